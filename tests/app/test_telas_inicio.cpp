@@ -2,6 +2,7 @@
 #include <QCursor>
 #include <QDialog>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -28,6 +29,7 @@
 #include "base/config_store.h"
 #include "base/i18n.h"
 #include "telas/comum/estilo.h"
+#include "telas/comum/sobrepostos.h"
 #include "telas/perfil/tela_perfil.h"
 #include "telas/splash/tela_splash.h"
 #include "telas/comum/utils.h"
@@ -349,6 +351,32 @@ TEST_F(Perfil, SobreMostraInstituicaoECampus)
     p->_dlg_sobre->findChild<QPushButton*>(QStringLiteral("btn_fechar"))->click();
     EXPECT_TRUE(esperar_ate([&] { return dlg.isNull(); }));
     app->sessao()["vinculo"] = nlohmann::ordered_json::object();
+}
+
+// Escape closes About, pressed in it or on the window under it, as its
+// close button does; the profile screen's own Escape (the quit question)
+// does not run with it.
+TEST_F(Perfil, SobreFechaComEscapeSemPerguntarSeSai)
+{
+    for (const bool na_janela : {false, true}) {
+        SCOPED_TRACE(na_janela ? "on the window" : "in About");
+        te::TelaPerfil* p = perfil();
+        p->_abrir_sobre();
+        QPointer<QWidget> dlg(p->_dlg_sobre);
+        ASSERT_TRUE(dlg);
+        ASSERT_TRUE(esperar_ate([&] { return dlg->isVisible(); }));
+        int perguntas = 0;
+        if (na_janela)
+            veltramond::telas::comum::sobrepostos::escape(app, [&perguntas] { ++perguntas; });
+        else {
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(dlg, &esc);
+        }
+        EXPECT_TRUE(esperar_ate([&] { return dlg.isNull() || !dlg->isVisible(); })) << "About stayed";
+        EXPECT_EQ(perguntas, 0);
+        EXPECT_TRUE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        delete dlg.data();
+    }
 }
 
 TEST_F(Perfil, ConsentimentoMarcaAntesEGravaAResposta)

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +34,8 @@
 #include "suporte/backend_falso.h"
 #include "suporte/pasta_temporaria.h"
 #include "rede/http.h"
+#include "dados/csv_recuperacao.h"
+#include "telas/comum/sobrepostos.h"
 #include "telas/configuracoes/aviso_sync.h"
 #include "telas/configuracoes/form_senha.h"
 #include "telas/configuracoes/seletor_opcoes.h"
@@ -43,6 +46,7 @@
 #include "base/i18n.h"
 #include "telas/comum/utils.h"
 #include "telas/janela/veltramond_app.h"
+#include "telas/login/tela_login.h"
 #include "suporte/maquina_vinculada.h"
 
 namespace fs = std::filesystem;
@@ -493,21 +497,40 @@ TEST_F(Cartoes, FormDeSenhaRecusaSemGravarEAceitaNoCampus)
     f2->_fechar();
 }
 
-TEST_F(Cartoes, AvisoDaNuvemUmaVezPorPerfil)
+// The notice says it comes once: once for the data folder, whichever staff
+// profile logs in first, and a folder where an earlier version marked it for
+// one profile only does not show it again to the others.
+TEST_F(Cartoes, AvisoDaNuvemUmaVezPorPastaDeDados)
 {
-    cs::atualizar({{"sync_aviso_shown_professor", nullptr}, {"sync_aviso_shown_pesquisador", nullptr}});
+    const std::vector<std::string> staff{"tecnico", "professor", "pesquisador"};
+    auto esquecer = [&] {
+        for (const auto& p : staff) cs::atualizar({{cf::aviso_sync::_flag(p), nullptr}});
+    };
+    esquecer();
     for (const char* p : {"aluno", "participante", ""}) {
         EXPECT_EQ(cf::aviso_sync::mostrar(app, p), nullptr);
         EXPECT_TRUE(cs::obter(cf::aviso_sync::_flag(p)).is_null());
     }
-    QPointer<QWidget> w(cf::aviso_sync::mostrar(app, "professor"));
-    ASSERT_TRUE(w);
-    EXPECT_EQ(cs::obter("sync_aviso_shown_professor"), true);
-    EXPECT_EQ(cf::aviso_sync::mostrar(app, "professor"), nullptr);
-    QPointer<QWidget> w2(cf::aviso_sync::mostrar(app, "pesquisador"));
-    EXPECT_TRUE(w2);
-    delete w.data();
-    delete w2.data();
+    for (const auto& primeiro : staff) {
+        SCOPED_TRACE("first login: " + primeiro);
+        esquecer();
+        QPointer<QWidget> w(cf::aviso_sync::mostrar(app, primeiro));
+        ASSERT_TRUE(w);
+        EXPECT_EQ(cs::obter(cf::aviso_sync::_flag(primeiro)), true);
+        for (const auto& depois : staff) {
+            QPointer<QWidget> outro(cf::aviso_sync::mostrar(app, depois));
+            EXPECT_FALSE(outro) << "shown again to " << depois;
+            delete outro.data();
+        }
+        delete w.data();
+        // As an earlier version left the settings: the key of the one
+        // profile that saw it, the others missing.
+        esquecer();
+        cs::atualizar({{cf::aviso_sync::_flag(primeiro), true}});
+        for (const auto& depois : staff) EXPECT_TRUE(cf::aviso_sync::ja_mostrado(depois)) << depois;
+    }
+    esquecer();
+    cs::atualizar({{"sync_aviso_shown_tecnico", true}});
 }
 
 // The notice states the machine's real case: an institution's decision where
@@ -525,7 +548,8 @@ TEST_F(Cartoes, AvisoDaNuvemSemInstituicaoNaoFalaDeInstituicao)
                 veltramond::base::i18n::carregar(lingua);
                 app->_sw = sw;
                 app->_sh = sh;
-                cs::atualizar({{"sync_aviso_shown_professor", nullptr}});
+                cs::atualizar({{"sync_aviso_shown_professor", nullptr}, {"sync_aviso_shown_tecnico", nullptr},
+                               {"sync_aviso_shown_pesquisador", nullptr}});
                 app->sessao()["vinculo"] = c.vinculo;
                 QPointer<QWidget> w(cf::aviso_sync::mostrar(app, "professor"));
                 ASSERT_TRUE(w);
@@ -568,3 +592,76 @@ TEST_F(Cartoes, DadosNaNuvemSemInstituicaoDizemQueFicamNoComputador)
 }
 
 }  // namespace
+
+namespace {
+
+// The visible top-level window named `nome`, or null.
+QWidget* janela_chamada(const char* nome)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == QLatin1String(nome)) return w;
+    return nullptr;
+}
+
+}  // namespace
+
+// The program's own dialogs take only clicks: Escape, Return and Enter,
+// pressed on the dialog, on what has its keyboard, or on the main window
+// under it, leave each one open and alive, and the screen under it stays.
+// Each is opened by its own opener, over the real window.
+TEST_F(Cartoes, DialogosDoProgramaFicamComEscapeEEnter)
+{
+    namespace rec = veltramond::dados::csv_recuperacao;
+    struct Caso {
+        const char* nome;
+        std::function<QWidget*()> abrir;
+    };
+    QPointer<cf::TelaTecnico> tecnico;
+    const std::vector<Caso> casos{
+        {"the password form", [] { return cf::FormSenha::abrir(app, "professor", true)->janela; }},
+        {"the login's default-password notice", [] { return veltramond::telas::login::TelaLogin::_avisar_senha_padrao(app); }},
+        {"the cloud-data notice",
+         [] {
+             for (const char* p : {"tecnico", "professor", "pesquisador"}) cs::atualizar({{cf::aviso_sync::_flag(p), nullptr}});
+             return cf::aviso_sync::mostrar(app, "professor");
+         }},
+        {"the update question",
+         [&] {
+             tecnico = abrir();
+             tecnico->_versao_update = "2.2.0";
+             tecnico->_url_download = "https://x/s.exe";
+             tecnico->_confirmar_update();
+             return janela_chamada("confirmar_update");
+         }},
+        {"the recovery notice",
+         [] {
+             std::filesystem::create_directories(rec::pasta());
+             std::ofstream(rec::pasta() / "Ana_20261217_093041.csv") << "Titulo,x\r\n";
+             app->_verificar_recuperacao();
+             return janela_chamada("dlg_recuperacao");
+         }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QPointer<QWidget> d(c.abrir());
+        ASSERT_TRUE(d) << "not opened";
+        ASSERT_TRUE(esperar_ate([&] { return d->isVisible(); }));
+        QPointer<QWidget> foco(d->focusWidget());
+        for (const auto tecla : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+            QTest::keyClick(d, tecla);
+            if (foco && tecla == Qt::Key_Escape) QTest::keyClick(foco, tecla);
+            QApplication::processEvents();
+            ASSERT_TRUE(d && d->isVisible()) << "closed by key " << tecla;
+        }
+        int saidas = 0;
+        EXPECT_EQ(veltramond::telas::comum::sobrepostos::escape(app, [&saidas] { ++saidas; }),
+                  veltramond::telas::comum::sobrepostos::Quem::dialogo);
+        QApplication::processEvents();
+        EXPECT_EQ(saidas, 0) << "Escape on the window went past the dialog to the screen";
+        EXPECT_TRUE(d && d->isVisible()) << "Escape on the window closed the dialog";
+        delete d.data();
+        app->definir_no_topo(true);
+    }
+    delete tecnico.data();
+    std::filesystem::remove_all(rec::pasta());
+}

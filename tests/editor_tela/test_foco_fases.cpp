@@ -21,6 +21,17 @@ namespace {
 using vt_editor_teste::TelaEd;
 using J = nlohmann::ordered_json;
 
+// The main window shown with the keyboard, no first-start question left up
+// over it by the profile screen (no part of these cases).
+::testing::AssertionResult janela_com_o_teclado(QWidget* app)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != app && w->isVisible() && w->inherits("QDialog")) w->close();
+    app->show();
+    app->activateWindow();
+    return vt_app_teste::esperar_ate([&] { return QApplication::activeWindow() == app; }, std::chrono::seconds(5));
+}
+
 struct CasoFoco {
     const char* nome;
     // Where the keyboard is before the switch.
@@ -53,12 +64,7 @@ TEST_F(TelaEd, TrocarDeFaseNaoDeixaOTecladoNoNomeDoExperimento)
         exp["fases"] = J::array({fase("FR", {{"fr_valor", "1"}}, {fig("a.png")}), fase("VR", {{"vr_media", "2"}}, {fig("b.png")})});
         auto* tela = abrir(exp);
         ASSERT_TRUE(tela && tela->_form_fase);
-        // A first-start question the profile screen may have left up is no part of this.
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w != app && w->isVisible() && w->inherits("QDialog")) w->close();
-        app->show();
-        app->activateWindow();
-        ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return QApplication::activeWindow() == app; }, std::chrono::seconds(5)))
+        ASSERT_TRUE(janela_com_o_teclado(app))
             << "active: " << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none")
             << " " << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : "");
         if (QWidget* w = caso.antes(tela)) {
@@ -95,6 +101,50 @@ TEST_F(TelaEd, TrocarDeFaseNaoDeixaOTecladoNoNomeDoExperimento)
         EXPECT_EQ(tela->entry_nome->text().toStdString(), "Foco");
         EXPECT_EQ(tela->entry_nome_exibido->text().toStdString(), "Nome visto");
     }
+}
+
+}  // namespace
+
+namespace {
+
+// With the keyboard on the phase list (a click on a row puts it there), Up
+// and Down open the phase above or below, one a press, stopping at either
+// end; the keyboard stays on the list, so the next press goes on, and no key
+// reaches the experiment's names.
+TEST_F(TelaEd, SetasNaListaTrocamDeFase)
+{
+    namespace srv = veltramond::telas::janela::servicos;
+    if (srv::pasta_csv_precisa_perguntar()) {
+        ASSERT_TRUE(srv::pasta_csv_definir(srv::pasta_csv_documentos()));
+    }
+    J exp = ger::criar("aula", "Setas");
+    exp["fases"] = J::array({fase("FR", {{"fr_valor", "1"}}, {fig("a.png")}), fase("VR", {{"vr_media", "2"}}, {fig("b.png")}),
+                             fase("FR", {{"fr_valor", "3"}}, {fig("c.png")})});
+    auto* tela = abrir(exp);
+    ASSERT_TRUE(tela && tela->_form_fase);
+    ASSERT_TRUE(janela_com_o_teclado(app));
+    const auto linhas = tela->_lista_fases->_linhas_desenhadas();
+    ASSERT_EQ(linhas.size(), 3u);
+    QTest::mouseClick(tela->_lista_fases->_vista()->viewport(), Qt::LeftButton, {},
+                      QPoint(20, (linhas[0].first + linhas[0].second) / 2));
+    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !tela->_fase_em_montagem(); }, std::chrono::seconds(10)));
+    struct Passo {
+        Qt::Key tecla;
+        int fase;
+    };
+    for (const Passo& p : {Passo{Qt::Key_Up, 0}, Passo{Qt::Key_Down, 1}, Passo{Qt::Key_Down, 2}, Passo{Qt::Key_Down, 2},
+                           Passo{Qt::Key_Up, 1}, Passo{Qt::Key_Up, 0}}) {
+        SCOPED_TRACE(std::string(p.tecla == Qt::Key_Up ? "Up" : "Down") + " to phase " + std::to_string(p.fase + 1));
+        QWidget* foco = QApplication::focusWidget();
+        ASSERT_TRUE(foco == tela->_lista_fases || (foco && tela->_lista_fases->isAncestorOf(foco)))
+            << "the keyboard is on " << (foco ? foco->metaObject()->className() : "nothing");
+        QTest::keyClick(foco, p.tecla);
+        ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !tela->_fase_em_montagem(); }, std::chrono::seconds(10)));
+        vt_app_teste::esvaziar_fila();
+        EXPECT_EQ(tela->_fase_selecionada, p.fase);
+        EXPECT_EQ(tela->_lista_fases->_sel_atual(), p.fase);
+    }
+    EXPECT_EQ(tela->entry_nome->text().toStdString(), "Setas");
 }
 
 }  // namespace

@@ -182,6 +182,26 @@ TEST_F(ToqueX, CliqueNaListaDeFasesNaoPoeOTecladoNoNome)
     // Only a text cursor may differ: a replaced or lengthened name changes much more.
     EXPECT_LT(xr::diferentes(nome_antes, tela("t_02_fase1_tecla.png").copy(caixa_nome)), 80)
         << "the key after the phase switch changed the experiment's name (see " << capturas_ << ")";
+
+    // The keyboard is on the list: Down opens phase 2 (the open row, the
+    // lowest navy one under the list's header, now below the one at rest),
+    // Up phase 1 again; neither name changes.
+    auto aberta_abaixo = [&](bool abaixo) {
+        return esperar([&] {
+            const QImage img = tela();
+            const auto aberta = pecas(img, NAVY, LISTA, 1500);
+            const auto repouso = pecas(img, ENTRADA, LISTA, 1500);
+            return !aberta.empty() && repouso.size() == 1 && (aberta.back().top() > repouso.front().top()) == abaixo;
+        }, 10s);
+    };
+    ASSERT_TRUE(tecla("Down"));
+    EXPECT_TRUE(aberta_abaixo(true)) << "Down did not open phase 2 (see " << capturas_ << ")";
+    ASSERT_TRUE(esperar_cor(CELULA, GRADE, 10s, 2000)) << "phase 2's form did not come";
+    tela("t_03_seta_abaixo.png");
+    ASSERT_TRUE(tecla("Up"));
+    EXPECT_TRUE(aberta_abaixo(false)) << "Up did not open phase 1 again";
+    EXPECT_LT(xr::diferentes(nome_antes, tela("t_04_seta_acima.png").copy(caixa_nome)), 80)
+        << "the arrows changed the experiment's name";
 }
 
 TEST_F(ToqueX, CliqueDuploEmIniciarDeixaAsInstrucoes)

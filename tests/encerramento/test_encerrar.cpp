@@ -92,6 +92,16 @@ struct Encerrar : ::testing::Test {
         tempo = t.get();
         tela = new TelaExecucao(app, std::move(t));
     }
+    // A student's end screen with its session file, shown at sw x sh.
+    std::unique_ptr<TelaEncerramento> tela_final(int sw, int sh) {
+        app->largura = sw;
+        app->altura = sh;
+        app->sessao_ = Json{{"perfil", "aluno"}, {"nome_ficticio", "Lua"}, {"csv_caminho", (pasta / "x.csv").string()}};
+        auto t = std::make_unique<TelaEncerramento>(app, std::make_unique<TempoSimulado>());
+        t->setGeometry(0, 0, sw, sh);
+        t->show();
+        return t;
+    }
 };
 
 }  // namespace
@@ -590,12 +600,8 @@ TEST_F(Encerrar, FormularioDeEmailCabeEmCadaLingua) {
         for (const auto& [sw, sh] : {std::pair{1920, 1080}, std::pair{1366, 768}}) {
             SCOPED_TRACE(std::string(idioma) + " " + std::to_string(sh));
             veltramond::base::i18n::carregar(idioma);
-            app->largura = sw;
-            app->altura = sh;
-            app->sessao_ = Json{{"perfil", "aluno"}, {"nome_ficticio", "Lua"}, {"csv_caminho", (pasta / "x.csv").string()}};
-            TelaEncerramento t(app, std::make_unique<TempoSimulado>());
-            t.setGeometry(0, 0, sw, sh);
-            t.show();
+            const auto tela_fim = tela_final(sw, sh);
+            TelaEncerramento& t = *tela_fim;
             ASSERT_NE(t.btn_email, nullptr);
             t.btn_email->click();
             ASSERT_TRUE(t.form_email);
@@ -615,6 +621,29 @@ TEST_F(Encerrar, FormularioDeEmailCabeEmCadaLingua) {
     veltramond::base::i18n::carregar("pt");
     encerramento::FormEmailCSV::enviar_para_testes() = {};
     encerramento::FormEmailCSV::executar_para_testes() = {};
+}
+
+// Opening the e-mail form on the end screen moves neither of the column's
+// buttons: the form opens under its own button, below the copy button, at
+// both screen sizes.
+TEST_F(Encerrar, BotoesDaTelaFinalFicamComOFormularioAberto) {
+    for (const auto& [sw, sh] : {std::pair{1920, 1080}, std::pair{1366, 768}}) {
+        SCOPED_TRACE(sh);
+        const auto tela_fim = tela_final(sw, sh);
+        TelaEncerramento& t = *tela_fim;
+        app->janela()->show();
+        QApplication::processEvents();
+        ASSERT_TRUE(t.btn_email && t.btn_salvar);
+        const QPoint salvar = t.btn_salvar->mapTo(&t, QPoint(0, 0)), email = t.btn_email->mapTo(&t, QPoint(0, 0));
+        t.btn_email->click();
+        ASSERT_TRUE(t.form_email);
+        QApplication::processEvents();
+        ASSERT_TRUE(t.form_email->isVisible());
+        EXPECT_EQ(t.btn_salvar->mapTo(&t, QPoint(0, 0)), salvar) << "the copy button moved";
+        EXPECT_EQ(t.btn_email->mapTo(&t, QPoint(0, 0)), email) << "the e-mail button moved";
+        EXPECT_GE(t.form_email->mapTo(&t, QPoint(0, 0)).y(), email.y() + t.btn_email->height())
+            << "the form is not under its button";
+    }
 }
 
 #include "telas/encerramento/painel_nuvem.h"

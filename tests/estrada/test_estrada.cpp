@@ -262,6 +262,71 @@ TEST_F(Estrada, FecharAJanelaNoMeioDaSessaoGravaOArquivoEEncerraOPrograma) {
     EXPECT_EQ(fechamentos, 1);
 }
 
+// The participant's name stays while one participant goes back and forth,
+// and the next one finds the entry empty: once a session has run, whether
+// the next participant starts at the profile screen or at the identification
+// the selection goes back to. Between the end and then, the selection keeps
+// it (the same participant may run another experiment).
+TEST_F(Estrada, NomeDoParticipanteNaoPassaAoSeguinte) {
+    using veltramond::telas::identificacao::TelaIdentificacao;
+    using veltramond::telas::selecao::TelaSelecao;
+    const std::string nome = "L\u00facia P\u00eara";
+    auto entrada = [&]() -> std::string {
+        auto* i = tela_atual<TelaIdentificacao>(app);
+        return i ? i->entry_nome->text().toStdString() : std::string("<no identification>");
+    };
+    auto identificar = [&] {
+        app->navegar("identificacao");
+        auto* ident = tela_atual<TelaIdentificacao>(app);
+        ASSERT_NE(ident, nullptr);
+        ident->entry_nome->setText(QString::fromStdString(nome));
+        ident->_btn_continuar->click();
+        ASSERT_TRUE(esperar_ate([&] { return tela_atual<TelaSelecao>(app) != nullptr; }));
+    };
+    struct Caso {
+        const char* nome;
+        bool pelo_perfil;
+    };
+    for (const Caso& c : {Caso{"back to the identification", false}, Caso{"the profile screen", true}}) {
+        SCOPED_TRACE(c.nome);
+        app->sessao()["perfil"] = "aluno";
+        app->sessao()["ambiente"] = "aula";
+        ASSERT_NO_FATAL_FAILURE(identificar());
+        // The selection's Back, before any session: the name is kept.
+        app->navegar("identificacao");
+        EXPECT_EQ(entrada(), nome);
+        ASSERT_NO_FATAL_FAILURE(identificar());
+
+        // The road's start has a miss in it; the four target clicks below
+        // still give the first phase its two points.
+        auto* sessao = sessao_com_um_clique("aluno", "aula", nome.c_str());
+        ASSERT_NE(sessao, nullptr);
+        for (const char* f : {"quadrado_vermelho.png", "quadrado_vermelho.png", "quadrado_vermelho.png", "quadrado_vermelho.png"}) {
+            clicar(sessao, f);
+            relogio->avancar(0.6);
+        }
+        relogio->avancar(1.0);
+        relogio->avancar(61.0);
+        ASSERT_TRUE(esperar_ate([&] { return tela_atual<veltramond::telas::encerramento::TelaEncerramento>(app) != nullptr; }));
+        tela_atual<veltramond::telas::encerramento::TelaEncerramento>(app)->btn_encerrar->click();
+        ASSERT_TRUE(esperar_ate([&] { return tela_atual<TelaSelecao>(app) != nullptr; }));
+        EXPECT_EQ(app->sessao()["nome_ficticio"], nome) << "the selection after the end lost the name";
+
+        if (c.pelo_perfil) {
+            app->navegar("perfil");
+            auto* perfil = tela_atual<veltramond::telas::perfil::TelaPerfil>(app);
+            ASSERT_NE(perfil, nullptr);
+            perfil->_botoes.at("aluno")->click();
+            ASSERT_TRUE(esperar_ate([&] { return tela_atual<TelaIdentificacao>(app) != nullptr; }));
+        } else {
+            app->navegar("identificacao");
+        }
+        EXPECT_EQ(entrada(), "") << "the next participant found the last one's name";
+        EXPECT_FALSE(app->sessao()["nome_ficticio"].is_string());
+    }
+    app->sessao().erase("experimento");
+}
+
 // A logout or shutdown during a session (SIGTERM, through the program's own
 // handler and pipe, as its main installs them): the session ends as a window
 // close ends it, without the question, and its file is in the results folder

@@ -1,6 +1,8 @@
 // The Experiments screen offscreen, with the store seeded in the test's home:
 // cards in order, the trash round trip, Back, the card list's drawing rules.
 #include "fixture_tela_experimentos.h"
+#include "telas/comum/sobrepostos.h"
+#include "telas/experimentos/publicacao_tela.h"
 
 using vt_exp_teste::TelaExp;
 
@@ -712,4 +714,67 @@ TEST_F(TelaExp, PerguntaDeEsvaziarALixeiraMostraOTextoInteiro)
         for (const auto& e : ger::listar("aula")) ger::excluir("aula", e["id"]);
     }
     veltramond::base::i18n::carregar("pt");
+}
+
+// Escape on the window over the Experiments screen closes what is open on
+// top, one a press, and only then leaves the screen for the profile screen:
+// the Options menu, the Duplicate popover, a published card's visibility
+// card and a dialog of the screen, each pressed through the window's key.
+TEST_F(TelaExp, EscapeFechaOQueEstaPorCimaAntesDeSair)
+{
+    J orig = semear("aula", "orig");
+    J lixo = semear("aula", "lixo");
+    ger::excluir("aula", lixo["id"]);
+    orig = ger::listar("aula")[0];
+    const std::string id = orig["id"].get<std::string>();
+    const auto vinculo = app->sessao().contains("vinculo") ? app->sessao()["vinculo"] : J();
+    app->sessao()["vinculo"] = {{"instituicao", "inst-teste"}, {"campus_id", "7"}, {"campus_nome", "Campus Centro"}};
+    struct Caso {
+        const char* nome;
+        std::function<QWidget*(te::TelaExperimentos*)> abrir;
+    };
+    const std::vector<Caso> casos{
+        {"the Options menu", [](te::TelaExperimentos* t) -> QWidget* { t->_abrir_opcoes(); return t->_overlay_opcoes; }},
+        {"Duplicate", [&](te::TelaExperimentos* t) -> QWidget* { t->_duplicar(orig); return t->_pop_dup; }},
+        {"a published card's visibility",
+         [&](te::TelaExperimentos* t) -> QWidget* {
+             t->_status_pub[id] = {{"publicado_em", "2026-09-03T14:11:29+00:00"}, {"srv_status", "ativo_visivel"},
+                                   {"disponivel", true}, {"oculto_campi", J::array()}};
+             t->_pub->_popup_estado_publicado(orig);
+             return t->_pub->sobreposicao();
+         }},
+        {"the empty-trash question",
+         [](te::TelaExperimentos* t) -> QWidget* { t->_confirmar_limpar_lixeira(); return t->_dlg_limpar; }},
+    };
+    // The key where the user's would go: to the window that has the
+    // keyboard, the main window itself unless a dialog stands over it.
+    auto apertar_escape = [] {
+        app->activateWindow();
+        QWidget* cima = veltramond::telas::comum::sobrepostos::janela_por_cima(app);
+        ASSERT_TRUE(vt_app_teste::esperar_ate(
+            [cima] { return QApplication::activeWindow() == app || (cima && QApplication::activeWindow() == cima); },
+            std::chrono::seconds(5)));
+        QTest::keyClick(QApplication::activeWindow(), Qt::Key_Escape);
+    };
+    app->show();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        app->navegar("experimentos");
+        QPointer<te::TelaExperimentos> tela(qobject_cast<te::TelaExperimentos*>(app->_frame_atual));
+        ASSERT_TRUE(tela);
+        ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return tela->abertura_concluida(); }, std::chrono::seconds(5)));
+        QPointer<QWidget> caixa(c.abrir(tela));
+        ASSERT_TRUE(caixa) << "nothing opened";
+        ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return caixa->isVisible(); }, std::chrono::seconds(5)));
+        ASSERT_NO_FATAL_FAILURE(apertar_escape());
+        EXPECT_TRUE(vt_app_teste::esperar_ate([&] { return !caixa || !caixa->isVisible(); }, std::chrono::seconds(5)))
+            << "the first Escape left it open";
+        EXPECT_EQ(app->_tela_atual, "experimentos") << "the first Escape left the screen";
+        EXPECT_EQ(app->_frame_atual, tela.data());
+        ASSERT_NO_FATAL_FAILURE(apertar_escape());
+        EXPECT_TRUE(vt_app_teste::esperar_ate([] { return app->_tela_atual == "perfil"; }, std::chrono::seconds(5)))
+            << "the second Escape stayed on " << app->_tela_atual;
+    }
+    if (vinculo.is_null()) app->sessao().erase("vinculo");
+    else app->sessao()["vinculo"] = vinculo;
 }

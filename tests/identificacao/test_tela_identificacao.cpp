@@ -1,5 +1,6 @@
 // The identification screen offscreen, with a stand-in main window, a hand-driven
 // clock and an injected history worker.
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
@@ -18,6 +19,7 @@
 #include "dados/nomes_participante.h"
 #include "base/i18n.h"
 #include "telas/comum/estilo.h"
+#include "telas/comum/sobrepostos.h"
 #include "telas/identificacao/tela_identificacao.h"
 #include "telas/comum/utils.h"
 #include "suporte/app_telas_falso.h"
@@ -360,6 +362,51 @@ TEST_F(Identificacao, NearDuplicateDialogPaths) {
         } else {
             EXPECT_EQ(app->destinos, std::vector<std::string>{"selecao"});
         }
+        delete tela.data();
+    }
+}
+
+// Escape puts the near-duplicate question aside as its close box does, and
+// only the next Escape leaves the screen; pressed in the question or on the
+// window under it. Its two buttons stand centred in the window, at 1366 and
+// at 1920 wide.
+TEST_F(Identificacao, PerguntaDoNomeParecidoFechaComEscapeEBotoesAoCentro) {
+    nomes::_registrar_nome_local("Girassol Azul", "aula");
+    struct Caso {
+        const char* nome;
+        bool na_janela;
+        int sw, sh;
+    };
+    for (const Caso& c : {Caso{"in the question", false, 1920, 1080}, Caso{"on the window", true, 1366, 768}}) {
+        SCOPED_TRACE(c.nome);
+        app = std::make_shared<AppFalso>();
+        app->sw_ = c.sw;
+        app->sh_ = c.sh;
+        criar();
+        digitar(QStringLiteral("Girasol Azul"));
+        tela->_continuar();
+        ASSERT_TRUE(tela->dialogo);
+        tela->dialogo->show();
+        relogio.avancar(50);
+        QApplication::processEvents();
+        const QRect a = tela->btn_usar_anterior->geometry(), b = tela->btn_usar_novo->geometry();
+        const int largura = tela->btn_usar_anterior->parentWidget()->width();
+        EXPECT_LE(std::abs(a.left() - (largura - 1 - b.right())), 2)
+            << "buttons at " << a.left() << ".." << b.right() << " of " << largura;
+
+        if (c.na_janela) {
+            EXPECT_EQ(app->pressionar_escape(), veltramond::telas::comum::sobrepostos::Quem::dialogo);
+        } else {
+            QTest::keyClick(tela->dialogo, Qt::Key_Escape);
+        }
+        QApplication::processEvents();
+        EXPECT_TRUE(!tela->dialogo || tela->dialogo->isHidden()) << "the question stayed";
+        EXPECT_TRUE(app->destinos.empty()) << "the screen was left with the question";
+        EXPECT_EQ(tela->entry_nome->text(), QStringLiteral("Girasol Azul"));
+        EXPECT_TRUE(tela->_btn_continuar->isEnabled());
+        EXPECT_TRUE(app->no_topo);
+        app->pressionar_escape();
+        EXPECT_EQ(app->destinos, std::vector<std::string>{"perfil"});
         delete tela.data();
     }
 }

@@ -756,3 +756,57 @@ TEST(TelaInstrucoesTeste, PressionarLogoAposAparecerNaoContinua) {
     EXPECT_EQ(app->navegacoes[0].first, "execucao");
     delete tela;
 }
+
+// One press per intent on the between-phases Continue: the presses of a
+// double click that lands as the text comes up (the click on the target
+// that ends the phase, or a click just as its time runs out) are not taken
+// as Continue, so the text is not skipped; a press after the double-click
+// interval continues. On the hand-driven clock the button's guard reads,
+// whichever way the phase ends.
+TEST_F(Fixture, CliqueDuploQueEncerraAFaseNaoPulaOTextoEntreFases) {
+    veltramond::telas::comum::utils::RelogioManual relogio;
+    const int intervalo = QApplication::doubleClickInterval();
+    struct Caso {
+        const char* nome;
+        Json fim;  // what ends the first phase
+        bool pelo_clique;
+    };
+    for (const Caso& c : {Caso{"by its criterion, on the click", {{"criterio_reforcos", "1"}}, true},
+                          Caso{"by its time", {{"criterio_tempo_min", "1"}}, false}}) {
+        SCOPED_TRACE(c.nome);
+        Json exp = experimento(figs);
+        Json f1 = exp["fases"][0];
+        f1.erase("criterio_reforcos");
+        f1.update(c.fim);
+        f1["tipo_entre_fases"] = "S\u00f3 texto";
+        f1["texto_entre_fases"] = "Descanse um pouco.";
+        exp["fases"] = Json::array({f1, exp["fases"][2]});
+        abrir_com(Json{{"perfil", "participante"}, {"ambiente", "aula"}, {"experimento", exp}, {"pre_teste", false},
+                       {"pre_teste_origem", "selecao"}});
+        auto& m = tela->motor();
+        avancar(1.8);
+        ASSERT_TRUE(m._grade_vis);
+        if (c.pelo_clique) {
+            ASSERT_GE(celula_alvo(), 0);
+            clicar_em(tela->_btns[static_cast<std::size_t>(celula_alvo())]);
+        }
+        for (int i = 0; i < 1500 && !tela->_overlay; ++i) avancar(0.05);
+        ASSERT_TRUE(tela->_overlay) << "no text between phases";
+        ASSERT_TRUE(tela->_btn_continuar);
+        // The rest of the double click, on Continue where it now stands.
+        QTest::mouseDClick(tela->window()->windowHandle(), Qt::LeftButton, {},
+                           tela->_btn_continuar->mapTo(tela->window(), tela->_btn_continuar->rect().center()));
+        QApplication::processEvents();
+        EXPECT_TRUE(tela->_overlay) << "the double click skipped the text between phases";
+        EXPECT_EQ(m._fase_idx, 0);
+        relogio.avancar(intervalo);
+        ASSERT_TRUE(tela->_overlay && tela->_btn_continuar);
+        clicar_em(tela->_btn_continuar);
+        QApplication::processEvents();
+        EXPECT_FALSE(tela->_overlay) << "a press after the interval did not continue";
+        avancar(0.5);
+        EXPECT_EQ(m._fase_idx, 1);
+        delete tela;
+        tela = nullptr;
+    }
+}

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "telas/comum/app_telas.h"
+#include "telas/comum/sobrepostos.h"
 
 namespace vt_teste {
 
@@ -39,6 +40,11 @@ public:
     std::string tela_atual() const override { return navegacoes.empty() ? "splash" : navegacoes.back().first; }
     QWidget* frame_atual() const override { return nullptr; }
     void bind_escape(std::function<void()> f) override { escape = std::move(f); }
+    // Escape as the real window handles it: what is open over the screen first.
+    veltramond::telas::comum::sobrepostos::Quem pressionar_escape()
+    {
+        return veltramond::telas::comum::sobrepostos::escape(this, escape);
+    }
     void confirmar_fechar() override { ++fechamentos; }
     void destroy() override { ++fechamentos; }
     void fechar_splash() override {}

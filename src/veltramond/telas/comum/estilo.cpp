@@ -272,7 +272,9 @@ void Dialogo::closeEvent(QCloseEvent* ev)
 {
     if (ao_fechar && ev->spontaneous()) {
         ev->ignore();
-        ao_fechar();
+        // A copy: the action may clear or replace ao_fechar while it runs.
+        const std::function<void()> acao = ao_fechar;
+        acao();
         return;
     }
     QDialog::closeEvent(ev);
@@ -280,7 +282,16 @@ void Dialogo::closeEvent(QCloseEvent* ev)
 
 void Dialogo::keyPressEvent(QKeyEvent* ev)
 {
-    // Enter and Escape do nothing special in these dialogs.
+    if (ev->key() == Qt::Key_Escape && escape_fecha) {
+        ev->accept();
+        if (ao_fechar) {
+            const std::function<void()> acao = ao_fechar;
+            acao();
+        } else {
+            close();
+        }
+        return;
+    }
     if (ev->key() == Qt::Key_Escape || ev->key() == Qt::Key_Return || ev->key() == Qt::Key_Enter) {
         ev->accept();
         return;

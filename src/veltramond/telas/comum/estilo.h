@@ -123,7 +123,12 @@ class Dialogo : public QDialog {
     Q_OBJECT
 public:
     explicit Dialogo(QWidget* pai);
+    // The close box's action; null: the dialog closes.
     std::function<void()> ao_fechar;
+    // Enter and Escape do nothing special in these dialogs, unless this is
+    // set: then Escape does what the close box does (a question that can be
+    // put aside, a window only to read).
+    bool escape_fecha = false;
 
 protected:
     void closeEvent(QCloseEvent* ev) override;

@@ -1,6 +1,7 @@
 #include "telas/configuracoes/aviso_sync.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -28,9 +29,17 @@ std::string _flag(const std::string& perfil)
     return "sync_aviso_shown_" + perfil;
 }
 
-bool ja_mostrado(const std::string& perfil)
+namespace {
+constexpr const char* PERFIS_STAFF[] = {"tecnico", "professor", "pesquisador"};
+}  // namespace
+
+bool ja_mostrado(const std::string& /*perfil*/)
 {
-    return dados::decisao_institucional::verdade(nlohmann::json(base::config_store::obter(_flag(perfil), false)));
+    // The notice says it comes once: once for the data folder whose settings
+    // hold these keys, whichever staff profile saw it.
+    for (const char* p : PERFIS_STAFF)
+        if (dados::decisao_institucional::verdade(nlohmann::json(base::config_store::obter(_flag(p), false)))) return true;
+    return false;
 }
 
 void _marcar(const std::string& perfil)
@@ -49,7 +58,7 @@ bool com_instituicao(const nlohmann::ordered_json& v)
 
 QWidget* mostrar(comum::AppTelas* app, const std::string& perfil)
 {
-    if (perfil != "tecnico" && perfil != "professor" && perfil != "pesquisador") return nullptr;
+    if (std::find(std::begin(PERFIS_STAFF), std::end(PERFIS_STAFF), perfil) == std::end(PERFIS_STAFF)) return nullptr;
     if (ja_mostrado(perfil)) return nullptr;
     // Marked first: a notice that fails to build does not come back.
     _marcar(perfil);

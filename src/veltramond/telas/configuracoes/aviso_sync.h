@@ -1,7 +1,8 @@
 #pragma once
-// The one-time notice, per staff profile and machine, that session data can
-// be kept in the cloud, whether it is on, and that the Responsible Professor
-// decides it.
+// The one-time notice, per data folder, that session data can be kept in the
+// cloud, whether it is on, and that the Responsible Professor decides it. The
+// folder's settings keep one key per staff profile, set for the profile that
+// saw it; any of them set means the notice was shown.
 
 #include <string>
 
@@ -16,6 +17,7 @@ class AppTelas;
 namespace veltramond::telas::configuracoes::aviso_sync {
 
 std::string _flag(const std::string& perfil);
+// Whether the notice was shown in this data folder (to any staff profile).
 bool ja_mostrado(const std::string& perfil);
 void _marcar(const std::string& perfil);
 // Shows the notice when it is due and returns at once; the notice window

@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QGraphicsPathItem>
 #include <QGraphicsSimpleTextItem>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -143,6 +144,23 @@ bool _ListaFases::_ao_roda(int delta) {
     const bool tomou = _rolar(delta);
     if (barra->value() != antes && _ao_rolar) _ao_rolar();
     return tomou;
+}
+
+void _ListaFases::keyPressEvent(QKeyEvent* ev) {
+    const int passo = ev->key() == Qt::Key_Up ? -1 : ev->key() == Qt::Key_Down ? 1 : 0;
+    if (passo == 0 || ev->modifiers() != Qt::NoModifier) {
+        CanvasListaBase::keyPressEvent(ev);
+        return;
+    }
+    ev->accept();
+    const int alvo = _sel + passo;
+    if (alvo < 0 || alvo >= static_cast<int>(_fases.size()) || !_ao_selecionar) return;
+    _ao_selecionar(alvo);
+    // The row opened stays in view as the keys walk past the visible ones.
+    if (alvo < static_cast<int>(_linhas.size())) {
+        const auto [y0, y1] = _linhas[static_cast<std::size_t>(alvo)];
+        _vista()->ensureVisible(QRectF(0, y0, 1, y1 - y0), 0, 0);
+    }
 }
 
 bool _ListaFases::eventFilter(QObject* obj, QEvent* ev) {

@@ -52,6 +52,9 @@ public:
 protected:
     int _desenhar_conteudo(int w) override;
     bool eventFilter(QObject* obj, QEvent* ev) override;
+    // With the keyboard on the list, Up and Down open the phase above or
+    // below the open one, as a click on its row does.
+    void keyPressEvent(QKeyEvent* ev) override;
 
 private:
     std::function<void(int)> _ao_selecionar;

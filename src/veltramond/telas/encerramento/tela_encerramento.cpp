@@ -153,6 +153,13 @@ TelaEncerramento::TelaEncerramento(std::shared_ptr<execucao::AppSessao> app, std
     auto* le = new QVBoxLayout(col_email);
     le->setContentsMargins(12, std::max(12, sh / 70), std::max(16, sw / 90), std::max(12, sh / 70));
     le->setSpacing(0);
+    // The copy button comes first: the e-mail form opens under its own
+    // button, below everything else in the column, so nothing above it moves.
+    if (!csv.empty()) {
+        btn_salvar = encerramento::botao_copia(col_email, *app_, csv, app_->janela(), true, std::max(240, sw / 5), btn_height,
+                                               font_botao);
+        le->addWidget(btn_salvar);
+    }
     const std::string perfil = app_->perfil("aluno");
     if (perfil == "aluno" && !csv.empty() && sessao::fim_sessao::email_aluno_ativo()) {
         btn_email = new QPushButton(base::i18n::tq("execucao.enviar_email"), col_email);
@@ -164,6 +171,7 @@ TelaEncerramento::TelaEncerramento(std::shared_ptr<execucao::AppSessao> app, std
                                                 "QPushButton:hover{background:%2;}")
                                      .arg(css("#1565C0"), css("#0D47A1"))
                                      .arg(btn_height / 4));
+        if (btn_salvar) le->addSpacing(8);
         le->addWidget(btn_email);
         const int larg_email = std::max(240, sw / 5);
         connect(btn_email, &QPushButton::clicked, this, [this, le, csv, nome_exp, nome, perfil, sh, larg_email]() {
@@ -182,12 +190,6 @@ TelaEncerramento::TelaEncerramento(std::shared_ptr<execucao::AppSessao> app, std
             le->insertWidget(le->indexOf(btn_email) + 1, form_email);
             form_email->focus_campo();
         });
-    }
-    if (!csv.empty()) {
-        le->addSpacing(8);
-        btn_salvar = encerramento::botao_copia(col_email, *app_, csv, app_->janela(), true, std::max(240, sw / 5), btn_height,
-                                               font_botao);
-        le->addWidget(btn_salvar);
     }
     le->addStretch(1);
     hc->addWidget(col_email, 0);

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "dados/gerenciador.h"
+#include "telas/comum/sobrepostos.h"
 #include "telas/comum/em_fundo.h"
 #include "telas/experimentos/publicacao_interno.h"
 #include "telas/experimentos/publicacao_nucleo.h"
@@ -314,6 +315,11 @@ void PublicacaoTela::_publicar_exec(const json& exp, const std::string& grupo, c
             if (eu_parar) eu_parar->fechar_sobreposicao();
         });
         QPointer<QPushButton> pparar(parar);
+        // Escape leaves the wait only once the card offers it; before that
+        // it holds (the screen stays, the run goes on).
+        comum::sobrepostos::abrir(fundo, [eu_parar, pparar] {
+            if (eu_parar && pparar && pparar->isVisible()) eu_parar->fechar_sobreposicao();
+        });
         auto segundos = std::make_shared<int>(0);
         comum::utils::agendar_repetido(card, 1000, [plbl, pparar, segundos] {
             if (!plbl || !pparar) return;

@@ -14,6 +14,7 @@
 #include "dados/gerenciador.h"
 #include "base/cores.h"
 #include "base/prioridade_thread.h"
+#include "telas/comum/sobrepostos.h"
 #include "telas/comum/em_fundo.h"
 #include "telas/experimentos/publicacao_interno.h"
 #include "telas/comum/estilo.h"
@@ -498,6 +499,7 @@ QVBoxLayout* PublicacaoTela::nova_sobreposicao(int card_w, bool fecha_ao_clicar)
     fundo->show();
     fundo->raise();
     sobreposicao_ = fundo;
+    comum::sobrepostos::abrir(fundo, [eu] { if (eu) eu->fechar_sobreposicao(); });
     return lay;
 }
 

@@ -330,13 +330,10 @@ TelaExperimentos::TelaExperimentos(comum::AppTelas* app_, const json& /*kwargs*/
 
     // Escape acts only while this screen is the one in view: a later screen
     // that binds nothing must not reach a screen that is gone or hidden.
-    // With the Options menu open, Escape closes the menu and nothing else.
+    // The boxes open over it (the Options menu, Duplicate, the publication
+    // cards) take Escape first, through the window.
     app->bind_escape([eu] {
         if (!eu || eu->app->frame_atual() != eu.data() || !eu->isVisible()) return;
-        if (eu->_overlay_opcoes) {
-            eu->_fechar_opcoes();
-            return;
-        }
         eu->_voltar();
     });
     _log("__init__: FIM (thread principal liberada ao mainloop)");

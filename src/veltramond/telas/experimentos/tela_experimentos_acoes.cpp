@@ -18,6 +18,7 @@
 #include "telas/experimentos/arquivos_exp.h"
 #include "telas/experimentos/tela_experimentos_interno.h"
 #include "base/i18n.h"
+#include "telas/comum/sobrepostos.h"
 #include "telas/comum/janela_centrada.h"
 #include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
@@ -153,6 +154,7 @@ void TelaExperimentos::_duplicar(const json& exp)
     pop->move(x, y);
     pop->show();
     pop->raise();
+    comum::sobrepostos::abrir(pop, [eu] { if (eu) eu->_fechar_popover_duplicar(); });
 
     QPointer<QFrame> este_pop = pop;
     comum::utils::after(this, 50, [eu, este_pop] {
@@ -355,6 +357,7 @@ void TelaExperimentos::_abrir_opcoes()
     menu->show();
     menu->raise();
     _overlay_opcoes = menu;
+    comum::sobrepostos::abrir(menu, [eu] { if (eu) eu->_fechar_opcoes(); });
     QPointer<QFrame> este = menu;
     app->after(1, [eu, este] {
         if (!eu || !este || eu->_overlay_opcoes != este) return;

@@ -465,6 +465,7 @@ void TelaIdentificacao::_confirmar_nome(const std::string& nome_novo, const std:
     btn_usar_novo = botao(fr, base::i18n::tq("identificacao.continuar_com_btn", {{"nome", _trunc(nome_novo)}}), font_sz, false,
                           "gray30", "gray20", "gray90", 6);
     btn_usar_novo->setFixedHeight(btn_h);
+    h->addStretch(1);
     h->addWidget(btn_usar_anterior);
     h->addWidget(btn_usar_novo);
     h->addStretch(1);
@@ -474,6 +475,8 @@ void TelaIdentificacao::_confirmar_nome(const std::string& nome_novo, const std:
     dlg->ao_fechar = [eu]() {
         if (eu) eu->_fechar_dialogo();
     };
+    // Escape puts the question aside as the close box does: back to the entry.
+    dlg->escape_fecha = true;
     connect(btn_usar_anterior, &QPushButton::clicked, this, [this, nome_anterior]() {
         _fechar_dialogo();
         _usar_nome(nome_anterior);

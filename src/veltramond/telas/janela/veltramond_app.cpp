@@ -45,6 +45,7 @@
 #include "telas/execucao/tela_instrucoes.h"
 #include "telas/selecao/tela_selecao.h"
 #include "telas/comum/janela_centrada.h"
+#include "telas/comum/sobrepostos.h"
 #include "telas/comum/utils.h"
 
 namespace veltramond::telas::janela {
@@ -107,9 +108,8 @@ VeltramondApp::VeltramondApp() : telas::comum::AppTelas(nullptr)
     comum::utils::popups_levam_escape();
     auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     esc->setContext(Qt::WindowShortcut);
-    connect(esc, &QShortcut::activated, this, [this] {
-        if (_escape) _escape();
-    });
+    // What is open over the screen closes first, one layer a press.
+    connect(esc, &QShortcut::activated, this, [this] { comum::sobrepostos::escape(this, _escape); });
 
     _frame_atual = nullptr;
     _tela_atual = "splash";
@@ -351,6 +351,16 @@ void VeltramondApp::navegar(const std::string& nome_tela, const nlohmann::ordere
     const QPointer<QWidget> antigo = _frame_atual;
     const std::string nome_antigo = _tela_atual;
     if (registro().count(nome_tela) == 0) throw std::out_of_range("tela desconhecida: " + nome_tela);
+    // The participant's name is kept while one participant moves between the
+    // identification, the selection and the instructions, so that going back
+    // keeps it; once a session has run, the identification or the profile
+    // screen that comes next starts without it: it is the next participant's.
+    if (nome_tela == "execucao") {
+        _nome_de_sessao_rodada = true;
+    } else if (_nome_de_sessao_rodada && (nome_tela == "identificacao" || nome_tela == "perfil")) {
+        _nome_de_sessao_rodada = false;
+        _sessao["nome_ficticio"] = nullptr;
+    }
     _tela_atual = nome_tela;
     const bool adiado = nome_antigo == "editor";
     if (antigo) {

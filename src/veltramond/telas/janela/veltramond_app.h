@@ -140,6 +140,8 @@ public:
 
     double _t_splash_visivel = 0.0;  // 0 = not yet shown
     bool _sessao_encerrada = true;
+    // A session has run under the participant's name now in the record.
+    bool _nome_de_sessao_rodada = false;
     double _t_inicio = 0.0;
 
     static long long _ms_desde_inicio();

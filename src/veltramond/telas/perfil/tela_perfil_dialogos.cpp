@@ -223,6 +223,7 @@ void TelaPerfil::_abrir_sobre()
         if (ref) ref->close();
     };
     dlg->ao_fechar = fechar;
+    dlg->escape_fecha = true;
 
     auto* fora = new QVBoxLayout(dlg);
     fora->setContentsMargins(0, 0, 0, 0);
