@@ -503,6 +503,41 @@ TEST_F(Fixture, CoresDasCelulasAoLongoDoCiclo) {
     delete tela;
 }
 
+// A point's flash is painted in the loop's next turn: the display it was
+// earned on still showing, on its cell; the grid hidden or laid out again in
+// between (a point due as a display ends), on no cell, neither now nor when
+// the grid shows again.
+TEST_F(Fixture, ClaraoDoPontoSoNaExibicaoEmQueFoiGanho) {
+    const QColor verde(css("green"));
+    struct Caso {
+        const char* entre;
+        bool ocultar, exibir, verde_esperado;
+    };
+    for (const Caso c : {Caso{"nothing", false, false, true}, Caso{"grid hidden", true, false, false},
+                         Caso{"grid hidden and shown again", true, true, false}}) {
+        SCOPED_TRACE(c.entre);
+        abrir(false);
+        auto& m = tela->motor();
+        avancar(0.3);
+        ASSERT_TRUE(m._grade_vis);
+        const int alvo = celula_alvo();
+        ASSERT_GE(alvo, 0);
+        tela->ponto(1, alvo, std::nullopt, true);
+        if (c.ocultar) tela->ocultar_celulas();
+        if (c.exibir) tela->exibir_celulas(m._posicoes, {});
+        QApplication::processEvents();
+        auto* b = tela->_btns[static_cast<std::size_t>(alvo)];
+        EXPECT_EQ(b->grab().toImage().pixelColor(b->width() / 2, 2) == verde, c.verde_esperado);
+        if (c.ocultar && !c.exibir) {
+            tela->exibir_celulas(m._posicoes, {});
+            QApplication::processEvents();
+            EXPECT_NE(b->grab().toImage().pixelColor(b->width() / 2, 2), verde) << "shown again";
+        }
+        delete tela;
+        tela = nullptr;
+    }
+}
+
 // A press on a cell without a figure while the figures show is a click off
 // the figures, once per press as the window system delivers it (the second
 // press of a double click arrives as a double click); it is no empty-screen

@@ -484,11 +484,15 @@ void TelaExecucao::_construir_reforco_condicionado(QFrame* parent) {
         _rc_cells[p] = c;
         _rc_cor_cel[p] = _RC_OFF;
     }
-    rc_atualizar(motor_->_rc_passos);
+    _rc_pintar(motor_->_rc_passos);
     depois(500, [this]() { _rc_alinhar(); });
 }
 
 void TelaExecucao::rc_atualizar(long long passos) {
+    apos_prazos([this, passos]() { _rc_pintar(passos); });
+}
+
+void TelaExecucao::_rc_pintar(long long passos) {
     if (_rc_cells.empty()) return;
     const auto acesas = sessao::_rc_estado(passos);
     for (auto& [p, cel] : _rc_cells) {
@@ -515,6 +519,7 @@ void TelaExecucao::ciclo_exibido() { _rc_alinhar(); }
 // ---------------------------------------------------------------- cells
 
 void TelaExecucao::exibir_celulas(const std::vector<std::optional<std::string>>& pos, const std::set<std::string>&) {
+    ++_trocas_grade;
     for (int i = 0; i < 9; ++i) {
         auto* b = _btns[static_cast<std::size_t>(i)];
         const auto& e = static_cast<std::size_t>(i) < pos.size() ? pos[static_cast<std::size_t>(i)] : std::optional<std::string>{};
@@ -531,6 +536,7 @@ void TelaExecucao::exibir_celulas(const std::vector<std::optional<std::string>>&
 }
 
 void TelaExecucao::ocultar_celulas() {
+    ++_trocas_grade;
     for (int i = 0; i < 9; ++i) {
         auto* b = _btns[static_cast<std::size_t>(i)];
         b->setIcon(QIcon());
@@ -541,19 +547,34 @@ void TelaExecucao::ocultar_celulas() {
 
 // ---------------------------------------------------------------- points and effects
 
+// A point's effects are restyled and laid out in the event loop's next turn:
+// an engine deadline that falls due with the point (the per-second row of the
+// same instant) runs first, not after the effects' work, and the frame that
+// shows them is the same one. A cell's flash belongs to the display it was
+// earned on: the grid hidden or changed meanwhile, it is not painted.
+void TelaExecucao::apos_prazos(std::function<void()> f) {
+    QMetaObject::invokeMethod(this, std::move(f), Qt::QueuedConnection);
+}
+
 void TelaExecucao::ponto(long long pontos, std::optional<int> idx_flash, std::optional<int> idx_mais1, bool) {
     app_->definir_pontos(pontos);
     lbl_pontos->setText(base::i18n::tq("execucao.pontos") + QStringLiteral(": ") + QString::number(pontos));
-    cor_texto(lbl_pontos, Qt::white);
-    if (idx_flash) _piscar(*idx_flash);
-    depois(150, [this]() {
-        if (!motor_->_encerrado) cor_texto(lbl_pontos, QColor(0xB5, 0x89, 0x4A));
+    apos_prazos([this, idx_flash, idx_mais1, grade = _trocas_grade]() {
+        cor_texto(lbl_pontos, Qt::white);
+        if (idx_flash && grade == _trocas_grade) _piscar(*idx_flash);
+        depois(150, [this]() {
+            if (!motor_->_encerrado) cor_texto(lbl_pontos, QColor(0xB5, 0x89, 0x4A));
+        });
+        _animar_pontos(0);
+        if (idx_mais1) _mostrar_mais1(*idx_mais1);
     });
-    _animar_pontos(0);
-    if (idx_mais1) _mostrar_mais1(*idx_mais1);
 }
 
-void TelaExecucao::piscar_figura(int idx) { _piscar(idx); }
+void TelaExecucao::piscar_figura(int idx) {
+    apos_prazos([this, idx, grade = _trocas_grade]() {
+        if (grade == _trocas_grade) _piscar(idx);
+    });
+}
 
 void TelaExecucao::_piscar(int idx) {
     if (idx < 0 || idx > 8) return;

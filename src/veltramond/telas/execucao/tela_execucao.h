@@ -155,6 +155,7 @@ private:
     void _construir_ui();
     void _construir_reforco_condicionado(QFrame* parent);
     void _rc_alinhar();
+    void _rc_pintar(long long passos);
     void _construir_volume();
     void _construir_painel_esquerdo();
     void _construir_painel_direito();
@@ -175,6 +176,7 @@ private:
     // A cell's sheet: its resting colours, or the green of a point's flash.
     void _pintar_celula(int idx, bool verde);
     void depois(int ms, std::function<void()> f);
+    void apos_prazos(std::function<void()> f);
 
     std::shared_ptr<execucao::AppSessao> app_;
     std::unique_ptr<sessao::Tempo> tempo_;
@@ -188,6 +190,7 @@ private:
     bool _comecou = false;
     std::map<std::string, QPixmap> _pixmaps;  // the current phase's pictures (`_figuras`)
     std::map<int, QString> _cor_celula;  // the sheet each cell has, so that only a change is set
+    long long _trocas_grade = 0;         // the grid's shows and hides so far
     std::mt19937_64 _rng_mais1;
     QVBoxLayout* _layout = nullptr;
     QFrame* _barra_pontos = nullptr;
