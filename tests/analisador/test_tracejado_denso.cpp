@@ -15,6 +15,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 using analisador::graficos::tracar_segmentos_denso;
@@ -213,6 +214,19 @@ TEST(TracejadoDensoRecorte, NadaForaDoRecorteEDentroComoOTracador)
     }
 }
 
+// A drawing made by `pintar` over FUNDO on a 32-bit image (the marks written
+// straight into it) and on a pixmap (laid through the layer), both as 32-bit images.
+std::pair<QImage, QImage> direta_e_pela_camada(QSize tamanho, const std::function<void(QPaintDevice*)>& pintar)
+{
+    QImage direta(tamanho, QImage::Format_RGB32);
+    direta.fill(FUNDO);
+    pintar(&direta);
+    QPixmap pelo_pixmap(tamanho);
+    pelo_pixmap.fill(QColor(FUNDO));
+    pintar(&pelo_pixmap);
+    return {direta, pelo_pixmap.toImage().convertToFormat(QImage::Format_RGB32)};
+}
+
 // On a 32-bit image the marks go straight into its pixels; on any other
 // device (a pixmap here) through the see-through layer laid on it. Both ways
 // must leave exactly the same pixels, the clip's edges included: a clip on
@@ -254,13 +268,7 @@ TEST(TracejadoDensoDireto, NaImagemOsMesmosPixelsQuePelaCamada)
                         EXPECT_TRUE(tracejar_denso(&p, pontos.data(), n, pen));
                     p.end();
                 };
-                QImage direta(tamanho, QImage::Format_RGB32);
-                direta.fill(FUNDO);
-                pintar(&direta);
-                QPixmap pelo_pixmap(tamanho);
-                pelo_pixmap.fill(QColor(FUNDO));
-                pintar(&pelo_pixmap);
-                const QImage pela_camada = pelo_pixmap.toImage().convertToFormat(QImage::Format_RGB32);
+                const auto [direta, pela_camada] = direta_e_pela_camada(tamanho, pintar);
                 const Contagem c = comparar(pela_camada, direta);
                 ASSERT_GT(c.tinta, 10000);
                 EXPECT_EQ(c.diferentes, 0);
@@ -325,13 +333,7 @@ TEST(TracejadoDensoDireto, RecorteQueCortaPixelsGuardaOsPixelsDoToolkit)
             EXPECT_TRUE(tracar_segmentos_denso(&p, pontos.data(), n, pen));
             p.end();
         };
-        QImage direta(tamanho, QImage::Format_RGB32);
-        direta.fill(FUNDO);
-        pintar(&direta);
-        QPixmap pelo_pixmap(tamanho);
-        pelo_pixmap.fill(QColor(FUNDO));
-        pintar(&pelo_pixmap);
-        const QImage pela_camada = pelo_pixmap.toImage().convertToFormat(QImage::Format_RGB32);
+        const auto [direta, pela_camada] = direta_e_pela_camada(tamanho, pintar);
         for (const auto& [como, img] : {std::pair<const char*, const QImage*>{"direct", &direta}, {"layer", &pela_camada}}) {
             const Contagem c = comparar(esperado, *img);
             ASSERT_GT(c.tinta, 50000) << como;
