@@ -16,7 +16,9 @@
 
 #include <zlib.h>
 
+#include <functional>
 #include <random>
+#include <vector>
 
 using namespace analisador;
 
@@ -159,6 +161,44 @@ TEST(GravadorPng, MesmosPixelsEResolucaoQueOWriterDoToolkit)
     // A premultiplied image of opaque pixels, as the preview draws them.
     igual_ao_do_toolkit(ruido(64, 300, 6).convertToFormat(QImage::Format_ARGB32_Premultiplied), QRect(0, 0, 64, 300),
                         "pré-multiplicada opaca");
+}
+
+// Each averaged chart of the monochrome profile (dense dashed lines, marks,
+// hatched bars) saved as the window saves it, at 150 dpi, and read back:
+// the file holds the very pixels drawn, also along the axes' edges, which at
+// that size fall on half pixels.
+TEST(GravadorPng, MediasMonocromaticasA150DpiLidasComoDesenhadas)
+{
+    const auto pasta = vt_teste::nova_pasta("png");
+    std::vector<analisador::core::DadosParticipante> lista;
+    for (const char* nome : {"sessao_acumulada.csv", "sessao_absoluta.csv"}) {
+        const auto d = analisador::core::parse_csv(vt_teste::pasta_fixtures() / "analisador" / nome);
+        ASSERT_TRUE(d) << nome;
+        lista.push_back(*d);
+    }
+    namespace g = analisador::graficos;
+    struct Caso {
+        const char* nome;
+        std::function<void(g::Figura*)> desenhar;
+    };
+    const std::vector<Caso> casos = {
+        {"frequência absoluta", [&](g::Figura* f) { g::gerar_grafico_media(lista, f, "absoluta", "monocromatico"); }},
+        {"frequência acumulada", [&](g::Figura* f) { g::gerar_grafico_media(lista, f, "acumulada", "monocromatico"); }},
+        {"acumulado por fase", [&](g::Figura* f) { g::gerar_grafico_acumulado_por_fase_media(lista, f, "monocromatico"); }},
+        {"distribuição", [&](g::Figura* f) { g::gerar_grafico_distribuicao_media(lista, f, "monocromatico"); }},
+    };
+    g::Figura fig;
+    fig.resize(1582, 1014);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        c.desenhar(&fig);
+        ASSERT_EQ(g::exportar_figura(&fig, pasta / "media.png", 150, false), std::nullopt);
+        QImage lida;
+        ASSERT_TRUE(lida.load(QString::fromStdString((pasta / "media.png").string()), "PNG"));
+        const QImage desenhada = g::imagem_da_figura(&fig, 150).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(lida.size(), desenhada.size());
+        EXPECT_TRUE(lida.convertToFormat(QImage::Format_RGB32) == desenhada);
+    }
 }
 
 TEST(GravadorPng, FaixasParalelasFormamUmSoFluxo)

@@ -15,6 +15,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 using analisador::graficos::tracar_segmentos_denso;
@@ -213,6 +214,19 @@ TEST(TracejadoDensoRecorte, NadaForaDoRecorteEDentroComoOTracador)
     }
 }
 
+// A drawing made by `pintar` over FUNDO on a 32-bit image (the marks written
+// straight into it) and on a pixmap (laid through the layer), both as 32-bit images.
+std::pair<QImage, QImage> direta_e_pela_camada(QSize tamanho, const std::function<void(QPaintDevice*)>& pintar)
+{
+    QImage direta(tamanho, QImage::Format_RGB32);
+    direta.fill(FUNDO);
+    pintar(&direta);
+    QPixmap pelo_pixmap(tamanho);
+    pelo_pixmap.fill(QColor(FUNDO));
+    pintar(&pelo_pixmap);
+    return {direta, pelo_pixmap.toImage().convertToFormat(QImage::Format_RGB32)};
+}
+
 // On a 32-bit image the marks go straight into its pixels; on any other
 // device (a pixmap here) through the see-through layer laid on it. Both ways
 // must leave exactly the same pixels, the clip's edges included: a clip on
@@ -254,17 +268,76 @@ TEST(TracejadoDensoDireto, NaImagemOsMesmosPixelsQuePelaCamada)
                         EXPECT_TRUE(tracejar_denso(&p, pontos.data(), n, pen));
                     p.end();
                 };
-                QImage direta(tamanho, QImage::Format_RGB32);
-                direta.fill(FUNDO);
-                pintar(&direta);
-                QPixmap pelo_pixmap(tamanho);
-                pelo_pixmap.fill(QColor(FUNDO));
-                pintar(&pelo_pixmap);
-                const QImage pela_camada = pelo_pixmap.toImage().convertToFormat(QImage::Format_RGB32);
+                const auto [direta, pela_camada] = direta_e_pela_camada(tamanho, pintar);
                 const Contagem c = comparar(pela_camada, direta);
                 ASSERT_GT(c.tinta, 10000);
                 EXPECT_EQ(c.diferentes, 0);
             }
+        }
+    }
+}
+
+// A clip whose edges cut through device pixels (a chart's axes at 150 dpi
+// start on half pixels) keeps the pixels the toolkit keeps when it fills
+// through the same clip: a series that covers the whole picture leaves
+// exactly those, written into the image or laid through the layer, at each
+// edge neither a column or row more nor less.
+TEST(TracejadoDensoDireto, RecorteQueCortaPixelsGuardaOsPixelsDoToolkit)
+{
+    struct Recorte {
+        const char* nome;
+        double escala;
+        std::function<void(QPainter&)> preparar;
+    };
+    const std::vector<Recorte> recortes = {
+        {"eixos_150dpi_meio_pixel", 1.5, [](QPainter& p) { p.setClipRect(QRect(33, 17, 401, 301)); }},
+        {"eixos_150dpi_deslocados",
+         1.5,
+         [](QPainter& p) {
+             p.setClipRect(QRect(33, 17, 401, 301));
+             p.translate(0.5, 0.5);
+         }},
+        {"fracoes_150dpi", 1.5, [](QPainter& p) { p.setClipRect(QRectF(40.3, 20.6, 519.2, 359.5)); }},
+        {"fracoes_perto_do_meio", 1.0, [](QPainter& p) { p.setClipRect(QRectF(40.499, 20.501, 519.002, 359.498)); }},
+        {"escala_2_0833", 2.0833, [](QPainter& p) { p.setClipRect(QRect(21, 13, 233, 171)); }},
+    };
+    // Vertical segments every half unit, wider than the gap, from beyond every edge.
+    std::vector<QPointF> pontos;
+    for (double x = -10; x <= 610; x += 0.5) {
+        pontos.emplace_back(x, -10);
+        pontos.emplace_back(x, 410);
+        pontos.emplace_back(std::numeric_limits<double>::quiet_NaN(), 0);
+    }
+    const int n = static_cast<int>(pontos.size());
+    const QRgb TINTA = qRgb(31, 119, 180);
+    for (const auto& r : recortes) {
+        SCOPED_TRACE(r.nome);
+        const QSize tamanho(static_cast<int>(600 * r.escala), static_cast<int>(400 * r.escala));
+        QImage esperado(tamanho, QImage::Format_RGB32);
+        esperado.fill(FUNDO);
+        {
+            QPainter p(&esperado);
+            p.scale(r.escala, r.escala);
+            r.preparar(p);
+            p.resetTransform();
+            p.fillRect(QRect(QPoint(0, 0), tamanho), QColor(TINTA));
+        }
+        const auto pintar = [&](QPaintDevice* d) {
+            QCPPainter p(d);
+            p.setRenderHint(QPainter::Antialiasing, false);
+            p.scale(r.escala, r.escala);
+            r.preparar(p);
+            QPen pen = caneta_solida();
+            pen.setWidthF(1.5);
+            p.setPen(pen);
+            EXPECT_TRUE(tracar_segmentos_denso(&p, pontos.data(), n, pen));
+            p.end();
+        };
+        const auto [direta, pela_camada] = direta_e_pela_camada(tamanho, pintar);
+        for (const auto& [como, img] : {std::pair<const char*, const QImage*>{"direct", &direta}, {"layer", &pela_camada}}) {
+            const Contagem c = comparar(esperado, *img);
+            ASSERT_GT(c.tinta, 50000) << como;
+            EXPECT_EQ(c.diferentes, 0) << como;
         }
     }
 }

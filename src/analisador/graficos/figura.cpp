@@ -918,7 +918,12 @@ QImage desenhar_imagem(Figura* fig, double dpi, QImage::Format formato)
         QSize(static_cast<int>(std::lround(tam.width() * escala)), static_cast<int>(std::lround(tam.height() * escala))),
         formato);
     const auto* e = estado(fig);
-    img.fill(e ? e->fundo : QColor(Qt::white));
+    // A figure with an opaque background brush paints it over the whole
+    // picture itself (the picture's size rounds as its fill does): filling
+    // the picture first as well would write every pixel twice.
+    const QBrush& proprio = fig->background();
+    if (proprio.style() != Qt::SolidPattern || !proprio.isOpaque())
+        img.fill(e ? e->fundo : QColor(Qt::white));
     QCPPainter painter(&img);
     painter.scale(escala, escala);
     fig->toPainter(&painter, tam.width(), tam.height());

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -44,7 +45,7 @@ constexpr double INCLINACAO_MAX = 0.02;
 // would take a cache line per row marked. When the line is done the bits
 // are turned into rows 64 by 64 pixels at a time and each marked pixel is
 // written to the layer once, row after row. On a 32-bit image
-// clipped to a whole-pixel rectangle the marked pixels are written straight
+// clipped, if at all, to one rectangle the marked pixels are written straight
 // into the picture instead: an opaque pixel laid over another replaces it,
 // so the picture comes out the same without the layer's passes (fill,
 // blend, clear). Kept for the next drawing: a fresh layer of a chart's size
@@ -371,11 +372,21 @@ bool valido(const QPointF& p)
     return std::isfinite(p.x()) && std::isfinite(p.y());
 }
 
+// A clip of one rectangle, when the painter has one: the raster engine
+// keeps the device pixels between its edges each rounded to the nearest
+// pixel boundary (half a pixel rounding up), as for a filled rectangle.
+std::optional<QRect> recorte_retangular(QCPPainter* painter, const QTransform& t)
+{
+    if (painter->clipRegion().rectCount() != 1)
+        return std::nullopt;
+    const QRectF r = t.mapRect(painter->clipBoundingRect());
+    return QRect(QPoint(qRound(r.left()), qRound(r.top())), QPoint(qRound(r.right()) - 1, qRound(r.bottom()) - 1));
+}
+
 // The device's own pixels when marks can be written straight into them:
-// a 32-bit image (an opaque colour has the same pixel value in each) clipped,
-// if at all, to one rectangle whose edges fall on whole device pixels, so
-// that the clip keeps exactly the pixels of `area` however it rounds. Null
-// otherwise.
+// a 32-bit image (an opaque colour has the same pixel value in each) with
+// no clip or a clip of one rectangle, which `area` then stands for pixel
+// for pixel. Null otherwise.
 QImage* imagem_direta(QCPPainter* painter, QPaintDevice* dispositivo, const QTransform& t)
 {
     if (dispositivo->devType() != QInternal::Image)
@@ -384,11 +395,8 @@ QImage* imagem_direta(QCPPainter* painter, QPaintDevice* dispositivo, const QTra
     const auto f = img->format();
     if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied)
         return nullptr;
-    if (painter->hasClipping()) {
-        const QRectF no_dispositivo = t.mapRect(painter->clipBoundingRect());
-        if (painter->clipRegion().rectCount() != 1 || QRectF(no_dispositivo.toAlignedRect()) != no_dispositivo)
-            return nullptr;
-    }
+    if (painter->hasClipping() && !recorte_retangular(painter, t))
+        return nullptr;
     return img;
 }
 
@@ -409,8 +417,11 @@ bool aplicavel(QCPPainter* painter, const QPen& pen, QRect* area)
     if (t.type() > QTransform::TxScale || t.m11() <= 0 || t.m11() != t.m22())
         return false;
     *area = QRect(0, 0, dispositivo->width(), dispositivo->height());
-    if (painter->hasClipping())
-        *area &= t.mapRect(painter->clipBoundingRect()).toAlignedRect();
+    if (painter->hasClipping()) {
+        // Exactly the pixels a clip of one rectangle keeps; the bounds of any other.
+        const auto retangulo = recorte_retangular(painter, t);
+        *area &= retangulo ? *retangulo : t.mapRect(painter->clipBoundingRect()).toAlignedRect();
+    }
     return true;
 }
 
