@@ -331,18 +331,26 @@ TEST_F(ToqueX, GradeNumaJanelaMenorQueATela)
     // Start comes up with the chosen card: a press within the double-click
     // interval of that is not taken, so it is pressed again until it goes.
     ASSERT_TRUE(esperar_cor(INICIAR, QRectF(0, 0, 1, 1), 10s)) << "no card chosen";
+    // The selection is left when neither Start nor a card shows: Start alone
+    // may be missing for a moment (its hover or pressed colour) while the
+    // press was not taken, and the chosen card's border has Continue's blue.
+    const auto saiu_da_selecao = [&] {
+        const QImage img = tela();
+        return !caixa(img, INICIAR, QRectF(0, 0, 1, 1)).has_value() && xr::faixas(img, CARD).empty();
+    };
     bool iniciou = false;
     for (int i = 0; i < 10 && !iniciou; ++i) {
         ASSERT_TRUE(afastar_ponteiro());
         const auto iniciar = esperar_cor(INICIAR, QRectF(0, 0, 1, 1), 3s);
         if (!iniciar) {
-            iniciou = true;
-            break;
+            iniciou = saiu_da_selecao();
+            continue;
         }
         const std::size_t antes = entradas().size();
         ASSERT_TRUE(clicar(iniciar->center()));
         ASSERT_TRUE(soltou(antes, 1));
-        iniciou = esperar([&] { return !caixa(tela(), INICIAR, QRectF(0, 0, 1, 1)).has_value(); }, 3s);
+        ASSERT_TRUE(afastar_ponteiro());
+        iniciou = esperar(saiu_da_selecao, 3s);
     }
     ASSERT_TRUE(iniciou) << "Start did not lead on";
     ASSERT_TRUE(esperar_cor(CONTINUAR, QRectF(0, 0, 1, 1), 10s)) << "no instructions";
