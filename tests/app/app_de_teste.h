@@ -47,7 +47,14 @@ protected:
         app = abrir_app_de_teste();
         ASSERT_TRUE(app);
     }
-    static void TearDownTestSuite() { fechar_app_de_teste(); }
+    // The window goes with its suite: one left open would go on filtering
+    // every later window's events (its keep-on-top hook) in this process.
+    static void TearDownTestSuite()
+    {
+        delete app;
+        app = nullptr;
+        fechar_app_de_teste();
+    }
 };
 
 }  // namespace vt_app_teste

@@ -55,8 +55,19 @@ protected:
         sessoes_antes = cfg::obter("sessoes_total", 0);
         app = abrir_app_de_teste({{"pasta_csv", "/tmp"}, {"modo_janela", "tela_cheia"}}, false);
         ASSERT_TRUE(app);
+        // The window as its start left it, before any test of the suite
+        // switches its mode (a switch leaves the offscreen platform's frame
+        // margins behind, which moves pos() off the corner).
+        no_arranque = {app->modo_atual(), app->windowFlags(), app->pos(), app->height()};
     }
+    struct NoArranque {
+        std::string modo;
+        Qt::WindowFlags flags;
+        QPoint pos;
+        int altura;
+    };
     static inline int sessoes_antes = 0;
+    static inline NoArranque no_arranque{};
 };
 
 }  // namespace
@@ -73,10 +84,10 @@ TEST_F(Janela, ArranqueChegaAoPerfilComAsTresLinhasDeTarefa)
     EXPECT_EQ(cfg::obter("sessoes_total", 0), sessoes_antes + 1);
     EXPECT_FALSE(app->_sessao_encerrada);
     // Full screen by default: undecorated, on top, covering the screen.
-    EXPECT_EQ(app->modo_atual(), "tela_cheia");
-    EXPECT_TRUE(app->windowFlags().testFlag(Qt::FramelessWindowHint));
-    EXPECT_EQ(app->pos(), QPoint(0, 0));
-    EXPECT_EQ(app->height(), app->_sh);
+    EXPECT_EQ(no_arranque.modo, "tela_cheia");
+    EXPECT_TRUE(no_arranque.flags.testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(no_arranque.pos, QPoint(0, 0));
+    EXPECT_EQ(no_arranque.altura, app->_sh);
     // The icon, set once the first windows are up, reached the program.
     EXPECT_FALSE(QApplication::windowIcon().isNull());
     EXPECT_FALSE(app->windowIcon().isNull());
@@ -400,6 +411,7 @@ TEST(JanelaFim, FecharAntesDaPrimeiraTelaNaoEnviaAppFechado)
     const auto fechados = [] { return contar(ler_arquivo(veltramond::analytics::coletor::caminho_fila()), "\"app_fechado\""); };
     const int antes = fechados();
     auto* app = new VeltramondApp();
+    const std::unique_ptr<VeltramondApp> dono(app);
     app->close();  // still on the splash: ends at once, no question
     EXPECT_TRUE(app->isHidden());
     // ...but not under the start-up worker, which may still be writing.
@@ -412,7 +424,12 @@ TEST(JanelaFim, AppFechadoUmaVezComADuracao)
 {
     cfg::atualizar({{"analytics", true}, {"modo_janela", "janela"}});
     veltramond::telas::janela::servicos::_modo_teste(true);
+    // The queue holds only this window's events: earlier windows of this
+    // process opened and closed with the analytics on too.
+    std::error_code ec;
+    std::filesystem::remove(veltramond::analytics::coletor::caminho_fila(), ec);
     auto* app = new VeltramondApp();
+    const std::unique_ptr<VeltramondApp> dono(app);
     EXPECT_EQ(app->modo_atual(), "maximizado");
     EXPECT_FALSE(app->windowFlags().testFlag(Qt::FramelessWindowHint));
     ASSERT_TRUE(esperar_ate([&] { return app->_arranque.pronto.load(); }));
@@ -496,6 +513,7 @@ TEST(JanelaFim, VinculoComGrupoIniciaPresencaEK1)
     vt_teste::MaquinaVinculada maquina;
     maquina.vinculo_bruto(R"({"instituicao": "", "fingerprint": "fp-77", "campus_id": "c-2", "campus_nome": "Sul"})");
     auto* app = new VeltramondApp();
+    const std::unique_ptr<VeltramondApp> dono(app);
     ASSERT_TRUE(esperar_ate([&] {
         const auto c = sv::_contagem();
         return app->_arranque.pronto.load() && c.registrar_ativa == 1 && c.setup_k1 == 1;

@@ -103,6 +103,7 @@ TEST(SplashDaJanela, TerceiraTarefaAntesDaPrimeiraTelaEProntoDepois)
         if (nome == "perfil" && !durante && app && app->_splash_viva()) durante = ver(app->_splash_viva());
     };
     app = new VeltramondApp();
+    const std::unique_ptr<VeltramondApp> dono(app);
     const bool pronto = esperar_ate([&] { return app->_arranque.pronto.load(); });
     VeltramondApp::_antes_de_construir_para_testes = nullptr;
     ASSERT_TRUE(pronto);
@@ -136,6 +137,7 @@ TEST(SplashDaJanela, SondagensSemMudancaNaoRepintam)
         na_tarefa->soltar();
         liberar->esperar();
     };
+    std::unique_ptr<VeltramondApp> dono;  // goes after the worker is let go
     struct Soltar {
         std::shared_ptr<vt_teste::Sinal> s;
         ~Soltar()
@@ -147,6 +149,7 @@ TEST(SplashDaJanela, SondagensSemMudancaNaoRepintam)
     } soltar{liberar};
     ut::RelogioManual relogio;
     auto* app = new VeltramondApp();
+    dono.reset(app);
     ASSERT_TRUE(na_tarefa->esperar()) << "the start-up never reached its second task";
     veltramond::telas::splash::TelaSplash* s = app->_splash_viva();
     ASSERT_NE(s, nullptr);
@@ -209,6 +212,7 @@ TEST(SplashDaJanela, LinhaDoIdiomaDepoisDaPrimeiraJanela)
         }
     } limpar{&filtro, log, guardado, havia};
     auto* app = new VeltramondApp();
+    const std::unique_ptr<VeltramondApp> dono(app);
     ASSERT_TRUE(esperar_ate([&] { return app->_fundo_terminou.load(); }));
     ASSERT_TRUE(filtro.visto.has_value()) << "the window was never shown";
     EXPECT_EQ(filtro.visto->find("[IDIOMA] idioma atual:"), std::string::npos);
@@ -232,6 +236,7 @@ TEST(SplashDaJanela, FecharEnquantoASplashApareceEncerraOPrograma)
             }
     });
     auto* app = new VeltramondApp();
+    const std::unique_ptr<VeltramondApp> dono(app);
     ASSERT_TRUE(fechou) << "the close did not come during the splash's wait";
     EXPECT_FALSE(app->isVisible());
     // Bounded: were the loop started, this ends it and the test fails.

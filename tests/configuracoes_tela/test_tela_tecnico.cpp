@@ -30,6 +30,7 @@
 #include "base/cores.h"
 #include "base/i18n.h"
 #include "telas/comum/estilo.h"
+#include "telas/configuracoes/aviso_sync.h"
 #include "telas/configuracoes/tela_tecnico.h"
 #include "telas/comum/utils.h"
 #include "telas/janela/veltramond_app.h"
@@ -52,6 +53,12 @@ protected:
     void SetUp() override
     {
         veltramond::base::i18n::carregar("pt");
+        // A screen opened from the profile raises the once-only sync notice
+        // half a second later: on a test's clock, or once the window is shown
+        // by a mode switch, it opened in one test and stayed, modal, taking
+        // the Escape of every later one. None of these tests is about it.
+        aviso_sync_antes_ = cs::obter(aviso_sync_flag());
+        cs::atualizar({{aviso_sync_flag(), true}});
         tam_antes_ = {app->_sw, app->_sh};
         app->_sw = 1920;
         app->_sh = 1080;
@@ -75,7 +82,10 @@ protected:
         veltramond::telas::configuracoes::TelaTecnico::ponteiro_fn = nullptr;
         app->_sw = tam_antes_.first;
         app->_sh = tam_antes_.second;
+        cs::atualizar({{aviso_sync_flag(), aviso_sync_antes_}});
     }
+
+    static std::string aviso_sync_flag() { return veltramond::telas::configuracoes::aviso_sync::_flag("tecnico"); }
 
     veltramond::telas::configuracoes::TelaTecnico* abrir(const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object())
     {
@@ -92,6 +102,7 @@ protected:
 
     QPointer<veltramond::telas::configuracoes::TelaTecnico> tela_;
     std::pair<int, int> tam_antes_;
+    nlohmann::ordered_json aviso_sync_antes_;
     std::vector<veltramond::telas::comum::utils::PedidoDialogo> dialogos_;
     std::vector<std::string> titulos_;
     std::vector<std::string> inicios_;

@@ -23,6 +23,7 @@
 
 #include "base/_base.h"
 #include "base/config_store.h"
+#include "suporte/ambiente_temporario.h"
 #include "suporte/pasta_temporaria.h"
 #include "suporte/x_real.h"
 
@@ -92,6 +93,12 @@ TEST_F(PrimeiroUsoX, AvisosUmDeCadaVezEscapeSoNaListaETeclaAposAGaleria)
 {
     // An installed program's folders, private to this test: the factory
     // password comes from the installation's settings file beside them.
+    // A first start: the installed program keeps its settings and data under
+    // the home folder, which another walk of this process may already have
+    // started in (its settings answered the usage-data question).
+    const fs::path casa = vt_teste::nova_pasta("casa");
+    const vt_teste::VariavelTemporaria home("HOME", (casa / "home").string());
+    const vt_teste::VariavelTemporaria local("LOCALAPPDATA", (casa / "localappdata").string());
     ::setenv("APPIMAGE", (vt_teste::nova_pasta("app") / "Veltramond.AppImage").c_str(), 1);
     veltramond::base::_reiniciar_para_testes();
     fs::create_directories(veltramond::base::PASTA_BASE());
