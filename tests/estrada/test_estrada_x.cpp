@@ -297,10 +297,12 @@ TEST_F(EstradaX, PastaQueRecusaOArquivoGuardaASessaoNaRecuperacao)
     ASSERT_TRUE(digitar(QString::fromStdString(pen.string())));
     ASSERT_TRUE(tecla("Return"));
     const fs::path copia = pen / guardados[0].filename();
-    if (!esperar([&] { return fs::exists(copia); }, 3s)) {
+    // On a loaded machine the picker may take seconds to act on the first
+    // Return: a second one too soon lands on whatever comes after it.
+    if (!esperar([&] { return fs::exists(copia); }, 8s)) {
         ASSERT_TRUE(tecla("Return"));  // into it, then choose it
     }
-    ASSERT_TRUE(esperar([&] { return fs::exists(copia); }, 10s)) << "no copy in the chosen folder";
+    ASSERT_TRUE(esperar([&] { return fs::exists(copia); }, 20s)) << "no copy in the chosen folder";
     EXPECT_EQ(vt_teste::ler_arquivo(copia), vt_teste::ler_arquivo(guardados[0]));
     const auto ok_copia = xr::Passeio::esperar_cor(OK_AZUL, meio, 10s, 600);
     ASSERT_TRUE(ok_copia) << "no notice of the copy";
