@@ -13,6 +13,8 @@
 // - the rows of the phase after one hold none of its points but its final ones;
 // - an inactivity end comes when the grid time since the last response
 //   reaches the limit, and the file shows it within one row.
+// All of it with punctual timers, and again with the event loop held for
+// seconds at a time: after a hold each row still holds its own second's state.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -65,12 +65,19 @@ MotorSessao::~MotorSessao() {
     cancelar_timers();
 }
 
+// A polling step goes by the instant it was due, not by the moment a hold
+// of the event loop let it run: what it decides (a time criterion met) is
+// decided at its own place among the overdue steps.
 IdTimer MotorSessao::armar(int ms, void (MotorSessao::*f)()) {
     std::weak_ptr<bool> w = vivo_;
-    return tempo_.armar(ms, [w, this, f]() {
+    const std::int64_t devido = tempo_.agora_ns() + static_cast<std::int64_t>(std::max(ms, 0)) * 1'000'000;
+    return tempo_.armar(ms, [w, this, f, devido]() {
         auto p = w.lock();
         if (!p || !*p) return;
+        const auto anterior = _instante;
+        _instante = std::min(devido, tempo_.agora_ns());
         (this->*f)();
+        if (*p) _instante = anterior;
     });
 }
 
