@@ -13,6 +13,8 @@
 // - the rows of the phase after one hold none of its points but its final ones;
 // - an inactivity end comes when the grid time since the last response
 //   reaches the limit, and the file shows it within one row.
+// All of it with punctual timers, and again with the event loop held for
+// seconds at a time: after a hold each row still holds its own second's state.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -260,10 +262,15 @@ protected:
         return r;
     }
 
-    void correr(const Caso& c, std::uint32_t semente, bool exibicao_longa);
+    void correr(const Caso& c, std::uint32_t semente, bool exibicao_longa, bool com_bloqueios);
 };
 
-void Sessoes::correr(const Caso& c, std::uint32_t semente, bool exibicao_longa) {
+// With `com_bloqueios`, the event loop is held now and then for 1 to 3 s (a
+// slow disk, a loaded machine): at random moments of a display, in the last
+// moments before a whole second or a display's end, and across an
+// inactivity limit. After some holds the overdue timers run first, after
+// others a click comes in before them.
+void Sessoes::correr(const Caso& c, std::uint32_t semente, bool exibicao_longa, bool com_bloqueios) {
     TempoSimulado tempo;
     ServicosFalsos serv;
     VistaDoTeste vista;
@@ -328,6 +335,10 @@ void Sessoes::correr(const Caso& c, std::uint32_t semente, bool exibicao_longa) 
                 if (*m._posicoes[static_cast<std::size_t>(i)] == *m._alvo_nome) idx = i;
         }
         if (idx < 0) idx = com_figura[rng() % com_figura.size()];
+        // Counted by what the cell held when the press was taken: after a
+        // hold, overdue steps may change the layout or hide the grid first.
+        m._clicar(idx);
+        if (m._encerrado || !m._grade_vis) return;
         auto& f = feitos[fase()];
         if (m._posicoes[static_cast<std::size_t>(idx)]) {
             ++f.figuras[*m._posicoes[static_cast<std::size_t>(idx)]];
@@ -335,8 +346,18 @@ void Sessoes::correr(const Caso& c, std::uint32_t semente, bool exibicao_longa) 
         } else {
             ++f.vazias;
         }
-        m._clicar(idx);
     };
+    // A hold of the loop; then either the overdue timers run or a click comes first.
+    const auto bloquear = [&] {
+        const double s = 1.0 + 2.0 * u(rng);
+        tempo.bloquear(s);
+        parede += s;
+        if (m._grade_vis && responde() && u(rng) < 0.4)
+            clicar();
+        else
+            tempo.avancar(0.0);
+    };
+    std::optional<double> bloqueado_na_inatividade;  // the last response a hold across its limit was made for
     const auto parar = [&](Fim como) {
         m.cancelar_timers();
         if (como == Fim::escape)
@@ -376,6 +397,25 @@ void Sessoes::correr(const Caso& c, std::uint32_t semente, bool exibicao_longa) 
                 parar(c.fim);
                 break;
             }
+        }
+        if (com_bloqueios && !m._encerrado && !m._fase_encerrada) {
+            const double g = m._relogio_grade();
+            const double frac = g - std::floor(g);
+            const auto& f = feitos[fase()];
+            const auto ini = vista.inicio_grade.find(fase());
+            const std::optional<double> desde = f.ultima_resposta ? f.ultima_resposta
+                                                : ini != vista.inicio_grade.end() ? std::optional<double>(ini->second)
+                                                                                 : std::nullopt;
+            const bool perto_do_limite = m._st.esq == "EXT" && m._st.inativ_ms && desde && m._grade_vis &&
+                                         g - *desde > INATIVIDADE_S - 1.5 && g - *desde < INATIVIDADE_S &&
+                                         bloqueado_na_inatividade != desde;
+            if (perto_do_limite) {
+                bloqueado_na_inatividade = desde;
+                bloquear();
+            } else if ((m._grade_vis && frac > 0.85 && u(rng) < 0.08) || u(rng) < 0.02) {
+                bloquear();
+            }
+            if (m._encerrado) break;
         }
         if (m._grade_vis) {
             if (responde() && u(rng) < 0.35) clicar();
@@ -543,13 +583,15 @@ void Sessoes::correr(const Caso& c, std::uint32_t semente, bool exibicao_longa) 
 }
 
 TEST_P(Sessoes, ArquivoGuardaOEstadoDeCadaLinha) {
-    std::uint32_t semente = 1;
+    std::uint32_t semente = 1, semente_bloqueios = 1'000'000;  // the runs with holds draw from seeds of their own
     for (const auto& c : casos()) {
         SCOPED_TRACE(c.esquema + ", " + std::get<1>(GetParam()) + ", ended by " + nome(c.fim) + nome(c.momento) +
                      (c.por_minuto ? ", per minute" : "") + (c.so_uma_fase ? ", one phase" : ""));
-        for (int rodada = 0; rodada < 2; ++rodada) {
-            SCOPED_TRACE("seed " + std::to_string(semente));
-            correr(c, semente++, rodada == 1);
+        for (int rodada = 0; rodada < 4; ++rodada) {
+            const bool com_bloqueios = rodada >= 2;
+            const std::uint32_t s = com_bloqueios ? semente_bloqueios++ : semente++;
+            SCOPED_TRACE("seed " + std::to_string(s) + (com_bloqueios ? ", event loop held" : ""));
+            correr(c, s, rodada % 2 == 1, com_bloqueios);
             if (HasFatalFailure()) return;
         }
     }

@@ -129,6 +129,23 @@ TEST(RegistrosPorSegundo, LaçoBloqueadoNaoPerdeSegundos) {
     EXPECT_EQ(s.m->contador1, 14);
 }
 
+// A time criterion met during a hold of the event loop ends the phase at its
+// own second, whichever overdue step looks at it first (extinction's polling
+// step or the second's tick): no row past the limit.
+TEST(RegistrosPorSegundo, CriterioDeTempoNumLacoBloqueadoEncerraNoSeuSegundo) {
+    Sessao s;
+    s.iniciar(Json::array({s.fase({{"esquema", "EXT"}, {"n_segundos", "100"}, {"criterio_tempo_min", "1"}}), s.fase({})}));
+    s.avancar(59.3);
+    ASSERT_FALSE(s.m->_fase_encerrada);
+    s.tempo.bloquear(2.5);
+    s.avancar(0.0);
+    ASSERT_TRUE(s.m->_fase_encerrada);
+    std::size_t linhas = 0;
+    for (const auto& l : s.m->linhas_p1) linhas += l[1] == 1;
+    EXPECT_EQ(linhas, 60u);
+    EXPECT_EQ(s.m->linhas_p1.back()[12], "Ext:60s");
+}
+
 TEST(RegistrosPorSegundo, TimersAtrasadosEAdiantadosNaoPerdemNemEncurtam) {
     for (int semente = 0; semente < 4; ++semente) {
         Sessao s;

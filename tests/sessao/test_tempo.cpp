@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include <QCoreApplication>
 #include <QObject>
@@ -113,6 +115,50 @@ TEST(TempoReal, PrazosJuntosArmadosDentroECanceladoPrimeiro) {
     EXPECT_EQ(pos("cancelado"), 4);
     EXPECT_GE(rodou_c, t0 + 10'000'000);
     EXPECT_EQ(t.pendentes(), 0u);
+}
+
+// After a hold of the event loop, the overdue timers run in the order of
+// their deadlines, and one that a late callback arms for a deadline already
+// past takes its place among them, not after them: on the real clock and on
+// the simulated one alike. One armed for now comes after them all.
+TEST(TempoReal, AtrasadosEmOrdemDePrazoComOsRearmadosNoPassado) {
+    struct Relogio {
+        const char* nome;
+        std::function<void(Tempo&, std::int64_t)> segurar;  // holds the loop until that reading
+        std::function<void(Tempo&)> soltar;                 // lets the overdue timers run
+    };
+    const std::vector<Relogio> relogios = {
+        {"real",
+         [](Tempo& t, std::int64_t ate) {
+             while (t.agora_ns() < ate) {
+             }
+         },
+         [](Tempo&) {}},
+        {"simulated", [](Tempo& t, std::int64_t ate) { static_cast<TempoSimulado&>(t).bloquear(static_cast<double>(ate - t.agora_ns()) / 1e9); },
+         [](Tempo& t) { static_cast<TempoSimulado&>(t).avancar(0.0); }},
+    };
+    for (const auto& r : relogios) {
+        SCOPED_TRACE(r.nome);
+        QObject dono;
+        std::unique_ptr<Tempo> t;
+        if (std::string(r.nome) == "real")
+            t = std::make_unique<TempoQt>(&dono);
+        else
+            t = std::make_unique<TempoSimulado>();
+        std::vector<std::string> ordem;
+        const std::int64_t t0 = t->agora_ns();
+        t->armar(5, [&]() {
+            ordem.push_back("a");
+            const double ate_c = static_cast<double>(t0 + 15'000'000 - t->agora_ns()) / 1e9;
+            t->armar_em(ate_c, [&]() { ordem.push_back("c, re-armed in the past"); });
+            t->armar_em(0.0, [&]() { ordem.push_back("d, armed for now"); });
+        });
+        t->armar(30, [&]() { ordem.push_back("b"); });
+        r.segurar(*t, t0 + 60'000'000);
+        r.soltar(*t);
+        vt_teste::esperar_ate([&] { return ordem.size() >= 4; });
+        EXPECT_EQ(ordem, (std::vector<std::string>{"a", "c, re-armed in the past", "b", "d, armed for now"}));
+    }
 }
 
 TEST(TempoReal, RelogioDestruidoNoProprioCallback) {

@@ -65,12 +65,19 @@ MotorSessao::~MotorSessao() {
     cancelar_timers();
 }
 
+// A polling step goes by the instant it was due, not by the moment a hold
+// of the event loop let it run: what it decides (a time criterion met) is
+// decided at its own place among the overdue steps.
 IdTimer MotorSessao::armar(int ms, void (MotorSessao::*f)()) {
     std::weak_ptr<bool> w = vivo_;
-    return tempo_.armar(ms, [w, this, f]() {
+    const std::int64_t devido = tempo_.agora_ns() + static_cast<std::int64_t>(std::max(ms, 0)) * 1'000'000;
+    return tempo_.armar(ms, [w, this, f, devido]() {
         auto p = w.lock();
         if (!p || !*p) return;
+        const auto anterior = _instante;
+        _instante = std::min(devido, tempo_.agora_ns());
         (this->*f)();
+        if (*p) _instante = anterior;
     });
 }
 
@@ -105,6 +112,8 @@ void MotorSessao::_cancelar_extras() {
     _job_drl = 0;
     _cancelar_job(_job_ft_vt);
     _job_ft_vt = 0;
+    _cancelar_job(_job_retomada_ft_vt);
+    _job_retomada_ft_vt = 0;
     _cancelar_job(_job_inatividade);
     _job_inatividade = 0;
     for (auto id : _job_extra) _cancelar_job(id);
@@ -503,8 +512,17 @@ std::vector<std::optional<std::string>> MotorSessao::_posicoes_fixas() {
 
 // ---------------------------------------------------------------- responses
 
+// A press taken after a hold of the event loop comes after the steps that
+// fell due before it: it is counted in the row and the display of the moment
+// it is taken, and no row of an earlier second holds it.
+bool MotorSessao::em_dia() {
+    const auto vivo = vivo_;
+    if (!_instante) tempo_.rodar_devidos();
+    return *vivo;
+}
+
 void MotorSessao::_clicar(int idx) {
-    if (_encerrado || !_grade_vis) return;
+    if (!em_dia() || _encerrado || !_grade_vis) return;
     std::optional<std::string> nome;
     if (idx >= 0 && static_cast<std::size_t>(idx) < _posicoes.size()) nome = _posicoes[static_cast<std::size_t>(idx)];
     if (!nome || nome->empty()) {
@@ -536,7 +554,7 @@ void MotorSessao::_clicar(int idx) {
 }
 
 void MotorSessao::_clicar_fora(std::optional<double> x_tela, bool em_controle) {
-    if (_encerrado || _grade_vis) return;
+    if (!em_dia() || _encerrado || _grade_vis) return;
     if (op.pre_teste && monitor_construido && x_tela) {
         if (*x_tela < op.painel_w || *x_tela > op.sw - op.painel_w) return;
     }
@@ -655,10 +673,27 @@ void MotorSessao::_agendar_ft_vt() {
     const int seg = _st.valor_atual();
     ++_st.idx;
     // A timing that fell a whole interval behind (the event loop was held up)
-    // starts the new interval now rather than giving points in a burst: by
-    // the clock itself, not by the instant the late step goes by.
-    const std::int64_t agora = grade_em(tempo_.agora_ns());
-    if (agora - em_ns(_st.inicio) >= seg * NS) _st.inicio = static_cast<double>(agora) / 1e9;
+    // gives no points in a burst: the new interval starts when the loop came
+    // back, by the clock itself, not by the instant the late step goes by.
+    // That start is a step of its own, due at that moment: the steps and rows
+    // overdue before it run first, with the interval that ran (complete) and
+    // not one that has not begun yet.
+    const std::int64_t real = tempo_.agora_ns();
+    if (grade_em(real) - em_ns(_st.inicio) >= seg * NS) {
+        _cancelar_job(_job_ft_vt);
+        _job_ft_vt = 0;
+        _cancelar_job(_job_retomada_ft_vt);
+        std::weak_ptr<bool> w = vivo_;
+        _job_retomada_ft_vt = tempo_.armar_em(0.0, [w, this, real]() {
+            auto p = w.lock();
+            if (!p || !*p) return;
+            _job_retomada_ft_vt = 0;
+            if (_encerrado || _fase_encerrada) return;
+            _st.inicio = static_cast<double>(grade_em(std::min(real, tempo_.agora_ns()))) / 1e9;
+            _armar_ft_vt();
+        });
+        return;
+    }
     _armar_ft_vt();
 }
 
@@ -668,8 +703,9 @@ void MotorSessao::_agendar_ft_vt() {
 void MotorSessao::_armar_ft_vt() {
     _cancelar_job(_job_ft_vt);
     _job_ft_vt = 0;
-    // Hidden, the grid clock stands still: the showing of the grid arms it again.
-    if (_encerrado || _fase_encerrando || !_grade_vis) return;
+    // Hidden, the grid clock stands still: the showing of the grid arms it
+    // again. After a hold, the interval's new start arms it.
+    if (_encerrado || _fase_encerrando || !_grade_vis || _job_retomada_ft_vt) return;
     const std::int64_t alvo = em_ns(_st.inicio) + _st.valor_anterior() * NS;
     std::weak_ptr<bool> w = vivo_;
     _job_ft_vt = tempo_.armar_em(static_cast<double>(alvo - grade_em(tempo_.agora_ns())) / 1e9, [w, this, alvo]() {
@@ -902,17 +938,19 @@ IdTimer MotorSessao::armar_tick(std::int64_t espera_ns) {
     return tempo_.armar_em(static_cast<double>(espera_ns) / 1e9, [w, this]() {
         auto p = w.lock();
         if (!p || !*p) return;
-        // A late tick catches up every whole second reached by then, and acts
-        // (time criterion, phase end) at the instant the last of them was
-        // reached: what it records does not depend on how late it ran.
+        // A tick writes the row of its own second and acts (time criterion,
+        // phase end) at the instant that second was reached, however late it
+        // ran. The next second's tick is armed for its own deadline, past or
+        // not: after a hold, the overdue steps due between two seconds (a
+        // display's end, an inactivity end) run between their rows.
         const std::int64_t real = tempo_.agora_ns();
-        std::int64_t passado = 0;
+        std::int64_t devido = real;
         if (_grade_vis && _grade_desde)
-            passado = (grade_em(real) + TOL_NS) % NS - TOL_NS;
+            devido = *_grade_desde + (contador1 + 1) * NS - _grade_acum;
         else if (_vazia_desde)
-            passado = (vazia_em(real) + TOL_NS) % NS - TOL_NS;
+            devido = *_vazia_desde + (contador2 + 1) * NS;
         const auto anterior = _instante;
-        _instante = real - std::max<std::int64_t>(passado, 0);
+        _instante = std::min(devido, real);
         _tick_contador();
         if (*p) _instante = anterior;
     });
@@ -920,11 +958,18 @@ IdTimer MotorSessao::armar_tick(std::int64_t espera_ns) {
 
 void MotorSessao::_gravar_segundos_grade() {
     const long long cheios = (_relogio_grade_ns() + TOL_NS) / NS;
+    if (contador1 >= cheios) return;
+    // Each row holds the state at the instant its second was reached, not
+    // that of the step that writes it.
+    const auto anterior = _instante;
+    const std::int64_t agora = agora_ns();
     while (contador1 < cheios) {
         ++contador1;
+        if (_grade_desde) _instante = std::min<std::int64_t>(agora, *_grade_desde + contador1 * NS - _grade_acum);
         _reg_p1();
         _tick_minuto();
     }
+    _instante = anterior;
 }
 
 void MotorSessao::_gravar_segundos_vazia() {

@@ -206,6 +206,7 @@ public:
     int _vol_idx = 0;
     bool monitor_construido = false;
     IdTimer _job_tick = 0, _job_ciclo = 0, _job_drl = 0, _job_ft_vt = 0, _job_inatividade = 0;
+    IdTimer _job_retomada_ft_vt = 0;  // the new start of an FT or VT interval after a hold
     std::vector<IdTimer> _job_extra;
     std::mt19937_64 _rng_som;
     std::mt19937_64* rng_programa;  // the program-wide generator (targets, layouts, lists)
@@ -232,6 +233,7 @@ private:
     void _inatividade_no_fim_da_exibicao();
     std::int64_t _prazo_inatividade_ns() const;
     void devido_no_fim_da_exibicao(IdTimer& job, std::int64_t alvo, void (MotorSessao::*depois)());
+    bool em_dia();  // the overdue steps run; false when the engine went away meanwhile
     void garantir_nome(const std::string& nome);
     void preparar_fase(int n);
     std::vector<std::string> nomes_csv9() const;

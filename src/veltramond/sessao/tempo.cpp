@@ -150,17 +150,17 @@ void TempoQt::acordar() {
     std::uint64_t vezes = 0;
     (void)!::read(d.fd, &vezes, sizeof vezes);
     d.armado = 0;  // expired: set again below
-    // Only what is due now: a callback that arms a timer already due does not
-    // keep the thread in this round, and input gets its turn in between.
+    // What was due when the round began, earliest first, one at a time: a
+    // timer that a callback arms for a deadline already past (a late step
+    // re-arming the next) takes its place among them, ahead of later ones.
+    // One armed for now or later waits for the next round, so that input gets
+    // its turn in between.
     const std::int64_t agora = agora_ns();
-    std::vector<IdTimer> devidos;
-    for (auto it = d.fila.begin(); it != d.fila.end() && it->first <= agora;) {
-        devidos.push_back(it->second);
-        d.onde.erase(it->second);
-        it = d.fila.erase(it);
-    }
     const std::weak_ptr<bool> vivo = vivo_;
-    for (const IdTimer id : devidos) {
+    while (!d.fila.empty() && d.fila.begin()->first <= agora) {
+        const IdTimer id = d.fila.begin()->second;
+        d.onde.erase(id);
+        d.fila.erase(d.fila.begin());
         disparar(id);
         if (vivo.expired()) return;  // the clock went away inside a callback
     }
@@ -330,7 +330,8 @@ IdTimer TempoQt::armar(int ms, std::function<void()> funcao) {
 }
 
 IdTimer TempoQt::armar_em(double segundos, std::function<void()> funcao) {
-    if (!(segundos > 0)) segundos = 0;
+    // A deadline already past keeps its own instant, so that it runs in its place among the overdue ones.
+    if (!(segundos > -1e6)) segundos = -1e6;
     if (segundos > 1e9) segundos = 1e9;
     return armar_ate(agora_ns() + static_cast<std::int64_t>(std::ceil(segundos * 1e9)), std::move(funcao));
 }
@@ -415,10 +416,18 @@ IdTimer Tempo::armar_em(double segundos, std::function<void()> funcao) {
 }
 
 IdTimer TempoSimulado::armar(int ms, std::function<void()> funcao) {
-    const IdTimer id = proximo_++;
     std::int64_t devido = ns_ + static_cast<std::int64_t>(ms < 0 ? 0 : ms) * 1'000'000;
     if (desvio_) devido += desvio_(ms);
-    if (devido < ns_) devido = ns_;
+    return enfileirar(std::max(devido, ns_), std::move(funcao));
+}
+
+IdTimer TempoSimulado::armar_em(double segundos, std::function<void()> funcao) {
+    if (segundos > 0) return Tempo::armar_em(segundos, std::move(funcao));
+    return enfileirar(ns_ + std::llround(std::max(segundos, -1e6) * 1e9), std::move(funcao));
+}
+
+IdTimer TempoSimulado::enfileirar(std::int64_t devido, std::function<void()> funcao) {
+    const IdTimer id = proximo_++;
     const auto chave = std::make_pair(devido, seq_++);
     fila_.emplace(chave, std::make_pair(id, std::move(funcao)));
     chaves_.emplace(id, chave);

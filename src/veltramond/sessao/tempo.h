@@ -41,8 +41,14 @@ public:
     // Cancels a pending timer; an id that already ran or is unknown is ignored.
     virtual void cancelar(IdTimer id) = 0;
     // One-shot timer for a clock deadline `segundos` ahead. By default the
-    // delay in whole milliseconds rounded up (at least 1); a real clock may do better.
+    // delay in whole milliseconds rounded up (at least 1); a real clock may do
+    // better. A deadline already past (`segundos` <= 0, a step re-armed by a
+    // late one) keeps its place: it runs after the overdue timers due before
+    // it and before those due after it.
     virtual IdTimer armar_em(double segundos, std::function<void()> funcao);
+    // Runs now, in deadline order, every timer whose deadline has passed: what
+    // comes from outside the clock (a press) goes after the steps it is later than.
+    virtual void rodar_devidos() {}
     // One-shot timer for what only decorates the screen (animations, pulses,
     // blinks): no precision asked. By default an ordinary timer.
     virtual IdTimer armar_cosmetico(int ms, std::function<void()> funcao) { return armar(ms, std::move(funcao)); }
@@ -69,6 +75,7 @@ public:
     IdTimer armar_cosmetico(int ms, std::function<void()> funcao) override;
     static constexpr std::int64_t RESGUARDO_NS = 8'000'000;
     void cancelar(IdTimer id) override;
+    void rodar_devidos() override;
     std::size_t pendentes() const { return precisos_.size() + cosmeticos_.size(); }
 
     struct Despertador;
@@ -83,7 +90,6 @@ private:
     void desagendar(IdTimer id);
     void acordar();  // the descriptor's deadline came: what is due runs
     std::int64_t proximo_prazo_ns();  // earliest pending deadline; 0: none
-    void rodar_devidos();              // where the owner's thread can, what is due runs now
     QObject* dono_;
     std::shared_ptr<bool> vivo_;  // gone with the clock, even inside one of its callbacks
     IdTimer proximo_ = 1;
@@ -95,12 +101,16 @@ private:
 
 // Simulated time for tests and scripted runs: nothing happens until the test
 // advances the clock; due timers then run in due order with the clock set to
-// their due time (plus the configured lateness).
+// their due time (plus the configured lateness), or left where a hold
+// (`bloquear`) put it.
 class TempoSimulado final : public Tempo {
 public:
     std::int64_t agora_ns() override { return ns_; }
     IdTimer armar(int ms, std::function<void()> funcao) override;
+    // A deadline ahead as the default does; one already past at its own instant, with no lateness added.
+    IdTimer armar_em(double segundos, std::function<void()> funcao) override;
     void cancelar(IdTimer id) override;
+    void rodar_devidos() override { avancar(0.0); }
 
     // Runs every timer due up to now + segundos, in order, then sets the clock there.
     void avancar(double segundos);
@@ -117,6 +127,7 @@ private:
     std::map<std::pair<std::int64_t, std::uint64_t>, std::pair<IdTimer, std::function<void()>>> fila_;
     std::unordered_map<IdTimer, std::pair<std::int64_t, std::uint64_t>> chaves_;
     std::function<std::int64_t(int)> desvio_;
+    IdTimer enfileirar(std::int64_t devido, std::function<void()> funcao);
 };
 
 }  // namespace veltramond::sessao
