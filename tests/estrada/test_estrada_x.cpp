@@ -293,10 +293,16 @@ TEST_F(EstradaX, PastaQueRecusaOArquivoGuardaASessaoNaRecuperacao)
     ASSERT_TRUE(clicar(copiar->center()));
     ASSERT_TRUE(esperar([&] { return x_.foco() != dialogo && x_.foco() > 1; }, 10s)) << "no folder picker";
     tela("r_02_seletor.png");
-    ASSERT_TRUE(x_.xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")}));
-    ASSERT_TRUE(digitar(QString::fromStdString(pen.string())));
-    ASSERT_TRUE(tecla("Return"));
     const fs::path copia = pen / guardados[0].filename();
+    // The entry's completion list comes up when a typed folder's listing is
+    // ready and takes the keys typed after it: the folder's own name goes in
+    // first, then the path before it from the start of the entry, so that
+    // nothing is typed after the last separator.
+    ASSERT_TRUE(x_.xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")}));
+    ASSERT_TRUE(digitar(QString::fromStdString(pen.filename().string())));
+    ASSERT_TRUE(tecla("Home"));
+    ASSERT_TRUE(digitar(QString::fromStdString(pen.parent_path().string() + "/")));
+    ASSERT_TRUE(tecla("Return"));
     // On a loaded machine the picker may take seconds to act on the first
     // Return: a second one too soon lands on whatever comes after it.
     if (!esperar([&] { return fs::exists(copia); }, 8s)) {
