@@ -41,7 +41,7 @@
 #include "base/config_store.h"
 #include "dados/gerenciador.h"
 #include "telas/editor/fase_frame.h"
-#include "telas/editor/modulo.h"
+#include "telas/galerias/modulo.h"
 #include "telas/editor/tela_editor.h"
 #include "dados/reforco.h"
 #include "fases/catalogo.h"
@@ -50,6 +50,7 @@
 
 namespace fs = std::filesystem;
 namespace ed = veltramond::telas::editor;
+namespace gl = veltramond::telas::galerias;
 namespace ger = veltramond::dados::gerenciador;
 using J = nlohmann::ordered_json;
 
@@ -309,7 +310,7 @@ void mostrar_etapas(const char* nome, const std::vector<double>& v)
 // Every one of the open phase's nine thumbnails is in the cache.
 bool thumbs_prontas()
 {
-    return ed::_CACHE_THUMBS().tamanho() >= 9;
+    return gl::_CACHE_THUMBS().tamanho() >= 9;
 }
 
 void BM_PisoLerRegistro(benchmark::State& state)
@@ -336,7 +337,7 @@ void BM_AbrirNoEditor(benchmark::State& state)
         // The screen before is on show and painted, as when a user clicks to
         // open: the window's own first exposure is not the editor's.
         rodar_ate([] { return false; }, 300);
-        ed::_CACHE_THUMBS().limpar();
+        gl::_CACHE_THUMBS().limpar();
         // As a click would: the call is a turn of the loop, and its turn and
         // the cover's first paint count in the longest block like any other.
         double chamada = 0;
@@ -388,7 +389,7 @@ void BM_TrocarDeFase(benchmark::State& state)
             state.SkipWithError("no editor");
             break;
         }
-        ed::_CACHE_THUMBS().limpar();
+        gl::_CACHE_THUMBS().limpar();
         i = (i + 1) % fases;
         // As a click on the phase list would: from inside the event loop.
         QPointer<ed::FaseFrame> antes = e->_form_fase;

@@ -26,14 +26,13 @@
 #include <QPainter>
 #include <QTimer>
 
-#include "telas/editor/modulo.h"
+#include "telas/galerias/modulo.h"
 #include "telas/galerias/galeria_estimulos.h"
 #include "telas/galerias/importacao.h"
 #include "base/i18n.h"
 
 namespace fs = std::filesystem;
 namespace gl = veltramond::telas::galerias;
-namespace ed = veltramond::telas::editor;
 
 double piso_vips_ms_por_arquivo(const std::vector<std::string>& arquivos, int lado);
 
@@ -86,7 +85,7 @@ QApplication& app() {
 // between runs.
 std::vector<std::string> mil_figuras() {
     app();
-    const fs::path pasta = ed::PASTA_FIGURAS() / "mil";
+    const fs::path pasta = gl::PASTA_FIGURAS() / "mil";
     std::vector<std::string> r;
     fs::create_directories(pasta);
     for (int i = 0; i < 1000; ++i) {
@@ -188,7 +187,7 @@ double cpu_processo_s() {
 void BM_GradeMilFiguras(benchmark::State& state) {
     const auto arquivos = mil_figuras();
     for (auto _ : state) {
-        ed::_CACHE_THUMBS().limpar();
+        gl::_CACHE_THUMBS().limpar();
         gl::GaleriaEstimulos g(nullptr, {}, 13, 11, 36, 1080, 1920, true, {}, gl::MapaUso{});
         g.resize(1800, 1000);
         g.show();
@@ -250,7 +249,7 @@ BENCHMARK(BM_GradeMilFiguras)->UseManualTime()->Iterations(1)->Unit(benchmark::k
 // a minute at most), with the machine as loaded as it is.
 void BM_PisoPausaJanelaOciosa(benchmark::State& state) {
     app();
-    fs::create_directories(ed::PASTA_FIGURAS() / "vazia");
+    fs::create_directories(gl::PASTA_FIGURAS() / "vazia");
     for (auto _ : state) {
         gl::GaleriaEstimulos g(nullptr, {}, 13, 11, 36, 1080, 1920, true, {}, gl::MapaUso{});
         g.resize(1800, 1000);

@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "telas/editor/fase_frame.h"
-#include "telas/editor/modulo.h"
+#include "telas/galerias/modulo.h"
 
 namespace vt_teste {
 
@@ -58,7 +58,7 @@ public:
 
 // A small picture in the managed picture folder (sub-folder allowed); its full path.
 inline std::string figura(const std::string& relativo, QColor cor = Qt::darkCyan, QSize tam = QSize(60, 40)) {
-    const std::filesystem::path p = veltramond::telas::editor::PASTA_FIGURAS() / relativo;
+    const std::filesystem::path p = veltramond::telas::galerias::PASTA_FIGURAS() / relativo;
     std::filesystem::create_directories(p.parent_path());
     QImage img(tam, QImage::Format_RGB32);
     img.fill(cor);

@@ -27,6 +27,7 @@
 #include "telas/comum/utils.h"
 
 namespace ed = veltramond::telas::editor;
+namespace gl = veltramond::telas::galerias;
 using json = nlohmann::ordered_json;
 
 namespace {
@@ -34,7 +35,7 @@ namespace {
 int arredondar(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 std::string desenho(const std::string& nome, QColor cor, int forma) {
-    const auto p = ed::PASTA_FIGURAS() / nome;
+    const auto p = gl::PASTA_FIGURAS() / nome;
     std::filesystem::create_directories(p.parent_path());
     QImage img(245, 165, QImage::Format_RGB32);
     img.fill(QColor(240, 236, 226));

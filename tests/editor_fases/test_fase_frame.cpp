@@ -22,12 +22,13 @@
 #include "base/i18n.h"
 
 namespace ed = veltramond::telas::editor;
+namespace gl = veltramond::telas::galerias;
 using json = nlohmann::ordered_json;
 using vt_teste::figura;
 
 namespace {
 
-std::string pasta() { return ed::PASTA_FIGURAS().string(); }
+std::string pasta() { return gl::PASTA_FIGURAS().string(); }
 
 struct Forma {
     vt_teste::EditorFalso editor;

@@ -13,10 +13,11 @@
 #include "editor_falso.h"
 #include "suporte/pasta_temporaria.h"
 #include "telas/editor/mini_grade.h"
-#include "telas/editor/modulo.h"
+#include "telas/galerias/modulo.h"
 #include "suporte/espera.h"
 
 namespace ed = veltramond::telas::editor;
+namespace gl = veltramond::telas::galerias;
 namespace fs = std::filesystem;
 using vt_teste::figura;
 
@@ -120,7 +121,7 @@ TEST(MiniGrade, SelecaoGuardadaAoAbrir) {
         EXPECT_EQ(t.g->_posicoes_atuais(), celulas({{0, doze[0]}, {1, doze[1]}})) << n;
     }
     // Missing files: dropped from the stimuli, emptied in the slots.
-    const std::string sumiu = (ed::PASTA_FIGURAS() / "sumiu.png").string();
+    const std::string sumiu = (gl::PASTA_FIGURAS() / "sumiu.png").string();
     std::vector<std::optional<std::string>> pos(9);
     pos[3] = sumiu;
     pos[5] = doze[2];
@@ -143,7 +144,7 @@ TEST(MiniGrade, FigurasForaDoAcervoSaoRecusadas) {
     QImage img(10, 10, QImage::Format_RGB32);
     img.fill(Qt::red);
     img.save(QString::fromStdString((fora / "x.png").string()));
-    const fs::path pasta = ed::PASTA_FIGURAS();
+    const fs::path pasta = gl::PASTA_FIGURAS();
     std::error_code ec;
     fs::remove(pasta / "atalho.png", ec);
     fs::create_symlink(fora / "x.png", pasta / "atalho.png");
@@ -219,7 +220,7 @@ TEST(MiniGrade, TamanhoDaCelulaPelaTela) {
 // the placeholder and shows the picture once the worker hands it back, and
 // what the grid holds does not change meanwhile.
 TEST(MiniGrade, MiniaturaChegaDosTrabalhadores) {
-    ed::_CACHE_THUMBS().limpar();
+    gl::_CACHE_THUMBS().limpar();
     const auto A = figura("grande.png", QColor(0xFF, 0x00, 0xFF), QSize(1600, 1200));
     std::vector<std::optional<std::string>> pos(9);
     pos[4] = A;

@@ -23,7 +23,7 @@
 #include "telas/janela/arranque_servicos.h"
 #include "base/config_store.h"
 #include "dados/gerenciador.h"
-#include "telas/editor/modulo.h"
+#include "telas/galerias/modulo.h"
 #include "telas/editor/tela_editor.h"
 #include "telas/editor/tela_editor_pecas.h"
 #include "fases/registro.h"
@@ -38,6 +38,7 @@
 
 namespace fs = std::filesystem;
 namespace ed = veltramond::telas::editor;
+namespace gl = veltramond::telas::galerias;
 namespace ger = veltramond::dados::gerenciador;
 namespace ut = veltramond::telas::comum::utils;
 using veltramond::base::i18n::t;
@@ -605,7 +606,7 @@ TEST_F(TelaEd, CapturasDasAbas)
             tela->_fechar_balao();
             tela->_abrir_galeria_overlay({fig("a.png")}, [](const std::vector<std::string>&) {});
             // The thumbnails are made on worker threads and handed back.
-            EXPECT_TRUE(ed::_THUMB_EXECUTOR().waitForDone(30000));
+            EXPECT_TRUE(gl::_THUMB_EXECUTOR().waitForDone(30000));
             vt_app_teste::esvaziar_fila();
             capturar(tela, "editor_" + std::to_string(w) + "_" + idioma + "_galeria.png");
         }

@@ -27,12 +27,11 @@
 #include <QScrollBar>
 #include <QToolButton>
 
-#include "telas/editor/modulo.h"
+#include "telas/galerias/modulo.h"
 #include "telas/galerias/galeria_estimulos.h"
 #include "suporte/espera.h"
 
 namespace gl = veltramond::telas::galerias;
-namespace ed = veltramond::telas::editor;
 namespace fs = std::filesystem;
 
 namespace {
@@ -67,14 +66,14 @@ bool mesma_cor(QColor a, QColor b) {
 class GradeFiguras : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::remove_all(ed::PASTA_FIGURAS());
-        fs::create_directories(ed::PASTA_FIGURAS() / "_lixeira");
+        fs::remove_all(gl::PASTA_FIGURAS());
+        fs::create_directories(gl::PASTA_FIGURAS() / "_lixeira");
         gl::definir_fonte_uso([] { return gl::MapaUso{}; });
-        ed::_CACHE_THUMBS().limpar();
+        gl::_CACHE_THUMBS().limpar();
     }
     void TearDown() override {
         gl::definir_fonte_uso({});
-        ed::_THUMB_EXECUTOR().waitForDone(10000);
+        gl::_THUMB_EXECUTOR().waitForDone(10000);
     }
 
     // Whether every cell shows its own picture's thumbnail yet.
@@ -108,8 +107,8 @@ protected:
 }  // namespace
 
 TEST_F(GradeFiguras, CadaFiguraNaSuaCelulaAntesEDepoisDeMudarColunas) {
-    const auto trinta = figuras(ed::PASTA_FIGURAS() / "trinta", 30);
-    const auto cinco = figuras(ed::PASTA_FIGURAS() / "cinco", 5, 100);
+    const auto trinta = figuras(gl::PASTA_FIGURAS() / "trinta", 30);
+    const auto cinco = figuras(gl::PASTA_FIGURAS() / "cinco", 5, 100);
     gl::GaleriaEstimulos g(nullptr, {}, 13, 11, 36, 768, 1366, true, {}, gl::MapaUso{});
     g.resize(900, 700);
     g.show();
@@ -135,8 +134,8 @@ TEST_F(GradeFiguras, CadaFiguraNaSuaCelulaAntesEDepoisDeMudarColunas) {
 }
 
 TEST_F(GradeFiguras, MiniaturaAtrasadaDeOutraFiguraEDescartada) {
-    const auto b = figuras(ed::PASTA_FIGURAS() / "b", 4);
-    figuras(ed::PASTA_FIGURAS() / "a", 4, 200);
+    const auto b = figuras(gl::PASTA_FIGURAS() / "b", 4);
+    figuras(gl::PASTA_FIGURAS() / "a", 4, 200);
     gl::GaleriaEstimulos g(nullptr, {}, 13, 11, 36, 768, 1366, true, {}, gl::MapaUso{});
     g.resize(900, 700);
     g.show();
@@ -146,8 +145,8 @@ TEST_F(GradeFiguras, MiniaturaAtrasadaDeOutraFiguraEDescartada) {
     // Both workers held: folder a's thumbnails queue behind them, then the
     // cells go back to folder b (from the cache) before a's come back.
     std::atomic<bool> soltar{false};
-    for (int i = 0; i < ed::_THUMB_EXECUTOR().maxThreadCount(); ++i)
-        ed::_THUMB_EXECUTOR().start([&soltar] {
+    for (int i = 0; i < gl::_THUMB_EXECUTOR().maxThreadCount(); ++i)
+        gl::_THUMB_EXECUTOR().start([&soltar] {
             vt_teste::esperar_ate([&soltar] { return soltar.load(); }, std::chrono::seconds(10), std::chrono::milliseconds(1));
         });
     g._selecionar_subpasta("a");
@@ -155,7 +154,7 @@ TEST_F(GradeFiguras, MiniaturaAtrasadaDeOutraFiguraEDescartada) {
     g._selecionar_subpasta("b");
     ASSERT_TRUE(vt_teste::esperar_ate([&] { return g._botoes_thumb.size() == 4; }));
     soltar = true;
-    ASSERT_TRUE(ed::_THUMB_EXECUTOR().waitForDone(10000));
+    ASSERT_TRUE(gl::_THUMB_EXECUTOR().waitForDone(10000));
     QCoreApplication::sendPostedEvents();
     QApplication::processEvents();
     conferir(g, b);
@@ -165,14 +164,14 @@ TEST_F(GradeFiguras, MiniaturaAtrasadaDeOutraFiguraEDescartada) {
 // the others: nothing waits for the whole folder to be decoded.
 TEST_F(GradeFiguras, PrimeirasMiniaturasNaTelaAntesDeAsOutrasSeremLidas) {
     constexpr int N = 40, LIVRES = 4;
-    figuras(ed::PASTA_FIGURAS() / "quarenta", N);
+    figuras(gl::PASTA_FIGURAS() / "quarenta", N);
     std::atomic<bool> segurar{false};
     std::atomic<int> lidas{0};
     gl::definir_leitor_miniatura([&](const fs::path& arquivo, QSize tam) {
         const int indice = std::stoi(arquivo.stem().string().substr(1));
         if (indice >= LIVRES)
             vt_teste::esperar_ate([&] { return !segurar; }, std::chrono::seconds(20), std::chrono::milliseconds(1));
-        QImage r = ed::ler_thumb(arquivo, tam);
+        QImage r = gl::ler_thumb(arquivo, tam);
         ++lidas;
         return r;
     });
@@ -180,7 +179,7 @@ TEST_F(GradeFiguras, PrimeirasMiniaturasNaTelaAntesDeAsOutrasSeremLidas) {
         std::atomic<bool>& s;
         ~Soltar() {
             s = false;
-            ed::_THUMB_EXECUTOR().waitForDone(10000);
+            gl::_THUMB_EXECUTOR().waitForDone(10000);
             gl::definir_leitor_miniatura({});
         }
     } soltar_no_fim{segurar};
@@ -193,7 +192,7 @@ TEST_F(GradeFiguras, PrimeirasMiniaturasNaTelaAntesDeAsOutrasSeremLidas) {
     g.show();
     g._selecionar_subpasta("quarenta");
     ASSERT_TRUE(vt_teste::esperar_ate([&] { return prontas(g, N); }));
-    ASSERT_TRUE(ed::_THUMB_EXECUTOR().waitForDone(10000));
+    ASSERT_TRUE(gl::_THUMB_EXECUTOR().waitForDone(10000));
 
     segurar = true;
     lidas = 0;
@@ -214,8 +213,8 @@ TEST_F(GradeFiguras, PrimeirasMiniaturasNaTelaAntesDeAsOutrasSeremLidas) {
 // fifths of the interface thread while the editor built a phase.
 TEST_F(GradeFiguras, MiniaturasLidasAbaixoDaParteDeUmTrabalhador) {
     const int nice_da_tela = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
-    if (nice_da_tela >= ed::NICE_MINIATURAS) GTEST_SKIP() << "the tests already run at the decoders' share";
-    figuras(ed::PASTA_FIGURAS() / "seis", 6);
+    if (nice_da_tela >= gl::NICE_MINIATURAS) GTEST_SKIP() << "the tests already run at the decoders' share";
+    figuras(gl::PASTA_FIGURAS() / "seis", 6);
     std::mutex m;
     std::vector<int> nices;
     gl::definir_leitor_miniatura([&](const fs::path& arquivo, QSize tam) {
@@ -224,11 +223,11 @@ TEST_F(GradeFiguras, MiniaturasLidasAbaixoDaParteDeUmTrabalhador) {
             std::lock_guard g(m);
             nices.push_back(nice);
         }
-        return ed::ler_thumb(arquivo, tam);
+        return gl::ler_thumb(arquivo, tam);
     });
     struct Restaurar {
         ~Restaurar() {
-            ed::_THUMB_EXECUTOR().waitForDone(10000);
+            gl::_THUMB_EXECUTOR().waitForDone(10000);
             gl::definir_leitor_miniatura({});
         }
     } restaurar;
@@ -239,14 +238,14 @@ TEST_F(GradeFiguras, MiniaturasLidasAbaixoDaParteDeUmTrabalhador) {
     ASSERT_TRUE(vt_teste::esperar_ate([&] { return prontas(g, 6); }));
     std::lock_guard trava(m);
     ASSERT_FALSE(nices.empty());
-    for (const int nice : nices) EXPECT_GE(nice, ed::NICE_MINIATURAS);
+    for (const int nice : nices) EXPECT_GE(nice, gl::NICE_MINIATURAS);
 }
 
 // A chosen picture's thumbnail reaches the strip below the grid, decoded on
 // a worker (a placeholder meanwhile), also when the strip is rebuilt by a
 // second choice before it comes back.
 TEST_F(GradeFiguras, EscolhidaApareceNaFaixa) {
-    const auto tres = figuras(ed::PASTA_FIGURAS() / "tres", 3, 300);
+    const auto tres = figuras(gl::PASTA_FIGURAS() / "tres", 3, 300);
     gl::GaleriaEstimulos g(nullptr, {}, 13, 11, 36, 768, 1366, true, {}, gl::MapaUso{});
     g.resize(900, 700);
     g.show();
@@ -281,7 +280,7 @@ TEST_F(GradeFiguras, EscolhidaApareceNaFaixa) {
 // so a resize of the gallery repaints only what Qt finds changed.
 TEST_F(GradeFiguras, TelaIgualAUmaPinturaNovaDepoisDeRedimensionar) {
     constexpr int N = 60;
-    figuras(ed::PASTA_FIGURAS() / "sessenta", N);
+    figuras(gl::PASTA_FIGURAS() / "sessenta", N);
     struct Tela {
         int sh, sw;
         std::vector<QSize> tamanhos;  // the first one the gallery opens at
@@ -289,7 +288,7 @@ TEST_F(GradeFiguras, TelaIgualAUmaPinturaNovaDepoisDeRedimensionar) {
     for (const Tela& t : {Tela{1080, 1920, {{1800, 1000}, {1300, 1000}, {1900, 1060}, {1500, 800}}},
                           Tela{768, 1366, {{1300, 720}, {900, 720}, {1340, 760}, {1000, 600}}}}) {
         SCOPED_TRACE(t.sw);
-        ed::_CACHE_THUMBS().limpar();
+        gl::_CACHE_THUMBS().limpar();
         QWidget janela;
         janela.resize(t.sw, t.sh);
         gl::GaleriaEstimulos g(&janela, {}, 13, 11, 36, t.sh, t.sw, true, {}, gl::MapaUso{});

@@ -18,7 +18,7 @@
 
 #include "suporte/pasta_temporaria.h"
 #include "telas/comum/widgets_scroll.h"
-#include "telas/editor/modulo.h"
+#include "telas/galerias/modulo.h"
 #include "telas/galerias/corpo_galeria.h"
 #include "telas/galerias/galeria_estimulos.h"
 #include "telas/galerias/galeria_instrucoes.h"
@@ -28,7 +28,6 @@
 
 namespace gl = veltramond::telas::galerias;
 namespace ut = veltramond::telas::comum::utils;
-namespace ed = veltramond::telas::editor;
 namespace fs = std::filesystem;
 using veltramond::dados::gerenciador::UsoFigura;
 
@@ -67,15 +66,15 @@ struct Dialogos {
 class GaleriaFiguras : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::remove_all(ed::PASTA_FIGURAS());
-        fs::create_directories(ed::PASTA_FIGURAS() / "_lixeira");
+        fs::remove_all(gl::PASTA_FIGURAS());
+        fs::create_directories(gl::PASTA_FIGURAS() / "_lixeira");
         gl::definir_fonte_uso([] { return gl::MapaUso{}; });
     }
     void TearDown() override {
         gl::definir_fonte_uso({});
-        ed::_THUMB_EXECUTOR().waitForDone(10000);
+        gl::_THUMB_EXECUTOR().waitForDone(10000);
     }
-    fs::path raiz() const { return ed::PASTA_FIGURAS(); }
+    fs::path raiz() const { return gl::PASTA_FIGURAS(); }
 };
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <QPointer>
 #include <QPushButton>
 
-#include "telas/editor/modulo.h"
+#include "telas/galerias/modulo.h"
 #include "telas/comum/estilo.h"
 #include "fases/catalogo.h"
 #include "fases/registro.h"
@@ -392,7 +392,7 @@ json FaseFrame::coletar() {
     c.figura_alvo = var_figura_alvo->get();
     c.figura_fixa = var_figura_fixa->get();
     {
-        const std::u8string u = PASTA_FIGURAS().u8string();
+        const std::u8string u = galerias::PASTA_FIGURAS().u8string();
         c.pasta_figuras.assign(u.begin(), u.end());
     }
     const auto pos = mini_grade->get_posicoes();

@@ -8,7 +8,7 @@
 #include <QLabel>
 
 #include "telas/editor/fase_frame.h"
-#include "telas/editor/modulo.h"
+#include "telas/galerias/modulo.h"
 #include "fases/registro.h"
 #include "base/i18n.h"
 #include "telas/comum/utils.h"
@@ -159,14 +159,14 @@ void FaseFrame::_atualizar_thumb_fixa(const std::string& nome, const std::option
         if (const auto no_acervo = caminho_no_acervo(*caminho)) {
             // Through the module's cache, so reopening a phase does not decode the picture again.
             const QSize tam(_ts, _ts);
-            const auto chave = CacheThumbs::chave_de(std::filesystem::path(std::u8string(no_acervo->begin(), no_acervo->end())), tam);
+            const auto chave = galerias::CacheThumbs::chave_de(std::filesystem::path(std::u8string(no_acervo->begin(), no_acervo->end())), tam);
             QImage img;
             if (chave) {
-                if (const auto achado = _CACHE_THUMBS().buscar(*chave); achado && !achado->isNull()) img = *achado;
+                if (const auto achado = galerias::_CACHE_THUMBS().buscar(*chave); achado && !achado->isNull()) img = *achado;
             }
             if (img.isNull() && chave) {
                 img = quadro_ajustado(*no_acervo, _ts);
-                if (!img.isNull()) _CACHE_THUMBS().guardar(*chave, img);
+                if (!img.isNull()) galerias::_CACHE_THUMBS().guardar(*chave, img);
             }
             if (!img.isNull()) {
                 _thumb_fixa_ref = QPixmap::fromImage(img);

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "dados/registro.h"
-#include "telas/editor/modulo.h"
+#include "telas/galerias/modulo.h"
 #include "telas/editor/tela_editor.h"
 #include "telas/editor/tela_editor_modelo.h"
 #include "telas/editor/tela_editor_pecas.h"
@@ -259,7 +259,7 @@ void TelaEditor::_garantir_galeria_entre()
     // and the gallery is the heaviest part of the tab.
     if (_galeria_entre || !_col_entre) return;
     QWidget* onde = ui::caixa_empacotada(_col_entre, 8, 8, 0, 8, 1);
-    auto* gal = new GaleriaInstrucoes(onde, _texto_entre_inicial, caminho_texto(PASTA_TEXTOS_ENTRE_FASES()), _font_label,
+    auto* gal = new GaleriaInstrucoes(onde, _texto_entre_inicial, caminho_texto(galerias::PASTA_TEXTOS_ENTRE_FASES()), _font_label,
                                       _font_ajuda, _btn_h, _sh);
     gal->hide();
     _galeria_entre = gal;

@@ -17,7 +17,7 @@
 
 #include "dados/reforco.h"
 #include "base/cores.h"
-#include "telas/editor/modulo.h"
+#include "telas/galerias/modulo.h"
 #include "telas/editor/tela_editor.h"
 #include "telas/editor/tela_editor_modelo.h"
 #include "telas/editor/tela_editor_pecas.h"
@@ -44,7 +44,7 @@ std::vector<std::string> dentro_do_acervo(const std::vector<std::string>& caminh
 {
     namespace fs = std::filesystem;
     std::error_code ec;
-    const fs::path raiz = fs::weakly_canonical(PASTA_FIGURAS(), ec);
+    const fs::path raiz = fs::weakly_canonical(galerias::PASTA_FIGURAS(), ec);
     std::vector<std::string> r;
     for (const auto& c : caminhos) {
         const fs::path p = fs::weakly_canonical(fs::u8path(c), ec);
@@ -507,9 +507,9 @@ void TelaEditor::_abrir_galeria_overlay(const std::vector<std::string>& estimulo
     auto* textos = new QVBoxLayout;
     textos->setContentsMargins(10, 4, 6, 4);
     textos->addWidget(comum::estilo::rotulo(caixa, tq("editor.selecao_atual"), _font_ajuda, "#B5894A", false));
-    auto* lbl_count = comum::estilo::rotulo(caixa, texto_contagem(static_cast<int>(estimulos_atuais.size())), _font_ajuda,
+    auto* lbl_count = comum::estilo::rotulo(caixa, galerias::texto_contagem(static_cast<int>(estimulos_atuais.size())), _font_ajuda,
                                     "gray50", false);
-    lbl_count->setFixedWidth(largura_contagem(lbl_count->font()));
+    lbl_count->setFixedWidth(galerias::largura_contagem(lbl_count->font()));
     textos->addWidget(lbl_count);
     textos->addStretch(1);
     hc->addLayout(textos);
@@ -583,7 +583,7 @@ void TelaEditor::_abrir_galeria_overlay(const std::vector<std::string>& estimulo
 
     auto on_change = [pprev, pcount](const std::vector<std::string>& estimulos) {
         if (pprev) pprev->_atualizar_preview(estimulos);
-        if (pcount) pcount->setText(texto_contagem(static_cast<int>(estimulos.size())));
+        if (pcount) pcount->setText(galerias::texto_contagem(static_cast<int>(estimulos.size())));
     };
     try {
         auto* gal = new GaleriaEstimulos(overlay, estimulos_atuais, _font_label, _font_ajuda, _btn_h, sh, sw, false,

@@ -21,7 +21,7 @@
 #include <QPoint>
 #include <QPointer>
 
-#include "telas/editor/modulo.h"
+#include "telas/galerias/modulo.h"
 #include "telas/galerias/nucleo.h"
 
 class QGridLayout;
@@ -109,11 +109,11 @@ public:
     QSize _tam_celula;
     QWidget* _grade_figuras = nullptr;
     // Thumbnails asked of the workers and not back yet.
-    std::set<editor::CacheThumbs::Chave> _thumbs_pedidos;
+    std::set<CacheThumbs::Chave> _thumbs_pedidos;
     // A thumbnail back from a worker, in the screen's format.
     struct Chegada {
         std::string caminho;
-        editor::CacheThumbs::Chave chave;
+        CacheThumbs::Chave chave;
         QPointer<QToolButton> alvo;
         QImage tela;
     };
