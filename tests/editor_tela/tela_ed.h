@@ -16,6 +16,7 @@
 #include "base/config_store.h"
 #include "dados/gerenciador.h"
 #include "telas/editor/tela_editor.h"
+#include "tela_editor_teste.h"
 #include "fases/registro.h"
 #include "base/i18n.h"
 #include "telas/comum/utils.h"
@@ -93,7 +94,7 @@ protected:
         if (!tela) return nullptr;
         tela->resize(w, h);
         EXPECT_TRUE(vt_app_teste::esperar_ate(
-            [tela] { return tela->_overlay_carga.isNull() && !tela->_fase_em_montagem(); }, std::chrono::seconds(10)))
+            [tela] { return ver(tela).overlay_carga().isNull() && !ver(tela).fase_em_montagem(); }, std::chrono::seconds(10)))
             << "the loading cover stayed";
         vt_app_teste::esvaziar_fila();
         return tela;

@@ -367,8 +367,8 @@ void FaseFrame::_toggle_crit_ref() {
 void FaseFrame::_copiar_estimulos_fase_anterior() {
     if (!_editor || !mini_grade) return;
     const int idx_ant = _indice - 2;
-    if (idx_ant < 0 || idx_ant >= _editor->_num_fases()) return;
-    const json* ant = _editor->_fase_em(idx_ant);
+    if (idx_ant < 0 || idx_ant >= _editor->num_fases()) return;
+    const json* ant = _editor->fase_em(idx_ant);
     std::vector<std::string> copia;
     if (ant && ant->is_object() && ant->contains("estimulos") && (*ant)["estimulos"].is_array())
         for (const auto& v : (*ant)["estimulos"])

@@ -128,7 +128,7 @@ void FaseFrame::_ao_mudar_figura_alvo(const std::string& valor) {
         _atualizar_thumb_fixa(var_figura_fixa->get());
     } else if (valor == "Manter da fase anterior") {
         const int idx = _indice - 2;
-        const json* ant = (_editor && idx >= 0 && idx < _editor->_num_fases()) ? _editor->_fase_em(idx) : nullptr;
+        const json* ant = (_editor && idx >= 0 && idx < _editor->num_fases()) ? _editor->fase_em(idx) : nullptr;
         if (ant && ant->is_object() && ant->value("figura_alvo", json()).is_string() &&
             (*ant)["figura_alvo"].get<std::string>() == "Fixa") {
             const fases::CamposFase c = fases::campos_do_registro(*ant);

@@ -330,7 +330,7 @@ void MiniGrade3x3::_clicar(int n) {
     QPointer<MiniGrade3x3> eu(this);
     if (_modo->get() != "Fixa") {
         if (_editor)
-            _editor->_abrir_galeria_overlay(_estimulos, [eu](const std::vector<std::string>& sel) {
+            _editor->abrir_galeria_overlay(_estimulos, [eu](const std::vector<std::string>& sel) {
                 if (eu) eu->_ao_confirmar(sel);
             }, this);
         return;
@@ -341,7 +341,7 @@ void MiniGrade3x3::_clicar(int n) {
             _sel_fixa = n;
             _atualizar_celulas(std::vector<int>{n});
         } else if (_editor) {
-            _editor->_abrir_galeria_overlay(_estimulos, [eu, n](const std::vector<std::string>& sel) {
+            _editor->abrir_galeria_overlay(_estimulos, [eu, n](const std::vector<std::string>& sel) {
                 if (eu) eu->_ao_confirmar_fixa(sel, n);
             }, this);
         }
@@ -435,7 +435,7 @@ void MiniGrade3x3::_notificar_fase() {
     emit selecao_mudou();
     if (!_editor) return;
     try {
-        if (FaseFrame* f = _editor->_frame_fase_atual()) f->_atualizar_opcoes_figura_alvo();
+        if (FaseFrame* f = _editor->frame_fase_atual()) f->_atualizar_opcoes_figura_alvo();
     } catch (...) {
         // The form follows on its next refresh; the grid's change stands.
     }

@@ -458,8 +458,6 @@ bool TelaEditor::eventFilter(QObject* obj, QEvent* ev)
 
 QPoint TelaEditor::_canto_tela() const { return mapToGlobal(QPoint(0, 0)); }
 
-std::string TelaEditor::_texto_entry(QLineEdit* e) const { return e ? e->text().toStdString() : std::string(); }
-
 // ---- loading ------------------------------------------------------------
 
 void TelaEditor::_carregar_formulario()

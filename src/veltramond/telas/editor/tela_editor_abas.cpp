@@ -46,12 +46,13 @@ QVBoxLayout* moldura_aba(QWidget* pagina, comum::utils::CTkScrollRapido** scroll
     return ui::coluna(scroll->conteudo());
 }
 
-void cabecalho(TelaEditor* ed, QVBoxLayout* col, const QString& titulo, int abaixo)
+void cabecalho(const TelaEditor* ed, QVBoxLayout* col, const QString& titulo, int abaixo)
 {
     auto* pai = col->parentWidget();
-    ui::empacotar(col, comum::estilo::rotulo(pai, titulo, ed->_font_label + 2, "#B5894A", true), 16, 16, 14, 2);
+    const MedidasEditor m = ed->medidas();
+    ui::empacotar(col, comum::estilo::rotulo(pai, titulo, m.font_label + 2, "#B5894A", true), 16, 16, 14, 2);
     auto* regua = ui::quadro(pai, "#B5894A");
-    regua->setFixedHeight(std::max(2, ed->_sh / 500));
+    regua->setFixedHeight(std::max(2, m.sh / 500));
     ui::empacotar(col, regua, 16, 16, 0, abaixo);
 }
 

@@ -71,15 +71,15 @@ MedidasEditor TelaEditor::medidas() const
     return m;
 }
 
-int TelaEditor::_num_fases() const { return static_cast<int>(_dados_fases.size()); }
+int TelaEditor::num_fases() const { return static_cast<int>(_dados_fases.size()); }
 
-const json* TelaEditor::_fase_em(int idx) const
+const json* TelaEditor::fase_em(int idx) const
 {
-    if (idx < 0 || idx >= _num_fases()) return nullptr;
+    if (idx < 0 || idx >= num_fases()) return nullptr;
     return &_dados_fases[static_cast<std::size_t>(idx)];
 }
 
-FaseFrame* TelaEditor::_frame_fase_atual() const { return _form_fase.data(); }
+FaseFrame* TelaEditor::frame_fase_atual() const { return _form_fase.data(); }
 
 // ---- phases ---------------------------------------------------------------
 
@@ -478,9 +478,9 @@ void TelaEditor::_clique_fora_do_balao(const QPoint& pos_global)
 
 // ---- stimulus-selection overlay ---------------------------------------------
 
-void TelaEditor::_abrir_galeria_overlay(const std::vector<std::string>& estimulos_atuais,
-                                        std::function<void(const std::vector<std::string>&)> on_confirmar,
-                                        QWidget* origem)
+void TelaEditor::abrir_galeria_overlay(const std::vector<std::string>& estimulos_atuais,
+                                       std::function<void(const std::vector<std::string>&)> on_confirmar,
+                                       QWidget* origem)
 {
     const int sh = _sh;
     const int sw = _sw;
