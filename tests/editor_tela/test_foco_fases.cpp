@@ -21,8 +21,7 @@ namespace {
 using vt_editor_teste::TelaEd;
 using J = nlohmann::ordered_json;
 
-// The main window shown with the keyboard, no first-start question left up
-// over it by the profile screen (no part of these cases).
+// The window shown with the keyboard, no dialog left up over it.
 ::testing::AssertionResult janela_com_o_teclado(QWidget* app)
 {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -51,12 +50,6 @@ TEST_F(TelaEd, TrocarDeFaseNaoDeixaOTecladoNoNomeDoExperimento)
         {"a field of the open phase, phase added",
          [](TelaEditor* t) -> QWidget* { return ver(t).form_fase()->entry_criterio_ref; }, false},
     };
-    // The first start's results-folder question comes on a timer of its own
-    // and would take the keyboard in the middle of a case: answered here.
-    namespace srv = veltramond::telas::janela::servicos;
-    if (srv::pasta_csv_precisa_perguntar()) {
-        ASSERT_TRUE(srv::pasta_csv_definir(srv::pasta_csv_documentos()));
-    }
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nome);
         J exp = ger::criar("aula", "Foco");
@@ -113,10 +106,6 @@ namespace {
 // reaches the experiment's names.
 TEST_F(TelaEd, SetasNaListaTrocamDeFase)
 {
-    namespace srv = veltramond::telas::janela::servicos;
-    if (srv::pasta_csv_precisa_perguntar()) {
-        ASSERT_TRUE(srv::pasta_csv_definir(srv::pasta_csv_documentos()));
-    }
     J exp = ger::criar("aula", "Setas");
     exp["fases"] = J::array({fase("FR", {{"fr_valor", "1"}}, {fig("a.png")}), fase("VR", {{"vr_media", "2"}}, {fig("b.png")}),
                              fase("FR", {{"fr_valor", "3"}}, {fig("c.png")})});

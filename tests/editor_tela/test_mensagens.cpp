@@ -205,8 +205,8 @@ TEST_F(TelaEd, CadaMensagemDeFaseNaCaixaDeErroSemMudarOEditor)
             EXPECT_EQ(ver(tela).box_erro()->toPlainText().toStdString(), linhas_do_box(caso.mensagens()));
             box_abaixo_do_rodape(tela);
             EXPECT_TRUE(dialogos_.empty()) << dialogos_.front();
-            EXPECT_EQ(app->_tela_atual, "editor");
-            EXPECT_EQ(app->_frame_atual.data(), tela);
+            EXPECT_EQ(app->tela_atual(), "editor");
+            EXPECT_EQ(app->frame_atual(), tela);
             EXPECT_EQ(ver(tela).titulo_aba_atual().toStdString(), t("editor.aba_registro"));
             EXPECT_EQ(ver(tela).fase_selecionada(), aberta);
             EXPECT_EQ(tela->frame_fase_atual()->_indice_fase(), aberta + 1);
@@ -243,7 +243,7 @@ TEST_F(TelaEd, NomeEmBrancoSoEleESemLerAsFases)
         box_abaixo_do_rodape(tela);
         EXPECT_EQ(ver(tela).dados_fases()[0]["criterio_tempo_min"], antes["fases"][0]["criterio_tempo_min"]);
         EXPECT_EQ(ver(tela).titulo_aba_atual().toStdString(), t("editor.aba_descricao"));
-        EXPECT_EQ(app->_tela_atual, "editor");
+        EXPECT_EQ(app->tela_atual(), "editor");
         EXPECT_EQ(ger::listar("aula").registros(), J::array({antes}));
     }
 }
@@ -282,7 +282,7 @@ TEST_F(TelaEd, FalhaAoGravarNumDialogoEACaixaSome)
         const std::string prefixo = modelo.substr(0, modelo.find('\x01'));
         EXPECT_EQ(dialogos_[0].rfind(prefixo, 0), 0u) << dialogos_[0];
         EXPECT_GT(dialogos_[0].size(), prefixo.size()) << "the failure itself is named";
-        EXPECT_EQ(app->_tela_atual, "editor");
+        EXPECT_EQ(app->tela_atual(), "editor");
         EXPECT_EQ(tela->experimento, std::optional<J>(antes));
         EXPECT_TRUE(ver(tela).lbl_salvo()->text().isEmpty());
         EXPECT_EQ(ger::listar("aula").registros(), J::array({antes}));
@@ -310,7 +310,7 @@ TEST_F(TelaEd, GravacaoQueFalhaAoCriarNaoDuplicaNaRepeticao)
     ASSERT_EQ(dialogos_.size(), 1u);
     EXPECT_NE(dialogos_[0].find("disco cheio"), std::string::npos) << dialogos_[0];
     EXPECT_EQ(ger::listar("aula").size(), 0u) << "a failed creation leaves nothing";
-    EXPECT_EQ(app->_tela_atual, "editor");
+    EXPECT_EQ(app->tela_atual(), "editor");
 
     ver(tela).btn_salvar_ficar()->click();
     EXPECT_EQ(dialogos_.size(), 1u) << "the retry went through";

@@ -20,7 +20,6 @@
 
 #include "../app/apoio_app.h"
 #include "base/_base.h"
-#include "telas/janela/arranque_servicos.h"
 #include "base/config_store.h"
 #include "dados/gerenciador.h"
 #include "telas/galerias/modulo.h"
@@ -32,7 +31,6 @@
 #include "base/i18n.h"
 #include "telas/comum/utils.h"
 #include "suporte/texto_cabe.h"
-#include "telas/janela/veltramond_app.h"
 #include "tela_ed.h"
 #include "suporte/espera.h"
 
@@ -73,11 +71,11 @@ TEST_F(TelaEd, CoberturaDeCargaFicaPorCimaDoQueSeConstroiDepois)
 {
     J exp = ger::criar("aula", "Por baixo");
     exp["fases"] = J::array({fase("FR", {{"fr_valor", "3"}}, {fig("a.png")}), fase("FT", {{"ft_segundos", "4"}}, {fig("b.png")})});
-    app->_sw = 1366;
-    app->_sh = 768;
+    app->sw_ = 1366;
+    app->sh_ = 768;
     app->resize(1366, 768);
     app->navegar("editor", {{"experimento", exp}});
-    auto* tela = qobject_cast<ed::TelaEditor*>(app->_frame_atual.data());
+    auto* tela = qobject_cast<ed::TelaEditor*>(app->frame_atual());
     ASSERT_TRUE(tela);
     QPointer<QFrame> capa = ver(tela).overlay_carga();
     ASSERT_TRUE(capa);
@@ -128,11 +126,11 @@ TEST_F(TelaEd, CoberturasSaemAosPoucos)
     };
     J exp = ger::criar("aula", "Aos poucos");
     exp["fases"] = J::array({fase("FR", {{"fr_valor", "3"}}, {fig("a.png")}), fase("VI", {{"vi_lista", "1, 2"}}, {fig("b.png")})});
-    app->_sw = 1920;
-    app->_sh = 1080;
+    app->sw_ = 1920;
+    app->sh_ = 1080;
     app->resize(1920, 1080);
     app->navegar("editor", {{"experimento", exp}});
-    auto* tela = qobject_cast<ed::TelaEditor*>(app->_frame_atual.data());
+    auto* tela = qobject_cast<ed::TelaEditor*>(app->frame_atual());
     ASSERT_TRUE(tela);
     pintura.tela = tela;
     for (const char* quando : {"opening", "switch"}) {
@@ -232,7 +230,7 @@ TEST_F(TelaEd, TravaDoArmazemValeSobreOCartaoEAoGravar)
     ver(tela).btn_salvar()->click();
     vt_app_teste::esvaziar_fila();
     EXPECT_EQ(dialogos_, (std::vector<std::string>(2, t("editor.erro_travado"))));
-    EXPECT_EQ(app->_tela_atual, "editor") << "Save must not leave as if it had saved";
+    EXPECT_EQ(app->tela_atual(), "editor") << "Save must not leave as if it had saved";
     EXPECT_TRUE(ver(tela).lbl_salvo()->text().isEmpty());
     EXPECT_EQ(registro(), guardado) << "nothing may be written";
 
@@ -493,7 +491,7 @@ TEST_F(TelaEd, PreTesteVaiEVoltaComAsEdicoes)
     ver(tela).galeria_instrucoes()->_texto_atual = "Leia com calma.";  // the instructions screen then waits
     ver(tela).form_fase()->mini_grade->_ao_confirmar({fig("b.png")});
     ver(tela).pre_teste();
-    EXPECT_EQ(app->_tela_atual, "instrucoes");
+    EXPECT_EQ(app->tela_atual(), "instrucoes");
     EXPECT_EQ(app->sessao()["pre_teste"], true);
     EXPECT_EQ(app->sessao()["pre_teste_origem"], "editor");
     const J rec = app->sessao()["experimento"];
@@ -521,7 +519,7 @@ TEST_F(TelaEd, SairPerguntaENaoGrava)
     ASSERT_TRUE(ver(tela).dlg_sair());
     ver(tela).dlg_sair()->close();  // the close box answers No
     vt_app_teste::esperar_ate([tela] { return ver(tela).dlg_sair().isNull(); }, std::chrono::seconds(2));
-    EXPECT_EQ(app->_tela_atual, "editor");
+    EXPECT_EQ(app->tela_atual(), "editor");
     EXPECT_EQ(tela->entry_nome->text(), QStringLiteral("Descartado"));
 
     ver(tela).confirmar_cancelar();
@@ -532,7 +530,7 @@ TEST_F(TelaEd, SairPerguntaENaoGrava)
     EXPECT_TRUE(ver(tela).saindo());
     ver(tela).confirmar_cancelar();  // ignored while leaving
     EXPECT_TRUE(ver(tela).dlg_sair().isNull());
-    ASSERT_TRUE(vt_app_teste::esperar_ate([] { return app->_tela_atual == "experimentos"; }, std::chrono::seconds(3)));
+    ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return app->tela_atual() == "experimentos"; }, std::chrono::seconds(3)));
     EXPECT_TRUE(ger::listar("aula").empty());
 }
 
