@@ -86,7 +86,7 @@ public:
             g["linhas"].push_back({{"rotulo", {vp.x() + 30, y}}, {"x", {vp.x() + w - 22, y}},
                                    {"b2", {vp.x() + w - 48, y}}, {"b3", {vp.x() + w - 74, y}}});
         }
-        for (auto* b : forma->mini_grade->_btns_celula_atuais()) {
+        for (auto* b : forma->mini_grade->botoes_celula()) {
             const QPoint c = b->mapToGlobal(b->rect().center());
             g["celulas"].push_back({c.x(), c.y()});
         }
@@ -197,7 +197,7 @@ int main(int argc, char** argv) {
             editor.abrir(novo);
         },
         [&editor](int i) { editor.lista->marcar(i); }, [] {});
-    editor.lista->_definir_largura_barra(std::max(12, h / 60));
+    editor.lista->definir_largura_barra(std::max(12, h / 60));
     ve->addWidget(editor.lista, 1);
     hl->addWidget(esq);
     auto* scroll = new veltramond::telas::comum::utils::CTkScrollRapido(&janela);

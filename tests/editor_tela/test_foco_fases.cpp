@@ -68,7 +68,7 @@ TEST_F(TelaEd, TrocarDeFaseNaoDeixaOTecladoNoNomeDoExperimento)
         }
 
         if (caso.pela_lista) {
-            const auto linhas = ver(tela).lista_fases()->_linhas_desenhadas();
+            const auto linhas = ver(tela).lista_fases()->linhas_desenhadas();
             ASSERT_EQ(linhas.size(), 2u);
             QTest::mouseClick(ver(tela).lista_fases()->_vista()->viewport(), Qt::LeftButton, {},
                               QPoint(20, (linhas[1].first + linhas[1].second) / 2));
@@ -112,7 +112,7 @@ TEST_F(TelaEd, SetasNaListaTrocamDeFase)
     auto* tela = abrir(exp);
     ASSERT_TRUE(tela && ver(tela).form_fase());
     ASSERT_TRUE(janela_com_o_teclado(app));
-    const auto linhas = ver(tela).lista_fases()->_linhas_desenhadas();
+    const auto linhas = ver(tela).lista_fases()->linhas_desenhadas();
     ASSERT_EQ(linhas.size(), 3u);
     QTest::mouseClick(ver(tela).lista_fases()->_vista()->viewport(), Qt::LeftButton, {},
                       QPoint(20, (linhas[0].first + linhas[0].second) / 2));
@@ -131,7 +131,7 @@ TEST_F(TelaEd, SetasNaListaTrocamDeFase)
         ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !ver(tela).fase_em_montagem(); }, std::chrono::seconds(10)));
         vt_app_teste::esvaziar_fila();
         EXPECT_EQ(ver(tela).fase_selecionada(), p.fase);
-        EXPECT_EQ(ver(tela).lista_fases()->_sel_atual(), p.fase);
+        EXPECT_EQ(ver(tela).lista_fases()->sel_atual(), p.fase);
     }
     EXPECT_EQ(tela->entry_nome->text().toStdString(), "Setas");
 }

@@ -209,7 +209,7 @@ TEST_F(TelaEd, CadaMensagemDeFaseNaCaixaDeErroSemMudarOEditor)
             EXPECT_EQ(app->frame_atual(), tela);
             EXPECT_EQ(ver(tela).titulo_aba_atual().toStdString(), t("editor.aba_registro"));
             EXPECT_EQ(ver(tela).fase_selecionada(), aberta);
-            EXPECT_EQ(tela->frame_fase_atual()->_indice_fase(), aberta + 1);
+            EXPECT_EQ(tela->frame_fase_atual()->indice_fase(), aberta + 1);
             EXPECT_FALSE(app->sessao().contains("pre_teste")) << "no pre-test started";
             EXPECT_EQ(tela->experimento, std::optional<J>(antes));
             EXPECT_EQ(ger::listar("aula").registros(), J::array({antes})) << "nothing stored";

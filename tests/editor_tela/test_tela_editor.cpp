@@ -261,7 +261,7 @@ TEST_F(TelaEd, NovoSalvoDuasVezesEUmSoRegistro)
     EXPECT_TRUE(ger::listar("aula").empty());
 
     tela->entry_nome->setText(QStringLiteral("  Primeiro  "));
-    ver(tela).form_fase()->mini_grade->_ao_confirmar({fig("a.png")});
+    ver(tela).form_fase()->mini_grade->ao_confirmar({fig("a.png")});
     ver(tela).salvar_e_ficar();
     EXPECT_FALSE(ver(tela).box_erro_visivel()) << ver(tela).box_erro()->toPlainText().toStdString();
     EXPECT_FALSE(ver(tela).lbl_salvo()->text().isEmpty());
@@ -289,17 +289,17 @@ TEST_F(TelaEd, RemoverEMoverMantemAFaseAberta)
     ver(tela).mudar_para_fase(1);
     ver(tela).remover_fase(0);
     ASSERT_TRUE(ver(tela).balao());
-    EXPECT_EQ(ver(tela).lista_fases()->_marcada_atual(), std::optional<int>(0));
+    EXPECT_EQ(ver(tela).lista_fases()->marcada_atual(), std::optional<int>(0));
     ver(tela).fechar_balao();  // No: nothing removed, row unmarked
     EXPECT_EQ(esquemas(), "FR VR FI DRL ");
-    EXPECT_EQ(ver(tela).lista_fases()->_marcada_atual(), std::nullopt);
+    EXPECT_EQ(ver(tela).lista_fases()->marcada_atual(), std::nullopt);
 
     ver(tela).remover_fase(0);
     auto* sim = ver(tela).balao()->findChildren<QPushButton*>().back();
     sim->click();
     EXPECT_EQ(esquemas(), "VR FI DRL ");
     EXPECT_EQ(ver(tela).fase_selecionada(), 0);  // the same phase, one number lower
-    EXPECT_EQ(tela->frame_fase_atual()->_indice_fase(), 1);
+    EXPECT_EQ(tela->frame_fase_atual()->indice_fase(), 1);
 
     ver(tela).mover_fase(0, +1);
     EXPECT_EQ(esquemas(), "FI VR DRL ");
@@ -489,7 +489,7 @@ TEST_F(TelaEd, PreTesteVaiEVoltaComAsEdicoes)
     tela->entry_nome->setText(QStringLiteral("Ensaio"));
     tela->entry_descricao->setPlainText(QStringLiteral("\n\nrascunho\n"));
     ver(tela).galeria_instrucoes()->_texto_atual = "Leia com calma.";  // the instructions screen then waits
-    ver(tela).form_fase()->mini_grade->_ao_confirmar({fig("b.png")});
+    ver(tela).form_fase()->mini_grade->ao_confirmar({fig("b.png")});
     ver(tela).pre_teste();
     EXPECT_EQ(app->tela_atual(), "instrucoes");
     EXPECT_EQ(app->sessao()["pre_teste"], true);
@@ -538,7 +538,7 @@ TEST_F(TelaEd, VisaoGeralGuardaAFaseAbertaAntes)
 {
     auto* tela = abrir();
     ASSERT_TRUE(tela);
-    ver(tela).form_fase()->mini_grade->_ao_confirmar({fig("a.png"), fig("b.png")});
+    ver(tela).form_fase()->mini_grade->ao_confirmar({fig("a.png"), fig("b.png")});
     ver(tela).tabs()->setCurrentWidget(ver(tela).aba("editor.aba_visao_geral"));
     EXPECT_EQ(ver(tela).dados_fases()[0]["num_figuras"], 2);
     bool achou = false;
@@ -641,10 +641,10 @@ TEST_F(TelaEd, MenusMostramAEscolhaInteira)
             ASSERT_TRUE(tela && ver(tela).form_fase());
             const std::string onde = std::string(idioma) + " " + std::to_string(w) + "x" + std::to_string(h);
             ver(tela).tabs()->setCurrentIndex(3);
-            ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return ver(tela).form_fase()->_opt_figura_fixa->isVisible(); }, std::chrono::seconds(5)))
+            ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return ver(ver(tela).form_fase()).opt_figura_fixa()->isVisible(); }, std::chrono::seconds(5)))
                 << onde;
-            EXPECT_EQ(ver(tela).form_fase()->_opt_figura_fixa->get(), "quadrado_vermelho.png") << onde;
-            EXPECT_EQ(vt_teste::texto_cortado(ver(tela).form_fase()->_opt_figura_fixa), "") << onde;
+            EXPECT_EQ(ver(ver(tela).form_fase()).opt_figura_fixa()->get(), "quadrado_vermelho.png") << onde;
+            EXPECT_EQ(vt_teste::texto_cortado(ver(ver(tela).form_fase()).opt_figura_fixa()), "") << onde;
 
             ver(tela).tabs()->setCurrentIndex(5);
             ut::DropdownI18n* tipos = nullptr;

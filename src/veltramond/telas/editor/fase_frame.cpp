@@ -46,8 +46,8 @@ std::string utf8(const QString& s) { return s.toStdString(); }
 }  // namespace
 
 std::string _ExtInativGetter::get() const {
-    if (_var && _var->isChecked()) return std::string();
-    return _opt ? _opt->get() : std::string();
+    if (var && var->isChecked()) return std::string();
+    return opt ? opt->get() : std::string();
 }
 
 FaseFrame::FaseFrame(QWidget* parent, int indice, json dados, EditorFases* editor, Montagem montagem)
@@ -74,7 +74,7 @@ using EtapaFase = void (FaseFrame::*)();
 
 }  // namespace
 
-bool FaseFrame::_montar_etapa() {
+bool FaseFrame::montar_etapa() {
     static constexpr EtapaFase ETAPAS[] = {&FaseFrame::_etapa_esquema,   &FaseFrame::_etapa_params,
                                            &FaseFrame::_etapa_criterios, &FaseFrame::_etapa_tempos,
                                            &FaseFrame::_etapa_estimulos, &FaseFrame::_etapa_alvo,
@@ -90,7 +90,7 @@ bool FaseFrame::_montar_etapa() {
 }
 
 void FaseFrame::concluir_montagem() {
-    while (_montar_etapa()) {
+    while (montar_etapa()) {
     }
 }
 
@@ -373,7 +373,7 @@ void FaseFrame::_copiar_estimulos_fase_anterior() {
     if (ant && ant->is_object() && ant->contains("estimulos") && (*ant)["estimulos"].is_array())
         for (const auto& v : (*ant)["estimulos"])
             if (v.is_string()) copia.push_back(v.get<std::string>());
-    mini_grade->_ao_confirmar(copia);
+    mini_grade->ao_confirmar(copia);
 }
 
 json FaseFrame::coletar() {

@@ -179,7 +179,7 @@ void FaseFrame::_atualizar_thumb_fixa(const std::string& nome, const std::option
     _lbl_thumb_fixa->setFixedSize(0, 0);
 }
 
-void FaseFrame::_atualizar_opcoes_figura_alvo() {
+void FaseFrame::atualizar_opcoes_figura_alvo() {
     if (!var_figura_alvo || !_opt_figura_fixa || var_figura_alvo->get() != "Fixa") return;
     const auto opcoes = _opcoes_figura_fixa();
     _opt_figura_fixa->configurar_valores(opcoes);

@@ -331,7 +331,7 @@ void MiniGrade3x3::_clicar(int n) {
     if (_modo->get() != "Fixa") {
         if (_editor)
             _editor->abrir_galeria_overlay(_estimulos, [eu](const std::vector<std::string>& sel) {
-                if (eu) eu->_ao_confirmar(sel);
+                if (eu) eu->ao_confirmar(sel);
             }, this);
         return;
     }
@@ -357,7 +357,7 @@ void MiniGrade3x3::_clicar(int n) {
     _trocar_celulas(m, n);
 }
 
-void MiniGrade3x3::_ao_confirmar(const std::vector<std::string>& selecao) {
+void MiniGrade3x3::ao_confirmar(const std::vector<std::string>& selecao) {
     _estimulos = do_acervo(selecao);
     _posicoes = _distribuir(_estimulos);
     _atualizar_celulas();
@@ -421,7 +421,7 @@ void MiniGrade3x3::_trocar_celulas(int pos_a, int pos_b) {
     _notificar_fase();
 }
 
-void MiniGrade3x3::_atualizar_preview(const std::vector<std::string>& estimulos) {
+void MiniGrade3x3::atualizar_preview(const std::vector<std::string>& estimulos) {
     const Slots antes = _posicoes;
     _estimulos = do_acervo(estimulos);
     _posicoes = _distribuir(_estimulos);
@@ -435,7 +435,7 @@ void MiniGrade3x3::_notificar_fase() {
     emit selecao_mudou();
     if (!_editor) return;
     try {
-        if (FaseFrame* f = _editor->frame_fase_atual()) f->_atualizar_opcoes_figura_alvo();
+        if (FaseFrame* f = _editor->frame_fase_atual()) f->atualizar_opcoes_figura_alvo();
     } catch (...) {
         // The form follows on its next refresh; the grid's change stands.
     }

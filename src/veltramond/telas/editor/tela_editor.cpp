@@ -249,7 +249,7 @@ void TelaEditor::_construir_corpo()
         },
         [eu](int i, int d) { if (eu) eu->_mover_fase(i, d); }, [eu](int i) { if (eu) eu->_remover_fase(i); },
         [eu] { if (eu) eu->_fechar_balao(); });
-    _lista_fases->_definir_largura_barra(std::max(12, H / 60));
+    _lista_fases->definir_largura_barra(std::max(12, H / 60));
     auto* caixa_lista = new QWidget(_pnl_esq);
     auto* hl = new QHBoxLayout(caixa_lista);
     hl->setContentsMargins(4, 0, 4, 2);

@@ -155,7 +155,7 @@ void TelaEditor::_mudar_para_fase(int novo_idx, bool forcar)
     _enfileirar_etapa([] {});
     for (std::size_t k = 0; k < FaseFrame::N_ETAPAS; ++k)
         _enfileirar_etapa([pf] {
-            if (pf) pf->_montar_etapa();
+            if (pf) pf->montar_etapa();
         });
     _enfileirar_etapa([this, registro] { _construir_aba_entre_fases(registro, false); });
     _enfileirar_etapa([this] { _atualizar_preview_entre(_var_tipo_entre->get()); });
@@ -582,7 +582,7 @@ void TelaEditor::abrir_galeria_overlay(const std::vector<std::string>& estimulos
     });
 
     auto on_change = [pprev, pcount](const std::vector<std::string>& estimulos) {
-        if (pprev) pprev->_atualizar_preview(estimulos);
+        if (pprev) pprev->atualizar_preview(estimulos);
         if (pcount) pcount->setText(galerias::texto_contagem(static_cast<int>(estimulos.size())));
     };
     try {
