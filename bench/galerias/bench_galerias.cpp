@@ -26,6 +26,7 @@
 #include <QPainter>
 #include <QTimer>
 
+#include "galerias/galerias_teste.h"
 #include "telas/galerias/modulo.h"
 #include "telas/galerias/galeria_estimulos.h"
 #include "telas/galerias/importacao.h"
@@ -197,11 +198,11 @@ void BM_GradeMilFiguras(benchmark::State& state) {
         if (std::getenv("VT_BENCH_LONGOS")) std::fprintf(stderr, "FASE carga em %lld\n", static_cast<long long>(QDateTime::currentMSecsSinceEpoch() % 100000));
         double cpu0 = cpu_thread_ms();
         const double cpu_proc0 = cpu_processo_s();
-        g._selecionar_subpasta("mil");
+        ver(&g).selecionar_subpasta("mil");
         const double chamada = t.nsecsElapsed() / 1e6;
         const double chamada_cpu = cpu_thread_ms() - cpu0;
-        const auto primeira = rodar_ate([&] { return g._thumbs_na_tela >= 1; });
-        const auto todas = rodar_ate([&] { return g._thumbs_na_tela >= 1000 && g._botoes_thumb.size() == 1000; });
+        const auto primeira = rodar_ate([&] { return ver(&g).thumbs_na_tela() >= 1; });
+        const auto todas = rodar_ate([&] { return ver(&g).thumbs_na_tela() >= 1000 && ver(&g).botoes_thumb().size() == 1000; });
         const double cpu_proc_carga = cpu_processo_s() - cpu_proc0;
         g_duracao_carga_ms = chamada + primeira.ms + todas.ms;
         g.COLS_GRID = g.COLS_GRID == 5 ? 6 : 5;
@@ -216,12 +217,12 @@ void BM_GradeMilFiguras(benchmark::State& state) {
             QElapsedTimer tc;
             tc.start();
             const double c0 = cpu_thread_ms();
-            g._atualizar_galeria();
+            ver(&g).atualizar_galeria();
             chamada_colunas = tc.nsecsElapsed() / 1e6;
             chamada_colunas_cpu = cpu_thread_ms() - c0;
             refeita_chamada = true;
         });
-        const auto refeita = rodar_ate([&] { return refeita_chamada && g._botoes_thumb.size() == 1000; });
+        const auto refeita = rodar_ate([&] { return refeita_chamada && ver(&g).botoes_thumb().size() == 1000; });
         const double colunas_ms = t.nsecsElapsed() / 1e6;
         // A little longer, for the deferred deletions and repaints it left.
         const auto depois = rodar_ate([] { return false; }, 300);
@@ -254,7 +255,7 @@ void BM_PisoPausaJanelaOciosa(benchmark::State& state) {
         gl::GaleriaEstimulos g(nullptr, {}, 13, 11, 36, 1080, 1920, true, {}, gl::MapaUso{});
         g.resize(1800, 1000);
         g.show();
-        g._selecionar_subpasta("vazia");
+        ver(&g).selecionar_subpasta("vazia");
         rodar_ate([] { return false; }, 500);
         const auto m = rodar_ate([] { return false; }, static_cast<int>(std::clamp(g_duracao_carga_ms, 3000.0, 60000.0)));
         state.SetIterationTime(m.ms / 1000.0);

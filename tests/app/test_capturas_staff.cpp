@@ -52,6 +52,7 @@
 #include "telas/editor/fase_frame_widgets.h"
 #include "telas/editor/tela_editor.h"
 #include "editor_tela/tela_editor_teste.h"
+#include "galerias/galerias_teste.h"
 #include "telas/experimentos/publicacao_tela.h"
 #include "telas/experimentos/tela_experimentos.h"
 #include "fases/catalogo.h"
@@ -279,7 +280,7 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
     // The instruction texts: a new text's editor, then the between-phase texts.
     ver(ed).tabs()->setCurrentIndex(1);
     if (ver(ed).galeria_instrucoes()) {
-        com_dialogo(app, QStringLiteral("editor_instrucao_nova"), [&] { ver(ed).galeria_instrucoes()->_nova_instrucao(); });
+        com_dialogo(app, QStringLiteral("editor_instrucao_nova"), [&] { ver(ver(ed).galeria_instrucoes()).nova_instrucao(); });
         foto(QStringLiteral("editor_instrucao_depois"));
     }
     ver(ed).tabs()->setCurrentIndex(5);

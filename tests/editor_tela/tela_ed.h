@@ -19,6 +19,7 @@
 #include "dados/gerenciador.h"
 #include "telas/editor/tela_editor.h"
 #include "editor_fases/fases_teste.h"
+#include "galerias/galerias_teste.h"
 #include "tela_editor_teste.h"
 #include "fases/registro.h"
 #include "base/i18n.h"

@@ -488,7 +488,7 @@ TEST_F(TelaEd, PreTesteVaiEVoltaComAsEdicoes)
     ASSERT_TRUE(tela);
     tela->entry_nome->setText(QStringLiteral("Ensaio"));
     tela->entry_descricao->setPlainText(QStringLiteral("\n\nrascunho\n"));
-    ver(tela).galeria_instrucoes()->_texto_atual = "Leia com calma.";  // the instructions screen then waits
+    ver(ver(tela).galeria_instrucoes()).texto_atual() = "Leia com calma.";  // the instructions screen then waits
     ver(tela).form_fase()->mini_grade->ao_confirmar({fig("b.png")});
     ver(tela).pre_teste();
     EXPECT_EQ(app->tela_atual(), "instrucoes");

@@ -27,6 +27,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 
+#include "galerias_teste.h"
 #include "telas/galerias/modulo.h"
 #include "telas/galerias/galeria_estimulos.h"
 #include "suporte/espera.h"
@@ -77,11 +78,11 @@ protected:
     }
 
     // Whether every cell shows its own picture's thumbnail yet.
-    static bool prontas(const gl::GaleriaEstimulos& g, int n, int deslocamento = 0) {
-        if (static_cast<int>(g._botoes_thumb.size()) != n) return false;
+    static bool prontas(gl::GaleriaEstimulos& g, int n, int deslocamento = 0) {
+        if (static_cast<int>(ver(&g).botoes_thumb().size()) != n) return false;
         for (int i = 0; i < n; ++i) {
-            const auto it = g._cell_cache.find(i);
-            if (it == g._cell_cache.end() || !mesma_cor(centro_do_icone(g, it->second.btn), cor_de(i + deslocamento)))
+            const auto it = ver(&g).cell_cache().find(i);
+            if (it == ver(&g).cell_cache().end() || !mesma_cor(centro_do_icone(g, it->second.btn), cor_de(i + deslocamento)))
                 return false;
         }
         return true;
@@ -89,18 +90,18 @@ protected:
 
     // Every cell in index order: its picture, its place, its thumbnail.
     static void conferir(gl::GaleriaEstimulos& g, const std::vector<std::string>& caminhos, int deslocamento = 0) {
-        ASSERT_EQ(g._botoes_thumb.size(), caminhos.size());
+        ASSERT_EQ(ver(&g).botoes_thumb().size(), caminhos.size());
         for (int i = 0; i < static_cast<int>(caminhos.size()); ++i) {
             SCOPED_TRACE(i);
-            const auto& cel = g._cell_cache.at(i);
+            const auto& cel = ver(&g).cell_cache().at(i);
             EXPECT_EQ(cel.caminho, caminhos[static_cast<std::size_t>(i)]);
-            EXPECT_EQ(cel.cell->pos(), QPoint((i % g.COLS_GRID) * g._tam_celula.width(), (i / g.COLS_GRID) * g._tam_celula.height()));
+            EXPECT_EQ(cel.cell->pos(), QPoint((i % g.COLS_GRID) * ver(&g).tam_celula().width(), (i / g.COLS_GRID) * ver(&g).tam_celula().height()));
             EXPECT_FALSE(cel.cell->isHidden());
             EXPECT_TRUE(mesma_cor(centro_do_icone(g, cel.btn), cor_de(i + deslocamento)))
                 << centro_do_icone(g, cel.btn).name().toStdString();
         }
         const int linhas = (static_cast<int>(caminhos.size()) + g.COLS_GRID - 1) / g.COLS_GRID;
-        EXPECT_EQ(g._grade_figuras->size(), QSize(g.COLS_GRID * g._tam_celula.width(), linhas * g._tam_celula.height()));
+        EXPECT_EQ(ver(&g).grade_figuras()->size(), QSize(g.COLS_GRID * ver(&g).tam_celula().width(), linhas * ver(&g).tam_celula().height()));
     }
 };
 
@@ -112,25 +113,25 @@ TEST_F(GradeFiguras, CadaFiguraNaSuaCelulaAntesEDepoisDeMudarColunas) {
     gl::GaleriaEstimulos g(nullptr, {}, 13, 11, 36, 768, 1366, true, {}, gl::MapaUso{});
     g.resize(900, 700);
     g.show();
-    g._selecionar_subpasta("trinta");
+    ver(&g).selecionar_subpasta("trinta");
     ASSERT_TRUE(vt_teste::esperar_ate([&] { return prontas(g, 30); }));
-    EXPECT_EQ(g._thumbs_na_tela, 30);
+    EXPECT_EQ(ver(&g).thumbs_na_tela(), 30);
     conferir(g, trinta);
 
     for (const int colunas : {7, 2}) {
         SCOPED_TRACE(colunas);
         g.COLS_GRID = colunas;
-        g._atualizar_galeria();
-        ASSERT_TRUE(vt_teste::esperar_ate([&] { return g._botoes_thumb.size() == 30; }));
+        ver(&g).atualizar_galeria();
+        ASSERT_TRUE(vt_teste::esperar_ate([&] { return ver(&g).botoes_thumb().size() == 30; }));
         conferir(g, trinta);  // the thumbnails stay on their pictures' cells
-        EXPECT_EQ(g._thumbs_na_tela, 30);
+        EXPECT_EQ(ver(&g).thumbs_na_tela(), 30);
     }
 
     // A shorter folder reuses the first cells and lets the others go.
-    g._selecionar_subpasta("cinco");
-    ASSERT_TRUE(vt_teste::esperar_ate([&] { return g._cell_cache.size() == 5 && prontas(g, 5, 100); }));
+    ver(&g).selecionar_subpasta("cinco");
+    ASSERT_TRUE(vt_teste::esperar_ate([&] { return ver(&g).cell_cache().size() == 5 && prontas(g, 5, 100); }));
     conferir(g, cinco, 100);
-    EXPECT_EQ(g._thumbs_na_tela, 5);
+    EXPECT_EQ(ver(&g).thumbs_na_tela(), 5);
 }
 
 TEST_F(GradeFiguras, MiniaturaAtrasadaDeOutraFiguraEDescartada) {
@@ -139,7 +140,7 @@ TEST_F(GradeFiguras, MiniaturaAtrasadaDeOutraFiguraEDescartada) {
     gl::GaleriaEstimulos g(nullptr, {}, 13, 11, 36, 768, 1366, true, {}, gl::MapaUso{});
     g.resize(900, 700);
     g.show();
-    g._selecionar_subpasta("b");
+    ver(&g).selecionar_subpasta("b");
     ASSERT_TRUE(vt_teste::esperar_ate([&] { return prontas(g, 4); }));
 
     // Both workers held: folder a's thumbnails queue behind them, then the
@@ -149,10 +150,10 @@ TEST_F(GradeFiguras, MiniaturaAtrasadaDeOutraFiguraEDescartada) {
         gl::_THUMB_EXECUTOR().start([&soltar] {
             vt_teste::esperar_ate([&soltar] { return soltar.load(); }, std::chrono::seconds(10), std::chrono::milliseconds(1));
         });
-    g._selecionar_subpasta("a");
-    ASSERT_TRUE(vt_teste::esperar_ate([&] { return g._botoes_thumb.size() == 4; }));
-    g._selecionar_subpasta("b");
-    ASSERT_TRUE(vt_teste::esperar_ate([&] { return g._botoes_thumb.size() == 4; }));
+    ver(&g).selecionar_subpasta("a");
+    ASSERT_TRUE(vt_teste::esperar_ate([&] { return ver(&g).botoes_thumb().size() == 4; }));
+    ver(&g).selecionar_subpasta("b");
+    ASSERT_TRUE(vt_teste::esperar_ate([&] { return ver(&g).botoes_thumb().size() == 4; }));
     soltar = true;
     ASSERT_TRUE(gl::_THUMB_EXECUTOR().waitForDone(10000));
     QCoreApplication::sendPostedEvents();
@@ -190,18 +191,18 @@ TEST_F(GradeFiguras, PrimeirasMiniaturasNaTelaAntesDeAsOutrasSeremLidas) {
     gl::GaleriaEstimulos g(nullptr, {}, 13, 11, 36, 768, 1366, true, {}, gl::MapaUso{});
     g.resize(900, 700);
     g.show();
-    g._selecionar_subpasta("quarenta");
+    ver(&g).selecionar_subpasta("quarenta");
     ASSERT_TRUE(vt_teste::esperar_ate([&] { return prontas(g, N); }));
     ASSERT_TRUE(gl::_THUMB_EXECUTOR().waitForDone(10000));
 
     segurar = true;
     lidas = 0;
-    g._atualizar_forcado();
-    ASSERT_TRUE(vt_teste::esperar_ate([&] { return g._thumbs_na_tela >= LIVRES; }))
-        << "shown " << g._thumbs_na_tela << ", decoded " << lidas;
+    ver(&g).atualizar_forcado();
+    ASSERT_TRUE(vt_teste::esperar_ate([&] { return ver(&g).thumbs_na_tela() >= LIVRES; }))
+        << "shown " << ver(&g).thumbs_na_tela() << ", decoded " << lidas;
     EXPECT_LT(lidas.load(), N);
     for (int i = 0; i < LIVRES; ++i)
-        EXPECT_TRUE(mesma_cor(centro_do_icone(g, g._cell_cache.at(i).btn), cor_de(i))) << i;
+        EXPECT_TRUE(mesma_cor(centro_do_icone(g, ver(&g).cell_cache().at(i).btn), cor_de(i))) << i;
 
     segurar = false;
     ASSERT_TRUE(vt_teste::esperar_ate([&] { return prontas(g, N); }));
@@ -234,7 +235,7 @@ TEST_F(GradeFiguras, MiniaturasLidasAbaixoDaParteDeUmTrabalhador) {
     gl::GaleriaEstimulos g(nullptr, {}, 13, 11, 36, 768, 1366, true, {}, gl::MapaUso{});
     g.resize(900, 700);
     g.show();
-    g._selecionar_subpasta("seis");
+    ver(&g).selecionar_subpasta("seis");
     ASSERT_TRUE(vt_teste::esperar_ate([&] { return prontas(g, 6); }));
     std::lock_guard trava(m);
     ASSERT_FALSE(nices.empty());
@@ -249,11 +250,11 @@ TEST_F(GradeFiguras, EscolhidaApareceNaFaixa) {
     gl::GaleriaEstimulos g(nullptr, {}, 13, 11, 36, 768, 1366, true, {}, gl::MapaUso{});
     g.resize(900, 700);
     g.show();
-    g._selecionar_subpasta("tres");
+    ver(&g).selecionar_subpasta("tres");
     ASSERT_TRUE(vt_teste::esperar_ate([&] { return prontas(g, 3, 300); }));
-    g._toggle(tres[0]);
-    g._toggle(tres[2]);
-    const QSize tam(g._tam_faixa, g._tam_faixa);
+    ver(&g).toggle(tres[0]);
+    ver(&g).toggle(tres[2]);
+    const QSize tam(ver(&g).tam_faixa(), ver(&g).tam_faixa());
     auto na_faixa = [&](int i) {
         for (auto* l : g.findChildren<QLabel*>()) {
             // Only the strip as it stands: items a rebuild took out linger
@@ -295,7 +296,7 @@ TEST_F(GradeFiguras, TelaIgualAUmaPinturaNovaDepoisDeRedimensionar) {
         g.resize(t.tamanhos.front());
         janela.show();
         QScrollArea* area = nullptr;
-        for (QWidget* w = g._grade_figuras; w && !area; w = w->parentWidget()) area = qobject_cast<QScrollArea*>(w);
+        for (QWidget* w = ver(&g).grade_figuras(); w && !area; w = w->parentWidget()) area = qobject_cast<QScrollArea*>(w);
         ASSERT_TRUE(area);
         const auto imagem = [](const QPixmap& p) { return p.toImage().convertToFormat(QImage::Format_RGB32); };
         // Once the repaints already asked for have run: a later one (the
@@ -317,7 +318,7 @@ TEST_F(GradeFiguras, TelaIgualAUmaPinturaNovaDepoisDeRedimensionar) {
             }));
             EXPECT_TRUE(igual_a_nova());
         };
-        g._selecionar_subpasta("sessenta");
+        ver(&g).selecionar_subpasta("sessenta");
         assentada("first load");
         for (std::size_t i = 1; i < t.tamanhos.size(); ++i) {
             const int antes = g.COLS_GRID;
@@ -332,15 +333,15 @@ TEST_F(GradeFiguras, TelaIgualAUmaPinturaNovaDepoisDeRedimensionar) {
             // only the grid's own repaints can show the moved cells.
             SCOPED_TRACE("columns alone");
             g.COLS_GRID += 1;
-            g._atualizar_galeria();
+            ver(&g).atualizar_galeria();
             ASSERT_TRUE(vt_teste::esperar_ate([&] { return prontas(g, N); }));
             EXPECT_TRUE(igual_a_nova());
             g.COLS_GRID -= 1;
-            g._atualizar_galeria();
+            ver(&g).atualizar_galeria();
             ASSERT_TRUE(vt_teste::esperar_ate([&] { return prontas(g, N); }));
             EXPECT_TRUE(igual_a_nova());
         }
-        g._toggle(g._cell_cache.at(3).caminho);
+        ver(&g).toggle(ver(&g).cell_cache().at(3).caminho);
         assentada("choice");
         QScrollBar* barra = area->verticalScrollBar();
         ASSERT_GT(barra->maximum(), 0);
