@@ -51,6 +51,8 @@
 #include "telas/editor/fase_frame.h"
 #include "telas/editor/fase_frame_widgets.h"
 #include "telas/editor/tela_editor.h"
+#include "editor_tela/tela_editor_teste.h"
+#include "galerias/galerias_teste.h"
 #include "telas/experimentos/publicacao_tela.h"
 #include "telas/experimentos/tela_experimentos.h"
 #include "fases/catalogo.h"
@@ -270,42 +272,42 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
     app->navegar("editor", {{"experimento", exemplo}});
     auto* ed = qobject_cast<veltramond::telas::editor::TelaEditor*>(app->_frame_atual.data());
     ASSERT_NE(ed, nullptr);
-    ASSERT_TRUE(esperar_ate([&] { return ed->_form_fase && ed->_overlay_carga.isNull() && !ed->_fase_em_montagem(); }, std::chrono::seconds(20)));
-    for (int i = 0; i < ed->_tabs->count(); ++i) {
-        ed->_tabs->setCurrentIndex(i);
+    ASSERT_TRUE(esperar_ate([&] { return ver(ed).form_fase() && ver(ed).overlay_carga().isNull() && !ver(ed).fase_em_montagem(); }, std::chrono::seconds(20)));
+    for (int i = 0; i < ver(ed).tabs()->count(); ++i) {
+        ver(ed).tabs()->setCurrentIndex(i);
         foto(QStringLiteral("editor_aba%1").arg(i));
     }
     // The instruction texts: a new text's editor, then the between-phase texts.
-    ed->_tabs->setCurrentIndex(1);
-    if (ed->_galeria_instrucoes) {
-        com_dialogo(app, QStringLiteral("editor_instrucao_nova"), [&] { ed->_galeria_instrucoes->_nova_instrucao(); });
+    ver(ed).tabs()->setCurrentIndex(1);
+    if (ver(ed).galeria_instrucoes()) {
+        com_dialogo(app, QStringLiteral("editor_instrucao_nova"), [&] { ver(ver(ed).galeria_instrucoes()).nova_instrucao(); });
         foto(QStringLiteral("editor_instrucao_depois"));
     }
-    ed->_tabs->setCurrentIndex(5);
+    ver(ed).tabs()->setCurrentIndex(5);
     for (const char* tipo : {"Texto + caixa de resposta", "Sem texto"}) {
-        ed->_var_tipo_entre->set(tipo);
-        ed->_ao_mudar_tipo_entre(tipo);
+        ver(ed).var_tipo_entre()->set(tipo);
+        ver(ed).ao_mudar_tipo_entre(tipo);
         foto(QStringLiteral("editor_entre_%1").arg(QString::fromUtf8(tipo).left(5).trimmed()));
     }
-    ed->_tabs->setCurrentIndex(3);
-    auto* menu = ed->_form_fase->opt_esquema;
+    ver(ed).tabs()->setCurrentIndex(3);
+    auto* menu = ver(ed).form_fase()->opt_esquema;
     for (int i = 0; i < menu->count(); ++i) {
         menu->escolher(i);
         foto(QStringLiteral("editor_esquema_%1").arg(QString::fromStdString(menu->get())));
-        ed->_tabs->setCurrentIndex(4);
+        ver(ed).tabs()->setCurrentIndex(4);
         foto(QStringLiteral("editor_rc_%1").arg(QString::fromStdString(menu->get())));
-        ed->_tabs->setCurrentIndex(3);
+        ver(ed).tabs()->setCurrentIndex(3);
     }
     menu->escolher(0);
-    ed->_abrir_galeria_overlay({}, [](const std::vector<std::string>&) {});
+    ed->abrir_galeria_overlay({}, [](const std::vector<std::string>&) {});
     foto(QStringLiteral("editor_galeria"));
     esperar_ate([] { return false; }, std::chrono::seconds(3));
     foto(QStringLiteral("editor_galeria_3s"));
-    if (ed->_overlay_galeria) {
-        if (auto* b = botao_com_texto(ed->_overlay_galeria, veltramond::base::i18n::tq("comum.cancelar"))) b->click();
+    if (ver(ed).overlay_galeria()) {
+        if (auto* b = botao_com_texto(ver(ed).overlay_galeria(), veltramond::base::i18n::tq("comum.cancelar"))) b->click();
     }
-    com_dialogo(app, QStringLiteral("editor_sair"), [&] { ed->_confirmar_cancelar(); });
-    if (ed->_overlay_saida) foto(QStringLiteral("editor_sair_overlay"));
+    com_dialogo(app, QStringLiteral("editor_sair"), [&] { ver(ed).confirmar_cancelar(); });
+    if (ver(ed).overlay_saida()) foto(QStringLiteral("editor_sair_overlay"));
 
     // History, Settings (scrolled to every card), Mini.
     app->navegar("historico");

@@ -12,7 +12,7 @@
 #include "suporte/pasta_temporaria.h"
 #include "telas/galerias/conversao.h"
 #include "telas/galerias/importacao.h"
-#include "telas/editor/modulo.h"
+#include "telas/galerias/modulo.h"
 #include "vips_leitura.h"
 
 namespace gl = veltramond::telas::galerias;
@@ -148,7 +148,7 @@ TEST(GaleriasConversao, CadaTipoDeImagemSaiRgbComAsCoresGuardadas) {
                 return Rgb{p[0], p[1], p[2]};
             });
 
-        const QImage thumb = veltramond::telas::editor::ler_thumb(r.destino, QSize(120, 90));
+        const QImage thumb = veltramond::telas::galerias::ler_thumb(r.destino, QSize(120, 90));
         ASSERT_FALSE(thumb.isNull());
         EXPECT_LE(thumb.width(), 120);
         EXPECT_LE(thumb.height(), 90);

@@ -11,7 +11,7 @@
 #include <QPointer>
 #include <QPushButton>
 
-#include "telas/editor/modulo.h"
+#include "telas/galerias/modulo.h"
 #include "telas/comum/estilo.h"
 #include "fases/catalogo.h"
 #include "fases/registro.h"
@@ -46,8 +46,8 @@ std::string utf8(const QString& s) { return s.toStdString(); }
 }  // namespace
 
 std::string _ExtInativGetter::get() const {
-    if (_var && _var->isChecked()) return std::string();
-    return _opt ? _opt->get() : std::string();
+    if (var && var->isChecked()) return std::string();
+    return opt ? opt->get() : std::string();
 }
 
 FaseFrame::FaseFrame(QWidget* parent, int indice, json dados, EditorFases* editor, Montagem montagem)
@@ -74,7 +74,7 @@ using EtapaFase = void (FaseFrame::*)();
 
 }  // namespace
 
-bool FaseFrame::_montar_etapa() {
+bool FaseFrame::montar_etapa() {
     static constexpr EtapaFase ETAPAS[] = {&FaseFrame::_etapa_esquema,   &FaseFrame::_etapa_params,
                                            &FaseFrame::_etapa_criterios, &FaseFrame::_etapa_tempos,
                                            &FaseFrame::_etapa_estimulos, &FaseFrame::_etapa_alvo,
@@ -90,7 +90,7 @@ bool FaseFrame::_montar_etapa() {
 }
 
 void FaseFrame::concluir_montagem() {
-    while (_montar_etapa()) {
+    while (montar_etapa()) {
     }
 }
 
@@ -367,13 +367,13 @@ void FaseFrame::_toggle_crit_ref() {
 void FaseFrame::_copiar_estimulos_fase_anterior() {
     if (!_editor || !mini_grade) return;
     const int idx_ant = _indice - 2;
-    if (idx_ant < 0 || idx_ant >= _editor->_num_fases()) return;
-    const json* ant = _editor->_fase_em(idx_ant);
+    if (idx_ant < 0 || idx_ant >= _editor->num_fases()) return;
+    const json* ant = _editor->fase_em(idx_ant);
     std::vector<std::string> copia;
     if (ant && ant->is_object() && ant->contains("estimulos") && (*ant)["estimulos"].is_array())
         for (const auto& v : (*ant)["estimulos"])
             if (v.is_string()) copia.push_back(v.get<std::string>());
-    mini_grade->_ao_confirmar(copia);
+    mini_grade->ao_confirmar(copia);
 }
 
 json FaseFrame::coletar() {
@@ -392,7 +392,7 @@ json FaseFrame::coletar() {
     c.figura_alvo = var_figura_alvo->get();
     c.figura_fixa = var_figura_fixa->get();
     {
-        const std::u8string u = PASTA_FIGURAS().u8string();
+        const std::u8string u = galerias::PASTA_FIGURAS().u8string();
         c.pasta_figuras.assign(u.begin(), u.end());
     }
     const auto pos = mini_grade->get_posicoes();

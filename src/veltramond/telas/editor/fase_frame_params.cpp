@@ -203,7 +203,7 @@ void FaseFrame::_ao_mudar_esquema(const std::string& esquema) {
     _renderizar_params(esquema);
     _col_ref->setVisible(esquema != "EXT");
     if (_sec_figura_alvo) _sec_figura_alvo->setVisible(esquema != "LAG" && esquema != "EXT");
-    if (_editor) _editor->_rc_ao_mudar_esquema(esquema);
+    if (_editor) _editor->rc_ao_mudar_esquema(esquema);
 }
 
 void FaseFrame::_gerar_e_preencher(const std::string& chave_media, const std::string& chave_amplitude,

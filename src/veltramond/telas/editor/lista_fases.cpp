@@ -69,7 +69,7 @@ std::optional<std::pair<int, int>> _ListaFases::faixa_na_tela(int idx) const {
     return std::make_pair(topo, topo + (y1 - y0));
 }
 
-void _ListaFases::_definir_largura_barra(int px) {
+void _ListaFases::definir_largura_barra(int px) {
     const QColor bg = base::cores::qcor("gray14");
     _vista()->verticalScrollBar()->setStyleSheet(
         QStringLiteral("QScrollBar:vertical { background: %1; width: %2px; margin: 2px; }"

@@ -249,7 +249,7 @@ void TelaEditor::_construir_corpo()
         },
         [eu](int i, int d) { if (eu) eu->_mover_fase(i, d); }, [eu](int i) { if (eu) eu->_remover_fase(i); },
         [eu] { if (eu) eu->_fechar_balao(); });
-    _lista_fases->_definir_largura_barra(std::max(12, H / 60));
+    _lista_fases->definir_largura_barra(std::max(12, H / 60));
     auto* caixa_lista = new QWidget(_pnl_esq);
     auto* hl = new QHBoxLayout(caixa_lista);
     hl->setContentsMargins(4, 0, 4, 2);
@@ -457,8 +457,6 @@ bool TelaEditor::eventFilter(QObject* obj, QEvent* ev)
 }
 
 QPoint TelaEditor::_canto_tela() const { return mapToGlobal(QPoint(0, 0)); }
-
-std::string TelaEditor::_texto_entry(QLineEdit* e) const { return e ? e->text().toStdString() : std::string(); }
 
 // ---- loading ------------------------------------------------------------
 

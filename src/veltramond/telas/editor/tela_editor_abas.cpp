@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "dados/registro.h"
-#include "telas/editor/modulo.h"
+#include "telas/galerias/modulo.h"
 #include "telas/editor/tela_editor.h"
 #include "telas/editor/tela_editor_modelo.h"
 #include "telas/editor/tela_editor_pecas.h"
@@ -46,12 +46,13 @@ QVBoxLayout* moldura_aba(QWidget* pagina, comum::utils::CTkScrollRapido** scroll
     return ui::coluna(scroll->conteudo());
 }
 
-void cabecalho(TelaEditor* ed, QVBoxLayout* col, const QString& titulo, int abaixo)
+void cabecalho(const TelaEditor* ed, QVBoxLayout* col, const QString& titulo, int abaixo)
 {
     auto* pai = col->parentWidget();
-    ui::empacotar(col, comum::estilo::rotulo(pai, titulo, ed->_font_label + 2, "#B5894A", true), 16, 16, 14, 2);
+    const MedidasEditor m = ed->medidas();
+    ui::empacotar(col, comum::estilo::rotulo(pai, titulo, m.font_label + 2, "#B5894A", true), 16, 16, 14, 2);
     auto* regua = ui::quadro(pai, "#B5894A");
-    regua->setFixedHeight(std::max(2, ed->_sh / 500));
+    regua->setFixedHeight(std::max(2, m.sh / 500));
     ui::empacotar(col, regua, 16, 16, 0, abaixo);
 }
 
@@ -259,7 +260,7 @@ void TelaEditor::_garantir_galeria_entre()
     // and the gallery is the heaviest part of the tab.
     if (_galeria_entre || !_col_entre) return;
     QWidget* onde = ui::caixa_empacotada(_col_entre, 8, 8, 0, 8, 1);
-    auto* gal = new GaleriaInstrucoes(onde, _texto_entre_inicial, caminho_texto(PASTA_TEXTOS_ENTRE_FASES()), _font_label,
+    auto* gal = new GaleriaInstrucoes(onde, _texto_entre_inicial, caminho_texto(galerias::PASTA_TEXTOS_ENTRE_FASES()), _font_label,
                                       _font_ajuda, _btn_h, _sh);
     gal->hide();
     _galeria_entre = gal;

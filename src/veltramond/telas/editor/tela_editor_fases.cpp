@@ -17,7 +17,7 @@
 
 #include "dados/reforco.h"
 #include "base/cores.h"
-#include "telas/editor/modulo.h"
+#include "telas/galerias/modulo.h"
 #include "telas/editor/tela_editor.h"
 #include "telas/editor/tela_editor_modelo.h"
 #include "telas/editor/tela_editor_pecas.h"
@@ -44,7 +44,7 @@ std::vector<std::string> dentro_do_acervo(const std::vector<std::string>& caminh
 {
     namespace fs = std::filesystem;
     std::error_code ec;
-    const fs::path raiz = fs::weakly_canonical(PASTA_FIGURAS(), ec);
+    const fs::path raiz = fs::weakly_canonical(galerias::PASTA_FIGURAS(), ec);
     std::vector<std::string> r;
     for (const auto& c : caminhos) {
         const fs::path p = fs::weakly_canonical(fs::u8path(c), ec);
@@ -71,15 +71,15 @@ MedidasEditor TelaEditor::medidas() const
     return m;
 }
 
-int TelaEditor::_num_fases() const { return static_cast<int>(_dados_fases.size()); }
+int TelaEditor::num_fases() const { return static_cast<int>(_dados_fases.size()); }
 
-const json* TelaEditor::_fase_em(int idx) const
+const json* TelaEditor::fase_em(int idx) const
 {
-    if (idx < 0 || idx >= _num_fases()) return nullptr;
+    if (idx < 0 || idx >= num_fases()) return nullptr;
     return &_dados_fases[static_cast<std::size_t>(idx)];
 }
 
-FaseFrame* TelaEditor::_frame_fase_atual() const { return _form_fase.data(); }
+FaseFrame* TelaEditor::frame_fase_atual() const { return _form_fase.data(); }
 
 // ---- phases ---------------------------------------------------------------
 
@@ -155,7 +155,7 @@ void TelaEditor::_mudar_para_fase(int novo_idx, bool forcar)
     _enfileirar_etapa([] {});
     for (std::size_t k = 0; k < FaseFrame::N_ETAPAS; ++k)
         _enfileirar_etapa([pf] {
-            if (pf) pf->_montar_etapa();
+            if (pf) pf->montar_etapa();
         });
     _enfileirar_etapa([this, registro] { _construir_aba_entre_fases(registro, false); });
     _enfileirar_etapa([this] { _atualizar_preview_entre(_var_tipo_entre->get()); });
@@ -478,9 +478,9 @@ void TelaEditor::_clique_fora_do_balao(const QPoint& pos_global)
 
 // ---- stimulus-selection overlay ---------------------------------------------
 
-void TelaEditor::_abrir_galeria_overlay(const std::vector<std::string>& estimulos_atuais,
-                                        std::function<void(const std::vector<std::string>&)> on_confirmar,
-                                        QWidget* origem)
+void TelaEditor::abrir_galeria_overlay(const std::vector<std::string>& estimulos_atuais,
+                                       std::function<void(const std::vector<std::string>&)> on_confirmar,
+                                       QWidget* origem)
 {
     const int sh = _sh;
     const int sw = _sw;
@@ -507,9 +507,9 @@ void TelaEditor::_abrir_galeria_overlay(const std::vector<std::string>& estimulo
     auto* textos = new QVBoxLayout;
     textos->setContentsMargins(10, 4, 6, 4);
     textos->addWidget(comum::estilo::rotulo(caixa, tq("editor.selecao_atual"), _font_ajuda, "#B5894A", false));
-    auto* lbl_count = comum::estilo::rotulo(caixa, texto_contagem(static_cast<int>(estimulos_atuais.size())), _font_ajuda,
+    auto* lbl_count = comum::estilo::rotulo(caixa, galerias::texto_contagem(static_cast<int>(estimulos_atuais.size())), _font_ajuda,
                                     "gray50", false);
-    lbl_count->setFixedWidth(largura_contagem(lbl_count->font()));
+    lbl_count->setFixedWidth(galerias::largura_contagem(lbl_count->font()));
     textos->addWidget(lbl_count);
     textos->addStretch(1);
     hc->addLayout(textos);
@@ -582,8 +582,8 @@ void TelaEditor::_abrir_galeria_overlay(const std::vector<std::string>& estimulo
     });
 
     auto on_change = [pprev, pcount](const std::vector<std::string>& estimulos) {
-        if (pprev) pprev->_atualizar_preview(estimulos);
-        if (pcount) pcount->setText(texto_contagem(static_cast<int>(estimulos.size())));
+        if (pprev) pprev->atualizar_preview(estimulos);
+        if (pcount) pcount->setText(galerias::texto_contagem(static_cast<int>(estimulos.size())));
     };
     try {
         auto* gal = new GaleriaEstimulos(overlay, estimulos_atuais, _font_label, _font_ajuda, _btn_h, sh, sw, false,

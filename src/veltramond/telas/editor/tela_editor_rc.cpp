@@ -369,7 +369,7 @@ std::optional<json> TelaEditor::_rc_atual() const
                 {"mais1", _rc_vars->at("mais1")}};
 }
 
-void TelaEditor::_rc_ao_mudar_esquema(const std::string& novo)
+void TelaEditor::rc_ao_mudar_esquema(const std::string& novo)
 {
     // The phase list names the new schedule at once; the phase's record
     // itself changes when the form is collected, as for every other field.

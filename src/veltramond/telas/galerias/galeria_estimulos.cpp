@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include "telas/editor/modulo.h"
+#include "telas/galerias/modulo.h"
 #include "telas/galerias/corpo_galeria.h"
 #include "telas/galerias/dialogos.h"
 #include "base/i18n.h"
@@ -25,8 +25,6 @@ namespace veltramond::telas::galerias {
 
 using comum::estilo::css_botao;
 using comum::estilo::css_rotulo;
-using editor::LIXEIRA_FIGURAS;
-using editor::PASTA_FIGURAS;
 using base::i18n::tq;
 using comum::estilo::hex;
 
@@ -229,7 +227,7 @@ void GaleriaEstimulos::_selecionar_subpasta(const std::string& nome) {
 
 void GaleriaEstimulos::_atualizar_forcado() {
     _img_refs_small.clear();
-    editor::_CACHE_THUMBS().limpar();
+    _CACHE_THUMBS().limpar();
     _esquecer_thumbs();  // files may have changed under the same names
     _atualizar_galeria();
 }

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "telas/editor/modulo.h"
+#include "telas/galerias/modulo.h"
 #include "telas/galerias/caminhos_utf8.h"
 #include "telas/galerias/corpo_galeria.h"
 #include "telas/galerias/dialogos.h"
@@ -50,7 +50,7 @@ GaleriaInstrucoes::GaleriaInstrucoes(QWidget* parent, const std::string& texto_s
                                      int font_label, int font_ajuda, int btn_h, int sh)
     : QFrame(parent) {
     setObjectName(QStringLiteral("GaleriaInstrucoes"));
-    _pasta_raiz = pasta.empty() ? editor::PASTA_INSTRUCOES() : p8(pasta);
+    _pasta_raiz = pasta.empty() ? PASTA_INSTRUCOES() : p8(pasta);
     _font_label = font_label;
     _font_ajuda = font_ajuda;
     _btn_h = btn_h;

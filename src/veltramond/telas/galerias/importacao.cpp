@@ -8,7 +8,7 @@
 #include <QProgressDialog>
 
 #include "telas/comum/em_fundo.h"
-#include "telas/editor/modulo.h"
+#include "telas/galerias/modulo.h"
 #include "telas/galerias/caminhos_utf8.h"
 #include "telas/galerias/conversao.h"
 #include "telas/galerias/nucleo.h"
@@ -20,7 +20,7 @@ std::vector<std::filesystem::path> imagens_da_pasta(const std::filesystem::path&
     std::vector<std::string> nomes;
     std::error_code ec;
     for (std::filesystem::directory_iterator it(pasta, ec), fim; !ec && it != fim; it.increment(ec))
-        if (editor::eh_imagem(it->path())) nomes.push_back(u8(it->path().filename()));
+        if (eh_imagem(it->path())) nomes.push_back(u8(it->path().filename()));
     std::sort(nomes.begin(), nomes.end());  // UTF-8 byte order is code-point order
     std::vector<std::filesystem::path> r;
     for (const auto& n : nomes) r.push_back(pasta / std::filesystem::path(std::u8string(n.begin(), n.end())));

@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "telas/editor/modulo.h"
+#include "telas/galerias/modulo.h"
 #include "telas/galerias/dialogos.h"
 #include "telas/galerias/galeria_estimulos.h"
 #include "telas/galerias/importacao.h"
@@ -107,7 +107,7 @@ void _importar_imagens(QWidget* tela, int sh) {
     }
     comum::utils::no_topo(janela, true);
     if (arquivos.empty()) return;
-    importar_com_progresso(tela, std::move(arquivos), editor::PASTA_FIGURAS(), GaleriaEstimulos::_IMPORT_TARGET_W,
+    importar_com_progresso(tela, std::move(arquivos), PASTA_FIGURAS(), GaleriaEstimulos::_IMPORT_TARGET_W,
                            GaleriaEstimulos::_IMPORT_TARGET_H,
                            [tela](const ResumoImportacao& r) { mostrar_resumo_importacao(tela, r); });
 }

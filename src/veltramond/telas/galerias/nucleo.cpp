@@ -16,7 +16,7 @@
 #endif
 
 #include "base/log_arquivo.h"
-#include "telas/editor/modulo.h"
+#include "telas/galerias/modulo.h"
 
 namespace veltramond::telas::galerias {
 
@@ -145,11 +145,11 @@ std::vector<std::string> listar_subpastas(const fs::path& raiz, std::string_view
 }
 
 std::vector<std::string> arquivos_imagem(const fs::path& pasta) {
-    return arquivos_de(pasta, [](const fs::path& p) { return editor::eh_imagem(p); });
+    return arquivos_de(pasta, [](const fs::path& p) { return eh_imagem(p); });
 }
 
 std::vector<std::string> arquivos_texto(const fs::path& pasta) {
-    return arquivos_de(pasta, [](const fs::path& p) { return editor::eh_texto(p); });
+    return arquivos_de(pasta, [](const fs::path& p) { return eh_texto(p); });
 }
 
 std::optional<std::string> nome_simples(std::string_view digitado) {
