@@ -48,6 +48,7 @@
 #include "telas/seguranca/card_seguranca.h"
 #include "telas/seguranca/janela_chave.h"
 #include "telas/configuracoes/tela_tecnico.h"
+#include "configuracoes_tela/tela_tecnico_teste.h"
 #include "telas/editor/fase_frame.h"
 #include "telas/editor/fase_frame_widgets.h"
 #include "telas/editor/tela_editor.h"
@@ -67,6 +68,8 @@ namespace te = veltramond::telas::splash;
 namespace ger = veltramond::dados::gerenciador;
 
 namespace {
+
+using VTec = veltramond::telas::configuracoes::TelaTecnicoTeste;
 
 QString prefixo()
 {
@@ -335,9 +338,9 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
     app->navegar("tecnico");
     foto(QStringLiteral("configuracoes"));
     if (auto* tec = qobject_cast<veltramond::telas::configuracoes::TelaTecnico*>(app->_frame_atual.data())) {
-        tec->_mostrar_novidades_se_disponiveis(
+        VTec::mostrar_novidades_se_disponiveis(tec, 
             R"({"pt": "Correções na exportação dos resultados e no envio ao Mini; textos mais claros nos avisos de senha.", "en": "Fixes to exporting results and sending to the Mini; clearer texts in the password notices.", "es": "Correcciones en la exportación de resultados y el envío al Mini; textos más claros en los avisos de contraseña."})");
-        tec->_toggle_novidades();
+        VTec::toggle_novidades(tec);
         foto(QStringLiteral("configuracoes_novidades"));
     }
     if (auto* area = app->_frame_atual->findChild<QScrollArea*>()) {
