@@ -46,6 +46,7 @@
 #include "rede/http.h"
 #include "telas/mini/tela_mini.h"
 #include "telas/seguranca/card_seguranca.h"
+#include "seguranca_tela/card_seguranca_teste.h"
 #include "telas/seguranca/janela_chave.h"
 #include "telas/configuracoes/tela_tecnico.h"
 #include "configuracoes_tela/tela_tecnico_teste.h"
@@ -68,6 +69,8 @@ namespace te = veltramond::telas::splash;
 namespace ger = veltramond::dados::gerenciador;
 
 namespace {
+
+using VCard = veltramond::telas::seguranca::CardSegurancaTeste;
 
 using VTec = veltramond::telas::configuracoes::TelaTecnicoTeste;
 
@@ -384,9 +387,9 @@ TEST(CapturasStaff, DISABLED_ChaveEMini)
         if (auto* area = app->_frame_atual->findChild<QScrollArea*>())
             area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
         foto(QStringLiteral("config_inst_fim"));
-        card->_btn_cripto_gerar->click();
-        if (esperar_ate([&] { return !card->_dlg_confirmacao.isNull(); }, std::chrono::seconds(10))) {
-            QWidget* dlg = card->_dlg_confirmacao.data();
+        VCard::btn_cripto_gerar(card)->click();
+        if (esperar_ate([&] { return !VCard::dlg_confirmacao(card).isNull(); }, std::chrono::seconds(10))) {
+            QWidget* dlg = VCard::dlg_confirmacao(card).data();
             foto(QStringLiteral("chave_codigo"));
             const QString rc = dlg->findChild<QLabel*>(QStringLiteral("lbl_codigo"))->text();
             dlg->findChild<QCheckBox*>(QStringLiteral("cb_guardei"))->setChecked(true);
@@ -398,13 +401,13 @@ TEST(CapturasStaff, DISABLED_ChaveEMini)
             esperar_ate([&] { return dlg->findChild<QLabel*>(QStringLiteral("lbl_resultado")) != nullptr; }, std::chrono::seconds(10));
             foto(QStringLiteral("chave_criada"));
             if (auto* ok = dlg->findChild<QPushButton*>(QStringLiteral("btn_ok"))) ok->click();
-            esperar_ate([&] { return card->_dlg_confirmacao.isNull(); }, std::chrono::seconds(10));
+            esperar_ate([&] { return VCard::dlg_confirmacao(card).isNull(); }, std::chrono::seconds(10));
         }
         esperar_ate([] { return false; }, std::chrono::seconds(1));
         foto(QStringLiteral("chave_resumo"));
-        com_dialogo(app, QStringLiteral("chave_janela"), [&] { card->_btn_cripto_janela->click(); });
+        com_dialogo(app, QStringLiteral("chave_janela"), [&] { VCard::btn_cripto_janela(card)->click(); });
         std::filesystem::remove(veltramond::cripto::_caminho_k1());
-        com_dialogo(app, QStringLiteral("chave_inserir"), [&] { card->_cripto_inserir_codigo(); });
+        com_dialogo(app, QStringLiteral("chave_inserir"), [&] { VCard::cripto_inserir_codigo(card); });
     }
     fechar_janelas(app);
 
@@ -515,7 +518,7 @@ TEST(CapturasStaff, DISABLED_MensagensDeSenha)
         esperar_ate([form] { return !form->salvando; }, std::chrono::seconds(20));
         io::_simular_falha(std::nullopt);
         foto(QStringLiteral("configuracoes_senha_nao_gravada_") + QLatin1String(c.nome));
-        form->_fechar();
+        form->btn_cancelar->click();
         fechar_janelas(app);
     }
     ger::_definir_senha_padrao_staff_para_testes(std::nullopt);

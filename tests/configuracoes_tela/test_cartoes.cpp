@@ -491,13 +491,13 @@ TEST_F(Cartoes, FormDeSenhaRecusaSemGravarEAceitaNoCampus)
     auto* f2 = cf::FormSenha::atual();
     ASSERT_TRUE(f2);
     EXPECT_TRUE(f2->entry_atual);
-    f2->_fechar();
+    f2->btn_cancelar->click();
     app->sessao()["perfil"] = "tecnico";
     QTest::mouseClick(V::btns_senha(t)[1], Qt::LeftButton);
     f2 = cf::FormSenha::atual();
     ASSERT_TRUE(f2);
     EXPECT_FALSE(f2->entry_atual);
-    f2->_fechar();
+    f2->btn_cancelar->click();
 }
 
 // The notice says it comes once: once for the data folder, whichever staff
