@@ -57,6 +57,7 @@
 #include "telas/experimentos/tela_experimentos.h"
 #include "fases/catalogo.h"
 #include "telas/historico/tela_historico.h"
+#include "historico_tela/tela_historico_teste.h"
 #include "telas/galerias/galeria_instrucoes.h"
 #include "telas/galerias/importar_imagens.h"
 #include "base/i18n.h"
@@ -71,6 +72,7 @@ namespace ger = veltramond::dados::gerenciador;
 namespace {
 
 using VCard = veltramond::telas::seguranca::CardSegurancaTeste;
+using VHist = veltramond::telas::historico::TelaHistoricoTeste;
 
 using VTec = veltramond::telas::configuracoes::TelaTecnicoTeste;
 
@@ -330,10 +332,10 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
     app->navegar("historico");
     esperar_ate([] { return false; }, std::chrono::seconds(1));
     foto(QStringLiteral("historico_sessoes"));
-    if (auto* h = qobject_cast<veltramond::telas::historico::TelaHistorico*>(app->_frame_atual.data()); h && !h->_dados.empty()) {
-        h->_mostrar_detalhe(h->_dados.front());
+    if (auto* h = qobject_cast<veltramond::telas::historico::TelaHistorico*>(app->_frame_atual.data()); h && !VHist::dados(h).empty()) {
+        VHist::mostrar_detalhe(h, VHist::dados(h).front());
         foto(QStringLiteral("historico_detalhe"));
-        h->_baixar_individual(h->_dados.front());
+        VHist::baixar_individual(h, VHist::dados(h).front());
         foto(QStringLiteral("historico_baixar"));
     }
     fechar_janelas(app);

@@ -32,7 +32,7 @@
 #include "telas/configuracoes/tela_tecnico.h"
 #include "configuracoes_tela/tela_tecnico_teste.h"
 #include "telas/comum/utils.h"
-#include "suporte/app_telas_falso.h"
+#include "suporte/com_app_falso.h"
 
 namespace fs = std::filesystem;
 namespace te = veltramond::base::i18n;
@@ -49,22 +49,8 @@ void escrever(const fs::path& p, const std::string& texto)
     std::ofstream(p, std::ios::binary) << texto;
 }
 
-class TelaTec : public ::testing::Test {
+class TelaTec : public vt_teste::ComAppFalso<> {
 protected:
-    // One stand-in window for the suite, shown, as the real one is for the
-    // program: a screen's widgets are visible and laid out only inside it.
-    static inline vt_teste::AppTelasFalso* app = nullptr;
-    static void SetUpTestSuite()
-    {
-        app = new vt_teste::AppTelasFalso;
-        app->show();
-    }
-    static void TearDownTestSuite()
-    {
-        delete app;
-        app = nullptr;
-    }
-
     void SetUp() override
     {
         veltramond::base::i18n::carregar("pt");
