@@ -45,6 +45,7 @@
 #include "cripto/cripto.h"
 #include "rede/http.h"
 #include "telas/mini/tela_mini.h"
+#include "mini/tela_mini_teste.h"
 #include "telas/seguranca/card_seguranca.h"
 #include "seguranca_tela/card_seguranca_teste.h"
 #include "telas/seguranca/janela_chave.h"
@@ -73,6 +74,7 @@ namespace {
 
 using VCard = veltramond::telas::seguranca::CardSegurancaTeste;
 using VHist = veltramond::telas::historico::TelaHistoricoTeste;
+using VMini = veltramond::telas::mini::TelaMiniTeste;
 
 using VTec = veltramond::telas::configuracoes::TelaTecnicoTeste;
 
@@ -425,26 +427,26 @@ TEST(CapturasStaff, DISABLED_ChaveEMini)
     esperar_ate([] { return false; }, std::chrono::seconds(3));
     foto(QStringLiteral("mini_com"));
     if (auto* m = qobject_cast<veltramond::telas::mini::TelaMini*>(app->_frame_atual.data())) {
-        if (m->_inner_tabs && m->_inner_tabs->count() > 1) {
-            m->_inner_tabs->setCurrentIndex(1);
+        if (VMini::inner_tabs(m) && VMini::inner_tabs(m)->count() > 1) {
+            VMini::inner_tabs(m)->setCurrentIndex(1);
             foto(QStringLiteral("mini_com_instituicao"));
-            m->_inner_tabs->setCurrentIndex(0);
+            VMini::inner_tabs(m)->setCurrentIndex(0);
         }
-        m->_toggle_info();
+        VMini::toggle_info(m);
         foto(QStringLiteral("mini_com_info"));
-        m->_toggle_info();
-        m->_btn_nova_pesq->click();
+        VMini::toggle_info(m);
+        VMini::btn_nova_pesq(m)->click();
         foto(QStringLiteral("mini_com_nova"));
-        m->_fechar_form_nova();
+        VMini::fechar_form_nova(m);
         // The first study's editor (no panel password), every tab.
         QPushButton* editar = nullptr;
         for (auto* b : m->findChildren<QPushButton*>(QStringLiteral("editar")))
             if (b->isVisible() && !editar) editar = b;
         if (editar) {
             editar->click();
-            if (esperar_ate([&] { return m->_frame_edicao && !m->_frame_edicao->isHidden(); }, std::chrono::seconds(5)))
-                for (int i = 0; i < m->_tabs_edicao->count(); ++i) {
-                    m->_tabs_edicao->setCurrentIndex(i);
+            if (esperar_ate([&] { return VMini::frame_edicao(m) && !VMini::frame_edicao(m)->isHidden(); }, std::chrono::seconds(5)))
+                for (int i = 0; i < VMini::tabs_edicao(m)->count(); ++i) {
+                    VMini::tabs_edicao(m)->setCurrentIndex(i);
                     esperar_ate([] { return false; }, std::chrono::seconds(1));
                     foto(QStringLiteral("mini_editor_%1").arg(i));
                 }
