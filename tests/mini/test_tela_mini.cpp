@@ -1,13 +1,11 @@
-// The Mini screen in the real main window against the stand-in Mini and
+// The Mini screen on the stand-in window against the stand-in Mini and
 // backend: overview and quota, creation through the form, the gate and
 // deletion, every editor tab, the downloads; screenshots at two sizes.
 #include <filesystem>
 #include <fstream>
 
 #include <QApplication>
-#include <QWindow>
 #include <QFileDialog>
-#include <QProcess>
 #include <QTimer>
 #include <QCheckBox>
 #include <QLabel>
@@ -19,9 +17,7 @@
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
-#include "../app/app_de_teste.h"
 #include "base/_base.h"
-#include "telas/janela/arranque_servicos.h"
 #include "base/config_store.h"
 #include "dados/identidade_maquina.h"
 #include "rede/supabase_config.h"
@@ -30,16 +26,16 @@
 #include "suporte/mini_falso.h"
 #include "suporte/pasta_temporaria.h"
 #include "suporte/texto_cabe.h"
-#include "suporte/x_real.h"
 #include "cripto/cripto.h"
 #include "cripto/cripto_zk.h"
 #include "rede/http.h"
 #include "base/i18n.h"
 #include "telas/mini/tela_mini.h"
 #include "mini/tela_mini_teste.h"
+#include "mini/fixture_tela_mini.h"
+#include "suporte/com_app_falso.h"
 #include "telas/comum/utils.h"
 #include "telas/comum/widgets_scroll.h"
-#include "telas/janela/veltramond_app.h"
 #include "suporte/maquina_vinculada.h"
 
 namespace {
@@ -52,94 +48,13 @@ using vt_app_teste::esperar_ate;
 using veltramond::base::i18n::t;
 using V = veltramond::telas::mini::TelaMiniTeste;
 
-class TelaMiniTeste : public vt_app_teste::ComJanela<> {
+class TelaMiniTeste : public vt_teste::mini_tela::FixtureTelaMini<vt_teste::ComAppFalso<>> {
 protected:
     static void SetUpTestSuite()
     {
-        // No start-up question (the results folder among them) comes over the screen.
-        app = vt_app_teste::abrir_app_de_teste({{"pasta_csv", vt_teste::nova_pasta("resultados").string()}});
-        ASSERT_TRUE(app);
+        ComAppFalso::SetUpTestSuite();
         escolher_padrao = veltramond::telas::mini::TelaMini::escolher_pasta_fn;
     }
-
-    void SetUp() override
-    {
-        veltramond::base::i18n::carregar("pt");
-        veltramond::rede::http::_limitar_timeout_para_testes(3000);
-        maquina_.backend(backend_.url(), "pk").fingerprint("fp-teste");
-        veltramond::mini::_definir_mini_url_para_testes(falso_.url());
-        fs::remove(cr::_caminho_k1());
-        veltramond::telas::comum::utils::_responder_dialogos([this](const veltramond::telas::comum::utils::PedidoDialogo& p) {
-            dialogos_.push_back(p.msg.toStdString());
-            return std::string(resposta_);
-        });
-        veltramond::telas::mini::TelaMini::abrir_url_fn = [this](const std::string& u) { urls_.push_back(u); };
-        veltramond::telas::mini::TelaMini::escolher_pasta_fn = [this](QWidget*, const std::string&) { return pasta_.string(); };
-        tam_antes_ = {app->_sw, app->_sh};
-        app->_sw = 1920;
-        app->_sh = 1080;
-        app->sessao()["perfil"] = "pesquisador";
-        app->sessao()["vinculo"] = J{{"plano_id", 1}, {"campus_id", "7"}};
-        falso_.campus("7", "Campus Centro", J{{"mini_pacotes_extra", 0}});
-    }
-    void TearDown() override
-    {
-        delete tela_.data();
-        veltramond::telas::comum::utils::_responder_dialogos(nullptr);
-        app->_sw = tam_antes_.first;
-        app->_sh = tam_antes_.second;
-        veltramond::mini::_definir_mini_url_para_testes(std::nullopt);
-        maquina_.desfazer();
-        fs::remove(cr::_caminho_k1());
-    }
-
-    veltramond::telas::mini::TelaMini* abrir()
-    {
-        tela_ = new veltramond::telas::mini::TelaMini(app);
-        tela_->resize(app->_sw, app->_sh);
-        tela_->show();
-        EXPECT_TRUE(esperar_ate([this] { return !cartoes().empty() || rotulo_com(t("mini.campus_sem_pesquisa")); }, std::chrono::seconds(10)));
-        vt_app_teste::esvaziar_fila();  // widgets added to a shown layout appear one event later
-        return tela_;
-    }
-    std::vector<QFrame*> cartoes(QWidget* em = nullptr) const
-    {
-        std::vector<QFrame*> r;
-        for (QFrame* f : (em ? em : V::scroll_p_cards(tela_))->findChildren<QFrame*>(QStringLiteral("cartao")))
-            if (!f->isHidden()) r.push_back(f);
-        return r;
-    }
-    QLabel* rotulo_com(const std::string& texto, QWidget* em = nullptr) const
-    {
-        for (QLabel* l : (em ? em : tela_.data())->findChildren<QLabel*>())
-            if (l->text().toStdString() == texto && !l->isHidden()) return l;
-        return nullptr;
-    }
-    template <class W>
-    W* achar(const char* nome, QWidget* em = nullptr) const
-    {
-        // Visible only: a closed editor keeps its widgets until the next opening.
-        for (W* w : (em ? em : tela_.data())->findChildren<W*>(QString::fromLatin1(nome)))
-            if (w->isVisible()) return w;
-        return nullptr;
-    }
-    void capturar(const char* nome)
-    {
-        const fs::path pasta = fs::path(veltramond::base::PASTA_APP()) / ".." / "capturas";
-        fs::create_directories(pasta);
-        vt_app_teste::esvaziar_fila();
-        tela_->grab().save(QString::fromStdString((pasta / nome).string()));
-    }
-
-    static inline std::function<std::string(QWidget*, const std::string&)> escolher_padrao;  // the real folder chooser
-    vt_teste::BackendFalso backend_;
-    vt_teste::MaquinaVinculada maquina_;
-    vt_teste::MiniFalso falso_{backend_};
-    QPointer<veltramond::telas::mini::TelaMini> tela_;
-    std::vector<std::string> dialogos_, urls_;
-    const char* resposta_ = "sim";
-    fs::path pasta_ = vt_teste::nova_pasta("destino");
-    std::pair<int, int> tam_antes_;
 };
 
 TEST_F(TelaMiniTeste, VisaoGeralComCotaEAbaDaInstituicao)
@@ -600,7 +515,7 @@ TEST_F(TelaMiniTeste, SemEnderecoDoMiniATelaDizQueNaoEstaConfigurado)
         dialogos_.clear();
         delete tela_.data();
         tela_ = new veltramond::telas::mini::TelaMini(app);
-        tela_->resize(app->_sw, app->_sh);
+        tela_->resize(app->sw_, app->sh_);
         tela_->show();
         EXPECT_NE(rotulo_com(t("mini.tela_nao_configurada")), nullptr);
         EXPECT_FALSE(V::btn_nova_pesq(tela_)->isEnabled());
@@ -638,8 +553,8 @@ TEST_F(TelaMiniTeste, CapturasEmTresLinguasEDoisTamanhos)
         for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{1366, 768}}) {
             SCOPED_TRACE(std::string(lingua) + " " + std::to_string(w) + "x" + std::to_string(h));
             veltramond::base::i18n::carregar(lingua);
-            app->_sw = w;
-            app->_sh = h;
+            app->sw_ = w;
+            app->sh_ = h;
             delete tela_.data();
             abrir();
             EXPECT_EQ(cartoes().size(), 2u);
@@ -661,108 +576,6 @@ TEST_F(TelaMiniTeste, CapturasEmTresLinguasEDoisTamanhos)
 
 namespace {
 
-// The child run of DownloadConcluidoFicaAcimaDaJanelaNoX, on that test's
-// Xvfb: the results download through the real folder chooser, then the
-// "Download concluído" dialog, looked at from the X server's side.
-TEST_F(TelaMiniTeste, DownloadNoXFilho)
-{
-    if (std::getenv("VT_MINI_X_FILHO") == nullptr) GTEST_SKIP() << "run by TelaMiniX.DownloadConcluidoFicaAcimaDaJanela";
-    veltramond::telas::comum::utils::_responder_dialogos(nullptr);
-    veltramond::telas::mini::TelaMini::escolher_pasta_fn = escolher_padrao;
-    const std::string id = falso_.criar("7", "estudo", "Estudo");
-    falso_.alterar(id, [&](vt_teste::PesquisaFalsa& s) { s.resultados = {{"bia.csv", "sujeito\nBia\n"}}; });
-    abrir();
-    tela_->setGeometry(app->rect());
-    ASSERT_TRUE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << "the main window is not in its full-screen mode";
-    achar<QPushButton>("editar", cartoes()[0])->click();
-    ASSERT_TRUE(esperar_ate([this] { return !V::frame_edicao(tela_)->isHidden(); }, std::chrono::seconds(5)));
-    V::tabs_edicao(tela_)->setCurrentIndex(6);
-    ASSERT_TRUE(esperar_ate([this] { return achar<QPushButton>("baixar:bia.csv") != nullptr; }, std::chrono::seconds(5)));
-
-    // What the X server says of a window: its owner and the windows above it.
-    auto rodar = [](const QStringList& args) {
-        QProcess p;
-        p.start(args[0], args.mid(1));
-        p.waitForFinished(5000);
-        return QString::fromLocal8Bit(p.readAllStandardOutput());
-    };
-    auto hex = [](WId w) { return QStringLiteral("0x%1").arg(w, 0, 16); };
-    bool seletor_visto = false, visto = false, janela_no_topo_no_seletor = true;
-    QString dono_no_x, pilha;
-    QWindow* dono_qt = nullptr;
-    WId id_dialogo = 0;
-    QTimer vigia;
-    vigia.setInterval(50);
-    QObject::connect(&vigia, &QTimer::timeout, [&] {
-        QWidget* m = QApplication::activeModalWidget();
-        if (auto* fd = qobject_cast<QFileDialog*>(m)) {
-            if (seletor_visto) return;
-            seletor_visto = true;
-            janela_no_topo_no_seletor = app->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-            fd->setDirectory(QString::fromStdString(pasta_.string()));
-            QMetaObject::invokeMethod(fd, "accept", Qt::QueuedConnection);
-        } else if (m != nullptr && m->objectName() == QStringLiteral("dialogo") && !visto) {
-            visto = true;
-            // Once the dialog has the keyboard, the hand-back of the chooser's
-            // closing is over: what covers it now stays so.
-            esperar_ate([m] { return QApplication::activeWindow() == m; }, std::chrono::seconds(5));
-            vt_app_teste::esvaziar_fila();
-            id_dialogo = m->winId();
-            dono_qt = m->windowHandle()->transientParent();
-            dono_no_x = rodar({QStringLiteral("xprop"), QStringLiteral("-id"), hex(id_dialogo),
-                               QStringLiteral("WM_TRANSIENT_FOR")});
-            pilha = rodar({QStringLiteral("xwininfo"), QStringLiteral("-root"), QStringLiteral("-children")});
-            for (auto* b : m->findChildren<QPushButton*>()) b->click();
-        }
-    });
-    vigia.start();
-    achar<QPushButton>("baixar:bia.csv")->click();
-    ASSERT_TRUE(esperar_ate([&] { return visto && QApplication::activeModalWidget() == nullptr; }, std::chrono::seconds(20)));
-    EXPECT_TRUE(seletor_visto) << "no folder chooser";
-    EXPECT_FALSE(janela_no_topo_no_seletor) << "the always-on-top window would cover the chooser";
-    EXPECT_TRUE(fs::exists(pasta_ / "bia.csv"));
-    EXPECT_EQ(dono_qt, app->windowHandle()) << "the dialog is not owned by the main window";
-    EXPECT_TRUE(dono_no_x.trimmed().endsWith(QStringLiteral("# ") + hex(app->winId()))) << dono_no_x.toStdString();
-    // xwininfo lists the root's children from the top down.
-    const auto pos_dialogo = pilha.indexOf(hex(id_dialogo) + QLatin1Char(' '));
-    const auto pos_janela = pilha.indexOf(hex(app->winId()) + QLatin1Char(' '));
-    ASSERT_GE(pos_dialogo, 0) << pilha.toStdString();
-    ASSERT_GE(pos_janela, 0) << pilha.toStdString();
-    EXPECT_LT(pos_dialogo, pos_janela) << "the main window covers the dialog:\n" << pilha.toStdString();
-    EXPECT_TRUE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << "the chooser left the window out of its mode";
-}
-
-}  // namespace
-
-// On a real X server without a window manager (where nothing but the program
-// keeps a dialog up), the results download's "Download concluído" dialog,
-// which comes right after the folder chooser, is owned by the main window
-// and stands above it. The check runs in a second run of this program on the
-// test's own Xvfb. Skipped where Xvfb, xprop or xwininfo is missing.
-TEST(TelaMiniX, DownloadConcluidoFicaAcimaDaJanela)
-{
-    namespace xr = vt_teste::x;
-    if (const std::string falta = xr::ausente({"Xvfb", "xprop", "xwininfo"}); !falta.empty())
-        GTEST_SKIP() << falta << " is not installed";
-    xr::ServidorX x;
-    ASSERT_TRUE(x.iniciar(QSize(1366, 768)));
-    QProcess filho;
-    QProcessEnvironment amb = x.ambiente();
-    amb.insert(QStringLiteral("VT_MINI_X_FILHO"), QStringLiteral("1"));
-    filho.setProcessEnvironment(amb);
-    filho.setProcessChannelMode(QProcess::MergedChannels);
-    filho.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=TelaMiniTeste.DownloadNoXFilho")});
-    ASSERT_TRUE(filho.waitForStarted(5000));
-    const bool terminou = filho.waitForFinished(90000);
-    if (!terminou) xr::encerrar(filho);
-    const std::string saida = filho.readAll().toStdString();
-    ASSERT_TRUE(terminou) << saida;
-    EXPECT_EQ(filho.exitCode(), 0) << saida;
-    EXPECT_NE(saida.find("[  PASSED  ] 1 test"), std::string::npos) << saida;
-}
-
-namespace {
-
 // For looking at the screen on a real display and driving it by hand or with
 // xdotool, like the other manual captures disabled in normal runs:
 // --gtest_also_run_disabled_tests with VT_MINI_DEMO=<seconds> runs the screen
@@ -776,8 +589,8 @@ TEST_F(TelaMiniTeste, DISABLED_Demonstracao)
     veltramond::telas::comum::utils::_responder_dialogos(nullptr);
     if (const char* l = std::getenv("VT_MINI_LINGUA")) veltramond::base::i18n::carregar(l);
     if (const char* a = std::getenv("VT_MINI_ALTURA")) {
-        app->_sh = std::atoi(a);
-        app->_sw = app->_sh == 768 ? 1366 : 1920;
+        app->sh_ = std::atoi(a);
+        app->sw_ = app->sh_ == 768 ? 1366 : 1920;
     }
     ASSERT_TRUE(cr::salvar_k1(cr::aleatorio(32)));
     falso_.campus("8", "Campus Norte");
@@ -796,7 +609,7 @@ TEST_F(TelaMiniTeste, DISABLED_Demonstracao)
     tela_ = new veltramond::telas::mini::TelaMini(app);
     tela_->setParent(nullptr);
     tela_->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    tela_->setGeometry(0, 0, app->_sw, app->_sh);
+    tela_->setGeometry(0, 0, app->sw_, app->sh_);
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w != tela_) w->hide();
     tela_->show();
