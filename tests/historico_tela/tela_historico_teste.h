@@ -47,6 +47,7 @@ struct TelaHistoricoTeste {
 
     // ---- the table ----
     static int desenhar_conteudo(Tab* tab, int largura) { return tab->_desenhar_conteudo(largura); }
+    static void redesenhar(Tab* tab) { tab->_redesenhar(); }
     static const auto& rect_por_idx(const Tab* tab) { return tab->_rect_por_idx; }
     static const auto& sel_idx(const Tab* tab) { return tab->_sel_idx; }
     static const auto& linhas(const Tab* tab) { return tab->_linhas; }

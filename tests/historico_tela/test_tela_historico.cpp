@@ -154,7 +154,7 @@ TEST_F(TelaHist, CarregaFiltraEDesenha) {
     EXPECT_EQ(V::opt_maquina(tela_)->itemText(2).toStdString(), "Máquina 10");
     // 1080 high: header 36, rows 40.
     EXPECT_EQ(V::desenhar_conteudo(V::tabela(tela_), 1800), V::tabela(tela_)->hh() + 3 * V::tabela(tela_)->lh() + 4);
-    V::tabela(tela_)->_redesenhar();
+    V::redesenhar(V::tabela(tela_));
     capturar(tela_, "historico_tela.png");
 
     // A row click highlights it and opens the strip; the glyph only downloads.
