@@ -22,9 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "../analisador_janela/servidor_tls.h"
-#include "../app/app_de_teste.h"
 #include "base/_base.h"
-#include "telas/janela/arranque_servicos.h"
 #include "atualizacao/instalador.h"
 #include "atualizacao/verificar.h"
 #include "base/config_store.h"
@@ -34,8 +32,6 @@
 #include "suporte/backend_falso.h"
 #include "suporte/pasta_temporaria.h"
 #include "rede/http.h"
-#include "dados/csv_recuperacao.h"
-#include "telas/comum/sobrepostos.h"
 #include "telas/configuracoes/aviso_sync.h"
 #include "telas/configuracoes/form_senha.h"
 #include "telas/configuracoes/seletor_opcoes.h"
@@ -46,9 +42,9 @@
 #include "telas/comum/estilo.h"
 #include "base/i18n.h"
 #include "telas/comum/utils.h"
-#include "telas/janela/veltramond_app.h"
-#include "telas/login/tela_login.h"
 #include "suporte/maquina_vinculada.h"
+#include "configuracoes_tela/fixture_cartoes.h"
+#include "suporte/com_app_falso.h"
 
 namespace fs = std::filesystem;
 namespace te = veltramond::base::i18n;
@@ -68,62 +64,7 @@ void escrever(const fs::path& p, const std::string& texto)
     std::ofstream(p, std::ios::binary | std::ios::trunc) << texto;
 }
 
-class Cartoes : public vt_app_teste::ComJanela<> {
-protected:
-    void SetUp() override
-    {
-        veltramond::base::i18n::carregar("pt");
-        app->_sw = 1920;
-        app->_sh = 1080;
-        veltramond::rede::http::_limitar_timeout_para_testes(1500);
-        maquina_.backend(backend_.url()).fingerprint();
-        veltramond::atualizacao::verificar::_definir_versao_para_testes("2.1.4");
-        veltramond::telas::comum::utils::_responder_dialogos([this](const veltramond::telas::comum::utils::PedidoDialogo& p) {
-            dialogos_.push_back(p.msg.toStdString());
-            return std::string("ok");
-        });
-        vt_teste::MaquinaVinculada::sem_vinculo();
-        cs::atualizar({{"sync_dados_sessao", nullptr}, {"email_aluno_ativo", true}, {"update_automatico", nullptr},
-                       {"sync_aviso_shown_tecnico", true}});
-        // No version check of its own unless a test asks for it.
-        backend_.rota("GET", "/rest/v1/config_sistema",
-                      [](const vt_teste::PedidoGravado&) { return vt_teste::RespostaFalsa::json(ojson::array()); });
-        app->sessao()["perfil"] = "tecnico";
-        app->sessao()["eh_responsavel"] = false;
-        app->sessao()["vinculo"] = ojson::object();
-    }
-    void TearDown() override
-    {
-        delete tela_.data();
-        // The cards' workers and downloads end before the stand-ins and the
-        // settings they use are taken away; their answers then land on nothing.
-        EXPECT_TRUE(cf::_aguardar_threads_para_testes(std::chrono::seconds(30)));
-        EXPECT_TRUE(veltramond::telas::seguranca::_aguardar_threads_para_testes(std::chrono::seconds(30)));
-        EXPECT_TRUE(veltramond::atualizacao::instalador::_aguardar_downloads_para_testes(std::chrono::seconds(30)));
-        vt_app_teste::esvaziar_fila();
-        veltramond::telas::comum::utils::_responder_dialogos(nullptr);
-        veltramond::telas::configuracoes::TelaTecnico::confirmar_update_fn = nullptr;
-        veltramond::telas::configuracoes::TelaTecnico::instalar_fn = nullptr;
-        maquina_.desfazer();
-        veltramond::atualizacao::verificar::_definir_versao_para_testes("");
-    }
-
-    void vinculo(const ojson& v) { maquina_.vinculo(v); }
-    void rpc(const std::string& nome, ojson resposta)
-    {
-        backend_.rpc(nome, [resposta](const ojson&) { return resposta; });
-    }
-    veltramond::telas::configuracoes::TelaTecnico* abrir()
-    {
-        tela_ = new veltramond::telas::configuracoes::TelaTecnico(app, ojson{{"origem", "experimentos"}});
-        return tela_.data();
-    }
-
-    vt_teste::BackendFalso backend_;
-    vt_teste::MaquinaVinculada maquina_;
-    QPointer<veltramond::telas::configuracoes::TelaTecnico> tela_;
-    std::vector<std::string> dialogos_;
-};
+class Cartoes : public vt_teste::cartoes::FixtureCartoes<vt_teste::ComAppFalso<>> {};
 
 // ---- update card -----------------------------------------------------------------
 
@@ -549,8 +490,8 @@ TEST_F(Cartoes, AvisoDaNuvemSemInstituicaoNaoFalaDeInstituicao)
             for (const auto& c : std::vector<Caso>{{ojson::object(), true}, {ojson{{"instituicao", "UFX"}}, false}}) {
                 SCOPED_TRACE(std::string(lingua) + " " + std::to_string(sw) + " " + c.vinculo.dump());
                 veltramond::base::i18n::carregar(lingua);
-                app->_sw = sw;
-                app->_sh = sh;
+                app->sw_ = sw;
+                app->sh_ = sh;
                 cs::atualizar({{"sync_aviso_shown_professor", nullptr}, {"sync_aviso_shown_tecnico", nullptr},
                                {"sync_aviso_shown_pesquisador", nullptr}});
                 app->sessao()["vinculo"] = c.vinculo;
@@ -595,76 +536,3 @@ TEST_F(Cartoes, DadosNaNuvemSemInstituicaoDizemQueFicamNoComputador)
 }
 
 }  // namespace
-
-namespace {
-
-// The visible top-level window named `nome`, or null.
-QWidget* janela_chamada(const char* nome)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->objectName() == QLatin1String(nome)) return w;
-    return nullptr;
-}
-
-}  // namespace
-
-// The program's own dialogs take only clicks: Escape, Return and Enter,
-// pressed on the dialog, on what has its keyboard, or on the main window
-// under it, leave each one open and alive, and the screen under it stays.
-// Each is opened by its own opener, over the real window.
-TEST_F(Cartoes, DialogosDoProgramaFicamComEscapeEEnter)
-{
-    namespace rec = veltramond::dados::csv_recuperacao;
-    struct Caso {
-        const char* nome;
-        std::function<QWidget*()> abrir;
-    };
-    QPointer<cf::TelaTecnico> tecnico;
-    const std::vector<Caso> casos{
-        {"the password form", [] { return cf::FormSenha::abrir(app, "professor", true)->janela; }},
-        {"the login's default-password notice", [] { return veltramond::telas::login::TelaLogin::_avisar_senha_padrao(app); }},
-        {"the cloud-data notice",
-         [] {
-             for (const char* p : {"tecnico", "professor", "pesquisador"}) cs::atualizar({{cf::aviso_sync::_flag(p), nullptr}});
-             return cf::aviso_sync::mostrar(app, "professor");
-         }},
-        {"the update question",
-         [&] {
-             tecnico = abrir();
-             V::versao_update(tecnico) = "2.2.0";
-             V::url_download(tecnico) = "https://x/s.exe";
-             V::confirmar_update(tecnico);
-             return janela_chamada("confirmar_update");
-         }},
-        {"the recovery notice",
-         [] {
-             std::filesystem::create_directories(rec::pasta());
-             std::ofstream(rec::pasta() / "Ana_20261217_093041.csv") << "Titulo,x\r\n";
-             app->_verificar_recuperacao();
-             return janela_chamada("dlg_recuperacao");
-         }},
-    };
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.nome);
-        QPointer<QWidget> d(c.abrir());
-        ASSERT_TRUE(d) << "not opened";
-        ASSERT_TRUE(esperar_ate([&] { return d->isVisible(); }));
-        QPointer<QWidget> foco(d->focusWidget());
-        for (const auto tecla : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
-            QTest::keyClick(d, tecla);
-            if (foco && tecla == Qt::Key_Escape) QTest::keyClick(foco, tecla);
-            QApplication::processEvents();
-            ASSERT_TRUE(d && d->isVisible()) << "closed by key " << tecla;
-        }
-        int saidas = 0;
-        EXPECT_EQ(veltramond::telas::comum::sobrepostos::escape(app, [&saidas] { ++saidas; }),
-                  veltramond::telas::comum::sobrepostos::Quem::dialogo);
-        QApplication::processEvents();
-        EXPECT_EQ(saidas, 0) << "Escape on the window went past the dialog to the screen";
-        EXPECT_TRUE(d && d->isVisible()) << "Escape on the window closed the dialog";
-        delete d.data();
-        app->definir_no_topo(true);
-    }
-    delete tecnico.data();
-    std::filesystem::remove_all(rec::pasta());
-}

@@ -27,6 +27,7 @@
 #include "suporte/maquina_vinculada.h"
 #include "suporte/mini_falso.h"
 #include "suporte/pasta_temporaria.h"
+#include "suporte/tamanho_da_tela.h"
 #include "telas/comum/utils.h"
 #include "telas/mini/tela_mini.h"
 #include "mini/tela_mini_teste.h"
@@ -40,27 +41,8 @@ using vt_app_teste::esperar_ate;
 using veltramond::base::i18n::t;
 using V = veltramond::telas::mini::TelaMiniTeste;
 
-// The screen size a window gives its screens: the stand-in keeps it in
-// plain fields, the real window in its own.
-template <class App>
-std::pair<int, int> tamanho(const App* a)
-{
-    if constexpr (requires { a->sw_; })
-        return {a->sw_, a->sh_};
-    else
-        return {a->_sw, a->_sh};
-}
-template <class App>
-void definir_tamanho(App* a, int w, int h)
-{
-    if constexpr (requires { a->sw_; }) {
-        a->sw_ = w;
-        a->sh_ = h;
-    } else {
-        a->_sw = w;
-        a->_sh = h;
-    }
-}
+using vt_teste::definir_tamanho;
+using vt_teste::tamanho;
 
 template <class Base>
 class FixtureTelaMini : public Base {
