@@ -45,9 +45,12 @@
 #include "cripto/cripto.h"
 #include "rede/http.h"
 #include "telas/mini/tela_mini.h"
+#include "mini/tela_mini_teste.h"
 #include "telas/seguranca/card_seguranca.h"
+#include "seguranca_tela/card_seguranca_teste.h"
 #include "telas/seguranca/janela_chave.h"
 #include "telas/configuracoes/tela_tecnico.h"
+#include "configuracoes_tela/tela_tecnico_teste.h"
 #include "telas/editor/fase_frame.h"
 #include "telas/editor/fase_frame_widgets.h"
 #include "telas/editor/tela_editor.h"
@@ -57,6 +60,7 @@
 #include "telas/experimentos/tela_experimentos.h"
 #include "fases/catalogo.h"
 #include "telas/historico/tela_historico.h"
+#include "historico_tela/tela_historico_teste.h"
 #include "telas/galerias/galeria_instrucoes.h"
 #include "telas/galerias/importar_imagens.h"
 #include "base/i18n.h"
@@ -69,6 +73,12 @@ namespace te = veltramond::telas::splash;
 namespace ger = veltramond::dados::gerenciador;
 
 namespace {
+
+using VCard = veltramond::telas::seguranca::CardSegurancaTeste;
+using VHist = veltramond::telas::historico::TelaHistoricoTeste;
+using VMini = veltramond::telas::mini::TelaMiniTeste;
+
+using VTec = veltramond::telas::configuracoes::TelaTecnicoTeste;
 
 QString prefixo()
 {
@@ -326,10 +336,10 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
     app->navegar("historico");
     esperar_ate([] { return false; }, std::chrono::seconds(1));
     foto(QStringLiteral("historico_sessoes"));
-    if (auto* h = qobject_cast<veltramond::telas::historico::TelaHistorico*>(app->_frame_atual.data()); h && !h->_dados.empty()) {
-        h->_mostrar_detalhe(h->_dados.front());
+    if (auto* h = qobject_cast<veltramond::telas::historico::TelaHistorico*>(app->_frame_atual.data()); h && !VHist::dados(h).empty()) {
+        VHist::mostrar_detalhe(h, VHist::dados(h).front());
         foto(QStringLiteral("historico_detalhe"));
-        h->_baixar_individual(h->_dados.front());
+        VHist::baixar_individual(h, VHist::dados(h).front());
         foto(QStringLiteral("historico_baixar"));
     }
     fechar_janelas(app);
@@ -337,9 +347,9 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
     app->navegar("tecnico");
     foto(QStringLiteral("configuracoes"));
     if (auto* tec = qobject_cast<veltramond::telas::configuracoes::TelaTecnico*>(app->_frame_atual.data())) {
-        tec->_mostrar_novidades_se_disponiveis(
+        VTec::mostrar_novidades_se_disponiveis(tec, 
             R"({"pt": "Correções na exportação dos resultados e no envio ao Mini; textos mais claros nos avisos de senha.", "en": "Fixes to exporting results and sending to the Mini; clearer texts in the password notices.", "es": "Correcciones en la exportación de resultados y el envío al Mini; textos más claros en los avisos de contraseña."})");
-        tec->_toggle_novidades();
+        VTec::toggle_novidades(tec);
         foto(QStringLiteral("configuracoes_novidades"));
     }
     if (auto* area = app->_frame_atual->findChild<QScrollArea*>()) {
@@ -383,9 +393,9 @@ TEST(CapturasStaff, DISABLED_ChaveEMini)
         if (auto* area = app->_frame_atual->findChild<QScrollArea*>())
             area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
         foto(QStringLiteral("config_inst_fim"));
-        card->_btn_cripto_gerar->click();
-        if (esperar_ate([&] { return !card->_dlg_confirmacao.isNull(); }, std::chrono::seconds(10))) {
-            QWidget* dlg = card->_dlg_confirmacao.data();
+        VCard::btn_cripto_gerar(card)->click();
+        if (esperar_ate([&] { return !VCard::dlg_confirmacao(card).isNull(); }, std::chrono::seconds(10))) {
+            QWidget* dlg = VCard::dlg_confirmacao(card).data();
             foto(QStringLiteral("chave_codigo"));
             const QString rc = dlg->findChild<QLabel*>(QStringLiteral("lbl_codigo"))->text();
             dlg->findChild<QCheckBox*>(QStringLiteral("cb_guardei"))->setChecked(true);
@@ -397,13 +407,13 @@ TEST(CapturasStaff, DISABLED_ChaveEMini)
             esperar_ate([&] { return dlg->findChild<QLabel*>(QStringLiteral("lbl_resultado")) != nullptr; }, std::chrono::seconds(10));
             foto(QStringLiteral("chave_criada"));
             if (auto* ok = dlg->findChild<QPushButton*>(QStringLiteral("btn_ok"))) ok->click();
-            esperar_ate([&] { return card->_dlg_confirmacao.isNull(); }, std::chrono::seconds(10));
+            esperar_ate([&] { return VCard::dlg_confirmacao(card).isNull(); }, std::chrono::seconds(10));
         }
         esperar_ate([] { return false; }, std::chrono::seconds(1));
         foto(QStringLiteral("chave_resumo"));
-        com_dialogo(app, QStringLiteral("chave_janela"), [&] { card->_btn_cripto_janela->click(); });
+        com_dialogo(app, QStringLiteral("chave_janela"), [&] { VCard::btn_cripto_janela(card)->click(); });
         std::filesystem::remove(veltramond::cripto::_caminho_k1());
-        com_dialogo(app, QStringLiteral("chave_inserir"), [&] { card->_cripto_inserir_codigo(); });
+        com_dialogo(app, QStringLiteral("chave_inserir"), [&] { VCard::cripto_inserir_codigo(card); });
     }
     fechar_janelas(app);
 
@@ -419,26 +429,26 @@ TEST(CapturasStaff, DISABLED_ChaveEMini)
     esperar_ate([] { return false; }, std::chrono::seconds(3));
     foto(QStringLiteral("mini_com"));
     if (auto* m = qobject_cast<veltramond::telas::mini::TelaMini*>(app->_frame_atual.data())) {
-        if (m->_inner_tabs && m->_inner_tabs->count() > 1) {
-            m->_inner_tabs->setCurrentIndex(1);
+        if (VMini::inner_tabs(m) && VMini::inner_tabs(m)->count() > 1) {
+            VMini::inner_tabs(m)->setCurrentIndex(1);
             foto(QStringLiteral("mini_com_instituicao"));
-            m->_inner_tabs->setCurrentIndex(0);
+            VMini::inner_tabs(m)->setCurrentIndex(0);
         }
-        m->_toggle_info();
+        VMini::toggle_info(m);
         foto(QStringLiteral("mini_com_info"));
-        m->_toggle_info();
-        m->_btn_nova_pesq->click();
+        VMini::toggle_info(m);
+        VMini::btn_nova_pesq(m)->click();
         foto(QStringLiteral("mini_com_nova"));
-        m->_fechar_form_nova();
+        VMini::fechar_form_nova(m);
         // The first study's editor (no panel password), every tab.
         QPushButton* editar = nullptr;
         for (auto* b : m->findChildren<QPushButton*>(QStringLiteral("editar")))
             if (b->isVisible() && !editar) editar = b;
         if (editar) {
             editar->click();
-            if (esperar_ate([&] { return m->_frame_edicao && !m->_frame_edicao->isHidden(); }, std::chrono::seconds(5)))
-                for (int i = 0; i < m->_tabs_edicao->count(); ++i) {
-                    m->_tabs_edicao->setCurrentIndex(i);
+            if (esperar_ate([&] { return VMini::frame_edicao(m) && !VMini::frame_edicao(m)->isHidden(); }, std::chrono::seconds(5)))
+                for (int i = 0; i < VMini::tabs_edicao(m)->count(); ++i) {
+                    VMini::tabs_edicao(m)->setCurrentIndex(i);
                     esperar_ate([] { return false; }, std::chrono::seconds(1));
                     foto(QStringLiteral("mini_editor_%1").arg(i));
                 }
@@ -514,7 +524,7 @@ TEST(CapturasStaff, DISABLED_MensagensDeSenha)
         esperar_ate([form] { return !form->salvando; }, std::chrono::seconds(20));
         io::_simular_falha(std::nullopt);
         foto(QStringLiteral("configuracoes_senha_nao_gravada_") + QLatin1String(c.nome));
-        form->_fechar();
+        form->btn_cancelar->click();
         fechar_janelas(app);
     }
     ger::_definir_senha_padrao_staff_para_testes(std::nullopt);

@@ -133,7 +133,7 @@ TEST(FaseFrame, FaseNovaAbreComOsPadroes) {
     EXPECT_EQ(t.f->entry_n_min->text(), QStringLiteral("0"));
     EXPECT_EQ(t.f->entry_n_seg->text(), QStringLiteral("10"));
     EXPECT_FALSE(t.f->btn_copiar_anterior);
-    EXPECT_EQ(t.f->opt_figura_alvo->_chaves().size(), 2u);
+    EXPECT_EQ(t.f->opt_figura_alvo->chaves().size(), 2u);
     EXPECT_EQ(t.f->opt_figura_alvo->width(), 140);
 }
 
@@ -280,7 +280,7 @@ TEST(FaseFrame, FiguraAlvoFixaSegueAsFiguras) {
     const auto A = figura("a.png"), B = figura("b.png");
     Forma t(registro("CRF", json::object(), {{"figura_alvo", "Fixa"}, {"figura_fixa", ""}}), 2,
             json::array({json::object(), json::object()}));
-    EXPECT_EQ(t.f->opt_figura_alvo->_chaves().size(), 3u);
+    EXPECT_EQ(t.f->opt_figura_alvo->chaves().size(), 3u);
     EXPECT_EQ(t.f->opt_figura_alvo->width(), 220);
     EXPECT_EQ(t.f->var_figura_fixa->get(), "\u2014");
     EXPECT_EQ(ver(t.f).lbl_thumb_fixa()->width(), 0);

@@ -24,6 +24,12 @@
 
 namespace veltramond::telas::comum::utils {
 
+// The registry's hands on a hand-driven clock.
+struct RegistroDoRelogio {
+    static void armar(RelogioManual& r, IdAfter id, int ms) { r._armar(id, ms); }
+    static void desarmar(RelogioManual& r, IdAfter id) { r._desarmar(id); }
+};
+
 namespace {
 
 // ---- timer registry ----------------------------------------------------------
@@ -49,7 +55,7 @@ void esquecer(IdAfter id)
         it->second.timer->stop();
         it->second.timer->deleteLater();
     }
-    if (g_relogio) g_relogio->_desarmar(id);
+    if (g_relogio) RegistroDoRelogio::desarmar(*g_relogio, id);
     g_timers.erase(it);
 }
 
@@ -109,7 +115,7 @@ IdAfter after(QObject* dono, int ms, std::function<void()> funcao, Qt::TimerType
     r.morte = QObject::connect(dono, &QObject::destroyed, [id] { esquecer(id); });
     if (g_relogio) {
         g_timers.emplace(id, std::move(r));
-        g_relogio->_armar(id, ms);
+        RegistroDoRelogio::armar(*g_relogio, id, ms);
         return id;
     }
     auto* t = new QTimer(dono);

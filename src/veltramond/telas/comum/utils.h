@@ -71,11 +71,12 @@ public:
     long long agora() const { return agora_; }
     int pendentes() const;
 
-    // Internal: called by the timer registry.
+private:
+    // The timer registry arms and drops timers on the clock.
+    friend struct RegistroDoRelogio;
     void _armar(IdAfter id, int ms);
     void _desarmar(IdAfter id);
 
-private:
     long long agora_ = 0;
     unsigned long long seq_ = 0;
     std::map<std::pair<long long, unsigned long long>, IdAfter> fila_;

@@ -57,7 +57,7 @@ CTkScrollRapido::CTkScrollRapido(QWidget* parent, const QString& fg_color) : QSc
 
 int CTkScrollRapido::passo_roda(int delta) { return -(delta / 6) * MULTIPLICADOR; }
 
-bool CTkScrollRapido::_rolar(int delta, bool horizontal)
+bool CTkScrollRapido::rolar(int delta, bool horizontal)
 {
     QScrollBar* barra = horizontal ? horizontalScrollBar() : verticalScrollBar();
     if (barra->maximum() <= barra->minimum()) return false;  // everything already visible
@@ -72,7 +72,7 @@ void CTkScrollRapido::wheelEvent(QWheelEvent* e)
     // Some platforms already turn Shift+wheel into a horizontal delta.
     const int delta = a.y() != 0 ? a.y() : a.x();
     // Content that fits does not move; an outer frame may take the turn.
-    if (_rolar(delta, shift || (a.y() == 0 && a.x() != 0))) e->accept();
+    if (rolar(delta, shift || (a.y() == 0 && a.x() != 0))) e->accept();
     else e->ignore();
 }
 

@@ -435,7 +435,7 @@ void TelaHistorico::_carregar()
 {
     _lbl_rodape->setText(tq("historico.carregando"));
     _tabela->limpar();
-    _tabela->_vazio = tq(_chave_lista_vazia());
+    _tabela->definir_vazio(tq(_chave_lista_vazia()));
     const int dias = h::dias_do_periodo(_var_periodo->get());
     const std::string inst = _instituicao();
     std::string mid;

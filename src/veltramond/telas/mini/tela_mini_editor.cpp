@@ -283,10 +283,8 @@ void TelaMini::_salvar_identificacao(const std::string& nome, const std::string&
 
 // ---- instructions and consent ----
 
-namespace {
-
-void aba_texto(TelaMini* tela, QWidget* parent, const std::string& pid, int sh, int fs, int bh, const char* coluna,
-               const char* chave_desc, const char* chave_btn)
+void TelaMini::_aba_texto(TelaMini* tela, QWidget* parent, const std::string& pid, int sh, int fs, int bh,
+                          const char* coluna, const char* chave_desc, const char* chave_btn)
 {
     QVBoxLayout* l = corpo_rolavel(parent);
     QWidget* scroll = l->parentWidget();
@@ -362,16 +360,14 @@ void aba_texto(TelaMini* tela, QWidget* parent, const std::string& pid, int sh, 
         });
 }
 
-}  // namespace
-
 void TelaMini::_build_ed_instrucoes(QWidget* parent, const std::string& pid, int sh, int fs, int bh)
 {
-    aba_texto(this, parent, pid, sh, fs, bh, "instrucoes", "mini.instrucoes_desc", "mini.salvar_instrucoes_btn");
+    _aba_texto(this, parent, pid, sh, fs, bh, "instrucoes", "mini.instrucoes_desc", "mini.salvar_instrucoes_btn");
 }
 
 void TelaMini::_build_ed_tcle(QWidget* parent, const std::string& pid, int sh, int fs, int bh)
 {
-    aba_texto(this, parent, pid, sh, fs, bh, "tcle", "mini.tcle_desc", "mini.salvar_tcle_btn");
+    _aba_texto(this, parent, pid, sh, fs, bh, "tcle", "mini.tcle_desc", "mini.salvar_tcle_btn");
 }
 
 }  // namespace veltramond::telas::mini
