@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "login/vista_login.h"
 #include "app_de_teste.h"
 #include "telas/janela/arranque_fontes.h"
 #include "suporte/pasta_temporaria.h"
@@ -65,6 +66,8 @@
 using namespace vt_app_teste;
 namespace te = veltramond::telas::splash;
 namespace ger = veltramond::dados::gerenciador;
+
+using VL = veltramond::telas::login::TelaLoginTeste;
 
 namespace {
 
@@ -178,14 +181,14 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
     app->navegar("login");
     foto(QStringLiteral("login"));
     if (auto* l = qobject_cast<veltramond::telas::login::TelaLogin*>(app->_frame_atual.data())) {
-        l->_toggle_ajuda();
+        VL::alternar_ajuda(l);
         foto(QStringLiteral("login_ajuda"));
-        l->_toggle_ajuda();
-        l->_resultado(false);
+        VL::alternar_ajuda(l);
+        VL::resultado(l, false);
         foto(QStringLiteral("login_erro"));
-        l->_abrir_recuperacao();
+        VL::abrir_recuperacao(l);
         foto(QStringLiteral("login_recuperacao"));
-        l->_mostrar_fase_codigo("professor");
+        VL::mostrar_fase_codigo(l, "professor");
         foto(QStringLiteral("login_recuperacao_codigo"));
         fechar_janelas(app);
     }
@@ -251,7 +254,7 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
     com_dialogo(app, QStringLiteral("experimentos_limpar_lixeira"), [&] { exp->_confirmar_limpar_lixeira(); });
     ger::restaurar("aula", dois["id"].get<std::string>());
     exp->_toggle_lixeira();
-    com_dialogo(app, QStringLiteral("fechar"), [&] { app->_dlg_confirmar_fechar(); });
+    com_dialogo(app, QStringLiteral("fechar"), [&] { app->confirmar_fechar(); });
     // A pre-test of an example with phases, then the editor on it.
     nlohmann::ordered_json exemplo = dois;
     for (const auto& e : ger::listar("aula"))
@@ -463,11 +466,11 @@ TEST(CapturasStaff, DISABLED_MensagensDeSenha)
     app->sessao()["perfil"] = "tecnico";
     app->navegar("login");
     if (auto* l = qobject_cast<veltramond::telas::login::TelaLogin*>(app->_frame_atual.data())) {
-        l->_resultado(false, false, ger::ConferenciaSenha::sem_senha);
+        VL::resultado(l, false, false, ger::ConferenciaSenha::sem_senha);
         foto(QStringLiteral("login_sem_senha"));
     }
     com_dialogo(app, QStringLiteral("login_aviso_senha_em_claro"), [&] {
-        veltramond::telas::login::TelaLogin::_avisar_senha_padrao(app, "login.senha_padrao_em_claro_aviso");
+        veltramond::telas::login::TelaLogin::avisar_senha_padrao(app, "login.senha_padrao_em_claro_aviso");
     });
     fechar_janelas(app);
 

@@ -21,15 +21,20 @@
 #include "base/config_store.h"
 #include "base/i18n.h"
 #include "telas/perfil/tela_perfil.h"
+#include "vista_perfil.h"
 #include "telas/perfil/tela_placeholder.h"
 #include "telas/comum/utils.h"
 #include "dados/csv_recuperacao.h"
+#include "telas/janela/crash_qt.h"
 #include "telas/janela/veltramond_app.h"
+#include "telas/lancador/tela_analisador.h"
 #include "suporte/maquina_vinculada.h"
 
 using namespace vt_app_teste;
 using veltramond::telas::janela::VeltramondApp;
 namespace cfg = veltramond::base::config_store;
+
+using VP = veltramond::telas::perfil::TelaPerfilTeste;
 
 namespace {
 
@@ -282,7 +287,7 @@ TEST_F(Janela, EscolhaDePerfilDefineSessaoESincroniza)
         app->navegar("perfil");
         app->sessao()["vinculo"] = {{"instituicao", ""}, {"fingerprint", "fp-9"}};
         const int antes = veltramond::telas::janela::servicos::_contagem().lab_sync;
-        qobject_cast<veltramond::telas::perfil::TelaPerfil*>(app->_frame_atual.data())->_selecionar(c.perfil);
+        VP::selecionar(qobject_cast<veltramond::telas::perfil::TelaPerfil*>(app->_frame_atual.data()), c.perfil);
         EXPECT_EQ(app->sessao()["perfil"], c.perfil);
         EXPECT_EQ(app->sessao()["ambiente"], c.ambiente);
         EXPECT_EQ(app->_tela_atual, c.tela);
@@ -296,7 +301,7 @@ TEST_F(Janela, EscolhaDePerfilDefineSessaoESincroniza)
     app->navegar("perfil");
     app->sessao()["vinculo"] = nlohmann::ordered_json::object();
     const int antes = veltramond::telas::janela::servicos::_contagem().lab_sync;
-    qobject_cast<veltramond::telas::perfil::TelaPerfil*>(app->_frame_atual.data())->_selecionar("aluno");
+    VP::selecionar(qobject_cast<veltramond::telas::perfil::TelaPerfil*>(app->_frame_atual.data()), "aluno");
     EXPECT_EQ(veltramond::telas::janela::servicos::_contagem().lab_sync, antes);
     app->navegar("perfil");
 }
@@ -467,7 +472,7 @@ TEST_F(Janela, TrocaDeModoDeixaCadaModoComoEle)
         EXPECT_EQ(cfg::obter("modo_janela", ""), "tela_cheia");
     };
     for (int vez = 0; vez < 2; ++vez) {
-        app->_ativar_modo_maximizado();
+        app->ativar_modo_maximizado();
         EXPECT_EQ(app->modo_atual(), "maximizado");
         EXPECT_FALSE(app->windowFlags().testFlag(Qt::X11BypassWindowManagerHint));
         EXPECT_FALSE(app->windowFlags().testFlag(Qt::FramelessWindowHint));
@@ -478,15 +483,63 @@ TEST_F(Janela, TrocaDeModoDeixaCadaModoComoEle)
         EXPECT_FALSE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << "maximized, the window went on top";
         ut::fora_do_topo(app, [] {});
         EXPECT_FALSE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-        app->_ativar_modo_fullscreen();
+        app->ativar_modo_tela_cheia();
         tela_cheia();
         // Taken off the top (a dialog open), then back on it.
         app->definir_no_topo(false);
         app->definir_no_topo(true);
         EXPECT_TRUE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     }
-    app->_ativar_modo_fullscreen();  // asked again for the mode in effect
+    app->ativar_modo_tela_cheia();  // asked again for the mode in effect
     tela_cheia();
+}
+
+// Giving the front to another program (the analysis program) takes the
+// window off the top; taking it back puts it on top again only in full
+// screen.
+TEST_F(Janela, CederAFrenteSoVoltaAoTopoEmTelaCheia)
+{
+    namespace ut = veltramond::telas::comum::utils;
+    ASSERT_TRUE(esperar_ate([] { return app->_splash_viva() == nullptr; }));
+    ut::cancelar_afters_pendentes(app);
+    auto no_topo = [] { return app->windowFlags().testFlag(Qt::WindowStaysOnTopHint); };
+    app->ativar_modo_tela_cheia();
+    app->ceder_frente(true);
+    EXPECT_FALSE(no_topo());
+    app->ceder_frente(false);
+    EXPECT_TRUE(no_topo());
+    app->ativar_modo_maximizado();
+    app->ceder_frente(true);
+    app->ceder_frente(false);
+    EXPECT_FALSE(no_topo()) << "maximized, the window went on top when the front came back";
+    app->ativar_modo_tela_cheia();
+    EXPECT_TRUE(no_topo());
+}
+
+// A failed start of the analysis program from a button reaches the recorder
+// of interface errors and leaves the window off the top.
+TEST_F(Janela, FalhaAoIniciarOAnalisadorVaiAoRegistroDeErros)
+{
+    namespace ta = veltramond::telas::lancador::tela_analisador;
+    namespace fs = std::filesystem;
+    const fs::path programa = vt_teste::nova_pasta("analisador_falho") / "programa" / ta::_NOME_BIN;
+    fs::create_directories(programa.parent_path());
+    // Executable bit but no program inside: the system refuses to run it.
+    std::ofstream(programa, std::ios::binary) << "isto nao e um programa\n";
+    fs::permissions(programa, fs::perms::owner_all);
+    ta::Locais l;
+    l.pasta_programa = programa.parent_path();
+    ta::_definir_locais_para_testes(l);
+    struct Volta {
+        ~Volta() { ta::_definir_locais_para_testes(std::nullopt); }
+    } volta;
+    app->ativar_modo_tela_cheia();
+    const int antes = contar(ler_log(), "CRASH");
+    EXPECT_FALSE(veltramond::telas::janela::crash::proteger_callback([] { ta::abrir_analisador(app); }));
+    EXPECT_EQ(contar(ler_log(), "CRASH"), antes + 1);
+    esvaziar_fila();
+    EXPECT_FALSE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    app->definir_no_topo(true);
 }
 
 TEST_F(Janela, TrocaDeIdiomaReconstroiATelaAtual)
@@ -500,7 +553,7 @@ TEST_F(Janela, TrocaDeIdiomaReconstroiATelaAtual)
     EXPECT_NE(app->_frame_atual.data(), antes.data());
     auto* p = qobject_cast<veltramond::telas::perfil::TelaPerfil*>(app->_frame_atual.data());
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(p->_btn_sair->text(), QStringLiteral("Quit"));
+    EXPECT_EQ(veltramond::telas::perfil::botao(p, "btn_sair")->text(), QStringLiteral("Quit"));
     EXPECT_FALSE(app->recarregar_splash());  // the splash has gone: nothing to rebuild
     veltramond::base::i18n::definir_idioma("pt");
     app->recarregar_idioma();
