@@ -48,12 +48,12 @@ public:
     // ---- what screens use (telas::comum::AppTelas) -------------------------
 
     // The window itself (and its tests) write the record directly.
-    nlohmann::ordered_json& sessao() { return _sessao; }
-    const nlohmann::ordered_json& sessao() const override { return _sessao; }
-    nlohmann::ordered_json& registro_sessao() override { return _sessao; }
+    nlohmann::ordered_json& sessao();
+    const nlohmann::ordered_json& sessao() const override;
+    nlohmann::ordered_json& registro_sessao() override;
 
-    int sw() const override { return _sw; }
-    int sh() const override { return _sh; }
+    int sw() const override;
+    int sh() const override;
     std::pair<int, int> area_util() const override;
     // Screen size as the toolkit reports it, taken once at construction.
     int _sw = 0;
@@ -61,9 +61,9 @@ public:
 
     // "tela_cheia" or "maximizado".
     std::string _modo_atual = "tela_cheia";
-    std::string modo_atual() const override { return _modo_atual; }
-    void ativar_modo_maximizado() override { _ativar_modo_maximizado(); }
-    void ativar_modo_tela_cheia() override { _ativar_modo_fullscreen(); }
+    std::string modo_atual() const override;
+    void ativar_modo_maximizado() override;
+    void ativar_modo_tela_cheia() override;
 
     // Swaps the screen in view. Names: perfil, login, experimentos, editor,
     // identificacao, selecao, instrucoes, execucao, encerramento, tecnico,
@@ -76,17 +76,17 @@ public:
 
     std::string _tela_atual = "splash";   // "splash" until the first screen is built
     QPointer<QWidget> _frame_atual;       // the screen in view
-    std::string tela_atual() const override { return _tela_atual; }
-    QWidget* frame_atual() const override { return _frame_atual; }
+    std::string tela_atual() const override;
+    QWidget* frame_atual() const override;
 
     // Splash side (called by the splash screen and the language selector).
     void fechar_splash() override;
     Q_INVOKABLE void recarregar_idioma() override;
     bool recarregar_splash() override;
-    double t_splash_visivel() const override { return _t_splash_visivel; }
+    double t_splash_visivel() const override;
 
     // Close confirmation (also the profile screen's quit button).
-    void confirmar_fechar() override { _dlg_confirmar_fechar(); }
+    void confirmar_fechar() override;
     // Ends the program: sends "app_fechado" once (only after "app_aberto")
     // and closes the window, which ends the event loop.
     Q_INVOKABLE void destroy() override;
