@@ -34,7 +34,7 @@
 #include "base/i18n.h"
 #include "telas/selecao/tela_selecao.h"
 #include "telas/comum/utils.h"
-#include "suporte/app_telas_falso.h"
+#include "com_janela_falsa.h"
 #include "suporte/downloads_de_sujeito.h"
 
 namespace fs = std::filesystem;
@@ -158,21 +158,7 @@ TEST(SelecaoDownload, ListarEBaixarFiltraNomesEFicaNaPasta) {
 
 namespace {
 
-// One stand-in main window for the suite, shown, as the screens measure it.
-class ComJanelaFalsa : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        app = new vt_teste::AppTelasFalso();
-        app->show();
-    }
-    static void TearDownTestSuite() {
-        delete app;
-        app = nullptr;
-    }
-    static inline vt_teste::AppTelasFalso* app = nullptr;
-};
-
-class TelaDownload : public vt_teste::DownloadsDeSujeito<ComJanelaFalsa> {
+class TelaDownload : public vt_teste::DownloadsDeSujeito<vt_selecao_teste::ComJanelaFalsa> {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(DownloadsDeSujeito::SetUp());

@@ -18,7 +18,7 @@
 #include "base/i18n.h"
 #include "telas/selecao/tela_selecao.h"
 #include "telas/comum/widgets_scroll.h"
-#include "suporte/app_telas_falso.h"
+#include "com_janela_falsa.h"
 #include "vista_selecao.h"
 
 namespace te = veltramond::telas::selecao;
@@ -120,18 +120,12 @@ TEST(SelecaoTela, LinhaDoHistorico) {
 
 namespace {
 
-class TelaSel : public ::testing::Test {
+class TelaSel : public vt_selecao_teste::ComJanelaFalsa {
 protected:
     static void SetUpTestSuite() {
         veltramond::base::config_store::atualizar({{"pasta_csv", "/tmp"}});
-        app = new vt_teste::AppTelasFalso();
-        app->show();
+        ComJanelaFalsa::SetUpTestSuite();
     }
-    static void TearDownTestSuite() {
-        delete app;
-        app = nullptr;
-    }
-    static inline vt_teste::AppTelasFalso* app = nullptr;
 };
 
 using Vista = te::TelaSelecaoTeste;
