@@ -73,7 +73,7 @@ TEST(Capturas, DISABLED_TelasDeInicio)
     app->navegar("perfil");
     salvar(app, QStringLiteral("perfil"));
 
-    auto* p = qobject_cast<te::TelaPerfil*>(app->_frame_atual.data());
+    auto* p = qobject_cast<te::TelaPerfil*>(app->frame_atual());
     VP::abrir_sobre(p);
     salvar(VP::dlg_sobre(p), QStringLiteral("sobre"));
     VP::dlg_sobre(p)->close();

@@ -180,7 +180,7 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
     app->sessao()["perfil"] = "professor";
     app->navegar("login");
     foto(QStringLiteral("login"));
-    if (auto* l = qobject_cast<veltramond::telas::login::TelaLogin*>(app->_frame_atual.data())) {
+    if (auto* l = qobject_cast<veltramond::telas::login::TelaLogin*>(app->frame_atual())) {
         VL::alternar_ajuda(l);
         foto(QStringLiteral("login_ajuda"));
         VL::alternar_ajuda(l);
@@ -199,7 +199,7 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
     app->sessao()["ambiente"] = "aula";
     app->sessao()["eh_responsavel"] = true;
     app->navegar("experimentos");
-    auto* exp = qobject_cast<veltramond::telas::experimentos::TelaExperimentos*>(app->_frame_atual.data());
+    auto* exp = qobject_cast<veltramond::telas::experimentos::TelaExperimentos*>(app->frame_atual());
     ASSERT_NE(exp, nullptr);
     foto(QStringLiteral("experimentos"));
     exp->_abrir_opcoes();
@@ -271,7 +271,7 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
 
     // The editor: every tab, every schedule's form.
     app->navegar("editor", {{"experimento", exemplo}});
-    auto* ed = qobject_cast<veltramond::telas::editor::TelaEditor*>(app->_frame_atual.data());
+    auto* ed = qobject_cast<veltramond::telas::editor::TelaEditor*>(app->frame_atual());
     ASSERT_NE(ed, nullptr);
     ASSERT_TRUE(esperar_ate([&] { return ed->_form_fase && ed->_overlay_carga.isNull() && !ed->_fase_em_montagem(); }, std::chrono::seconds(20)));
     for (int i = 0; i < ed->_tabs->count(); ++i) {
@@ -327,7 +327,7 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
     app->navegar("historico");
     esperar_ate([] { return false; }, std::chrono::seconds(1));
     foto(QStringLiteral("historico_sessoes"));
-    if (auto* h = qobject_cast<veltramond::telas::historico::TelaHistorico*>(app->_frame_atual.data()); h && !h->_dados.empty()) {
+    if (auto* h = qobject_cast<veltramond::telas::historico::TelaHistorico*>(app->frame_atual()); h && !h->_dados.empty()) {
         h->_mostrar_detalhe(h->_dados.front());
         foto(QStringLiteral("historico_detalhe"));
         h->_baixar_individual(h->_dados.front());
@@ -337,13 +337,13 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
     app->sessao().erase("vinculo");
     app->navegar("tecnico");
     foto(QStringLiteral("configuracoes"));
-    if (auto* tec = qobject_cast<veltramond::telas::configuracoes::TelaTecnico*>(app->_frame_atual.data())) {
+    if (auto* tec = qobject_cast<veltramond::telas::configuracoes::TelaTecnico*>(app->frame_atual())) {
         tec->_mostrar_novidades_se_disponiveis(
             R"({"pt": "Correções na exportação dos resultados e no envio ao Mini; textos mais claros nos avisos de senha.", "en": "Fixes to exporting results and sending to the Mini; clearer texts in the password notices.", "es": "Correcciones en la exportación de resultados y el envío al Mini; textos más claros en los avisos de contraseña."})");
         tec->_toggle_novidades();
         foto(QStringLiteral("configuracoes_novidades"));
     }
-    if (auto* area = app->_frame_atual->findChild<QScrollArea*>()) {
+    if (auto* area = app->frame_atual()->findChild<QScrollArea*>()) {
         auto* barra = area->verticalScrollBar();
         for (int n = 1; barra->value() < barra->maximum() && n < 8; ++n) {
             barra->setValue(barra->value() + area->viewport()->height() * 3 / 4);
@@ -379,9 +379,9 @@ TEST(CapturasStaff, DISABLED_ChaveEMini)
     app->navegar("tecnico");
     esperar_ate([] { return false; }, std::chrono::seconds(2));
     foto(QStringLiteral("config_inst"));
-    auto* card = app->_frame_atual->findChild<sg::CardSeguranca*>();
+    auto* card = app->frame_atual()->findChild<sg::CardSeguranca*>();
     if (card) {
-        if (auto* area = app->_frame_atual->findChild<QScrollArea*>())
+        if (auto* area = app->frame_atual()->findChild<QScrollArea*>())
             area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
         foto(QStringLiteral("config_inst_fim"));
         card->_btn_cripto_gerar->click();
@@ -419,7 +419,7 @@ TEST(CapturasStaff, DISABLED_ChaveEMini)
     app->navegar("mini");
     esperar_ate([] { return false; }, std::chrono::seconds(3));
     foto(QStringLiteral("mini_com"));
-    if (auto* m = qobject_cast<veltramond::telas::mini::TelaMini*>(app->_frame_atual.data())) {
+    if (auto* m = qobject_cast<veltramond::telas::mini::TelaMini*>(app->frame_atual())) {
         if (m->_inner_tabs && m->_inner_tabs->count() > 1) {
             m->_inner_tabs->setCurrentIndex(1);
             foto(QStringLiteral("mini_com_instituicao"));
@@ -465,7 +465,7 @@ TEST(CapturasStaff, DISABLED_MensagensDeSenha)
 
     app->sessao()["perfil"] = "tecnico";
     app->navegar("login");
-    if (auto* l = qobject_cast<veltramond::telas::login::TelaLogin*>(app->_frame_atual.data())) {
+    if (auto* l = qobject_cast<veltramond::telas::login::TelaLogin*>(app->frame_atual())) {
         VL::resultado(l, false, false, ger::ConferenciaSenha::sem_senha);
         foto(QStringLiteral("login_sem_senha"));
     }
@@ -478,7 +478,7 @@ TEST(CapturasStaff, DISABLED_MensagensDeSenha)
     app->sessao()["ambiente"] = "aula";
     app->sessao()["eh_responsavel"] = true;
     app->navegar("experimentos");
-    auto* exp = qobject_cast<veltramond::telas::experimentos::TelaExperimentos*>(app->_frame_atual.data());
+    auto* exp = qobject_cast<veltramond::telas::experimentos::TelaExperimentos*>(app->frame_atual());
     ASSERT_NE(exp, nullptr);
     struct Caso {
         const char* nome;

@@ -85,14 +85,14 @@ TEST_F(Janela, ArranqueChegaAoPerfilComAsTresLinhasDeTarefa)
     EXPECT_NE(log.find(" ms (perfil)"), std::string::npos);
     EXPECT_NE(log.find("[ARRANQUE] splash visivel: "), std::string::npos);
     EXPECT_NE(log.find("[IDIOMA] idioma atual: pt"), std::string::npos);
-    EXPECT_NE(qobject_cast<veltramond::telas::perfil::TelaPerfil*>(app->_frame_atual.data()), nullptr);
+    EXPECT_NE(qobject_cast<veltramond::telas::perfil::TelaPerfil*>(app->frame_atual()), nullptr);
     EXPECT_EQ(cfg::obter("sessoes_total", 0), sessoes_antes + 1);
     EXPECT_FALSE(app->_sessao_encerrada);
     // Full screen by default: undecorated, on top, covering the screen.
     EXPECT_EQ(no_arranque.modo, "tela_cheia");
     EXPECT_TRUE(no_arranque.flags.testFlag(Qt::FramelessWindowHint));
     EXPECT_EQ(no_arranque.pos, QPoint(0, 0));
-    EXPECT_EQ(no_arranque.altura, app->_sh);
+    EXPECT_EQ(no_arranque.altura, app->sh());
     // The icon, set once the first windows are up, reached the program.
     EXPECT_FALSE(QApplication::windowIcon().isNull());
     EXPECT_FALSE(app->windowIcon().isNull());
@@ -104,11 +104,11 @@ TEST_F(Janela, ArranqueChegaAoPerfilComAsTresLinhasDeTarefa)
 TEST_F(Janela, NomeForaDoRegistroNaoMudaNada)
 {
     app->navegar("perfil");
-    QWidget* antes = app->_frame_atual;
+    QWidget* antes = app->frame_atual();
     EXPECT_THROW(app->navegar("splash"), std::out_of_range);
     EXPECT_THROW(app->navegar("configuracoes"), std::out_of_range);
-    EXPECT_EQ(app->_tela_atual, "perfil");
-    EXPECT_EQ(app->_frame_atual.data(), antes);
+    EXPECT_EQ(app->tela_atual(), "perfil");
+    EXPECT_EQ(app->frame_atual(), antes);
 }
 
 TEST_F(Janela, TelaQueFalhaVoltaAoPerfilERegistraOCrash)
@@ -119,8 +119,8 @@ TEST_F(Janela, TelaQueFalhaVoltaAoPerfilERegistraOCrash)
     };
     app->navegar("historico");
     VeltramondApp::_antes_de_construir_para_testes = nullptr;
-    EXPECT_EQ(app->_tela_atual, "perfil");
-    EXPECT_NE(qobject_cast<veltramond::telas::perfil::TelaPerfil*>(app->_frame_atual.data()), nullptr);
+    EXPECT_EQ(app->tela_atual(), "perfil");
+    EXPECT_NE(qobject_cast<veltramond::telas::perfil::TelaPerfil*>(app->frame_atual()), nullptr);
     const std::string log = ler_log();
     EXPECT_EQ(contar(log, "[CRASH]"), crashes_antes + 1);
     EXPECT_NE(log.find("[CRASH] runtime_error: construtor quebrado"), std::string::npos);
@@ -135,18 +135,18 @@ TEST_F(Janela, TelasAindaAusentesMostramUmaVolta)
     auto* voltar = ph->findChild<QPushButton*>(QStringLiteral("btn_voltar"));
     ASSERT_NE(voltar, nullptr);
     voltar->click();
-    EXPECT_EQ(app->_tela_atual, "perfil");
+    EXPECT_EQ(app->tela_atual(), "perfil");
     delete ph.data();
 }
 
 TEST_F(Janela, EditorSoSomeDepoisDaNovaTela)
 {
     app->navegar("editor");
-    QPointer<QWidget> editor = app->_frame_atual.data();
+    QPointer<QWidget> editor = app->frame_atual();
     app->navegar("experimentos");
     ASSERT_TRUE(editor);
     EXPECT_TRUE(editor->isHidden());
-    EXPECT_EQ(app->_tela_atual, "experimentos");
+    EXPECT_EQ(app->tela_atual(), "experimentos");
     EXPECT_TRUE(esperar_ate([&] { return editor.isNull(); }));
     app->navegar("perfil");
 }
@@ -214,7 +214,7 @@ TEST_F(Janela, ConfirmacaoDeFecharNaoDevolveOTopo)
         return dlg != nullptr && dlg->isVisible();
     }));
     EXPECT_FALSE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    EXPECT_EQ(dlg->size(), QSize(std::max(340, app->_sw / 5), std::max(160, app->_sh / 7)));
+    EXPECT_EQ(dlg->size(), QSize(std::max(340, app->sw() / 5), std::max(160, app->sh() / 7)));
     QPointer<QWidget> ref(dlg);
     dlg->findChild<QPushButton*>(QStringLiteral("btn_nao"))->click();
     EXPECT_TRUE(esperar_ate([&] { return ref.isNull(); }));
@@ -262,7 +262,7 @@ TEST_F(Janela, FocoDevolvidoDepoisDaSplashNaoTiraOTecladoDeUmCampo)
     ASSERT_GT(relogio.pendentes(), 0);
     app->activateWindow();
     ASSERT_TRUE(esperar_ate([] { return app->isActiveWindow(); }));
-    QLineEdit campo(app->_frame_atual.data());
+    QLineEdit campo(app->frame_atual());
     campo.show();
     campo.setFocus();
     ASSERT_TRUE(esperar_ate([&] { return campo.hasFocus(); }));
@@ -287,10 +287,10 @@ TEST_F(Janela, EscolhaDePerfilDefineSessaoESincroniza)
         app->navegar("perfil");
         app->sessao()["vinculo"] = {{"instituicao", ""}, {"fingerprint", "fp-9"}};
         const int antes = veltramond::telas::janela::servicos::_contagem().lab_sync;
-        VP::selecionar(qobject_cast<veltramond::telas::perfil::TelaPerfil*>(app->_frame_atual.data()), c.perfil);
+        VP::selecionar(qobject_cast<veltramond::telas::perfil::TelaPerfil*>(app->frame_atual()), c.perfil);
         EXPECT_EQ(app->sessao()["perfil"], c.perfil);
         EXPECT_EQ(app->sessao()["ambiente"], c.ambiente);
-        EXPECT_EQ(app->_tela_atual, c.tela);
+        EXPECT_EQ(app->tela_atual(), c.tela);
         const auto cont = veltramond::telas::janela::servicos::_contagem();
         EXPECT_EQ(cont.lab_sync, antes + 1);
         EXPECT_EQ(cont.ultimo_grupo, "fp-9");
@@ -301,7 +301,7 @@ TEST_F(Janela, EscolhaDePerfilDefineSessaoESincroniza)
     app->navegar("perfil");
     app->sessao()["vinculo"] = nlohmann::ordered_json::object();
     const int antes = veltramond::telas::janela::servicos::_contagem().lab_sync;
-    VP::selecionar(qobject_cast<veltramond::telas::perfil::TelaPerfil*>(app->_frame_atual.data()), "aluno");
+    VP::selecionar(qobject_cast<veltramond::telas::perfil::TelaPerfil*>(app->frame_atual()), "aluno");
     EXPECT_EQ(veltramond::telas::janela::servicos::_contagem().lab_sync, antes);
     app->navegar("perfil");
 }
@@ -468,7 +468,7 @@ TEST_F(Janela, TrocaDeModoDeixaCadaModoComoEle)
         EXPECT_TRUE(f.testFlag(Qt::WindowStaysOnTopHint));
         EXPECT_FALSE(app->windowState().testFlag(Qt::WindowMaximized)) << "full screen kept the maximized state";
         EXPECT_EQ(app->geometry().topLeft(), QPoint(0, 0));
-        EXPECT_EQ(app->height(), app->_sh);
+        EXPECT_EQ(app->height(), app->sh());
         EXPECT_EQ(cfg::obter("modo_janela", ""), "tela_cheia");
     };
     for (int vez = 0; vez < 2; ++vez) {
@@ -546,12 +546,12 @@ TEST_F(Janela, TrocaDeIdiomaReconstroiATelaAtual)
 {
     ASSERT_TRUE(esperar_ate([] { return app->_splash_viva() == nullptr; }));
     app->navegar("perfil");
-    QPointer<QWidget> antes = app->_frame_atual.data();
+    QPointer<QWidget> antes = app->frame_atual();
     veltramond::base::i18n::definir_idioma("en");
     app->recarregar_idioma();
-    EXPECT_EQ(app->_tela_atual, "perfil");
-    EXPECT_NE(app->_frame_atual.data(), antes.data());
-    auto* p = qobject_cast<veltramond::telas::perfil::TelaPerfil*>(app->_frame_atual.data());
+    EXPECT_EQ(app->tela_atual(), "perfil");
+    EXPECT_NE(app->frame_atual(), antes.data());
+    auto* p = qobject_cast<veltramond::telas::perfil::TelaPerfil*>(app->frame_atual());
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(veltramond::telas::perfil::botao(p, "btn_sair")->text(), QStringLiteral("Quit"));
     EXPECT_FALSE(app->recarregar_splash());  // the splash has gone: nothing to rebuild

@@ -275,7 +275,7 @@ protected:
     te::TelaPerfil* perfil()
     {
         app->navegar("perfil");
-        return qobject_cast<te::TelaPerfil*>(app->_frame_atual.data());
+        return qobject_cast<te::TelaPerfil*>(app->frame_atual());
     }
 };
 
@@ -397,7 +397,7 @@ TEST_F(Perfil, ConsentimentoMarcaAntesEGravaAResposta)
     p->mostrar_consent_analytics();
     EXPECT_TRUE(veltramond::analytics::coletor::consent_mostrado());
     ASSERT_NE(VP::dlg_consent(p), nullptr);
-    EXPECT_EQ(VP::dlg_consent(p)->width(), std::max(520, app->_sw / 3));
+    EXPECT_EQ(VP::dlg_consent(p)->width(), std::max(520, app->sw() / 3));
     VP::dlg_consent(p)->findChild<QPushButton*>(QStringLiteral("btn_aceitar"))->click();
     EXPECT_TRUE(veltramond::analytics::coletor::ativo());
     EXPECT_TRUE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
@@ -417,7 +417,7 @@ TEST_F(Perfil, ConsentimentoMarcaAntesEGravaAResposta)
 TEST_F(Perfil, ConsentimentoNaMedidaDoConteudo)
 {
     vt_teste::FontesDoPrograma fontes;
-    const auto tamanho_antes = std::make_pair(app->_sw, app->_sh);
+    const auto tamanho_antes = std::make_pair(app->sw(), app->sh());
     for (const auto& [sw, sh] : {std::pair{1920, 1080}, std::pair{1366, 768}})
         for (const char* idioma : {"pt", "en", "es"}) {
             SCOPED_TRACE(std::string(idioma) + " " + std::to_string(sw) + "x" + std::to_string(sh));
@@ -471,7 +471,7 @@ TEST_F(Perfil, SobreposicaoDeCoresGravaNaHoraEReconstroiAoFechar)
     QPointer<QWidget> velha(p);
     VP::overlay(p)->findChild<QPushButton*>(QStringLiteral("btn_fechar_overlay"))->click();
     EXPECT_TRUE(esperar_ate([&] { return velha.isNull(); }));
-    auto* nova = qobject_cast<te::TelaPerfil*>(app->_frame_atual.data());
+    auto* nova = qobject_cast<te::TelaPerfil*>(app->frame_atual());
     ASSERT_NE(nova, nullptr);
     EXPECT_EQ(VP::overlay(nova), nullptr);
     cfg::atualizar({{"daltonismo", "padrao"}});
