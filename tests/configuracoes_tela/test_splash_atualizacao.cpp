@@ -19,9 +19,8 @@
 #include <gtest/gtest.h>
 
 #include "../analisador_janela/servidor_tls.h"
-#include "../app/app_de_teste.h"
+#include "../app/apoio_app.h"
 #include "base/_base.h"
-#include "telas/janela/arranque_servicos.h"
 #include "atualizacao/instalador.h"
 #include "base/config_store.h"
 #include "suporte/chave_ed25519.h"
@@ -30,7 +29,7 @@
 #include "base/i18n.h"
 #include "telas/splash/tela_splash.h"
 #include "app/vista_splash.h"
-#include "telas/janela/veltramond_app.h"
+#include "suporte/app_telas_falso.h"
 
 namespace fs = std::filesystem;
 namespace te = veltramond::base::i18n;
@@ -50,8 +49,18 @@ std::string imagem_valida(std::size_t tamanho)
     return s;
 }
 
-class SplashAuto : public vt_app_teste::ComJanela<> {
+class SplashAuto : public ::testing::Test {
 protected:
+    // One stand-in main window for the suite: the splash asks it only for
+    // its sizes, and the program's end goes to encerrar_fn.
+    static void SetUpTestSuite() { app = new vt_teste::AppTelasFalso(); }
+    static void TearDownTestSuite()
+    {
+        delete app;
+        app = nullptr;
+    }
+    static inline vt_teste::AppTelasFalso* app = nullptr;
+
     void SetUp() override
     {
         veltramond::base::i18n::carregar("pt");
