@@ -97,11 +97,11 @@ bool uma_sessao(VeltramondApp* app, int n, std::string& erro)
 {
     auto* perfil = tela<veltramond::telas::perfil::TelaPerfil>(app);
     if (perfil == nullptr) return erro = "perfil", false;
-    perfil->_botoes.at("aluno")->click();
+    perfil->findChild<QPushButton*>(QStringLiteral("btn_aluno"))->click();
     if (!esperar_ate([&] { return tela<veltramond::telas::identificacao::TelaIdentificacao>(app) != nullptr; })) return erro = "identificacao", false;
     auto* ident = tela<veltramond::telas::identificacao::TelaIdentificacao>(app);
     ident->entry_nome->setText(QStringLiteral("Aluno %1").arg(n));
-    ident->_btn_continuar->click();
+    ident->findChild<QPushButton*>(QStringLiteral("btn_continuar"))->click();
     // A name close to an earlier one is asked about: the new one is kept.
     if (!esperar_ate([&] {
             if (auto* i = tela<veltramond::telas::identificacao::TelaIdentificacao>(app); i && i->dialogo && i->btn_usar_novo) i->btn_usar_novo->click();
@@ -110,7 +110,7 @@ bool uma_sessao(VeltramondApp* app, int n, std::string& erro)
         return erro = "selecao", false;
     auto* sel = tela<veltramond::telas::selecao::TelaSelecao>(app);
     QFrame* card = nullptr;
-    for (auto& [e, f] : sel->_botoes_itens)
+    for (auto& [e, f] : sel->itens())
         if (e.value("nome", "") == NOME_EXEMPLO) card = f;
     if (card == nullptr) return erro = "exemplo ausente", false;
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, 20), card->mapToGlobal(QPointF(20, 20)), Qt::LeftButton,
@@ -119,7 +119,7 @@ bool uma_sessao(VeltramondApp* app, int n, std::string& erro)
                       Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(card, &press);
     QCoreApplication::sendEvent(card, &solta);
-    if (!sel->_experimento_selecionado) return erro = "cartao", false;
+    if (!sel->escolhido()) return erro = "cartao", false;
     sel->btn_iniciar->click();
     if (!esperar_ate([&] { return tela<te::TelaInstrucoes>(app) != nullptr; })) return erro = "instrucoes", false;
     tela<te::TelaInstrucoes>(app)->btn_continuar->click();

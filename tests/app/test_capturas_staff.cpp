@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "login/vista_login.h"
 #include "app_de_teste.h"
 #include "telas/janela/arranque_fontes.h"
 #include "suporte/pasta_temporaria.h"
@@ -71,6 +72,8 @@
 using namespace vt_app_teste;
 namespace te = veltramond::telas::splash;
 namespace ger = veltramond::dados::gerenciador;
+
+using VL = veltramond::telas::login::TelaLoginTeste;
 
 namespace {
 
@@ -189,15 +192,15 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
     app->sessao()["perfil"] = "professor";
     app->navegar("login");
     foto(QStringLiteral("login"));
-    if (auto* l = qobject_cast<veltramond::telas::login::TelaLogin*>(app->_frame_atual.data())) {
-        l->_toggle_ajuda();
+    if (auto* l = qobject_cast<veltramond::telas::login::TelaLogin*>(app->frame_atual())) {
+        VL::alternar_ajuda(l);
         foto(QStringLiteral("login_ajuda"));
-        l->_toggle_ajuda();
-        l->_resultado(false);
+        VL::alternar_ajuda(l);
+        VL::resultado(l, false);
         foto(QStringLiteral("login_erro"));
-        l->_abrir_recuperacao();
+        VL::abrir_recuperacao(l);
         foto(QStringLiteral("login_recuperacao"));
-        l->_mostrar_fase_codigo("professor");
+        VL::mostrar_fase_codigo(l, "professor");
         foto(QStringLiteral("login_recuperacao_codigo"));
         fechar_janelas(app);
     }
@@ -208,7 +211,7 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
     app->sessao()["ambiente"] = "aula";
     app->sessao()["eh_responsavel"] = true;
     app->navegar("experimentos");
-    auto* exp = qobject_cast<veltramond::telas::experimentos::TelaExperimentos*>(app->_frame_atual.data());
+    auto* exp = qobject_cast<veltramond::telas::experimentos::TelaExperimentos*>(app->frame_atual());
     ASSERT_NE(exp, nullptr);
     foto(QStringLiteral("experimentos"));
     exp->_abrir_opcoes();
@@ -263,7 +266,7 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
     com_dialogo(app, QStringLiteral("experimentos_limpar_lixeira"), [&] { exp->_confirmar_limpar_lixeira(); });
     ger::restaurar("aula", dois["id"].get<std::string>());
     exp->_toggle_lixeira();
-    com_dialogo(app, QStringLiteral("fechar"), [&] { app->_dlg_confirmar_fechar(); });
+    com_dialogo(app, QStringLiteral("fechar"), [&] { app->confirmar_fechar(); });
     // A pre-test of an example with phases, then the editor on it.
     nlohmann::ordered_json exemplo = dois;
     for (const auto& e : ger::listar("aula"))
@@ -280,7 +283,7 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
 
     // The editor: every tab, every schedule's form.
     app->navegar("editor", {{"experimento", exemplo}});
-    auto* ed = qobject_cast<veltramond::telas::editor::TelaEditor*>(app->_frame_atual.data());
+    auto* ed = qobject_cast<veltramond::telas::editor::TelaEditor*>(app->frame_atual());
     ASSERT_NE(ed, nullptr);
     ASSERT_TRUE(esperar_ate([&] { return ver(ed).form_fase() && ver(ed).overlay_carga().isNull() && !ver(ed).fase_em_montagem(); }, std::chrono::seconds(20)));
     for (int i = 0; i < ver(ed).tabs()->count(); ++i) {
@@ -336,7 +339,7 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
     app->navegar("historico");
     esperar_ate([] { return false; }, std::chrono::seconds(1));
     foto(QStringLiteral("historico_sessoes"));
-    if (auto* h = qobject_cast<veltramond::telas::historico::TelaHistorico*>(app->_frame_atual.data()); h && !VHist::dados(h).empty()) {
+    if (auto* h = qobject_cast<veltramond::telas::historico::TelaHistorico*>(app->frame_atual()); h && !VHist::dados(h).empty()) {
         VHist::mostrar_detalhe(h, VHist::dados(h).front());
         foto(QStringLiteral("historico_detalhe"));
         VHist::baixar_individual(h, VHist::dados(h).front());
@@ -346,13 +349,13 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
     app->sessao().erase("vinculo");
     app->navegar("tecnico");
     foto(QStringLiteral("configuracoes"));
-    if (auto* tec = qobject_cast<veltramond::telas::configuracoes::TelaTecnico*>(app->_frame_atual.data())) {
+    if (auto* tec = qobject_cast<veltramond::telas::configuracoes::TelaTecnico*>(app->frame_atual())) {
         VTec::mostrar_novidades_se_disponiveis(tec, 
             R"({"pt": "Correções na exportação dos resultados e no envio ao Mini; textos mais claros nos avisos de senha.", "en": "Fixes to exporting results and sending to the Mini; clearer texts in the password notices.", "es": "Correcciones en la exportación de resultados y el envío al Mini; textos más claros en los avisos de contraseña."})");
         VTec::toggle_novidades(tec);
         foto(QStringLiteral("configuracoes_novidades"));
     }
-    if (auto* area = app->_frame_atual->findChild<QScrollArea*>()) {
+    if (auto* area = app->frame_atual()->findChild<QScrollArea*>()) {
         auto* barra = area->verticalScrollBar();
         for (int n = 1; barra->value() < barra->maximum() && n < 8; ++n) {
             barra->setValue(barra->value() + area->viewport()->height() * 3 / 4);
@@ -388,9 +391,9 @@ TEST(CapturasStaff, DISABLED_ChaveEMini)
     app->navegar("tecnico");
     esperar_ate([] { return false; }, std::chrono::seconds(2));
     foto(QStringLiteral("config_inst"));
-    auto* card = app->_frame_atual->findChild<sg::CardSeguranca*>();
+    auto* card = app->frame_atual()->findChild<sg::CardSeguranca*>();
     if (card) {
-        if (auto* area = app->_frame_atual->findChild<QScrollArea*>())
+        if (auto* area = app->frame_atual()->findChild<QScrollArea*>())
             area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
         foto(QStringLiteral("config_inst_fim"));
         VCard::btn_cripto_gerar(card)->click();
@@ -428,7 +431,7 @@ TEST(CapturasStaff, DISABLED_ChaveEMini)
     app->navegar("mini");
     esperar_ate([] { return false; }, std::chrono::seconds(3));
     foto(QStringLiteral("mini_com"));
-    if (auto* m = qobject_cast<veltramond::telas::mini::TelaMini*>(app->_frame_atual.data())) {
+    if (auto* m = qobject_cast<veltramond::telas::mini::TelaMini*>(app->frame_atual())) {
         if (VMini::inner_tabs(m) && VMini::inner_tabs(m)->count() > 1) {
             VMini::inner_tabs(m)->setCurrentIndex(1);
             foto(QStringLiteral("mini_com_instituicao"));
@@ -474,12 +477,12 @@ TEST(CapturasStaff, DISABLED_MensagensDeSenha)
 
     app->sessao()["perfil"] = "tecnico";
     app->navegar("login");
-    if (auto* l = qobject_cast<veltramond::telas::login::TelaLogin*>(app->_frame_atual.data())) {
-        l->_resultado(false, false, ger::ConferenciaSenha::sem_senha);
+    if (auto* l = qobject_cast<veltramond::telas::login::TelaLogin*>(app->frame_atual())) {
+        VL::resultado(l, false, false, ger::ConferenciaSenha::sem_senha);
         foto(QStringLiteral("login_sem_senha"));
     }
     com_dialogo(app, QStringLiteral("login_aviso_senha_em_claro"), [&] {
-        veltramond::telas::login::TelaLogin::_avisar_senha_padrao(app, "login.senha_padrao_em_claro_aviso");
+        veltramond::telas::login::TelaLogin::avisar_senha_padrao(app, "login.senha_padrao_em_claro_aviso");
     });
     fechar_janelas(app);
 
@@ -487,7 +490,7 @@ TEST(CapturasStaff, DISABLED_MensagensDeSenha)
     app->sessao()["ambiente"] = "aula";
     app->sessao()["eh_responsavel"] = true;
     app->navegar("experimentos");
-    auto* exp = qobject_cast<veltramond::telas::experimentos::TelaExperimentos*>(app->_frame_atual.data());
+    auto* exp = qobject_cast<veltramond::telas::experimentos::TelaExperimentos*>(app->frame_atual());
     ASSERT_NE(exp, nullptr);
     struct Caso {
         const char* nome;

@@ -57,7 +57,7 @@ TEST_F(CartoesNaJanela, DialogosDoProgramaFicamComEscapeEEnter)
     QPointer<cf::TelaTecnico> tecnico;
     const std::vector<Caso> casos{
         {"the password form", [] { return cf::FormSenha::abrir(app, "professor", true)->janela; }},
-        {"the login's default-password notice", [] { return veltramond::telas::login::TelaLogin::_avisar_senha_padrao(app); }},
+        {"the login's default-password notice", [] { return veltramond::telas::login::TelaLogin::avisar_senha_padrao(app); }},
         {"the cloud-data notice",
          [] {
              for (const char* p : {"tecnico", "professor", "pesquisador"}) cs::atualizar({{cf::aviso_sync::_flag(p), nullptr}});

@@ -91,21 +91,21 @@ TEST(CapturasSessao, DISABLED_CaminhoDoParticipante)
     c.agora = [] { return QDateTime(QDate(2026, 12, 17), QTime(9, 30, 41)); };
 
     app->navegar("perfil");
-    tela_em_cena<veltramond::telas::perfil::TelaPerfil>(app)->_botoes.at("aluno")->click();
+    tela_em_cena<veltramond::telas::perfil::TelaPerfil>(app)->findChild<QPushButton*>(QStringLiteral("btn_aluno"))->click();
     ASSERT_TRUE(esperar_ate([&] { return tela_em_cena<veltramond::telas::identificacao::TelaIdentificacao>(app) != nullptr; }));
     auto* ident = tela_em_cena<veltramond::telas::identificacao::TelaIdentificacao>(app);
     QTest::keyClick(ident->entry_nome, Qt::Key_Return);
     foto_sessao(QStringLiteral("identificacao_vazia"));
     QTest::keyClicks(ident->entry_nome, QStringLiteral("Lua Azul"));
     foto_sessao(QStringLiteral("identificacao"));
-    ident->_btn_continuar->click();
+    ident->findChild<QPushButton*>(QStringLiteral("btn_continuar"))->click();
     ASSERT_TRUE(esperar_ate([&] { return tela_em_cena<veltramond::telas::selecao::TelaSelecao>(app) != nullptr; }));
 
     auto* sel = tela_em_cena<veltramond::telas::selecao::TelaSelecao>(app);
     foto_sessao(QStringLiteral("selecao"));
-    for (auto& [e, f] : sel->_botoes_itens)
+    for (auto& [e, f] : sel->itens())
         if (e.value("id", "") == "capturas-0001") QTest::mouseClick(f, Qt::LeftButton, {}, QPoint(20, 20));
-    ASSERT_TRUE(sel->_experimento_selecionado.has_value());
+    ASSERT_TRUE(sel->escolhido().has_value());
     foto_sessao(QStringLiteral("selecao_escolhida"));
     sel->btn_iniciar->click();
     ASSERT_TRUE(esperar_ate([&] { return tela_em_cena<te::TelaInstrucoes>(app) != nullptr; }));

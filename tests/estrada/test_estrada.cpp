@@ -156,14 +156,14 @@ TEST_F(Estrada, DoPerfilATelaFinalComOArquivoDaSessao) {
     app->navegar("perfil");
     auto* perfil = tela_atual<veltramond::telas::perfil::TelaPerfil>(app);
     ASSERT_NE(perfil, nullptr);
-    perfil->_botoes.at("aluno")->click();
+    perfil->findChild<QPushButton*>(QStringLiteral("btn_aluno"))->click();
     ASSERT_TRUE(esperar_ate([&] { return tela_atual<veltramond::telas::identificacao::TelaIdentificacao>(app) != nullptr; }));
 
     // Identification: a typed name, trimmed.
     auto* ident = tela_atual<veltramond::telas::identificacao::TelaIdentificacao>(app);
     QTest::keyClicks(ident->entry_nome, QStringLiteral("  Lua Azul "));
     capturar(app, "estrada_identificacao.png");
-    ident->_btn_continuar->click();
+    ident->findChild<QPushButton*>(QStringLiteral("btn_continuar"))->click();
     ASSERT_TRUE(esperar_ate([&] { return tela_atual<veltramond::telas::selecao::TelaSelecao>(app) != nullptr; }));
     EXPECT_EQ(app->sessao()["nome_ficticio"], "Lua Azul");
 
@@ -171,14 +171,14 @@ TEST_F(Estrada, DoPerfilATelaFinalComOArquivoDaSessao) {
     auto* sel = tela_atual<veltramond::telas::selecao::TelaSelecao>(app);
     QFrame* card = nullptr;
     Json exp;
-    for (auto& [e, f] : sel->_botoes_itens)
+    for (auto& [e, f] : sel->itens())
         if (e.value("id", "") == "estrada-0001") {
             card = f;
             exp = e;
         }
     ASSERT_NE(card, nullptr);
     QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(20, 20));
-    ASSERT_TRUE(sel->_experimento_selecionado.has_value());
+    ASSERT_TRUE(sel->escolhido().has_value());
     capturar(app, "estrada_selecao.png");
     sel->btn_iniciar->click();
     ASSERT_TRUE(esperar_ate([&] { return tela_atual<te::TelaInstrucoes>(app) != nullptr; }));
@@ -280,7 +280,7 @@ TEST_F(Estrada, NomeDoParticipanteNaoPassaAoSeguinte) {
         auto* ident = tela_atual<TelaIdentificacao>(app);
         ASSERT_NE(ident, nullptr);
         ident->entry_nome->setText(QString::fromStdString(nome));
-        ident->_btn_continuar->click();
+        ident->findChild<QPushButton*>(QStringLiteral("btn_continuar"))->click();
         ASSERT_TRUE(esperar_ate([&] { return tela_atual<TelaSelecao>(app) != nullptr; }));
     };
     struct Caso {
@@ -316,7 +316,7 @@ TEST_F(Estrada, NomeDoParticipanteNaoPassaAoSeguinte) {
             app->navegar("perfil");
             auto* perfil = tela_atual<veltramond::telas::perfil::TelaPerfil>(app);
             ASSERT_NE(perfil, nullptr);
-            perfil->_botoes.at("aluno")->click();
+            perfil->findChild<QPushButton*>(QStringLiteral("btn_aluno"))->click();
             ASSERT_TRUE(esperar_ate([&] { return tela_atual<TelaIdentificacao>(app) != nullptr; }));
         } else {
             app->navegar("identificacao");

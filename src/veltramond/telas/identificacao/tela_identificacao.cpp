@@ -291,6 +291,7 @@ TelaIdentificacao::TelaIdentificacao(comum::AppTelas* a, ServicosIdentificacao s
     btn_voltar = botao(_frame_btns, base::i18n::tq("comum.voltar"), font_botao, false, "gray30", "gray20", "gray90", btn_height / 4);
     btn_voltar->setFixedSize(btn_width, btn_height);
     _btn_continuar = botao(_frame_btns, base::i18n::tq("comum.continuar"), font_botao, true, cor_glow, cor_hover, "gray10", btn_height / 4);
+    _btn_continuar->setObjectName(QStringLiteral("btn_continuar"));
     _btn_continuar->setFixedSize(btn_width, btn_height);
     lbt->addWidget(btn_voltar);
     lbt->addWidget(_btn_continuar);

@@ -401,8 +401,7 @@ void VeltramondApp::_mostrar_consent_analytics_perfil()
         if (!eu || eu->_tela_atual != "perfil" || !eu->_frame_atual) return nullptr;
         auto* perfil = qobject_cast<perfil::TelaPerfil*>(eu->_frame_atual.data());
         if (perfil == nullptr) return nullptr;
-        perfil->_mostrar_consent_analytics();
-        return perfil->_dlg_consent;
+        return perfil->mostrar_consent_analytics();
     });
 }
 
@@ -415,8 +414,8 @@ void VeltramondApp::recarregar_idioma()
 bool VeltramondApp::recarregar_splash()
 {
     splash::TelaSplash* velha = _splash_viva();
-    if (velha == nullptr || velha->_auto_em_andamento) return false;
-    velha->_avancou = true;
+    if (velha == nullptr || velha->atualizando()) return false;
+    velha->abandonar();
     try {
         if (_splash_top) {
             comum::utils::cancelar_afters_pendentes(_splash_top);

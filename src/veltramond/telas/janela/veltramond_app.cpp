@@ -236,6 +236,19 @@ void VeltramondApp::_ativar_modo_fullscreen()
     show();
 }
 
+nlohmann::ordered_json& VeltramondApp::sessao() { return _sessao; }
+const nlohmann::ordered_json& VeltramondApp::sessao() const { return _sessao; }
+nlohmann::ordered_json& VeltramondApp::registro_sessao() { return _sessao; }
+int VeltramondApp::sw() const { return _sw; }
+int VeltramondApp::sh() const { return _sh; }
+std::string VeltramondApp::modo_atual() const { return _modo_atual; }
+void VeltramondApp::ativar_modo_maximizado() { _ativar_modo_maximizado(); }
+void VeltramondApp::ativar_modo_tela_cheia() { _ativar_modo_fullscreen(); }
+std::string VeltramondApp::tela_atual() const { return _tela_atual; }
+QWidget* VeltramondApp::frame_atual() const { return _frame_atual; }
+double VeltramondApp::t_splash_visivel() const { return _t_splash_visivel; }
+void VeltramondApp::confirmar_fechar() { _dlg_confirmar_fechar(); }
+
 void VeltramondApp::definir_no_topo(bool no_topo)
 {
     comum::utils::no_topo(this, no_topo);

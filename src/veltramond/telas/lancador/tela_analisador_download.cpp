@@ -94,8 +94,12 @@ estilo::Botao estilo_baixar()
     return b;
 }
 
-// The download button back to "ready" after a failed attempt.
-void reativar_botao(const std::shared_ptr<_DialogoDownload::Compartilhado>& estado)
+}  // namespace
+
+std::atomic<int> _DialogoDownload::_workers_ativos{0};
+std::function<void(const QString&, int)> _DialogoDownload::_ao_atualizar_para_testes;
+
+void _DialogoDownload::_reativar_botao(const std::shared_ptr<Compartilhado>& estado)
 {
     if (estado->cancelado.load()) return;
     QPointer<_DialogoDownload> dlg = estado->dialogo;
@@ -105,11 +109,6 @@ void reativar_botao(const std::shared_ptr<_DialogoDownload::Compartilhado>& esta
         dlg->_btn->setText(tq("analisador.baixar_btn"));
     });
 }
-
-}  // namespace
-
-std::atomic<int> _DialogoDownload::_workers_ativos{0};
-std::function<void(const QString&, int)> _DialogoDownload::_ao_atualizar_para_testes;
 
 // ---- core of the download (no widgets) -------------------------------------
 
@@ -351,7 +350,7 @@ void _DialogoDownload::_worker(std::shared_ptr<Compartilhado> estado)
             if (!u.empty() && std::find(urls.begin(), urls.end(), u) == urls.end()) urls.push_back(u);
         if (urls.empty()) {
             _upd(estado, t("analisador.erro_link_indisponivel"));
-            reativar_botao(estado);
+            _reativar_botao(estado);
             --_workers_ativos;
             return;
         }
@@ -387,10 +386,10 @@ void _DialogoDownload::_worker(std::shared_ptr<Compartilhado> estado)
         }
     } catch (const std::exception& e) {
         _upd(estado, t("comum.erro_prefixo", {{"msg", e.what()}}));
-        reativar_botao(estado);
+        _reativar_botao(estado);
     } catch (...) {
         _upd(estado, t("comum.erro_prefixo", {{"msg", http::mensagem_falha(http::Falha::resposta_invalida)}}));
-        reativar_botao(estado);
+        _reativar_botao(estado);
     }
     --_workers_ativos;
 }

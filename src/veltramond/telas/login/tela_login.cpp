@@ -497,12 +497,12 @@ void TelaLogin::_resultado(bool ok, bool eh_resp, dados::gerenciador::Conferenci
     a->navegar(destino);
     if (!chave.empty()) {
         comum::utils::after(janela, 400, [a, chave] {
-            comum::fila_avisos::enfileirar(a->janela(), [a, chave] { return _avisar_senha_padrao(a, chave); });
+            comum::fila_avisos::enfileirar(a->janela(), [a, chave] { return avisar_senha_padrao(a, chave); });
         });
     }
 }
 
-QWidget* TelaLogin::_avisar_senha_padrao(comum::AppTelas* a, const std::string& chave)
+QWidget* TelaLogin::avisar_senha_padrao(comum::AppTelas* a, const std::string& chave)
 {
     const auto [sw, sh] = a->area_util();
     const auto md = medidas_aviso_padrao(sw, sh);

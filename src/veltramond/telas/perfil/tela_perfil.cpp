@@ -145,6 +145,7 @@ TelaPerfil::TelaPerfil(comum::AppTelas* app_, const nlohmann::ordered_json&) : Q
             QPushButton* btn = estilo::botao(botoes, tq(p.chave), b);
             const std::string codigo = p.codigo;
             connect(btn, &QPushButton::clicked, this, [this, codigo] { _selecionar(codigo); });
+            btn->setObjectName(QString::fromStdString("btn_" + codigo));
             _botoes[codigo] = btn;
             vb->addWidget(btn);
         }
@@ -176,6 +177,7 @@ TelaPerfil::TelaPerfil(comum::AppTelas* app_, const nlohmann::ordered_json&) : Q
     bs.hover = "#B71C1C";
     bs.raio = _m.sair_h / 4;
     _btn_sair = estilo::botao(this, tq("perfil.encerrar"), bs);
+    _btn_sair->setObjectName(QStringLiteral("btn_sair"));
     connect(_btn_sair, &QPushButton::clicked, this, [this] { app->confirmar_fechar(); });
     rodape->addWidget(_btn_sair);
     rodape->addStretch(1);
@@ -195,14 +197,17 @@ TelaPerfil::TelaPerfil(comum::AppTelas* app_, const nlohmann::ordered_json&) : Q
     bt.hover = "#5A1F21";
     bt.raio = _m.h_tec / 4;
     _btn_tec = estilo::botao(_seletor ? static_cast<QWidget*>(_seletor) : this, tq("perfil.tecnico"), bt);
+    _btn_tec->setObjectName(QStringLiteral("btn_tecnico"));
     connect(_btn_tec, &QPushButton::clicked, this, [this] { _selecionar("tecnico"); });
     _lbl_upd = estilo::rotulo(_seletor ? static_cast<QWidget*>(_seletor) : this, QString(), _m.font_tec,
                               base::cores::cor("ATENCAO"), true);
+    _lbl_upd->setObjectName(QStringLiteral("lbl_upd"));
     estilo::Botao bsob = bt;
     bsob.largura = std::max(80, sh / 10);
     bsob.cor = "gray30";
     bsob.hover = "gray22";
     _btn_sobre = estilo::botao(_seletor ? static_cast<QWidget*>(_seletor) : this, tq("perfil.sobre"), bsob);
+    _btn_sobre->setObjectName(QStringLiteral("btn_sobre"));
     connect(_btn_sobre, &QPushButton::clicked, this, [this] { _abrir_sobre(); });
     estilo::Botao bd = bsob;
     bd.largura = std::max(90, sh / 11);
@@ -211,6 +216,7 @@ TelaPerfil::TelaPerfil(comum::AppTelas* app_, const nlohmann::ordered_json&) : Q
         bd.hover = "#3a7de0";
     }
     _btn_dalt = estilo::botao(_seletor ? static_cast<QWidget*>(_seletor) : this, tq("perfil.daltonismo_botao"), bd);
+    _btn_dalt->setObjectName(QStringLiteral("btn_daltonismo"));
     connect(_btn_dalt, &QPushButton::clicked, this, [this] { _abrir_seletor_daltonismo(); });
     if (caixa) {
         caixa->insertWidget(0, _btn_tec);

@@ -92,7 +92,7 @@ std::string linha_instituicao(const nlohmann::ordered_json& vinculo)
     return linha;
 }
 
-void TelaPerfil::_mostrar_consent_analytics()
+QWidget* TelaPerfil::mostrar_consent_analytics()
 {
     using base::i18n::tq;
     analytics::coletor::marcar_consent_mostrado();
@@ -178,6 +178,7 @@ void TelaPerfil::_mostrar_consent_analytics()
         ref->activateWindow();
         ref->setFocus(Qt::ActiveWindowFocusReason);
     });
+    return dlg;
 }
 
 namespace {

@@ -937,6 +937,10 @@ void TelaSelecao::_iniciar() {
 
 void TelaSelecao::_voltar() { app->navegar("identificacao"); }
 
+const std::vector<TelaSelecao::Item>& TelaSelecao::itens() const { return _botoes_itens; }
+
+const std::optional<JsonSel>& TelaSelecao::escolhido() const { return _experimento_selecionado; }
+
 bool TelaSelecao::_analisador_liberado() { return selecao::analisador_liberado_em(base::config_store::caminho_config().string()); }
 
 void TelaSelecao::_abrir_analisador() {

@@ -247,6 +247,10 @@ QProgressBar* TelaSplash::_criar_barra(QWidget* pai, int largura, int altura)
     return barra;
 }
 
+bool TelaSplash::atualizando() const { return _auto_em_andamento; }
+
+void TelaSplash::abandonar() { _avancou = true; }
+
 void TelaSplash::pintar_arranque(int n, int total, const QString& nome, double fracao, const QString& nota)
 {
     _lbl_tarefa->setText(nome);
