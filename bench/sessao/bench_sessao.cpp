@@ -581,7 +581,7 @@ void sessao_em_tempo_real(benchmark::State& state, const Json& exp) {
         Piso piso(detalhe);
         auto t = std::make_unique<TempoMedido>(app.get(), piso);
         TempoMedido* tempo = t.get();
-        auto* tela = new TelaMedida(app, std::move(t));
+        auto* tela = new TelaMedida(*app, std::move(t));
         tempo->grade_visivel = [tela]() { return tela->motor()._grade_vis; };
         tempo->pontos = [tela]() { return tela->motor().pontos; };
         tela->setGeometry(0, 0, 1920, 1080);
@@ -688,7 +688,7 @@ void BM_EsperaOciosa(benchmark::State& state) {
         Piso piso(false);
         auto t = std::make_unique<TempoMedido>(app.get(), piso);
         TempoMedido* tempo = t.get();
-        auto* tela = new TelaExecucao(app, std::move(t));
+        auto* tela = new TelaExecucao(*app, std::move(t));
         tela->setGeometry(0, 0, 1920, 1080);
         app->show();
         QEventLoop laco;
@@ -754,7 +754,7 @@ void BM_TrocaDeGrade(benchmark::State& state) {
     app->sessao_ = Json{{"perfil", "participante"}, {"experimento", exp}, {"pre_teste", true}};
     auto t = std::make_unique<TempoSimulado>();
     TempoSimulado* tempo = t.get();
-    auto* tela = new TelaCronometrada(app, std::move(t));
+    auto* tela = new TelaCronometrada(*app, std::move(t));
     tela->setGeometry(0, 0, 1920, 1080);
     app->show();
     QApplication::processEvents();

@@ -64,11 +64,17 @@ struct Encerrar : ::testing::Test {
     std::filesystem::path pasta;
     std::vector<std::string> erros;
     int fechamentos = 0;
+    // The ending of the open session, and the seams of the next one (they
+    // carry over from one session of a test to the next).
+    std::shared_ptr<FimDeSessao> fluxo;
+    Costuras costuras_;
+
+    Costuras& costuras() { return fluxo ? fluxo->costuras() : costuras_; }
 
     void SetUp() override {
         veltramond::base::i18n::carregar("pt");
         pasta = vt_teste::nova_pasta() / "resultados";
-        auto& c = enc::costuras();
+        auto& c = costuras();
         c = {};
         c.pasta_resultados = [this]() { return pasta.string(); };
         c.agora = []() { return QDateTime(QDate(2026, 3, 5), QTime(10, 7, 2)); };
@@ -77,7 +83,6 @@ struct Encerrar : ::testing::Test {
     }
     void TearDown() override {
         delete tela;
-        enc::costuras() = {};
     }
     // An experiment without phases ends as soon as it starts.
     void abrir(bool pre_teste, Json fases = Json::array()) {
@@ -90,14 +95,15 @@ struct Encerrar : ::testing::Test {
                             {"pre_teste_origem", "editor"}};
         auto t = std::make_unique<TempoSimulado>();
         tempo = t.get();
-        tela = new TelaExecucao(app, std::move(t));
+        fluxo = std::make_shared<FimDeSessao>(*app, costuras());
+        tela = new TelaExecucao(*app, std::move(t), nullptr, fluxo);
     }
     // A student's end screen with its session file, shown at sw x sh.
     std::unique_ptr<TelaEncerramento> tela_final(int sw, int sh) {
         app->largura = sw;
         app->altura = sh;
         app->sessao_ = Json{{"perfil", "aluno"}, {"nome_ficticio", "Lua"}, {"csv_caminho", (pasta / "x.csv").string()}};
-        auto t = std::make_unique<TelaEncerramento>(app, std::make_unique<TempoSimulado>());
+        auto t = std::make_unique<TelaEncerramento>(*app, std::make_unique<TempoSimulado>(), PainelNuvem::Opcoes{}, costuras());
         t->setGeometry(0, 0, sw, sh);
         t->show();
         return t;
@@ -108,7 +114,7 @@ struct Encerrar : ::testing::Test {
 
 TEST_F(Encerrar, SessaoNormalGravaArquivoEVaiParaATelaFinal) {
     abrir(false);
-    enc::encerrar_experimento(*tela, *app);
+    fluxo->encerrada(tela->sessao_encerrada());
     const std::string caminho = app->sessao_["csv_caminho"].get<std::string>();
     EXPECT_EQ(std::filesystem::path(caminho), pasta / "Lua_Azul_20260305_100702.csv");
     const std::string csv = ler(caminho);
@@ -126,8 +132,8 @@ TEST_F(Encerrar, SessaoNormalGravaArquivoEVaiParaATelaFinal) {
 
 TEST_F(Encerrar, FechamentoDaJanelaGravaEEncerraOPrograma) {
     abrir(false);
-    tela->_fechar_apos_salvar = true;
-    enc::encerrar_experimento(*tela, *app);
+    fluxo->fechar_programa_ao_fim(true);
+    fluxo->encerrada(tela->sessao_encerrada());
     EXPECT_TRUE(std::filesystem::exists(app->sessao_["csv_caminho"].get<std::string>()));
     EXPECT_EQ(fechamentos, 1);
     EXPECT_TRUE(app->navegacoes.empty());
@@ -152,28 +158,28 @@ TEST_F(Encerrar, FalhaDeGravacaoGuardaNaRecuperacaoEOfereceCopia) {
         app->navegacoes.clear();
         fechamentos = 0;
         abrir(false);
-        tela->_fechar_apos_salvar = fechar;
+        fluxo->fechar_programa_ao_fim(fechar);
         mensagens.clear();
         infos.clear();
         respostas = {"copia", "copia", "ok"};
         escolhas = {std::nullopt, (pasta.parent_path() / "pen").string()};
         std::filesystem::create_directories(pasta.parent_path() / "pen");
-        enc::costuras().recuperacao = [&](const std::string& m) {
+        costuras().recuperacao = [&](const std::string& m) {
             mensagens.push_back(m);
             if (respostas.empty()) return std::string("ok");
             const std::string r = respostas.front();
             respostas.erase(respostas.begin());
             return r;
         };
-        enc::costuras().escolher_pasta = [&](const std::string&) -> std::optional<std::string> {
+        costuras().escolher_pasta = [&](const std::string&) -> std::optional<std::string> {
             if (escolhas.empty()) return std::nullopt;
             auto e = escolhas.front();
             escolhas.erase(escolhas.begin());
             return e;
         };
-        enc::costuras().info = [&](const std::string& m) { infos.push_back(m); };
+        costuras().info = [&](const std::string& m) { infos.push_back(m); };
         io::_simular_falha(io::Falha{io::Etapa::escrita, 64, ENOSPC, so_resultados});
-        enc::encerrar_experimento(*tela, *app);
+        fluxo->encerrada(tela->sessao_encerrada());
         io::_simular_falha(std::nullopt);
         const auto guardado = veltramond::dados::csv_recuperacao::pasta() / "Lua_Azul_20260305_100702.csv";
         EXPECT_EQ(app->sessao_["csv_caminho"], guardado.string());
@@ -201,11 +207,11 @@ TEST_F(Encerrar, FalhaDeGravacaoGuardaNaRecuperacaoEOfereceCopia) {
     // The end screen shows the recovered file and copies it.
     app->sessao_["csv_caminho"] = (veltramond::dados::csv_recuperacao::pasta() / "Lua_Azul_20260305_100702.csv").string();
     {
-        TelaEncerramento t(app);
+        TelaEncerramento t(*app, nullptr, {}, costuras());
         ASSERT_NE(t.lbl_pasta, nullptr);
         EXPECT_EQ(t.lbl_pasta->text().toStdString(), veltramond::dados::csv_recuperacao::pasta().string());
         std::filesystem::create_directories(pasta.parent_path() / "pen2");
-        enc::costuras().escolher_pasta = [&](const std::string&) { return (pasta.parent_path() / "pen2").string(); };
+        t.costuras().escolher_pasta = [&](const std::string&) { return (pasta.parent_path() / "pen2").string(); };
         t.btn_salvar->click();
         EXPECT_TRUE(std::filesystem::exists(pasta.parent_path() / "pen2" / "Lua_Azul_20260305_100702.csv"));
     }
@@ -221,14 +227,14 @@ TEST_F(Encerrar, FalhaDeGravacaoGuardaNaRecuperacaoEOfereceCopia) {
         app->sessao_ = Json::object();
         fechamentos = 0;
         abrir(false);
-        tela->_fechar_apos_salvar = fechar;
+        fluxo->fechar_programa_ao_fim(fechar);
         std::vector<veltramond::telas::comum::utils::PedidoDialogo> pedidos;
         std::vector<std::string> respostas_held{"descartar", "nao", "", "descartar", "sim"};
         std::vector<std::size_t> andamento;  // navigations + closes when each question came
         veltramond::telas::comum::utils::_responder_dialogos([&](const auto& p) {
             pedidos.push_back(p);
             // The window's close button pressed while it is asked: the question still decides.
-            if (pedidos.size() == 1) enc::solicitar_encerramento(*tela, *app, true);
+            if (pedidos.size() == 1) fluxo->pedido_de_fechar(tela->sessao_encerrada(), true);
             andamento.push_back(app->navegacoes.size() + static_cast<std::size_t>(fechamentos));
             const std::string r = respostas_held.front();
             respostas_held.erase(respostas_held.begin());
@@ -236,10 +242,10 @@ TEST_F(Encerrar, FalhaDeGravacaoGuardaNaRecuperacaoEOfereceCopia) {
         });
         io::_simular_falha(io::Falha{io::Etapa::escrita, 0, ENOSPC, {}});
         if (std::string(fim) == "escape") {
-            enc::esc_salvar_e_avisar(*tela, *app);
+            fluxo->encerrar_apos_escape(tela->sessao_encerrada());
         } else {
             tela->motor()._encerrado = true;  // as the engine leaves it before the ending
-            enc::encerrar_experimento(*tela, *app);
+            fluxo->encerrada(tela->sessao_encerrada());
         }
         io::_simular_falha(std::nullopt);
         veltramond::telas::comum::utils::_responder_dialogos(nullptr);
@@ -275,9 +281,9 @@ TEST_F(Encerrar, PreTeste) {
         tela = nullptr;
         app->navegacoes.clear();
         veltramond::dados::upload_sessao::reiniciar();
-        enc::costuras().resposta_pre_teste = [sim]() { return std::optional<bool>(sim); };
+        costuras().resposta_pre_teste = [sim]() { return std::optional<bool>(sim); };
         abrir(true);
-        enc::encerrar_experimento(*tela, *app);
+        fluxo->encerrada(tela->sessao_encerrada());
         ASSERT_EQ(app->navegacoes.size(), 1u);
         EXPECT_EQ(app->navegacoes[0].first, "editor");
         EXPECT_EQ(app->navegacoes[0].second["experimento"]["nome"], "Exp");
@@ -290,7 +296,7 @@ TEST_F(Encerrar, PerguntaDoPreTesteRespondeUmaVez) {
     abrir(true);
     int respostas = 0;
     bool ultima = true;
-    enc::perguntar_salvar_csv(*tela, *app, [&](bool r) {
+    fluxo->perguntar_salvar_csv(tela->sessao_encerrada(), [&](bool r) {
         ++respostas;
         ultima = r;
     });
@@ -308,8 +314,8 @@ TEST_F(Encerrar, PerguntaDoPreTesteRespondeUmaVez) {
 
 TEST_F(Encerrar, EscapeEncerraUmaVezSo) {
     abrir(false);
-    enc::esc_salvar_e_avisar(*tela, *app);
-    enc::esc_salvar_e_avisar(*tela, *app);
+    fluxo->encerrar_apos_escape(tela->sessao_encerrada());
+    fluxo->encerrar_apos_escape(tela->sessao_encerrada());
     EXPECT_EQ(app->eventos.size(), 1u);
     EXPECT_TRUE(std::filesystem::exists(pasta / "Lua_Azul_20260305_100702.csv"));
     EXPECT_FALSE(std::filesystem::exists(pasta / "Lua_Azul_20260305_100703.csv"));
@@ -325,7 +331,7 @@ TEST_F(Encerrar, TelaFinalMostraArquivoEVoltaParaASelecao) {
                         {"pre_teste", true},
                         {"experimento", {{"nome", "Exp"}, {"nome_exibido", ""}}},
                         {"csv_caminho", (pasta / "Lua_Azul_20260305_100702.csv").string()}};
-    auto* t = new TelaEncerramento(app);
+    auto* t = new TelaEncerramento(*app, nullptr, {}, costuras());
     t->setGeometry(0, 0, 1280, 800);
     t->show();
     QApplication::processEvents();
@@ -336,8 +342,8 @@ TEST_F(Encerrar, TelaFinalMostraArquivoEVoltaParaASelecao) {
     // the copy: a cancelled picker changes nothing; a failed copy keeps the button ready; a good one turns it green
     std::optional<std::string> escolha;
     std::vector<std::string> infos;
-    enc::costuras().escolher_pasta = [&](const std::string&) { return escolha; };
-    enc::costuras().info = [&](const std::string& m) { infos.push_back(m); };
+    t->costuras().escolher_pasta = [&](const std::string&) { return escolha; };
+    t->costuras().info = [&](const std::string& m) { infos.push_back(m); };
     ASSERT_NE(t->btn_salvar, nullptr);
     t->btn_salvar->click();
     EXPECT_TRUE(t->btn_salvar->isEnabled());
@@ -365,7 +371,7 @@ TEST_F(Encerrar, TelaFinalMostraArquivoEVoltaParaASelecao) {
 
     app->sessao_["csv_caminho"] = nullptr;  // no file: no file rows
     app->sessao_["nome_ficticio"] = "";
-    TelaEncerramento sem(app);
+    TelaEncerramento sem(*app, nullptr, {}, costuras());
     EXPECT_EQ(sem.lbl_arquivo, nullptr);
     EXPECT_EQ(sem.lbl_participante, nullptr);
 }
@@ -382,7 +388,7 @@ TEST_F(Encerrar, PainelDaNuvemSegueOEnvio) {
     app->sessao_ = Json{{"perfil", "aluno"}, {"nome_ficticio", "Lua"}, {"csv_caminho", (pasta / "x.csv").string()}};
     auto t = std::make_unique<TempoSimulado>();
     TempoSimulado* relogio = t.get();
-    TelaEncerramento tela_fim(app, std::move(t), op);
+    TelaEncerramento tela_fim(*app, std::move(t), op, costuras());
     tela_fim.resize(1280, 800);
     ASSERT_NE(tela_fim.painel, nullptr);
     auto* p = tela_fim.painel;
@@ -430,27 +436,27 @@ TEST_F(Encerrar, SemEnvioNaoHaPainel) {
     encerramento::PainelNuvem::Opcoes op;
     op.estado = []() { return std::string("desligado"); };
     app->sessao_ = Json{{"csv_caminho", (pasta / "x.csv").string()}};
-    TelaEncerramento t(app, std::make_unique<TempoSimulado>(), op);
+    TelaEncerramento t(*app, std::make_unique<TempoSimulado>(), op, costuras());
     EXPECT_EQ(t.painel, nullptr);
 }
 
 TEST_F(Encerrar, FecharJanelaPerguntaEEscapeTemSeuDialogo) {
     abrir(false);  // the clock never advances: the session stays under way
     bool resposta = false;
-    enc::costuras().confirmar_fechar = [&]() { return std::optional<bool>(resposta); };
-    enc::solicitar_encerramento(*tela, *app, true);  // answered no: nothing ends
+    costuras().confirmar_fechar = [&]() { return std::optional<bool>(resposta); };
+    fluxo->pedido_de_fechar(tela->sessao_encerrada(), true);  // answered no: nothing ends
     EXPECT_EQ(fechamentos, 0);
     EXPECT_TRUE(app->eventos.empty());
 
     // Escape: Continue closes the dialog only; End ends through the saved-data step
-    enc::esc_encerrar(*tela, *app);
+    fluxo->escape(tela->sessao_encerrada());
     QDialog* dlg = app->findChild<QDialog*>(QStringLiteral("dlg_esc"));
     ASSERT_NE(dlg, nullptr);
     if (const char* p = std::getenv("VT_CAPTURAS")) dlg->grab().save(QString::fromUtf8(p) + QStringLiteral("/esc.png"));
     dlg->reject();
     QApplication::processEvents();
     EXPECT_TRUE(app->eventos.empty());
-    enc::esc_encerrar(*tela, *app);
+    fluxo->escape(tela->sessao_encerrada());
     QPushButton* fim = nullptr;
     for (auto* d : app->findChildren<QDialog*>(QStringLiteral("dlg_esc")))
         if (d->isVisible())
@@ -478,7 +484,7 @@ TEST_F(Encerrar, FecharJanelaPerguntaEEscapeTemSeuDialogo) {
 
     // the session already ended: the close request ends the program without a question
     resposta = false;
-    enc::solicitar_encerramento(*tela, *app, true);
+    fluxo->pedido_de_fechar(tela->sessao_encerrada(), true);
     EXPECT_EQ(fechamentos, 1);
 }
 
@@ -507,7 +513,7 @@ TEST_F(Encerrar, FormularioDeEmailNaTelaFinal) {
     };
     encerramento::FormEmailCSV::executar_para_testes() = [](std::function<void()> f) { f(); };
     app->sessao_ = Json{{"perfil", "aluno"}, {"nome_ficticio", "Lua"}, {"csv_caminho", (pasta / "x.csv").string()}};
-    TelaEncerramento t(app, std::make_unique<TempoSimulado>());
+    TelaEncerramento t(*app, std::make_unique<TempoSimulado>(), PainelNuvem::Opcoes{}, costuras());
     t.resize(1280, 800);
     ASSERT_NE(t.btn_email, nullptr);
     auto* col = t.btn_email->parentWidget()->layout();
@@ -553,7 +559,7 @@ TEST_F(Encerrar, FormularioDeEmailNaTelaFinal) {
     encerramento::FormEmailCSV::executar_para_testes() = {};
 
     app->sessao_["perfil"] = "participante";  // participants never get the e-mail button
-    TelaEncerramento p(app, std::make_unique<TempoSimulado>());
+    TelaEncerramento p(*app, std::make_unique<TempoSimulado>(), PainelNuvem::Opcoes{}, costuras());
     EXPECT_EQ(p.btn_email, nullptr);
 }
 
@@ -573,7 +579,7 @@ TEST_F(Encerrar, FormularioDeEmailRecebeODesfechoDoTrabalhador) {
         };
         encerramento::FormEmailCSV::executar_para_testes() = {};  // the program's own worker
         app->sessao_ = Json{{"perfil", "aluno"}, {"nome_ficticio", "Lua"}, {"csv_caminho", (pasta / "x.csv").string()}};
-        TelaEncerramento t(app, std::make_unique<TempoSimulado>());
+        TelaEncerramento t(*app, std::make_unique<TempoSimulado>(), PainelNuvem::Opcoes{}, costuras());
         t.btn_email->click();
         ASSERT_TRUE(t.form_email);
         auto* f = t.form_email.data();
@@ -676,9 +682,9 @@ TEST_F(Encerrar, DialogosSeguramAJanelaEIgnoramEscapeEEnter) {
     int cliques = 0;
     QObject::connect(alvo, &QPushButton::clicked, [&]() { ++cliques; });
     const std::vector<std::pair<const char*, std::function<void()>>> casos = {
-        {"dlg_esc", [&]() { enc::esc_encerrar(*tela, *app); }},
-        {"dlg_pre_teste", [&]() { enc::perguntar_salvar_csv(*tela, *app, [](bool) {}); }},
-        {"dlg_salvo", [&]() { enc::continuar_esc_salvar(*tela, *app); }},
+        {"dlg_esc", [&]() { fluxo->escape(tela->sessao_encerrada()); }},
+        {"dlg_pre_teste", [&]() { fluxo->perguntar_salvar_csv(tela->sessao_encerrada(), [](bool) {}); }},
+        {"dlg_salvo", [&]() { fluxo->salvar_e_mostrar(tela->sessao_encerrada()); }},
     };
     for (const auto& [nome, abrir_dialogo] : casos) {
         SCOPED_TRACE(nome);
@@ -691,18 +697,18 @@ TEST_F(Encerrar, DialogosSeguramAJanelaEIgnoramEscapeEEnter) {
         ASSERT_NE(dlg->windowHandle(), nullptr);
         EXPECT_EQ(dlg->windowHandle()->transientParent(), app->windowHandle());
         int perguntas = 0;
-        enc::costuras().confirmar_fechar = [&]() {
+        costuras().confirmar_fechar = [&]() {
             ++perguntas;
             return std::optional<bool>(false);
         };
-        enc::solicitar_encerramento(*tela, *app, true);
-        enc::esc_encerrar(*tela, *app);
+        fluxo->pedido_de_fechar(tela->sessao_encerrada(), true);
+        fluxo->escape(tela->sessao_encerrada());
         EXPECT_EQ(perguntas, 0) << "the close request asked again over the open dialog";
         int abertos = 0;
         for (auto* d : app->findChildren<QDialog*>())
             if (d->isVisible()) ++abertos;
         EXPECT_EQ(abertos, 1) << "a second dialog opened over the first";
-        enc::costuras().confirmar_fechar = nullptr;
+        costuras().confirmar_fechar = nullptr;
         QTest::mouseClick(alvo, Qt::LeftButton);
         EXPECT_EQ(cliques, 0);
         for (const auto tecla : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) QTest::keyClick(dlg, tecla);
@@ -729,7 +735,7 @@ TEST_F(Encerrar, DialogoDeDadosSalvosComNuvemEEmail) {
     std::vector<std::function<void()>> envios;  // sends held, never finished
     encerramento::FormEmailCSV::executar_para_testes() = [&](std::function<void()> f) { envios.push_back(std::move(f)); };
     abrir(false);
-    enc::continuar_esc_salvar(*tela, *app);
+    fluxo->salvar_e_mostrar(tela->sessao_encerrada());
     ASSERT_TRUE(up::_aguardar_tentativas_para_testes());
     apagar_pendentes();
     std::filesystem::remove(config);
@@ -811,7 +817,7 @@ TEST_F(Encerrar, TelaFinalCabeEmTelasDeVariosTamanhos) {
                             {"nome_ficticio", "Lua Azul"},
                             {"experimento", {{"nome", "Exp"}}},
                             {"csv_caminho", (pasta / "uma pasta de resultados bem comprida" / "Lua_Azul_20260305_100702.csv").string()}};
-        TelaEncerramento t(app, std::make_unique<TempoSimulado>(), op);
+        TelaEncerramento t(*app, std::make_unique<TempoSimulado>(), op, costuras());
         t.setGeometry(0, 0, sw, sh);
         t.show();
         QApplication::processEvents();
@@ -857,7 +863,7 @@ TEST_F(Encerrar, DialogoDeDadosSalvosTamanhoELugar) {
         tela = nullptr;
         up::reiniciar();
         abrir(false);
-        enc::continuar_esc_salvar(*tela, *app);
+        fluxo->salvar_e_mostrar(tela->sessao_encerrada());
         ASSERT_TRUE(up::_aguardar_tentativas_para_testes());
         apagar_pendentes();
         QDialog* dlg = dialogo_visivel(*app, "dlg_salvo");
@@ -887,7 +893,7 @@ TEST_F(Encerrar, DialogoDeDadosSalvosInteiroEmCadaLingua) {
             tela = nullptr;
             abrir(false);
             tela->_pre_teste = false;
-            enc::continuar_esc_salvar(*tela, *app);
+            fluxo->salvar_e_mostrar(tela->sessao_encerrada());
             QDialog* dlg = dialogo_visivel(*app, "dlg_salvo");
             ASSERT_NE(dlg, nullptr);
             QApplication::processEvents();

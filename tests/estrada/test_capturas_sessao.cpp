@@ -85,7 +85,7 @@ TEST(CapturasSessao, DISABLED_CaminhoDoParticipante)
                      {"disponivel", true},
                      {"travado", false}});
     const auto resultados = vt_teste::nova_pasta("resultados");
-    auto& c = enc::costuras();
+    auto& c = enc::costuras_da_navegacao();
     c = {};
     c.pasta_resultados = [&] { return resultados.string(); };
     c.agora = [] { return QDateTime(QDate(2026, 12, 17), QTime(9, 30, 41)); };
@@ -151,7 +151,7 @@ TEST(CapturasSessao, DISABLED_CaminhoDoParticipante)
         esperar_ate([&] { return fim->form_email && fim->form_email->isVisible(); }, std::chrono::seconds(5));
         foto_sessao(QStringLiteral("fim_email"));
     }
-    enc::costuras() = {};
+    enc::costuras_da_navegacao() = {};
     te::TelaExecucao::_tempo_da_navegacao = nullptr;
     fechar_app_de_teste();
 }

@@ -95,14 +95,14 @@ protected:
     void SetUp() override {
         sessao_antes = app->sessao();
         resultados = vt_teste::nova_pasta("resultados");
-        auto& c = enc::costuras();
+        auto& c = enc::costuras_da_navegacao();
         c = {};
         c.pasta_resultados = [this] { return resultados.string(); };
         c.agora = [] { return QDateTime(QDate(2026, 12, 17), QTime(9, 30, 41)); };
         c.erro = [this](const std::string& m) { erros.push_back(m); };
     }
     void TearDown() override {
-        enc::costuras() = {};
+        enc::costuras_da_navegacao() = {};
         // What a walk put in the window's session (a participant's name the
         // identification screen would offer again) is not the next test's.
         app->sessao() = sessao_antes;
@@ -240,7 +240,7 @@ TEST_F(Estrada, DoPerfilATelaFinalComOArquivoDaSessao) {
 
 TEST_F(Estrada, FecharAJanelaNoMeioDaSessaoGravaOArquivoEEncerraOPrograma) {
     int fechamentos = 0, perguntas = 0;
-    auto& c = enc::costuras();
+    auto& c = enc::costuras_da_navegacao();
     c.confirmar_fechar = [&]() -> std::optional<bool> { return ++perguntas == 1 ? false : true; };
     c.fechar_programa = [&](QWidget*) { ++fechamentos; };
 
@@ -334,7 +334,7 @@ TEST_F(Estrada, NomeDoParticipanteNaoPassaAoSeguinte) {
 TEST_F(Estrada, SigtermNoMeioDaSessaoGravaOArquivoEEncerraOPrograma) {
     namespace sinais = veltramond::telas::janela::sinais_termino;
     int fechamentos = 0, perguntas = 0;
-    auto& c = enc::costuras();
+    auto& c = enc::costuras_da_navegacao();
     c.confirmar_fechar = [&]() -> std::optional<bool> {
         ++perguntas;
         return false;

@@ -109,6 +109,7 @@ struct Fixture : ::testing::Test {
     std::shared_ptr<AppFalso> app = std::make_shared<AppFalso>();
     TempoSimulado* tempo = nullptr;
     TelaExecucao* tela = nullptr;
+    std::shared_ptr<veltramond::telas::encerramento::FimDeSessao> fluxo;
     std::vector<std::string> figs;
 
     void SetUp() override {
@@ -116,7 +117,9 @@ struct Fixture : ::testing::Test {
         veltramond::sessao::ajudante_figuras::definir_programa(VT_FIGURAS);
         veltramond::base::i18n::carregar("pt");
         // The ending's pre-test question answered "no" without a dialog.
-        veltramond::telas::encerramento::costuras().resposta_pre_teste = []() { return std::optional<bool>(false); };
+        veltramond::telas::encerramento::Costuras c;
+        c.resposta_pre_teste = []() { return std::optional<bool>(false); };
+        fluxo = std::make_shared<veltramond::telas::encerramento::FimDeSessao>(*app, std::move(c));
         figs = criar_figuras({{"gato.jpg", QColor(0x2B, 0x5E, 0xA7)}, {"casa.jpg", QColor(0x7C, 0x2D, 0x2F)},
                               {"sol.jpg", QColor(0xB5, 0x89, 0x4A)}, {"arvore.jpg", QColor(0x1B, 0x5E, 0x20)}});
     }
@@ -129,7 +132,7 @@ struct Fixture : ::testing::Test {
         app->sessao_ = std::move(sessao);
         auto t = std::make_unique<TempoSimulado>();
         tempo = t.get();
-        tela = new TelaExecucao(app, std::move(t));
+        tela = new TelaExecucao(*app, std::move(t), nullptr, fluxo);
         tela->setGeometry(0, 0, largura, altura);
         app->show();
         tela->show();
@@ -422,7 +425,7 @@ TEST_F(Fixture, DISABLED_CapturasDasFigurasPresas) {
                             {"pre_teste", false}};
         auto t = std::make_unique<TempoSimulado>();
         tempo = t.get();
-        tela = new TelaExecucao(app, std::move(t));
+        tela = new TelaExecucao(*app, std::move(t), nullptr, fluxo);
         tela->setGeometry(0, 0, 1366, 768);
         app->resize(1366, 768);
         app->show();
@@ -589,7 +592,7 @@ TEST(TelaInstrucoesTeste, TextoCortadoEVoltar) {
     const Json exp = {{"nome", "Exemplo"}, {"instrucoes", "  Nesta tarefa, clique nas figuras que aparecerem.\n"
                                                           "Você pode ganhar pontos.\n\nQuando estiver pronto, clique em Continuar.  "}};
     app->sessao_ = Json{{"experimento", exp}, {"pre_teste", true}, {"pre_teste_origem", "editor"}};
-    auto* tela = new TelaInstrucoes(app);
+    auto* tela = new TelaInstrucoes(app.get());
     tela->setGeometry(0, 0, 1920, 1080);
     app->show();
     tela->show();
@@ -610,7 +613,7 @@ TEST(TelaInstrucoesTeste, TextoCortadoEVoltar) {
 
     app->navegacoes.clear();
     app->sessao_ = Json{{"experimento", {{"nome", "x"}, {"instrucoes", "  \n  "}}}};
-    auto* direto = new TelaInstrucoes(app);
+    auto* direto = new TelaInstrucoes(app.get());
     QApplication::processEvents();
     ASSERT_EQ(app->navegacoes.size(), 1u);
     EXPECT_EQ(app->navegacoes[0].first, "execucao");
@@ -633,7 +636,7 @@ TEST(TelaInstrucoesTeste, TextoInteiroNaLarguraDeQuebra) {
         app->sh_ = tam.height();
         app->resize(tam);
         app->sessao_ = Json{{"experimento", {{"nome", "Exemplo"}, {"instrucoes", texto}}}};
-        auto* tela = new TelaInstrucoes(app);
+        auto* tela = new TelaInstrucoes(app.get());
         tela->setGeometry(QRect(QPoint(0, 0), tam));
         app->show();
         tela->show();
@@ -772,7 +775,7 @@ TEST(TelaInstrucoesTeste, PressionarLogoAposAparecerNaoContinua) {
     veltramond::telas::comum::utils::RelogioManual relogio;
     auto app = std::make_shared<AppFalso>();
     app->sessao_ = Json{{"experimento", {{"nome", "Exemplo"}, {"instrucoes", "Clique nas figuras."}}}, {"pre_teste", false}};
-    auto* tela = new TelaInstrucoes(app);
+    auto* tela = new TelaInstrucoes(app.get());
     tela->setGeometry(0, 0, 1920, 1080);
     app->show();
     tela->show();

@@ -19,7 +19,7 @@
 #include <QPointer>
 #include <nlohmann/json.hpp>
 
-#include "telas/execucao/app_sessao.h"
+#include "telas/execucao/fim_sessao.h"
 #include "sessao/esquemas.h"
 #include "sessao/motor.h"
 #include "sessao/pre_carga.h"
@@ -40,11 +40,12 @@ class TelaExecucao : public QFrame, public sessao::Vista {
     Q_OBJECT
 
 public:
-    // The main window's navigation to "execucao".
-    TelaExecucao(comum::AppTelas* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
-    // The same set-up over any main window, clock and services (tests, scripted runs).
-    TelaExecucao(std::shared_ptr<execucao::AppSessao> app, std::unique_ptr<sessao::Tempo> tempo = nullptr,
-                 std::unique_ptr<sessao::ServicosSessao> servicos = nullptr);
+    // The main window's navigation to "execucao"; `fim` is what follows the session.
+    TelaExecucao(comum::AppTelas* app, const nlohmann::ordered_json& kwargs, std::shared_ptr<FimSessao> fim);
+    // The same set-up over any main window, clock, services and ending (tests,
+    // scripted runs). Without an ending the session's end only stops it.
+    explicit TelaExecucao(comum::AppTelas& app, std::unique_ptr<sessao::Tempo> tempo = nullptr,
+                          std::unique_ptr<sessao::ServicosSessao> servicos = nullptr, std::shared_ptr<FimSessao> fim = nullptr);
     ~TelaExecucao() override;
 
     // Tests: the clock of sessions opened through the main window's navigation
@@ -64,8 +65,6 @@ public:
     nlohmann::ordered_json _exp;
     std::string _nome_part, _ambiente;
     bool _com_som = false, _com_espiral = false;
-    bool _fechar_apos_salvar = false;
-    bool _por_sinal = false;  // ended by a termination signal: nothing to ask on the way out
     // Session start: UTC for its duration, local time for the file and the sound rows.
     QDateTime _inicio_sessao, _inicio;
     sessao::Tempo& tempo() { return *tempo_; }
@@ -75,6 +74,9 @@ public:
     bool figuras_prontas() const { return _lotes_pendentes == 0; }
     bool comecou() const { return _comecou; }
     const sessao::PreCarga& pre_carga() const { return _pre_carga; }
+
+    // The session as its ending reads it, at this moment.
+    SessaoEncerrada sessao_encerrada();
 
     // Escape and the window's close button (the session's ending completes them).
     void _esc_encerrar();
@@ -178,7 +180,8 @@ private:
     void depois(int ms, std::function<void()> f);
     void apos_prazos(std::function<void()> f);
 
-    std::shared_ptr<execucao::AppSessao> app_;
+    comum::AppTelas* app_;
+    std::shared_ptr<FimSessao> fim_;
     std::unique_ptr<sessao::Tempo> tempo_;
     std::unique_ptr<sessao::ServicosSessao> servicos_;
     std::unique_ptr<sessao::MotorSessao> motor_;

@@ -2,12 +2,8 @@
 // The instructions screen: the chosen experiment's instruction text between
 // the choice of an experiment and the session.
 
-#include <memory>
-
 #include <QFrame>
 #include <nlohmann/json.hpp>
-
-#include "telas/execucao/app_sessao.h"
 
 class QLabel;
 class QPushButton;
@@ -22,8 +18,7 @@ class TelaInstrucoes : public QFrame {
     Q_OBJECT
 
 public:
-    TelaInstrucoes(comum::AppTelas* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
-    explicit TelaInstrucoes(std::shared_ptr<execucao::AppSessao> app);
+    explicit TelaInstrucoes(comum::AppTelas* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
 
     void _continuar();
     void _voltar();
@@ -36,7 +31,7 @@ public:
     QPushButton* btn_continuar = nullptr;
 
 private:
-    std::shared_ptr<execucao::AppSessao> app_;
+    comum::AppTelas* app_;
 };
 
 }  // namespace veltramond::telas::execucao
