@@ -130,6 +130,42 @@ TEST_F(Encerrar, SessaoNormalGravaArquivoEVaiParaATelaFinal) {
     EXPECT_TRUE(erros.empty());
 }
 
+// Each ending asks its own seams, given when it was built: two sessions
+// ended side by side write where their own seams say, and the seams that the
+// main window hands to the endings it builds are not read.
+TEST_F(Encerrar, CadaFimUsaAsCosturasQueRecebeu) {
+    const auto outra = pasta.parent_path() / "outra";
+    const auto da_janela = pasta.parent_path() / "da_janela";
+    int da_janela_lidas = 0;
+    auto& nav = costuras_da_navegacao();
+    nav.pasta_resultados = [&]() {
+        ++da_janela_lidas;
+        return da_janela.string();
+    };
+    nav.agora = [&]() {
+        ++da_janela_lidas;
+        return QDateTime(QDate(2030, 1, 1), QTime(0, 0, 0));
+    };
+    abrir(false);
+    Costuras c2 = costuras();
+    c2.pasta_resultados = [&]() { return outra.string(); };
+    c2.agora = []() { return QDateTime(QDate(2026, 3, 5), QTime(11, 0, 0)); };
+    auto fluxo2 = std::make_shared<FimDeSessao>(*app, c2);
+    auto* tela2 = new TelaExecucao(*app, std::make_unique<TempoSimulado>(), nullptr, fluxo2);
+    fluxo->encerrada(tela->sessao_encerrada());
+    const std::string primeiro = app->sessao_["csv_caminho"].get<std::string>();
+    fluxo2->encerrada(tela2->sessao_encerrada());
+    const std::string segundo = app->sessao_["csv_caminho"].get<std::string>();
+    delete tela2;
+    costuras_da_navegacao() = {};
+    EXPECT_EQ(std::filesystem::path(primeiro), pasta / "Lua_Azul_20260305_100702.csv");
+    EXPECT_EQ(std::filesystem::path(segundo), outra / "Lua_Azul_20260305_110000.csv");
+    EXPECT_TRUE(std::filesystem::exists(primeiro));
+    EXPECT_TRUE(std::filesystem::exists(segundo));
+    EXPECT_EQ(da_janela_lidas, 0);
+    EXPECT_FALSE(std::filesystem::exists(da_janela));
+}
+
 TEST_F(Encerrar, FechamentoDaJanelaGravaEEncerraOPrograma) {
     abrir(false);
     fluxo->fechar_programa_ao_fim(true);
