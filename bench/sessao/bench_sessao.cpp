@@ -37,6 +37,7 @@
 #include "base/i18n.h"
 #include "dados/gerenciador.h"
 #include "telas/execucao/tela_execucao.h"
+#include "sessao/vista_tela_execucao.h"
 #include "suporte/app_telas_falso.h"
 
 using namespace veltramond::telas::execucao;
@@ -596,7 +597,7 @@ void sessao_em_tempo_real(benchmark::State& state, const Json& exp) {
             int alvo = -1;
             for (std::size_t i = 0; i < m._posicoes.size(); ++i)
                 if (m._posicoes[i] && (!m._alvo_nome || *m._posicoes[i] == *m._alvo_nome || g() % 4 == 0)) alvo = static_cast<int>(i);
-            if (alvo >= 0) tela->_btns[static_cast<std::size_t>(alvo)]->click();
+            if (alvo >= 0) vista(tela).btns()[static_cast<std::size_t>(alvo)]->click();
             cliques.setInterval(150 + static_cast<int>(g() % 200));
         });
         cliques.start(250);

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -22,12 +23,21 @@
 #include "telas/encerramento/tela_encerramento.h"
 #include "base/i18n.h"
 #include "telas/execucao/tela_execucao.h"
+#include "sessao/vista_tela_execucao.h"
 
 using namespace veltramond::telas::encerramento; using namespace veltramond::telas::execucao;
 using namespace veltramond::sessao;
 namespace enc = veltramond::telas::encerramento;
 namespace encerramento = veltramond::telas::encerramento;
 using Json = nlohmann::ordered_json;
+
+namespace veltramond::telas::encerramento {
+// The end screen's exit and its hold, private to the screen.
+struct TelaEncerramentoTeste {
+    static void encerrar(TelaEncerramento& t) { t._encerrar(); }
+    static bool& bloqueado(TelaEncerramento& t) { return t._bloqueado_nuvem; }
+};
+}  // namespace veltramond::telas::encerramento
 
 namespace {
 
@@ -37,6 +47,12 @@ std::string ler(const std::string& p) {
     ss << f.rdbuf();
     return ss.str();
 }
+
+// The e-mail form's parts, by their names.
+QLineEdit* email_entrada(QWidget* f) { return f->findChild<QLineEdit*>(QStringLiteral("entry_email")); }
+QPushButton* email_enviar(QWidget* f) { return f->findChild<QPushButton*>(QStringLiteral("btn_enviar_email")); }
+QPushButton* email_fechar(QWidget* f) { return f->findChild<QPushButton*>(QStringLiteral("btn_fechar_email")); }
+QLabel* email_rotulo(QWidget* f) { return f->findChild<QLabel*>(QStringLiteral("lbl_email")); }
 
 // The stand-in window, maximised, its session empty to start with; keeps
 // the usage events the end of a session sends.
@@ -394,10 +410,10 @@ TEST_F(Encerrar, TelaFinalMostraArquivoEVoltaParaASelecao) {
     EXPECT_FALSE(t->btn_salvar->isEnabled());
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(*escolha) / "Lua_Azul_20260305_100702.csv"));
     EXPECT_EQ(infos.size(), 1u);
-    t->_bloqueado_nuvem = true;  // the upload countdown holds the exit
+    TelaEncerramentoTeste::bloqueado(*t) = true;  // the upload countdown holds the exit
     t->btn_encerrar->click();
     EXPECT_TRUE(app->navegacoes.empty());
-    t->_bloqueado_nuvem = false;
+    TelaEncerramentoTeste::bloqueado(*t) = false;
     t->btn_encerrar->click();
     ASSERT_EQ(app->navegacoes.size(), 1u);
     EXPECT_EQ(app->navegacoes[0].first, "selecao");
@@ -428,32 +444,32 @@ TEST_F(Encerrar, PainelDaNuvemSegueOEnvio) {
     tela_fim.resize(1280, 800);
     ASSERT_NE(tela_fim.painel, nullptr);
     auto* p = tela_fim.painel;
-    EXPECT_TRUE(tela_fim._bloqueado_nuvem);
+    EXPECT_TRUE(TelaEncerramentoTeste::bloqueado(tela_fim));
     EXPECT_FALSE(tela_fim.btn_encerrar->isEnabled());
     EXPECT_TRUE(p->lbl_nuvem->text().contains(QStringLiteral("30")));
     relogio->avancar(4.5);
     EXPECT_TRUE(p->lbl_nuvem->text().contains(QStringLiteral("26")));
-    tela_fim._encerrar();  // held
+    TelaEncerramentoTeste::encerrar(tela_fim);  // held
     EXPECT_TRUE(app->navegacoes.empty());
 
     relogio->avancar(30.0);  // no answer in 30 s: timeout, retry offered, exit free
-    EXPECT_FALSE(tela_fim._bloqueado_nuvem);
+    EXPECT_FALSE(TelaEncerramentoTeste::bloqueado(tela_fim));
     EXPECT_FALSE(p->btn_retry->isHidden());
     EXPECT_EQ(p->lbl_nuvem->text(), veltramond::base::i18n::tq("execucao.nuvem_demorou"));
     p->btn_retry->click();  // the first attempt still runs: the count restarts, no second upload
     p->btn_retry->click();
     EXPECT_EQ(tentativas, 0);
-    EXPECT_TRUE(tela_fim._bloqueado_nuvem);
+    EXPECT_TRUE(TelaEncerramentoTeste::bloqueado(tela_fim));
 
     estado = "falha";
     (*p->assinante)();
     EXPECT_EQ(p->lbl_nuvem->text(), veltramond::base::i18n::tq("execucao.nuvem_falha"));
-    EXPECT_FALSE(tela_fim._bloqueado_nuvem);
+    EXPECT_FALSE(TelaEncerramentoTeste::bloqueado(tela_fim));
     p->btn_retry->click();
     p->btn_retry->click();  // a double press starts one attempt
     EXPECT_EQ(tentativas, 1);
     (*p->assinante)();
-    EXPECT_TRUE(tela_fim._bloqueado_nuvem);
+    EXPECT_TRUE(TelaEncerramentoTeste::bloqueado(tela_fim));
 
     estado = "ok";
     (*p->assinante)();
@@ -464,7 +480,7 @@ TEST_F(Encerrar, PainelDaNuvemSegueOEnvio) {
     estado = "sem_k1";
     (*p->assinante)();
     EXPECT_EQ(p->lbl_nuvem->text(), veltramond::base::i18n::tq("execucao.nuvem_sem_chave"));
-    tela_fim._encerrar();
+    TelaEncerramentoTeste::encerrar(tela_fim);
     EXPECT_EQ(app->navegacoes.size(), 1u);
 }
 
@@ -558,22 +574,22 @@ TEST_F(Encerrar, FormularioDeEmailNaTelaFinal) {
     ASSERT_TRUE(t.form_email);
     EXPECT_FALSE(t.btn_email->isEnabled());
     auto* f = t.form_email.data();
-    f->_entry->setText(QStringLiteral("a@x.com, b@y.com"));
-    f->_btn_enviar->click();
+    email_entrada(f)->setText(QStringLiteral("a@x.com, b@y.com"));
+    email_enviar(f)->click();
     EXPECT_TRUE(destinos.empty());  // refused on the spot
-    f->_entry->setText(QStringLiteral(" ana@escola.br "));
-    f->_btn_enviar->click();
-    EXPECT_EQ(f->_lbl->text(), veltramond::base::i18n::tq("execucao.email_erro_sem_internet"));
-    EXPECT_TRUE(f->_btn_enviar->isEnabled());
-    QTest::keyClick(f->_entry, Qt::Key_Return);  // Enter sends while Send is enabled
-    EXPECT_EQ(f->_lbl->text(), veltramond::base::i18n::tq("execucao.email_enviado"));
-    EXPECT_FALSE(f->_btn_enviar->isEnabled());
-    QTest::keyClick(f->_entry, Qt::Key_Return);  // ...and not while it is disabled
+    email_entrada(f)->setText(QStringLiteral(" ana@escola.br "));
+    email_enviar(f)->click();
+    EXPECT_EQ(email_rotulo(f)->text(), veltramond::base::i18n::tq("execucao.email_erro_sem_internet"));
+    EXPECT_TRUE(email_enviar(f)->isEnabled());
+    QTest::keyClick(email_entrada(f), Qt::Key_Return);  // Enter sends while Send is enabled
+    EXPECT_EQ(email_rotulo(f)->text(), veltramond::base::i18n::tq("execucao.email_enviado"));
+    EXPECT_FALSE(email_enviar(f)->isEnabled());
+    QTest::keyClick(email_entrada(f), Qt::Key_Return);  // ...and not while it is disabled
     EXPECT_EQ(destinos.size(), 2u);
     EXPECT_EQ(destinos[1], "ana@escola.br");
     EXPECT_TRUE(t.btn_encerrar->isEnabled());
     if (const char* c = std::getenv("VT_CAPTURAS")) t.grab().save(QString::fromUtf8(c) + QStringLiteral("/encerramento_email.png"));
-    f->_btn_fechar->click();
+    email_fechar(f)->click();
     EXPECT_TRUE(t.btn_email->isEnabled());
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -583,10 +599,10 @@ TEST_F(Encerrar, FormularioDeEmailNaTelaFinal) {
     std::vector<std::function<void()>> envios;
     encerramento::FormEmailCSV::executar_para_testes() = [&](std::function<void()> g) { envios.push_back(std::move(g)); };
     t.btn_email->click();
-    t.form_email->_entry->setText(QStringLiteral("ana@escola.br"));
-    t.form_email->_btn_enviar->click();
+    email_entrada(t.form_email)->setText(QStringLiteral("ana@escola.br"));
+    email_enviar(t.form_email)->click();
     EXPECT_FALSE(t.btn_encerrar->isEnabled());
-    t.form_email->_btn_fechar->click();
+    email_fechar(t.form_email)->click();
     EXPECT_TRUE(t.btn_encerrar->isEnabled());
     ASSERT_EQ(envios.size(), 1u);
     envios[0]();
@@ -619,11 +635,11 @@ TEST_F(Encerrar, FormularioDeEmailRecebeODesfechoDoTrabalhador) {
         t.btn_email->click();
         ASSERT_TRUE(t.form_email);
         auto* f = t.form_email.data();
-        f->_entry->setText(QStringLiteral("ana@escola.br"));
-        f->_btn_enviar->click();
-        ASSERT_TRUE(vt_teste::esperar_ate([&] { return f->_lbl->text() == veltramond::base::i18n::tq(caso.chave); }))
-            << f->_lbl->text().toStdString();
-        EXPECT_EQ(f->_btn_enviar->isEnabled(), caso.enviar_ativo);
+        email_entrada(f)->setText(QStringLiteral("ana@escola.br"));
+        email_enviar(f)->click();
+        ASSERT_TRUE(vt_teste::esperar_ate([&] { return email_rotulo(f)->text() == veltramond::base::i18n::tq(caso.chave); }))
+            << email_rotulo(f)->text().toStdString();
+        EXPECT_EQ(email_enviar(f)->isEnabled(), caso.enviar_ativo);
         EXPECT_TRUE(t.btn_encerrar->isEnabled());
     }
     encerramento::FormEmailCSV::enviar_para_testes() = {};
@@ -650,12 +666,12 @@ TEST_F(Encerrar, FormularioDeEmailCabeEmCadaLingua) {
             auto* f = t.form_email.data();
             app->janela()->show();
             QApplication::processEvents();  // the layout shows what it was given a turn later
-            ASSERT_TRUE(f->_btn_enviar->isVisible());
-            EXPECT_EQ(f->_entry->placeholderText(), veltramond::base::i18n::tq("execucao.email_exemplo"));
+            ASSERT_TRUE(email_enviar(f)->isVisible());
+            EXPECT_EQ(email_entrada(f)->placeholderText(), veltramond::base::i18n::tq("execucao.email_exemplo"));
             EXPECT_EQ(vt_teste::texto_cortado(f), "");
-            f->_entry->setText(QStringLiteral("ana@escola.br"));
-            f->_btn_enviar->click();
-            ASSERT_EQ(f->_btn_enviar->text(), veltramond::base::i18n::tq("execucao.email_enviado"));
+            email_entrada(f)->setText(QStringLiteral("ana@escola.br"));
+            email_enviar(f)->click();
+            ASSERT_EQ(email_enviar(f)->text(), veltramond::base::i18n::tq("execucao.email_enviado"));
             EXPECT_EQ(vt_teste::texto_cortado(f), "");
             if (const char* c = std::getenv("VT_CAPTURAS"))
                 t.grab().save(QString::fromUtf8(c) + QStringLiteral("/encerramento_email_%1_%2.png").arg(QString::fromLatin1(idioma)).arg(sh));
@@ -783,7 +799,7 @@ TEST_F(Encerrar, DialogoDeDadosSalvosComNuvemEEmail) {
     for (auto* w : dlg->findChildren<QWidget*>())
         if (auto* p = dynamic_cast<encerramento::PainelNuvem*>(w)) painel = p;
     ASSERT_NE(painel, nullptr);
-    painel->_mostrar_retry();
+    painel->mostrar_retry();
     apagar_pendentes();
     if (const char* p = std::getenv("VT_CAPTURAS")) dlg->grab().save(QString::fromUtf8(p) + QStringLiteral("/dados_salvos_nuvem.png"));
     QPushButton* sair = nullptr;
@@ -813,18 +829,18 @@ TEST_F(Encerrar, DialogoDeDadosSalvosComNuvemEEmail) {
     EXPECT_GT(dlg->height(), 280 + 57 + 28);
     EXPECT_EQ(na_tela(), lugar) << "the buttons moved when the e-mail form opened";
     EXPECT_LE(dlg->y() + dlg->height(), app->altura) << "the grown dialog leaves the screen";
-    form->_entry->setText(QStringLiteral("sem arroba"));
-    QTest::keyClick(form->_entry, Qt::Key_Return);
+    email_entrada(form)->setText(QStringLiteral("sem arroba"));
+    QTest::keyClick(email_entrada(form), Qt::Key_Return);
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_TRUE(app->navegacoes.empty());
-    EXPECT_EQ(form->_lbl->text(), QStringLiteral("\u2717 ") + veltramond::base::i18n::tq("execucao.email_invalido"));
-    form->_entry->setText(QStringLiteral("ana@escola.br"));
-    QTest::keyClick(form->_entry, Qt::Key_Return);
+    EXPECT_EQ(email_rotulo(form)->text(), QStringLiteral("\u2717 ") + veltramond::base::i18n::tq("execucao.email_invalido"));
+    email_entrada(form)->setText(QStringLiteral("ana@escola.br"));
+    QTest::keyClick(email_entrada(form), Qt::Key_Return);
     ASSERT_EQ(envios.size(), 1u);
     EXPECT_FALSE(sair->isEnabled());
     dlg->reject();  // inert while the send runs
     EXPECT_TRUE(app->navegacoes.empty());
-    form->_btn_fechar->click();  // cancelled midway: the exit is free again
+    email_fechar(form)->click();  // cancelled midway: the exit is free again
     apagar_pendentes();
     EXPECT_TRUE(sair->isEnabled());
     EXPECT_TRUE(email->isEnabled());
@@ -928,7 +944,7 @@ TEST_F(Encerrar, DialogoDeDadosSalvosInteiroEmCadaLingua) {
             delete tela;
             tela = nullptr;
             abrir(false);
-            tela->_pre_teste = false;
+            vista(tela).pre_teste() = false;
             fluxo->salvar_e_mostrar(tela->sessao_encerrada());
             QDialog* dlg = dialogo_visivel(*app, "dlg_salvo");
             ASSERT_NE(dlg, nullptr);

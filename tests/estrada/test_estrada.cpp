@@ -26,6 +26,7 @@
 #include "base/i18n.h"
 #include "telas/encerramento/tela_encerramento.h"
 #include "telas/execucao/tela_execucao.h"
+#include "sessao/vista_tela_execucao.h"
 #include "telas/identificacao/tela_identificacao.h"
 #include "telas/execucao/tela_instrucoes.h"
 #include "telas/perfil/tela_perfil.h"
@@ -117,7 +118,7 @@ protected:
         auto& m = sessao->motor();
         for (std::size_t i = 0; i < m._posicoes.size(); ++i)
             if (m._posicoes[i] && *m._posicoes[i] == figura) {
-                sessao->_btns[i]->click();
+                vista(sessao).btns()[i]->click();
                 return;
             }
         ADD_FAILURE() << "figura fora da grade: " << figura;
@@ -188,7 +189,7 @@ TEST_F(Estrada, DoPerfilATelaFinalComOArquivoDaSessao) {
     ASSERT_TRUE(esperar_ate([&] { return tela_atual<te::TelaExecucao>(app) != nullptr; }));
     auto* sessao = tela_atual<te::TelaExecucao>(app);
     ASSERT_NE(relogio, nullptr);
-    sessao->_inicio = QDateTime(QDate(2026, 12, 17), QTime(9, 28, 37));
+    vista(sessao).inicio() = QDateTime(QDate(2026, 12, 17), QTime(9, 28, 37));
     esperar_figuras(sessao);
     relogio->avancar(0.5);
 

@@ -260,7 +260,7 @@ void FimDeSessao::mostrar_dados_salvos(const std::string& csv) {
     dlg->show();
     if (painel) {
         dados::upload_sessao::assinar(app_.janela(), painel->assinante);
-        painel->_pintar_nuvem();
+        painel->pintar_estado();
     }
     QPointer<QDialog> dq(dlg);
     QTimer::singleShot(50, dlg, [dq]() {

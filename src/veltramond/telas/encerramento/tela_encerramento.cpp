@@ -231,7 +231,7 @@ TelaEncerramento::TelaEncerramento(comum::AppTelas& app, std::unique_ptr<sessao:
     if (painel) {
         _pintar_nuvem = painel->assinante;
         dados::upload_sessao::assinar(app_->janela(), _pintar_nuvem);
-        painel->_pintar_nuvem();
+        painel->pintar_estado();
     }
 
     QPointer<TelaEncerramento> eu(this);

@@ -38,10 +38,6 @@ public:
 
     static constexpr int ESPERA_NUVEM = 30;
 
-    // Leaves for "selecao" unless the upload countdown holds the exit.
-    void _encerrar();
-    bool _bloqueado_nuvem = false;
-
     QLabel* lbl_participante = nullptr;
     QLabel* lbl_arquivo = nullptr;
     QLabel* lbl_pasta = nullptr;
@@ -55,6 +51,12 @@ public:
     Costuras& costuras() { return *costuras_; }
 
 private:
+    friend struct TelaEncerramentoTeste;  // the tests' view of the screen's parts
+
+    // Leaves for "selecao" unless the upload countdown holds the exit.
+    void _encerrar();
+    bool _bloqueado_nuvem = false;
+
     comum::AppTelas* app_;
     std::shared_ptr<Costuras> costuras_;
     std::unique_ptr<sessao::Tempo> tempo_;

@@ -799,8 +799,6 @@ void TelaExecucao::encerrar_por_sinal() {
     if (fim_) fim_->sinal(sessao_encerrada());
 }
 
-void TelaExecucao::_encerrar_experimento() { motor_->_encerrar_experimento(); }
-
 void TelaExecucao::encerrar_experimento() {
     // The engine has set `_encerrado`. The ending writes the file and leaves the
     // screen, which destroys it: run it once the engine's own call has returned.

@@ -20,9 +20,6 @@ class TelaInstrucoes : public QFrame {
 public:
     explicit TelaInstrucoes(comum::AppTelas* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
 
-    void _continuar();
-    void _voltar();
-
     // The text shown: the stripped instructions cut to their first 25 lines.
     static std::string texto_exibido(const std::string& instrucoes);
 
@@ -31,6 +28,9 @@ public:
     QPushButton* btn_continuar = nullptr;
 
 private:
+    void _continuar();
+    void _voltar();
+
     comum::AppTelas* app_;
 };
 
