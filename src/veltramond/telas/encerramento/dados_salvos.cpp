@@ -116,6 +116,16 @@ PainelNuvem* por_nuvem(DialogoSalvo* dlg, QVBoxLayout* lay, Medidas& m, QPushBut
     return painel;
 }
 
+// A button of the action row: its font, the common size and its colours.
+void vestir_acao(QPushButton* b, const QFont& fb, const Medidas& m, const char* cor, const char* hover) {
+    b->setFont(fb);
+    b->setFixedSize(m.btn_w, m.btn_h);
+    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%3px;}"
+                                    "QPushButton:hover{background:%2;}")
+                         .arg(hex(cor), hex(hover))
+                         .arg(m.btn_h / 4));
+}
+
 // A student's e-mail button: the form opens inside the dialog, under the
 // action row, and the dialog grows to hold it.
 struct PedidoEmail {
@@ -125,12 +135,7 @@ void por_email(DialogoSalvo* dlg, QVBoxLayout* lay, QWidget* fr_acoes, QHBoxLayo
                QPushButton* btn_sair, const PedidoEmail& pedido) {
     auto* btn_email = new QPushButton(base::i18n::tq("execucao.enviar_email"), fr_acoes);
     btn_email->setObjectName(QStringLiteral("btn_email_outer"));
-    btn_email->setFont(fb);
-    btn_email->setFixedSize(m.btn_w, m.btn_h);
-    btn_email->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%3px;}"
-                                            "QPushButton:hover{background:%2;}")
-                                 .arg(hex("#1565C0"), hex("#0D47A1"))
-                                 .arg(m.btn_h / 4));
+    vestir_acao(btn_email, fb, m, "#1565C0", "#0D47A1");
     la->addWidget(btn_email);
     QPointer<QPushButton> bsp(btn_sair);
     const int h = m.h, sh = m.sh, pad_v = m.pad_v;
@@ -220,12 +225,7 @@ void FimDeSessao::mostrar_dados_salvos(const std::string& csv) {
     la->setSpacing(8);
     QFont fb = btn_sair->font();
     fb.setPixelSize(m.font_botao);
-    btn_sair->setFont(fb);
-    btn_sair->setFixedSize(m.btn_w, m.btn_h);
-    btn_sair->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%3px;}"
-                                           "QPushButton:hover{background:%2;}")
-                                .arg(hex("gray30"), hex("gray20"))
-                                .arg(m.btn_h / 4));
+    vestir_acao(btn_sair, fb, m, "gray30", "gray20");
     la->addWidget(btn_sair);
     const std::string perfil = app_.perfil();
     if (perfil == "aluno" && !s_.entrada.pre_teste && sessao::fim_sessao::email_aluno_ativo())

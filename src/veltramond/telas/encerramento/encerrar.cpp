@@ -210,23 +210,23 @@ void FimDeSessao::perguntar_salvar_csv(const execucao::SessaoEncerrada& s, std::
     const int sh = app_.sh(), sw = app_.sw();
     QWidget* root = s_.tela ? s_.tela->window() : app_.janela();
     no_topo(root, false);
-    comum::pergunta::Pergunta p;
-    p.nome = QStringLiteral("dlg_pre_teste");
-    p.titulo = "encerramento.pre_teste";
-    p.linha = "encerramento.salvar_csv_pergunta";
-    p.fonte_titulo = std::max(16, sh / 48);
-    p.fonte_linha = p.fonte_botao = std::max(13, sh / 62);
-    p.largura = std::max(420, sw / 4);
-    p.altura = std::max(180, sh / 6);
-    p.sw = sw;
-    p.sh = sh;
-    p.topo = std::max(20, sh / 38);
-    p.entre = 4;
-    p.folga = std::max(16, sh / 40);
-    p.altura_botao = std::max(36, sh / 24);
     const int btn_w = std::max(130, sh / 7);
-    p.nao = {"comum.nao", btn_w, "gray30", "gray20"};
-    p.sim = {"comum.sim", btn_w, "#1565C0", "#0D47A1"};
+    const comum::pergunta::Pergunta p{.nome = QStringLiteral("dlg_pre_teste"),
+                                      .titulo = "encerramento.pre_teste",
+                                      .linha = "encerramento.salvar_csv_pergunta",
+                                      .fonte_titulo = std::max(16, sh / 48),
+                                      .fonte_linha = std::max(13, sh / 62),
+                                      .fonte_botao = std::max(13, sh / 62),
+                                      .largura = std::max(420, sw / 4),
+                                      .altura = std::max(180, sh / 6),
+                                      .sw = sw,
+                                      .sh = sh,
+                                      .topo = std::max(20, sh / 38),
+                                      .entre = 4,
+                                      .folga = std::max(16, sh / 40),
+                                      .altura_botao = std::max(36, sh / 24),
+                                      .nao = {"comum.nao", btn_w, "gray30", "gray20"},
+                                      .sim = {"comum.sim", btn_w, "#1565C0", "#0D47A1"}};
     QPointer<QWidget> root_p(root);
     comum::pergunta::mostrar(new DialogoFim(root), p, [root_p, resposta = std::move(resposta)](bool r) {
         if (root_p) no_topo(root_p, true);
@@ -315,23 +315,22 @@ void FimDeSessao::escape(const execucao::SessaoEncerrada& s) {
     const int sh = app_.sh(), sw = app_.sw();
     QWidget* root = app_.janela();
     no_topo(root, false);
-    comum::pergunta::Pergunta p;
-    p.nome = QStringLiteral("dlg_esc");
-    p.titulo = "execucao.confirmar_encerrar";
-    p.linha = "execucao.progresso_salvo";
-    p.fonte_titulo = std::max(20, sh / 38);
-    p.fonte_linha = std::max(14, sh / 60);
-    p.fonte_botao = std::max(14, sh / 55);
-    p.largura = std::max(480, sw / 4);
-    p.altura = std::max(220, sh / 5);
-    p.sw = sw;
-    p.sh = sh;
-    p.topo = std::max(24, sh / 30);
-    p.entre = 8;
-    p.folga = std::max(20, sh / 35);
-    p.altura_botao = std::max(44, sh / 20);
-    p.nao = {"execucao.continuar_exp", std::max(210, sh / 5), "#2E7D32", "#1B5E20"};
-    p.sim = {"execucao.encerrar_btn", std::max(160, sh / 6), "#B71C1C", "#7F0000"};
+    const comum::pergunta::Pergunta p{.nome = QStringLiteral("dlg_esc"),
+                                      .titulo = "execucao.confirmar_encerrar",
+                                      .linha = "execucao.progresso_salvo",
+                                      .fonte_titulo = std::max(20, sh / 38),
+                                      .fonte_linha = std::max(14, sh / 60),
+                                      .fonte_botao = std::max(14, sh / 55),
+                                      .largura = std::max(480, sw / 4),
+                                      .altura = std::max(220, sh / 5),
+                                      .sw = sw,
+                                      .sh = sh,
+                                      .topo = std::max(24, sh / 30),
+                                      .entre = 8,
+                                      .folga = std::max(20, sh / 35),
+                                      .altura_botao = std::max(44, sh / 20),
+                                      .nao = {"execucao.continuar_exp", std::max(210, sh / 5), "#2E7D32", "#1B5E20"},
+                                      .sim = {"execucao.encerrar_btn", std::max(160, sh / 6), "#B71C1C", "#7F0000"}};
     QPointer<QWidget> root_p(root);
     QPointer<QWidget> tp = s_.tela;
     comum::pergunta::mostrar(new DialogoFim(root), p, [this, root_p, tp](bool encerrar) {
