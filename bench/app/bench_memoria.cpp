@@ -41,6 +41,7 @@
 #include "base/i18n.h"
 #include "telas/encerramento/tela_encerramento.h"
 #include "telas/execucao/tela_execucao.h"
+#include "sessao/vista_tela_execucao.h"
 #include "telas/identificacao/tela_identificacao.h"
 #include "telas/execucao/tela_instrucoes.h"
 #include "telas/perfil/tela_perfil.h"
@@ -130,12 +131,12 @@ bool uma_sessao(VeltramondApp* app, int n, std::string& erro)
     for (int passo = 0; passo < 4000 && tela<veltramond::telas::encerramento::TelaEncerramento>(app) == nullptr; ++passo) {
         auto* s = tela<te::TelaExecucao>(app);
         if (s == nullptr) break;
-        if (s->_btn_continuar && s->_btn_continuar->isVisible() && s->_btn_continuar->isEnabled()) {
-            s->_btn_continuar->click();
+        if (vista(s).btn_continuar() && vista(s).btn_continuar()->isVisible() && vista(s).btn_continuar()->isEnabled()) {
+            vista(s).btn_continuar()->click();
         } else {
             auto& m = s->motor();
-            for (std::size_t i = 0; i < m._posicoes.size() && i < s->_btns.size(); ++i)
-                if (m._posicoes[i] && *m._posicoes[i] == FIGURA_ALVO && s->_btns[i]->isVisible()) s->_btns[i]->click();
+            for (std::size_t i = 0; i < m._posicoes.size() && i < vista(s).btns().size(); ++i)
+                if (m._posicoes[i] && *m._posicoes[i] == FIGURA_ALVO && vista(s).btns()[i]->isVisible()) vista(s).btns()[i]->click();
         }
         g_relogio->avancar(0.5);
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);

@@ -26,6 +26,7 @@
 #include "base/i18n.h"
 #include "telas/encerramento/tela_encerramento.h"
 #include "telas/execucao/tela_execucao.h"
+#include "sessao/vista_tela_execucao.h"
 #include "telas/identificacao/tela_identificacao.h"
 #include "telas/execucao/tela_instrucoes.h"
 #include "telas/janela/arranque_fontes.h"
@@ -85,7 +86,7 @@ TEST(CapturasSessao, DISABLED_CaminhoDoParticipante)
                      {"disponivel", true},
                      {"travado", false}});
     const auto resultados = vt_teste::nova_pasta("resultados");
-    auto& c = enc::costuras();
+    auto& c = enc::costuras_da_navegacao();
     c = {};
     c.pasta_resultados = [&] { return resultados.string(); };
     c.agora = [] { return QDateTime(QDate(2026, 12, 17), QTime(9, 30, 41)); };
@@ -115,7 +116,10 @@ TEST(CapturasSessao, DISABLED_CaminhoDoParticipante)
     ASSERT_TRUE(esperar_ate([&] { return tela_em_cena<te::TelaExecucao>(app) != nullptr; }));
     auto* sessao = tela_em_cena<te::TelaExecucao>(app);
     ASSERT_NE(relogio, nullptr);
-    sessao->_inicio = QDateTime(QDate(2026, 12, 17), QTime(9, 28, 37));
+    vista(sessao).inicio() = QDateTime(QDate(2026, 12, 17), QTime(9, 28, 37));
+    // The pictures are decoded in real time, the session runs in simulated
+    // time: its start, due at 300 ms, waits for them.
+    ASSERT_TRUE(esperar_ate([&] { return sessao->figuras_prontas(); }));
     relogio->avancar(0.5);
     foto_sessao(QStringLiteral("grade"));
     // A press counts only while the grid is shown: between two showings the
@@ -127,7 +131,7 @@ TEST(CapturasSessao, DISABLED_CaminhoDoParticipante)
             relogio->avancar(0.05);
         }
         for (std::size_t i = 0; i < m._posicoes.size(); ++i)
-            if (m._posicoes[i] && *m._posicoes[i] == figura) sessao->_btns[i]->click();
+            if (m._posicoes[i] && *m._posicoes[i] == figura) vista(sessao).btns()[i]->click();
     };
     clicar("quadrado_vermelho.png");
     relogio->avancar(0.4);
@@ -140,11 +144,11 @@ TEST(CapturasSessao, DISABLED_CaminhoDoParticipante)
     clicar("quadrado_vermelho.png");
     relogio->avancar(1.0);
     foto_sessao(QStringLiteral("entre_fases"));
-    ASSERT_TRUE(sessao->_overlay);
-    ASSERT_TRUE(sessao->_caixa_resposta);
-    QTest::keyClicks(sessao->_caixa_resposta, QStringLiteral("Bem."));
+    ASSERT_TRUE(vista(sessao).overlay());
+    ASSERT_TRUE(vista(sessao).caixa_resposta());
+    QTest::keyClicks(vista(sessao).caixa_resposta(), QStringLiteral("Bem."));
     foto_sessao(QStringLiteral("entre_fases_resposta"));
-    sessao->_btn_continuar->click();
+    vista(sessao).btn_continuar()->click();
     relogio->avancar(0.5);
     foto_sessao(QStringLiteral("grade_fase2"));
     relogio->avancar(61.0);
@@ -157,7 +161,7 @@ TEST(CapturasSessao, DISABLED_CaminhoDoParticipante)
         esperar_ate([&] { return fim->form_email && fim->form_email->isVisible(); }, std::chrono::seconds(5));
         foto_sessao(QStringLiteral("fim_email"));
     }
-    enc::costuras() = {};
+    enc::costuras_da_navegacao() = {};
     te::TelaExecucao::_tempo_da_navegacao = nullptr;
     fechar_app_de_teste();
 }

@@ -26,6 +26,7 @@
 #include "base/i18n.h"
 #include "telas/encerramento/tela_encerramento.h"
 #include "telas/execucao/tela_execucao.h"
+#include "sessao/vista_tela_execucao.h"
 #include "telas/identificacao/tela_identificacao.h"
 #include "telas/execucao/tela_instrucoes.h"
 #include "telas/perfil/tela_perfil.h"
@@ -95,14 +96,14 @@ protected:
     void SetUp() override {
         sessao_antes = app->sessao();
         resultados = vt_teste::nova_pasta("resultados");
-        auto& c = enc::costuras();
+        auto& c = enc::costuras_da_navegacao();
         c = {};
         c.pasta_resultados = [this] { return resultados.string(); };
         c.agora = [] { return QDateTime(QDate(2026, 12, 17), QTime(9, 30, 41)); };
         c.erro = [this](const std::string& m) { erros.push_back(m); };
     }
     void TearDown() override {
-        enc::costuras() = {};
+        enc::costuras_da_navegacao() = {};
         // What a walk put in the window's session (a participant's name the
         // identification screen would offer again) is not the next test's.
         app->sessao() = sessao_antes;
@@ -117,7 +118,7 @@ protected:
         auto& m = sessao->motor();
         for (std::size_t i = 0; i < m._posicoes.size(); ++i)
             if (m._posicoes[i] && *m._posicoes[i] == figura) {
-                sessao->_btns[i]->click();
+                vista(sessao).btns()[i]->click();
                 return;
             }
         ADD_FAILURE() << "figura fora da grade: " << figura;
@@ -188,7 +189,7 @@ TEST_F(Estrada, DoPerfilATelaFinalComOArquivoDaSessao) {
     ASSERT_TRUE(esperar_ate([&] { return tela_atual<te::TelaExecucao>(app) != nullptr; }));
     auto* sessao = tela_atual<te::TelaExecucao>(app);
     ASSERT_NE(relogio, nullptr);
-    sessao->_inicio = QDateTime(QDate(2026, 12, 17), QTime(9, 28, 37));
+    vista(sessao).inicio() = QDateTime(QDate(2026, 12, 17), QTime(9, 28, 37));
     esperar_figuras(sessao);
     relogio->avancar(0.5);
 
@@ -240,7 +241,7 @@ TEST_F(Estrada, DoPerfilATelaFinalComOArquivoDaSessao) {
 
 TEST_F(Estrada, FecharAJanelaNoMeioDaSessaoGravaOArquivoEEncerraOPrograma) {
     int fechamentos = 0, perguntas = 0;
-    auto& c = enc::costuras();
+    auto& c = enc::costuras_da_navegacao();
     c.confirmar_fechar = [&]() -> std::optional<bool> { return ++perguntas == 1 ? false : true; };
     c.fechar_programa = [&](QWidget*) { ++fechamentos; };
 
@@ -334,7 +335,7 @@ TEST_F(Estrada, NomeDoParticipanteNaoPassaAoSeguinte) {
 TEST_F(Estrada, SigtermNoMeioDaSessaoGravaOArquivoEEncerraOPrograma) {
     namespace sinais = veltramond::telas::janela::sinais_termino;
     int fechamentos = 0, perguntas = 0;
-    auto& c = enc::costuras();
+    auto& c = enc::costuras_da_navegacao();
     c.confirmar_fechar = [&]() -> std::optional<bool> {
         ++perguntas;
         return false;

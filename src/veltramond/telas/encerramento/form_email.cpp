@@ -81,6 +81,7 @@ FormEmailCSV::FormEmailCSV(QWidget* parent, std::vector<std::string> caminhos, s
         lay->addWidget(l, 0, Qt::AlignHCenter);
     }
     _entry = new QLineEdit(qs(lembrado), this);
+    _entry->setObjectName(QStringLiteral("entry_email"));
     _entry->setPlaceholderText(base::i18n::tq("execucao.email_exemplo"));
     _entry->setFixedSize(largura, alt);
     _entry->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:6px;padding:0 8px;}")
@@ -94,6 +95,7 @@ FormEmailCSV::FormEmailCSV(QWidget* parent, std::vector<std::string> caminhos, s
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(6);
     _btn_enviar = new QPushButton(base::i18n::tq("comum.enviar"), linha);
+    _btn_enviar->setObjectName(QStringLiteral("btn_enviar_email"));
     fonte(_btn_enviar, font_info);
     // Wide enough for each text it will show, so that none is cut later.
     int larg_enviar = std::max(100, sh / 12);
@@ -103,6 +105,7 @@ FormEmailCSV::FormEmailCSV(QWidget* parent, std::vector<std::string> caminhos, s
     _btn_enviar->setFixedSize(larg_enviar, alt);
     estilo_enviar("#1565C0", "#0D47A1");
     _btn_fechar = new QPushButton(base::i18n::tq("comum.cancelar"), linha);
+    _btn_fechar->setObjectName(QStringLiteral("btn_fechar_email"));
     _btn_fechar->setFixedSize(std::max(90, sh / 14), alt);
     fonte(_btn_fechar, font_info);
     _btn_fechar->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:6px;}"
@@ -113,6 +116,7 @@ FormEmailCSV::FormEmailCSV(QWidget* parent, std::vector<std::string> caminhos, s
     lay->addSpacing(4);
     lay->addWidget(linha, 0, Qt::AlignHCenter);
     _lbl = new QLabel(this);
+    _lbl->setObjectName(QStringLiteral("lbl_email"));
     _lbl->setTextFormat(Qt::PlainText);
     _lbl->setWordWrap(true);
     _lbl->setFixedWidth(largura);

@@ -54,7 +54,7 @@ PainelNuvem::PainelNuvem(QWidget* pai, sessao::Tempo& tempo, Opcoes op) : QFrame
     // Announcements come through the main window's queue; a panel already gone ignores them.
     QPointer<PainelNuvem> eu(this);
     assinante = std::make_shared<const std::function<void()>>([eu]() {
-        if (eu) eu->_pintar_nuvem();
+        if (eu) eu->pintar_estado();
     });
 }
 
@@ -70,7 +70,7 @@ void PainelNuvem::pintar(const char* chave, const char* cor, int s) {
     lbl_nuvem->setMinimumHeight(lbl_nuvem->heightForWidth(op_.wrap));
 }
 
-void PainelNuvem::_pintar_nuvem() {
+void PainelNuvem::pintar_estado() {
     const std::string e = op_.estado();
     if (e == "enviando") {
         if (!_relogio_id) _reiniciar_relogio();
@@ -84,7 +84,7 @@ void PainelNuvem::_pintar_nuvem() {
         pintar("execucao.nuvem_sem_chave", "#E53935");
     } else {
         pintar("execucao.nuvem_falha", "#E53935");
-        _mostrar_retry();
+        mostrar_retry();
     }
     if (op_.bloquear) op_.bloquear(false);
 }
@@ -104,12 +104,12 @@ void PainelNuvem::_reiniciar_relogio() {
 void PainelNuvem::_tique() {
     _relogio_id = 0;
     if (op_.estado() != "enviando") {
-        _pintar_nuvem();
+        pintar_estado();
         return;
     }
     if (_resta <= 0) {
         pintar("execucao.nuvem_demorou", "#FB8C00");
-        _mostrar_retry();
+        mostrar_retry();
         if (op_.bloquear) op_.bloquear(false);
         return;
     }
@@ -121,7 +121,7 @@ void PainelNuvem::_tique() {
     });
 }
 
-void PainelNuvem::_mostrar_retry() {
+void PainelNuvem::mostrar_retry() {
     if (QWidget* r = retry_visivel(); r && r->isHidden()) r->show();
 }
 

@@ -11,7 +11,6 @@
 #include "dados/csv_recuperacao.h"
 #include "dados/pasta_csv.h"
 #include "telas/comum/utils.h"
-#include "telas/encerramento/encerrar.h"
 
 namespace veltramond::telas::encerramento {
 
@@ -26,11 +25,11 @@ struct Retendo {
     Retendo& operator=(const Retendo&) = delete;
 };
 
-std::optional<std::string> escolher(QWidget* janela, const std::string& inicial) {
+std::optional<std::string> escolher(QWidget* janela, const std::string& inicial, const Costuras& c) {
     QPointer<QWidget> jp(janela);
     std::optional<std::string> pasta;
-    if (costuras().escolher_pasta) {
-        pasta = costuras().escolher_pasta(inicial);
+    if (c.escolher_pasta) {
+        pasta = c.escolher_pasta(inicial);
     } else {
         const QString r = QFileDialog::getExistingDirectory(jp, base::i18n::tq("execucao.salvar_em_titulo"),
                                                             QString::fromStdString(inicial));
@@ -48,9 +47,9 @@ std::string primeira_removivel() {
     }
 }
 
-void avisar(QWidget* janela, const std::string& msg, bool ok) {
-    if (costuras().info) {
-        costuras().info(msg);
+void avisar(QWidget* janela, const std::string& msg, bool ok, const Costuras& c) {
+    if (c.info) {
+        c.info(msg);
         return;
     }
     if (ok)
@@ -70,7 +69,8 @@ std::string texto_retida(const dados::csv_sessao::CsvSalvo& r) {
                                                     {"pasta", r.pasta_recuperacao}});
 }
 
-std::optional<std::string> pedir_lugar_para_retida(QWidget* janela, const dados::csv_sessao::CsvSalvo& r) {
+std::optional<std::string> pedir_lugar_para_retida(QWidget* janela, const dados::csv_sessao::CsvSalvo& r,
+                                                   const Costuras& costuras) {
     if (!r.retido) return std::nullopt;
     Retendo retendo;
     const QString msg = QString::fromStdString(texto_retida(r));
@@ -83,21 +83,21 @@ std::optional<std::string> pedir_lugar_para_retida(QWidget* janela, const dados:
             comum::utils::_dialogo_base(janela, msg, QStringLiteral("!"), QStringLiteral("#E53935"), botoes);
         if (escolha == "copia") {
             const std::string inicial = primeira_removivel();
-            const auto pasta = escolher(janela, inicial.empty() ? QDir::homePath().toStdString() : inicial);
+            const auto pasta = escolher(janela, inicial.empty() ? QDir::homePath().toStdString() : inicial, costuras);
             if (!pasta) continue;
             const auto [caminho, erro] = dados::csv_sessao::salvar_retido(r, base::caminho_utf8(*pasta));
             if (erro) {
                 avisar(janela,
                        base::i18n::t("execucao.retida_copia_erro",
                                      {{"motivo", base::i18n::t(dados::csv_recuperacao::motivo(erro))}, {"pasta", *pasta}}),
-                       false);
+                       false, costuras);
                 continue;
             }
             const auto p = base::caminho_utf8(caminho);
             avisar(janela,
                    base::i18n::t("execucao.retida_copia_ok", {{"pasta", base::texto_caminho(p.parent_path())},
                                                               {"arquivo", base::texto_caminho(p.filename())}}),
-                   true);
+                   true, costuras);
             return caminho;
         }
         if (escolha != "descartar") continue;  // the dialog closed: asked again

@@ -16,6 +16,7 @@
 #include "base/_base.h"
 #include "base/cores.h"
 #include "base/memoria_livre.h"
+#include "telas/comum/app_telas.h"
 #include "telas/encerramento/encerrar.h"
 #include "sessao/fim_sessao.h"
 #include "telas/encerramento/form_email.h"
@@ -69,9 +70,9 @@ QLabel* _linha(QWidget* parent, QVBoxLayout* lay, const QString& label, const QS
     return v;
 }
 
-TelaEncerramento::TelaEncerramento(std::shared_ptr<execucao::AppSessao> app, std::unique_ptr<sessao::Tempo> tempo,
-                                   encerramento::PainelNuvem::Opcoes nuvem)
-    : QFrame(app->janela()), app_(std::move(app)), tempo_(std::move(tempo)) {
+TelaEncerramento::TelaEncerramento(comum::AppTelas& app, std::unique_ptr<sessao::Tempo> tempo,
+                                   encerramento::PainelNuvem::Opcoes nuvem, Costuras costuras)
+    : QFrame(app.janela()), app_(&app), costuras_(std::make_shared<Costuras>(std::move(costuras))), tempo_(std::move(tempo)) {
     if (!tempo_) tempo_ = std::make_unique<sessao::TempoQt>(this);
     setObjectName(QStringLiteral("TelaEncerramento"));
     setAttribute(Qt::WA_StyledBackground, true);
@@ -157,7 +158,7 @@ TelaEncerramento::TelaEncerramento(std::shared_ptr<execucao::AppSessao> app, std
     // button, below everything else in the column, so nothing above it moves.
     if (!csv.empty()) {
         btn_salvar = encerramento::botao_copia(col_email, *app_, csv, app_->janela(), true, std::max(240, sw / 5), btn_height,
-                                               font_botao);
+                                               font_botao, costuras_);
         le->addWidget(btn_salvar);
     }
     const std::string perfil = app_->perfil("aluno");
@@ -230,7 +231,7 @@ TelaEncerramento::TelaEncerramento(std::shared_ptr<execucao::AppSessao> app, std
     if (painel) {
         _pintar_nuvem = painel->assinante;
         dados::upload_sessao::assinar(app_->janela(), _pintar_nuvem);
-        painel->_pintar_nuvem();
+        painel->pintar_estado();
     }
 
     QPointer<TelaEncerramento> eu(this);

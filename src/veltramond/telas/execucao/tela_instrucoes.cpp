@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "sessao/esquemas.h"
+#include "telas/comum/app_telas.h"
 #include "telas/comum/estilo.h"
 #include "base/i18n.h"
 #include "telas/comum/toque_unico.h"
@@ -31,7 +32,7 @@ std::string TelaInstrucoes::texto_exibido(const std::string& instrucoes) {
     return s.substr(0, pos);
 }
 
-TelaInstrucoes::TelaInstrucoes(std::shared_ptr<execucao::AppSessao> app) : QFrame(app->janela()), app_(std::move(app)) {
+TelaInstrucoes::TelaInstrucoes(comum::AppTelas* app, const nlohmann::ordered_json&) : QFrame(app->janela()), app_(app) {
     setObjectName(QStringLiteral("TelaInstrucoes"));
     setStyleSheet(QStringLiteral("#TelaInstrucoes{background:%1;}").arg(css("gray10")));
     Json exp = app_->experimento().value_or(Json::object());
@@ -39,7 +40,7 @@ TelaInstrucoes::TelaInstrucoes(std::shared_ptr<execucao::AppSessao> app) : QFram
     const std::string instrucoes = sessao::aparar(sessao::texto_de(sessao::campo(exp, "instrucoes")));
     if (instrucoes.empty()) {
         // No instructions: straight on to the session.
-        std::shared_ptr<execucao::AppSessao> a = app_;
+        comum::AppTelas* a = app_;
         QTimer::singleShot(0, this, [a]() { a->navegar("execucao", Json::object()); });
         return;
     }

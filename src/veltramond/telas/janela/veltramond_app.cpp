@@ -29,6 +29,7 @@
 #include "telas/comum/estilo.h"
 #include "telas/perfil/tela_perfil.h"
 #include "dados/csv_recuperacao.h"
+#include "telas/encerramento/encerrar.h"
 #include "telas/encerramento/sessao_retida.h"
 #include "telas/janela/sinais_termino.h"
 #include "telas/perfil/tela_placeholder.h"
@@ -336,7 +337,9 @@ QWidget* VeltramondApp::_construir_tela(const std::string& nome, const nlohmann:
     if (_antes_de_construir_para_testes) _antes_de_construir_para_testes(nome);
     if (nome == "perfil") return new perfil::TelaPerfil(this, kwargs);
     if (nome == "instrucoes") return new execucao::TelaInstrucoes(this, kwargs);
-    if (nome == "execucao") return new execucao::TelaExecucao(this, kwargs);
+    if (nome == "execucao")
+        return new execucao::TelaExecucao(this, kwargs,
+                                          std::make_shared<encerramento::FimDeSessao>(*this, encerramento::costuras_da_navegacao()));
     if (nome == "encerramento") return new encerramento::TelaEncerramento(this, kwargs);
     if (nome == "identificacao") return new identificacao::TelaIdentificacao(this, kwargs);
     if (nome == "selecao") return new selecao::TelaSelecao(this, kwargs);
