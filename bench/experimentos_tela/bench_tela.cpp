@@ -316,8 +316,8 @@ void abrir(benchmark::State& state, bool primeira_leitura)
         // The banner of what arrived since the last visit comes half a second
         // after its count, and the count lands around the tail's end: waited
         // for, so that every opening that shows it has its paint measured.
-        if (auto* t = tela_atual(); t && t->_n_novos_construcao > 0 && !t->_banner_sync->isVisible()) {
-            const auto ate_banner = rodar_ate([] { return !tela_atual() || tela_atual()->_banner_sync->isVisible(); }, 3000);
+        if (auto* t = tela_atual(); t && t->_n_novos_construcao > 0 && !t->findChild<QFrame*>(QStringLiteral("banner_sync"))->isVisible()) {
+            const auto ate_banner = rodar_ate([] { return !tela_atual() || tela_atual()->findChild<QFrame*>(QStringLiteral("banner_sync"))->isVisible(); }, 3000);
             const auto depois = rodar_ate([] { return false; }, 100);
             cauda.maior_pausa_ms = std::max({cauda.maior_pausa_ms, ate_banner.maior_pausa_ms, depois.maior_pausa_ms});
             cauda.maior_pausa_cpu_ms =

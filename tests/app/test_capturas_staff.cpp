@@ -221,7 +221,7 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
     exp->_on_resultado_pacotes({{{"id", 1}, {"nome", "Figuras A"}, {"versao", "2"}, {"tipo", "figuras"}},
                                 {{"id", 2}, {"nome", "Sons do laboratório"}, {"versao", "1"}, {"tipo", "sons"},
                                  {"descricao", "Sons curtos para reforço e extinção."}}});
-    esperar_ate([&] { return exp->_banner_pacotes->isVisible(); }, std::chrono::seconds(5));
+    esperar_ate([&] { return exp->findChild<QFrame*>(QStringLiteral("banner_pacotes"))->isVisible(); }, std::chrono::seconds(5));
     foto(QStringLiteral("experimentos_pacotes"));
     exp->_abrir_dialog_pacotes();
     foto(QStringLiteral("experimentos_pacotes_dialogo"));

@@ -121,7 +121,7 @@ protected:
         // in a banner above the list: waited for, so that the list's place
         // no longer moves under the test.
         if (tela_->_n_novos_construcao > 0)
-            vt_app_teste::esperar_ate([this] { return tela_->_banner_sync->isVisible(); }, std::chrono::seconds(5));
+            vt_app_teste::esperar_ate([this] { return tela_->findChild<QFrame*>(QStringLiteral("banner_sync"))->isVisible(); }, std::chrono::seconds(5));
         vt_app_teste::esvaziar_fila();
         veltramond::telas::comum::aguardar_trabalhos(std::chrono::seconds(5));
         vt_app_teste::esvaziar_fila();

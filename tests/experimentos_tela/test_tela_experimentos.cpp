@@ -22,10 +22,10 @@ TEST_F(TelaExp, CardsOrdenadosENumeradosComBarraDoPerfil)
     EXPECT_EQ(specs[2].numero, 3);
     EXPECT_EQ(tela->_ids_render.size(), 3u);
     EXPECT_TRUE(tela->_render_feito);
-    EXPECT_NE(tela->_btn_cfg, nullptr);
-    EXPECT_EQ(tela->_btn_mini, nullptr);
-    EXPECT_EQ(tela->_btn_pendencias, nullptr);
-    EXPECT_FALSE(tela->_btn_limpar_lixeira->isVisible());
+    EXPECT_NE(tela->findChild<QPushButton*>(QStringLiteral("btn_cfg")), nullptr);
+    EXPECT_EQ(tela->findChild<QPushButton*>(QStringLiteral("btn_mini")), nullptr);
+    EXPECT_EQ(tela->findChild<QPushButton*>(QStringLiteral("btn_pendencias")), nullptr);
+    EXPECT_FALSE(tela->findChild<QPushButton*>(QStringLiteral("btn_limpar_lixeira"))->isVisible());
     ASSERT_NE(item_texto("1."), nullptr);
     capturar(tela, "experimentos_1920.png");
 
@@ -46,9 +46,9 @@ TEST_F(TelaExp, PesquisadorTemMiniEPesquisaMudaTitulo)
     app->sessao()["eh_responsavel"] = true;
     semear("pesquisa", "p1");
     auto* tela = abrir(1366, 768);
-    EXPECT_EQ(tela->_btn_cfg, nullptr);
-    ASSERT_NE(tela->_btn_mini, nullptr);
-    ASSERT_NE(tela->_btn_pendencias, nullptr);
+    EXPECT_EQ(tela->findChild<QPushButton*>(QStringLiteral("btn_cfg")), nullptr);
+    ASSERT_NE(tela->findChild<QPushButton*>(QStringLiteral("btn_mini")), nullptr);
+    ASSERT_NE(tela->findChild<QPushButton*>(QStringLiteral("btn_pendencias")), nullptr);
     EXPECT_EQ(tela->lbl_titulo->text(), QString::fromStdString(t("experimentos.titulo_pesquisa")));
     EXPECT_EQ(tela->_lista->specs()[0].botoes.size(), 10u);
     EXPECT_EQ(tela->_btn_h, 36);
@@ -68,7 +68,7 @@ TEST_F(TelaExp, LixeiraIdaEVoltaRelataCadaPasso)
     tela->_toggle_lixeira();
     EXPECT_EQ(tela->lbl_titulo->text(), QString::fromStdString(t("experimentos.lixeira_aula")));
     EXPECT_FALSE(tela->btn_lixeira->isVisible());
-    EXPECT_TRUE(tela->_btn_limpar_lixeira->isVisible());
+    EXPECT_TRUE(tela->findChild<QPushButton*>(QStringLiteral("btn_limpar_lixeira"))->isVisible());
     ASSERT_EQ(tela->_lista->specs().size(), 2u);
     EXPECT_EQ(tela->_lista->specs()[0].numero, 0);
     capturar(tela, "experimentos_lixeira.png");
@@ -84,7 +84,7 @@ TEST_F(TelaExp, LixeiraIdaEVoltaRelataCadaPasso)
     vt_app_teste::esvaziar_fila();
     EXPECT_TRUE(ger::listar_lixeira("aula").empty());
     EXPECT_TRUE(tela->_modo_lixeira);
-    EXPECT_FALSE(tela->_btn_limpar_lixeira->isVisible());
+    EXPECT_FALSE(tela->findChild<QPushButton*>(QStringLiteral("btn_limpar_lixeira"))->isVisible());
     ASSERT_NE(item_texto(t("experimentos.lixeira_vazia")), nullptr);
 
     // Nothing to confirm on an empty trash.
@@ -270,12 +270,12 @@ TEST_F(TelaExp, DuplicarAquiOuNoOutroAmbiente)
     ASSERT_FALSE(ger::listar("pesquisa").empty());
     EXPECT_EQ(ger::listar("pesquisa")[0]["travado"], false);
     EXPECT_EQ(tela->_lista->specs().size(), 1u);
-    auto* toast = tela->_area->findChild<QLabel*>(QStringLiteral("toast"));
+    auto* toast = tela->findChild<QFrame*>(QStringLiteral("area_lista"))->findChild<QLabel*>(QStringLiteral("toast"));
     ASSERT_NE(toast, nullptr);
     EXPECT_TRUE(toast->text().contains(QString::fromStdString(t("experimentos.ambiente_pesquisa"))));
     // The toast floats over the list: the cards do not move while it shows,
     // and a click through it still reaches them.
-    EXPECT_LT(tela->_area->layout()->indexOf(toast), 0) << "the toast takes a place in the column";
+    EXPECT_LT(tela->findChild<QFrame*>(QStringLiteral("area_lista"))->layout()->indexOf(toast), 0) << "the toast takes a place in the column";
     EXPECT_TRUE(toast->testAttribute(Qt::WA_TransparentForMouseEvents));
     EXPECT_TRUE(toast->isVisible());
 
@@ -432,7 +432,7 @@ TEST_F(TelaExp, BannerDePacotesNoSingularENoPlural)
     for (const Caso& c : casos) {
         veltramond::base::i18n::carregar(c.idioma);
         tela->_mostrar_banner_pacotes(std::vector<J>(c.n, pacote));
-        EXPECT_EQ(tela->_lbl_pacotes->text().toStdString(), c.texto) << c.idioma << " " << c.n;
+        EXPECT_EQ(tela->findChild<QLabel*>(QStringLiteral("lbl_pacotes"))->text().toStdString(), c.texto) << c.idioma << " " << c.n;
     }
     veltramond::base::i18n::carregar("pt");
 }
@@ -442,14 +442,14 @@ TEST_F(TelaExp, AvisoDeAtualizacaoEPacotes)
     auto* tela = abrir();
     tela->_on_resultado_update(true);
     vt_app_teste::esperar_ate([&] { return tela->_piscar_job != 0; }, std::chrono::seconds(5));
-    EXPECT_EQ(tela->_btn_cfg->text(), QString::fromStdString(t("experimentos.configuracoes_update")));
+    EXPECT_EQ(tela->findChild<QPushButton*>(QStringLiteral("btn_cfg"))->text(), QString::fromStdString(t("experimentos.configuracoes_update")));
     EXPECT_TRUE(tela->_piscar_estado);
 
     std::vector<J> pacotes{{{"id", 1}, {"nome", "Figuras A"}, {"versao", "2"}, {"tipo", "figuras"}},
                            {{"id", 2}, {"nome", "Outro"}, {"versao", "1"}, {"tipo", "sons"}, {"descricao", "d"}}};
     tela->_on_resultado_pacotes(pacotes);
-    vt_app_teste::esperar_ate([&] { return tela->_banner_pacotes->isVisible(); }, std::chrono::seconds(5));
-    EXPECT_EQ(tela->_lbl_pacotes->text(), QString::fromStdString(t("pacotes.disponiveis", {{"n", "2"}})));
+    vt_app_teste::esperar_ate([&] { return tela->findChild<QFrame*>(QStringLiteral("banner_pacotes"))->isVisible(); }, std::chrono::seconds(5));
+    EXPECT_EQ(tela->findChild<QLabel*>(QStringLiteral("lbl_pacotes"))->text(), QString::fromStdString(t("pacotes.disponiveis", {{"n", "2"}})));
     tela->_abrir_dialog_pacotes();
     ASSERT_TRUE(tela->_dlg_pacotes);
     const auto tags = tela->_dlg_pacotes->findChildren<QLabel*>(QStringLiteral("tag"));
@@ -479,10 +479,10 @@ TEST_F(TelaExp, AvisoDeAtualizacaoEPacotes)
     instalar[1]->click();
     std::thread([pendente] { pendente(true, "ok"); }).join();
     vt_app_teste::esperar_ate([&] { return tela->_pacotes_disponiveis.empty(); }, std::chrono::seconds(5));
-    EXPECT_TRUE(tela->_banner_pacotes->isVisible());
+    EXPECT_TRUE(tela->findChild<QFrame*>(QStringLiteral("banner_pacotes"))->isVisible());
     relogio.avancar(1500);
     vt_app_teste::esperar_ate([&] { return !tela->_dlg_pacotes; }, std::chrono::seconds(5));
-    EXPECT_FALSE(tela->_banner_pacotes->isVisible());
+    EXPECT_FALSE(tela->findChild<QFrame*>(QStringLiteral("banner_pacotes"))->isVisible());
     EXPECT_FALSE(tela->_dlg_pacotes);
     te::TelaExperimentos::instalar_pacote_fn = salvo;
 

@@ -180,7 +180,7 @@ TEST_F(TelaExp, AberturaLeNoTrabalhadorSemPerderOQueChegaNoMeio)
         EXPECT_NE(item_texto(t("comum.carregando")), nullptr) << "the list says it is coming";
         EXPECT_TRUE(tela_->_lista->specs().empty());
         // It answers: the options menu opens and closes.
-        tela_->_btn_opcoes->click();
+        tela_->findChild<QPushButton*>(QStringLiteral("btn_opcoes"))->click();
         vt_app_teste::esvaziar_fila();
         EXPECT_TRUE(tela_->_overlay_opcoes);
         tela_->_fechar_opcoes();
@@ -201,7 +201,7 @@ TEST_F(TelaExp, AberturaLeNoTrabalhadorSemPerderOQueChegaNoMeio)
         EXPECT_EQ(item_texto(t("comum.carregando")), nullptr);
         EXPECT_EQ(tela_->_modo_lixeira, c.no_meio == NoMeio::foi_a_lixeira);
         if (c.no_meio == NoMeio::sync_trouxe_um) {
-            EXPECT_TRUE(tela_->_banner_sync->isVisibleTo(tela_));
+            EXPECT_TRUE(tela_->findChild<QFrame*>(QStringLiteral("banner_sync"))->isVisibleTo(tela_));
         }
         if (c.no_meio != NoMeio::foi_a_lixeira) {
             EXPECT_EQ(tela_->_ids_render.size(), c.nomes_no_fim.size());
@@ -309,7 +309,7 @@ TEST_F(TelaExp, RedesenhoEmTurnosNaoPerdeASegundaEntrega)
         vt_app_teste::esvaziar_fila();
         EXPECT_EQ(nomes(), (std::set<std::string>{"A", "B", "C", "D"}));
         EXPECT_EQ(tela_->_ids_render.size(), 4u);
-        EXPECT_TRUE(tela_->_banner_sync->isVisibleTo(tela_));
+        EXPECT_TRUE(tela_->findChild<QFrame*>(QStringLiteral("banner_sync"))->isVisibleTo(tela_));
         delete tela_.data();
         vt_app_teste::esvaziar_fila();
     }
@@ -472,8 +472,8 @@ TEST_F(TelaExp, ExperimentosNovosDesdeAUltimaVisita)
     const J copia = ger::duplicar(ger::listar("aula")[0], "aula");
     auto* tela = abrir();
     EXPECT_EQ(tela->_n_novos_construcao, 1);
-    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return tela->_banner_sync->isVisible(); }, std::chrono::seconds(5)));
-    EXPECT_EQ(tela->_lbl_sync->text(),
+    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return tela->findChild<QFrame*>(QStringLiteral("banner_sync"))->isVisible(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(tela->findChild<QLabel*>(QStringLiteral("lbl_sync"))->text(),
               QString::fromStdString(t("experimentos.sync_banner_recebido",
                                        {{"lista", t("experimentos.sync_novo_singular", {{"n", "1"}})}})));
     EXPECT_EQ(te::TelaExperimentos::_carregar_ids_conhecidos("aula"), tela->_ids_render);
@@ -533,9 +533,9 @@ TEST_F(TelaExp, BannerDoSyncGuardaOsIdsNumTrabalhador)
             threads.clear();
             nices.clear();
         }
-        tela->_banner_sync->hide();
+        tela->findChild<QFrame*>(QStringLiteral("banner_sync"))->hide();
         tela->_exibir_banner_sync(1, 0);
-        EXPECT_TRUE(tela->_banner_sync->isVisibleTo(tela));
+        EXPECT_TRUE(tela->findChild<QFrame*>(QStringLiteral("banner_sync"))->isVisibleTo(tela));
         ASSERT_TRUE(vt_app_teste::esperar_ate(
             [&] {
                 std::lock_guard<std::mutex> g(mx);

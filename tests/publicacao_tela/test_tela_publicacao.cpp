@@ -385,10 +385,10 @@ TEST_F(TelaPub, PendenciasDesenhamUmaVez)
     };
     s.aprovar_escopo_all = [](const std::string&, const std::string&) { return false; };
     auto* tela = abrir();
-    ASSERT_NE(tela->_btn_pendencias, nullptr);
-    EXPECT_TRUE(esperar_ate([&] { return tela->_btn_pendencias->text().contains(QStringLiteral("(2) \u26A0")); }));
+    ASSERT_NE(tela->findChild<QPushButton*>(QStringLiteral("btn_pendencias")), nullptr);
+    EXPECT_TRUE(esperar_ate([&] { return tela->findChild<QPushButton*>(QStringLiteral("btn_pendencias"))->text().contains(QStringLiteral("(2) \u26A0")); }));
     segurar->store(true);
-    tela->_btn_pendencias->click();
+    tela->findChild<QPushButton*>(QStringLiteral("btn_pendencias"))->click();
     tela->_renderizar_lista();  // a second drawing while the first fetch runs
     ASSERT_TRUE(esperar_ate([&] { return entraram->load() >= 2; })) << entraram->load();
     soltar->soltar();
@@ -425,10 +425,10 @@ TEST_F(TelaPub, UmaSoCadeiaDeSincronizacao)
     pc::servicos().status_publicados = [](const std::string&, const std::string&) { return J::object(); };
     auto* tela = abrir();
     for (int i = 0; i < 3; ++i) {
-        tela->_btn_sync->click();
-        EXPECT_FALSE(tela->_btn_sync->isEnabled());
+        tela->findChild<QPushButton*>(QStringLiteral("btn_sync"))->click();
+        EXPECT_FALSE(tela->findChild<QPushButton*>(QStringLiteral("btn_sync"))->isEnabled());
         relogio.avancar(4000);
-        EXPECT_TRUE(tela->_btn_sync->isEnabled());
+        EXPECT_TRUE(tela->findChild<QPushButton*>(QStringLiteral("btn_sync"))->isEnabled());
     }
     relogio.avancar(5000);
     const int antes = ciclos.load();
@@ -458,7 +458,7 @@ TEST_F(TelaPub, OQueOSyncTrouxeApareceNaLista)
     }
     tela->_verificar_resultado_sync();
     EXPECT_TRUE(na_lista(a["id"]));
-    EXPECT_FALSE(tela->_lbl_sync->text().isEmpty());
+    EXPECT_FALSE(tela->findChild<QLabel*>(QStringLiteral("lbl_sync"))->text().isEmpty());
 
     const J b = semear("veio depois");
     ASSERT_FALSE(na_lista(b["id"]));
@@ -494,7 +494,7 @@ TEST_F(TelaPub, TravaEOcultacaoDoSyncRedesenhamOCartao)
     EXPECT_FALSE(tem(t("experimentos.editar")));
     EXPECT_TRUE(tem("\U0001F512 " + t("experimentos.travado_btn")));
     EXPECT_EQ(texto_botao(id, "disp"), t("experimentos.oculto_aluno"));
-    EXPECT_TRUE(tela->_banner_sync->isHidden()) << "nothing was received: nothing to announce";
+    EXPECT_TRUE(tela->findChild<QFrame*>(QStringLiteral("banner_sync"))->isHidden()) << "nothing was received: nothing to announce";
 }
 
 // A published card's visibility comes from its status: a status fetch in

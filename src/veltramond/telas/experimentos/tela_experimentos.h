@@ -173,18 +173,11 @@ public:
     QPointer<FiltroCliqueFora> _bind_fora_opcoes;     // its outside-click watcher
     int _sh = 0, _font_item = 0, _font_botao = 0, _btn_h = 0;
     QLabel* lbl_titulo = nullptr;
-    QPushButton* _btn_pendencias = nullptr;  // only for the Responsible Professor
-    QFrame* _area = nullptr;
     _ListaExperimentos* _lista = nullptr;
     CTkScrollRapido* scroll = nullptr;
-    QFrame* _frame_btns = nullptr;
-    QPushButton *_btn_voltar = nullptr, *btn_lixeira = nullptr, *_btn_limpar_lixeira = nullptr, *_btn_sync = nullptr,
-                *_btn_cfg = nullptr, *_btn_novo = nullptr, *_btn_opcoes = nullptr, *_btn_mini = nullptr,
-                *_btn_senha = nullptr;
+    QPushButton* btn_lixeira = nullptr;
     comum::utils::IdAfter _piscar_job = 0;
     bool _piscar_estado = false;
-    QFrame *_banner_pacotes = nullptr, *_banner_sync = nullptr;
-    QLabel *_lbl_pacotes = nullptr, *_lbl_sync = nullptr;
     std::vector<json> _pacotes_disponiveis;
     std::map<std::string, bool> _resumo_expandido;
     std::map<std::string, json> _status_pub;
@@ -315,6 +308,14 @@ protected:
 
 private:
     // Kept by the screen and its publication side only.
+    // Its widgets (tests find them by their object names).
+    QPushButton* _btn_pendencias = nullptr;  // only for the Responsible Professor
+    QFrame* _area = nullptr;
+    QFrame* _frame_btns = nullptr;
+    QPushButton *_btn_voltar = nullptr, *_btn_limpar_lixeira = nullptr, *_btn_sync = nullptr, *_btn_cfg = nullptr,
+                *_btn_novo = nullptr, *_btn_opcoes = nullptr, *_btn_mini = nullptr, *_btn_senha = nullptr;
+    QFrame *_banner_pacotes = nullptr, *_banner_sync = nullptr;
+    QLabel *_lbl_pacotes = nullptr, *_lbl_sync = nullptr;
     QLabel* _lbl_resp = nullptr;                      // Responsible Professor's banner text
     bool _eh_responsavel = false;
     std::set<std::string> _mini_disponiveis;

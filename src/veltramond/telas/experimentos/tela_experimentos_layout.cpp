@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include <QGraphicsView>
 #include <QHBoxLayout>
@@ -92,6 +93,7 @@ void TelaExperimentos::_montar_banner_responsavel(QVBoxLayout* raiz)
     lb->addWidget(l2);
     lb->addStretch(1);
     _btn_pendencias = new QPushButton(tq("experimentos.pendencias_btn"), banner);
+    _btn_pendencias->setObjectName(QStringLiteral("btn_pendencias"));
     const int hp = std::max(28, sh / 32);
     _btn_pendencias->setFixedSize(std::max(120, sh / 8), hp);
     QFont fp = _btn_pendencias->font();
@@ -158,6 +160,11 @@ void TelaExperimentos::_montar_banners_ocultos(QVBoxLayout* raiz)
                                      _lbl_pacotes, true);
     _banner_sync = _banner_oculto(QStringLiteral("#1A3320"), QStringLiteral("#A5D6A7"), QStringLiteral("#1B5E20"), _lbl_sync,
                                   false);
+    // Named for the tests, which find them so.
+    _banner_pacotes->setObjectName(QStringLiteral("banner_pacotes"));
+    _banner_sync->setObjectName(QStringLiteral("banner_sync"));
+    _lbl_pacotes->setObjectName(QStringLiteral("lbl_pacotes"));
+    _lbl_sync->setObjectName(QStringLiteral("lbl_sync"));
     raiz->addWidget(_banner_pacotes);
     raiz->addWidget(_banner_sync);
 }
@@ -205,6 +212,12 @@ void TelaExperimentos::_montar_barra(QVBoxLayout* raiz)
     }
     _btn_novo = _botao_barra(tq("experimentos.novo"), std::max(175, sh / 5), QStringLiteral("#2B5EA7"), QStringLiteral("#1E4580"), true);
     _btn_opcoes = _botao_barra(tq("experimentos.opcoes_btn"), std::max(110, sh / 9), g30, g20);
+    const std::pair<QPushButton*, const char*> nomes[] = {
+        {_btn_voltar, "btn_voltar"}, {btn_lixeira, "btn_lixeira"}, {_btn_limpar_lixeira, "btn_limpar_lixeira"},
+        {_btn_sync, "btn_sync"},     {_btn_senha, "btn_senha"},    {_btn_mini, "btn_mini"},
+        {_btn_cfg, "btn_cfg"},       {_btn_novo, "btn_novo"},      {_btn_opcoes, "btn_opcoes"}};
+    for (const auto& [botao, nome] : nomes)
+        if (botao != nullptr) botao->setObjectName(QLatin1String(nome));
     lbtn->addWidget(_btn_voltar);
     lbtn->addSpacing(12);
     lbtn->addWidget(btn_lixeira);
