@@ -234,10 +234,10 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
         exp->_status_pub[dois["id"].get<std::string>()] = {{"publicado_em", "2026-09-03T14:11:29+00:00"},
                                                            {"srv_status", "ativo_visivel"}, {"disponivel", true},
                                                            {"oculto_campi", nlohmann::json::array()}};
-        exp->_pub->_popup_publicacao(dois);
+        exp->publicacao()->_popup_publicacao(dois);
         foto(QStringLiteral("experimentos_pub_detalhes"));
         if (auto* b = app->findChild<QPushButton*>(QStringLiteral("btn_fechar_popup"))) b->click();
-        exp->_pub->_popup_estado_publicado(dois);
+        exp->publicacao()->_popup_estado_publicado(dois);
         foto(QStringLiteral("experimentos_pub_visibilidade"));
         for (auto* b : app->findChildren<QPushButton*>())
             if (b->isVisible() && b->text() == veltramond::base::i18n::tq("comum.fechar")) b->click();

@@ -113,7 +113,7 @@ protected:
         // worker, after the list is drawn.
         vt_app_teste::esperar_ate(
             [this] {
-                return tela_->_lista->_vista()->viewport()->width() > 10 && !tela_->lista_carregando() &&
+                return tela_->lista()->_vista()->viewport()->width() > 10 && !tela_->lista_carregando() &&
                        tela_->abertura_concluida();
             },
             std::chrono::seconds(5));
@@ -130,7 +130,7 @@ protected:
     // The n-th canvas text item that reads `texto`.
     QGraphicsItem* item_texto(const std::string& texto, int n = 0) {
         std::vector<QGraphicsSimpleTextItem*> achados;
-        for (QGraphicsItem* it : tela_->_lista->_cv()->items(Qt::AscendingOrder))
+        for (QGraphicsItem* it : tela_->lista()->_cv()->items(Qt::AscendingOrder))
             if (auto* s = dynamic_cast<QGraphicsSimpleTextItem*>(it); s && s->text() == QString::fromStdString(texto))
                 achados.push_back(s);
         std::sort(achados.begin(), achados.end(), [](auto* a, auto* b) { return a->scenePos().y() < b->scenePos().y(); });
@@ -138,7 +138,7 @@ protected:
     }
     void clicar(QGraphicsItem* item) {
         ASSERT_NE(item, nullptr);
-        auto* lista = tela_->_lista;
+        auto* lista = tela_->lista();
         lista->_ao_clicar(lista->_vista()->mapFromScene(item->sceneBoundingRect().center()));
         vt_app_teste::esvaziar_fila();
     }

@@ -14,7 +14,7 @@ TEST_F(TelaExp, CardsOrdenadosENumeradosComBarraDoPerfil)
     semear("pesquisa", "so_pesquisa");
     auto* tela = abrir();
     EXPECT_EQ(tela->lbl_titulo->text(), QString::fromStdString(t("experimentos.titulo_aula")));
-    const auto& specs = tela->_lista->specs();
+    const auto& specs = tela->lista()->specs();
     ASSERT_EQ(specs.size(), 3u);
     EXPECT_EQ(specs[0].titulo, "Alpha  \u2014  x3");
     EXPECT_EQ(specs[1].titulo, "beta  \u2014  x1");
@@ -31,11 +31,11 @@ TEST_F(TelaExp, CardsOrdenadosENumeradosComBarraDoPerfil)
 
     // Summary toggle expands the card and survives a trip through the trash.
     clicar(item_texto("\u25BC " + t("experimentos.resumo"), 0));
-    ASSERT_FALSE(tela->_lista->specs().empty());
-    ASSERT_TRUE(tela->_lista->specs()[0].fases.has_value());
+    ASSERT_FALSE(tela->lista()->specs().empty());
+    ASSERT_TRUE(tela->lista()->specs()[0].fases.has_value());
     tela->_toggle_lixeira();
     tela->_toggle_lixeira();
-    EXPECT_TRUE(tela->_lista->specs()[0].fases.has_value());
+    EXPECT_TRUE(tela->lista()->specs()[0].fases.has_value());
     capturar(tela, "experimentos_1920_resumo.png");
 }
 
@@ -50,7 +50,7 @@ TEST_F(TelaExp, PesquisadorTemMiniEPesquisaMudaTitulo)
     ASSERT_NE(tela->findChild<QPushButton*>(QStringLiteral("btn_mini")), nullptr);
     ASSERT_NE(tela->findChild<QPushButton*>(QStringLiteral("btn_pendencias")), nullptr);
     EXPECT_EQ(tela->lbl_titulo->text(), QString::fromStdString(t("experimentos.titulo_pesquisa")));
-    EXPECT_EQ(tela->_lista->specs()[0].botoes.size(), 10u);
+    EXPECT_EQ(tela->lista()->specs()[0].botoes.size(), 10u);
     EXPECT_EQ(tela->_btn_h, 36);
     capturar(tela, "experimentos_1366.png");
 }
@@ -62,15 +62,15 @@ TEST_F(TelaExp, LixeiraIdaEVoltaRelataCadaPasso)
     auto* tela = abrir();
     clicar(item_texto(t("experimentos.excluir"), 0));
     EXPECT_EQ(ger::listar("aula").size(), 1u);
-    EXPECT_EQ(tela->_lista->specs().size(), 1u);
+    EXPECT_EQ(tela->lista()->specs().size(), 1u);
     ger::excluir("aula", b["id"]);
 
     tela->_toggle_lixeira();
     EXPECT_EQ(tela->lbl_titulo->text(), QString::fromStdString(t("experimentos.lixeira_aula")));
     EXPECT_FALSE(tela->btn_lixeira->isVisible());
     EXPECT_TRUE(tela->findChild<QPushButton*>(QStringLiteral("btn_limpar_lixeira"))->isVisible());
-    ASSERT_EQ(tela->_lista->specs().size(), 2u);
-    EXPECT_EQ(tela->_lista->specs()[0].numero, 0);
+    ASSERT_EQ(tela->lista()->specs().size(), 2u);
+    EXPECT_EQ(tela->lista()->specs()[0].numero, 0);
     capturar(tela, "experimentos_lixeira.png");
 
     clicar(item_texto(t("experimentos.restaurar"), 0));
@@ -154,7 +154,7 @@ TEST_F(TelaExp, TesteSemFasesRecusadoComAviso)
 TEST_F(TelaExp, ListaColunasAtualizacaoNoLugarEDestaque)
 {
     auto* tela = abrir();
-    auto* lista = tela->_lista;
+    auto* lista = tela->lista();
     std::vector<std::string> cliques;
     auto botao = [&](const std::string& texto, const std::string& chave = "") {
         return ex::BotaoCard{chave, texto, "gray30", "gray20", "", [&cliques, texto] { cliques.push_back(texto); }};
@@ -269,7 +269,7 @@ TEST_F(TelaExp, DuplicarAquiOuNoOutroAmbiente)
     EXPECT_EQ(ger::listar("pesquisa")[0]["nome"], "orig (c\u00f3pia)");
     ASSERT_FALSE(ger::listar("pesquisa").empty());
     EXPECT_EQ(ger::listar("pesquisa")[0]["travado"], false);
-    EXPECT_EQ(tela->_lista->specs().size(), 1u);
+    EXPECT_EQ(tela->lista()->specs().size(), 1u);
     auto* toast = tela->findChild<QFrame*>(QStringLiteral("area_lista"))->findChild<QLabel*>(QStringLiteral("toast"));
     ASSERT_NE(toast, nullptr);
     EXPECT_TRUE(toast->text().contains(QString::fromStdString(t("experimentos.ambiente_pesquisa"))));
@@ -282,7 +282,7 @@ TEST_F(TelaExp, DuplicarAquiOuNoOutroAmbiente)
     tela->_duplicar(orig);
     tela->_pop_dup->findChild<QPushButton*>(QStringLiteral("dup_este"))->click();
     EXPECT_EQ(ger::listar("aula").size(), 2u);
-    EXPECT_EQ(tela->_lista->specs().size(), 2u);
+    EXPECT_EQ(tela->lista()->specs().size(), 2u);
 }
 
 // Archives through the screen: an import whose name exists asks first; the
@@ -315,7 +315,7 @@ TEST_F(TelaExp, ImportarPerguntaEExportarTodosNaoSobrescreve)
     EXPECT_EQ(ger::listar("aula").size(), 2u);
     tela->_importar();
     EXPECT_EQ(ger::listar("aula").size(), 3u);
-    EXPECT_EQ(tela->_lista->specs().size(), 3u);
+    EXPECT_EQ(tela->lista()->specs().size(), 3u);
 
     tela->_exportar_todos();
     int n = 0;
@@ -672,7 +672,7 @@ TEST_F(TelaExp, CliqueForaFechaMenuEPopover)
     ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !tela->_bind_fora_opcoes.isNull(); }, std::chrono::seconds(2)));
     pressionar(tela->_overlay_opcoes, QPoint(2, 2));  // on the menu's own frame
     EXPECT_TRUE(tela->_overlay_opcoes);
-    pressionar(tela->_lista->_vista()->viewport(), QPoint(5, 400));
+    pressionar(tela->lista()->_vista()->viewport(), QPoint(5, 400));
     EXPECT_FALSE(tela->_overlay_opcoes);
     EXPECT_FALSE(tela->_bind_fora_opcoes);
 
@@ -684,7 +684,7 @@ TEST_F(TelaExp, CliqueForaFechaMenuEPopover)
     EXPECT_TRUE(tela->_pop_dup_bind);  // the popover's watcher stays
     pressionar(tela->_pop_dup, QPoint(1, 1));  // on the popover's border
     EXPECT_TRUE(tela->_pop_dup);
-    pressionar(tela->_lista->_vista()->viewport(), QPoint(5, 400));
+    pressionar(tela->lista()->_vista()->viewport(), QPoint(5, 400));
     EXPECT_FALSE(tela->_pop_dup);
     EXPECT_FALSE(tela->_pop_dup_bind);
 }
@@ -740,8 +740,8 @@ TEST_F(TelaExp, EscapeFechaOQueEstaPorCimaAntesDeSair)
          [&](te::TelaExperimentos* t) -> QWidget* {
              t->_status_pub[id] = {{"publicado_em", "2026-09-03T14:11:29+00:00"}, {"srv_status", "ativo_visivel"},
                                    {"disponivel", true}, {"oculto_campi", J::array()}};
-             t->_pub->_popup_estado_publicado(orig);
-             return t->_pub->sobreposicao();
+             t->publicacao()->_popup_estado_publicado(orig);
+             return t->publicacao()->sobreposicao();
          }},
         {"the empty-trash question",
          [](te::TelaExperimentos* t) -> QWidget* { t->_confirmar_limpar_lixeira(); return t->_dlg_limpar; }},

@@ -173,7 +173,9 @@ public:
     QPointer<FiltroCliqueFora> _bind_fora_opcoes;     // its outside-click watcher
     int _sh = 0, _font_item = 0, _font_botao = 0, _btn_h = 0;
     QLabel* lbl_titulo = nullptr;
-    _ListaExperimentos* _lista = nullptr;
+    // The list's view and the publication side, as the tests drive them.
+    _ListaExperimentos* lista() const { return _lista; }
+    PublicacaoTela* publicacao() const { return _pub; }
     CTkScrollRapido* scroll = nullptr;
     QPushButton* btn_lixeira = nullptr;
     comum::utils::IdAfter _piscar_job = 0;
@@ -300,14 +302,15 @@ public:
     };
     static SeletorArquivos seletor;
 
-    // The publication side (sync, badges, publishing, Mini); a child of the screen.
-    PublicacaoTela* _pub = nullptr;
 
 protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
     // Kept by the screen and its publication side only.
+    _ListaExperimentos* _lista = nullptr;
+    // The publication side (sync, badges, publishing, Mini); a child of the screen.
+    PublicacaoTela* _pub = nullptr;
     // Its widgets (tests find them by their object names).
     QPushButton* _btn_pendencias = nullptr;  // only for the Responsible Professor
     QFrame* _area = nullptr;
