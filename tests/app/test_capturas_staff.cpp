@@ -236,7 +236,7 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
     exp->_on_resultado_pacotes({{{"id", 1}, {"nome", "Figuras A"}, {"versao", "2"}, {"tipo", "figuras"}},
                                 {{"id", 2}, {"nome", "Sons do laboratório"}, {"versao", "1"}, {"tipo", "sons"},
                                  {"descricao", "Sons curtos para reforço e extinção."}}});
-    esperar_ate([&] { return exp->_banner_pacotes->isVisible(); }, std::chrono::seconds(5));
+    esperar_ate([&] { return exp->findChild<QFrame*>(QStringLiteral("banner_pacotes"))->isVisible(); }, std::chrono::seconds(5));
     foto(QStringLiteral("experimentos_pacotes"));
     exp->_abrir_dialog_pacotes();
     foto(QStringLiteral("experimentos_pacotes_dialogo"));
@@ -249,10 +249,10 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
         exp->_status_pub[dois["id"].get<std::string>()] = {{"publicado_em", "2026-09-03T14:11:29+00:00"},
                                                            {"srv_status", "ativo_visivel"}, {"disponivel", true},
                                                            {"oculto_campi", nlohmann::json::array()}};
-        exp->_pub->_popup_publicacao(dois);
+        exp->publicacao()->_popup_publicacao(dois);
         foto(QStringLiteral("experimentos_pub_detalhes"));
         if (auto* b = app->findChild<QPushButton*>(QStringLiteral("btn_fechar_popup"))) b->click();
-        exp->_pub->_popup_estado_publicado(dois);
+        exp->publicacao()->_popup_estado_publicado(dois);
         foto(QStringLiteral("experimentos_pub_visibilidade"));
         for (auto* b : app->findChildren<QPushButton*>())
             if (b->isVisible() && b->text() == veltramond::base::i18n::tq("comum.fechar")) b->click();

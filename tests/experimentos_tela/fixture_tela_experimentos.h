@@ -113,7 +113,7 @@ protected:
         // worker, after the list is drawn.
         vt_app_teste::esperar_ate(
             [this] {
-                return tela_->_lista->_vista()->viewport()->width() > 10 && !tela_->lista_carregando() &&
+                return tela_->lista()->_vista()->viewport()->width() > 10 && !tela_->lista_carregando() &&
                        tela_->abertura_concluida();
             },
             std::chrono::seconds(5));
@@ -121,7 +121,7 @@ protected:
         // in a banner above the list: waited for, so that the list's place
         // no longer moves under the test.
         if (tela_->_n_novos_construcao > 0)
-            vt_app_teste::esperar_ate([this] { return tela_->_banner_sync->isVisible(); }, std::chrono::seconds(5));
+            vt_app_teste::esperar_ate([this] { return tela_->findChild<QFrame*>(QStringLiteral("banner_sync"))->isVisible(); }, std::chrono::seconds(5));
         vt_app_teste::esvaziar_fila();
         veltramond::telas::comum::aguardar_trabalhos(std::chrono::seconds(5));
         vt_app_teste::esvaziar_fila();
@@ -130,7 +130,7 @@ protected:
     // The n-th canvas text item that reads `texto`.
     QGraphicsItem* item_texto(const std::string& texto, int n = 0) {
         std::vector<QGraphicsSimpleTextItem*> achados;
-        for (QGraphicsItem* it : tela_->_lista->_cv()->items(Qt::AscendingOrder))
+        for (QGraphicsItem* it : tela_->lista()->_cv()->items(Qt::AscendingOrder))
             if (auto* s = dynamic_cast<QGraphicsSimpleTextItem*>(it); s && s->text() == QString::fromStdString(texto))
                 achados.push_back(s);
         std::sort(achados.begin(), achados.end(), [](auto* a, auto* b) { return a->scenePos().y() < b->scenePos().y(); });
@@ -138,7 +138,7 @@ protected:
     }
     void clicar(QGraphicsItem* item) {
         ASSERT_NE(item, nullptr);
-        auto* lista = tela_->_lista;
+        auto* lista = tela_->lista();
         lista->_ao_clicar(lista->_vista()->mapFromScene(item->sceneBoundingRect().center()));
         vt_app_teste::esvaziar_fila();
     }

@@ -14,7 +14,7 @@ TEST_F(TelaExp, CardsOrdenadosENumeradosComBarraDoPerfil)
     semear("pesquisa", "so_pesquisa");
     auto* tela = abrir();
     EXPECT_EQ(tela->lbl_titulo->text(), QString::fromStdString(t("experimentos.titulo_aula")));
-    const auto& specs = tela->_lista->specs();
+    const auto& specs = tela->lista()->specs();
     ASSERT_EQ(specs.size(), 3u);
     EXPECT_EQ(specs[0].titulo, "Alpha  \u2014  x3");
     EXPECT_EQ(specs[1].titulo, "beta  \u2014  x1");
@@ -22,20 +22,20 @@ TEST_F(TelaExp, CardsOrdenadosENumeradosComBarraDoPerfil)
     EXPECT_EQ(specs[2].numero, 3);
     EXPECT_EQ(tela->_ids_render.size(), 3u);
     EXPECT_TRUE(tela->_render_feito);
-    EXPECT_NE(tela->_btn_cfg, nullptr);
-    EXPECT_EQ(tela->_btn_mini, nullptr);
-    EXPECT_EQ(tela->_btn_pendencias, nullptr);
-    EXPECT_FALSE(tela->_btn_limpar_lixeira->isVisible());
+    EXPECT_NE(tela->findChild<QPushButton*>(QStringLiteral("btn_cfg")), nullptr);
+    EXPECT_EQ(tela->findChild<QPushButton*>(QStringLiteral("btn_mini")), nullptr);
+    EXPECT_EQ(tela->findChild<QPushButton*>(QStringLiteral("btn_pendencias")), nullptr);
+    EXPECT_FALSE(tela->findChild<QPushButton*>(QStringLiteral("btn_limpar_lixeira"))->isVisible());
     ASSERT_NE(item_texto("1."), nullptr);
     capturar(tela, "experimentos_1920.png");
 
     // Summary toggle expands the card and survives a trip through the trash.
     clicar(item_texto("\u25BC " + t("experimentos.resumo"), 0));
-    ASSERT_FALSE(tela->_lista->specs().empty());
-    ASSERT_TRUE(tela->_lista->specs()[0].fases.has_value());
+    ASSERT_FALSE(tela->lista()->specs().empty());
+    ASSERT_TRUE(tela->lista()->specs()[0].fases.has_value());
     tela->_toggle_lixeira();
     tela->_toggle_lixeira();
-    EXPECT_TRUE(tela->_lista->specs()[0].fases.has_value());
+    EXPECT_TRUE(tela->lista()->specs()[0].fases.has_value());
     capturar(tela, "experimentos_1920_resumo.png");
 }
 
@@ -46,11 +46,11 @@ TEST_F(TelaExp, PesquisadorTemMiniEPesquisaMudaTitulo)
     app->sessao()["eh_responsavel"] = true;
     semear("pesquisa", "p1");
     auto* tela = abrir(1366, 768);
-    EXPECT_EQ(tela->_btn_cfg, nullptr);
-    ASSERT_NE(tela->_btn_mini, nullptr);
-    ASSERT_NE(tela->_btn_pendencias, nullptr);
+    EXPECT_EQ(tela->findChild<QPushButton*>(QStringLiteral("btn_cfg")), nullptr);
+    ASSERT_NE(tela->findChild<QPushButton*>(QStringLiteral("btn_mini")), nullptr);
+    ASSERT_NE(tela->findChild<QPushButton*>(QStringLiteral("btn_pendencias")), nullptr);
     EXPECT_EQ(tela->lbl_titulo->text(), QString::fromStdString(t("experimentos.titulo_pesquisa")));
-    EXPECT_EQ(tela->_lista->specs()[0].botoes.size(), 10u);
+    EXPECT_EQ(tela->lista()->specs()[0].botoes.size(), 10u);
     EXPECT_EQ(tela->_btn_h, 36);
     capturar(tela, "experimentos_1366.png");
 }
@@ -62,15 +62,15 @@ TEST_F(TelaExp, LixeiraIdaEVoltaRelataCadaPasso)
     auto* tela = abrir();
     clicar(item_texto(t("experimentos.excluir"), 0));
     EXPECT_EQ(ger::listar("aula").size(), 1u);
-    EXPECT_EQ(tela->_lista->specs().size(), 1u);
+    EXPECT_EQ(tela->lista()->specs().size(), 1u);
     ger::excluir("aula", b["id"]);
 
     tela->_toggle_lixeira();
     EXPECT_EQ(tela->lbl_titulo->text(), QString::fromStdString(t("experimentos.lixeira_aula")));
     EXPECT_FALSE(tela->btn_lixeira->isVisible());
-    EXPECT_TRUE(tela->_btn_limpar_lixeira->isVisible());
-    ASSERT_EQ(tela->_lista->specs().size(), 2u);
-    EXPECT_EQ(tela->_lista->specs()[0].numero, 0);
+    EXPECT_TRUE(tela->findChild<QPushButton*>(QStringLiteral("btn_limpar_lixeira"))->isVisible());
+    ASSERT_EQ(tela->lista()->specs().size(), 2u);
+    EXPECT_EQ(tela->lista()->specs()[0].numero, 0);
     capturar(tela, "experimentos_lixeira.png");
 
     clicar(item_texto(t("experimentos.restaurar"), 0));
@@ -84,7 +84,7 @@ TEST_F(TelaExp, LixeiraIdaEVoltaRelataCadaPasso)
     vt_app_teste::esvaziar_fila();
     EXPECT_TRUE(ger::listar_lixeira("aula").empty());
     EXPECT_TRUE(tela->_modo_lixeira);
-    EXPECT_FALSE(tela->_btn_limpar_lixeira->isVisible());
+    EXPECT_FALSE(tela->findChild<QPushButton*>(QStringLiteral("btn_limpar_lixeira"))->isVisible());
     ASSERT_NE(item_texto(t("experimentos.lixeira_vazia")), nullptr);
 
     // Nothing to confirm on an empty trash.
@@ -154,7 +154,7 @@ TEST_F(TelaExp, TesteSemFasesRecusadoComAviso)
 TEST_F(TelaExp, ListaColunasAtualizacaoNoLugarEDestaque)
 {
     auto* tela = abrir();
-    auto* lista = tela->_lista;
+    auto* lista = tela->lista();
     std::vector<std::string> cliques;
     auto botao = [&](const std::string& texto, const std::string& chave = "") {
         return ex::BotaoCard{chave, texto, "gray30", "gray20", "", [&cliques, texto] { cliques.push_back(texto); }};
@@ -269,20 +269,20 @@ TEST_F(TelaExp, DuplicarAquiOuNoOutroAmbiente)
     EXPECT_EQ(ger::listar("pesquisa")[0]["nome"], "orig (c\u00f3pia)");
     ASSERT_FALSE(ger::listar("pesquisa").empty());
     EXPECT_EQ(ger::listar("pesquisa")[0]["travado"], false);
-    EXPECT_EQ(tela->_lista->specs().size(), 1u);
-    auto* toast = tela->_area->findChild<QLabel*>(QStringLiteral("toast"));
+    EXPECT_EQ(tela->lista()->specs().size(), 1u);
+    auto* toast = tela->findChild<QFrame*>(QStringLiteral("area_lista"))->findChild<QLabel*>(QStringLiteral("toast"));
     ASSERT_NE(toast, nullptr);
     EXPECT_TRUE(toast->text().contains(QString::fromStdString(t("experimentos.ambiente_pesquisa"))));
     // The toast floats over the list: the cards do not move while it shows,
     // and a click through it still reaches them.
-    EXPECT_LT(tela->_area->layout()->indexOf(toast), 0) << "the toast takes a place in the column";
+    EXPECT_LT(tela->findChild<QFrame*>(QStringLiteral("area_lista"))->layout()->indexOf(toast), 0) << "the toast takes a place in the column";
     EXPECT_TRUE(toast->testAttribute(Qt::WA_TransparentForMouseEvents));
     EXPECT_TRUE(toast->isVisible());
 
     tela->_duplicar(orig);
     tela->_pop_dup->findChild<QPushButton*>(QStringLiteral("dup_este"))->click();
     EXPECT_EQ(ger::listar("aula").size(), 2u);
-    EXPECT_EQ(tela->_lista->specs().size(), 2u);
+    EXPECT_EQ(tela->lista()->specs().size(), 2u);
 }
 
 // Archives through the screen: an import whose name exists asks first; the
@@ -315,7 +315,7 @@ TEST_F(TelaExp, ImportarPerguntaEExportarTodosNaoSobrescreve)
     EXPECT_EQ(ger::listar("aula").size(), 2u);
     tela->_importar();
     EXPECT_EQ(ger::listar("aula").size(), 3u);
-    EXPECT_EQ(tela->_lista->specs().size(), 3u);
+    EXPECT_EQ(tela->lista()->specs().size(), 3u);
 
     tela->_exportar_todos();
     int n = 0;
@@ -432,7 +432,7 @@ TEST_F(TelaExp, BannerDePacotesNoSingularENoPlural)
     for (const Caso& c : casos) {
         veltramond::base::i18n::carregar(c.idioma);
         tela->_mostrar_banner_pacotes(std::vector<J>(c.n, pacote));
-        EXPECT_EQ(tela->_lbl_pacotes->text().toStdString(), c.texto) << c.idioma << " " << c.n;
+        EXPECT_EQ(tela->findChild<QLabel*>(QStringLiteral("lbl_pacotes"))->text().toStdString(), c.texto) << c.idioma << " " << c.n;
     }
     veltramond::base::i18n::carregar("pt");
 }
@@ -442,14 +442,14 @@ TEST_F(TelaExp, AvisoDeAtualizacaoEPacotes)
     auto* tela = abrir();
     tela->_on_resultado_update(true);
     vt_app_teste::esperar_ate([&] { return tela->_piscar_job != 0; }, std::chrono::seconds(5));
-    EXPECT_EQ(tela->_btn_cfg->text(), QString::fromStdString(t("experimentos.configuracoes_update")));
+    EXPECT_EQ(tela->findChild<QPushButton*>(QStringLiteral("btn_cfg"))->text(), QString::fromStdString(t("experimentos.configuracoes_update")));
     EXPECT_TRUE(tela->_piscar_estado);
 
     std::vector<J> pacotes{{{"id", 1}, {"nome", "Figuras A"}, {"versao", "2"}, {"tipo", "figuras"}},
                            {{"id", 2}, {"nome", "Outro"}, {"versao", "1"}, {"tipo", "sons"}, {"descricao", "d"}}};
     tela->_on_resultado_pacotes(pacotes);
-    vt_app_teste::esperar_ate([&] { return tela->_banner_pacotes->isVisible(); }, std::chrono::seconds(5));
-    EXPECT_EQ(tela->_lbl_pacotes->text(), QString::fromStdString(t("pacotes.disponiveis", {{"n", "2"}})));
+    vt_app_teste::esperar_ate([&] { return tela->findChild<QFrame*>(QStringLiteral("banner_pacotes"))->isVisible(); }, std::chrono::seconds(5));
+    EXPECT_EQ(tela->findChild<QLabel*>(QStringLiteral("lbl_pacotes"))->text(), QString::fromStdString(t("pacotes.disponiveis", {{"n", "2"}})));
     tela->_abrir_dialog_pacotes();
     ASSERT_TRUE(tela->_dlg_pacotes);
     const auto tags = tela->_dlg_pacotes->findChildren<QLabel*>(QStringLiteral("tag"));
@@ -479,10 +479,10 @@ TEST_F(TelaExp, AvisoDeAtualizacaoEPacotes)
     instalar[1]->click();
     std::thread([pendente] { pendente(true, "ok"); }).join();
     vt_app_teste::esperar_ate([&] { return tela->_pacotes_disponiveis.empty(); }, std::chrono::seconds(5));
-    EXPECT_TRUE(tela->_banner_pacotes->isVisible());
+    EXPECT_TRUE(tela->findChild<QFrame*>(QStringLiteral("banner_pacotes"))->isVisible());
     relogio.avancar(1500);
     vt_app_teste::esperar_ate([&] { return !tela->_dlg_pacotes; }, std::chrono::seconds(5));
-    EXPECT_FALSE(tela->_banner_pacotes->isVisible());
+    EXPECT_FALSE(tela->findChild<QFrame*>(QStringLiteral("banner_pacotes"))->isVisible());
     EXPECT_FALSE(tela->_dlg_pacotes);
     te::TelaExperimentos::instalar_pacote_fn = salvo;
 
@@ -672,7 +672,7 @@ TEST_F(TelaExp, CliqueForaFechaMenuEPopover)
     ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !tela->_bind_fora_opcoes.isNull(); }, std::chrono::seconds(2)));
     pressionar(tela->_overlay_opcoes, QPoint(2, 2));  // on the menu's own frame
     EXPECT_TRUE(tela->_overlay_opcoes);
-    pressionar(tela->_lista->_vista()->viewport(), QPoint(5, 400));
+    pressionar(tela->lista()->_vista()->viewport(), QPoint(5, 400));
     EXPECT_FALSE(tela->_overlay_opcoes);
     EXPECT_FALSE(tela->_bind_fora_opcoes);
 
@@ -684,7 +684,7 @@ TEST_F(TelaExp, CliqueForaFechaMenuEPopover)
     EXPECT_TRUE(tela->_pop_dup_bind);  // the popover's watcher stays
     pressionar(tela->_pop_dup, QPoint(1, 1));  // on the popover's border
     EXPECT_TRUE(tela->_pop_dup);
-    pressionar(tela->_lista->_vista()->viewport(), QPoint(5, 400));
+    pressionar(tela->lista()->_vista()->viewport(), QPoint(5, 400));
     EXPECT_FALSE(tela->_pop_dup);
     EXPECT_FALSE(tela->_pop_dup_bind);
 }
@@ -740,8 +740,8 @@ TEST_F(TelaExp, EscapeFechaOQueEstaPorCimaAntesDeSair)
          [&](te::TelaExperimentos* t) -> QWidget* {
              t->_status_pub[id] = {{"publicado_em", "2026-09-03T14:11:29+00:00"}, {"srv_status", "ativo_visivel"},
                                    {"disponivel", true}, {"oculto_campi", J::array()}};
-             t->_pub->_popup_estado_publicado(orig);
-             return t->_pub->sobreposicao();
+             t->publicacao()->_popup_estado_publicado(orig);
+             return t->publicacao()->sobreposicao();
          }},
         {"the empty-trash question",
          [](te::TelaExperimentos* t) -> QWidget* { t->_confirmar_limpar_lixeira(); return t->_dlg_limpar; }},

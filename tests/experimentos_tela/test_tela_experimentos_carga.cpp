@@ -96,7 +96,7 @@ TEST_F(TelaExp, ListaDaAberturaUmTurnoDepoisDaPrimeiraPintura)
         if (mostrada) tela_->show();
         ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return !tela_->lista_carregando(); }, std::chrono::seconds(10)));
         ASSERT_EQ(leituras.size(), 1u);
-        EXPECT_EQ(tela_->_lista->specs().size(), 1u);
+        EXPECT_EQ(tela_->lista()->specs().size(), 1u);
         if (mostrada) {
             EXPECT_TRUE(leituras[0].pintada) << "the list came before the screen was painted";
             EXPECT_TRUE(leituras[0].timer) << "a timer due during the paint waited for the list";
@@ -178,9 +178,9 @@ TEST_F(TelaExp, AberturaLeNoTrabalhadorSemPerderOQueChegaNoMeio)
         vt_app_teste::esperar_ate([this] { return item_texto(t("comum.carregando")) != nullptr; }, std::chrono::seconds(5));
         EXPECT_TRUE(tela_->lista_carregando());
         EXPECT_NE(item_texto(t("comum.carregando")), nullptr) << "the list says it is coming";
-        EXPECT_TRUE(tela_->_lista->specs().empty());
+        EXPECT_TRUE(tela_->lista()->specs().empty());
         // It answers: the options menu opens and closes.
-        tela_->_btn_opcoes->click();
+        tela_->findChild<QPushButton*>(QStringLiteral("btn_opcoes"))->click();
         vt_app_teste::esvaziar_fila();
         EXPECT_TRUE(tela_->_overlay_opcoes);
         tela_->_fechar_opcoes();
@@ -196,12 +196,12 @@ TEST_F(TelaExp, AberturaLeNoTrabalhadorSemPerderOQueChegaNoMeio)
         vt_app_teste::esvaziar_fila();
 
         std::set<std::string> nomes;
-        for (const auto& s : tela_->_lista->specs()) nomes.insert(s.titulo);
+        for (const auto& s : tela_->lista()->specs()) nomes.insert(s.titulo);
         EXPECT_EQ(nomes, c.nomes_no_fim);
         EXPECT_EQ(item_texto(t("comum.carregando")), nullptr);
         EXPECT_EQ(tela_->_modo_lixeira, c.no_meio == NoMeio::foi_a_lixeira);
         if (c.no_meio == NoMeio::sync_trouxe_um) {
-            EXPECT_TRUE(tela_->_banner_sync->isVisibleTo(tela_));
+            EXPECT_TRUE(tela_->findChild<QFrame*>(QStringLiteral("banner_sync"))->isVisibleTo(tela_));
         }
         if (c.no_meio != NoMeio::foi_a_lixeira) {
             EXPECT_EQ(tela_->_ids_render.size(), c.nomes_no_fim.size());
@@ -242,7 +242,7 @@ TEST_F(TelaExp, RedesenhoEmTurnosNaoPerdeASegundaEntrega)
     namespace comum = veltramond::telas::comum;
     auto nomes = [this] {
         std::set<std::string> r;
-        for (const auto& s : tela_->_lista->specs()) r.insert(s.titulo);
+        for (const auto& s : tela_->lista()->specs()) r.insert(s.titulo);
         return r;
     };
     auto assentou = [this] { return !tela_->redesenho_em_curso() && comum::trabalhos_em_curso() == 0; };
@@ -309,7 +309,7 @@ TEST_F(TelaExp, RedesenhoEmTurnosNaoPerdeASegundaEntrega)
         vt_app_teste::esvaziar_fila();
         EXPECT_EQ(nomes(), (std::set<std::string>{"A", "B", "C", "D"}));
         EXPECT_EQ(tela_->_ids_render.size(), 4u);
-        EXPECT_TRUE(tela_->_banner_sync->isVisibleTo(tela_));
+        EXPECT_TRUE(tela_->findChild<QFrame*>(QStringLiteral("banner_sync"))->isVisibleTo(tela_));
         delete tela_.data();
         vt_app_teste::esvaziar_fila();
     }
@@ -363,7 +363,7 @@ TEST_F(TelaExp, ListagemSubstituidaLiberadaForaDaLinhaDaTela)
         const std::size_t antes = liberadas();
         semear("aula", "B");  // written: the store holds no listing ready
         if (como == Como::sync_em_turnos) tela_->_on_sync_concluido(1, 0);
-        else if (como == Como::direto) tela_->_toggle_resumo(tela_->_lista->specs().front().exp_id);
+        else if (como == Como::direto) tela_->_toggle_resumo(tela_->lista()->specs().front().exp_id);
         else if (como == Como::lixeira) tela_->_toggle_lixeira();
         else delete tela_.data();
         ASSERT_TRUE(vt_app_teste::esperar_ate(
@@ -401,7 +401,7 @@ TEST_F(TelaExp, ListaLongaDesenhaSoOQueSeVe)
     }
     ger::_salvar(ger::_caminho("aula"), lista);
     auto* tela = abrir();
-    auto* l = tela->_lista;
+    auto* l = tela->lista();
     ASSERT_EQ(l->specs().size(), static_cast<size_t>(N));
     ASSERT_EQ(l->faixas().size(), static_cast<size_t>(N));
     const int limite = 40;  // three viewports of cards at the least, with room
@@ -472,8 +472,8 @@ TEST_F(TelaExp, ExperimentosNovosDesdeAUltimaVisita)
     const J copia = ger::duplicar(ger::listar("aula")[0], "aula");
     auto* tela = abrir();
     EXPECT_EQ(tela->_n_novos_construcao, 1);
-    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return tela->_banner_sync->isVisible(); }, std::chrono::seconds(5)));
-    EXPECT_EQ(tela->_lbl_sync->text(),
+    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return tela->findChild<QFrame*>(QStringLiteral("banner_sync"))->isVisible(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(tela->findChild<QLabel*>(QStringLiteral("lbl_sync"))->text(),
               QString::fromStdString(t("experimentos.sync_banner_recebido",
                                        {{"lista", t("experimentos.sync_novo_singular", {{"n", "1"}})}})));
     EXPECT_EQ(te::TelaExperimentos::_carregar_ids_conhecidos("aula"), tela->_ids_render);
@@ -533,9 +533,9 @@ TEST_F(TelaExp, BannerDoSyncGuardaOsIdsNumTrabalhador)
             threads.clear();
             nices.clear();
         }
-        tela->_banner_sync->hide();
+        tela->findChild<QFrame*>(QStringLiteral("banner_sync"))->hide();
         tela->_exibir_banner_sync(1, 0);
-        EXPECT_TRUE(tela->_banner_sync->isVisibleTo(tela));
+        EXPECT_TRUE(tela->findChild<QFrame*>(QStringLiteral("banner_sync"))->isVisibleTo(tela));
         ASSERT_TRUE(vt_app_teste::esperar_ate(
             [&] {
                 std::lock_guard<std::mutex> g(mx);
@@ -601,7 +601,7 @@ TEST_F(TelaExp, ListaEmTurnosIgualAFeitaDeUmaVez)
     };
     auto ver = [this] {
         Vista v;
-        auto* l = tela_->_lista;
+        auto* l = tela_->lista();
         for (const auto& s : l->specs()) {
             v.ids.push_back(s.exp_id);
             v.numeros.push_back(s.numero);
@@ -651,8 +651,8 @@ TEST_F(TelaExp, ListaEmTurnosIgualAFeitaDeUmaVez)
 
         // The same cards handed to the list in one go, measured there.
         {
-            std::vector<ex::SpecCard> copia = tela_->_lista->specs();
-            tela_->_lista->repopular(std::move(copia));
+            std::vector<ex::SpecCard> copia = tela_->lista()->specs();
+            tela_->lista()->repopular(std::move(copia));
             vt_app_teste::esvaziar_fila();
             const Vista de_uma_vez = ver();
             EXPECT_EQ(em_turnos.faixas, de_uma_vez.faixas);
@@ -680,9 +680,9 @@ TEST_F(TelaExp, ListaEmTurnosIgualAFeitaDeUmaVez)
             ASSERT_LT(k, 8u);
             ASSERT_NE(esperados[k], "id-" + std::to_string(k));
             const std::string alvo = esperados[k];
-            const auto& f = tela_->_lista->faixas()[k];
+            const auto& f = tela_->lista()->faixas()[k];
             QGraphicsItem* excluir = nullptr;
-            for (QGraphicsItem* it : tela_->_lista->_cv()->items(QRectF(0, f.topo, 4000, f.base - f.topo)))
+            for (QGraphicsItem* it : tela_->lista()->_cv()->items(QRectF(0, f.topo, 4000, f.base - f.topo)))
                 if (auto* s = dynamic_cast<QGraphicsSimpleTextItem*>(it);
                     s && s->text() == QString::fromStdString(t("experimentos.excluir")))
                     excluir = s;
@@ -770,15 +770,15 @@ TEST_F(TelaExp, ListaLongaComecaAsFatiasNoTurnoSeguinte)
         ger::_salvar(ger::_caminho("aula"), lista);
         ger::listar("aula");
         abrir();
-        ASSERT_EQ(tela_->_lista->specs().size(), static_cast<std::size_t>(c.n));
+        ASSERT_EQ(tela_->lista()->specs().size(), static_cast<std::size_t>(c.n));
         lista.push_back({{"id", "id-novo"}, {"nome", "Exp novo"}, {"fases", J::array()}});
         ger::_salvar(ger::_caminho("aula"), lista);
         ger::listar("aula");  // held ready: no worker, the cards made on this thread
         tela_->_redesenhar_em_turnos();
         EXPECT_EQ(tela_->redesenho_em_curso(), !c.no_mesmo_turno);
-        EXPECT_EQ(tela_->_lista->specs().size(), static_cast<std::size_t>(c.no_mesmo_turno ? c.n + 1 : c.n));
+        EXPECT_EQ(tela_->lista()->specs().size(), static_cast<std::size_t>(c.no_mesmo_turno ? c.n + 1 : c.n));
         ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return !tela_->redesenho_em_curso(); }, std::chrono::seconds(10)));
-        EXPECT_EQ(tela_->_lista->specs().size(), static_cast<std::size_t>(c.n + 1));
+        EXPECT_EQ(tela_->lista()->specs().size(), static_cast<std::size_t>(c.n + 1));
         delete tela_.data();
         vt_app_teste::esvaziar_fila();
         ASSERT_TRUE(veltramond::telas::comum::aguardar_trabalhos(std::chrono::seconds(10)));
@@ -815,12 +815,12 @@ TEST_F(TelaExp, LeituraNoTrabalhadorCedeOProcessador)
     semear("aula", "A");
     ASSERT_FALSE(ger::listagem_guardada("aula"));
     abrir();
-    ASSERT_EQ(tela_->_lista->specs().size(), 1u);
+    ASSERT_EQ(tela_->lista()->specs().size(), 1u);
     semear("aula", "B");  // written: the redraw reads it again on a worker
     ASSERT_FALSE(ger::listagem_guardada("aula"));
     tela_->_redesenhar_em_turnos();
     ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return !tela_->redesenho_em_curso(); }, std::chrono::seconds(10)));
-    EXPECT_EQ(tela_->_lista->specs().size(), 2u);
+    EXPECT_EQ(tela_->lista()->specs().size(), 2u);
     std::lock_guard g(m);
     ASSERT_EQ(nices.size(), 2u) << "the opening's read and the redraw's";
     for (const int nice : nices) EXPECT_GE(nice, veltramond::base::NICE_TRABALHADOR);
@@ -840,7 +840,7 @@ TEST_F(TelaExp, CardsForaDaVistaDepoisDaPintura)
     for (int i = 0; i < 60; ++i)
         lista.push_back({{"id", "id-" + std::to_string(i)}, {"nome", "Exp " + std::to_string(100 + i)}, {"fases", J::array()}});
     ger::_salvar(ger::_caminho("aula"), lista);
-    auto* l = abrir()->_lista;
+    auto* l = abrir()->lista();
     ASSERT_EQ(l->specs().size(), 60u);
     auto* vista = l->_vista()->viewport();
     // A marker timer due later than a millisecond: the timers due before it have run when it comes.
@@ -878,7 +878,7 @@ TEST_F(TelaExp, CardsForaDaVistaDepoisDaPintura)
 // or font changed after a paint (a button's new label, a card scrolled back).
 TEST_F(TelaExp, TextosDaListaPintadosComoOsSimples)
 {
-    auto* l = abrir()->_lista;
+    auto* l = abrir()->lista();
     auto pintar = [](QGraphicsSimpleTextItem* item) {
         const QRectF b = item->boundingRect();
         QImage img(static_cast<int>(std::ceil(b.width())) + 4, static_cast<int>(std::ceil(b.height())) + 4,

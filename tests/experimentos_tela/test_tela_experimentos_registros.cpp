@@ -86,7 +86,7 @@ TEST_F(TelaExp, BotaoEntregaORegistroConvertidoSoAoSerClicado)
 {
     const J arquivo = semear_arquivo();
     abrir();
-    ASSERT_EQ(tela_->_lista->specs().size(), 2u);
+    ASSERT_EQ(tela_->lista()->specs().size(), 2u);
     const auto guardada = ger::listagem_guardada("aula");
     ASSERT_TRUE(guardada);
     EXPECT_EQ(guardada->_convertidos(), 0u) << "the opening converts nothing";
