@@ -38,19 +38,7 @@ std::string enc(const std::string& v) { return rede::http::valor_consulta(v); }
 
 std::string id8(const std::string& uuid) { return uuid.substr(0, 8); }
 
-// Truth of a decoded value the way the service's answers are read: null,
-// false, 0 and empty texts, lists and objects are false.
-bool verdadeiro(const Json& v)
-{
-    if (v.is_null()) return false;
-    if (v.is_boolean()) return v.get<bool>();
-    if (v.is_number_integer()) return v.get<long long>() != 0;
-    if (v.is_number_unsigned()) return v.get<unsigned long long>() != 0;
-    if (v.is_number_float()) return v.get<double>() != 0.0;
-    if (v.is_string()) return !v.get_ref<const std::string&>().empty();
-    if (v.is_array() || v.is_object()) return !v.empty();
-    return false;
-}
+using base::json_entrada::verdadeiro;
 
 // One PATCH of the row with a JSON body; true on a 2xx answer.
 bool patch_linha(const std::string& uuid, const std::string& grupo, const Json& corpo, int timeout_s)

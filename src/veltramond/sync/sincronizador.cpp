@@ -41,14 +41,7 @@ std::string texto(const Json& o, const char* k)
     return v.dump();
 }
 
-bool verdadeiro(const Json& v)
-{
-    if (v.is_boolean()) return v.get<bool>();
-    if (v.is_number()) return v.get<double>() != 0.0;
-    if (v.is_string()) return !v.get_ref<const std::string&>().empty();
-    if (v.is_array() || v.is_object()) return !v.empty();
-    return false;
-}
+using base::json_entrada::verdadeiro;
 
 std::string como_texto(const Json& v) { return v.is_string() ? v.get<std::string>() : v.dump(); }
 
