@@ -3,7 +3,6 @@
 
 #include <chrono>
 #include <ctime>
-#include <mutex>
 #include <optional>
 #include <regex>
 
@@ -22,16 +21,10 @@ namespace {
 constexpr int _TIMEOUT_ESCRITA = 10;
 constexpr int _TIMEOUT_LISTAGEM = 15;
 
-std::mutex& mutex_log()
+base::LogDeModulo& log_pub()
 {
-    static std::mutex m;
-    return m;
-}
-
-std::function<void(const std::string&)>& log_teste()
-{
-    static std::function<void(const std::string&)> f;
-    return f;
+    static auto* l = new base::LogDeModulo("PUB");
+    return *l;
 }
 
 std::string enc(const std::string& v) { return rede::http::valor_consulta(v); }
@@ -144,27 +137,9 @@ bool _local_mais_novo(const std::string& local, const std::string& servidor)
     }
 }
 
-void _log(const std::string& msg) noexcept
-{
-    try {
-        std::function<void(const std::string&)> f;
-        {
-            std::lock_guard trava(mutex_log());
-            f = log_teste();
-        }
-        if (f)
-            f(msg);
-        else
-            base::_log_arquivo("PUB", msg);
-    } catch (...) {
-    }
-}
+void _log(const std::string& msg) noexcept { log_pub().escrever(msg); }
 
-void _definir_log_para_testes(std::function<void(const std::string&)> log)
-{
-    std::lock_guard trava(mutex_log());
-    log_teste() = std::move(log);
-}
+void _definir_log_para_testes(std::function<void(const std::string&)> log) { log_pub().desviar(std::move(log)); }
 
 // ---- governance ---------------------------------------------------------------
 
