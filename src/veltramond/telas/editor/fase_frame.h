@@ -82,7 +82,6 @@ public:
     int _indice_fase() const { return _indice; }
     // The right column (the stimulus grid's panel), once built.
     QWidget* coluna_direita() const { return _col_dir; }
-    const json& _dados_fase() const { return _dados; }
 
     // Widgets other parts of the editor and tests use.
     VarTexto* var_esquema = nullptr;

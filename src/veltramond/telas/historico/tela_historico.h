@@ -58,7 +58,6 @@ public:
     // Tests: the item that runs the row's download, and a row's band.
     QGraphicsItem* _glifo(int idx) const;
     QColor _cor_faixa(int idx) const;
-    bool tem_dados() const { return _tem_dados; }
 
     int _sh;
     std::vector<int> _col_px;
