@@ -29,18 +29,7 @@ nlohmann::json _ler_vinculo()
     }
 }
 
-bool verdade(const nlohmann::json& v)
-{
-    if (v.is_boolean())
-        return v.get<bool>();
-    if (v.is_number())
-        return v.get<double>() != 0;
-    if (v.is_string())
-        return !v.get_ref<const std::string&>().empty();
-    if (v.is_array() || v.is_object())
-        return !v.empty();
-    return false;
-}
+bool verdade(const nlohmann::json& v) { return base::json_entrada::verdadeiro(v); }
 
 bool verdade(const std::optional<nlohmann::json>& v)
 {

@@ -25,7 +25,7 @@ bool disponivel();
 // is not JSON.
 std::optional<nlohmann::json> _rpc(const std::string& nome, const nlohmann::ordered_json& corpo, int timeout = 8);
 
-// true, non-zero numbers and non-empty texts/arrays/objects are true.
+// The reply's truth as base::json_entrada::verdadeiro reads it; no reply is false.
 bool verdade(const std::optional<nlohmann::json>& v);
 bool verdade(const nlohmann::json& v);
 
