@@ -10,7 +10,6 @@
 #include <mutex>
 #include <set>
 #include <stdexcept>
-#include <thread>
 #include <typeinfo>
 
 #include "dados/gerenciador.h"
@@ -19,6 +18,7 @@
 #include "sync/publicador.h"
 #include "sync/sincronizador.h"
 #include "base/json_entrada.h"
+#include "base/threads_contadas.h"
 
 namespace veltramond::sync::sincronizador {
 
@@ -31,6 +31,13 @@ std::mutex _lock;
 bool _rodando = false;
 std::optional<Resultado> _resultado;
 std::function<void(int, int)> _callback;
+
+// Never destroyed: a cycle may still end after static destruction began.
+base::ThreadsContadas& ciclos()
+{
+    static auto* t = new base::ThreadsContadas;
+    return *t;
+}
 
 std::string texto(const Json& o, const char* k)
 {
@@ -87,7 +94,7 @@ void sincronizar_em_background(const std::string& grupo, const std::string& ambi
             _rodando = true;
             _resultado.reset();
         }
-        std::thread([grupo, ambiente, campus_id] { _sincronizar(grupo, ambiente, campus_id); }).detach();
+        ciclos().iniciar([grupo, ambiente, campus_id] { _sincronizar(grupo, ambiente, campus_id); });
     } catch (...) {
         std::lock_guard trava(_lock);
         _rodando = false;
@@ -310,5 +317,7 @@ void _sincronizar(const std::string& grupo, const std::string& ambiente, const s
         }
     }
 }
+
+bool _aguardar_ciclos_para_testes(std::chrono::milliseconds limite) { return ciclos().aguardar(limite); }
 
 }  // namespace veltramond::sync::sincronizador
