@@ -1,7 +1,6 @@
 #include "dados/update_auto.h"
 
 #include <cmath>
-#include <thread>
 
 #include "dados/decisao_institucional.h"
 #include "dados/identidade_maquina.h"
@@ -106,12 +105,7 @@ void _resincronizar_cache()
 
 void sincronizar_async()
 {
-    std::thread([] {
-        try {
-            sincronizar();
-        } catch (...) {
-        }
-    }).detach();
+    di::em_fundo(sincronizar);
 }
 
 std::vector<nlohmann::json> listar()

@@ -13,7 +13,6 @@
 #include <Qt>
 
 class QDialog;
-class QLabel;
 class QObject;
 class QWidget;
 

@@ -15,7 +15,6 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QWidget;
 
 namespace veltramond::telas::comum {
 class AppTelas;

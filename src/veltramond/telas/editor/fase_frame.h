@@ -109,8 +109,6 @@ private:
     void _atualizar_thumb_fixa(const std::string& nome,
                                const std::optional<std::vector<std::string>>& estimulos_ref = std::nullopt);
 
-    const json& _dados_fase() const { return _dados; }
-
     QWidget* _frame_params = nullptr;
     QWidget* _col_ref = nullptr;
     QWidget* _col_tmp = nullptr;

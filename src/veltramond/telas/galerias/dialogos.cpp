@@ -17,15 +17,6 @@ namespace veltramond::telas::galerias {
 using comum::estilo::css;
 using comum::estilo::css_botao;
 using comum::estilo::css_rotulo;
-namespace {
-std::function<std::optional<std::string>(const QString&)>& respondedor() {
-    static std::function<std::optional<std::string>(const QString&)> f;
-    return f;
-}
-}  // namespace
-
-void _responder_nomes(std::function<std::optional<std::string>(const QString&)> f) { respondedor() = std::move(f); }
-
 QPushButton* botao(QWidget* pai, const QString& texto, const char* fundo, const char* hover, const char* cor_texto,
                    int largura, int altura, int raio, int fonte, bool negrito) {
     auto* b = new QPushButton(texto, pai);
@@ -38,7 +29,6 @@ QPushButton* botao(QWidget* pai, const QString& texto, const char* fundo, const 
 }
 
 std::optional<std::string> pedir_nome(QWidget* pai, const QString& titulo, const QString& prompt) {
-    if (respondedor()) return respondedor()(titulo);
     QDialog dlg(pai ? pai->window() : nullptr);
     dlg.setWindowTitle(titulo);
     dlg.setFixedSize(340, 140);
@@ -74,7 +64,6 @@ std::optional<std::string> pedir_nome(QWidget* pai, const QString& titulo, const
 }
 
 std::optional<std::string> escolher_destino(QWidget* pai, const std::vector<std::pair<QString, std::string>>& destinos) {
-    if (respondedor()) return respondedor()(base::i18n::tq("editor.mover_titulo"));
     QDialog dlg(pai ? pai->window() : nullptr);
     dlg.setWindowTitle(base::i18n::tq("editor.mover_titulo"));
     const int n = static_cast<int>(destinos.size());

@@ -25,12 +25,10 @@
 #include "telas/galerias/nucleo.h"
 
 class QGridLayout;
-class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QTimer;
 class QToolButton;
-class QVBoxLayout;
 
 namespace veltramond::telas::comum::utils {
 class CTkScrollRapido;

@@ -12,7 +12,6 @@
 #include "telas/galerias/nucleo.h"
 
 class QLabel;
-class QPlainTextEdit;
 
 namespace veltramond::telas::galerias {
 

@@ -10,7 +10,7 @@
 #include "telas/comum/em_fundo.h"
 #include "telas/galerias/modulo.h"
 #include "telas/galerias/caminhos_utf8.h"
-#include "telas/galerias/conversao.h"
+#include "importacao/conversao.h"
 #include "telas/galerias/nucleo.h"
 #include "base/i18n.h"
 
@@ -45,7 +45,7 @@ ResumoImportacao importar_lote(const std::vector<std::filesystem::path>& origens
             r.cancelada = true;
             break;
         }
-        const auto c = converter_imagem(origem, destino, tw, th);
+        const auto c = importacao::converter_imagem(origem, destino, tw, th);
         if (c.ok) {
             ++r.importadas;
             r.escritas.push_back(c.destino);

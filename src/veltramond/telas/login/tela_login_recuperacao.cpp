@@ -16,6 +16,7 @@
 #include "instituicao/responsavel_cache.h"
 #include "rede/supabase_config.h"
 #include "rede/http.h"
+#include "base/json_entrada.h"
 #include "base/cores.h"
 #include "base/i18n.h"
 #include "telas/comum/em_fundo.h"
@@ -33,14 +34,7 @@ using base::i18n::tq;
 
 constexpr int TIMEOUT_RECUP_S = 15;
 
-bool verdadeiro(const nlohmann::json& v)
-{
-    if (v.is_null()) return false;
-    if (v.is_boolean()) return v.get<bool>();
-    if (v.is_number()) return v.get<double>() != 0.0;
-    if (v.is_string() || v.is_array() || v.is_object()) return !v.empty();
-    return true;
-}
+using base::json_entrada::verdadeiro;
 
 bool tem_valor(const Json& v, const char* chave)
 {

@@ -28,7 +28,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
-class QTextEdit;
 class QVBoxLayout;
 class QWidget;
 
@@ -75,7 +74,6 @@ private:
     // ---- frame ----
     void _toggle_info();
     void _voltar();
-    bool _ajuda_aberta() const { return _aberto; }
 
     // ---- health ----
     void _pingar_status();

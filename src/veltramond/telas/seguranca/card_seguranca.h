@@ -21,7 +21,6 @@
 #include "telas/seguranca/janela_chave.h"
 #include "telas/comum/utils.h"
 
-class QFont;
 class QFrame;
 class QLabel;
 class QPushButton;
