@@ -161,6 +161,44 @@ TEST(TempoReal, AtrasadosEmOrdemDePrazoComOsRearmadosNoPassado) {
     }
 }
 
+// Work kept for after the due deadlines (a sound player's start) runs once
+// every deadline of the round has run, in the order asked, what it asks for
+// in turn after it; outside a round, and on the simulated clock, at once.
+TEST(TempoReal, TrabalhoDepoisDosDevidosEsperaOFimDaRodada) {
+    QObject dono;
+    TempoQt t(&dono);
+    std::vector<std::string> ordem;
+    const std::int64_t t0 = t.agora_ns();
+    t.armar(5, [&]() {
+        ordem.push_back("a");
+        EXPECT_TRUE(apos_os_devidos::em_curso());
+        apos_os_devidos::agendar([&]() {
+            ordem.push_back("depois de a");
+            apos_os_devidos::agendar([&]() { ordem.push_back("pedido por ele"); });
+        });
+    });
+    t.armar(10, [&]() {
+        ordem.push_back("b");
+        apos_os_devidos::agendar([&]() { ordem.push_back("depois de b"); });
+    });
+    // Both overdue when the loop runs again: one round.
+    while (t.agora_ns() < t0 + 20'000'000) {
+    }
+    ASSERT_TRUE(vt_teste::esperar_ate("the round", [&] { return ordem.size() >= 5; }));
+    EXPECT_EQ(ordem, (std::vector<std::string>{"a", "b", "depois de a", "depois de b", "pedido por ele"}));
+    EXPECT_FALSE(apos_os_devidos::em_curso());
+
+    ordem.clear();
+    apos_os_devidos::agendar([&]() { ordem.push_back("fora"); });
+    TempoSimulado simulado;
+    simulado.armar(1, [&]() {
+        apos_os_devidos::agendar([&]() { ordem.push_back("simulado"); });
+        ordem.push_back("depois de agendar");
+    });
+    simulado.avancar(0.01);
+    EXPECT_EQ(ordem, (std::vector<std::string>{"fora", "simulado", "depois de agendar"}));
+}
+
 TEST(TempoReal, RelogioDestruidoNoProprioCallback) {
     QObject dono;
     auto* t = new TempoQt(&dono);

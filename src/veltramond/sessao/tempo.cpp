@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -44,7 +45,47 @@ struct EventoTimer final : QEvent {
     IdTimer id;
 };
 
+// The real clocks' runs of due deadlines on this thread (nested when a
+// callback runs an event loop), and what waits for the outermost to end.
+thread_local int t_lotes = 0;
+thread_local std::vector<std::function<void()>> t_depois;
+
+struct Lote {
+    Lote() { ++t_lotes; }
+    ~Lote() {
+        if (t_lotes > 1) {
+            --t_lotes;
+            return;
+        }
+        // Still "in a run" while the waiting work runs: what it asks for in turn goes after it.
+        while (!t_depois.empty()) {
+            std::vector<std::function<void()>> agora;
+            agora.swap(t_depois);
+            for (auto& f : agora) {
+                try {
+                    f();
+                } catch (...) {
+                }
+            }
+        }
+        t_lotes = 0;
+    }
+    Lote(const Lote&) = delete;
+    Lote& operator=(const Lote&) = delete;
+};
+
 }  // namespace
+
+bool apos_os_devidos::em_curso() { return t_lotes > 0; }
+
+void apos_os_devidos::agendar(std::function<void()> f) {
+    if (!f) return;
+    if (t_lotes > 0) {
+        t_depois.push_back(std::move(f));
+        return;
+    }
+    f();
+}
 
 #if defined(__linux__)
 
@@ -157,6 +198,7 @@ void TempoQt::acordar() {
     // its turn in between.
     const std::int64_t agora = agora_ns();
     const std::weak_ptr<bool> vivo = vivo_;
+    const Lote lote;
     while (!d.fila.empty() && d.fila.begin()->first <= agora) {
         const IdTimer id = d.fila.begin()->second;
         d.onde.erase(id);
@@ -364,6 +406,7 @@ void TempoQt::disparar(IdTimer id) {
     if (it == precisos_.end()) return;  // cancelled after it was posted
     auto f = std::move(it->second);
     precisos_.erase(it);
+    const Lote lote;
     f();
 }
 

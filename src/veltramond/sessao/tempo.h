@@ -28,6 +28,18 @@ using Pedido = void (*)(std::uint64_t ns);
 Pedido trocar(Pedido novo);
 }  // namespace fatia_do_fio
 
+// What should wait until the deadlines due now have all run. Starting a
+// sound player puts a new process on the processors for some milliseconds:
+// asked for at a point, it would hold the deadlines due at the same instant
+// (the second's row, the end of a display) off a busy or single processor.
+// While a real clock runs its due deadlines on this thread, `agendar` keeps
+// `f` until that run is over, then runs it, in the order asked; anywhere
+// else (simulated time included) `f` runs at once.
+namespace apos_os_devidos {
+bool em_curso();
+void agendar(std::function<void()> f);
+}  // namespace apos_os_devidos
+
 class Tempo {
 public:
     virtual ~Tempo() = default;
