@@ -1,6 +1,7 @@
 #include "sessao/tempo.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -17,6 +18,7 @@
 
 #if defined(__linux__)
 #include <sched.h>
+#include <time.h>
 #include <sys/syscall.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
@@ -196,11 +198,24 @@ void TempoQt::acordar() {
     // re-arming the next) takes its place among them, ahead of later ones.
     // One armed for now or later waits for the next round, so that input gets
     // its turn in between.
+    //
+    // A deadline armed before the round and due within JUNTO_NS of its end
+    // (the second's row a few microseconds after a point) joins it: the
+    // thread sleeps to it rather than returning to the event loop, where it
+    // would wait for the painting that the round's calls asked for.
     const std::int64_t agora = agora_ns();
+    const IdTimer primeiro_da_rodada = proximo_;  // ids from here on were armed during the round
     const std::weak_ptr<bool> vivo = vivo_;
     const Lote lote;
-    while (!d.fila.empty() && d.fila.begin()->first <= agora) {
-        const IdTimer id = d.fila.begin()->second;
+    while (!d.fila.empty()) {
+        const auto [devido, id] = *d.fila.begin();
+        if (devido > agora) {
+            if (id >= primeiro_da_rodada) break;
+            std::int64_t falta = devido - agora_ns();
+            if (falta > JUNTO_NS) break;
+            const timespec ate{static_cast<time_t>(devido / 1'000'000'000), static_cast<long>(devido % 1'000'000'000)};
+            while (falta > 0 && ::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ate, nullptr) == EINTR) falta = devido - agora_ns();
+        }
         d.onde.erase(id);
         d.fila.erase(d.fila.begin());
         disparar(id);

@@ -86,6 +86,8 @@ public:
     // painting it causes do not hold that timer back.
     IdTimer armar_cosmetico(int ms, std::function<void()> funcao) override;
     static constexpr std::int64_t RESGUARDO_NS = 8'000'000;
+    // A deadline due this soon after a round of due ones is run in that round.
+    static constexpr std::int64_t JUNTO_NS = 300'000;
     void cancelar(IdTimer id) override;
     void rodar_devidos() override;
     std::size_t pendentes() const { return precisos_.size() + cosmeticos_.size(); }
