@@ -159,6 +159,20 @@ TEST(EscreverAtomico, ArquivoSubstituidoSempreSolto)
         EXPECT_EQ(abertos_em(alvo), 0);  // no wait: a failed write lets go before it throws
         EXPECT_EQ(vt_fund::ler(alvo), "novo 2");
     }
+    // A closing thread that gets no processor: past a few old files waiting
+    // for it, each writer lets go of its own, so that a busy machine never
+    // runs out of descriptors.
+    {
+        const fs::path alvo = vt_teste::nova_pasta("io") / "muitas.json";
+        vt_fund::escrever(alvo, "0");
+        _segurar_fechamentos(true);
+        for (std::size_t i = 0; i < 3 * _maximo_a_fechar(); ++i) escrever_atomico(alvo, std::to_string(i));
+        const int esperando = abertos_em(alvo);
+        _segurar_fechamentos(false);
+        EXPECT_EQ(static_cast<std::size_t>(esperando), _maximo_a_fechar());
+        ASSERT_TRUE(_esperar_fechamentos());
+        EXPECT_EQ(abertos_em(alvo), 0);
+    }
     // A rename the system refuses (a folder where the file should go) lets go of what it held too.
     const fs::path pasta = vt_teste::nova_pasta("io");
     fs::create_directories(pasta / "alvo" / "dentro");

@@ -222,7 +222,10 @@ struct Fechador {
     std::vector<int> fila;
     bool fechando = false;
     bool iniciado = false;
+    bool segurado = false;  // tests: the thread waits
 };
+
+constexpr std::size_t MAX_A_FECHAR = 64;
 
 Fechador& fechador()
 {
@@ -234,6 +237,7 @@ void AlvoAntigo::soltar_depois()
 {
     if (fd_ < 0) return;
     Fechador& f = fechador();
+    int aqui = -1;  // closed by the writer itself
     {
         std::lock_guard g(f.trava);
         if (!f.iniciado) {
@@ -246,7 +250,7 @@ void AlvoAntigo::soltar_depois()
 #endif
                     std::unique_lock lk(f.trava);
                     for (;;) {
-                        f.sinal.wait(lk, [&f] { return !f.fila.empty(); });
+                        f.sinal.wait(lk, [&f] { return !f.fila.empty() && !f.segurado; });
                         std::vector<int> agora;
                         agora.swap(f.fila);
                         f.fechando = true;
@@ -260,11 +264,19 @@ void AlvoAntigo::soltar_depois()
                 f.iniciado = true;
             } catch (...) {
                 // No thread to be had: closed here, as without the hold.
-                ::close(std::exchange(fd_, -1));
-                return;
             }
         }
-        f.fila.push_back(std::exchange(fd_, -1));
+        // A machine too busy to give the closing thread its turn (it runs at
+        // idle priority) must not run out of descriptors: past a few waiting,
+        // the writer frees its old file itself, as without the hold.
+        if (!f.iniciado || f.fila.size() >= MAX_A_FECHAR)
+            aqui = std::exchange(fd_, -1);
+        else
+            f.fila.push_back(std::exchange(fd_, -1));
+    }
+    if (aqui >= 0) {
+        ::close(aqui);
+        return;
     }
     f.sinal.notify_one();
 }
@@ -412,6 +424,18 @@ void escrever_json_atomico(const fs::path& caminho, const ordered_json& dados, c
     if (opcoes.privado) escrever_atomico_privado(caminho, texto);
     else escrever_atomico(caminho, texto);
 }
+
+void _segurar_fechamentos(bool segurar)
+{
+    Fechador& f = fechador();
+    {
+        std::lock_guard g(f.trava);
+        f.segurado = segurar;
+    }
+    f.sinal.notify_all();
+}
+
+std::size_t _maximo_a_fechar() { return MAX_A_FECHAR; }
 
 bool _esperar_fechamentos(std::chrono::milliseconds limite)
 {

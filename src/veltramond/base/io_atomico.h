@@ -150,6 +150,10 @@ void _simular_falha(std::optional<Falha> falha);
 // Tests and benchmarks: until the old files that replaced targets left
 // behind have been let go (see the writers above), at most `limite`.
 bool _esperar_fechamentos(std::chrono::milliseconds limite = std::chrono::seconds(30));
+// Tests: holds the closing thread (true) or lets it go on (false); and how
+// many old files may wait for it before a writer closes its own.
+void _segurar_fechamentos(bool segurar);
+std::size_t _maximo_a_fechar();
 // Several at once (one disk full, another read-only): for each write the
 // first whose `alvo` accepts the target. An empty list ends them.
 void _simular_falhas(std::vector<Falha> falhas);
