@@ -241,7 +241,8 @@ BENCHMARK(BM_salvar)->Unit(benchmark::kMillisecond);
 // the same iteration: the same bytes through one open, write and fsync of a
 // file (the plainest durable write: vezes_escrita_fsync), and through the
 // atomic writer the store uses (temporary, fsync, rename, fsync of the
-// folder: vezes_escritor).
+// folder: vezes_escritor). Beside them, how long after the save its replaced
+// file took to be let go (solto_depois_ms), off the save's own time.
 void BM_salvar_por_tamanho(benchmark::State& st)
 {
     preparar();
@@ -251,12 +252,19 @@ void BM_salvar_por_tamanho(benchmark::State& st)
     std::ifstream f(gr::_caminho(ambiente), std::ios::binary);
     const std::string bytes(std::istreambuf_iterator<char>(f), {});
     const fs::path simples = g_raiz / "piso_simples.json", atomico = g_raiz / "piso_atomico.json";
-    double gasto = 0.0, piso_simples = 0.0, piso_atomico = 0.0;
+    double gasto = 0.0, piso_simples = 0.0, piso_atomico = 0.0, adiado = 0.0;
+    // The replaced file's blocks are freed after a write returns: each write
+    // and floor starts once that is done, not beside it.
+    namespace io = veltramond::base::io_atomico;
+    io::_esperar_fechamentos();
     for (auto _ : st) {
         double t0 = relogio_s();
         gr::salvar(ambiente, exp);
         gasto += relogio_s() - t0;
         st.PauseTiming();
+        t0 = relogio_s();
+        io::_esperar_fechamentos();
+        adiado += relogio_s() - t0;
         t0 = relogio_s();
         const int fd = ::open(simples.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) || ::fsync(fd) != 0)
@@ -264,8 +272,9 @@ void BM_salvar_por_tamanho(benchmark::State& st)
         if (fd >= 0) ::close(fd);
         piso_simples += relogio_s() - t0;
         t0 = relogio_s();
-        veltramond::base::io_atomico::escrever_atomico(atomico, bytes);
+        io::escrever_atomico(atomico, bytes);
         piso_atomico += relogio_s() - t0;
+        io::_esperar_fechamentos();
         st.ResumeTiming();
     }
     const double n = static_cast<double>(std::max<benchmark::IterationCount>(1, st.iterations()));
@@ -274,6 +283,7 @@ void BM_salvar_por_tamanho(benchmark::State& st)
     st.counters["piso_escritor_ms"] = 1000.0 * piso_atomico / n;
     st.counters["vezes_escrita_fsync"] = piso_simples > 0 ? gasto / piso_simples : 0.0;
     st.counters["vezes_escritor"] = piso_atomico > 0 ? gasto / piso_atomico : 0.0;
+    st.counters["solto_depois_ms"] = 1000.0 * adiado / n;
     st.counters["bytes_do_arquivo"] = static_cast<double>(bytes.size());
 }
 BENCHMARK(BM_salvar_por_tamanho)->Unit(benchmark::kMillisecond)->Arg(10)->Arg(100)->Arg(1000)->Arg(3000);

@@ -19,7 +19,11 @@
 #include <thread>
 #include <map>
 #include <tuple>
+#include <utility>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -365,15 +369,83 @@ private:
     Piso& piso_;
 };
 
+// Where the sounds are heard: the ALSA player's default device pointed
+// (through ~/.asoundrc) at a file plugin writing into a pipe read here, so
+// that the moment each sound's first samples reach the device is known. A
+// player writes its sound in one burst; a burst after a silence is a new one.
+class Ouvinte {
+public:
+    explicit Ouvinte(const std::filesystem::path& casa) {
+        const auto fifo = casa / "audio.fifo";
+        if (::mkfifo(fifo.c_str(), 0600) != 0) return;
+        // Held open for writing too, so that a player's end is no end of the pipe.
+        fd_ = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        if (fd_ < 0) return;
+        FILE* f = std::fopen((casa / ".asoundrc").c_str(), "w");
+        if (!f) return;
+        std::fprintf(f, "pcm.!default {\n  type file\n  slave.pcm \"null\"\n  file \"%s\"\n  format \"raw\"\n}\n", fifo.c_str());
+        std::fclose(f);
+        fio_ = std::thread([this]() { laco(); });
+    }
+    ~Ouvinte() {
+        parar_ = true;
+        if (fio_.joinable()) fio_.join();
+        if (fd_ >= 0) ::close(fd_);
+    }
+    std::vector<std::int64_t> inicios() {
+        std::lock_guard<std::mutex> g(trava_);
+        return std::exchange(inicios_, {});
+    }
+
+private:
+    void laco() {
+        std::int64_t ultimo = 0;
+        while (!parar_) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0) continue;
+            const std::int64_t agora = monotonico_ns();
+            char buf[65536];
+            bool leu = false;
+            while (::read(fd_, buf, sizeof buf) > 0) leu = true;
+            if (!leu) continue;
+            if (agora - ultimo > 100'000'000) {
+                std::lock_guard<std::mutex> g(trava_);
+                inicios_.push_back(agora);
+            }
+            ultimo = agora;
+        }
+    }
+    int fd_ = -1;
+    std::atomic<bool> parar_{false};
+    std::mutex trava_;
+    std::vector<std::int64_t> inicios_;
+    std::thread fio_;
+};
+Ouvinte* g_ouvinte = nullptr;
+
+// From each point to the first samples of a sound that began after it and
+// before the next point.
+std::vector<double> inicios_de_som_ms(const std::vector<std::int64_t>& pontos, const std::vector<std::int64_t>& sons) {
+    std::vector<double> r;
+    for (const std::int64_t s : sons) {
+        const auto depois = std::upper_bound(pontos.begin(), pontos.end(), s);
+        if (depois == pontos.begin()) continue;
+        r.push_back(static_cast<double>(s - *std::prev(depois)) / 1e6);
+    }
+    return r;
+}
+
 // The session screen with the moments of its visible events recorded against their due time.
 class TelaMedida final : public TelaExecucao {
 public:
     using TelaExecucao::TelaExecucao;
     std::vector<double> ponto_auto_ms;
+    std::vector<std::int64_t> pontos_ns;  // every point, as the screen was told of it (its sound is asked for next)
     // How late an automatic point came against the grid time it was due at,
     // by the real clock (the engine itself goes by the due instant).
     void ponto(long long p, std::optional<int> f, std::optional<int> m1, bool automatico) override {
         auto& m = motor();
+        pontos_ns.push_back(monotonico_ns());
         if (automatico && !m._st.lista.empty()) {
             const double devido = m._st.inicio + m._st.valor_anterior();
             const std::int64_t real = tempo().agora_ns();
@@ -617,6 +689,7 @@ void sessao_em_tempo_real(benchmark::State& state, const Json& exp) {
         std::unique_ptr<Amostrador> amostrador;
         if (detalhe) amostrador = std::make_unique<Amostrador>(fio_interface);
         app_medida->gravar = detalhe;
+        if (g_ouvinte) (void)g_ouvinte->inicios();
         laco.exec();
         app_medida->gravar = false;
         if (detalhe) {
@@ -662,6 +735,15 @@ void sessao_em_tempo_real(benchmark::State& state, const Json& exp) {
         state.counters["ponto_ft_vt_p99_alem_do_piso_ms"] = percentil(ponto_ms, 0.99) - percentil(piso_ms, 0.99);
         state.counters["ponto_ft_vt_acima_de_um_quadro"] = acima_de_um_quadro(ponto_ms);
         state.counters["pontos_ft_vt"] = static_cast<double>(ponto_ms.size());
+        if (g_ouvinte) {
+            // How long each point's sound took to be heard.
+            const auto som_ms = inicios_de_som_ms(tela->pontos_ns, g_ouvinte->inicios());
+            state.counters["som_inicio_mediana_ms"] = percentil(som_ms, 0.5);
+            state.counters["som_inicio_p99_ms"] = percentil(som_ms, 0.99);
+            state.counters["som_inicio_max_ms"] = percentil(som_ms, 1.0);
+            state.counters["sons_ouvidos"] = static_cast<double>(som_ms.size());
+            state.counters["pontos"] = static_cast<double>(tela->pontos_ns.size());
+        }
         state.counters["cpu_pct_sessao"] = 100.0 * cpu / std::max(parede, 1e-9);
         state.counters["segundos"] = parede;
         state.counters["linhas_p1"] = static_cast<double>(tela->motor().linhas_p1.size());
@@ -819,6 +901,8 @@ int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     if (!std::getenv("APPDIR")) setenv("APPDIR", VT_BIN_DIR, 1);
     fio_interface = static_cast<pid_t>(::syscall(SYS_gettid));
+    Ouvinte ouvinte(base);
+    g_ouvinte = &ouvinte;
     AppMedida qapp(argc, argv);
     // The program loads its language once at start; without a table, every text would go back to the disk for one.
     veltramond::base::i18n::carregar("pt");

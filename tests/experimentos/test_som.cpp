@@ -26,6 +26,9 @@
 #include "suporte/espera.h"
 #include "suporte/pasta_temporaria.h"
 #include "sessao/som.h"
+#include "sessao/tempo.h"
+
+#include <QObject>
 
 #include <QStandardPaths>
 
@@ -342,6 +345,49 @@ TEST_F(Som, FilaDeUmLugarGuardaSoOUltimo)
     EXPECT_EQ(som::_item_na_fila_para_testes(), "<parar>");
     som::tocar(4, 100);
     EXPECT_EQ(som::_item_na_fila_para_testes(), veltramond::dados::reforco::caminho_som(4).string());
+}
+
+// A sound asked for among the session clock's due deadlines reaches the
+// player once they have all run, so that the player's start does not hold
+// those due at the same instant; a stop asked for in the same round still
+// wins, and outside a round a sound goes at once.
+TEST_F(Som, SomPedidoNosPrazosChegaAoPlayerDepoisDeles)
+{
+    namespace ss = veltramond::sessao;
+    som::iniciar({});
+    som::_pausar_para_testes(true);
+    const std::string som1 = veltramond::dados::reforco::caminho_som(1).string();
+    const std::string som2 = veltramond::dados::reforco::caminho_som(2).string();
+    struct Caso {
+        const char* nome;
+        bool parar_depois;
+        std::optional<std::string> esperado;
+    };
+    const Caso casos[] = {{"som", false, som2}, {"som e depois parar", true, "<parar>"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        som::parar();
+        QObject dono;
+        ss::TempoQt t(&dono);
+        std::optional<std::string> no_ponto, no_prazo_seguinte;
+        bool rodou = false;
+        t.armar(0, [&]() {
+            som::tocar(1, 100);
+            som::tocar(2, 100);
+            if (c.parar_depois) som::parar();
+            no_ponto = som::_item_na_fila_para_testes();
+        });
+        t.armar(0, [&]() {
+            no_prazo_seguinte = som::_item_na_fila_para_testes();
+            rodou = true;
+        });
+        ASSERT_TRUE(vt_teste::esperar_ate("the deadlines", [&] { return rodou; }));
+        EXPECT_EQ(no_ponto, "<parar>");
+        EXPECT_EQ(no_prazo_seguinte, "<parar>");
+        EXPECT_EQ(som::_item_na_fila_para_testes(), c.esperado);
+    }
+    som::tocar(1, 100);
+    EXPECT_EQ(som::_item_na_fila_para_testes(), som1);
 }
 
 TEST_F(Som, VolumeDaSessaoEscolheACopia)

@@ -108,6 +108,78 @@ TEST(EscreverAtomico, FalhaEmCadaEtapaNaoDeixaTemporarioNemTocaNoAlvo)
     }
 }
 
+namespace {
+// This process's descriptors open on the file at `alvo`, or on one that stood there and was replaced.
+int abertos_em(const fs::path& alvo)
+{
+    int n = 0;
+    for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        const std::string destino = fs::read_symlink(e.path(), ec).string();
+        if (destino == alvo.string() || destino == alvo.string() + " (deleted)") ++n;
+    }
+    return n;
+}
+}  // namespace
+
+// The file a write replaces is held open across the rename, so that its
+// blocks are freed after the write returns rather than inside it, and it is
+// always let go: after a write that went through, once the writers' closing
+// thread has run; after one that failed, at once. No name of it stays.
+TEST(EscreverAtomico, ArquivoSubstituidoSempreSolto)
+{
+    using Escritor = void (*)(const fs::path&, std::string_view);
+    const std::pair<const char*, Escritor> escritores[] = {
+        {"comum", [](const fs::path& p, std::string_view d) { escrever_atomico(p, d); }},
+        {"privado", [](const fs::path& p, std::string_view d) { escrever_atomico_privado(p, d); }},
+        {"sem pasta", [](const fs::path& p, std::string_view d) { escrever_atomico_sem_sincronizar_pasta(p, d); }},
+        {"por nome fixo", [](const fs::path& p, std::string_view d) { escrever_atomico_por(fs::path(p) += ".tmp", p, d); }},
+        {"aos poucos", [](const fs::path& p, std::string_view d) {
+             EscritaAtomica e(p);
+             e.escrever(d);
+             e.concluir();
+         }},
+    };
+    for (const auto& [nome, escrever] : escritores) {
+        SCOPED_TRACE(nome);
+        const fs::path pasta = vt_teste::nova_pasta("io");
+        const fs::path alvo = pasta / "loja.json";
+        vt_fund::escrever(alvo, std::string(100000, 'a'));
+        for (int i = 0; i < 3; ++i) escrever(alvo, "novo " + std::to_string(i));
+        ASSERT_TRUE(_esperar_fechamentos());
+        EXPECT_EQ(abertos_em(alvo), 0);
+        EXPECT_EQ(vt_fund::ler(alvo), "novo 2");
+        std::vector<std::string> nomes;
+        for (const auto& e : fs::directory_iterator(pasta)) nomes.push_back(e.path().filename().string());
+        EXPECT_EQ(nomes, std::vector<std::string>{"loja.json"});
+
+        _simular_falha(Falha{Etapa::renomear, 0, EIO, [&](const fs::path& p) { return p == alvo; }});
+        EXPECT_THROW(escrever(alvo, "perdido"), fs::filesystem_error);
+        _simular_falha(std::nullopt);
+        EXPECT_EQ(abertos_em(alvo), 0);  // no wait: a failed write lets go before it throws
+        EXPECT_EQ(vt_fund::ler(alvo), "novo 2");
+    }
+    // A closing thread that gets no processor: past a few old files waiting
+    // for it, each writer lets go of its own, so that a busy machine never
+    // runs out of descriptors.
+    {
+        const fs::path alvo = vt_teste::nova_pasta("io") / "muitas.json";
+        vt_fund::escrever(alvo, "0");
+        _segurar_fechamentos(true);
+        for (std::size_t i = 0; i < 3 * _maximo_a_fechar(); ++i) escrever_atomico(alvo, std::to_string(i));
+        const int esperando = abertos_em(alvo);
+        _segurar_fechamentos(false);
+        EXPECT_EQ(static_cast<std::size_t>(esperando), _maximo_a_fechar());
+        ASSERT_TRUE(_esperar_fechamentos());
+        EXPECT_EQ(abertos_em(alvo), 0);
+    }
+    // A rename the system refuses (a folder where the file should go) lets go of what it held too.
+    const fs::path pasta = vt_teste::nova_pasta("io");
+    fs::create_directories(pasta / "alvo" / "dentro");
+    EXPECT_THROW(escrever_atomico(pasta / "alvo", "novo"), std::runtime_error);
+    EXPECT_EQ(abertos_em(pasta / "alvo"), 0);
+}
+
 TEST(EscreverJson, Utf8SemEscapesSemBomSemQuebraFinalNaOrdemDada)
 {
     const fs::path alvo = vt_teste::nova_pasta("json") / "d.json";

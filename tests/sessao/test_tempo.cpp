@@ -161,6 +161,82 @@ TEST(TempoReal, AtrasadosEmOrdemDePrazoComOsRearmadosNoPassado) {
     }
 }
 
+// A deadline armed before a round and due within moments of it runs in that
+// round (never before its time), ahead of whatever the round's calls left
+// for the event loop; a later one waits for a round of its own, and so does
+// one behind a timer armed during the round, which keeps the deadline order.
+TEST(TempoReal, PrazoQuaseJuntoEntraNaRodada) {
+    for (const bool arma_na_rodada : {false, true}) {
+        SCOPED_TRACE(arma_na_rodada ? "a timer armed for now in the round" : "nothing armed in the round");
+        QObject dono;
+        TempoQt t(&dono);
+        std::vector<std::string> ordem;
+        std::int64_t b_rodou = 0;
+        const std::int64_t t0 = t.agora_ns();
+        const std::int64_t da = t0 + 20'000'000, db = da + TempoQt::JUNTO_NS / 2;
+        t.armar_em(static_cast<double>(da - t.agora_ns()) / 1e9, [&]() {
+            ordem.push_back("a");
+            if (arma_na_rodada) t.armar(0, [&]() { ordem.push_back("armado na rodada"); });
+        });
+        t.armar_em(static_cast<double>(db - t.agora_ns()) / 1e9, [&]() {
+            ordem.push_back("b");
+            b_rodou = t.agora_ns();
+        });
+        t.armar(40, [&]() { ordem.push_back("depois"); });
+        // The round begins as soon as the first is due, before the second is.
+        while (t.agora_ns() < da) {
+        }
+        t.rodar_devidos();
+        if (!arma_na_rodada) {
+            EXPECT_EQ(ordem, (std::vector<std::string>{"a", "b"}));
+        }
+        const std::size_t todos = arma_na_rodada ? 4 : 3;
+        ASSERT_TRUE(vt_teste::esperar_ate("the later ones", [&] { return ordem.size() >= todos; }));
+        EXPECT_GE(b_rodou, db);
+        const std::vector<std::string> esperada = arma_na_rodada ? std::vector<std::string>{"a", "armado na rodada", "b", "depois"}
+                                                                 : std::vector<std::string>{"a", "b", "depois"};
+        EXPECT_EQ(ordem, esperada);
+    }
+}
+
+// Work kept for after the due deadlines (a sound player's start) runs once
+// every deadline of the round has run, in the order asked, what it asks for
+// in turn after it; outside a round, and on the simulated clock, at once.
+TEST(TempoReal, TrabalhoDepoisDosDevidosEsperaOFimDaRodada) {
+    QObject dono;
+    TempoQt t(&dono);
+    std::vector<std::string> ordem;
+    const std::int64_t t0 = t.agora_ns();
+    t.armar(5, [&]() {
+        ordem.push_back("a");
+        EXPECT_TRUE(apos_os_devidos::em_curso());
+        apos_os_devidos::agendar([&]() {
+            ordem.push_back("depois de a");
+            apos_os_devidos::agendar([&]() { ordem.push_back("pedido por ele"); });
+        });
+    });
+    t.armar(10, [&]() {
+        ordem.push_back("b");
+        apos_os_devidos::agendar([&]() { ordem.push_back("depois de b"); });
+    });
+    // Both overdue when the loop runs again: one round.
+    while (t.agora_ns() < t0 + 20'000'000) {
+    }
+    ASSERT_TRUE(vt_teste::esperar_ate("the round", [&] { return ordem.size() >= 5; }));
+    EXPECT_EQ(ordem, (std::vector<std::string>{"a", "b", "depois de a", "depois de b", "pedido por ele"}));
+    EXPECT_FALSE(apos_os_devidos::em_curso());
+
+    ordem.clear();
+    apos_os_devidos::agendar([&]() { ordem.push_back("fora"); });
+    TempoSimulado simulado;
+    simulado.armar(1, [&]() {
+        apos_os_devidos::agendar([&]() { ordem.push_back("simulado"); });
+        ordem.push_back("depois de agendar");
+    });
+    simulado.avancar(0.01);
+    EXPECT_EQ(ordem, (std::vector<std::string>{"fora", "simulado", "depois de agendar"}));
+}
+
 TEST(TempoReal, RelogioDestruidoNoProprioCallback) {
     QObject dono;
     auto* t = new TempoQt(&dono);

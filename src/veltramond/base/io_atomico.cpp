@@ -5,13 +5,18 @@
 #include <cctype>
 #include <cmath>
 #include <stdexcept>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
+#include <utility>
 #include <system_error>
 
 #include <climits>
 #include <csignal>
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -170,20 +175,126 @@ void escrever_todos(int fd, const std::vector<std::string_view>& pedacos, const 
     }
 }
 
-void fechar_e_trocar(int& fd, const fs::path& tmp, const fs::path& caminho);
+// The target's old file held open across the rename that replaces it, so
+// that the rename only takes its name away: its blocks and inode are freed
+// when the last descriptor closes, which a thread of its own does once the
+// write has returned, instead of inside the rename (on ext4 a good share of
+// a small durable write). Nothing of the old content stays reachable by a
+// name; a failed write closes it at once.
+class AlvoAntigo {
+public:
+    AlvoAntigo() = default;
+    explicit AlvoAntigo(const fs::path& alvo)
+    {
+#if defined(__linux__)
+        // O_PATH: no read right needed; O_NOFOLLOW: a link is what the rename replaces.
+        fd_ = ::open(alvo.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+#else
+        (void)alvo;
+#endif
+    }
+    ~AlvoAntigo()
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    AlvoAntigo(AlvoAntigo&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
+    AlvoAntigo& operator=(AlvoAntigo&& o) noexcept
+    {
+        if (this != &o) {
+            if (fd_ >= 0) ::close(fd_);
+            fd_ = std::exchange(o.fd_, -1);
+        }
+        return *this;
+    }
+    // After the write is whole and in place: closed on the closing thread.
+    void soltar_depois();
+
+private:
+    int fd_ = -1;
+};
+
+// One thread closes what the writers hand it, in the order given; it lives
+// until the process ends (the system closes what is left then).
+struct Fechador {
+    std::mutex trava;
+    std::condition_variable sinal;
+    std::condition_variable vazio;  // for the tests' wait
+    std::vector<int> fila;
+    bool fechando = false;
+    bool iniciado = false;
+    bool segurado = false;  // tests: the thread waits
+};
+
+constexpr std::size_t MAX_A_FECHAR = 64;
+
+Fechador& fechador()
+{
+    static Fechador* f = new Fechador;
+    return *f;
+}
+
+void AlvoAntigo::soltar_depois()
+{
+    if (fd_ < 0) return;
+    Fechador& f = fechador();
+    int aqui = -1;  // closed by the writer itself
+    {
+        std::lock_guard g(f.trava);
+        if (!f.iniciado) {
+            try {
+                std::thread([&f] {
+#if defined(__linux__)
+                    // Freeing an old file is never urgent: it waits for a processor that has nothing else to do.
+                    const sched_param nenhuma{};
+                    (void)::pthread_setschedparam(::pthread_self(), SCHED_IDLE, &nenhuma);
+#endif
+                    std::unique_lock lk(f.trava);
+                    for (;;) {
+                        f.sinal.wait(lk, [&f] { return !f.fila.empty() && !f.segurado; });
+                        std::vector<int> agora;
+                        agora.swap(f.fila);
+                        f.fechando = true;
+                        lk.unlock();
+                        for (const int fd : agora) ::close(fd);
+                        lk.lock();
+                        f.fechando = false;
+                        if (f.fila.empty()) f.vazio.notify_all();
+                    }
+                }).detach();
+                f.iniciado = true;
+            } catch (...) {
+                // No thread to be had: closed here, as without the hold.
+            }
+        }
+        // A machine too busy to give the closing thread its turn (it runs at
+        // idle priority) must not run out of descriptors: past a few waiting,
+        // the writer frees its old file itself, as without the hold.
+        if (!f.iniciado || f.fila.size() >= MAX_A_FECHAR)
+            aqui = std::exchange(fd_, -1);
+        else
+            f.fila.push_back(std::exchange(fd_, -1));
+    }
+    if (aqui >= 0) {
+        ::close(aqui);
+        return;
+    }
+    f.sinal.notify_one();
+}
+
+void fechar_e_trocar(int& fd, const fs::path& tmp, const fs::path& caminho, AlvoAntigo* antigo = nullptr);
 
 // The steps up to the rename; throws with the step's errno. `fd` is closed
 // here on success and left for the caller to close on failure.
 void gravar_e_trocar(int& fd, const fs::path& tmp, const fs::path& caminho, const std::vector<std::string_view>& pedacos,
-                     bool privado)
+                     bool privado, AlvoAntigo* antigo)
 {
     // A temporary left by an earlier run keeps its mode through O_TRUNC.
     if (privado && ::fchmod(fd, 0600) != 0) falhar("fchmod", tmp);
     escrever_todos(fd, pedacos, tmp, caminho);
-    fechar_e_trocar(fd, tmp, caminho);
+    fechar_e_trocar(fd, tmp, caminho, antigo);
 }
 
-void fechar_e_trocar(int& fd, const fs::path& tmp, const fs::path& caminho)
+void fechar_e_trocar(int& fd, const fs::path& tmp, const fs::path& caminho, AlvoAntigo* antigo)
 {
     if (const int e = falha_simulada(Etapa::fsync, caminho)) {
         errno = e;
@@ -197,6 +308,7 @@ void fechar_e_trocar(int& fd, const fs::path& tmp, const fs::path& caminho)
         if (r == 0) errno = e_fechar;
         falhar("close", tmp);
     }
+    if (antigo) *antigo = AlvoAntigo(caminho);
     if (const int e = falha_simulada(Etapa::renomear, caminho)) {
         errno = e;
         falhar("rename", caminho);
@@ -219,8 +331,9 @@ void trocar(const fs::path& tmp, const fs::path& caminho, const std::vector<std:
     }
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, privado ? 0600 : 0666);
     if (fd < 0) falhar("open", tmp);
+    AlvoAntigo antigo;
     try {
-        gravar_e_trocar(fd, tmp, caminho, pedacos, privado);
+        gravar_e_trocar(fd, tmp, caminho, pedacos, privado, &antigo);
     } catch (...) {
         const int e = errno;
         if (fd >= 0) ::close(fd);
@@ -231,6 +344,7 @@ void trocar(const fs::path& tmp, const fs::path& caminho, const std::vector<std:
     // The new content is in place whatever this answers; a file system that
     // cannot sync folders gives what it can.
     if (com_pasta) sincronizar_pasta(pasta.empty() ? fs::path(".") : pasta);
+    antigo.soltar_depois();
 }
 
 fs::path temporario_de(const fs::path& caminho) { return nome_temporario(caminho); }
@@ -309,6 +423,25 @@ void escrever_json_atomico(const fs::path& caminho, const ordered_json& dados, c
     const std::string texto = json_texto(dados, opcoes);  // fails before any file is touched
     if (opcoes.privado) escrever_atomico_privado(caminho, texto);
     else escrever_atomico(caminho, texto);
+}
+
+void _segurar_fechamentos(bool segurar)
+{
+    Fechador& f = fechador();
+    {
+        std::lock_guard g(f.trava);
+        f.segurado = segurar;
+    }
+    f.sinal.notify_all();
+}
+
+std::size_t _maximo_a_fechar() { return MAX_A_FECHAR; }
+
+bool _esperar_fechamentos(std::chrono::milliseconds limite)
+{
+    Fechador& f = fechador();
+    std::unique_lock lk(f.trava);
+    return f.vazio.wait_for(lk, limite, [&f] { return f.fila.empty() && !f.fechando; });
 }
 
 void _simular_falha(std::optional<Falha> falha)
@@ -399,8 +532,9 @@ void EscritaAtomica::escrever(std::string_view dados)
 void EscritaAtomica::concluir()
 {
     if (resolvida_) throw std::logic_error("EscritaAtomica: escrita depois do fim");
+    AlvoAntigo antigo;
     try {
-        fechar_e_trocar(fd_, tmp_, destino_);
+        fechar_e_trocar(fd_, tmp_, destino_, &antigo);
     } catch (...) {
         cancelar();
         throw;
@@ -408,6 +542,7 @@ void EscritaAtomica::concluir()
     resolvida_ = true;  // the temporary is the target now
     const fs::path pasta = destino_.parent_path();
     sincronizar_pasta(pasta.empty() ? fs::path(".") : pasta);
+    antigo.soltar_depois();
 }
 
 void EscritaAtomica::cancelar() noexcept

@@ -17,7 +17,9 @@ namespace veltramond::base::io_atomico {
 
 // Writes to "<target>.tmp<pid>" beside the target, fsyncs it, renames it
 // over the target and fsyncs the folder, so that a write that returned also
-// survives a power cut. Throws std::runtime_error (or
+// survives a power cut. The replaced file is held open across the rename and
+// let go by a thread of the writers afterwards, so that freeing its blocks
+// is not part of the write. Throws std::runtime_error (or
 // std::filesystem::filesystem_error) on failure; the old target is untouched
 // and the temporary file is removed.
 void escrever_atomico(const std::filesystem::path& caminho, std::string_view dados);
@@ -145,6 +147,13 @@ struct Falha {
     std::function<bool(const std::filesystem::path& alvo)> alvo;
 };
 void _simular_falha(std::optional<Falha> falha);
+// Tests and benchmarks: until the old files that replaced targets left
+// behind have been let go (see the writers above), at most `limite`.
+bool _esperar_fechamentos(std::chrono::milliseconds limite = std::chrono::seconds(30));
+// Tests: holds the closing thread (true) or lets it go on (false); and how
+// many old files may wait for it before a writer closes its own.
+void _segurar_fechamentos(bool segurar);
+std::size_t _maximo_a_fechar();
 // Several at once (one disk full, another read-only): for each write the
 // first whose `alvo` accepts the target. An empty list ends them.
 void _simular_falhas(std::vector<Falha> falhas);

@@ -8,12 +8,14 @@ std::string texto_do_registro(const nlohmann::ordered_json& registro)
 {
     const std::string proprio = base::io_atomico::json_texto(registro);
     std::string r;
-    r.reserve(proprio.size() + proprio.size() / 16);
+    r.reserve(proprio.size() + proprio.size() / 8);
     // A raw line break only ever separates tokens: inside strings it is escaped.
-    for (char c : proprio) {
-        r.push_back(c);
-        if (c == '\n') r.append("  ");
+    std::size_t de = 0;
+    for (std::size_t quebra; (quebra = proprio.find('\n', de)) != std::string::npos; de = quebra + 1) {
+        r.append(proprio, de, quebra + 1 - de);
+        r.append("  ");
     }
+    r.append(proprio, de);
     return r;
 }
 

@@ -26,6 +26,7 @@
 #include "dados/reforco.h"
 #include "base/log_arquivo.h"
 #include "sessao/som_plataforma.h"
+#include "sessao/tempo.h"
 
 namespace veltramond::sessao::som {
 
@@ -119,7 +120,7 @@ void _garantir_thread()
 }
 
 // What was still waiting leaves; the new item enters.
-void _enfileirar(Item item)
+void _entregar(Item item)
 {
     auto& c = comp();
     {
@@ -127,6 +128,31 @@ void _enfileirar(Item item)
         c.fila = std::move(item);
     }
     c.cv.notify_all();
+}
+
+// Asked for among the session clock's due deadlines, an item reaches the
+// player thread once they have run (see apos_os_devidos): the player's
+// start then no longer holds the deadlines due at the same instant. It
+// waits in a slot of its own, which a later item (a stop) takes over as the
+// queue's slot would; the order of what is asked stays.
+std::optional<Item> g_adiado;  // interface thread
+
+void _enfileirar(Item item)
+{
+    if (!apos_os_devidos::em_curso()) {
+        g_adiado.reset();
+        _entregar(std::move(item));
+        return;
+    }
+    const bool primeiro = !g_adiado.has_value();
+    g_adiado = std::move(item);
+    if (primeiro)
+        apos_os_devidos::agendar([] {
+            if (!g_adiado) return;
+            Item i = std::move(*g_adiado);
+            g_adiado.reset();
+            _entregar(std::move(i));
+        });
 }
 
 std::string erro_repr(const std::exception& e)

@@ -1,11 +1,26 @@
 // Linux playback: the first of pw-play, paplay and aplay on the search path,
 // started from an argument list (never through a shell) with an explicit
 // environment, and killed to cut the sound.
+//
+// The player is started with posix_spawn, which shares the program's memory
+// with the child until its exec (no copy of the page tables). A fork-based
+// start, as QProcess makes it here, write-protects every page of the program
+// for the child: the session's thread then takes a page fault on each page it
+// next writes, some milliseconds of its own time at every sound, right at the
+// deadlines the sound belongs to.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
-#include <memory>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <optional>
 #include <vector>
 
-#include <QProcess>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -23,12 +38,21 @@ namespace {
 bool g_resolvido = false;
 QString g_player;
 
-// Player-thread state. Never destroyed: the processes belong to the player
-// thread, and destroying them from the exiting main thread would touch them
-// from the wrong thread.
+// A started player: its process and the read end of its standard error,
+// which is kept because a player that fails says why there.
+struct Filho {
+    pid_t pid = -1;
+    int erro_fd = -1;
+    std::string programa;
+    std::string erro;  // what it wrote there, the first bytes only
+};
+
+constexpr std::size_t ERRO_GUARDADO = 4096;
+
+// Player-thread state.
 struct Processos {
-    std::unique_ptr<QProcess> atual;
-    std::vector<std::unique_ptr<QProcess>> encerrando;  // killed, not yet reaped
+    std::optional<Filho> atual;
+    std::vector<Filho> encerrando;  // killed, not yet reaped
 };
 Processos& procs()
 {
@@ -37,45 +61,96 @@ Processos& procs()
 }
 std::atomic<int> g_interrompidos{0};
 
+// Takes what the player wrote to its standard error so far (never blocks, so
+// a talkative player never stalls on a full pipe).
+void drenar(Filho& f)
+{
+    while (f.erro_fd >= 0) {
+        char buf[1024];
+        const ssize_t n = ::read(f.erro_fd, buf, sizeof buf);
+        if (n > 0) {
+            if (f.erro.size() < ERRO_GUARDADO)
+                f.erro.append(buf, std::min(static_cast<std::size_t>(n), ERRO_GUARDADO - f.erro.size()));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0) {
+            ::close(f.erro_fd);
+            f.erro_fd = -1;
+        }
+        return;  // EAGAIN: nothing more for now
+    }
+}
+
+void fechar(Filho& f)
+{
+    if (f.erro_fd >= 0) ::close(f.erro_fd);
+    f.erro_fd = -1;
+}
+
+// The child's wait status once it has ended, reaping it; none while it runs.
+std::optional<int> terminou(const Filho& f)
+{
+    int estado = 0;
+    for (;;) {
+        const pid_t r = ::waitpid(f.pid, &estado, WNOHANG);
+        if (r == f.pid) return estado;
+        if (r < 0 && errno == EINTR) continue;
+        // ECHILD: reaped already (by no one of ours); nothing left to wait for.
+        if (r < 0) return 0;
+        return std::nullopt;
+    }
+}
+
 // Reaps killed players without blocking.
 void recolher()
 {
     auto& lista = procs().encerrando;
     for (auto it = lista.begin(); it != lista.end();) {
-        if ((*it)->state() == QProcess::NotRunning || (*it)->waitForFinished(0))
+        drenar(*it);
+        if (terminou(*it)) {
+            fechar(*it);
             it = lista.erase(it);
-        else
+        } else {
             ++it;
+        }
     }
 }
 
 // A player that ended on its own with a failure (no audio device: aplay's
 // "Unknown PCM default") played nothing; its first line on standard error
 // says why.
-void relatar_fim(QProcess& p)
+void relatar_fim(const Filho& f, int estado)
 {
-    if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) return;
-    QString motivo = QString::fromLocal8Bit(p.readAllStandardError()).trimmed().section(QLatin1Char('\n'), 0, 0).trimmed();
+    if (WIFEXITED(estado) && WEXITSTATUS(estado) == 0) return;
+    QString motivo = QString::fromLocal8Bit(f.erro.data(), static_cast<qsizetype>(f.erro.size()))
+                         .trimmed()
+                         .section(QLatin1Char('\n'), 0, 0)
+                         .trimmed();
     if (motivo.size() > 200) motivo = motivo.left(200) + QStringLiteral("...");
-    const std::string como = p.exitStatus() == QProcess::NormalExit ? "saiu com codigo " + std::to_string(p.exitCode())
-                                                                     : std::string("terminou por sinal");
-    _log_uma_vez("player_saiu", "os sons nao puderam ser tocados: " + p.program().toStdString() + " " + como +
+    const std::string como =
+        WIFEXITED(estado) ? "saiu com codigo " + std::to_string(WEXITSTATUS(estado)) : std::string("terminou por sinal");
+    _log_uma_vez("player_saiu", "os sons nao puderam ser tocados: " + f.programa + " " + como +
                                     (motivo.isEmpty() ? std::string() : ": " + motivo.toStdString()) +
                                     " - a sessao segue sem som");
 }
 
 void _matar_proc()
 {
-    std::unique_ptr<QProcess> p = std::move(procs().atual);
+    std::optional<Filho> f = std::move(procs().atual);
+    procs().atual.reset();
     recolher();
-    if (!p) return;
-    if (p->state() == QProcess::NotRunning || p->waitForFinished(0)) {
-        relatar_fim(*p);
+    if (!f) return;
+    drenar(*f);
+    if (const auto estado = terminou(*f)) {
+        drenar(*f);
+        relatar_fim(*f, *estado);
+        fechar(*f);
         return;
     }
-    p->kill();
+    ::kill(f->pid, SIGKILL);
     ++g_interrompidos;
-    procs().encerrando.push_back(std::move(p));
+    procs().encerrando.push_back(std::move(*f));
 }
 
 // Text-only normalisation: no look-up on disk.
@@ -84,6 +159,57 @@ std::string normalizar(const std::string& caminho)
     std::string r = fs::path(caminho).lexically_normal().string();
     while (r.size() > 1 && r.back() == '/') r.pop_back();
     return r;
+}
+
+// Starts `programa` with `argv` and `ambiente`: standard input and output on
+// /dev/null, standard error into a pipe whose read end is returned, no other
+// descriptor of the program, default signal dispositions and no blocked
+// signal. The error of the start (the exec's included) is returned as errno.
+int iniciar(const std::string& programa, const std::vector<std::string>& args, const std::vector<std::string>& ambiente,
+            Filho& f)
+{
+    int tubo[2];
+    if (::pipe2(tubo, O_CLOEXEC) != 0) return errno;
+    ::fcntl(tubo[0], F_SETFL, O_NONBLOCK);
+
+    std::vector<char*> argv;
+    argv.reserve(args.size() + 2);
+    argv.push_back(const_cast<char*>(programa.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    envp.reserve(ambiente.size() + 1);
+    for (const std::string& e : ambiente) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t acoes;
+    posix_spawn_file_actions_init(&acoes);
+    posix_spawn_file_actions_addopen(&acoes, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&acoes, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&acoes, tubo[1], 2);
+    posix_spawn_file_actions_addclosefrom_np(&acoes, 3);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t nenhum, todos;
+    sigemptyset(&nenhum);
+    sigfillset(&todos);
+    posix_spawnattr_setsigmask(&attr, &nenhum);
+    posix_spawnattr_setsigdefault(&attr, &todos);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    pid_t pid = -1;
+    const int erro = ::posix_spawn(&pid, programa.c_str(), &acoes, &attr, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&acoes);
+    ::close(tubo[1]);
+    if (erro != 0) {
+        ::close(tubo[0]);
+        return erro;
+    }
+    f.pid = pid;
+    f.erro_fd = tubo[0];
+    f.programa = programa;
+    return 0;
 }
 
 }  // namespace
@@ -130,22 +256,17 @@ void tocar_arquivo(const fs::path& arquivo)
         return;
     }
     _matar_proc();
-    auto p = std::make_unique<QProcess>();
-    p->setProgram(g_player);
-    p->setArguments({QString::fromStdString(arquivo.string())});
-    p->setProcessEnvironment(_env_linux());
-    p->setStandardOutputFile(QProcess::nullDevice());
-    // Its standard error is kept: a player that fails says why there.
-    p->setProcessChannelMode(QProcess::SeparateChannels);
-    p->start();
-    // Waits for the exec only (no time-out: it returns as soon as the
-    // program runs or fails to), never for the sound.
-    if (!p->waitForStarted(-1)) {
-        _log_uma_vez("player_falhou", "falha ao iniciar " + g_player.toStdString() + ": " +
-                                          p->errorString().toStdString() + " - a sessao segue sem som");
+    std::vector<std::string> ambiente;
+    for (const QString& e : _env_linux().toStringList()) ambiente.push_back(e.toStdString());
+    const std::string programa = g_player.toStdString();
+    Filho f;
+    // Returns once the player runs (or its exec failed), never waits for the sound.
+    if (const int erro = iniciar(programa, {arquivo.string()}, ambiente, f); erro != 0) {
+        _log_uma_vez("player_falhou",
+                     "falha ao iniciar " + programa + ": " + std::strerror(erro) + " - a sessao segue sem som");
         return;
     }
-    procs().atual = std::move(p);
+    procs().atual = std::move(f);
 }
 
 void parar() { _matar_proc(); }

@@ -1,6 +1,7 @@
 #include "sessao/tempo.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -16,6 +18,7 @@
 
 #if defined(__linux__)
 #include <sched.h>
+#include <time.h>
 #include <sys/syscall.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
@@ -44,7 +47,47 @@ struct EventoTimer final : QEvent {
     IdTimer id;
 };
 
+// The real clocks' runs of due deadlines on this thread (nested when a
+// callback runs an event loop), and what waits for the outermost to end.
+thread_local int t_lotes = 0;
+thread_local std::vector<std::function<void()>> t_depois;
+
+struct Lote {
+    Lote() { ++t_lotes; }
+    ~Lote() {
+        if (t_lotes > 1) {
+            --t_lotes;
+            return;
+        }
+        // Still "in a run" while the waiting work runs: what it asks for in turn goes after it.
+        while (!t_depois.empty()) {
+            std::vector<std::function<void()>> agora;
+            agora.swap(t_depois);
+            for (auto& f : agora) {
+                try {
+                    f();
+                } catch (...) {
+                }
+            }
+        }
+        t_lotes = 0;
+    }
+    Lote(const Lote&) = delete;
+    Lote& operator=(const Lote&) = delete;
+};
+
 }  // namespace
+
+bool apos_os_devidos::em_curso() { return t_lotes > 0; }
+
+void apos_os_devidos::agendar(std::function<void()> f) {
+    if (!f) return;
+    if (t_lotes > 0) {
+        t_depois.push_back(std::move(f));
+        return;
+    }
+    f();
+}
 
 #if defined(__linux__)
 
@@ -155,10 +198,24 @@ void TempoQt::acordar() {
     // re-arming the next) takes its place among them, ahead of later ones.
     // One armed for now or later waits for the next round, so that input gets
     // its turn in between.
+    //
+    // A deadline armed before the round and due within JUNTO_NS of its end
+    // (the second's row a few microseconds after a point) joins it: the
+    // thread sleeps to it rather than returning to the event loop, where it
+    // would wait for the painting that the round's calls asked for.
     const std::int64_t agora = agora_ns();
+    const IdTimer primeiro_da_rodada = proximo_;  // ids from here on were armed during the round
     const std::weak_ptr<bool> vivo = vivo_;
-    while (!d.fila.empty() && d.fila.begin()->first <= agora) {
-        const IdTimer id = d.fila.begin()->second;
+    const Lote lote;
+    while (!d.fila.empty()) {
+        const auto [devido, id] = *d.fila.begin();
+        if (devido > agora) {
+            if (id >= primeiro_da_rodada) break;
+            std::int64_t falta = devido - agora_ns();
+            if (falta > JUNTO_NS) break;
+            const timespec ate{static_cast<time_t>(devido / 1'000'000'000), static_cast<long>(devido % 1'000'000'000)};
+            while (falta > 0 && ::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ate, nullptr) == EINTR) falta = devido - agora_ns();
+        }
         d.onde.erase(id);
         d.fila.erase(d.fila.begin());
         disparar(id);
@@ -364,6 +421,7 @@ void TempoQt::disparar(IdTimer id) {
     if (it == precisos_.end()) return;  // cancelled after it was posted
     auto f = std::move(it->second);
     precisos_.erase(it);
+    const Lote lote;
     f();
 }
 

@@ -28,6 +28,18 @@ using Pedido = void (*)(std::uint64_t ns);
 Pedido trocar(Pedido novo);
 }  // namespace fatia_do_fio
 
+// What should wait until the deadlines due now have all run. Starting a
+// sound player puts a new process on the processors for some milliseconds:
+// asked for at a point, it would hold the deadlines due at the same instant
+// (the second's row, the end of a display) off a busy or single processor.
+// While a real clock runs its due deadlines on this thread, `agendar` keeps
+// `f` until that run is over, then runs it, in the order asked; anywhere
+// else (simulated time included) `f` runs at once.
+namespace apos_os_devidos {
+bool em_curso();
+void agendar(std::function<void()> f);
+}  // namespace apos_os_devidos
+
 class Tempo {
 public:
     virtual ~Tempo() = default;
@@ -74,6 +86,8 @@ public:
     // painting it causes do not hold that timer back.
     IdTimer armar_cosmetico(int ms, std::function<void()> funcao) override;
     static constexpr std::int64_t RESGUARDO_NS = 8'000'000;
+    // A deadline due this soon after a round of due ones is run in that round.
+    static constexpr std::int64_t JUNTO_NS = 300'000;
     void cancelar(IdTimer id) override;
     void rodar_devidos() override;
     std::size_t pendentes() const { return precisos_.size() + cosmeticos_.size(); }
