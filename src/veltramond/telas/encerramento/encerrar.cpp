@@ -31,6 +31,8 @@
 #include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+
 namespace veltramond::telas::encerramento {
 
 namespace {
@@ -324,11 +326,12 @@ void mostrar_recuperado(execucao::AppSessao& app, const CsvSalvo& r) {
             escolha = costuras().recuperacao(msg);
         } else {
             const std::vector<comum::utils::BotaoDialogo> botoes{
-                {base::i18n::tq("execucao.recuperacao_copiar"), "copia", QStringLiteral("#1565C0"), QStringLiteral("#0D47A1")},
-                {QStringLiteral("OK"), "ok", QStringLiteral("#7C2D2F"), QStringLiteral("#5a1f21")},
+                {base::i18n::tq("execucao.recuperacao_copiar"), "copia", QLatin1String(cor::acao),
+                 QLatin1String(cor::acao_escura)},
+                {QStringLiteral("OK"), "ok", QLatin1String(cor::vinho), QLatin1String(cor::vinho_escuro)},
             };
-            escolha = comum::utils::_dialogo_base(jp, QString::fromStdString(msg), QStringLiteral("!"), QStringLiteral("#E8A020"),
-                                           botoes);
+            escolha = comum::utils::_dialogo_base(jp, QString::fromStdString(msg), QStringLiteral("!"),
+                                                  QLatin1String(cor::aviso_marca), botoes);
         }
         if (escolha != "copia") return;
         const auto removiveis = drives_removiveis();
@@ -402,7 +405,7 @@ void perguntar_salvar_csv(execucao::TelaExecucao& tela, execucao::AppSessao& app
         return botao_colorido(frame_btns, lb, chave, btn_w, btn_h, font_botao, cor, hover);
     };
     auto* nao = botao("comum.nao", "gray30", "gray20");
-    auto* sim = botao("comum.sim", "#1565C0", "#0D47A1");
+    auto* sim = botao("comum.sim", cor::acao, cor::acao_escura);
     lay->addWidget(frame_btns, 0, Qt::AlignHCenter);
     lay->addSpacing(std::max(16, sh / 40));
     lay->addStretch(1);
@@ -449,7 +452,7 @@ QPushButton* botao_copia(QWidget* pai, execucao::AppSessao& app, const std::stri
         bp->setEnabled(false);
         bp->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%2px;}"
                                          "QPushButton:disabled{color:white;}")
-                              .arg(hex("#2E7D32"))
+                              .arg(hex(cor::sucesso))
                               .arg(altura / 4));
         if (tela_final) {
             const std::string msg = base::i18n::t("comum.dica_excel", {{"pasta", *pasta}});
@@ -548,7 +551,7 @@ void continuar_esc_salvar(execucao::TelaExecucao& tela, execucao::AppSessao& app
         l->setFixedWidth(w - 48);
         return l;
     };
-    auto* titulo = rotulo(base::i18n::tq("execucao.dados_salvos"), font_titulo, true, "#66BB6A");
+    auto* titulo = rotulo(base::i18n::tq("execucao.dados_salvos"), font_titulo, true, cor::ok_vivo);
     titulo->setAlignment(Qt::AlignHCenter);
     lay->addWidget(titulo);
     lay->addSpacing(std::max(12, sh / 60));
@@ -611,7 +614,7 @@ void continuar_esc_salvar(execucao::TelaExecucao& tela, execucao::AppSessao& app
         btn_email->setFixedSize(btn_w, btn_h);
         btn_email->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%3px;}"
                                                 "QPushButton:hover{background:%2;}")
-                                     .arg(hex("#1565C0"), hex("#0D47A1"))
+                                     .arg(hex(cor::acao), hex(cor::acao_escura))
                                      .arg(btn_h / 4));
         la->addWidget(btn_email);
         const std::string nome_part = tela._nome_part;
@@ -791,8 +794,8 @@ void esc_encerrar(execucao::TelaExecucao& tela, execucao::AppSessao& app) {
     auto botao = [&](const char* chave, int largura, const char* cor, const char* hover) {
         return botao_colorido(frame_btns, lb, chave, largura, btn_h, font_botao, cor, hover);
     };
-    auto* continuar = botao("execucao.continuar_exp", std::max(210, sh / 5), "#2E7D32", "#1B5E20");
-    auto* encerrar = botao("execucao.encerrar_btn", btn_w, "#B71C1C", "#7F0000");
+    auto* continuar = botao("execucao.continuar_exp", std::max(210, sh / 5), cor::sucesso, cor::sucesso_escuro);
+    auto* encerrar = botao("execucao.encerrar_btn", btn_w, cor::perigo, cor::perigo_escuro);
     lay->addWidget(frame_btns, 0, Qt::AlignHCenter);
     lay->addSpacing(std::max(20, sh / 35));
     lay->addStretch(1);

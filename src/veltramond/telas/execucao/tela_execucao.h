@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <nlohmann/json.hpp>
 
+#include "telas/comum/estilo.h"
 #include "telas/execucao/app_sessao.h"
 #include "sessao/esquemas.h"
 #include "sessao/motor.h"
@@ -53,8 +54,8 @@ public:
 
     static constexpr int _MAIS1_MAX_SIMULTANEOS = 5;
     static constexpr const char* _RC_OFF = "gray10";
-    static constexpr const char* _RC_ON = "#F8F4EC";
-    static constexpr const char* _RC_CENTRO = "#7C2D2F";
+    static constexpr const char* _RC_ON = comum::estilo::cor::creme;
+    static constexpr const char* _RC_CENTRO = comum::estilo::cor::vinho;
 
     sessao::MotorSessao& motor() { return *motor_; }
 
