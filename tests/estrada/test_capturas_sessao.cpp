@@ -118,8 +118,14 @@ TEST(CapturasSessao, DISABLED_CaminhoDoParticipante)
     sessao->_inicio = QDateTime(QDate(2026, 12, 17), QTime(9, 28, 37));
     relogio->avancar(0.5);
     foto_sessao(QStringLiteral("grade"));
+    // A press counts only while the grid is shown: between two showings the
+    // cells are empty, so the clock moves on to the next showing first.
     auto clicar = [&](const std::string& figura) {
         auto& m = sessao->motor();
+        for (int i = 0; i < 200 && (!m._grade_vis || m._posicoes.empty()); ++i) {
+            esvaziar_fila();
+            relogio->avancar(0.05);
+        }
         for (std::size_t i = 0; i < m._posicoes.size(); ++i)
             if (m._posicoes[i] && *m._posicoes[i] == figura) sessao->_btns[i]->click();
     };

@@ -21,6 +21,8 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
 #ifdef VT_TESTE_GUI
     QApplication app(argc, argv);
+    // A blinking text cursor would make two screenshots of one screen differ.
+    if (qEnvironmentVariableIsSet("VT_CAPTURAS")) QApplication::setCursorFlashTime(0);
 #else
     QCoreApplication app(argc, argv);
 #endif

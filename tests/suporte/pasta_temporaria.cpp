@@ -44,7 +44,16 @@ void preparar_ambiente_de_teste()
     // up) makes its home inside the test's, which goes when the test ends.
     const char* do_pai = std::getenv("VT_TESTE_RAIZ");
     const fs::path base = do_pai && *do_pai ? fs::path(do_pai) / "filhos" : fs::temp_directory_path();
-    const fs::path raiz = base / ("veltramond-teste-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
+    // Screenshot runs name a fixed folder, so that a path shown on a screen
+    // is the same from one run to the next.
+    const char* fixa = std::getenv("VT_CAPTURAS_RAIZ");
+    const fs::path raiz = fixa && *fixa && !(do_pai && *do_pai)
+                              ? fs::path(fixa)
+                              : base / ("veltramond-teste-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
+    if (fixa && *fixa && raiz == fs::path(fixa)) {
+        std::error_code ec;
+        fs::remove_all(raiz, ec);
+    }
     fs::create_directories(raiz / "home");
     fs::create_directories(raiz / "localappdata");
     fs::create_directories(raiz / "appdata");
