@@ -29,10 +29,12 @@ tirar)
             mkdir -p "$pasta"
             # One screenshot run at a time on this machine: they share the
             # fixed home folder that keeps the paths on the screens the same.
-            if ! flock /tmp/vt-capturas.lock env VT_CAPTURAS_RAIZ=/tmp/vt-capturas-raiz VT_CAPTURAS="$pasta" VT_CAPTURAS_IDIOMA="$idioma" VT_IDIOMA="$idioma" QT_QPA_PLATFORM=xcb \
+            # A file chooser lists the folder it starts in: the same for every run.
+            mkdir -p /tmp/vt-capturas-pasta
+            if ! (cd /tmp/vt-capturas-pasta && flock /tmp/vt-capturas.lock env VT_CAPTURAS_RAIZ=/tmp/vt-capturas-raiz VT_CAPTURAS="$pasta" VT_CAPTURAS_IDIOMA="$idioma" VT_IDIOMA="$idioma" QT_QPA_PLATFORM=xcb \
                 timeout 600 xvfb-run -a -s "-screen 0 ${tamanho}x24" \
                 "$build/tests/$binario" --gtest_also_run_disabled_tests --gtest_filter="$filtro" \
-                >"$pasta/saida.txt" 2>&1; then
+                >"$pasta/saida.txt" 2>&1); then
                 echo "failed: $idioma $binario (see $pasta/saida.txt)"
                 falhas=$((falhas + 1))
             fi

@@ -116,6 +116,9 @@ TEST(CapturasSessao, DISABLED_CaminhoDoParticipante)
     auto* sessao = tela_em_cena<te::TelaExecucao>(app);
     ASSERT_NE(relogio, nullptr);
     sessao->_inicio = QDateTime(QDate(2026, 12, 17), QTime(9, 28, 37));
+    // The pictures are decoded in real time, the session runs in simulated
+    // time: its start, due at 300 ms, waits for them.
+    ASSERT_TRUE(esperar_ate([&] { return sessao->figuras_prontas(); }));
     relogio->avancar(0.5);
     foto_sessao(QStringLiteral("grade"));
     // A press counts only while the grid is shown: between two showings the
