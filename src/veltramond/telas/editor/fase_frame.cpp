@@ -19,6 +19,9 @@
 #include "base/i18n.h"
 #include "telas/comum/utils.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+using veltramond::telas::comum::estilo::folha;
+
 namespace veltramond::telas::editor {
 
 using comum::estilo::css;
@@ -118,7 +121,7 @@ void FaseFrame::_label_com_ajuda(QWidget* parent, const QString& label, const st
         hr->addStretch(1);
         return;
     }
-    auto* lbl_ajuda = comum::estilo::rotulo(container, texto_ajuda, _font_ajuda, "#64B5F6", false);
+    auto* lbl_ajuda = comum::estilo::rotulo(container, texto_ajuda, _font_ajuda, cor::info, false);
     lbl_ajuda->setWordWrap(true);
     lbl_ajuda->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // As wide as its text up to the wrap width, wrapping beyond it.
@@ -133,7 +136,7 @@ void FaseFrame::_label_com_ajuda(QWidget* parent, const QString& label, const st
     comum::estilo::definir_fonte(btn, _font_ajuda, true);
     btn->setCursor(Qt::PointingHandCursor);
     btn->setFocusPolicy(Qt::NoFocus);
-    btn->setStyleSheet(QStringLiteral("QPushButton{color:#64B5F6;background:%1;border:none;border-radius:4px;padding:0 2px;}")
+    btn->setStyleSheet(folha("QPushButton{color:@info;background:%1;border:none;border-radius:4px;padding:0 2px;}")
                            .arg(css("gray25")));
     btn->setProperty("chave_ajuda", QString::fromStdString(chave_ajuda));
     hr->addSpacing(8);
@@ -326,8 +329,8 @@ void FaseFrame::_etapa_estimulos() {
     _label_com_ajuda(titulo, base::i18n::tq("editor.grade_estimulos"), "pasta_figuras");
     hh->addWidget(titulo, 1, Qt::AlignTop);
     if (_indice > 1) {
-        btn_copiar_anterior = criar_botao(row_hdr, base::i18n::tq("editor.usar_estimulos_anterior"), std::max(9, _font_ajuda - 1),
-                                          "#1B365D", "#2a4d7a", 4);
+        btn_copiar_anterior = criar_botao(row_hdr, base::i18n::tq("editor.usar_estimulos_anterior"),
+                                          std::max(9, _font_ajuda - 1), cor::marca, cor::marca_clara, 4);
         btn_copiar_anterior->setMinimumWidth(std::max(80, _sh / 14));
         btn_copiar_anterior->setFixedHeight(std::max(26, _font_ajuda + 14));
         connect(btn_copiar_anterior, &QPushButton::clicked, this, [this] { _copiar_estimulos_fase_anterior(); });

@@ -18,6 +18,8 @@
 #include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+
 namespace veltramond::telas::editor {
 
 namespace {
@@ -105,7 +107,8 @@ void FaseFrame::_renderizar_params(const std::string& esquema) {
         auto [c_amp, e_amp] = celula_de(grade, base::i18n::tq("editor.amplitude_param"), "amplitude", chave_amp, "2", 64, {});
         c_amp->setContentsMargins(0, 0, 16, 0);
         g->addWidget(c_amp, 1, 0, Qt::AlignTop | Qt::AlignLeft);
-        auto* botao = criar_botao(grade, base::i18n::tq("editor.gerar_valores"), _font_ajuda, "#B5894A", "#8a6636", 6, "gray10");
+        auto* botao = criar_botao(grade, base::i18n::tq("editor.gerar_valores"), _font_ajuda, cor::ouro,
+                                  cor::ouro_escuro, 6, "gray10");
         botao->setMinimumWidth(std::max(150, 13 * _font_ajuda));
         botao->setFixedHeight(28);
         QPointer<QLineEdit> alvo(e_lista);

@@ -28,6 +28,9 @@
 #include "base/normalizar.h"
 #include "telas/comum/utils.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+using veltramond::telas::comum::estilo::folha;
+
 namespace veltramond::telas::editor {
 
 namespace fs = std::filesystem;
@@ -160,12 +163,12 @@ void MiniGrade3x3::_construir() {
             auto* r = new QRadioButton(
                 base::i18n::tq("editor.figura_alvo_" + base::utils::_normalizar_chave(valor)), col0);
             comum::estilo::definir_fonte(r, fa);
-            r->setStyleSheet(QStringLiteral(
-                "QRadioButton{color:#DCE4EE;background:transparent;spacing:6px;}"
-                "QRadioButton::indicator{width:14px;height:14px;border-radius:7px;border:2px solid %1;}"
-                "QRadioButton::indicator:hover{border-color:#2a4d7a;}"
-                "QRadioButton::indicator:checked{%2}")
-                                 .arg(css("gray50"), comum::estilo::marca_ligada()));
+            r->setStyleSheet(
+                folha("QRadioButton{color:@campo_texto;background:transparent;spacing:6px;}"
+                      "QRadioButton::indicator{width:14px;height:14px;border-radius:7px;border:2px solid %1;}"
+                      "QRadioButton::indicator:hover{border-color:@marca_clara;}"
+                      "QRadioButton::indicator:checked{%2}")
+                    .arg(css("gray50"), comum::estilo::marca_ligada()));
             r->setChecked(_modo->get() == valor);
             r->setProperty("valor", QString::fromUtf8(valor));
             r->setAutoExclusive(false);  // both may be off for a mode the record spells otherwise
@@ -279,11 +282,11 @@ void MiniGrade3x3::_atualizar_celulas(const std::optional<std::vector<int>>& som
         const char* cor;
         const char* hover;
         if (_sel_fixa && *_sel_fixa == n) {
-            cor = "#B5894A";
-            hover = "#c9a05e";
+            cor = cor::ouro;
+            hover = cor::ouro_claro;
         } else if (tem) {
-            cor = "#1B365D";
-            hover = "#2a4d7a";
+            cor = cor::marca;
+            hover = cor::marca_clara;
         } else {
             cor = "gray25";
             hover = "gray30";

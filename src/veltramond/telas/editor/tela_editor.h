@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <nlohmann/json.hpp>
 
+#include "telas/comum/estilo.h"
 #include "telas/editor/fase_frame_editor.h"
 #include "fases/gravacao.h"
 
@@ -213,7 +214,7 @@ private:
     // ---- confirmation balloon ----------------------------------------------
     void _confirmar_em_balao(const std::string& mensagem, std::function<void()> ao_sim,
                              std::optional<std::pair<int, int>> faixa, std::function<void()> ao_fechar = {},
-                             const std::string& cor_sim = "#1B365D");
+                             const std::string& cor_sim = comum::estilo::cor::marca);
     void _fechar_balao();
     // `pos_global`: the press in screen coordinates.
     void _clique_fora_do_balao(const QPoint& pos_global);

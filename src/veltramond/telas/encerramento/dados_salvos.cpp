@@ -21,6 +21,8 @@
 #include "telas/encerramento/form_email.h"
 #include "telas/encerramento/painel_nuvem.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+
 namespace veltramond::telas::encerramento {
 
 namespace {
@@ -78,7 +80,7 @@ QLabel* rotulo_largo(QWidget* dlg, int w, const QString& texto, int tam, bool ne
 void por_textos(DialogoSalvo* dlg, QVBoxLayout* lay, const Medidas& m, const std::string& csv) {
     const auto p = base::caminho_utf8(csv);
     const std::string pasta = base::texto_caminho(p.parent_path()), nome_arq = base::texto_caminho(p.filename());
-    auto* titulo = rotulo_largo(dlg, m.w, base::i18n::tq("execucao.dados_salvos"), m.font_titulo, true, "#66BB6A");
+    auto* titulo = rotulo_largo(dlg, m.w, base::i18n::tq("execucao.dados_salvos"), m.font_titulo, true, cor::ok_vivo);
     titulo->setAlignment(Qt::AlignHCenter);
     lay->addWidget(titulo);
     lay->addSpacing(std::max(12, m.sh / 60));
@@ -135,7 +137,7 @@ void por_email(DialogoSalvo* dlg, QVBoxLayout* lay, QWidget* fr_acoes, QHBoxLayo
                QPushButton* btn_sair, const PedidoEmail& pedido) {
     auto* btn_email = new QPushButton(base::i18n::tq("execucao.enviar_email"), fr_acoes);
     btn_email->setObjectName(QStringLiteral("btn_email_outer"));
-    vestir_acao(btn_email, fb, m, "#1565C0", "#0D47A1");
+    vestir_acao(btn_email, fb, m, cor::acao, cor::acao_escura);
     la->addWidget(btn_email);
     QPointer<QPushButton> bsp(btn_sair);
     const int h = m.h, sh = m.sh, pad_v = m.pad_v;

@@ -14,6 +14,8 @@
 #include "telas/encerramento/copia_csv.h"
 #include "telas/encerramento/encerrar.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+
 namespace veltramond::telas::encerramento {
 
 namespace {
@@ -149,7 +151,7 @@ QPushButton* botao_copia(QWidget* pai, comum::AppTelas& app, const std::string& 
         bp->setEnabled(false);
         bp->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%2px;}"
                                          "QPushButton:disabled{color:white;}")
-                              .arg(hex("#2E7D32"))
+                              .arg(hex(cor::sucesso))
                               .arg(altura / 4));
         if (tela_final) {
             const std::string msg = base::i18n::t("comum.dica_excel", {{"pasta", *pasta}});

@@ -18,6 +18,9 @@
 #include "telas/comum/utils.h"
 #include "telas/encerramento/dialogo_fim.h"
 #include "telas/encerramento/sessao_retida.h"
+#include "telas/comum/estilo.h"
+
+namespace cor = veltramond::telas::comum::estilo::cor;
 
 namespace veltramond::telas::encerramento {
 
@@ -157,10 +160,10 @@ void FimDeSessao::mostrar_recuperado(const CsvSalvo& r) {
             escolha = c->recuperacao(msg);
         } else {
             const std::vector<comum::utils::BotaoDialogo> botoes{
-                {base::i18n::tq("execucao.recuperacao_copiar"), "copia", QStringLiteral("#1565C0"), QStringLiteral("#0D47A1")},
-                {QStringLiteral("OK"), "ok", QStringLiteral("#7C2D2F"), QStringLiteral("#5a1f21")},
+                {base::i18n::tq("execucao.recuperacao_copiar"), "copia", QLatin1String(cor::acao), QLatin1String(cor::acao_escura)},
+                {QStringLiteral("OK"), "ok", QLatin1String(cor::vinho), QLatin1String(cor::vinho_escuro)},
             };
-            escolha = comum::utils::_dialogo_base(jp, QString::fromStdString(msg), QStringLiteral("!"), QStringLiteral("#E8A020"),
+            escolha = comum::utils::_dialogo_base(jp, QString::fromStdString(msg), QStringLiteral("!"), QLatin1String(cor::aviso_marca),
                                                   botoes);
         }
         if (escolha != "copia") return;
@@ -226,7 +229,7 @@ void FimDeSessao::perguntar_salvar_csv(const execucao::SessaoEncerrada& s, std::
                                       .folga = std::max(16, sh / 40),
                                       .altura_botao = std::max(36, sh / 24),
                                       .nao = {"comum.nao", btn_w, "gray30", "gray20"},
-                                      .sim = {"comum.sim", btn_w, "#1565C0", "#0D47A1"}};
+                                      .sim = {"comum.sim", btn_w, cor::acao, cor::acao_escura}};
     QPointer<QWidget> root_p(root);
     comum::pergunta::mostrar(new DialogoFim(root), p, [root_p, resposta = std::move(resposta)](bool r) {
         if (root_p) no_topo(root_p, true);
@@ -329,8 +332,8 @@ void FimDeSessao::escape(const execucao::SessaoEncerrada& s) {
                                       .entre = 8,
                                       .folga = std::max(20, sh / 35),
                                       .altura_botao = std::max(44, sh / 20),
-                                      .nao = {"execucao.continuar_exp", std::max(210, sh / 5), "#2E7D32", "#1B5E20"},
-                                      .sim = {"execucao.encerrar_btn", std::max(160, sh / 6), "#B71C1C", "#7F0000"}};
+                                      .nao = {"execucao.continuar_exp", std::max(210, sh / 5), cor::sucesso, cor::sucesso_escuro},
+                                      .sim = {"execucao.encerrar_btn", std::max(160, sh / 6), cor::perigo, cor::perigo_escuro}};
     QPointer<QWidget> root_p(root);
     QPointer<QWidget> tp = s_.tela;
     comum::pergunta::mostrar(new DialogoFim(root), p, [this, root_p, tp](bool encerrar) {

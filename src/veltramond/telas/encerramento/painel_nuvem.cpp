@@ -8,6 +8,8 @@
 #include "base/i18n.h"
 #include "telas/comum/estilo.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+
 namespace veltramond::telas::encerramento {
 
 namespace {
@@ -35,7 +37,7 @@ PainelNuvem::PainelNuvem(QWidget* pai, sessao::Tempo& tempo, Opcoes op) : QFrame
     btn_retry->setFixedSize(op_.retry_w, op_.retry_h);
     btn_retry->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%3px;}"
                                             "QPushButton:hover{background:%2;}")
-                                 .arg(hex("#1565C0"), hex("#0D47A1"))
+                                 .arg(hex(cor::acao), hex(cor::acao_escura))
                                  .arg(op_.raio));
     if (op_.fr_retry) {
         retry_a_parte_ = true;
@@ -78,12 +80,12 @@ void PainelNuvem::pintar_estado() {
     }
     _parar_relogio();
     if (e == "ok") {
-        pintar("execucao.nuvem_ok", "#4CAF50");
+        pintar("execucao.nuvem_ok", cor::ok);
         if (QWidget* r = retry_visivel()) r->hide();
     } else if (e == "sem_k1") {
-        pintar("execucao.nuvem_sem_chave", "#E53935");
+        pintar("execucao.nuvem_sem_chave", cor::erro);
     } else {
-        pintar("execucao.nuvem_falha", "#E53935");
+        pintar("execucao.nuvem_falha", cor::erro);
         mostrar_retry();
     }
     if (op_.bloquear) op_.bloquear(false);
@@ -108,7 +110,7 @@ void PainelNuvem::_tique() {
         return;
     }
     if (_resta <= 0) {
-        pintar("execucao.nuvem_demorou", "#FB8C00");
+        pintar("execucao.nuvem_demorou", cor::aviso_demora);
         mostrar_retry();
         if (op_.bloquear) op_.bloquear(false);
         return;

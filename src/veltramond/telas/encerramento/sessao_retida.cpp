@@ -11,6 +11,9 @@
 #include "dados/csv_recuperacao.h"
 #include "dados/pasta_csv.h"
 #include "telas/comum/utils.h"
+#include "telas/comum/estilo.h"
+
+namespace cor = veltramond::telas::comum::estilo::cor;
 
 namespace veltramond::telas::encerramento {
 
@@ -76,11 +79,13 @@ std::optional<std::string> pedir_lugar_para_retida(QWidget* janela, const dados:
     const QString msg = QString::fromStdString(texto_retida(r));
     for (;;) {
         const std::vector<comum::utils::BotaoDialogo> botoes{
-            {base::i18n::tq("execucao.descartar_sessao"), "descartar", QStringLiteral("#7C2D2F"), QStringLiteral("#5a1f21")},
-            {base::i18n::tq("execucao.recuperacao_copiar"), "copia", QStringLiteral("#1565C0"), QStringLiteral("#0D47A1")},
+            {base::i18n::tq("execucao.descartar_sessao"), "descartar", QLatin1String(cor::vinho),
+             QLatin1String(cor::vinho_escuro)},
+            {base::i18n::tq("execucao.recuperacao_copiar"), "copia", QLatin1String(cor::acao),
+             QLatin1String(cor::acao_escura)},
         };
         const std::string escolha =
-            comum::utils::_dialogo_base(janela, msg, QStringLiteral("!"), QStringLiteral("#E53935"), botoes);
+            comum::utils::_dialogo_base(janela, msg, QStringLiteral("!"), QLatin1String(cor::erro), botoes);
         if (escolha == "copia") {
             const std::string inicial = primeira_removivel();
             const auto pasta = escolher(janela, inicial.empty() ? QDir::homePath().toStdString() : inicial, costuras);
@@ -103,10 +108,11 @@ std::optional<std::string> pedir_lugar_para_retida(QWidget* janela, const dados:
         if (escolha != "descartar") continue;  // the dialog closed: asked again
         const std::vector<comum::utils::BotaoDialogo> confirma{
             {base::i18n::tq("comum.nao"), "nao", QStringLiteral("gray30"), QStringLiteral("gray20")},
-            {base::i18n::tq("execucao.descartar_sim"), "sim", QStringLiteral("#B71C1C"), QStringLiteral("#7F0000")},
+            {base::i18n::tq("execucao.descartar_sim"), "sim", QLatin1String(cor::perigo),
+             QLatin1String(cor::perigo_escuro)},
         };
         if (comum::utils::_dialogo_base(janela, base::i18n::tq("execucao.descartar_confirmar"), QStringLiteral("?"),
-                                        QStringLiteral("#E53935"), confirma) == "sim") {
+                                        QLatin1String(cor::erro), confirma) == "sim") {
             base::_log_arquivo("AVISO", "[CSV] sessao " + r.ts + " descartada pela equipe sem lugar em disco");
             return std::nullopt;
         }

@@ -22,6 +22,8 @@
 #include "telas/encerramento/form_email.h"
 #include "base/i18n.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+
 namespace veltramond::telas::encerramento {
 
 namespace {
@@ -170,7 +172,7 @@ TelaEncerramento::TelaEncerramento(comum::AppTelas& app, std::unique_ptr<sessao:
         btn_email->setFixedSize(std::max(240, sw / 5), btn_height);
         btn_email->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%3px;}"
                                                 "QPushButton:hover{background:%2;}")
-                                     .arg(css("#1565C0"), css("#0D47A1"))
+                                     .arg(css(cor::acao), css(cor::acao_escura))
                                      .arg(btn_height / 4));
         if (btn_salvar) le->addSpacing(8);
         le->addWidget(btn_email);
@@ -221,7 +223,7 @@ TelaEncerramento::TelaEncerramento(comum::AppTelas& app, std::unique_ptr<sessao:
     comum::toque_unico::proteger(btn_encerrar);
     btn_encerrar->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%3px;}"
                                                "QPushButton:hover{background:%2;}QPushButton:disabled{color:%4;}")
-                                    .arg(css("#2B5EA7"), css("#1E4580"))
+                                    .arg(css(cor::seguir), css(cor::seguir_escuro))
                                     .arg(btn_height / 4)
                                     .arg(css("gray60")));
     hb->addWidget(btn_encerrar);

@@ -29,6 +29,8 @@
 #include "sessao/servicos_padrao.h"
 #include "base/i18n.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+
 namespace veltramond::telas::execucao {
 
 using comum::estilo::css;
@@ -278,10 +280,11 @@ void TelaExecucao::_comecar_se_pronto() {
                                     " figuras da sessao abandonadas pelo ajudante; as celulas delas ficam vazias");
         // Told before the first grid, while staff is at the machine.
         QPointer<TelaExecucao> eu(this);
-        comum::utils::_dialogo_base(app_->janela(),
-                                    base::i18n::tq("execucao.figuras_abandonadas",
-                                                   {{"n", static_cast<long long>(sem)}, {"total", static_cast<long long>(total)}}),
-                                    QStringLiteral("!"), QStringLiteral("#E8A020"));
+        comum::utils::_dialogo_base(
+            app_->janela(),
+            base::i18n::tq("execucao.figuras_abandonadas",
+                           {{"n", static_cast<long long>(sem)}, {"total", static_cast<long long>(total)}}),
+            QStringLiteral("!"), QLatin1String(cor::aviso_marca));
         if (!eu) return;
     }
     motor_->_iniciar_experimento();
@@ -644,8 +647,8 @@ void TelaExecucao::_animar_mais1(std::size_t item, double x, double y, int passo
         it.ativo = false;
         return;
     }
-    static const char* tons[10] = {"#66FF66", "#66FF66", "#66FF66", "#66FF66", "#66FF66",
-                                   "#66FF66", "#44BB44", "#2D8C2D", "#0A280A", "#010701"};
+    static const char* tons[10] = {cor::mais1, cor::mais1,   cor::mais1,   cor::mais1,   cor::mais1,
+                                   cor::mais1, cor::mais1_1, cor::mais1_2, cor::mais1_3, cor::mais1_4};
     cor_texto(it.lbl, QColor(QString::fromLatin1(tons[passo])));
     const QSize s = it.lbl->sizeHint();
     it.lbl->move(static_cast<int>(x - s.width() / 2.0), static_cast<int>(y - 5.0 * passo - s.height() / 2.0));

@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <nlohmann/json.hpp>
 
+#include "telas/comum/estilo.h"
 #include "telas/execucao/fim_sessao.h"
 #include "sessao/esquemas.h"
 #include "sessao/motor.h"
@@ -100,8 +101,8 @@ private:
 
     static constexpr int _MAIS1_MAX_SIMULTANEOS = 5;
     static constexpr const char* _RC_OFF = "gray10";
-    static constexpr const char* _RC_ON = "#F8F4EC";
-    static constexpr const char* _RC_CENTRO = "#7C2D2F";
+    static constexpr const char* _RC_ON = comum::estilo::cor::creme;
+    static constexpr const char* _RC_CENTRO = comum::estilo::cor::vinho;
 
     // Session inputs, read by the session's ending.
     bool _pre_teste = false;

@@ -15,6 +15,8 @@
 #include "base/i18n.h"
 #include "telas/comum/toque_unico.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+
 namespace veltramond::telas::execucao {
 
 using comum::estilo::css;
@@ -107,7 +109,7 @@ TelaInstrucoes::TelaInstrucoes(comum::AppTelas* app, const nlohmann::ordered_jso
     btn_voltar->setStyleSheet(comum::estilo::estilo_botao("gray30", "gray20", bh / 4));
     btn_continuar = new QPushButton(base::i18n::tq("comum.continuar"), barra);
     btn_continuar->setFont(fonte(f_btn, true));
-    btn_continuar->setStyleSheet(comum::estilo::estilo_botao("#2B5EA7", "#1E4580", bh / 4));
+    btn_continuar->setStyleSheet(comum::estilo::estilo_botao(cor::seguir, cor::seguir_escuro, bh / 4));
     for (auto* b : {btn_voltar, btn_continuar}) {
         b->setFixedSize(bw, bh);
         comum::toque_unico::proteger(b);

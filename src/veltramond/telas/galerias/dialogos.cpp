@@ -12,6 +12,8 @@
 #include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+
 namespace veltramond::telas::galerias {
 
 using comum::estilo::css;
@@ -45,7 +47,7 @@ std::optional<std::string> pedir_nome(QWidget* pai, const QString& titulo, const
     lay->addWidget(entrada);
     auto* linha = new QHBoxLayout;
     auto* cancelar = botao(&dlg, base::i18n::tq("comum.cancelar"), "gray30", "gray20", "white", 100, 28, 6, 13);
-    auto* ok = botao(&dlg, base::i18n::tq("comum.ok"), "#1F6AA5", "#144870", "white", 100, 28, 6, 13);
+    auto* ok = botao(&dlg, base::i18n::tq("comum.ok"), cor::controle, cor::controle_escuro, "white", 100, 28, 6, 13);
     linha->addWidget(cancelar);
     linha->addSpacing(6);
     linha->addWidget(ok);
@@ -79,8 +81,8 @@ std::optional<std::string> escolher_destino(QWidget* pai, const std::vector<std:
     auto* col = qobject_cast<QVBoxLayout*>(scroll->conteudo()->layout());
     std::optional<std::string> escolhido;
     for (const auto& [rotulo, valor] : destinos) {
-        auto* b = botao(scroll->conteudo(), rotulo, "gray30", "#1565C0", "white", 0, 36, 8, 13);
-        b->setStyleSheet(css_botao("gray30", "#1565C0", "white", 8, 13, false, "left"));
+        auto* b = botao(scroll->conteudo(), rotulo, "gray30", cor::acao, "white", 0, 36, 8, 13);
+        b->setStyleSheet(css_botao("gray30", cor::acao, "white", 8, 13, false, "left"));
         if (col) col->addWidget(b);
         QObject::connect(b, &QPushButton::clicked, &dlg, [&dlg, &escolhido, v = valor] {
             escolhido = v;

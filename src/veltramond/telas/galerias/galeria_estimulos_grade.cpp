@@ -22,6 +22,8 @@
 #include "telas/comum/utils.h"
 #include "telas/comum/widgets_scroll.h"
 
+using veltramond::telas::comum::estilo::folha;
+
 namespace veltramond::telas::galerias {
 
 using base::i18n::tq;
@@ -48,23 +50,26 @@ void repolir(QWidget* w) {
 // for each of a thousand cells and stall the interface thread.
 QString GaleriaEstimulos::_css_grade() const {
     const int h = std::max(18, _sh / 54), fp = std::max(8, _font_ajuda - 2), fb = std::max(9, _font_ajuda - 1);
-    return QStringLiteral(
-               "QToolButton#thumb { background:%1; color:white; border:none; border-radius:8px; font-size:%5px; font-weight:bold; }"
+    return folha(
+               "QToolButton#thumb { background:%1; color:white; border:none; border-radius:8px; font-size:%5px; "
+               "font-weight:bold; }"
                "QToolButton#thumb:hover { background:%2; }"
-               "QToolButton#thumb[sel=\"true\"] { background:#1565C0; }"
-               "QToolButton#thumb[sel=\"true\"]:hover { background:#1E88E5; }"
+               "QToolButton#thumb[sel=\"true\"] { background:@acao; }"
+               "QToolButton#thumb[sel=\"true\"]:hover { background:@acao_clara; }"
                "QToolButton#lixo { background:%3; border:none; border-radius:8px; }"
                "QLabel#nome { color:%4; font-size:%5px; background:transparent; }"
                "QLabel#nome_lixo { color:%4; font-size:%6px; background:transparent; }"
                "QLabel#vazio { color:%7; font-size:%5px; padding:20px; background:transparent; }"
-               "QPushButton#mov, QPushButton#del, QPushButton#perm { background:%8; color:%4; border:none; border-radius:%9px; font-size:%6px; }"
+               "QPushButton#mov, QPushButton#del, QPushButton#perm { background:%8; color:%4; border:none; "
+               "border-radius:%9px; font-size:%6px; }"
                "QPushButton#restaurar { background:%10; color:white; border:none; border-radius:%9px; font-size:%6px; }"
-               "QPushButton#mov:hover, QPushButton#restaurar:hover { background:#1565C0; }"
-               "QPushButton#del:hover, QPushButton#perm:hover { background:#B71C1C; }"
-               "QPushButton#mov[protegida=\"true\"] { background:%3; color:#B5894A; }"
+               "QPushButton#mov:hover, QPushButton#restaurar:hover { background:@acao; }"
+               "QPushButton#del:hover, QPushButton#perm:hover { background:@perigo; }"
+               "QPushButton#mov[protegida=\"true\"] { background:%3; color:@ouro; }"
                "QPushButton#mov[protegida=\"true\"]:hover { background:%1; }"
-               "QLabel#badge_trava, QLabel#badge_uso { color:white; border-radius:6px; font-size:%11px; font-weight:bold; }"
-               "QLabel#badge_trava { background:#B5894A; } QLabel#badge_uso { background:#C9962E; }")
+               "QLabel#badge_trava, QLabel#badge_uso { color:white; border-radius:6px; font-size:%11px; "
+               "font-weight:bold; }"
+               "QLabel#badge_trava { background:@ouro; } QLabel#badge_uso { background:@ouro_em_uso; }")
         .arg(hex("gray25"), hex("gray35"), hex("gray22"), hex("gray50"))
         .arg(_font_ajuda)
         .arg(fp)

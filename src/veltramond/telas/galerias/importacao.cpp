@@ -13,6 +13,9 @@
 #include "importacao/conversao.h"
 #include "telas/galerias/nucleo.h"
 #include "base/i18n.h"
+#include "telas/comum/estilo.h"
+
+using veltramond::telas::comum::estilo::folha;
 
 namespace veltramond::telas::galerias {
 
@@ -65,14 +68,15 @@ void importar_com_progresso(QWidget* pai, std::vector<std::filesystem::path> ori
     dlg->setWindowTitle(base::i18n::tq("editor.importar_fig_titulo"));
     dlg->setObjectName(QStringLiteral("progresso_importacao"));
     // The program's dark look, as its other dialogs have.
-    dlg->setStyleSheet(QStringLiteral("QProgressDialog#progresso_importacao{background:#242424;}"
-                                      "QLabel{color:#D9D9D9;background:transparent;}"
-                                      "QProgressBar{background:#333333;border:1px solid #4D4D4D;border-radius:4px;"
-                                      "color:#D9D9D9;text-align:center;}"
-                                      "QProgressBar::chunk{background:#2B5EA7;border-radius:3px;}"
-                                      "QPushButton{background:#4D4D4D;color:#DCE4EE;border:none;border-radius:6px;"
-                                      "padding:6px 18px;}"
-                                      "QPushButton:hover{background:#333333;}"));
+    dlg->setStyleSheet(
+        folha("QProgressDialog#progresso_importacao{background:@progresso;}"
+              "QLabel{color:@progresso_texto;background:transparent;}"
+              "QProgressBar{background:@progresso_trilho;border:1px solid @progresso_borda;border-radius:4px;"
+              "color:@progresso_texto;text-align:center;}"
+              "QProgressBar::chunk{background:@seguir;border-radius:3px;}"
+              "QPushButton{background:@progresso_borda;color:@campo_texto;border:none;border-radius:6px;"
+              "padding:6px 18px;}"
+              "QPushButton:hover{background:@progresso_trilho;}"));
     dlg->setWindowModality(Qt::WindowModal);
     dlg->setMinimumDuration(0);
     dlg->setAutoClose(false);

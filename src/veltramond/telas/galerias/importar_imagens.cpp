@@ -17,6 +17,8 @@
 #include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+
 namespace veltramond::telas::galerias {
 
 using comum::estilo::css_rotulo;
@@ -51,10 +53,10 @@ OrigemImportacao escolher_origem_importacao(QWidget* pai, int sh) {
     lay->addSpacing(18);
     const int bw = std::max(180, sh / 5), bh = std::max(36, sh / 24);
     OrigemImportacao r = OrigemImportacao::nenhuma;
-    auto* b_arq = botao(&dlg, QStringLiteral("\U0001F4C4  ") + tq("comum.selecionar_arquivos_btn"), "#1565C0", "#0D47A1",
-                        "white", bw, bh, bh / 4, std::max(13, sh / 65));
-    auto* b_pasta = botao(&dlg, QStringLiteral("\U0001F4C1  ") + tq("comum.selecionar_pasta_btn"), "#1565C0", "#0D47A1",
-                          "white", bw, bh, bh / 4, std::max(13, sh / 65));
+    auto* b_arq = botao(&dlg, QStringLiteral("\U0001F4C4  ") + tq("comum.selecionar_arquivos_btn"), cor::acao,
+                        cor::acao_escura, "white", bw, bh, bh / 4, std::max(13, sh / 65));
+    auto* b_pasta = botao(&dlg, QStringLiteral("\U0001F4C1  ") + tq("comum.selecionar_pasta_btn"), cor::acao,
+                          cor::acao_escura, "white", bw, bh, bh / 4, std::max(13, sh / 65));
     auto* b_canc = botao(&dlg, tq("comum.cancelar"), "gray30", "gray20", "white", bw, bh, bh / 4, std::max(12, sh / 72));
     b_arq->setObjectName(QStringLiteral("btn_arquivos"));
     b_pasta->setObjectName(QStringLiteral("btn_pasta"));

@@ -67,7 +67,7 @@ public:
     QPushButton* btn_usar_novo = nullptr;
     QLabel* lbl_msg_dialogo = nullptr;
 
-    // The border colour of the entry frame ("gray35" or "#E53935").
+    // The border colour of the entry frame ("gray35" or the error red).
     std::string cor_borda_entry() const { return cor_borda_; }
     bool erro_visivel() const;
     bool regras_visiveis() const;

@@ -49,6 +49,8 @@
 #include "telas/comum/sobrepostos.h"
 #include "telas/comum/utils.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+
 namespace veltramond::telas::janela {
 
 namespace {
@@ -464,8 +466,8 @@ void VeltramondApp::_dlg_confirmar_fechar()
     b.altura = m.btn_h;
     b.fonte_px = m.btn_font;
     b.raio = 8;
-    b.cor = "#1565C0";
-    b.hover = "#0D47A1";
+    b.cor = cor::acao;
+    b.hover = cor::acao_escura;
     QPushButton* sim = telas::comum::estilo::botao(dlg, tq("comum.sim"), b);
     sim->setObjectName(QStringLiteral("btn_sim"));
     b.cor = "gray30";

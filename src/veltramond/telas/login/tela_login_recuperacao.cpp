@@ -23,6 +23,8 @@
 #include "telas/comum/estilo.h"
 #include "telas/login/tela_login.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+
 namespace estilo = veltramond::telas::comum::estilo;
 
 namespace veltramond::telas::login {
@@ -261,8 +263,8 @@ void TelaLogin::_mostrar_opcoes_recup(const std::optional<Json>& info)
     b.altura = _recup_btn_h;
     b.fonte_px = base;
     b.negrito = true;
-    b.cor = "#2B5EA7";
-    b.hover = "#1E4580";
+    b.cor = cor::seguir;
+    b.hover = cor::seguir_escuro;
     b.raio = _recup_btn_h / 4;
     _btn_recup_enviar = estilo::botao(box, tq("login.recup_enviar_codigo"), b);
     _btn_recup_enviar->setObjectName(QStringLiteral("btn_recup_enviar"));
@@ -387,8 +389,8 @@ void TelaLogin::_mostrar_fase_codigo(const std::string& alvo)
     b.altura = _recup_btn_h;
     b.fonte_px = base;
     b.negrito = true;
-    b.cor = "#2E7D32";
-    b.hover = "#1B5E20";
+    b.cor = cor::sucesso;
+    b.hover = cor::sucesso_escuro;
     b.raio = _recup_btn_h / 4;
     _btn_recup_salvar = estilo::botao(box, tq("login.recup_salvar"), b);
     _btn_recup_salvar->setObjectName(QStringLiteral("btn_recup_salvar"));
