@@ -178,7 +178,7 @@ bool definir(const Procedimentos& p, bool valor)
     return ok;
 }
 
-std::vector<nlohmann::json> log(const Procedimentos& p, int limite)
+std::vector<nlohmann::json> _linhas_da_maquina(const std::string& procedimento, const nlohmann::ordered_json& extra)
 {
     const auto plano = _plano_id();
     if (SUPABASE_URL().empty() || !plano)
@@ -193,14 +193,20 @@ std::vector<nlohmann::json> log(const Procedimentos& p, int limite)
         nlohmann::ordered_json corpo;
         corpo["p_fingerprint"] = fp;
         corpo["p_plano_id"] = *plano;
-        corpo["p_limite"] = limite;
-        const auto v = _rpc(p.auditoria, corpo);
+        for (const auto& [chave, valor] : extra.items())
+            corpo[chave] = valor;
+        const auto v = _rpc(procedimento, corpo);
         if (!v || !v->is_array())
             return {};
         return std::vector<nlohmann::json>(v->begin(), v->end());
     } catch (...) {
         return {};
     }
+}
+
+std::vector<nlohmann::json> log(const Procedimentos& p, int limite)
+{
+    return _linhas_da_maquina(p.auditoria, {{"p_limite", limite}});
 }
 
 }  // namespace veltramond::dados::decisao_institucional

@@ -26,6 +26,11 @@ bool disponivel();
 // std::runtime_error on a transport failure, a non-2xx status or a body that
 // is not JSON.
 std::optional<nlohmann::json> _rpc(const std::string& nome, const nlohmann::ordered_json& corpo, int timeout = 8);
+// The rows a procedure lists for this machine's plan (sent with the
+// machine's fingerprint and plan, then `extra`); empty when offline,
+// unlinked or refused.
+std::vector<nlohmann::json> _linhas_da_maquina(const std::string& procedimento,
+                                               const nlohmann::ordered_json& extra = nlohmann::ordered_json::object());
 
 // The reply's truth as base::json_entrada::verdadeiro reads it; no reply is false.
 bool verdade(const std::optional<nlohmann::json>& v);

@@ -110,26 +110,7 @@ void sincronizar_async()
 
 std::vector<nlohmann::json> listar()
 {
-    const auto plano = di::_plano_id();
-    if (SUPABASE_URL().empty() || !plano)
-        return {};
-    std::string fp;
-    try {
-        fp = identidade_maquina::fingerprint().value_or("");
-    } catch (...) {
-        fp.clear();
-    }
-    try {
-        nlohmann::ordered_json corpo;
-        corpo["p_fingerprint"] = fp;
-        corpo["p_plano_id"] = *plano;
-        const auto v = di::_rpc("listar_update_automatico", corpo);
-        if (!v || !v->is_array())
-            return {};
-        return std::vector<nlohmann::json>(v->begin(), v->end());
-    } catch (...) {
-        return {};
-    }
+    return di::_linhas_da_maquina("listar_update_automatico");
 }
 
 std::optional<bool> padrao_instituicao()
