@@ -42,6 +42,7 @@
 #include "telas/dialogos/nucleo_dialogos.h"
 #include "base/i18n.h"
 #include "telas/experimentos/tela_experimentos.h"
+#include "experimentos_tela/tela_experimentos_teste.h"
 #include "telas/janela/veltramond_app.h"
 
 namespace fs = std::filesystem;
@@ -120,7 +121,7 @@ protected:
         // What is new since the last visit is announced half a second later,
         // in a banner above the list: waited for, so that the list's place
         // no longer moves under the test.
-        if (tela_->_n_novos_construcao > 0)
+        if (ver(tela_).n_novos_construcao() > 0)
             vt_app_teste::esperar_ate([this] { return tela_->findChild<QFrame*>(QStringLiteral("banner_sync"))->isVisible(); }, std::chrono::seconds(5));
         vt_app_teste::esvaziar_fila();
         veltramond::telas::comum::aguardar_trabalhos(std::chrono::seconds(5));
