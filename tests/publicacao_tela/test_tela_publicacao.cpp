@@ -16,12 +16,12 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-#include "../app/app_de_teste.h"
-#include "telas/janela/arranque_servicos.h"
+#include "../app/apoio_app.h"
 #include "base/config_store.h"
 #include "dados/gerenciador.h"
 #include "mini/cliente.h"
 #include "publicador/ambiente_publicador.h"
+#include "suporte/app_telas_falso.h"
 #include "suporte/espera.h"
 #include "suporte/mini_falso.h"
 #include "sync/publicador.h"
@@ -31,7 +31,6 @@
 #include "experimentos_tela/tela_experimentos_teste.h"
 #include "base/i18n.h"
 #include "telas/comum/utils.h"
-#include "telas/janela/veltramond_app.h"
 
 namespace te = veltramond::telas::experimentos;
 namespace pc = veltramond::telas::experimentos::publicacao;
@@ -46,8 +45,21 @@ namespace {
 
 QString tq(const std::string& s) { return QString::fromStdString(s); }
 
-class TelaPub : public vt_app_teste::ComJanela<vt_teste::AmbientePublicador> {
+// The screen in the stand-in window, the suite's one.
+class TelaPub : public vt_teste::AmbientePublicador {
 protected:
+    static void SetUpTestSuite()
+    {
+        app = new vt_teste::AppTelasFalso();
+        app->show();
+    }
+    static void TearDownTestSuite()
+    {
+        delete app;
+        app = nullptr;
+    }
+    static inline vt_teste::AppTelasFalso* app = nullptr;
+
     void SetUp() override
     {
         AmbientePublicador::SetUp();
@@ -58,8 +70,8 @@ protected:
             for (const auto& e : ger::listar(amb)) ger::excluir(amb, e["id"]);
             for (const auto& e : ger::listar_lixeira(amb)) ger::excluir_permanente(amb, e["id"]);
         }
-        app->_sw = 1920;
-        app->_sh = 1080;
+        app->sw_ = 1920;
+        app->sh_ = 1080;
         app->sessao()["perfil"] = "professor";
         app->sessao()["ambiente"] = "aula";
         app->sessao()["eh_responsavel"] = false;
@@ -91,7 +103,7 @@ protected:
     te::TelaExperimentos* abrir()
     {
         tela_ = new te::TelaExperimentos(app);
-        tela_->resize(app->_sw, app->_sh);
+        tela_->resize(app->sw_, app->sh_);
         tela_->show();
         vt_app_teste::esperar_ate([this] { return tela_->lista()->_vista()->viewport()->width() > 10 && !tela_->lista_carregando(); },
                                   std::chrono::seconds(5));
@@ -820,8 +832,8 @@ TEST_F(TelaPub, BotaoDoMiniCabeCadaTexto)
     for (const auto& [sw, sh] : {std::pair{1920, 1080}, std::pair{1366, 768}})
         for (const char* idioma : {"pt", "en", "es"}) {
             veltramond::base::i18n::carregar(idioma);
-            app->_sw = sw;
-            app->_sh = sh;
+            app->sw_ = sw;
+            app->sh_ = sh;
             delete tela_.data();
             auto* tela = abrir();
             for (const char* chave : {"experimentos.enviar_mini", "experimentos.enviado_mini",
