@@ -1,6 +1,6 @@
 // The Experiments screen offscreen, with the store seeded in the test's home:
 // cards in order, the trash round trip, Back, the card list's drawing rules.
-#include "fixture_tela_experimentos.h"
+#include "janela_real.h"
 #include "telas/comum/sobrepostos.h"
 #include "telas/experimentos/publicacao_tela.h"
 

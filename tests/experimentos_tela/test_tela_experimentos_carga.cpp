@@ -13,7 +13,7 @@
 #include <QStyleOptionGraphicsItem>
 
 #include "base/prioridade_thread.h"
-#include "fixture_tela_experimentos.h"
+#include "janela_falsa.h"
 
 using vt_exp_teste::TelaExp;
 
