@@ -40,6 +40,7 @@
 #include "dados/gerenciador.h"
 #include "telas/comum/em_fundo.h"
 #include "telas/experimentos/tela_experimentos.h"
+#include "experimentos_tela/tela_experimentos_teste.h"
 #include "suporte/experimento_tipico.h"
 #include "suporte/janela_de_banco.h"
 #include "suporte/piso_leitura.h"
@@ -316,7 +317,7 @@ void abrir(benchmark::State& state, bool primeira_leitura)
         // The banner of what arrived since the last visit comes half a second
         // after its count, and the count lands around the tail's end: waited
         // for, so that every opening that shows it has its paint measured.
-        if (auto* t = tela_atual(); t && t->_n_novos_construcao > 0 && !t->findChild<QFrame*>(QStringLiteral("banner_sync"))->isVisible()) {
+        if (auto* t = tela_atual(); t && ver(t).n_novos_construcao() > 0 && !t->findChild<QFrame*>(QStringLiteral("banner_sync"))->isVisible()) {
             const auto ate_banner = rodar_ate([] { return !tela_atual() || tela_atual()->findChild<QFrame*>(QStringLiteral("banner_sync"))->isVisible(); }, 3000);
             const auto depois = rodar_ate([] { return false; }, 100);
             cauda.maior_pausa_ms = std::max({cauda.maior_pausa_ms, ate_banner.maior_pausa_ms, depois.maior_pausa_ms});
@@ -386,8 +387,8 @@ void BM_RedesenhoAposSync(benchmark::State& state)
         guardada += ger::listagem_guardada("aula") ? 1 : 0;
         bool feita = false;
         QTimer::singleShot(0, t, [&] {
-            if (num_turno) t->_renderizar_lista();
-            else t->_on_sync_concluido(0, 0);
+            if (num_turno) ver(t).renderizar_lista();
+            else ver(t).on_sync_concluido(0, 0);
             feita = true;
         });
         const auto redesenho = rodar_ate([&] {

@@ -59,6 +59,7 @@
 #include "galerias/galerias_teste.h"
 #include "telas/experimentos/publicacao_tela.h"
 #include "telas/experimentos/tela_experimentos.h"
+#include "experimentos_tela/tela_experimentos_teste.h"
 #include "fases/catalogo.h"
 #include "telas/historico/tela_historico.h"
 #include "historico_tela/tela_historico_teste.h"
@@ -178,7 +179,7 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
     // The program's own hooks, as its start sets them.
     veltramond::telas::experimentos::TelaExperimentos::abrir_analisador_fn = veltramond::telas::lancador::tela_analisador::abrir_analisador;
     veltramond::telas::experimentos::TelaExperimentos::importar_imagens_fn = [](veltramond::telas::experimentos::TelaExperimentos* tela) {
-        veltramond::telas::galerias::_importar_imagens(tela, tela->_sh);
+        veltramond::telas::galerias::_importar_imagens(tela, tela->altura_tela());
     };
     auto* app = abrir_para_capturas();
     ASSERT_TRUE(app);
@@ -214,64 +215,64 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
     auto* exp = qobject_cast<veltramond::telas::experimentos::TelaExperimentos*>(app->frame_atual());
     ASSERT_NE(exp, nullptr);
     foto(QStringLiteral("experimentos"));
-    exp->_abrir_opcoes();
+    ver(exp).abrir_opcoes();
     foto(QStringLiteral("experimentos_opcoes"));
-    exp->_fechar_opcoes();
-    exp->_duplicar(dois);
+    ver(exp).fechar_opcoes();
+    ver(exp).duplicar(dois);
     foto(QStringLiteral("experimentos_duplicar"));
-    exp->_fechar_popover_duplicar();
-    exp->_toggle_resumo(dois["id"].get<std::string>());
+    ver(exp).fechar_popover_duplicar();
+    ver(exp).toggle_resumo(dois["id"].get<std::string>());
     foto(QStringLiteral("experimentos_resumo"));
-    exp->_toggle_resumo(dois["id"].get<std::string>());
-    com_dialogo(app, QStringLiteral("experimentos_visivel"), [&] { exp->_toggle_disponivel(dois); });
-    com_dialogo(app, QStringLiteral("experimentos_travar"), [&] { exp->_toggle_travado(dois); });
-    com_dialogo(app, QStringLiteral("experimentos_pendencias"), [&] { exp->_toggle_pendencias(); });
+    ver(exp).toggle_resumo(dois["id"].get<std::string>());
+    com_dialogo(app, QStringLiteral("experimentos_visivel"), [&] { ver(exp).toggle_disponivel(dois); });
+    com_dialogo(app, QStringLiteral("experimentos_travar"), [&] { ver(exp).toggle_travado(dois); });
+    com_dialogo(app, QStringLiteral("experimentos_pendencias"), [&] { ver(exp).toggle_pendencias(); });
     fechar_janelas(app);
-    com_dialogo(app, QStringLiteral("experimentos_importar"), [&] { exp->_importar(); });
-    com_dialogo(app, QStringLiteral("experimentos_imagens"), [&] { exp->_importar_imagens(); });
-    com_dialogo(app, QStringLiteral("experimentos_manual"), [&] { exp->_abrir_manual(); });
-    com_dialogo(app, QStringLiteral("experimentos_analisador"), [&] { exp->_abrir_analisador(); });
-    com_dialogo(app, QStringLiteral("experimentos_senha"), [&] { exp->_alterar_senha(); });
+    com_dialogo(app, QStringLiteral("experimentos_importar"), [&] { ver(exp).importar(); });
+    com_dialogo(app, QStringLiteral("experimentos_imagens"), [&] { ver(exp).importar_imagens(); });
+    com_dialogo(app, QStringLiteral("experimentos_manual"), [&] { ver(exp).abrir_manual(); });
+    com_dialogo(app, QStringLiteral("experimentos_analisador"), [&] { ver(exp).abrir_analisador(); });
+    com_dialogo(app, QStringLiteral("experimentos_senha"), [&] { ver(exp).alterar_senha(); });
     // Content packages offered by the update server: the banner, then its dialog.
-    exp->_on_resultado_pacotes({{{"id", 1}, {"nome", "Figuras A"}, {"versao", "2"}, {"tipo", "figuras"}},
-                                {{"id", 2}, {"nome", "Sons do laboratório"}, {"versao", "1"}, {"tipo", "sons"},
-                                 {"descricao", "Sons curtos para reforço e extinção."}}});
+    ver(exp).on_resultado_pacotes({{{"id", 1}, {"nome", "Figuras A"}, {"versao", "2"}, {"tipo", "figuras"}},
+                                    {{"id", 2}, {"nome", "Sons do laboratório"}, {"versao", "1"}, {"tipo", "sons"},
+                                     {"descricao", "Sons curtos para reforço e extinção."}}});
     esperar_ate([&] { return exp->findChild<QFrame*>(QStringLiteral("banner_pacotes"))->isVisible(); }, std::chrono::seconds(5));
     foto(QStringLiteral("experimentos_pacotes"));
-    exp->_abrir_dialog_pacotes();
+    ver(exp).abrir_dialog_pacotes();
     foto(QStringLiteral("experimentos_pacotes_dialogo"));
     fechar_janelas(app);
-    com_dialogo(app, QStringLiteral("experimentos_publicacao"), [&] { exp->_acao_publicacao(dois); });
+    com_dialogo(app, QStringLiteral("experimentos_publicacao"), [&] { ver(exp).acao_publicacao(dois); });
     // A published experiment's details and visibility popups, as for an institution's machine.
     {
         const auto vinculo = app->sessao().contains("vinculo") ? app->sessao()["vinculo"] : nlohmann::ordered_json();
         app->sessao()["vinculo"] = {{"instituicao", "inst-teste"}, {"campus_id", "7"}, {"campus_nome", "Campus Centro"}};
-        exp->_status_pub[dois["id"].get<std::string>()] = {{"publicado_em", "2026-09-03T14:11:29+00:00"},
-                                                           {"srv_status", "ativo_visivel"}, {"disponivel", true},
-                                                           {"oculto_campi", nlohmann::json::array()}};
-        exp->publicacao()->_popup_publicacao(dois);
+        ver(exp).status_pub()[dois["id"].get<std::string>()] = {{"publicado_em", "2026-09-03T14:11:29+00:00"},
+                                                                {"srv_status", "ativo_visivel"}, {"disponivel", true},
+                                                                {"oculto_campi", nlohmann::json::array()}};
+        ver(exp->publicacao()).popup_publicacao(dois);
         foto(QStringLiteral("experimentos_pub_detalhes"));
         if (auto* b = app->findChild<QPushButton*>(QStringLiteral("btn_fechar_popup"))) b->click();
-        exp->publicacao()->_popup_estado_publicado(dois);
+        ver(exp->publicacao()).popup_estado_publicado(dois);
         foto(QStringLiteral("experimentos_pub_visibilidade"));
         for (auto* b : app->findChildren<QPushButton*>())
             if (b->isVisible() && b->text() == veltramond::base::i18n::tq("comum.fechar")) b->click();
-        exp->_status_pub.erase(dois["id"].get<std::string>());
+        ver(exp).status_pub().erase(dois["id"].get<std::string>());
         if (vinculo.is_null()) app->sessao().erase("vinculo");
         else app->sessao()["vinculo"] = vinculo;
     }
-    exp->_excluir(dois["id"].get<std::string>());
-    exp->_toggle_lixeira();
+    ver(exp).excluir(dois["id"].get<std::string>());
+    ver(exp).toggle_lixeira();
     foto(QStringLiteral("experimentos_lixeira"));
-    com_dialogo(app, QStringLiteral("experimentos_limpar_lixeira"), [&] { exp->_confirmar_limpar_lixeira(); });
+    com_dialogo(app, QStringLiteral("experimentos_limpar_lixeira"), [&] { ver(exp).confirmar_limpar_lixeira(); });
     ger::restaurar("aula", dois["id"].get<std::string>());
-    exp->_toggle_lixeira();
+    ver(exp).toggle_lixeira();
     com_dialogo(app, QStringLiteral("fechar"), [&] { app->confirmar_fechar(); });
     // A pre-test of an example with phases, then the editor on it.
     nlohmann::ordered_json exemplo = dois;
     for (const auto& e : ger::listar("aula"))
         if (e.value("fases", nlohmann::ordered_json::array()).size() > 1) exemplo = e;
-    exp->_pre_teste(exemplo);
+    ver(exp).pre_teste(exemplo);
     foto(QStringLiteral("pre_teste"));
     esperar_ate([] { return false; }, std::chrono::seconds(2));
     foto(QStringLiteral("pre_teste_2"));
@@ -512,8 +513,8 @@ TEST(CapturasStaff, DISABLED_MensagensDeSenha)
             esperar_ate([l] { return l && l->text().size() > 40; }, std::chrono::seconds(20));
             io::_simular_falha(std::nullopt);
         };
-        exp->_form_senha("pesquisador", false);
-        QWidget* dlg = exp->_dlg_senha.data();
+        ver(exp).form_senha("pesquisador", false);
+        QWidget* dlg = ver(exp).dlg_senha().data();
         ASSERT_NE(dlg, nullptr);
         preencher_e_salvar(dlg, "entry_nova", "entry_confirmar", "salvar", "lbl_msg");
         foto(QStringLiteral("experimentos_senha_nao_gravada_") + QLatin1String(c.nome));

@@ -2,7 +2,7 @@
 // buttons hand out the record in handed-out form: absolute picture paths,
 // grid cells whose picture is missing met by name, schedule aliases
 // resolved. The opening converts no record; a button converts its own.
-#include "fixture_tela_experimentos.h"
+#include "janela_real.h"
 
 using vt_exp_teste::TelaExp;
 

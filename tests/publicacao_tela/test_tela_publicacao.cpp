@@ -16,21 +16,21 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-#include "../app/app_de_teste.h"
-#include "telas/janela/arranque_servicos.h"
+#include "../app/apoio_app.h"
 #include "base/config_store.h"
 #include "dados/gerenciador.h"
 #include "mini/cliente.h"
 #include "publicador/ambiente_publicador.h"
+#include "suporte/app_telas_falso.h"
 #include "suporte/espera.h"
 #include "suporte/mini_falso.h"
 #include "sync/publicador.h"
 #include "telas/experimentos/publicacao_nucleo.h"
 #include "telas/experimentos/publicacao_tela.h"
 #include "telas/experimentos/tela_experimentos.h"
+#include "experimentos_tela/tela_experimentos_teste.h"
 #include "base/i18n.h"
 #include "telas/comum/utils.h"
-#include "telas/janela/veltramond_app.h"
 
 namespace te = veltramond::telas::experimentos;
 namespace pc = veltramond::telas::experimentos::publicacao;
@@ -45,8 +45,21 @@ namespace {
 
 QString tq(const std::string& s) { return QString::fromStdString(s); }
 
-class TelaPub : public vt_app_teste::ComJanela<vt_teste::AmbientePublicador> {
+// The screen in the stand-in window, the suite's one.
+class TelaPub : public vt_teste::AmbientePublicador {
 protected:
+    static void SetUpTestSuite()
+    {
+        app = new vt_teste::AppTelasFalso();
+        app->show();
+    }
+    static void TearDownTestSuite()
+    {
+        delete app;
+        app = nullptr;
+    }
+    static inline vt_teste::AppTelasFalso* app = nullptr;
+
     void SetUp() override
     {
         AmbientePublicador::SetUp();
@@ -57,8 +70,8 @@ protected:
             for (const auto& e : ger::listar(amb)) ger::excluir(amb, e["id"]);
             for (const auto& e : ger::listar_lixeira(amb)) ger::excluir_permanente(amb, e["id"]);
         }
-        app->_sw = 1920;
-        app->_sh = 1080;
+        app->sw_ = 1920;
+        app->sh_ = 1080;
         app->sessao()["perfil"] = "professor";
         app->sessao()["ambiente"] = "aula";
         app->sessao()["eh_responsavel"] = false;
@@ -90,7 +103,7 @@ protected:
     te::TelaExperimentos* abrir()
     {
         tela_ = new te::TelaExperimentos(app);
-        tela_->resize(app->_sw, app->_sh);
+        tela_->resize(app->sw_, app->sh_);
         tela_->show();
         vt_app_teste::esperar_ate([this] { return tela_->lista()->_vista()->viewport()->width() > 10 && !tela_->lista_carregando(); },
                                   std::chrono::seconds(5));
@@ -169,10 +182,10 @@ TEST_F(TelaPub, AcoesDaLixeiraChegamAoIndice)
     const std::string id = a["id"];
     indexar(id);
     auto* tela = abrir();
-    ASSERT_TRUE(esperar_ate([&] { return tela->_status_pub.count(id) > 0; }));
-    tela->_excluir(id);
+    ASSERT_TRUE(esperar_ate([&] { return ver(tela).status_pub().count(id) > 0; }));
+    ver(tela).excluir(id);
     EXPECT_TRUE(esperar_ate([&] { return status_no_index(id) == "lixeira"; })) << status_no_index(id);
-    tela->_restaurar(id);
+    ver(tela).restaurar(id);
     EXPECT_TRUE(esperar_ate([&] { return status_no_index(id) == "ativo_oculto"; })) << status_no_index(id);
     // A locked experiment in the trash stays there when someone other than
     // the Responsible Professor empties it, and the index must not hear
@@ -183,7 +196,7 @@ TEST_F(TelaPub, AcoesDaLixeiraChegamAoIndice)
     ger::set_travado("aula", id_preso, true);
     ger::excluir("aula", id_preso);
     ger::excluir("aula", id);
-    tela->_limpar_lixeira();
+    ver(tela).limpar_lixeira();
     // Every send the emptying started has ended before the index is read.
     ASSERT_TRUE(pc::_aguardar_envios_ao_indice_para_testes(std::chrono::seconds(30)));
     EXPECT_EQ(status_no_index(id), "deletado");
@@ -194,7 +207,7 @@ TEST_F(TelaPub, AcoesDaLixeiraChegamAoIndice)
     back.limpar_pedidos();
     app->sessao()["vinculo"] = J::object();
     const J b = semear("b");
-    tela->_excluir(b["id"]);
+    ver(tela).excluir(b["id"]);
     ASSERT_TRUE(pc::_aguardar_envios_ao_indice_para_testes(std::chrono::seconds(30)));
     EXPECT_EQ(pedidos_backend("/rest/v1/" + std::string(pub::_IDX_TABLE)), 0u);
 }
@@ -209,18 +222,18 @@ TEST_F(TelaPub, SeloDeEntregaSegueAsConfirmacoes)
     back.inserir("maquinas_ativas", {{"machine_id", "m1"}, {"hostname", "LAB-01"}, {"fingerprint", "G1"}, {"ultimo_acesso", "2999-01-01"}});
     auto* tela = abrir();
     // Checking first, then the yellow badge once the status arrives.
-    ASSERT_TRUE(esperar_ate([&] { return tela->_status_pub_carregado; }));
+    ASSERT_TRUE(esperar_ate([&] { return ver(tela).status_pub_carregado(); }));
     EXPECT_EQ(texto_botao(id, "pub"), t("experimentos.aguardando_maquina", {{"n", 1}}));
 
     back.inserir(pub::_ACK_TABLE, {{"uuid", id}, {"grupo", "G1"}, {"machine_id", "m1"}, {"modificado_em", "2020-01-01T00:00:00Z"}});
-    tela->publicacao()->_atualizar_status_um(id);
+    ver(tela->publicacao()).atualizar_status_um(id);
     EXPECT_TRUE(esperar_ate([&] { return texto_botao(id, "pub") == t("experimentos.publicado_lab"); }));
 
     // A status fetch that throws releases the buttons without badges.
     delete tela_.data();
     pc::servicos().status_publicados = [](const std::string&, const std::string&) -> J { throw std::runtime_error("x"); };
     tela = abrir();
-    ASSERT_TRUE(esperar_ate([&] { return tela->_status_pub_carregado; }));
+    ASSERT_TRUE(esperar_ate([&] { return ver(tela).status_pub_carregado(); }));
     EXPECT_TRUE(esperar_ate([&] { return texto_botao(id, "pub") == t("experimentos.publicar_lab"); }));
 }
 
@@ -237,26 +250,26 @@ TEST_F(TelaPub, PublicarRecusaNaOrdemEEscolheOCaminho)
     auto* tela = abrir();
     ger::set_travado("aula", a["id"], true);  // locked since the card was drawn
     pc::servicos().k1_disponivel = [] { return false; };
-    tela->publicacao()->_publicar(a);
+    ver(tela->publicacao()).publicar(a);
     ASSERT_EQ(dialogos.size(), 1u);
     EXPECT_EQ(dialogos[0], t("experimentos.travado_publicar"));
     ger::set_travado("aula", a["id"], false);
-    tela->publicacao()->_publicar(a);
+    ver(tela->publicacao()).publicar(a);
     EXPECT_EQ(dialogos.back(), t("experimentos.publicar_sem_k1_recusado"));
     pc::servicos().k1_disponivel = [] { return true; };
     app->sessao()["vinculo"] = {{"campus_id", "7"}, {"n_campus", 3}};
-    tela->publicacao()->_publicar(a);
+    ver(tela->publicacao()).publicar(a);
     EXPECT_EQ(dialogos.back(), t("experimentos.publicar_sem_grupo"));
     EXPECT_EQ(dialogos.size(), 3u);
     EXPECT_TRUE(runs.empty());
 
     // One campus (or none): straight to the run; several: the scope dialog.
     app->sessao()["vinculo"] = {{"fingerprint", "FP"}, {"campus_id", 7}, {"n_campus", 1}};
-    tela->publicacao()->_publicar(a);
+    ver(tela->publicacao()).publicar(a);
     ASSERT_TRUE(esperar_ate([&] { return !runs.empty() && !tela->publicacao()->sobreposicao(); }));
     EXPECT_EQ(runs[0], "FP|-|7");
     app->sessao()["vinculo"] = {{"instituicao", "G1"}, {"campus_id", "7"}, {"n_campus", "2"}, {"campus_nome", "Norte"}};
-    tela->publicacao()->_publicar(a);
+    ver(tela->publicacao()).publicar(a);
     auto* campus = achar<QPushButton>("escopo_campus");
     ASSERT_NE(campus, nullptr);
     EXPECT_TRUE(campus->text().endsWith(QStringLiteral("  (Norte)")));
@@ -296,7 +309,7 @@ TEST_F(TelaPub, EscopoInstitucionalSoComAusenciaConfirmada)
     J a = semear("a");
     auto* tela = abrir();
 
-    tela->publicacao()->_publicar(a);
+    ver(tela->publicacao()).publicar(a);
     achar<QPushButton>("escopo_inst")->click();
     ASSERT_TRUE(esperar_ate([&] { return achar<QLabel>("escopo_aviso") != nullptr; }));
     EXPECT_EQ(achar<QLabel>("escopo_aviso")->text(), tq(t("experimentos.escopo_responsavel_indisponivel")));
@@ -316,7 +329,7 @@ TEST_F(TelaPub, EscopoInstitucionalSoComAusenciaConfirmada)
 
     // No Responsible Professor (confirmed): the profile password, kept as typed.
     consulta = {pc::Responsavel::ausente, ""};
-    tela->publicacao()->_publicar(a);
+    ver(tela->publicacao()).publicar(a);
     achar<QPushButton>("escopo_inst")->click();
     ASSERT_TRUE(esperar_ate([&] { return achar<QLineEdit>("e_senha") != nullptr; }));
     achar<QLineEdit>("e_senha")->setText(QStringLiteral("errada"));
@@ -339,7 +352,7 @@ TEST_F(TelaPub, CartaoDeProgressoSempreFecha)
                     const std::optional<std::string>&) -> std::pair<bool, std::string> { throw std::runtime_error("zip"); };
     J a = semear("a");
     auto* tela = abrir();
-    tela->publicacao()->_publicar_exec(a, "G1", std::nullopt, "");
+    ver(tela->publicacao()).publicar_exec(a, "G1", std::nullopt, "");
     ASSERT_TRUE(esperar_ate([&] { return achar<QPushButton>("btn_fechar_pub") != nullptr; }));
     EXPECT_EQ(achar<QLabel>("lbl_publicando")->text(), QStringLiteral("Erro: ") + tq(t("experimentos.pub_erro_inesperado")));
     achar<QPushButton>("btn_fechar_pub")->click();
@@ -352,7 +365,7 @@ TEST_F(TelaPub, CartaoDeProgressoSempreFecha)
     };
     std::atomic<int> avisos{0};
     s.notificar = [&](const std::string&, const std::string&, const std::string&) { ++avisos; };
-    tela->publicacao()->_publicar_exec(a, "G1", std::string("campus"), "7", true, "Norte");
+    ver(tela->publicacao()).publicar_exec(a, "G1", std::string("campus"), "7", true, "Norte");
     ASSERT_TRUE(esperar_ate([&] { return !dialogos.empty(); }));
     EXPECT_EQ(dialogos[0], t("experimentos.escopo_pendente_erro"));
     EXPECT_EQ(avisos.load(), 0);
@@ -389,7 +402,7 @@ TEST_F(TelaPub, PendenciasDesenhamUmaVez)
     EXPECT_TRUE(esperar_ate([&] { return tela->findChild<QPushButton*>(QStringLiteral("btn_pendencias"))->text().contains(QStringLiteral("(2) \u26A0")); }));
     segurar->store(true);
     tela->findChild<QPushButton*>(QStringLiteral("btn_pendencias"))->click();
-    tela->_renderizar_lista();  // a second drawing while the first fetch runs
+    ver(tela).renderizar_lista();  // a second drawing while the first fetch runs
     ASSERT_TRUE(esperar_ate([&] { return entraram->load() >= 2; })) << entraram->load();
     soltar->soltar();
     ASSERT_TRUE(esperar_ate([&] {
@@ -408,8 +421,8 @@ TEST_F(TelaPub, PendenciasDesenhamUmaVez)
     EXPECT_TRUE(autorizar->isEnabled());
 
     // Back leaves the pending view for the normal list.
-    tela->_voltar();
-    EXPECT_FALSE(tela->_modo_pendencias);
+    ver(tela).voltar();
+    EXPECT_FALSE(ver(tela).modo_pendencias());
     EXPECT_TRUE(tela->lista()->isVisible());
 }
 
@@ -456,13 +469,13 @@ TEST_F(TelaPub, OQueOSyncTrouxeApareceNaLista)
         std::lock_guard trava(m);
         resultado = std::make_pair(1, 0);
     }
-    tela->_verificar_resultado_sync();
+    ver(tela).verificar_resultado_sync();
     EXPECT_TRUE(na_lista(a["id"]));
     EXPECT_FALSE(tela->findChild<QLabel*>(QStringLiteral("lbl_sync"))->text().isEmpty());
 
     const J b = semear("veio depois");
     ASSERT_FALSE(na_lista(b["id"]));
-    tela->_on_sync_concluido(1, 0);
+    ver(tela).on_sync_concluido(1, 0);
     EXPECT_TRUE(na_lista(b["id"]));
 }
 
@@ -490,7 +503,7 @@ TEST_F(TelaPub, TravaEOcultacaoDoSyncRedesenhamOCartao)
     ASSERT_TRUE(tem(t("experimentos.editar")));
     ger::set_travado("aula", id, true);  // as the cycle writes them
     ger::set_disponivel("aula", id, false);
-    tela->_on_sync_concluido(0, 0);
+    ver(tela).on_sync_concluido(0, 0);
     EXPECT_FALSE(tem(t("experimentos.editar")));
     EXPECT_TRUE(tem("\U0001F512 " + t("experimentos.travado_btn")));
     EXPECT_EQ(texto_botao(id, "disp"), t("experimentos.oculto_aluno"));
@@ -513,7 +526,7 @@ TEST_F(TelaPub, OcultacaoNoCampusSemMudarCarimboRedesenha)
     ASSERT_TRUE(esperar_ate([&] { return texto_botao(id, "disp") == t("experimentos.disponivel_aluno"); }))
         << texto_botao(id, "disp");
     *ocultos = J::array({7});
-    tela->publicacao()->_iniciar_sync_e_badges();
+    ver(tela->publicacao()).iniciar_sync_e_badges();
     EXPECT_TRUE(esperar_ate([&] { return texto_botao(id, "disp") == t("experimentos.oculto_aluno"); }))
         << texto_botao(id, "disp");
 }
@@ -550,11 +563,11 @@ TEST_F(TelaPub, VisibilidadeNoCampusETrava)
     };
     app->sessao()["vinculo"] = {{"instituicao", "G1"}, {"campus_id", 12}, {"campus_nome", "Sul"}};
     auto* tela = abrir();
-    ASSERT_TRUE(esperar_ate([&] { return tela->_status_pub.count(id) > 0; }));
+    ASSERT_TRUE(esperar_ate([&] { return ver(tela).status_pub().count(id) > 0; }));
     clicar_botao(id, "disp");
     ASSERT_NE(achar<QPushButton>("btn_visibilidade"), nullptr);
     achar<QPushButton>("btn_visibilidade")->click();
-    EXPECT_EQ(tela->_status_pub[id]["oculto_campi"], J::array({"7", "12"}));
+    EXPECT_EQ(ver(tela).status_pub()[id]["oculto_campi"], J::array({"7", "12"}));
     EXPECT_EQ(texto_botao(id, "disp"), t("experimentos.oculto_aluno"));
     ASSERT_TRUE(esperar_ate([&] {
         std::lock_guard trava(mc);
@@ -568,18 +581,18 @@ TEST_F(TelaPub, VisibilidadeNoCampusETrava)
 
     // A professor who is not the Responsible Professor cannot lock, nor
     // change the visibility of a locked experiment.
-    tela->publicacao()->_toggle_travado(a);
+    ver(tela->publicacao()).toggle_travado(a);
     ASSERT_FALSE(ger::listar("aula").empty());
     EXPECT_FALSE(ger::listar("aula")[0].value("travado", false));
     ger::set_travado("aula", id, true);
     const std::size_t dialogos_antes = dialogos.size();
-    tela->publicacao()->_toggle_disponivel(a);
+    ver(tela->publicacao()).toggle_disponivel(a);
     ASSERT_EQ(dialogos.size(), dialogos_antes + 1);
     EXPECT_EQ(dialogos.back(), t("experimentos.travado_acao"));
     delete tela_.data();
     app->sessao()["eh_responsavel"] = true;
     tela = abrir();
-    ASSERT_TRUE(esperar_ate([&] { return tela->_status_pub_carregado; }));
+    ASSERT_TRUE(esperar_ate([&] { return ver(tela).status_pub_carregado(); }));
     clicar_botao(id, "travar");
     ASSERT_FALSE(ger::listar("aula").empty());
     EXPECT_FALSE(ger::listar("aula")[0].value("travado", true));
@@ -618,19 +631,19 @@ TEST_F(TelaPub, TravaQueChegaComOPopupAbertoBarraOClique)
     };
     app->sessao()["vinculo"] = {{"instituicao", "G1"}, {"campus_id", 12}, {"campus_nome", "Sul"}};
     auto* tela = abrir();
-    ASSERT_TRUE(esperar_ate([&] { return tela->_status_pub.count(id) > 0; }));
+    ASSERT_TRUE(esperar_ate([&] { return ver(tela).status_pub().count(id) > 0; }));
     clicar_botao(id, "disp");
     QPushButton* btn = achar<QPushButton>("btn_visibilidade");
     ASSERT_NE(btn, nullptr);
 
     ger::set_travado("aula", id, true);
-    const J status_antes = tela->_status_pub[id];
+    const J status_antes = ver(tela).status_pub()[id];
     const std::string disp_antes = texto_botao(id, "disp");
     dialogos.clear();
     btn->click();
     ASSERT_EQ(dialogos.size(), 1u);
     EXPECT_EQ(dialogos[0], t("experimentos.travado_acao"));
-    EXPECT_EQ(tela->_status_pub[id], status_antes);
+    EXPECT_EQ(ver(tela).status_pub()[id], status_antes);
     EXPECT_EQ(texto_botao(id, "disp"), disp_antes);
     const J guardado = ger::listar("aula")[0];
     EXPECT_FALSE(guardado.contains("disponivel") && guardado["disponivel"] == false) << "the store was changed";
@@ -679,7 +692,7 @@ TEST_F(TelaPub, EnviarERetirarDoMini)
     ASSERT_TRUE(esperar_ate([&] { return texto_botao(id, "mini") == t("experimentos.enviar_mini"); }));
     EXPECT_TRUE(mini.pesquisa(s1).experimentos.empty());
     EXPECT_TRUE(dialogos.empty());
-    EXPECT_EQ(tela->publicacao()->_mini_config.size(), 3u);
+    EXPECT_EQ(ver(tela->publicacao()).mini_config().size(), 3u);
 
     mini.falhar("/p/dois/painel/upload", vt_teste::Falha::erro_http, 503);
     clicar_botao(id, "mini");
@@ -696,7 +709,7 @@ TEST_F(TelaPub, EnviarERetirarDoMini)
     mini.restaurar();
     mini.limpar_pedidos();
     J b = semear("Diz \"oi\"", "pesquisa");
-    tela->_renderizar_lista();
+    ver(tela).renderizar_lista();
     clicar_botao(b["id"], "mini");
     clicar_botao(b["id"], "mini");
     ASSERT_TRUE(esperar_ate([&] { return dialogos.size() == 2; }));
@@ -716,7 +729,7 @@ TEST_F(TelaPub, ConfirmarNoMiniDesarmaOTempoDeEspera)
     const std::string id = semear("Teste A", "pesquisa")["id"];
     auto* tela = abrir();
     ASSERT_TRUE(esperar_ate([&] {
-        return tela->_status_pub_carregado && tela->publicacao()->_mini_config.size() == 1 &&
+        return ver(tela).status_pub_carregado() && ver(tela->publicacao()).mini_config().size() == 1 &&
                texto_botao(id, "mini") == t("experimentos.enviar_mini");
     }));
     vt_app_teste::esvaziar_fila();
@@ -789,7 +802,7 @@ TEST_F(TelaPub, BotaoDoMiniSaiDaEsperaAntesDeCadaMensagem)
         abrir();
         // Every redraw the opening brings is over before the clicks.
         ASSERT_TRUE(esperar_ate([&] {
-            return tela_->_status_pub_carregado && (!c.campus || tela_->publicacao()->_mini_config.size() == 1) &&
+            return ver(tela_).status_pub_carregado() && (!c.campus || ver(tela_->publicacao()).mini_config().size() == 1) &&
                    texto_botao(id, "mini") == t(c.usavel);
         })) << texto_botao(id, "mini");
         vt_app_teste::esvaziar_fila();
@@ -819,8 +832,8 @@ TEST_F(TelaPub, BotaoDoMiniCabeCadaTexto)
     for (const auto& [sw, sh] : {std::pair{1920, 1080}, std::pair{1366, 768}})
         for (const char* idioma : {"pt", "en", "es"}) {
             veltramond::base::i18n::carregar(idioma);
-            app->_sw = sw;
-            app->_sh = sh;
+            app->sw_ = sw;
+            app->sh_ = sh;
             delete tela_.data();
             auto* tela = abrir();
             for (const char* chave : {"experimentos.enviar_mini", "experimentos.enviado_mini",
@@ -857,7 +870,7 @@ TEST_F(TelaPub, EsperaLongaDizOQueEsperaEPodeSerDeixada)
     J a = semear("a");
     auto* tela = abrir();
     utils::RelogioManual relogio;
-    tela->publicacao()->_publicar_exec(a, "G1", std::nullopt, "");
+    ver(tela->publicacao()).publicar_exec(a, "G1", std::nullopt, "");
     auto* parar = achar<QPushButton>("btn_parar_espera");
     ASSERT_NE(parar, nullptr);
     relogio.avancar(3000);

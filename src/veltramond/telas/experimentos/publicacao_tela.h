@@ -36,6 +36,8 @@ class PublicacaoTela : public QObject {
     Q_OBJECT
     // The screen this side belongs to hands it its calls.
     friend class TelaExperimentos;
+    // Its tests read and drive the steps below through this view.
+    friend struct PublicacaoTelaTeste;
 
 public:
     using json = nlohmann::ordered_json;
@@ -46,6 +48,15 @@ public:
     // Hooks the screen calls.
     void ligar_acoes(experimentos::AcoesCard& acoes);  // card buttons of this side
 
+    // ---- pending authorizations ----
+    // The pending view into the screen's `scroll` (its list drawing calls this).
+    void desenhar_pendencias();
+
+    TelaExperimentos* tela() const { return tela_; }
+    // The backdrop of the open dialog, popup or progress card (null when none).
+    QFrame* sobreposicao() const { return sobreposicao_; }
+
+private:
     // ---- lab sync and badges ----
     void _iniciar_sync_e_badges();
     void _exibir_banner_sync(int novos, int atualizados);
@@ -58,10 +69,6 @@ public:
 
     // ---- one experiment's status ----
     void _atualizar_status_um(const std::string& exp_id);
-
-    // ---- pending authorizations ----
-    // The pending view into the screen's `scroll` (its list drawing calls this).
-    void desenhar_pendencias();
     void _toggle_pendencias();
 
     // ---- popups, visibility and lock ----
@@ -70,13 +77,9 @@ public:
     void _toggle_disponivel(json exp);
     void _toggle_travado(json exp);
 
-    TelaExperimentos* tela() const { return tela_; }
-    // The backdrop of the open dialog, popup or progress card (null when none).
-    QFrame* sobreposicao() const { return sobreposicao_; }
     // The Mini's studies as last fetched.
     std::vector<json> _mini_config;
 
-private:
     // Called by the screen and this side only.
     bool _marcar_status_carregado();
     void _liberar_botoes_sem_status(unsigned long long seq);

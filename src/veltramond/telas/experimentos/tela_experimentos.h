@@ -87,28 +87,21 @@ public:
                          const std::optional<std::string>& hover = std::nullopt,
                          std::function<void()> cb = nullptr);
 
-    int _altura_botoes(const experimentos::SpecCard& spec) const;
-    int _alt_card(const experimentos::SpecCard& spec, int lh_tit, int lh_sub, int lh_fase, int btn_h) const;
-    QGraphicsItem* _card_sob(const QPoint& pos_vista) const;
-
     void _ao_mover(const QPoint& pos_vista) override;
-    void _ao_sair() override;
-    void _ao_configurar(int largura) override;
-    void _apos_pintar() override;
 
     // Read by tests and by the screen.
     const std::vector<experimentos::SpecCard>& specs() const { return _modelo.specs(); }
     // The buttons of the cards drawn now.
-    const std::map<std::pair<std::string, std::string>, std::shared_ptr<RegistroBotao>>& botoes() const { return _botoes; }
+    const std::map<std::pair<std::string, std::string>, std::shared_ptr<RegistroBotao>>& botoes() const;
     // One band per card, in order; `card` is null while the card is not drawn.
     struct Faixa {
         int topo;
         int base;
         QGraphicsPathItem* card;
     };
-    const std::vector<Faixa>& faixas() const { return _faixas; }
+    const std::vector<Faixa>& faixas() const;
     int cards_desenhados() const { return static_cast<int>(_desenhados.size()); }
-    QGraphicsItem* hover_card() const { return _hover_card; }
+    QGraphicsItem* hover_card() const;
     int largura_botao_min() const { return std::max(80, _sh / 12); }
     // How long the cards off the viewport wait for the paint of those in it
     // (a list not painted, being hidden, gets them then).
@@ -116,8 +109,14 @@ public:
 
 protected:
     int _desenhar_conteudo(int w) override;
+    void _ao_sair() override;
+    void _ao_configurar(int largura) override;
+    void _apos_pintar() override;
 
 private:
+    int _altura_botoes(const experimentos::SpecCard& spec) const;
+    int _alt_card(const experimentos::SpecCard& spec, int lh_tit, int lh_sub, int lh_fase, int btn_h) const;
+    QGraphicsItem* _card_sob(const QPoint& pos_vista) const;
     // What one drawn card put on the scene.
     struct Desenho {
         std::vector<QGraphicsItem*> itens;       // top-level items, each deleted with the card
@@ -151,6 +150,14 @@ private:
     QGraphicsItem* _hover_card = nullptr;
 };
 
+inline const std::map<std::pair<std::string, std::string>, std::shared_ptr<_ListaExperimentos::RegistroBotao>>&
+_ListaExperimentos::botoes() const
+{
+    return _botoes;
+}
+inline const std::vector<_ListaExperimentos::Faixa>& _ListaExperimentos::faixas() const { return _faixas; }
+inline QGraphicsItem* _ListaExperimentos::hover_card() const { return _hover_card; }
+
 class FiltroCliqueFora;
 class PublicacaoTela;
 
@@ -158,6 +165,8 @@ class TelaExperimentos : public QFrame {
     Q_OBJECT
     // The screen's publication side, its child, works on the screen's state.
     friend class PublicacaoTela;
+    // Its tests read and drive the state and steps below through this view.
+    friend struct TelaExperimentosTeste;
 
 public:
     using json = nlohmann::ordered_json;
@@ -167,46 +176,18 @@ public:
 
     comum::AppTelas* app;
     std::string ambiente;
-    bool _modo_lixeira = false;
-    bool _modo_pendencias = false;
-    QPointer<QFrame> _overlay_opcoes;                 // the open options menu
-    QPointer<FiltroCliqueFora> _bind_fora_opcoes;     // its outside-click watcher
-    int _sh = 0, _font_item = 0, _font_botao = 0, _btn_h = 0;
     QLabel* lbl_titulo = nullptr;
     // The list's view and the publication side, as the tests drive them.
-    _ListaExperimentos* lista() const { return _lista; }
-    PublicacaoTela* publicacao() const { return _pub; }
+    _ListaExperimentos* lista() const;
+    PublicacaoTela* publicacao() const;
+    // The screen's height, from which its fonts and buttons are sized.
+    int altura_tela() const;
     CTkScrollRapido* scroll = nullptr;
     QPushButton* btn_lixeira = nullptr;
-    comum::utils::IdAfter _piscar_job = 0;
-    bool _piscar_estado = false;
-    std::vector<json> _pacotes_disponiveis;
-    std::map<std::string, bool> _resumo_expandido;
-    std::map<std::string, json> _status_pub;
-    bool _status_pub_carregado = false;
-    bool _render_feito = false;
-    std::set<std::string> _ids_render;
-    QPointer<QWidget> _dlg_limpar;
-    // Duplicate popover (a frame over the main window) and its watcher.
-    QPointer<QFrame> _pop_dup;
-    QPointer<FiltroCliqueFora> _pop_dup_bind;
-    // Dialogs of this screen that are open (tests and the walk look at them).
-    QPointer<QDialog> _dlg_senha, _dlg_pacotes, _dlg_manual, _dlg_aviso_atual;
 
-    void _voltar();
     // What writes one of this screen's log lines (tests replace it).
     static std::function<void(const std::string& nivel, const std::string& msg)> escrever_log_fn;
 
-    // Redraws the cards from the store. While the opening still reads the
-    // list, a redraw asked for is done when the reading ends, from the store
-    // as it is then.
-    void _renderizar_lista();
-    // The redraw a delivery asks for (a sync, a status fetch, the Mini): the
-    // cards are made across turns, a listing not held ready is read on a
-    // worker, and the cards shown stay until the new ones replace them. One
-    // asked for meanwhile is drawn when it ends, from the store as it is then;
-    // a direct redraw meanwhile replaces it.
-    void _redesenhar_em_turnos();
     bool redesenho_em_curso() const { return _carga.redesenhando(); }
     // True until the opening has drawn its first list (the screen answers meanwhile).
     bool lista_carregando() const { return _carga.carregando(); }
@@ -227,8 +208,70 @@ public:
     static inline int espera_pela_primeira_pintura_ms = 40;
     // The worker's reading (tests replace it to hold it half-way).
     static std::function<dados::gerenciador::Lista(const std::string& ambiente, bool lixeira)> ler_lista_fn;
-    void _toggle_resumo(const std::string& exp_id);
 
+    // What the sync's banner saves the ids it announced with, on a worker (tests wrap it).
+    static std::function<void(const std::string& ambiente, const std::set<std::string>& ids)> salvar_ids_conhecidos_fn;
+
+    // Installed by the program (and by the areas that own them): the analysis
+    // launcher, the one-time cloud-data notice, the picture import dialog.
+    static std::function<void(comum::AppTelas*)> abrir_analisador_fn;
+    static std::function<void(comum::AppTelas*, const std::string& perfil)> aviso_sync_fn;
+    static std::function<void(TelaExperimentos*)> importar_imagens_fn;
+    // The package installation (tests replace it); the callbacks run on its thread.
+    using FnInstalar = std::function<void(const json& pacote, const std::string& ambiente,
+                                          std::function<void(const std::string&)> progresso,
+                                          std::function<void(bool, const std::string&)> done)>;
+    static FnInstalar instalar_pacote_fn;
+
+    // Native file dialogs (tests answer them): a path, or "" when cancelled.
+    struct SeletorArquivos {
+        std::function<QString(const QString& titulo, const QString& sugestao)> salvar;
+        std::function<QString(const QString& titulo)> abrir;
+        std::function<QString(const QString& titulo)> pasta;
+    };
+    static SeletorArquivos seletor;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    // ---- the screen's state ----
+    bool _modo_lixeira = false;
+    bool _modo_pendencias = false;
+    QPointer<QFrame> _overlay_opcoes;                 // the open options menu
+    QPointer<FiltroCliqueFora> _bind_fora_opcoes;     // its outside-click watcher
+    int _sh = 0, _font_item = 0, _font_botao = 0, _btn_h = 0;
+    comum::utils::IdAfter _piscar_job = 0;
+    bool _piscar_estado = false;
+    std::vector<json> _pacotes_disponiveis;
+    std::map<std::string, bool> _resumo_expandido;
+    std::map<std::string, json> _status_pub;
+    bool _status_pub_carregado = false;
+    bool _render_feito = false;
+    std::set<std::string> _ids_render;
+    QPointer<QWidget> _dlg_limpar;
+
+    // Duplicate popover (a frame over the main window) and its watcher.
+    QPointer<QFrame> _pop_dup;
+    QPointer<FiltroCliqueFora> _pop_dup_bind;
+
+    // Dialogs of this screen that are open (tests and the walk look at them).
+    QPointer<QDialog> _dlg_senha, _dlg_pacotes, _dlg_manual, _dlg_aviso_atual;
+
+    // ---- what its buttons, keys and deliveries run ----
+    void _voltar();
+
+    // Redraws the cards from the store. While the opening still reads the
+    // list, a redraw asked for is done when the reading ends, from the store
+    // as it is then.
+    void _renderizar_lista();
+    // The redraw a delivery asks for (a sync, a status fetch, the Mini): the
+    // cards are made across turns, a listing not held ready is read on a
+    // worker, and the cards shown stay until the new ones replace them. One
+    // asked for meanwhile is drawn when it ends, from the store as it is then;
+    // a direct redraw meanwhile replaces it.
+    void _redesenhar_em_turnos();
+    void _toggle_resumo(const std::string& exp_id);
     void _toggle_lixeira();
     void _excluir(const std::string& exp_id);
     void _restaurar(const std::string& exp_id);
@@ -278,35 +321,10 @@ public:
     // Ids listed at the last visit of an environment, per machine.
     static std::set<std::string> _carregar_ids_conhecidos(const std::string& ambiente) noexcept;
     static void _salvar_ids_conhecidos(const std::string& ambiente, const std::set<std::string>& ids) noexcept;
-    // What the sync's banner saves the ids it announced with, on a worker (tests wrap it).
-    static std::function<void(const std::string& ambiente, const std::set<std::string>& ids)> salvar_ids_conhecidos_fn;
+
     // Number of new ids found at construction (0 = no notice scheduled).
     int _n_novos_construcao = 0;
 
-    // Installed by the program (and by the areas that own them): the analysis
-    // launcher, the one-time cloud-data notice, the picture import dialog.
-    static std::function<void(comum::AppTelas*)> abrir_analisador_fn;
-    static std::function<void(comum::AppTelas*, const std::string& perfil)> aviso_sync_fn;
-    static std::function<void(TelaExperimentos*)> importar_imagens_fn;
-    // The package installation (tests replace it); the callbacks run on its thread.
-    using FnInstalar = std::function<void(const json& pacote, const std::string& ambiente,
-                                          std::function<void(const std::string&)> progresso,
-                                          std::function<void(bool, const std::string&)> done)>;
-    static FnInstalar instalar_pacote_fn;
-
-    // Native file dialogs (tests answer them): a path, or "" when cancelled.
-    struct SeletorArquivos {
-        std::function<QString(const QString& titulo, const QString& sugestao)> salvar;
-        std::function<QString(const QString& titulo)> abrir;
-        std::function<QString(const QString& titulo)> pasta;
-    };
-    static SeletorArquivos seletor;
-
-
-protected:
-    void paintEvent(QPaintEvent* e) override;
-
-private:
     // Kept by the screen and its publication side only.
     _ListaExperimentos* _lista = nullptr;
     // The publication side (sync, badges, publishing, Mini); a child of the screen.
@@ -413,6 +431,10 @@ private:
                               int delta_fonte = 0);
     bool _pode_alterar_id(const std::string& exp_id, bool na_lixeira);
 };
+
+inline _ListaExperimentos* TelaExperimentos::lista() const { return _lista; }
+inline PublicacaoTela* TelaExperimentos::publicacao() const { return _pub; }
+inline int TelaExperimentos::altura_tela() const { return _sh; }
 
 // Watches left-button presses of the whole application without taking them
 // (a popover or menu closes on a press outside it). Removing it removes only
