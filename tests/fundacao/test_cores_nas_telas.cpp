@@ -77,9 +77,8 @@ std::vector<std::string> cores_escritas(const fs::path& raiz, const std::vector<
     return achadas;
 }
 
-// The style module is where colours are named; the experiment screen and
-// its dialogs get their names in a pass of their own.
-const std::vector<std::string> LIVRES{"comum/estilo.h", "experimentos", "dialogos"};
+// The style module is where colours are named.
+const std::vector<std::string> LIVRES{"comum/estilo.h", "comum/estilo_cores.h"};
 
 TEST(CoresNasTelas, SoOModuloDeEstiloEscreveCores)
 {
@@ -99,7 +98,11 @@ TEST(CoresNasTelas, SoOModuloDeEstiloEscreveCores)
         // Not colours: a longer word, a preprocessor line, a colour name.
         {"editor/g.cpp", "#define G \"#1B365D12\"\n#include \"g.h\"\nauto g = \"gray17\";\n", false},
         {"comum/estilo.h", "inline constexpr const char* marca = \"#1B365D\";\n", false},
-        {"experimentos/h.cpp", "f(\"#1B365D\");\n", false},
+        {"comum/estilo_cores.h", "inline constexpr const char* marca = \"#1B365D\";\n", false},
+        // Every other place is refused: another screen, the style module's neighbours, a folder named like it.
+        {"experimentos/h.cpp", "f(\"#1B365D\");\n", true},
+        {"comum/utils.cpp", "f(\"#1B365D\");\n", true},
+        {"comum/estilo.h.orig/i.h", "f(\"#1B365D\");\n", true},
     };
     const fs::path raiz = vt_teste::nova_pasta("cores");
     std::vector<std::string> esperadas;
@@ -119,7 +122,7 @@ TEST(CoresNasTelas, SoOModuloDeEstiloEscreveCores)
 
 TEST(CoresNasTelas, NenhumaTelaEscreveUmaCor)
 {
-    // Each one found: give it a role in telas/comum/estilo.h (cor::) and ask for that.
+    // Each one found: give it a role in telas/comum/estilo_cores.h (cor::) and ask for that.
     EXPECT_EQ(cores_escritas(VT_TELAS_FONTES, LIVRES), std::vector<std::string>{});
 }
 

@@ -49,6 +49,8 @@
 #include "telas/experimentos/arquivos_exp.h"
 #include "telas/experimentos/tela_experimentos_interno.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+
 namespace veltramond::telas::experimentos {
 
 namespace ex = experimentos;
@@ -650,7 +652,7 @@ void TelaExperimentos::_confirmar_limpar_lixeira()
                              .arg(hex(fg), hex(hover)));
         return b;
     };
-    auto* tudo = botao(tq("experimentos.excluir_tudo"), std::max(120, w / 3), "#B71C1C", "#7F0000");
+    auto* tudo = botao(tq("experimentos.excluir_tudo"), std::max(120, w / 3), cor::perigo, cor::perigo_escuro);
     tudo->setObjectName(QStringLiteral("excluir_tudo"));
     auto* cancelar = botao(tq("comum.cancelar"), std::max(90, w / 4), "gray30", "gray20");
     cancelar->setObjectName(QStringLiteral("cancelar"));

@@ -20,6 +20,9 @@
 #include "telas/comum/widgets_scroll.h"
 #include "telas/experimentos/tela_experimentos_interno.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+using veltramond::telas::comum::estilo::folha;
+
 namespace veltramond::telas::experimentos {
 
 using base::i18n::t;
@@ -73,7 +76,7 @@ void TelaExperimentos::_montar_banner_responsavel(QVBoxLayout* raiz)
     if (!nome_resp.empty()) texto_resp += " \u00B7 " + nome_resp;
     auto* banner = new QFrame(this);
     banner->setObjectName(QStringLiteral("banner_resp"));
-    banner->setStyleSheet(QStringLiteral("#banner_resp{background:#B5894A;border-radius:8px;}"));
+    banner->setStyleSheet(folha("#banner_resp{background:@ouro;border-radius:8px;}"));
     auto* lb = new QHBoxLayout(banner);
     lb->setContentsMargins(0, 0, 0, 0);
     auto* l1 = new QLabel(QStringLiteral("\U0001F513 ") + q(texto_resp), banner);
@@ -83,12 +86,12 @@ void TelaExperimentos::_montar_banner_responsavel(QVBoxLayout* raiz)
     f1.setPixelSize(std::max(13, sh / 60));
     f1.setBold(true);
     l1->setFont(f1);
-    l1->setStyleSheet(QStringLiteral("color:#1B365D;margin:8px 14px;"));
+    l1->setStyleSheet(folha("color:@marca;margin:8px 14px;"));
     auto* l2 = new QLabel(tq("experimentos.resp_banner_sub"), banner);
     QFont f2 = l2->font();
     f2.setPixelSize(std::max(11, sh / 72));
     l2->setFont(f2);
-    l2->setStyleSheet(QStringLiteral("color:#3A2E18;margin:8px 14px 8px 0;"));
+    l2->setStyleSheet(folha("color:@texto_sobre_ouro;margin:8px 14px 8px 0;"));
     lb->addWidget(l1);
     lb->addWidget(l2);
     lb->addStretch(1);
@@ -100,8 +103,8 @@ void TelaExperimentos::_montar_banner_responsavel(QVBoxLayout* raiz)
     fp.setPixelSize(std::max(11, sh / 70));
     fp.setBold(true);
     _btn_pendencias->setFont(fp);
-    _btn_pendencias->setStyleSheet(QStringLiteral("QPushButton{background:#7C2D2F;color:#F8F4EC;border:none;border-radius:%1px;}"
-                                                  "QPushButton:hover{background:#5E1F21;}")
+    _btn_pendencias->setStyleSheet(folha("QPushButton{background:@vinho;color:@creme;border:none;border-radius:%1px;}"
+                                                  "QPushButton:hover{background:@vinho_escuro_pub;}")
                                        .arg(hp / 4));
     lb->addWidget(_btn_pendencias);
     lb->addSpacing(14);
@@ -132,7 +135,7 @@ QFrame* TelaExperimentos::_banner_oculto(const QString& fundo, const QString& co
     l->addSpacing(8);
     if (com_pacotes) {
         auto* ver = comum::estilo::botao_liso(b, QStringLiteral("\U0001F4E6 ") + tq("pacotes.ver_pacotes"), 120, 30,
-                                   QStringLiteral("#1E3A6E"), QStringLiteral("#162D58"), std::max(12, sh / 65), false,
+                                   QLatin1String(cor::pacote), QLatin1String(cor::pacote_escuro), std::max(12, sh / 65), false,
                                    cor_txt, 7);
         ver->setObjectName(QStringLiteral("ver_pacotes"));
         // 120 at least; wider where the translated text needs it.
@@ -156,9 +159,9 @@ QFrame* TelaExperimentos::_banner_oculto(const QString& fundo, const QString& co
 void TelaExperimentos::_montar_banners_ocultos(QVBoxLayout* raiz)
 {
     // Shown above the list by the package and sync sides.
-    _banner_pacotes = _banner_oculto(QStringLiteral("#1A2B4A"), QStringLiteral("#90CAF9"), QStringLiteral("#1E3A6E"),
+    _banner_pacotes = _banner_oculto(QLatin1String(cor::info_fundo), QLatin1String(cor::info_palido), QLatin1String(cor::pacote),
                                      _lbl_pacotes, true);
-    _banner_sync = _banner_oculto(QStringLiteral("#1A3320"), QStringLiteral("#A5D6A7"), QStringLiteral("#1B5E20"), _lbl_sync,
+    _banner_sync = _banner_oculto(QLatin1String(cor::sync_fundo), QLatin1String(cor::ok_palido), QLatin1String(cor::sucesso_escuro), _lbl_sync,
                                   false);
     // Named for the tests, which find them so.
     _banner_pacotes->setObjectName(QStringLiteral("banner_pacotes"));
@@ -201,16 +204,16 @@ void TelaExperimentos::_montar_barra(QVBoxLayout* raiz)
     _btn_voltar = _botao_barra(tq("comum.voltar"), std::max(90, sh / 10), g30, g20);
     btn_lixeira = _botao_barra(tq("experimentos.lixeira_btn"), std::max(90, sh / 10), g30, g20);
     _btn_limpar_lixeira = _botao_barra(QStringLiteral("\U0001F5D1 ") + tq("experimentos.limpar_lixeira"), std::max(110, sh / 9),
-                                       QStringLiteral("#B71C1C"), QStringLiteral("#7F0000"));
+                                       QLatin1String(cor::perigo), QLatin1String(cor::perigo_escuro));
     _btn_sync = _botao_barra(QStringLiteral("\U0001F504 ") + tq("experimentos.sincronizar"), std::max(110, sh / 9), g30, g20);
     _btn_senha = _botao_barra(tq("experimentos.alterar_senha"), std::max(125, sh / 8), g30, g20);
     if (perfil == "pesquisador") {
-        _btn_mini = _botao_barra(QStringLiteral("Veltramond Mini"), std::max(160, sh / 7), QStringLiteral("#1B365D"),
-                                 QStringLiteral("#142748"), true, 2);
+        _btn_mini = _botao_barra(QStringLiteral("Veltramond Mini"), std::max(160, sh / 7), QLatin1String(cor::marca),
+                                 QLatin1String(cor::marca_escura), true, 2);
     } else {
         _btn_cfg = _botao_barra(tq("experimentos.configuracoes"), std::max(125, sh / 8), g30, g20);
     }
-    _btn_novo = _botao_barra(tq("experimentos.novo"), std::max(175, sh / 5), QStringLiteral("#2B5EA7"), QStringLiteral("#1E4580"), true);
+    _btn_novo = _botao_barra(tq("experimentos.novo"), std::max(175, sh / 5), QLatin1String(cor::seguir), QLatin1String(cor::seguir_escuro), true);
     _btn_opcoes = _botao_barra(tq("experimentos.opcoes_btn"), std::max(110, sh / 9), g30, g20);
     const std::pair<QPushButton*, const char*> nomes[] = {
         {_btn_voltar, "btn_voltar"}, {btn_lixeira, "btn_lixeira"}, {_btn_limpar_lixeira, "btn_limpar_lixeira"},
