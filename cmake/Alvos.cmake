@@ -38,3 +38,13 @@ function(_vt_parar_se_houver titulo mensagens)
     message(FATAL_ERROR "${titulo}:\n  ${texto}")
   endif()
 endfunction()
+
+# Splits `texto` ("a|b|…") into the variables named after it, in order.
+macro(_vt_partes texto)
+  string(REPLACE "|" ";" _vt_partes_lista "${texto}")
+  set(_vt_partes_i 0)
+  foreach(_vt_partes_nome ${ARGN})
+    list(GET _vt_partes_lista ${_vt_partes_i} ${_vt_partes_nome})
+    math(EXPR _vt_partes_i "${_vt_partes_i} + 1")
+  endforeach()
+endmacro()

@@ -41,6 +41,7 @@
 #include "base/i18n.h"
 #include "telas/encerramento/tela_encerramento.h"
 #include "telas/execucao/tela_execucao.h"
+#include "sessao/vista_tela_execucao.h"
 #include "telas/identificacao/tela_identificacao.h"
 #include "telas/execucao/tela_instrucoes.h"
 #include "telas/perfil/tela_perfil.h"
@@ -97,11 +98,11 @@ bool uma_sessao(VeltramondApp* app, int n, std::string& erro)
 {
     auto* perfil = tela<veltramond::telas::perfil::TelaPerfil>(app);
     if (perfil == nullptr) return erro = "perfil", false;
-    perfil->_botoes.at("aluno")->click();
+    perfil->findChild<QPushButton*>(QStringLiteral("btn_aluno"))->click();
     if (!esperar_ate([&] { return tela<veltramond::telas::identificacao::TelaIdentificacao>(app) != nullptr; })) return erro = "identificacao", false;
     auto* ident = tela<veltramond::telas::identificacao::TelaIdentificacao>(app);
     ident->entry_nome->setText(QStringLiteral("Aluno %1").arg(n));
-    ident->_btn_continuar->click();
+    ident->findChild<QPushButton*>(QStringLiteral("btn_continuar"))->click();
     // A name close to an earlier one is asked about: the new one is kept.
     if (!esperar_ate([&] {
             if (auto* i = tela<veltramond::telas::identificacao::TelaIdentificacao>(app); i && i->dialogo && i->btn_usar_novo) i->btn_usar_novo->click();
@@ -110,7 +111,7 @@ bool uma_sessao(VeltramondApp* app, int n, std::string& erro)
         return erro = "selecao", false;
     auto* sel = tela<veltramond::telas::selecao::TelaSelecao>(app);
     QFrame* card = nullptr;
-    for (auto& [e, f] : sel->_botoes_itens)
+    for (auto& [e, f] : sel->itens())
         if (e.value("nome", "") == NOME_EXEMPLO) card = f;
     if (card == nullptr) return erro = "exemplo ausente", false;
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, 20), card->mapToGlobal(QPointF(20, 20)), Qt::LeftButton,
@@ -119,7 +120,7 @@ bool uma_sessao(VeltramondApp* app, int n, std::string& erro)
                       Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(card, &press);
     QCoreApplication::sendEvent(card, &solta);
-    if (!sel->_experimento_selecionado) return erro = "cartao", false;
+    if (!sel->escolhido()) return erro = "cartao", false;
     sel->btn_iniciar->click();
     if (!esperar_ate([&] { return tela<te::TelaInstrucoes>(app) != nullptr; })) return erro = "instrucoes", false;
     tela<te::TelaInstrucoes>(app)->btn_continuar->click();
@@ -130,12 +131,12 @@ bool uma_sessao(VeltramondApp* app, int n, std::string& erro)
     for (int passo = 0; passo < 4000 && tela<veltramond::telas::encerramento::TelaEncerramento>(app) == nullptr; ++passo) {
         auto* s = tela<te::TelaExecucao>(app);
         if (s == nullptr) break;
-        if (s->_btn_continuar && s->_btn_continuar->isVisible() && s->_btn_continuar->isEnabled()) {
-            s->_btn_continuar->click();
+        if (vista(s).btn_continuar() && vista(s).btn_continuar()->isVisible() && vista(s).btn_continuar()->isEnabled()) {
+            vista(s).btn_continuar()->click();
         } else {
             auto& m = s->motor();
-            for (std::size_t i = 0; i < m._posicoes.size() && i < s->_btns.size(); ++i)
-                if (m._posicoes[i] && *m._posicoes[i] == FIGURA_ALVO && s->_btns[i]->isVisible()) s->_btns[i]->click();
+            for (std::size_t i = 0; i < m._posicoes.size() && i < vista(s).btns().size(); ++i)
+                if (m._posicoes[i] && *m._posicoes[i] == FIGURA_ALVO && vista(s).btns()[i]->isVisible()) vista(s).btns()[i]->click();
         }
         g_relogio->avancar(0.5);
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);

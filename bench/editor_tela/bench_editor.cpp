@@ -41,8 +41,9 @@
 #include "base/config_store.h"
 #include "dados/gerenciador.h"
 #include "telas/editor/fase_frame.h"
-#include "telas/editor/modulo.h"
+#include "telas/galerias/modulo.h"
 #include "telas/editor/tela_editor.h"
+#include "editor_tela/tela_editor_teste.h"
 #include "dados/reforco.h"
 #include "fases/catalogo.h"
 #include "fases/registro.h"
@@ -50,6 +51,7 @@
 
 namespace fs = std::filesystem;
 namespace ed = veltramond::telas::editor;
+namespace gl = veltramond::telas::galerias;
 namespace ger = veltramond::dados::gerenciador;
 using J = nlohmann::ordered_json;
 
@@ -267,7 +269,7 @@ Medida rodar_ate(const std::function<bool()>& pronto, int limite_ms = 60000, con
         // Which part ran last before a long turn, to find what the turn spent its time on.
         if (contar && pausa > 5) {
             auto* e = editor_atual();
-            std::fprintf(stderr, "  %s of %.1f ms (cpu %.1f) after part %zu:", qual, pausa, cpu, e ? e->_etapas_ms.size() : 0);
+            std::fprintf(stderr, "  %s of %.1f ms (cpu %.1f) after part %zu:", qual, pausa, cpu, e ? ver(e).etapas_ms().size() : 0);
             for (const auto& [tipo, ms] : g_por_evento)
                 if (ms > 1) std::fprintf(stderr, " %s=%.1f", nome_evento(tipo).c_str(), ms);
             std::fprintf(stderr, "\n");
@@ -289,7 +291,7 @@ Medida rodar_ate(const std::function<bool()>& pronto, int limite_ms = 60000, con
 // An opening is complete when its last part has run and its cover is gone.
 bool aberta(ed::TelaEditor* e)
 {
-    return e && e->_overlay_carga.isNull() && e->_form_fase && !e->_fase_em_montagem();
+    return e && ver(e).overlay_carga().isNull() && ver(e).form_fase() && !ver(e).fase_em_montagem();
 }
 
 double maior(const std::vector<double>& v)
@@ -309,7 +311,7 @@ void mostrar_etapas(const char* nome, const std::vector<double>& v)
 // Every one of the open phase's nine thumbnails is in the cache.
 bool thumbs_prontas()
 {
-    return ed::_CACHE_THUMBS().tamanho() >= 9;
+    return gl::_CACHE_THUMBS().tamanho() >= 9;
 }
 
 void BM_PisoLerRegistro(benchmark::State& state)
@@ -336,7 +338,7 @@ void BM_AbrirNoEditor(benchmark::State& state)
         // The screen before is on show and painted, as when a user clicks to
         // open: the window's own first exposure is not the editor's.
         rodar_ate([] { return false; }, 300);
-        ed::_CACHE_THUMBS().limpar();
+        gl::_CACHE_THUMBS().limpar();
         // As a click would: the call is a turn of the loop, and its turn and
         // the cover's first paint count in the longest block like any other.
         double chamada = 0;
@@ -357,9 +359,9 @@ void BM_AbrirNoEditor(benchmark::State& state)
         pausa_cpu = std::max({pausa_cpu, usavel.maior_pausa_cpu_ms, figuras.maior_pausa_cpu_ms});
         com_figuras = usavel.ms + figuras.ms;
         if (auto* e = editor_atual()) {
-            maior_etapa = std::max(maior_etapa, maior(e->_etapas_ms));
-            etapas = static_cast<double>(e->_etapas_ms.size());
-            ultimas = e->_etapas_ms;
+            maior_etapa = std::max(maior_etapa, maior(ver(e).etapas_ms()));
+            etapas = static_cast<double>(ver(e).etapas_ms().size());
+            ultimas = ver(e).etapas_ms();
         }
     }
     mostrar_etapas("open", ultimas);
@@ -388,20 +390,20 @@ void BM_TrocarDeFase(benchmark::State& state)
             state.SkipWithError("no editor");
             break;
         }
-        ed::_CACHE_THUMBS().limpar();
+        gl::_CACHE_THUMBS().limpar();
         i = (i + 1) % fases;
         // As a click on the phase list would: from inside the event loop.
-        QPointer<ed::FaseFrame> antes = e->_form_fase;
-        QTimer::singleShot(0, e, [e, i] { e->_mudar_para_fase(i); });
-        const auto m = rodar_ate([e, antes] { return e->_form_fase != antes && aberta(e); });
+        QPointer<ed::FaseFrame> antes = ver(e).form_fase();
+        QTimer::singleShot(0, e, [e, i] { ver(e).mudar_para_fase(i); });
+        const auto m = rodar_ate([e, antes] { return ver(e).form_fase() != antes && aberta(e); });
         state.SetIterationTime(m.ms / 1000.0);
         const auto figuras = rodar_ate(thumbs_prontas);
         pausa = std::max({pausa, m.maior_pausa_ms, figuras.maior_pausa_ms});
         por_troca.push_back(std::max(m.maior_pausa_ms, figuras.maior_pausa_ms));
         pausa_cpu = std::max({pausa_cpu, m.maior_pausa_cpu_ms, figuras.maior_pausa_cpu_ms});
-        maior_etapa = std::max(maior_etapa, maior(e->_etapas_ms));
-        etapas = static_cast<double>(e->_etapas_ms.size());
-        ultimas = e->_etapas_ms;
+        maior_etapa = std::max(maior_etapa, maior(ver(e).etapas_ms()));
+        etapas = static_cast<double>(ver(e).etapas_ms().size());
+        ultimas = ver(e).etapas_ms();
     }
     mostrar_etapas("switch", ultimas);
     state.counters["maior_bloqueio_ms"] = pausa;

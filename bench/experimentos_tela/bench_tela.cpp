@@ -40,6 +40,7 @@
 #include "dados/gerenciador.h"
 #include "telas/comum/em_fundo.h"
 #include "telas/experimentos/tela_experimentos.h"
+#include "experimentos_tela/tela_experimentos_teste.h"
 #include "suporte/experimento_tipico.h"
 #include "suporte/janela_de_banco.h"
 #include "suporte/piso_leitura.h"
@@ -277,11 +278,11 @@ te::TelaExperimentos* tela_atual()
 bool lista_pronta(std::size_t n)
 {
     auto* t = tela_atual();
-    if (!t || !t->isVisible() || t->lista_carregando() || t->_lista->specs().size() != n) return false;
+    if (!t || !t->isVisible() || t->lista_carregando() || t->lista()->specs().size() != n) return false;
     if (n == 0) return true;
-    const auto& f = t->_lista->faixas();
+    const auto& f = t->lista()->faixas();
     if (f.empty() || !f.front().card) return false;
-    return std::abs(f.front().card->boundingRect().width() + 16 - t->_lista->_vista()->viewport()->width()) <= 3;
+    return std::abs(f.front().card->boundingRect().width() + 16 - t->lista()->_vista()->viewport()->width()) <= 3;
 }
 
 void abrir(benchmark::State& state, bool primeira_leitura)
@@ -316,8 +317,8 @@ void abrir(benchmark::State& state, bool primeira_leitura)
         // The banner of what arrived since the last visit comes half a second
         // after its count, and the count lands around the tail's end: waited
         // for, so that every opening that shows it has its paint measured.
-        if (auto* t = tela_atual(); t && t->_n_novos_construcao > 0 && !t->_banner_sync->isVisible()) {
-            const auto ate_banner = rodar_ate([] { return !tela_atual() || tela_atual()->_banner_sync->isVisible(); }, 3000);
+        if (auto* t = tela_atual(); t && ver(t).n_novos_construcao() > 0 && !t->findChild<QFrame*>(QStringLiteral("banner_sync"))->isVisible()) {
+            const auto ate_banner = rodar_ate([] { return !tela_atual() || tela_atual()->findChild<QFrame*>(QStringLiteral("banner_sync"))->isVisible(); }, 3000);
             const auto depois = rodar_ate([] { return false; }, 100);
             cauda.maior_pausa_ms = std::max({cauda.maior_pausa_ms, ate_banner.maior_pausa_ms, depois.maior_pausa_ms});
             cauda.maior_pausa_cpu_ms =
@@ -335,7 +336,7 @@ void abrir(benchmark::State& state, bool primeira_leitura)
         pausa_cpu = std::max({pausa_cpu, aberta.maior_pausa_cpu_ms, usavel.maior_pausa_cpu_ms, cauda.maior_pausa_cpu_ms});
         pausa_lista = std::max({pausa_lista, usavel.maior_pausa_ms, cauda.maior_pausa_ms});
         tela = std::max(tela, aberta.ms);
-        if (auto* t = tela_atual()) desenhados = t->_lista->cards_desenhados();
+        if (auto* t = tela_atual()) desenhados = t->lista()->cards_desenhados();
     }
     state.counters["maior_bloqueio_ms"] = pausa;
     state.counters["maior_bloqueio_cpu_ms"] = pausa_cpu;
@@ -376,7 +377,7 @@ void BM_RedesenhoAposSync(benchmark::State& state)
     // Past the screen's own delayed checks (updates, packages), which are not the redraw's.
     rodar_ate([] { return false; }, 4500);
     auto* t = tela_atual();
-    const std::string id = t->_lista->specs().front().exp_id;
+    const std::string id = t->lista()->specs().front().exp_id;
     bool travado = false;
     double pausa = 0, guardada = 0;
     for (auto _ : state) {
@@ -386,8 +387,8 @@ void BM_RedesenhoAposSync(benchmark::State& state)
         guardada += ger::listagem_guardada("aula") ? 1 : 0;
         bool feita = false;
         QTimer::singleShot(0, t, [&] {
-            if (num_turno) t->_renderizar_lista();
-            else t->_on_sync_concluido(0, 0);
+            if (num_turno) ver(t).renderizar_lista();
+            else ver(t).on_sync_concluido(0, 0);
             feita = true;
         });
         const auto redesenho = rodar_ate([&] {

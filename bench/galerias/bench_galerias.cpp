@@ -26,14 +26,14 @@
 #include <QPainter>
 #include <QTimer>
 
-#include "telas/editor/modulo.h"
+#include "galerias/galerias_teste.h"
+#include "telas/galerias/modulo.h"
 #include "telas/galerias/galeria_estimulos.h"
 #include "telas/galerias/importacao.h"
 #include "base/i18n.h"
 
 namespace fs = std::filesystem;
 namespace gl = veltramond::telas::galerias;
-namespace ed = veltramond::telas::editor;
 
 double piso_vips_ms_por_arquivo(const std::vector<std::string>& arquivos, int lado);
 
@@ -86,7 +86,7 @@ QApplication& app() {
 // between runs.
 std::vector<std::string> mil_figuras() {
     app();
-    const fs::path pasta = ed::PASTA_FIGURAS() / "mil";
+    const fs::path pasta = gl::PASTA_FIGURAS() / "mil";
     std::vector<std::string> r;
     fs::create_directories(pasta);
     for (int i = 0; i < 1000; ++i) {
@@ -188,7 +188,7 @@ double cpu_processo_s() {
 void BM_GradeMilFiguras(benchmark::State& state) {
     const auto arquivos = mil_figuras();
     for (auto _ : state) {
-        ed::_CACHE_THUMBS().limpar();
+        gl::_CACHE_THUMBS().limpar();
         gl::GaleriaEstimulos g(nullptr, {}, 13, 11, 36, 1080, 1920, true, {}, gl::MapaUso{});
         g.resize(1800, 1000);
         g.show();
@@ -198,11 +198,11 @@ void BM_GradeMilFiguras(benchmark::State& state) {
         if (std::getenv("VT_BENCH_LONGOS")) std::fprintf(stderr, "FASE carga em %lld\n", static_cast<long long>(QDateTime::currentMSecsSinceEpoch() % 100000));
         double cpu0 = cpu_thread_ms();
         const double cpu_proc0 = cpu_processo_s();
-        g._selecionar_subpasta("mil");
+        ver(&g).selecionar_subpasta("mil");
         const double chamada = t.nsecsElapsed() / 1e6;
         const double chamada_cpu = cpu_thread_ms() - cpu0;
-        const auto primeira = rodar_ate([&] { return g._thumbs_na_tela >= 1; });
-        const auto todas = rodar_ate([&] { return g._thumbs_na_tela >= 1000 && g._botoes_thumb.size() == 1000; });
+        const auto primeira = rodar_ate([&] { return ver(&g).thumbs_na_tela() >= 1; });
+        const auto todas = rodar_ate([&] { return ver(&g).thumbs_na_tela() >= 1000 && ver(&g).botoes_thumb().size() == 1000; });
         const double cpu_proc_carga = cpu_processo_s() - cpu_proc0;
         g_duracao_carga_ms = chamada + primeira.ms + todas.ms;
         g.COLS_GRID = g.COLS_GRID == 5 ? 6 : 5;
@@ -217,12 +217,12 @@ void BM_GradeMilFiguras(benchmark::State& state) {
             QElapsedTimer tc;
             tc.start();
             const double c0 = cpu_thread_ms();
-            g._atualizar_galeria();
+            ver(&g).atualizar_galeria();
             chamada_colunas = tc.nsecsElapsed() / 1e6;
             chamada_colunas_cpu = cpu_thread_ms() - c0;
             refeita_chamada = true;
         });
-        const auto refeita = rodar_ate([&] { return refeita_chamada && g._botoes_thumb.size() == 1000; });
+        const auto refeita = rodar_ate([&] { return refeita_chamada && ver(&g).botoes_thumb().size() == 1000; });
         const double colunas_ms = t.nsecsElapsed() / 1e6;
         // A little longer, for the deferred deletions and repaints it left.
         const auto depois = rodar_ate([] { return false; }, 300);
@@ -250,12 +250,12 @@ BENCHMARK(BM_GradeMilFiguras)->UseManualTime()->Iterations(1)->Unit(benchmark::k
 // a minute at most), with the machine as loaded as it is.
 void BM_PisoPausaJanelaOciosa(benchmark::State& state) {
     app();
-    fs::create_directories(ed::PASTA_FIGURAS() / "vazia");
+    fs::create_directories(gl::PASTA_FIGURAS() / "vazia");
     for (auto _ : state) {
         gl::GaleriaEstimulos g(nullptr, {}, 13, 11, 36, 1080, 1920, true, {}, gl::MapaUso{});
         g.resize(1800, 1000);
         g.show();
-        g._selecionar_subpasta("vazia");
+        ver(&g).selecionar_subpasta("vazia");
         rodar_ate([] { return false; }, 500);
         const auto m = rodar_ate([] { return false; }, static_cast<int>(std::clamp(g_duracao_carga_ms, 3000.0, 60000.0)));
         state.SetIterationTime(m.ms / 1000.0);

@@ -41,6 +41,7 @@
 #include "base/i18n.h"
 #include "dados/gerenciador.h"
 #include "telas/execucao/tela_execucao.h"
+#include "sessao/vista_tela_execucao.h"
 #include "suporte/app_telas_falso.h"
 
 using namespace veltramond::telas::execucao;
@@ -653,7 +654,7 @@ void sessao_em_tempo_real(benchmark::State& state, const Json& exp) {
         Piso piso(detalhe);
         auto t = std::make_unique<TempoMedido>(app.get(), piso);
         TempoMedido* tempo = t.get();
-        auto* tela = new TelaMedida(app, std::move(t));
+        auto* tela = new TelaMedida(*app, std::move(t));
         tempo->grade_visivel = [tela]() { return tela->motor()._grade_vis; };
         tempo->pontos = [tela]() { return tela->motor().pontos; };
         tela->setGeometry(0, 0, 1920, 1080);
@@ -668,7 +669,7 @@ void sessao_em_tempo_real(benchmark::State& state, const Json& exp) {
             int alvo = -1;
             for (std::size_t i = 0; i < m._posicoes.size(); ++i)
                 if (m._posicoes[i] && (!m._alvo_nome || *m._posicoes[i] == *m._alvo_nome || g() % 4 == 0)) alvo = static_cast<int>(i);
-            if (alvo >= 0) tela->_btns[static_cast<std::size_t>(alvo)]->click();
+            if (alvo >= 0) vista(tela).btns()[static_cast<std::size_t>(alvo)]->click();
             cliques.setInterval(150 + static_cast<int>(g() % 200));
         });
         cliques.start(250);
@@ -770,7 +771,7 @@ void BM_EsperaOciosa(benchmark::State& state) {
         Piso piso(false);
         auto t = std::make_unique<TempoMedido>(app.get(), piso);
         TempoMedido* tempo = t.get();
-        auto* tela = new TelaExecucao(app, std::move(t));
+        auto* tela = new TelaExecucao(*app, std::move(t));
         tela->setGeometry(0, 0, 1920, 1080);
         app->show();
         QEventLoop laco;
@@ -836,7 +837,7 @@ void BM_TrocaDeGrade(benchmark::State& state) {
     app->sessao_ = Json{{"perfil", "participante"}, {"experimento", exp}, {"pre_teste", true}};
     auto t = std::make_unique<TempoSimulado>();
     TempoSimulado* tempo = t.get();
-    auto* tela = new TelaCronometrada(app, std::move(t));
+    auto* tela = new TelaCronometrada(*app, std::move(t));
     tela->setGeometry(0, 0, 1920, 1080);
     app->show();
     QApplication::processEvents();

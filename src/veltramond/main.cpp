@@ -130,7 +130,7 @@ int main(int argc, char** argv)
         veltramond::telas::selecao::TelaSelecao::abrir_analisador_fn = veltramond::telas::lancador::tela_analisador::abrir_analisador;
         veltramond::telas::experimentos::TelaExperimentos::abrir_analisador_fn = veltramond::telas::lancador::tela_analisador::abrir_analisador;
         veltramond::telas::experimentos::TelaExperimentos::importar_imagens_fn = [](veltramond::telas::experimentos::TelaExperimentos* tela) {
-            veltramond::telas::galerias::_importar_imagens(tela, tela->_sh);
+            veltramond::telas::galerias::_importar_imagens(tela, tela->altura_tela());
         };
         veltramond::telas::experimentos::TelaExperimentos::aviso_sync_fn = [](veltramond::telas::comum::AppTelas* janela, const std::string& perfil) {
             QPointer<veltramond::telas::comum::AppTelas> pj(janela);

@@ -1,6 +1,8 @@
 // The sender against the stand-in backend: one request for the whole queue,
 // removal only of what the backend confirmed, silence on every failure.
+#include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -8,6 +10,7 @@
 #include "analytics/enviador.h"
 #include "rede/supabase_config.h"
 #include "suporte/backend_falso.h"
+#include "suporte/espera.h"
 #include "rede/http.h"
 
 #include "apoio.h"
@@ -75,6 +78,29 @@ TEST_F(Enviador, UmPedidoComAFilaInteiraERemoveSoOConfirmado)
     const auto resto = fila::ler_todos();
     ASSERT_EQ(resto.size(), 1u);
     EXPECT_EQ(resto[0]["evento"], "d");
+}
+
+// tentar_envio sends on a thread of its own that counts until the queue is
+// settled: once the count is down, what was confirmed is gone.
+TEST_F(Enviador, EnvioEmSegundoPlanoContaAteAFilaAssentar)
+{
+    fila::registrar({{"evento", "a"}});
+    auto chegou = std::make_shared<vt_teste::Sinal>();
+    auto solta = std::make_shared<vt_teste::Sinal>();
+    backend_.rota("POST", CAMINHO, [chegou, solta](const vt_teste::PedidoGravado&) {
+        chegou->soltar();
+        solta->esperar();
+        return vt_teste::RespostaFalsa::texto("", 201);
+    });
+
+    env::tentar_envio();
+    const bool em_curso = chegou->esperar();
+    EXPECT_TRUE(em_curso) << "no request came";
+    EXPECT_FALSE(env::_aguardar_envios_para_testes(std::chrono::milliseconds(0))) << "the send is not counted";
+    EXPECT_EQ(fila::ler_todos().size(), 1u);
+    solta->soltar();
+    ASSERT_TRUE(env::_aguardar_envios_para_testes(std::chrono::seconds(30)));
+    EXPECT_TRUE(fila::ler_todos().empty());
 }
 
 TEST_F(Enviador, SemPedidoQuandoNaoHaOQueOuComoEnviar)

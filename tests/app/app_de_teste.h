@@ -26,7 +26,7 @@ inline veltramond::telas::janela::VeltramondApp* abrir_app_de_teste(nlohmann::or
     auto* app = new veltramond::telas::janela::VeltramondApp();
     const bool pronta = esperar_ate([app, ate_a_splash_sair] {
         return app->_arranque.pronto.load() &&
-               (ate_a_splash_sair ? app->_splash_viva() == nullptr : app->_tela_atual == "perfil");
+               (ate_a_splash_sair ? app->_splash_viva() == nullptr : app->tela_atual() == "perfil");
     });
     EXPECT_TRUE(pronta) << "the main window did not get past its splash";
     return pronta ? app : nullptr;

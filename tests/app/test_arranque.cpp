@@ -13,7 +13,7 @@
 #include "arranque/arranque.h"
 #include "telas/janela/arranque_servicos.h"
 #include "dados/gerenciador.h"
-#include "telas/editor/modulo.h"
+#include "telas/galerias/modulo.h"
 #include "dados/csv_recuperacao.h"
 #include "suporte/ambiente_temporario.h"
 #include "suporte/pasta_temporaria.h"
@@ -125,9 +125,9 @@ TEST(Arranque, TemporariosAbandonadosDasPastasDoProgramaSaoRemovidos)
     std::vector<fs::path> orfaos = {base::PASTA_DADOS() / "dados" / ("experimentos_aula.json" + sufixo),
                                     base::PASTA_LOCAL() / ("fila_upload.json" + sufixo),
                                     base::PASTA_LOG() / ("veltramond.log" + sufixo),
-                                    veltramond::telas::editor::PASTA_INSTRUCOES() / ("Leitura.txt" + sufixo),
-                                    veltramond::telas::editor::PASTA_INSTRUCOES() / "Grupo A" / ("Texto.txt" + sufixo),
-                                    veltramond::telas::editor::PASTA_TEXTOS_ENTRE_FASES() / ("Pausa.txt" + sufixo),
+                                    veltramond::telas::galerias::PASTA_INSTRUCOES() / ("Leitura.txt" + sufixo),
+                                    veltramond::telas::galerias::PASTA_INSTRUCOES() / "Grupo A" / ("Texto.txt" + sufixo),
+                                    veltramond::telas::galerias::PASTA_TEXTOS_ENTRE_FASES() / ("Pausa.txt" + sufixo),
                                     baixados / ("res_0.csv" + sufixo),
                                     // an archive import cut short, in the pool and in a sub-folder of it
                                     veltramond::dados::gerenciador::PASTA_FIGURAS() / ("gato.png" + sufixo + "-0"),

@@ -17,11 +17,14 @@
 #include "telas/janela/arranque_servicos.h"
 #include "base/config_store.h"
 #include "telas/perfil/tela_perfil.h"
+#include "vista_perfil.h"
 #include "telas/splash/tela_splash.h"
 #include "telas/janela/veltramond_app.h"
 
 using namespace vt_app_teste;
 namespace te = veltramond::telas::perfil;
+
+using VP = veltramond::telas::perfil::TelaPerfilTeste;
 
 namespace {
 
@@ -70,20 +73,20 @@ TEST(Capturas, DISABLED_TelasDeInicio)
     app->navegar("perfil");
     salvar(app, QStringLiteral("perfil"));
 
-    auto* p = qobject_cast<te::TelaPerfil*>(app->_frame_atual.data());
-    p->_abrir_sobre();
-    salvar(p->_dlg_sobre, QStringLiteral("sobre"));
-    p->_dlg_sobre->close();
+    auto* p = qobject_cast<te::TelaPerfil*>(app->frame_atual());
+    VP::abrir_sobre(p);
+    salvar(VP::dlg_sobre(p), QStringLiteral("sobre"));
+    VP::dlg_sobre(p)->close();
 
-    p->_mostrar_consent_analytics();
-    salvar(p->_dlg_consent, QStringLiteral("consentimento"));
-    p->_dlg_consent->close();
+    p->mostrar_consent_analytics();
+    salvar(VP::dlg_consent(p), QStringLiteral("consentimento"));
+    VP::dlg_consent(p)->close();
 
-    p->_abrir_seletor_daltonismo();
+    VP::abrir_seletor_daltonismo(p);
     salvar(app, QStringLiteral("daltonismo"));
     app->navegar("perfil");
 
-    app->_dlg_confirmar_fechar();
+    app->confirmar_fechar();
     if (QWidget* f = dialogo(app, "dlg_confirmar_fechar")) salvar(f, QStringLiteral("fechar"));
 
     veltramond::base::config_store::atualizar({{"pasta_csv", ""}});

@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "login/vista_login.h"
 #include "app_de_teste.h"
 #include "telas/janela/arranque_fontes.h"
 #include "suporte/pasta_temporaria.h"
@@ -45,16 +46,23 @@
 #include "cripto/cripto.h"
 #include "rede/http.h"
 #include "telas/mini/tela_mini.h"
+#include "mini/tela_mini_teste.h"
 #include "telas/seguranca/card_seguranca.h"
+#include "seguranca_tela/card_seguranca_teste.h"
 #include "telas/seguranca/janela_chave.h"
 #include "telas/configuracoes/tela_tecnico.h"
+#include "configuracoes_tela/tela_tecnico_teste.h"
 #include "telas/editor/fase_frame.h"
 #include "telas/editor/fase_frame_widgets.h"
 #include "telas/editor/tela_editor.h"
+#include "editor_tela/tela_editor_teste.h"
+#include "galerias/galerias_teste.h"
 #include "telas/experimentos/publicacao_tela.h"
 #include "telas/experimentos/tela_experimentos.h"
+#include "experimentos_tela/tela_experimentos_teste.h"
 #include "fases/catalogo.h"
 #include "telas/historico/tela_historico.h"
+#include "historico_tela/tela_historico_teste.h"
 #include "telas/galerias/galeria_instrucoes.h"
 #include "telas/galerias/importar_imagens.h"
 #include "base/i18n.h"
@@ -66,7 +74,15 @@ using namespace vt_app_teste;
 namespace te = veltramond::telas::splash;
 namespace ger = veltramond::dados::gerenciador;
 
+using VL = veltramond::telas::login::TelaLoginTeste;
+
 namespace {
+
+using VCard = veltramond::telas::seguranca::CardSegurancaTeste;
+using VHist = veltramond::telas::historico::TelaHistoricoTeste;
+using VMini = veltramond::telas::mini::TelaMiniTeste;
+
+using VTec = veltramond::telas::configuracoes::TelaTecnicoTeste;
 
 QString prefixo()
 {
@@ -163,7 +179,7 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
     // The program's own hooks, as its start sets them.
     veltramond::telas::experimentos::TelaExperimentos::abrir_analisador_fn = veltramond::telas::lancador::tela_analisador::abrir_analisador;
     veltramond::telas::experimentos::TelaExperimentos::importar_imagens_fn = [](veltramond::telas::experimentos::TelaExperimentos* tela) {
-        veltramond::telas::galerias::_importar_imagens(tela, tela->_sh);
+        veltramond::telas::galerias::_importar_imagens(tela, tela->altura_tela());
     };
     auto* app = abrir_para_capturas();
     ASSERT_TRUE(app);
@@ -177,15 +193,15 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
     app->sessao()["perfil"] = "professor";
     app->navegar("login");
     foto(QStringLiteral("login"));
-    if (auto* l = qobject_cast<veltramond::telas::login::TelaLogin*>(app->_frame_atual.data())) {
-        l->_toggle_ajuda();
+    if (auto* l = qobject_cast<veltramond::telas::login::TelaLogin*>(app->frame_atual())) {
+        VL::alternar_ajuda(l);
         foto(QStringLiteral("login_ajuda"));
-        l->_toggle_ajuda();
-        l->_resultado(false);
+        VL::alternar_ajuda(l);
+        VL::resultado(l, false);
         foto(QStringLiteral("login_erro"));
-        l->_abrir_recuperacao();
+        VL::abrir_recuperacao(l);
         foto(QStringLiteral("login_recuperacao"));
-        l->_mostrar_fase_codigo("professor");
+        VL::mostrar_fase_codigo(l, "professor");
         foto(QStringLiteral("login_recuperacao_codigo"));
         fechar_janelas(app);
     }
@@ -196,67 +212,67 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
     app->sessao()["ambiente"] = "aula";
     app->sessao()["eh_responsavel"] = true;
     app->navegar("experimentos");
-    auto* exp = qobject_cast<veltramond::telas::experimentos::TelaExperimentos*>(app->_frame_atual.data());
+    auto* exp = qobject_cast<veltramond::telas::experimentos::TelaExperimentos*>(app->frame_atual());
     ASSERT_NE(exp, nullptr);
     foto(QStringLiteral("experimentos"));
-    exp->_abrir_opcoes();
+    ver(exp).abrir_opcoes();
     foto(QStringLiteral("experimentos_opcoes"));
-    exp->_fechar_opcoes();
-    exp->_duplicar(dois);
+    ver(exp).fechar_opcoes();
+    ver(exp).duplicar(dois);
     foto(QStringLiteral("experimentos_duplicar"));
-    exp->_fechar_popover_duplicar();
-    exp->_toggle_resumo(dois["id"].get<std::string>());
+    ver(exp).fechar_popover_duplicar();
+    ver(exp).toggle_resumo(dois["id"].get<std::string>());
     foto(QStringLiteral("experimentos_resumo"));
-    exp->_toggle_resumo(dois["id"].get<std::string>());
-    com_dialogo(app, QStringLiteral("experimentos_visivel"), [&] { exp->_toggle_disponivel(dois); });
-    com_dialogo(app, QStringLiteral("experimentos_travar"), [&] { exp->_toggle_travado(dois); });
-    com_dialogo(app, QStringLiteral("experimentos_pendencias"), [&] { exp->_toggle_pendencias(); });
+    ver(exp).toggle_resumo(dois["id"].get<std::string>());
+    com_dialogo(app, QStringLiteral("experimentos_visivel"), [&] { ver(exp).toggle_disponivel(dois); });
+    com_dialogo(app, QStringLiteral("experimentos_travar"), [&] { ver(exp).toggle_travado(dois); });
+    com_dialogo(app, QStringLiteral("experimentos_pendencias"), [&] { ver(exp).toggle_pendencias(); });
     fechar_janelas(app);
-    com_dialogo(app, QStringLiteral("experimentos_importar"), [&] { exp->_importar(); });
-    com_dialogo(app, QStringLiteral("experimentos_imagens"), [&] { exp->_importar_imagens(); });
-    com_dialogo(app, QStringLiteral("experimentos_manual"), [&] { exp->_abrir_manual(); });
-    com_dialogo(app, QStringLiteral("experimentos_analisador"), [&] { exp->_abrir_analisador(); });
-    com_dialogo(app, QStringLiteral("experimentos_senha"), [&] { exp->_alterar_senha(); });
+    com_dialogo(app, QStringLiteral("experimentos_importar"), [&] { ver(exp).importar(); });
+    com_dialogo(app, QStringLiteral("experimentos_imagens"), [&] { ver(exp).importar_imagens(); });
+    com_dialogo(app, QStringLiteral("experimentos_manual"), [&] { ver(exp).abrir_manual(); });
+    com_dialogo(app, QStringLiteral("experimentos_analisador"), [&] { ver(exp).abrir_analisador(); });
+    com_dialogo(app, QStringLiteral("experimentos_senha"), [&] { ver(exp).alterar_senha(); });
     // Content packages offered by the update server: the banner, then its dialog.
-    exp->_on_resultado_pacotes({{{"id", 1}, {"nome", "Figuras A"}, {"versao", "2"}, {"tipo", "figuras"}},
-                                {{"id", 2}, {"nome", "Sons do laboratório"}, {"versao", "1"}, {"tipo", "sons"},
-                                 {"descricao", "Sons curtos para reforço e extinção."}}});
-    esperar_ate([&] { return exp->_banner_pacotes->isVisible(); }, std::chrono::seconds(5));
+    ver(exp).on_resultado_pacotes({{{"id", 1}, {"nome", "Figuras A"}, {"versao", "2"}, {"tipo", "figuras"}},
+                                    {{"id", 2}, {"nome", "Sons do laboratório"}, {"versao", "1"}, {"tipo", "sons"},
+                                     {"descricao", "Sons curtos para reforço e extinção."}}});
+    esperar_ate([&] { return exp->findChild<QFrame*>(QStringLiteral("banner_pacotes"))->isVisible(); }, std::chrono::seconds(5));
     foto(QStringLiteral("experimentos_pacotes"));
-    exp->_abrir_dialog_pacotes();
+    ver(exp).abrir_dialog_pacotes();
     foto(QStringLiteral("experimentos_pacotes_dialogo"));
     fechar_janelas(app);
-    com_dialogo(app, QStringLiteral("experimentos_publicacao"), [&] { exp->_acao_publicacao(dois); });
+    com_dialogo(app, QStringLiteral("experimentos_publicacao"), [&] { ver(exp).acao_publicacao(dois); });
     // A published experiment's details and visibility popups, as for an institution's machine.
     {
         const auto vinculo = app->sessao().contains("vinculo") ? app->sessao()["vinculo"] : nlohmann::ordered_json();
         app->sessao()["vinculo"] = {{"instituicao", "inst-teste"}, {"campus_id", "7"}, {"campus_nome", "Campus Centro"}};
-        exp->_status_pub[dois["id"].get<std::string>()] = {{"publicado_em", "2026-09-03T14:11:29+00:00"},
-                                                           {"srv_status", "ativo_visivel"}, {"disponivel", true},
-                                                           {"oculto_campi", nlohmann::json::array()}};
-        exp->_pub->_popup_publicacao(dois);
+        ver(exp).status_pub()[dois["id"].get<std::string>()] = {{"publicado_em", "2026-09-03T14:11:29+00:00"},
+                                                                {"srv_status", "ativo_visivel"}, {"disponivel", true},
+                                                                {"oculto_campi", nlohmann::json::array()}};
+        ver(exp->publicacao()).popup_publicacao(dois);
         foto(QStringLiteral("experimentos_pub_detalhes"));
         if (auto* b = app->findChild<QPushButton*>(QStringLiteral("btn_fechar_popup"))) b->click();
-        exp->_pub->_popup_estado_publicado(dois);
+        ver(exp->publicacao()).popup_estado_publicado(dois);
         foto(QStringLiteral("experimentos_pub_visibilidade"));
         for (auto* b : app->findChildren<QPushButton*>())
             if (b->isVisible() && b->text() == veltramond::base::i18n::tq("comum.fechar")) b->click();
-        exp->_status_pub.erase(dois["id"].get<std::string>());
+        ver(exp).status_pub().erase(dois["id"].get<std::string>());
         if (vinculo.is_null()) app->sessao().erase("vinculo");
         else app->sessao()["vinculo"] = vinculo;
     }
-    exp->_excluir(dois["id"].get<std::string>());
-    exp->_toggle_lixeira();
+    ver(exp).excluir(dois["id"].get<std::string>());
+    ver(exp).toggle_lixeira();
     foto(QStringLiteral("experimentos_lixeira"));
-    com_dialogo(app, QStringLiteral("experimentos_limpar_lixeira"), [&] { exp->_confirmar_limpar_lixeira(); });
+    com_dialogo(app, QStringLiteral("experimentos_limpar_lixeira"), [&] { ver(exp).confirmar_limpar_lixeira(); });
     ger::restaurar("aula", dois["id"].get<std::string>());
-    exp->_toggle_lixeira();
-    com_dialogo(app, QStringLiteral("fechar"), [&] { app->_dlg_confirmar_fechar(); });
+    ver(exp).toggle_lixeira();
+    com_dialogo(app, QStringLiteral("fechar"), [&] { app->confirmar_fechar(); });
     // A pre-test of an example with phases, then the editor on it.
     nlohmann::ordered_json exemplo = dois;
     for (const auto& e : ger::listar("aula"))
         if (e.value("fases", nlohmann::ordered_json::array()).size() > 1) exemplo = e;
-    exp->_pre_teste(exemplo);
+    ver(exp).pre_teste(exemplo);
     foto(QStringLiteral("pre_teste"));
     esperar_ate([] { return false; }, std::chrono::seconds(2));
     foto(QStringLiteral("pre_teste_2"));
@@ -268,44 +284,44 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
 
     // The editor: every tab, every schedule's form.
     app->navegar("editor", {{"experimento", exemplo}});
-    auto* ed = qobject_cast<veltramond::telas::editor::TelaEditor*>(app->_frame_atual.data());
+    auto* ed = qobject_cast<veltramond::telas::editor::TelaEditor*>(app->frame_atual());
     ASSERT_NE(ed, nullptr);
-    ASSERT_TRUE(esperar_ate([&] { return ed->_form_fase && ed->_overlay_carga.isNull() && !ed->_fase_em_montagem(); }, std::chrono::seconds(20)));
-    for (int i = 0; i < ed->_tabs->count(); ++i) {
-        ed->_tabs->setCurrentIndex(i);
+    ASSERT_TRUE(esperar_ate([&] { return ver(ed).form_fase() && ver(ed).overlay_carga().isNull() && !ver(ed).fase_em_montagem(); }, std::chrono::seconds(20)));
+    for (int i = 0; i < ver(ed).tabs()->count(); ++i) {
+        ver(ed).tabs()->setCurrentIndex(i);
         foto(QStringLiteral("editor_aba%1").arg(i));
     }
     // The instruction texts: a new text's editor, then the between-phase texts.
-    ed->_tabs->setCurrentIndex(1);
-    if (ed->_galeria_instrucoes) {
-        com_dialogo(app, QStringLiteral("editor_instrucao_nova"), [&] { ed->_galeria_instrucoes->_nova_instrucao(); });
+    ver(ed).tabs()->setCurrentIndex(1);
+    if (ver(ed).galeria_instrucoes()) {
+        com_dialogo(app, QStringLiteral("editor_instrucao_nova"), [&] { ver(ver(ed).galeria_instrucoes()).nova_instrucao(); });
         foto(QStringLiteral("editor_instrucao_depois"));
     }
-    ed->_tabs->setCurrentIndex(5);
+    ver(ed).tabs()->setCurrentIndex(5);
     for (const char* tipo : {"Texto + caixa de resposta", "Sem texto"}) {
-        ed->_var_tipo_entre->set(tipo);
-        ed->_ao_mudar_tipo_entre(tipo);
+        ver(ed).var_tipo_entre()->set(tipo);
+        ver(ed).ao_mudar_tipo_entre(tipo);
         foto(QStringLiteral("editor_entre_%1").arg(QString::fromUtf8(tipo).left(5).trimmed()));
     }
-    ed->_tabs->setCurrentIndex(3);
-    auto* menu = ed->_form_fase->opt_esquema;
+    ver(ed).tabs()->setCurrentIndex(3);
+    auto* menu = ver(ed).form_fase()->opt_esquema;
     for (int i = 0; i < menu->count(); ++i) {
         menu->escolher(i);
         foto(QStringLiteral("editor_esquema_%1").arg(QString::fromStdString(menu->get())));
-        ed->_tabs->setCurrentIndex(4);
+        ver(ed).tabs()->setCurrentIndex(4);
         foto(QStringLiteral("editor_rc_%1").arg(QString::fromStdString(menu->get())));
-        ed->_tabs->setCurrentIndex(3);
+        ver(ed).tabs()->setCurrentIndex(3);
     }
     menu->escolher(0);
-    ed->_abrir_galeria_overlay({}, [](const std::vector<std::string>&) {});
+    ed->abrir_galeria_overlay({}, [](const std::vector<std::string>&) {});
     foto(QStringLiteral("editor_galeria"));
     esperar_ate([] { return false; }, std::chrono::seconds(3));
     foto(QStringLiteral("editor_galeria_3s"));
-    if (ed->_overlay_galeria) {
-        if (auto* b = botao_com_texto(ed->_overlay_galeria, veltramond::base::i18n::tq("comum.cancelar"))) b->click();
+    if (ver(ed).overlay_galeria()) {
+        if (auto* b = botao_com_texto(ver(ed).overlay_galeria(), veltramond::base::i18n::tq("comum.cancelar"))) b->click();
     }
-    com_dialogo(app, QStringLiteral("editor_sair"), [&] { ed->_confirmar_cancelar(); });
-    if (ed->_overlay_saida) foto(QStringLiteral("editor_sair_overlay"));
+    com_dialogo(app, QStringLiteral("editor_sair"), [&] { ver(ed).confirmar_cancelar(); });
+    if (ver(ed).overlay_saida()) foto(QStringLiteral("editor_sair_overlay"));
 
     // History, Settings (scrolled to every card), Mini.
     app->navegar("historico");
@@ -324,23 +340,23 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
     app->navegar("historico");
     esperar_ate([] { return false; }, std::chrono::seconds(1));
     foto(QStringLiteral("historico_sessoes"));
-    if (auto* h = qobject_cast<veltramond::telas::historico::TelaHistorico*>(app->_frame_atual.data()); h && !h->_dados.empty()) {
-        h->_mostrar_detalhe(h->_dados.front());
+    if (auto* h = qobject_cast<veltramond::telas::historico::TelaHistorico*>(app->frame_atual()); h && !VHist::dados(h).empty()) {
+        VHist::mostrar_detalhe(h, VHist::dados(h).front());
         foto(QStringLiteral("historico_detalhe"));
-        h->_baixar_individual(h->_dados.front());
+        VHist::baixar_individual(h, VHist::dados(h).front());
         foto(QStringLiteral("historico_baixar"));
     }
     fechar_janelas(app);
     app->sessao().erase("vinculo");
     app->navegar("tecnico");
     foto(QStringLiteral("configuracoes"));
-    if (auto* tec = qobject_cast<veltramond::telas::configuracoes::TelaTecnico*>(app->_frame_atual.data())) {
-        tec->_mostrar_novidades_se_disponiveis(
+    if (auto* tec = qobject_cast<veltramond::telas::configuracoes::TelaTecnico*>(app->frame_atual())) {
+        VTec::mostrar_novidades_se_disponiveis(tec, 
             R"({"pt": "Correções na exportação dos resultados e no envio ao Mini; textos mais claros nos avisos de senha.", "en": "Fixes to exporting results and sending to the Mini; clearer texts in the password notices.", "es": "Correcciones en la exportación de resultados y el envío al Mini; textos más claros en los avisos de contraseña."})");
-        tec->_toggle_novidades();
+        VTec::toggle_novidades(tec);
         foto(QStringLiteral("configuracoes_novidades"));
     }
-    if (auto* area = app->_frame_atual->findChild<QScrollArea*>()) {
+    if (auto* area = app->frame_atual()->findChild<QScrollArea*>()) {
         auto* barra = area->verticalScrollBar();
         for (int n = 1; barra->value() < barra->maximum() && n < 8; ++n) {
             barra->setValue(barra->value() + area->viewport()->height() * 3 / 4);
@@ -376,14 +392,14 @@ TEST(CapturasStaff, DISABLED_ChaveEMini)
     app->navegar("tecnico");
     esperar_ate([] { return false; }, std::chrono::seconds(2));
     foto(QStringLiteral("config_inst"));
-    auto* card = app->_frame_atual->findChild<sg::CardSeguranca*>();
+    auto* card = app->frame_atual()->findChild<sg::CardSeguranca*>();
     if (card) {
-        if (auto* area = app->_frame_atual->findChild<QScrollArea*>())
+        if (auto* area = app->frame_atual()->findChild<QScrollArea*>())
             area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
         foto(QStringLiteral("config_inst_fim"));
-        card->_btn_cripto_gerar->click();
-        if (esperar_ate([&] { return !card->_dlg_confirmacao.isNull(); }, std::chrono::seconds(10))) {
-            QWidget* dlg = card->_dlg_confirmacao.data();
+        VCard::btn_cripto_gerar(card)->click();
+        if (esperar_ate([&] { return !VCard::dlg_confirmacao(card).isNull(); }, std::chrono::seconds(10))) {
+            QWidget* dlg = VCard::dlg_confirmacao(card).data();
             foto(QStringLiteral("chave_codigo"));
             const QString rc = dlg->findChild<QLabel*>(QStringLiteral("lbl_codigo"))->text();
             dlg->findChild<QCheckBox*>(QStringLiteral("cb_guardei"))->setChecked(true);
@@ -395,13 +411,13 @@ TEST(CapturasStaff, DISABLED_ChaveEMini)
             esperar_ate([&] { return dlg->findChild<QLabel*>(QStringLiteral("lbl_resultado")) != nullptr; }, std::chrono::seconds(10));
             foto(QStringLiteral("chave_criada"));
             if (auto* ok = dlg->findChild<QPushButton*>(QStringLiteral("btn_ok"))) ok->click();
-            esperar_ate([&] { return card->_dlg_confirmacao.isNull(); }, std::chrono::seconds(10));
+            esperar_ate([&] { return VCard::dlg_confirmacao(card).isNull(); }, std::chrono::seconds(10));
         }
         esperar_ate([] { return false; }, std::chrono::seconds(1));
         foto(QStringLiteral("chave_resumo"));
-        com_dialogo(app, QStringLiteral("chave_janela"), [&] { card->_btn_cripto_janela->click(); });
+        com_dialogo(app, QStringLiteral("chave_janela"), [&] { VCard::btn_cripto_janela(card)->click(); });
         std::filesystem::remove(veltramond::cripto::_caminho_k1());
-        com_dialogo(app, QStringLiteral("chave_inserir"), [&] { card->_cripto_inserir_codigo(); });
+        com_dialogo(app, QStringLiteral("chave_inserir"), [&] { VCard::cripto_inserir_codigo(card); });
     }
     fechar_janelas(app);
 
@@ -416,27 +432,27 @@ TEST(CapturasStaff, DISABLED_ChaveEMini)
     app->navegar("mini");
     esperar_ate([] { return false; }, std::chrono::seconds(3));
     foto(QStringLiteral("mini_com"));
-    if (auto* m = qobject_cast<veltramond::telas::mini::TelaMini*>(app->_frame_atual.data())) {
-        if (m->_inner_tabs && m->_inner_tabs->count() > 1) {
-            m->_inner_tabs->setCurrentIndex(1);
+    if (auto* m = qobject_cast<veltramond::telas::mini::TelaMini*>(app->frame_atual())) {
+        if (VMini::inner_tabs(m) && VMini::inner_tabs(m)->count() > 1) {
+            VMini::inner_tabs(m)->setCurrentIndex(1);
             foto(QStringLiteral("mini_com_instituicao"));
-            m->_inner_tabs->setCurrentIndex(0);
+            VMini::inner_tabs(m)->setCurrentIndex(0);
         }
-        m->_toggle_info();
+        VMini::toggle_info(m);
         foto(QStringLiteral("mini_com_info"));
-        m->_toggle_info();
-        m->_btn_nova_pesq->click();
+        VMini::toggle_info(m);
+        VMini::btn_nova_pesq(m)->click();
         foto(QStringLiteral("mini_com_nova"));
-        m->_fechar_form_nova();
+        VMini::fechar_form_nova(m);
         // The first study's editor (no panel password), every tab.
         QPushButton* editar = nullptr;
         for (auto* b : m->findChildren<QPushButton*>(QStringLiteral("editar")))
             if (b->isVisible() && !editar) editar = b;
         if (editar) {
             editar->click();
-            if (esperar_ate([&] { return m->_frame_edicao && !m->_frame_edicao->isHidden(); }, std::chrono::seconds(5)))
-                for (int i = 0; i < m->_tabs_edicao->count(); ++i) {
-                    m->_tabs_edicao->setCurrentIndex(i);
+            if (esperar_ate([&] { return VMini::frame_edicao(m) && !VMini::frame_edicao(m)->isHidden(); }, std::chrono::seconds(5)))
+                for (int i = 0; i < VMini::tabs_edicao(m)->count(); ++i) {
+                    VMini::tabs_edicao(m)->setCurrentIndex(i);
                     esperar_ate([] { return false; }, std::chrono::seconds(1));
                     foto(QStringLiteral("mini_editor_%1").arg(i));
                 }
@@ -462,12 +478,12 @@ TEST(CapturasStaff, DISABLED_MensagensDeSenha)
 
     app->sessao()["perfil"] = "tecnico";
     app->navegar("login");
-    if (auto* l = qobject_cast<veltramond::telas::login::TelaLogin*>(app->_frame_atual.data())) {
-        l->_resultado(false, false, ger::ConferenciaSenha::sem_senha);
+    if (auto* l = qobject_cast<veltramond::telas::login::TelaLogin*>(app->frame_atual())) {
+        VL::resultado(l, false, false, ger::ConferenciaSenha::sem_senha);
         foto(QStringLiteral("login_sem_senha"));
     }
     com_dialogo(app, QStringLiteral("login_aviso_senha_em_claro"), [&] {
-        veltramond::telas::login::TelaLogin::_avisar_senha_padrao(app, "login.senha_padrao_em_claro_aviso");
+        veltramond::telas::login::TelaLogin::avisar_senha_padrao(app, "login.senha_padrao_em_claro_aviso");
     });
     fechar_janelas(app);
 
@@ -475,7 +491,7 @@ TEST(CapturasStaff, DISABLED_MensagensDeSenha)
     app->sessao()["ambiente"] = "aula";
     app->sessao()["eh_responsavel"] = true;
     app->navegar("experimentos");
-    auto* exp = qobject_cast<veltramond::telas::experimentos::TelaExperimentos*>(app->_frame_atual.data());
+    auto* exp = qobject_cast<veltramond::telas::experimentos::TelaExperimentos*>(app->frame_atual());
     ASSERT_NE(exp, nullptr);
     struct Caso {
         const char* nome;
@@ -497,8 +513,8 @@ TEST(CapturasStaff, DISABLED_MensagensDeSenha)
             esperar_ate([l] { return l && l->text().size() > 40; }, std::chrono::seconds(20));
             io::_simular_falha(std::nullopt);
         };
-        exp->_form_senha("pesquisador", false);
-        QWidget* dlg = exp->_dlg_senha.data();
+        ver(exp).form_senha("pesquisador", false);
+        QWidget* dlg = ver(exp).dlg_senha().data();
         ASSERT_NE(dlg, nullptr);
         preencher_e_salvar(dlg, "entry_nova", "entry_confirmar", "salvar", "lbl_msg");
         foto(QStringLiteral("experimentos_senha_nao_gravada_") + QLatin1String(c.nome));
@@ -512,7 +528,7 @@ TEST(CapturasStaff, DISABLED_MensagensDeSenha)
         esperar_ate([form] { return !form->salvando; }, std::chrono::seconds(20));
         io::_simular_falha(std::nullopt);
         foto(QStringLiteral("configuracoes_senha_nao_gravada_") + QLatin1String(c.nome));
-        form->_fechar();
+        form->btn_cancelar->click();
         fechar_janelas(app);
     }
     ger::_definir_senha_padrao_staff_para_testes(std::nullopt);

@@ -1,6 +1,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <future>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 
@@ -8,6 +9,7 @@
 
 #include "base/_base.h"
 #include "analytics/crash.h"
+#include "suporte/espera.h"
 
 namespace crash = veltramond::analytics::crash;
 
@@ -121,6 +123,8 @@ TEST_F(Crash, ExcecaoDeThreadERegistradaEOProcessoSegue)
     aviso = &p;
     crash::iniciar_thread("arranque", [] { throw std::logic_error("falhou no worker"); });
     ASSERT_EQ(p.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    // The thread is done with the promise before it goes.
+    EXPECT_TRUE(crash::_aguardar_threads_para_testes(std::chrono::seconds(30)));
     aviso = nullptr;
     std::lock_guard trava(mutex);
     ASSERT_EQ(eventos.size(), 1u);
@@ -133,4 +137,15 @@ TEST_F(Crash, ExcecaoDeThreadERegistradaEOProcessoSegue)
     ASSERT_NE(pos, std::string::npos);
     EXPECT_NE(log.find("teste_app", pos), std::string::npos);
     EXPECT_FALSE(eventos[0].traceback.empty());
+}
+
+// A named thread counts from its start until its body has returned, so that
+// whoever must outlive it can wait for it with a limit.
+TEST_F(Crash, ThreadNomeadaContaAteTerminar)
+{
+    auto solta = std::make_shared<vt_teste::Sinal>();
+    crash::iniciar_thread("segura", [solta] { solta->esperar(); });
+    EXPECT_FALSE(crash::_aguardar_threads_para_testes(std::chrono::milliseconds(0)));
+    solta->soltar();
+    EXPECT_TRUE(crash::_aguardar_threads_para_testes(std::chrono::seconds(30)));
 }

@@ -21,15 +21,20 @@
 #include "base/config_store.h"
 #include "base/i18n.h"
 #include "telas/perfil/tela_perfil.h"
+#include "vista_perfil.h"
 #include "telas/perfil/tela_placeholder.h"
 #include "telas/comum/utils.h"
 #include "dados/csv_recuperacao.h"
+#include "telas/janela/crash_qt.h"
 #include "telas/janela/veltramond_app.h"
+#include "telas/lancador/tela_analisador.h"
 #include "suporte/maquina_vinculada.h"
 
 using namespace vt_app_teste;
 using veltramond::telas::janela::VeltramondApp;
 namespace cfg = veltramond::base::config_store;
+
+using VP = veltramond::telas::perfil::TelaPerfilTeste;
 
 namespace {
 
@@ -80,14 +85,14 @@ TEST_F(Janela, ArranqueChegaAoPerfilComAsTresLinhasDeTarefa)
     EXPECT_NE(log.find(" ms (perfil)"), std::string::npos);
     EXPECT_NE(log.find("[ARRANQUE] splash visivel: "), std::string::npos);
     EXPECT_NE(log.find("[IDIOMA] idioma atual: pt"), std::string::npos);
-    EXPECT_NE(qobject_cast<veltramond::telas::perfil::TelaPerfil*>(app->_frame_atual.data()), nullptr);
+    EXPECT_NE(qobject_cast<veltramond::telas::perfil::TelaPerfil*>(app->frame_atual()), nullptr);
     EXPECT_EQ(cfg::obter("sessoes_total", 0), sessoes_antes + 1);
     EXPECT_FALSE(app->_sessao_encerrada);
     // Full screen by default: undecorated, on top, covering the screen.
     EXPECT_EQ(no_arranque.modo, "tela_cheia");
     EXPECT_TRUE(no_arranque.flags.testFlag(Qt::FramelessWindowHint));
     EXPECT_EQ(no_arranque.pos, QPoint(0, 0));
-    EXPECT_EQ(no_arranque.altura, app->_sh);
+    EXPECT_EQ(no_arranque.altura, app->sh());
     // The icon, set once the first windows are up, reached the program.
     EXPECT_FALSE(QApplication::windowIcon().isNull());
     EXPECT_FALSE(app->windowIcon().isNull());
@@ -99,11 +104,11 @@ TEST_F(Janela, ArranqueChegaAoPerfilComAsTresLinhasDeTarefa)
 TEST_F(Janela, NomeForaDoRegistroNaoMudaNada)
 {
     app->navegar("perfil");
-    QWidget* antes = app->_frame_atual;
+    QWidget* antes = app->frame_atual();
     EXPECT_THROW(app->navegar("splash"), std::out_of_range);
     EXPECT_THROW(app->navegar("configuracoes"), std::out_of_range);
-    EXPECT_EQ(app->_tela_atual, "perfil");
-    EXPECT_EQ(app->_frame_atual.data(), antes);
+    EXPECT_EQ(app->tela_atual(), "perfil");
+    EXPECT_EQ(app->frame_atual(), antes);
 }
 
 TEST_F(Janela, TelaQueFalhaVoltaAoPerfilERegistraOCrash)
@@ -114,8 +119,8 @@ TEST_F(Janela, TelaQueFalhaVoltaAoPerfilERegistraOCrash)
     };
     app->navegar("historico");
     VeltramondApp::_antes_de_construir_para_testes = nullptr;
-    EXPECT_EQ(app->_tela_atual, "perfil");
-    EXPECT_NE(qobject_cast<veltramond::telas::perfil::TelaPerfil*>(app->_frame_atual.data()), nullptr);
+    EXPECT_EQ(app->tela_atual(), "perfil");
+    EXPECT_NE(qobject_cast<veltramond::telas::perfil::TelaPerfil*>(app->frame_atual()), nullptr);
     const std::string log = ler_log();
     EXPECT_EQ(contar(log, "[CRASH]"), crashes_antes + 1);
     EXPECT_NE(log.find("[CRASH] runtime_error: construtor quebrado"), std::string::npos);
@@ -130,18 +135,18 @@ TEST_F(Janela, TelasAindaAusentesMostramUmaVolta)
     auto* voltar = ph->findChild<QPushButton*>(QStringLiteral("btn_voltar"));
     ASSERT_NE(voltar, nullptr);
     voltar->click();
-    EXPECT_EQ(app->_tela_atual, "perfil");
+    EXPECT_EQ(app->tela_atual(), "perfil");
     delete ph.data();
 }
 
 TEST_F(Janela, EditorSoSomeDepoisDaNovaTela)
 {
     app->navegar("editor");
-    QPointer<QWidget> editor = app->_frame_atual.data();
+    QPointer<QWidget> editor = app->frame_atual();
     app->navegar("experimentos");
     ASSERT_TRUE(editor);
     EXPECT_TRUE(editor->isHidden());
-    EXPECT_EQ(app->_tela_atual, "experimentos");
+    EXPECT_EQ(app->tela_atual(), "experimentos");
     EXPECT_TRUE(esperar_ate([&] { return editor.isNull(); }));
     app->navegar("perfil");
 }
@@ -209,7 +214,7 @@ TEST_F(Janela, ConfirmacaoDeFecharNaoDevolveOTopo)
         return dlg != nullptr && dlg->isVisible();
     }));
     EXPECT_FALSE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    EXPECT_EQ(dlg->size(), QSize(std::max(340, app->_sw / 5), std::max(160, app->_sh / 7)));
+    EXPECT_EQ(dlg->size(), QSize(std::max(340, app->sw() / 5), std::max(160, app->sh() / 7)));
     QPointer<QWidget> ref(dlg);
     dlg->findChild<QPushButton*>(QStringLiteral("btn_nao"))->click();
     EXPECT_TRUE(esperar_ate([&] { return ref.isNull(); }));
@@ -257,7 +262,7 @@ TEST_F(Janela, FocoDevolvidoDepoisDaSplashNaoTiraOTecladoDeUmCampo)
     ASSERT_GT(relogio.pendentes(), 0);
     app->activateWindow();
     ASSERT_TRUE(esperar_ate([] { return app->isActiveWindow(); }));
-    QLineEdit campo(app->_frame_atual.data());
+    QLineEdit campo(app->frame_atual());
     campo.show();
     campo.setFocus();
     ASSERT_TRUE(esperar_ate([&] { return campo.hasFocus(); }));
@@ -282,10 +287,10 @@ TEST_F(Janela, EscolhaDePerfilDefineSessaoESincroniza)
         app->navegar("perfil");
         app->sessao()["vinculo"] = {{"instituicao", ""}, {"fingerprint", "fp-9"}};
         const int antes = veltramond::telas::janela::servicos::_contagem().lab_sync;
-        qobject_cast<veltramond::telas::perfil::TelaPerfil*>(app->_frame_atual.data())->_selecionar(c.perfil);
+        VP::selecionar(qobject_cast<veltramond::telas::perfil::TelaPerfil*>(app->frame_atual()), c.perfil);
         EXPECT_EQ(app->sessao()["perfil"], c.perfil);
         EXPECT_EQ(app->sessao()["ambiente"], c.ambiente);
-        EXPECT_EQ(app->_tela_atual, c.tela);
+        EXPECT_EQ(app->tela_atual(), c.tela);
         const auto cont = veltramond::telas::janela::servicos::_contagem();
         EXPECT_EQ(cont.lab_sync, antes + 1);
         EXPECT_EQ(cont.ultimo_grupo, "fp-9");
@@ -296,7 +301,7 @@ TEST_F(Janela, EscolhaDePerfilDefineSessaoESincroniza)
     app->navegar("perfil");
     app->sessao()["vinculo"] = nlohmann::ordered_json::object();
     const int antes = veltramond::telas::janela::servicos::_contagem().lab_sync;
-    qobject_cast<veltramond::telas::perfil::TelaPerfil*>(app->_frame_atual.data())->_selecionar("aluno");
+    VP::selecionar(qobject_cast<veltramond::telas::perfil::TelaPerfil*>(app->frame_atual()), "aluno");
     EXPECT_EQ(veltramond::telas::janela::servicos::_contagem().lab_sync, antes);
     app->navegar("perfil");
 }
@@ -463,11 +468,11 @@ TEST_F(Janela, TrocaDeModoDeixaCadaModoComoEle)
         EXPECT_TRUE(f.testFlag(Qt::WindowStaysOnTopHint));
         EXPECT_FALSE(app->windowState().testFlag(Qt::WindowMaximized)) << "full screen kept the maximized state";
         EXPECT_EQ(app->geometry().topLeft(), QPoint(0, 0));
-        EXPECT_EQ(app->height(), app->_sh);
+        EXPECT_EQ(app->height(), app->sh());
         EXPECT_EQ(cfg::obter("modo_janela", ""), "tela_cheia");
     };
     for (int vez = 0; vez < 2; ++vez) {
-        app->_ativar_modo_maximizado();
+        app->ativar_modo_maximizado();
         EXPECT_EQ(app->modo_atual(), "maximizado");
         EXPECT_FALSE(app->windowFlags().testFlag(Qt::X11BypassWindowManagerHint));
         EXPECT_FALSE(app->windowFlags().testFlag(Qt::FramelessWindowHint));
@@ -478,29 +483,77 @@ TEST_F(Janela, TrocaDeModoDeixaCadaModoComoEle)
         EXPECT_FALSE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << "maximized, the window went on top";
         ut::fora_do_topo(app, [] {});
         EXPECT_FALSE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-        app->_ativar_modo_fullscreen();
+        app->ativar_modo_tela_cheia();
         tela_cheia();
         // Taken off the top (a dialog open), then back on it.
         app->definir_no_topo(false);
         app->definir_no_topo(true);
         EXPECT_TRUE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     }
-    app->_ativar_modo_fullscreen();  // asked again for the mode in effect
+    app->ativar_modo_tela_cheia();  // asked again for the mode in effect
     tela_cheia();
+}
+
+// Giving the front to another program (the analysis program) takes the
+// window off the top; taking it back puts it on top again only in full
+// screen.
+TEST_F(Janela, CederAFrenteSoVoltaAoTopoEmTelaCheia)
+{
+    namespace ut = veltramond::telas::comum::utils;
+    ASSERT_TRUE(esperar_ate([] { return app->_splash_viva() == nullptr; }));
+    ut::cancelar_afters_pendentes(app);
+    auto no_topo = [] { return app->windowFlags().testFlag(Qt::WindowStaysOnTopHint); };
+    app->ativar_modo_tela_cheia();
+    app->ceder_frente(true);
+    EXPECT_FALSE(no_topo());
+    app->ceder_frente(false);
+    EXPECT_TRUE(no_topo());
+    app->ativar_modo_maximizado();
+    app->ceder_frente(true);
+    app->ceder_frente(false);
+    EXPECT_FALSE(no_topo()) << "maximized, the window went on top when the front came back";
+    app->ativar_modo_tela_cheia();
+    EXPECT_TRUE(no_topo());
+}
+
+// A failed start of the analysis program from a button reaches the recorder
+// of interface errors and leaves the window off the top.
+TEST_F(Janela, FalhaAoIniciarOAnalisadorVaiAoRegistroDeErros)
+{
+    namespace ta = veltramond::telas::lancador::tela_analisador;
+    namespace fs = std::filesystem;
+    const fs::path programa = vt_teste::nova_pasta("analisador_falho") / "programa" / ta::_NOME_BIN;
+    fs::create_directories(programa.parent_path());
+    // Executable bit but no program inside: the system refuses to run it.
+    std::ofstream(programa, std::ios::binary) << "isto nao e um programa\n";
+    fs::permissions(programa, fs::perms::owner_all);
+    ta::Locais l;
+    l.pasta_programa = programa.parent_path();
+    ta::_definir_locais_para_testes(l);
+    struct Volta {
+        ~Volta() { ta::_definir_locais_para_testes(std::nullopt); }
+    } volta;
+    app->ativar_modo_tela_cheia();
+    const int antes = contar(ler_log(), "CRASH");
+    EXPECT_FALSE(veltramond::telas::janela::crash::proteger_callback([] { ta::abrir_analisador(app); }));
+    EXPECT_EQ(contar(ler_log(), "CRASH"), antes + 1);
+    esvaziar_fila();
+    EXPECT_FALSE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    app->definir_no_topo(true);
 }
 
 TEST_F(Janela, TrocaDeIdiomaReconstroiATelaAtual)
 {
     ASSERT_TRUE(esperar_ate([] { return app->_splash_viva() == nullptr; }));
     app->navegar("perfil");
-    QPointer<QWidget> antes = app->_frame_atual.data();
+    QPointer<QWidget> antes = app->frame_atual();
     veltramond::base::i18n::definir_idioma("en");
     app->recarregar_idioma();
-    EXPECT_EQ(app->_tela_atual, "perfil");
-    EXPECT_NE(app->_frame_atual.data(), antes.data());
-    auto* p = qobject_cast<veltramond::telas::perfil::TelaPerfil*>(app->_frame_atual.data());
+    EXPECT_EQ(app->tela_atual(), "perfil");
+    EXPECT_NE(app->frame_atual(), antes.data());
+    auto* p = qobject_cast<veltramond::telas::perfil::TelaPerfil*>(app->frame_atual());
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(p->_btn_sair->text(), QStringLiteral("Quit"));
+    EXPECT_EQ(veltramond::telas::perfil::botao(p, "btn_sair")->text(), QStringLiteral("Quit"));
     EXPECT_FALSE(app->recarregar_splash());  // the splash has gone: nothing to rebuild
     veltramond::base::i18n::definir_idioma("pt");
     app->recarregar_idioma();

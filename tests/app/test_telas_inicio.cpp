@@ -31,13 +31,16 @@
 #include "telas/comum/estilo.h"
 #include "telas/comum/sobrepostos.h"
 #include "telas/perfil/tela_perfil.h"
+#include "vista_perfil.h"
 #include "telas/splash/tela_splash.h"
+#include "vista_splash.h"
 #include "telas/comum/utils.h"
 #include "telas/janela/veltramond_app.h"
 
 using namespace vt_app_teste;
 using veltramond::telas::janela::VeltramondApp;
 namespace cfg = veltramond::base::config_store;
+using VS = veltramond::telas::splash::TelaSplashTeste;
 namespace te = veltramond::telas::perfil;
 
 TEST(Splash, PintaOProgressoESoAvancaDepoisDoArranque)
@@ -45,41 +48,41 @@ TEST(Splash, PintaOProgressoESoAvancaDepoisDoArranque)
     veltramond::base::i18n::carregar("pt");
     veltramond::telas::splash::TelaSplash s(nullptr, nullptr, false, 956, 537);
     s.pintar_arranque(2, 3, QStringLiteral("Verificando"), 1.0 / 3);
-    EXPECT_EQ(s._lbl_tarefa->text(), QStringLiteral("Verificando"));
-    EXPECT_EQ(s._lbl_contagem->text(), QStringLiteral("2 de 3"));
-    EXPECT_EQ(s._barra_arranque->value(), 333);
-    EXPECT_EQ(s._barra_arranque->size(), QSize(318, 8));
-    EXPECT_FALSE(s._btn_entrar->isEnabled());
-    EXPECT_EQ(s._btn_entrar->size(), QSize(180, 42));
-    s._avancar();
-    EXPECT_FALSE(s._avancou);
+    EXPECT_EQ(VS::lbl_tarefa(&s)->text(), QStringLiteral("Verificando"));
+    EXPECT_EQ(VS::lbl_contagem(&s)->text(), QStringLiteral("2 de 3"));
+    EXPECT_EQ(VS::barra_arranque(&s)->value(), 333);
+    EXPECT_EQ(VS::barra_arranque(&s)->size(), QSize(318, 8));
+    EXPECT_FALSE(VS::btn_entrar(&s)->isEnabled());
+    EXPECT_EQ(VS::btn_entrar(&s)->size(), QSize(180, 42));
+    VS::avancar(&s);
+    EXPECT_FALSE(VS::avancou(&s));
     s.arranque_concluido();
-    EXPECT_TRUE(s._btn_entrar->isEnabled());
-    s._btn_entrar->click();
-    EXPECT_TRUE(s._avancou);
+    EXPECT_TRUE(VS::btn_entrar(&s)->isEnabled());
+    VS::btn_entrar(&s)->click();
+    EXPECT_TRUE(VS::avancou(&s));
 }
 
 TEST(Splash, QuadroDeFalhaSegueOBotaoEscolhido)
 {
     veltramond::telas::splash::TelaSplash s(nullptr, nullptr, true, 1344, 756);
-    ASSERT_TRUE(esperar_ate([&] { return s._frame_erro != nullptr && !s._frame_erro->isHidden(); }));
-    EXPECT_TRUE(s._frame_acao->isHidden());
+    ASSERT_TRUE(esperar_ate([&] { return VS::frame_erro(&s) != nullptr && !VS::frame_erro(&s)->isHidden(); }));
+    EXPECT_TRUE(VS::frame_acao(&s)->isHidden());
     s.arranque_concluido();  // enables the (hidden) button, but does not leave
-    EXPECT_TRUE(s._btn_entrar->isEnabled());
-    EXPECT_FALSE(s._avancou);
-    s._tentar_novamente();
-    EXPECT_FALSE(s._mostrar_erro_init);
-    EXPECT_TRUE(s._avancou);
+    EXPECT_TRUE(VS::btn_entrar(&s)->isEnabled());
+    EXPECT_FALSE(VS::avancou(&s));
+    VS::tentar_novamente(&s);
+    EXPECT_FALSE(VS::mostrar_erro_init(&s));
+    EXPECT_TRUE(VS::avancou(&s));
 }
 
 TEST(Splash, NomeDaTarefaComLarguraFixa)
 {
     veltramond::telas::splash::TelaSplash s(nullptr, nullptr, false, 1344, 756);
-    const int w = s._lbl_tarefa->width();
+    const int w = VS::lbl_tarefa(&s)->width();
     s.pintar_arranque(1, 3, veltramond::base::i18n::tq("splash.arranque.dados"), 0.0);
     s.pintar_arranque(3, 3, veltramond::base::i18n::tq("splash.arranque.pronto"), 1.0);
-    EXPECT_EQ(s._lbl_tarefa->width(), w);
-    EXPECT_GE(w, s._larg_nome);
+    EXPECT_EQ(VS::lbl_tarefa(&s)->width(), w);
+    EXPECT_GE(w, VS::larg_nome(&s));
 }
 
 // What the splash shows while the first screen is being built, and once it
@@ -95,7 +98,7 @@ TEST(SplashDaJanela, TerceiraTarefaAntesDaPrimeiraTelaEProntoDepois)
         bool entrar;
     };
     const auto ver = [](veltramond::telas::splash::TelaSplash* s) {
-        return Visto{s->_lbl_tarefa->text(), s->_lbl_contagem->text(), s->_barra_arranque->value(), s->_btn_entrar->isEnabled()};
+        return Visto{VS::lbl_tarefa(s)->text(), VS::lbl_contagem(s)->text(), VS::barra_arranque(s)->value(), VS::btn_entrar(s)->isEnabled()};
     };
     std::optional<Visto> durante;
     VeltramondApp* app = nullptr;
@@ -154,26 +157,26 @@ TEST(SplashDaJanela, SondagensSemMudancaNaoRepintam)
     veltramond::telas::splash::TelaSplash* s = app->_splash_viva();
     ASSERT_NE(s, nullptr);
     relogio.avancar(40);
-    EXPECT_EQ(s->_lbl_contagem->text(), QStringLiteral("2 de 3"));
+    EXPECT_EQ(VS::lbl_contagem(s)->text(), QStringLiteral("2 de 3"));
 
     // Marks that only a repaint would wipe.
     const std::string marca = "marca";
-    s->_lbl_tarefa->setText(QString::fromStdString(marca));
-    s->_lbl_contagem->setText(QString::fromStdString(marca));
-    s->_lbl_nota->setText(QString::fromStdString(marca));
-    s->_barra_arranque->setValue(1);
+    VS::lbl_tarefa(s)->setText(QString::fromStdString(marca));
+    VS::lbl_contagem(s)->setText(QString::fromStdString(marca));
+    VS::lbl_nota(s)->setText(QString::fromStdString(marca));
+    VS::barra_arranque(s)->setValue(1);
     relogio.avancar(40 * 10);
-    EXPECT_EQ(s->_lbl_tarefa->text().toStdString(), marca);
-    EXPECT_EQ(s->_lbl_contagem->text().toStdString(), marca);
-    EXPECT_EQ(s->_lbl_nota->text().toStdString(), marca);
-    EXPECT_EQ(s->_barra_arranque->value(), 1);
+    EXPECT_EQ(VS::lbl_tarefa(s)->text().toStdString(), marca);
+    EXPECT_EQ(VS::lbl_contagem(s)->text().toStdString(), marca);
+    EXPECT_EQ(VS::lbl_nota(s)->text().toStdString(), marca);
+    EXPECT_EQ(VS::barra_arranque(s)->value(), 1);
 
     liberar->soltar();
     ASSERT_TRUE(esperar_ate([&] { return app->_fundo_terminou.load(); }));
     relogio.avancar(40);
-    EXPECT_EQ(s->_lbl_tarefa->text(), veltramond::base::i18n::tq("splash.arranque.tela"));
-    EXPECT_EQ(s->_lbl_contagem->text(), QStringLiteral("3 de 3"));
-    EXPECT_EQ(s->_barra_arranque->value(), 667);
+    EXPECT_EQ(VS::lbl_tarefa(s)->text(), veltramond::base::i18n::tq("splash.arranque.tela"));
+    EXPECT_EQ(VS::lbl_contagem(s)->text(), QStringLiteral("3 de 3"));
+    EXPECT_EQ(VS::barra_arranque(s)->value(), 667);
 }
 
 // No log line is written on the way to the first window (each rewrites and
@@ -258,6 +261,8 @@ TEST(SplashDaJanela, FecharEnquantoASplashApareceEncerraOPrograma)
     veltramond::telas::janela::servicos::_modo_teste(false);
 }
 
+using VP = veltramond::telas::perfil::TelaPerfilTeste;
+
 namespace {
 
 class Perfil : public vt_app_teste::ComJanela<> {
@@ -270,7 +275,7 @@ protected:
     te::TelaPerfil* perfil()
     {
         app->navegar("perfil");
-        return qobject_cast<te::TelaPerfil*>(app->_frame_atual.data());
+        return qobject_cast<te::TelaPerfil*>(app->frame_atual());
     }
 };
 
@@ -282,26 +287,27 @@ TEST_F(Perfil, BordaDosPaineisSegueOPonteiro)
 {
     te::TelaPerfil* p = perfil();
     app->show();
-    ASSERT_EQ(p->_paineis_hover.size(), 2u);
-    QFrame* aula = std::get<0>(p->_paineis_hover[0]).data();
-    QFrame* pesquisa = std::get<0>(p->_paineis_hover[1]).data();
+    const std::vector<QFrame*> paineis = VP::paineis(p);
+    ASSERT_EQ(paineis.size(), 2u);
+    QFrame* aula = paineis[0];
+    QFrame* pesquisa = paineis[1];
     ASSERT_TRUE(aula && pesquisa);
     const auto borda = [](QFrame* f, const char* cor) {
         return f->styleSheet().contains(QStringLiteral("solid ") + veltramond::telas::comum::estilo::css(cor));
     };
     QCursor::setPos(aula->mapToGlobal(aula->rect().center()));
-    p->_poll_paineis();
+    VP::conferir_ponteiro(p);
     EXPECT_TRUE(borda(aula, "#3B6CB7"));
     EXPECT_TRUE(borda(pesquisa, "#6B451D"));
     aula->setStyleSheet(QStringLiteral("QFrame{}"));
-    p->_poll_paineis();
+    VP::conferir_ponteiro(p);
     EXPECT_EQ(aula->styleSheet().toStdString(), "QFrame{}") << "repainted without a change";
     QCursor::setPos(pesquisa->mapToGlobal(QPoint(2, 2)));
-    p->_poll_paineis();
+    VP::conferir_ponteiro(p);
     EXPECT_TRUE(borda(aula, "#233E65"));
     EXPECT_TRUE(borda(pesquisa, "#B5894A"));
     QCursor::setPos(QPoint(0, 0));
-    p->_poll_paineis();
+    VP::conferir_ponteiro(p);
     EXPECT_TRUE(borda(pesquisa, "#6B451D"));
 }
 
@@ -314,12 +320,12 @@ TEST_F(Perfil, AvisoDeVersaoNovaNaoCobreOsBotoes)
     app->resize(1366, 768);
     app->show();
     const auto conferir = [](te::TelaPerfil* p, const char* versao) {
-        ASSERT_TRUE(p && p->_lbl_upd && p->_btn_tec);
+        ASSERT_TRUE(p && veltramond::telas::perfil::aviso_update(p) && veltramond::telas::perfil::botao(p, "btn_tecnico"));
         QApplication::processEvents();
-        EXPECT_TRUE(p->_lbl_upd->text().contains(QString::fromUtf8(versao)));
-        const QRect aviso(p->_lbl_upd->mapTo(p, QPoint(0, 0)), p->_lbl_upd->size());
-        const QRect tec(p->_btn_tec->mapTo(p, QPoint(0, 0)), p->_btn_tec->size());
-        EXPECT_GE(p->_lbl_upd->width(), p->_lbl_upd->sizeHint().width()) << versao;
+        EXPECT_TRUE(veltramond::telas::perfil::aviso_update(p)->text().contains(QString::fromUtf8(versao)));
+        const QRect aviso(veltramond::telas::perfil::aviso_update(p)->mapTo(p, QPoint(0, 0)), veltramond::telas::perfil::aviso_update(p)->size());
+        const QRect tec(veltramond::telas::perfil::botao(p, "btn_tecnico")->mapTo(p, QPoint(0, 0)), veltramond::telas::perfil::botao(p, "btn_tecnico")->size());
+        EXPECT_GE(veltramond::telas::perfil::aviso_update(p)->width(), veltramond::telas::perfil::aviso_update(p)->sizeHint().width()) << versao;
         EXPECT_FALSE(aviso.intersects(tec)) << versao;
         EXPECT_TRUE(p->rect().contains(aviso)) << versao;
     };
@@ -328,7 +334,7 @@ TEST_F(Perfil, AvisoDeVersaoNovaNaoCobreOsBotoes)
     ver::_definir_info_para_testes(nullptr);
     te::TelaPerfil* p = perfil();
     QApplication::processEvents();
-    p->_mostrar_aviso_update("99.2.0");
+    VP::mostrar_aviso_update(p, "99.2.0");
     conferir(p, "99.2.0");
 }
 
@@ -342,18 +348,18 @@ TEST_F(Perfil, SobreMostraInstituicaoECampus)
 
     app->sessao()["vinculo"] = {{"instituicao", "UFX"}, {"campus_nome", "Norte"}};
     te::TelaPerfil* p = perfil();
-    p->_abrir_sobre();
-    ASSERT_NE(p->_dlg_sobre, nullptr);
+    VP::abrir_sobre(p);
+    ASSERT_NE(VP::dlg_sobre(p), nullptr);
     // The program's modal window: the screen below takes no click meanwhile.
-    EXPECT_EQ(QApplication::activeModalWidget(), p->_dlg_sobre);
-    EXPECT_EQ(p->_dlg_sobre->width(), 440);
-    EXPECT_GE(p->_dlg_sobre->height(), 300);
-    EXPECT_LE(p->_dlg_sobre->height(), 900);
-    auto* inst = p->_dlg_sobre->findChild<QLabel*>(QStringLiteral("lbl_instituicao"));
+    EXPECT_EQ(QApplication::activeModalWidget(), VP::dlg_sobre(p));
+    EXPECT_EQ(VP::dlg_sobre(p)->width(), 440);
+    EXPECT_GE(VP::dlg_sobre(p)->height(), 300);
+    EXPECT_LE(VP::dlg_sobre(p)->height(), 900);
+    auto* inst = VP::dlg_sobre(p)->findChild<QLabel*>(QStringLiteral("lbl_instituicao"));
     ASSERT_NE(inst, nullptr);
     EXPECT_EQ(inst->textFormat(), Qt::PlainText);
-    QPointer<QWidget> dlg(p->_dlg_sobre);
-    p->_dlg_sobre->findChild<QPushButton*>(QStringLiteral("btn_fechar"))->click();
+    QPointer<QWidget> dlg(VP::dlg_sobre(p));
+    VP::dlg_sobre(p)->findChild<QPushButton*>(QStringLiteral("btn_fechar"))->click();
     EXPECT_TRUE(esperar_ate([&] { return dlg.isNull(); }));
     app->sessao()["vinculo"] = nlohmann::ordered_json::object();
 }
@@ -366,8 +372,8 @@ TEST_F(Perfil, SobreFechaComEscapeSemPerguntarSeSai)
     for (const bool na_janela : {false, true}) {
         SCOPED_TRACE(na_janela ? "on the window" : "in About");
         te::TelaPerfil* p = perfil();
-        p->_abrir_sobre();
-        QPointer<QWidget> dlg(p->_dlg_sobre);
+        VP::abrir_sobre(p);
+        QPointer<QWidget> dlg(VP::dlg_sobre(p));
         ASSERT_TRUE(dlg);
         ASSERT_TRUE(esperar_ate([&] { return dlg->isVisible(); }));
         int perguntas = 0;
@@ -388,17 +394,17 @@ TEST_F(Perfil, ConsentimentoMarcaAntesEGravaAResposta)
 {
     cfg::atualizar({{"analytics_consent_shown", false}, {"analytics", false}});
     te::TelaPerfil* p = perfil();
-    p->_mostrar_consent_analytics();
+    p->mostrar_consent_analytics();
     EXPECT_TRUE(veltramond::analytics::coletor::consent_mostrado());
-    ASSERT_NE(p->_dlg_consent, nullptr);
-    EXPECT_EQ(p->_dlg_consent->width(), std::max(520, app->_sw / 3));
-    p->_dlg_consent->findChild<QPushButton*>(QStringLiteral("btn_aceitar"))->click();
+    ASSERT_NE(VP::dlg_consent(p), nullptr);
+    EXPECT_EQ(VP::dlg_consent(p)->width(), std::max(520, app->sw() / 3));
+    VP::dlg_consent(p)->findChild<QPushButton*>(QStringLiteral("btn_aceitar"))->click();
     EXPECT_TRUE(veltramond::analytics::coletor::ativo());
     EXPECT_TRUE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 
     // Closing the window is a decline.
-    p->_mostrar_consent_analytics();
-    auto* dlg = qobject_cast<veltramond::telas::comum::estilo::Dialogo*>(p->_dlg_consent);
+    p->mostrar_consent_analytics();
+    auto* dlg = qobject_cast<veltramond::telas::comum::estilo::Dialogo*>(VP::dlg_consent(p));
     ASSERT_NE(dlg, nullptr);
     dlg->ao_fechar();
     EXPECT_FALSE(veltramond::analytics::coletor::ativo());
@@ -411,7 +417,7 @@ TEST_F(Perfil, ConsentimentoMarcaAntesEGravaAResposta)
 TEST_F(Perfil, ConsentimentoNaMedidaDoConteudo)
 {
     vt_teste::FontesDoPrograma fontes;
-    const auto tamanho_antes = std::make_pair(app->_sw, app->_sh);
+    const auto tamanho_antes = std::make_pair(app->sw(), app->sh());
     for (const auto& [sw, sh] : {std::pair{1920, 1080}, std::pair{1366, 768}})
         for (const char* idioma : {"pt", "en", "es"}) {
             SCOPED_TRACE(std::string(idioma) + " " + std::to_string(sw) + "x" + std::to_string(sh));
@@ -419,8 +425,8 @@ TEST_F(Perfil, ConsentimentoNaMedidaDoConteudo)
             app->_sw = sw;
             app->_sh = sh;
             te::TelaPerfil* p = perfil();
-            p->_mostrar_consent_analytics();
-            QPointer<QWidget> dlg(p->_dlg_consent);
+            p->mostrar_consent_analytics();
+            QPointer<QWidget> dlg(VP::dlg_consent(p));
             ASSERT_TRUE(dlg);
             ASSERT_TRUE(esperar_ate([&] { return dlg->isVisible(); }));
             QApplication::processEvents();
@@ -448,26 +454,26 @@ TEST_F(Perfil, SobreposicaoDeCoresGravaNaHoraEReconstroiAoFechar)
 {
     cfg::atualizar({{"daltonismo", "padrao"}});
     te::TelaPerfil* p = perfil();
-    p->_abrir_seletor_daltonismo();
-    ASSERT_NE(p->_overlay, nullptr);
-    EXPECT_EQ(p->_overlay->geometry(), p->rect());
-    auto* padrao = p->_overlay->findChild<QRadioButton*>(QStringLiteral("opcao_padrao"));
+    VP::abrir_seletor_daltonismo(p);
+    ASSERT_NE(VP::overlay(p), nullptr);
+    EXPECT_EQ(VP::overlay(p)->geometry(), p->rect());
+    auto* padrao = VP::overlay(p)->findChild<QRadioButton*>(QStringLiteral("opcao_padrao"));
     ASSERT_NE(padrao, nullptr);
     EXPECT_TRUE(padrao->isChecked());
-    p->_overlay->findChild<QRadioButton*>(QStringLiteral("opcao_protanopia"))->click();
+    VP::overlay(p)->findChild<QRadioButton*>(QStringLiteral("opcao_protanopia"))->click();
     EXPECT_EQ(cfg::obter("daltonismo", ""), "protanopia");
     const char* esperado[][2] = {{"OK", "#64b5f6"}, {"ATENCAO", "#92feb4"}, {"ERRO", "#ffa726"}, {"INATIVO", "#8a8a8a"}};
     for (const auto& [papel, cor] : esperado) {
-        auto* q = p->_overlay->findChild<QFrame*>(QStringLiteral("amostra_%1").arg(QString::fromUtf8(papel)));
+        auto* q = VP::overlay(p)->findChild<QFrame*>(QStringLiteral("amostra_%1").arg(QString::fromUtf8(papel)));
         ASSERT_NE(q, nullptr);
         EXPECT_TRUE(q->styleSheet().contains(QString::fromUtf8(cor), Qt::CaseInsensitive)) << papel;
     }
     QPointer<QWidget> velha(p);
-    p->_overlay->findChild<QPushButton*>(QStringLiteral("btn_fechar_overlay"))->click();
+    VP::overlay(p)->findChild<QPushButton*>(QStringLiteral("btn_fechar_overlay"))->click();
     EXPECT_TRUE(esperar_ate([&] { return velha.isNull(); }));
-    auto* nova = qobject_cast<te::TelaPerfil*>(app->_frame_atual.data());
+    auto* nova = qobject_cast<te::TelaPerfil*>(app->frame_atual());
     ASSERT_NE(nova, nullptr);
-    EXPECT_EQ(nova->_overlay, nullptr);
+    EXPECT_EQ(VP::overlay(nova), nullptr);
     cfg::atualizar({{"daltonismo", "padrao"}});
 }
 

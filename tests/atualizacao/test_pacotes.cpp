@@ -105,6 +105,7 @@ protected:
         Caixa<std::vector<json>> r;
         pc::verificar_async([&](const std::vector<json>& l) { r.por(l); }, ambiente);
         EXPECT_TRUE(r.esperar(1));
+        EXPECT_TRUE(pc::_aguardar_trabalhos_para_testes(std::chrono::seconds(30)));
         return r.itens().at(0);
     }
     struct Fim {
@@ -125,6 +126,8 @@ protected:
             },
             [&](bool ok, const std::string& s) { fim.por({ok, s}); });
         EXPECT_TRUE(fim.esperar(1));
+        // The worker holds the callbacks over `f` and `mp` until its count is down.
+        EXPECT_TRUE(pc::_aguardar_trabalhos_para_testes(std::chrono::seconds(30)));
         std::tie(f.ok, f.texto) = fim.itens().at(0);
         return f;
     }

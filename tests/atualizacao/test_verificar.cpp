@@ -52,7 +52,12 @@ protected:
             res.set_content(corpo, "application/json");
         });
     }
-    ~Verificar() override { liberar(); }
+    ~Verificar() override
+    {
+        liberar();
+        // The check's thread asks this stand-in and its members: it ends first.
+        EXPECT_TRUE(vf::_aguardar_consultas_para_testes(std::chrono::seconds(30)));
+    }
     void liberar()
     {
         std::lock_guard t(m);
@@ -89,8 +94,10 @@ TEST_F(Verificar, ChamadasDuranteUmaConsultaDividemOPedidoEARespostaEmOrdem)
     corpo = LINHA_NOVA;
     Caixa<std::pair<int, vf::Registro>> r;
     for (int i = 0; i < 3; ++i) vf::verificar_async([&r, i](const vf::Registro& info) { r.por({i, info}); });
+    EXPECT_FALSE(vf::_aguardar_consultas_para_testes(std::chrono::milliseconds(0))) << "the held check is not counted";
     liberar();
     ASSERT_TRUE(r.esperar(3));
+    EXPECT_TRUE(vf::_aguardar_consultas_para_testes(std::chrono::seconds(30)));
     const auto itens = r.itens();
     EXPECT_EQ(pedidos.load(), 1);
     ASSERT_TRUE(itens[0].second);

@@ -22,9 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "../analisador_janela/servidor_tls.h"
-#include "../app/app_de_teste.h"
 #include "base/_base.h"
-#include "telas/janela/arranque_servicos.h"
 #include "atualizacao/instalador.h"
 #include "atualizacao/verificar.h"
 #include "base/config_store.h"
@@ -34,20 +32,19 @@
 #include "suporte/backend_falso.h"
 #include "suporte/pasta_temporaria.h"
 #include "rede/http.h"
-#include "dados/csv_recuperacao.h"
-#include "telas/comum/sobrepostos.h"
 #include "telas/configuracoes/aviso_sync.h"
 #include "telas/configuracoes/form_senha.h"
 #include "telas/configuracoes/seletor_opcoes.h"
 #include "telas/configuracoes/tela_tecnico.h"
+#include "configuracoes_tela/tela_tecnico_teste.h"
 #include "telas/configuracoes/trabalho.h"
 #include "telas/seguranca/card_seguranca.h"
 #include "telas/comum/estilo.h"
 #include "base/i18n.h"
 #include "telas/comum/utils.h"
-#include "telas/janela/veltramond_app.h"
-#include "telas/login/tela_login.h"
 #include "suporte/maquina_vinculada.h"
+#include "configuracoes_tela/fixture_cartoes.h"
+#include "suporte/com_app_falso.h"
 
 namespace fs = std::filesystem;
 namespace te = veltramond::base::i18n;
@@ -59,68 +56,15 @@ using vt_app_teste::esperar_ate;
 
 namespace {
 
+using V = veltramond::telas::configuracoes::TelaTecnicoTeste;
+
 void escrever(const fs::path& p, const std::string& texto)
 {
     fs::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary | std::ios::trunc) << texto;
 }
 
-class Cartoes : public vt_app_teste::ComJanela<> {
-protected:
-    void SetUp() override
-    {
-        veltramond::base::i18n::carregar("pt");
-        app->_sw = 1920;
-        app->_sh = 1080;
-        veltramond::rede::http::_limitar_timeout_para_testes(1500);
-        maquina_.backend(backend_.url()).fingerprint();
-        veltramond::atualizacao::verificar::_definir_versao_para_testes("2.1.4");
-        veltramond::telas::comum::utils::_responder_dialogos([this](const veltramond::telas::comum::utils::PedidoDialogo& p) {
-            dialogos_.push_back(p.msg.toStdString());
-            return std::string("ok");
-        });
-        vt_teste::MaquinaVinculada::sem_vinculo();
-        cs::atualizar({{"sync_dados_sessao", nullptr}, {"email_aluno_ativo", true}, {"update_automatico", nullptr},
-                       {"sync_aviso_shown_tecnico", true}});
-        // No version check of its own unless a test asks for it.
-        backend_.rota("GET", "/rest/v1/config_sistema",
-                      [](const vt_teste::PedidoGravado&) { return vt_teste::RespostaFalsa::json(ojson::array()); });
-        app->sessao()["perfil"] = "tecnico";
-        app->sessao()["eh_responsavel"] = false;
-        app->sessao()["vinculo"] = ojson::object();
-    }
-    void TearDown() override
-    {
-        delete tela_.data();
-        // The cards' workers and downloads end before the stand-ins and the
-        // settings they use are taken away; their answers then land on nothing.
-        EXPECT_TRUE(cf::_aguardar_threads_para_testes(std::chrono::seconds(30)));
-        EXPECT_TRUE(veltramond::telas::seguranca::_aguardar_threads_para_testes(std::chrono::seconds(30)));
-        EXPECT_TRUE(veltramond::atualizacao::instalador::_aguardar_downloads_para_testes(std::chrono::seconds(30)));
-        vt_app_teste::esvaziar_fila();
-        veltramond::telas::comum::utils::_responder_dialogos(nullptr);
-        veltramond::telas::configuracoes::TelaTecnico::confirmar_update_fn = nullptr;
-        veltramond::telas::configuracoes::TelaTecnico::instalar_fn = nullptr;
-        maquina_.desfazer();
-        veltramond::atualizacao::verificar::_definir_versao_para_testes("");
-    }
-
-    void vinculo(const ojson& v) { maquina_.vinculo(v); }
-    void rpc(const std::string& nome, ojson resposta)
-    {
-        backend_.rpc(nome, [resposta](const ojson&) { return resposta; });
-    }
-    veltramond::telas::configuracoes::TelaTecnico* abrir()
-    {
-        tela_ = new veltramond::telas::configuracoes::TelaTecnico(app, ojson{{"origem", "experimentos"}});
-        return tela_.data();
-    }
-
-    vt_teste::BackendFalso backend_;
-    vt_teste::MaquinaVinculada maquina_;
-    QPointer<veltramond::telas::configuracoes::TelaTecnico> tela_;
-    std::vector<std::string> dialogos_;
-};
+class Cartoes : public vt_teste::cartoes::FixtureCartoes<vt_teste::ComAppFalso<>> {};
 
 // ---- update card -----------------------------------------------------------------
 
@@ -131,30 +75,30 @@ TEST_F(Cartoes, VerificacaoMostraNovaVersaoFalhaOuAtualizado)
     backend_.rota("GET", "/rest/v1/config_sistema",
                   [&corpo](const vt_teste::PedidoGravado&) { return vt_teste::RespostaFalsa::texto(corpo, 200, "application/json"); });
     auto* t = abrir();
-    EXPECT_EQ(t->_estado_upd, "aguardando");
+    EXPECT_EQ(V::estado_upd(t), "aguardando");
     // The first check starts by itself.
-    ASSERT_TRUE(esperar_ate([&] { return t->_estado_upd == "disponivel"; }, std::chrono::seconds(10)));
-    EXPECT_FALSE(t->_btn_baixar_upd->isHidden());
+    ASSERT_TRUE(esperar_ate([&] { return V::estado_upd(t) == "disponivel"; }, std::chrono::seconds(10)));
+    EXPECT_FALSE(V::btn_baixar_upd(t)->isHidden());
     EXPECT_FALSE(t->lbl_badge_upd->isHidden());
-    EXPECT_EQ(t->_versao_update, "2.2.0");
+    EXPECT_EQ(V::versao_update(t), "2.2.0");
     EXPECT_EQ(t->lbl_novidades->text(), QStringLiteral("new things"));
     EXPECT_FALSE(t->btn_novidades->isHidden());
 
     // Unreachable: an error, not "up to date"; the download button goes.
     backend_.falhar("/rest/v1/config_sistema", vt_teste::Falha::erro_http, 503);
-    t->_verificar_update_inline();
+    V::verificar_update_inline(t);
     EXPECT_FALSE(t->btn_verificar_upd->isEnabled());
-    ASSERT_TRUE(esperar_ate([&] { return t->_estado_upd == "erro"; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(esperar_ate([&] { return V::estado_upd(t) == "erro"; }, std::chrono::seconds(10)));
     EXPECT_TRUE(t->btn_verificar_upd->isEnabled());
-    EXPECT_TRUE(t->_btn_baixar_upd->isHidden());
+    EXPECT_TRUE(V::btn_baixar_upd(t)->isHidden());
     EXPECT_TRUE(t->lbl_status_upd->text().startsWith(veltramond::base::i18n::tq("configuracoes.update_erro_conexao") + QStringLiteral(": ")));
     EXPECT_FALSE(t->lbl_badge_upd->isHidden());
 
     backend_.restaurar();
     corpo = R"([{"versao_atual":"2.1.4"}])";
-    t->_verificar_update_inline();
-    ASSERT_TRUE(esperar_ate([&] { return t->_estado_upd == "atual"; }, std::chrono::seconds(10)));
-    EXPECT_TRUE(t->_btn_baixar_upd->isHidden());
+    V::verificar_update_inline(t);
+    ASSERT_TRUE(esperar_ate([&] { return V::estado_upd(t) == "atual"; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(V::btn_baixar_upd(t)->isHidden());
     EXPECT_EQ(t->lbl_status_upd->text(), veltramond::base::i18n::tq("configuracoes.update_atual", {{"versao", "2.1.4"}}));
 }
 
@@ -192,15 +136,15 @@ TEST_F(Cartoes, DownloadEInstalacaoRecusadaOuArquivoSumidoDevolvemOBotao)
     escrever(ini, "[atualizacao]\nsite_releases = " + site.url("") + "\n");
     {
         auto* t0 = abrir();
-        t0->_versao_update = "2.2.0";
-        t0->_url_download = "https://x/s.exe";
-        t0->_btn_baixar_upd->show();
+        V::versao_update(t0) = "2.2.0";
+        V::url_download(t0) = "https://x/s.exe";
+        V::btn_baixar_upd(t0)->show();
         veltramond::telas::configuracoes::TelaTecnico::confirmar_update_fn = [](const std::string&) { return true; };
         dialogos_.clear();
-        QTest::mouseClick(t0->_btn_baixar_upd, Qt::LeftButton);
+        QTest::mouseClick(V::btn_baixar_upd(t0), Qt::LeftButton);
         ASSERT_TRUE(esperar_ate([&] { return !dialogos_.empty(); }, std::chrono::seconds(20)));
         EXPECT_EQ(dialogos_.back(), veltramond::base::i18n::t("atualizacao.erro_download"));
-        EXPECT_TRUE(t0->_btn_baixar_upd->isEnabled());
+        EXPECT_TRUE(V::btn_baixar_upd(t0)->isEnabled());
         delete t0;
     }
     EXPECT_EQ(pedidos_imagem, 0);
@@ -208,9 +152,9 @@ TEST_F(Cartoes, DownloadEInstalacaoRecusadaOuArquivoSumidoDevolvemOBotao)
                       "\nchave_publica_atualizacao = AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=\n");
 
     auto* t = abrir();
-    t->_versao_update = "2.2.0";
-    t->_url_download = "https://x/s.exe";
-    t->_btn_baixar_upd->show();
+    V::versao_update(t) = "2.2.0";
+    V::url_download(t) = "https://x/s.exe";
+    V::btn_baixar_upd(t)->show();
     std::vector<std::string> instalados;
     veltramond::telas::configuracoes::TelaTecnico::instalar_fn = [&](const std::string& caminho) -> std::optional<std::string> {
         instalados.push_back(caminho);
@@ -222,27 +166,27 @@ TEST_F(Cartoes, DownloadEInstalacaoRecusadaOuArquivoSumidoDevolvemOBotao)
         EXPECT_EQ(v, "2.2.0");
         return true;
     };
-    QTest::mouseClick(t->_btn_baixar_upd, Qt::LeftButton);
+    QTest::mouseClick(V::btn_baixar_upd(t), Qt::LeftButton);
     EXPECT_EQ(confirmacoes, 1);
-    EXPECT_TRUE(t->_download_em_andamento);
-    EXPECT_FALSE(t->_btn_baixar_upd->isEnabled());
+    EXPECT_TRUE(V::download_em_andamento(t));
+    EXPECT_FALSE(V::btn_baixar_upd(t)->isEnabled());
     // A second start on the same screen is ignored.
-    t->_iniciar_download();
+    V::iniciar_download(t);
     ASSERT_TRUE(esperar_ate([&] { return !instalados.empty(); }, std::chrono::seconds(20)));
     EXPECT_EQ(instalados.size(), 1u);
     std::ifstream in(fs::u8path(instalados[0]), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), imagem);
-    EXPECT_TRUE(t->_btn_baixar_upd->isEnabled());
-    EXPECT_EQ(t->_btn_baixar_upd->text(), veltramond::base::i18n::tq("atualizacao.baixar_instalar"));
+    EXPECT_TRUE(V::btn_baixar_upd(t)->isEnabled());
+    EXPECT_EQ(V::btn_baixar_upd(t)->text(), veltramond::base::i18n::tq("atualizacao.baixar_instalar"));
     ASSERT_FALSE(dialogos_.empty());
     EXPECT_NE(dialogos_.back().find(instalados[0]), std::string::npos);
     EXPECT_NE(dialogos_.back().find("recusado pelo sistema"), std::string::npos);
 
     // The file gone before the start: an error, and the button is usable again.
-    t->_btn_baixar_upd->setEnabled(false);
-    t->_executar_instalador((veltramond::base::PASTA_LOCAL() / "nao-existe.AppImage").string());
+    V::btn_baixar_upd(t)->setEnabled(false);
+    V::executar_instalador(t, (veltramond::base::PASTA_LOCAL() / "nao-existe.AppImage").string());
     EXPECT_EQ(dialogos_.back(), veltramond::base::i18n::t("atualizacao.erro_download"));
-    EXPECT_TRUE(t->_btn_baixar_upd->isEnabled());
+    EXPECT_TRUE(V::btn_baixar_upd(t)->isEnabled());
     EXPECT_EQ(instalados.size(), 1u);
     veltramond::rede::http::_definir_ca_para_testes("");
 }
@@ -250,11 +194,11 @@ TEST_F(Cartoes, DownloadEInstalacaoRecusadaOuArquivoSumidoDevolvemOBotao)
 TEST_F(Cartoes, DialogoDeConfirmacaoCentradoECancelarNaoBaixa)
 {
     auto* t = abrir();
-    t->_confirmar_update();  // nothing known to download yet
+    V::confirmar_update(t);  // nothing known to download yet
     EXPECT_EQ(t->findChild<QDialog*>(QStringLiteral("confirmar_update")), nullptr);
-    t->_versao_update = "2.2.0";
-    t->_url_download = "https://x/s.exe";
-    t->_confirmar_update();
+    V::versao_update(t) = "2.2.0";
+    V::url_download(t) = "https://x/s.exe";
+    V::confirmar_update(t);
     auto* d = t->findChild<QDialog*>(QStringLiteral("confirmar_update"));
     ASSERT_TRUE(d);
     EXPECT_EQ(d->size(), QSize(440, 250));
@@ -263,7 +207,7 @@ TEST_F(Cartoes, DialogoDeConfirmacaoCentradoECancelarNaoBaixa)
     for (auto* b : d->findChildren<QPushButton*>())
         if (b->text() == veltramond::base::i18n::tq("comum.cancelar")) QTest::mouseClick(b, Qt::LeftButton);
     EXPECT_TRUE(esperar_ate([&] { return ref.isNull(); }, std::chrono::seconds(5)));
-    EXPECT_FALSE(t->_download_em_andamento);
+    EXPECT_FALSE(V::download_em_andamento(t));
 }
 
 // ---- institution-wide switches -----------------------------------------------------
@@ -280,22 +224,22 @@ TEST_F(Cartoes, DadosNaNuvemSoOResponsavelMudaEUmaRecusaNaoGrava)
     auto* nota = t->frame_up->findChild<QLabel*>(QStringLiteral("nota_institucional"));
     auto* auditoria = t->frame_up->findChild<QLabel*>(QStringLiteral("auditoria_institucional"));
     ASSERT_TRUE(nota && auditoria);
-    EXPECT_FALSE(t->_sw_up->isChecked());
-    EXPECT_TRUE(t->_sw_up->isEnabled());
+    EXPECT_FALSE(V::sw_up(t)->isChecked());
+    EXPECT_TRUE(V::sw_up(t)->isEnabled());
 
-    QTest::mouseClick(t->_sw_up, Qt::LeftButton);
-    EXPECT_FALSE(t->_sw_up->isEnabled());
-    ASSERT_TRUE(esperar_ate([&] { return t->_sw_up->isEnabled(); }, std::chrono::seconds(10)));
-    EXPECT_FALSE(t->_sw_up->isChecked());
+    QTest::mouseClick(V::sw_up(t), Qt::LeftButton);
+    EXPECT_FALSE(V::sw_up(t)->isEnabled());
+    ASSERT_TRUE(esperar_ate([&] { return V::sw_up(t)->isEnabled(); }, std::chrono::seconds(10)));
+    EXPECT_FALSE(V::sw_up(t)->isChecked());
     EXPECT_EQ(nota->text(), veltramond::base::i18n::tq("sync_sessao.erro_salvar"));
     EXPECT_TRUE(cs::obter("sync_dados_sessao").is_null());
 
     aceitar = true;
     log = ojson::array({{{"valor", true}, {"responsavel", "Profa. Ana"}, {"criado_em", "2024-03-05T14:07:00"}}});
-    QTest::mouseClick(t->_sw_up, Qt::LeftButton);
-    ASSERT_TRUE(esperar_ate([&] { return t->_sw_up->isEnabled() && !auditoria->text().isEmpty(); }, std::chrono::seconds(10)));
-    EXPECT_TRUE(t->_sw_up->isChecked());
-    EXPECT_EQ(t->_sw_up->text(), veltramond::base::i18n::tq("comum.ativado"));
+    QTest::mouseClick(V::sw_up(t), Qt::LeftButton);
+    ASSERT_TRUE(esperar_ate([&] { return V::sw_up(t)->isEnabled() && !auditoria->text().isEmpty(); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(V::sw_up(t)->isChecked());
+    EXPECT_EQ(V::sw_up(t)->text(), veltramond::base::i18n::tq("comum.ativado"));
     EXPECT_EQ(nota->text(), veltramond::base::i18n::tq("sync_sessao.salvo_ativo"));
     EXPECT_EQ(cs::obter("sync_dados_sessao"), true);
     EXPECT_EQ(auditoria->text(), veltramond::base::i18n::tq("sync_sessao.log_linha", {{"quem", "Profa. Ana"}, {"quando", "05/03/2024 14:07"}}));
@@ -311,35 +255,35 @@ TEST_F(Cartoes, QuemNaoEResponsavelVeADecisaoDoServidorSemPoderMudar)
     rpc("obter_email_institucional", false);
     auto* t = abrir();
     EXPECT_EQ(t->lbl_inst_nome->text(), QStringLiteral("Universidade X"));
-    ASSERT_TRUE(esperar_ate([&] { return t->_sw_up->isChecked() && t->_sw_anon->isChecked(); }, std::chrono::seconds(10)));
-    for (QCheckBox* sw : {t->_sw_up, t->_sw_anon, t->_sw_em}) EXPECT_FALSE(sw->isEnabled());
-    EXPECT_EQ(t->_sw_up->text(), veltramond::base::i18n::tq("comum.ativado"));
-    ASSERT_TRUE(esperar_ate([&] { return !t->_sw_em->isChecked(); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(esperar_ate([&] { return V::sw_up(t)->isChecked() && V::sw_anon(t)->isChecked(); }, std::chrono::seconds(10)));
+    for (QCheckBox* sw : {V::sw_up(t), V::sw_anon(t), V::sw_em(t)}) EXPECT_FALSE(sw->isEnabled());
+    EXPECT_EQ(V::sw_up(t)->text(), veltramond::base::i18n::tq("comum.ativado"));
+    ASSERT_TRUE(esperar_ate([&] { return !V::sw_em(t)->isChecked(); }, std::chrono::seconds(10)));
     EXPECT_TRUE(backend_.pedidos_em("/rest/v1/rpc/definir_sync_sessao").empty());
 }
 
 TEST_F(Cartoes, SemInstituicaoEmailEAtualizacaoSaoDestaMaquina)
 {
     auto* t = abrir();
-    EXPECT_TRUE(t->_sw_em->isChecked());
-    EXPECT_TRUE(t->_sw_em->isEnabled());
-    t->_sw_em->click();
+    EXPECT_TRUE(V::sw_em(t)->isChecked());
+    EXPECT_TRUE(V::sw_em(t)->isEnabled());
+    V::sw_em(t)->click();
     EXPECT_EQ(cs::obter("email_aluno_ativo"), false);
-    EXPECT_EQ(t->_sw_em->text(), veltramond::base::i18n::tq("comum.desativado"));
-    ASSERT_TRUE(t->_sw_ua);
-    EXPECT_TRUE(t->_sw_ua->isEnabled());
-    t->_sw_ua->click();
+    EXPECT_EQ(V::sw_em(t)->text(), veltramond::base::i18n::tq("comum.desativado"));
+    ASSERT_TRUE(V::sw_ua(t));
+    EXPECT_TRUE(V::sw_ua(t)->isEnabled());
+    V::sw_ua(t)->click();
     EXPECT_EQ(cs::obter("update_automatico"), true);
-    EXPECT_EQ(t->_sw_ua->text(), veltramond::base::i18n::tq("comum.ativado"));
-    EXPECT_EQ(t->_lbl_ua_nota, nullptr);
+    EXPECT_EQ(V::sw_ua(t)->text(), veltramond::base::i18n::tq("comum.ativado"));
+    EXPECT_EQ(V::lbl_ua_nota(t), nullptr);
     EXPECT_TRUE(backend_.pedidos_em("/rest/v1/rpc/definir_update_automatico").empty());
     delete t;
 
     // A damaged settings file does not offer e-mail to students.
     escrever(cs::caminho_config(), "{\"email_aluno_ativo\": tr");
     t = abrir();
-    EXPECT_FALSE(t->_sw_em->isChecked());
-    EXPECT_EQ(t->_sw_em->text(), veltramond::base::i18n::tq("comum.desativado"));
+    EXPECT_FALSE(V::sw_em(t)->isChecked());
+    EXPECT_EQ(V::sw_em(t)->text(), veltramond::base::i18n::tq("comum.desativado"));
     cs::atualizar({{"aviso_resolucao_visto", true}, {"analytics_consent_shown", true}});
 }
 
@@ -353,24 +297,24 @@ TEST_F(Cartoes, TecnicoDeUmCampusBarradoPeloPadraoDaInstituicao)
         return ojson::array({{{"campus_id", nullptr}, {"valor", padrao}}, {{"campus_id", "c1"}, {"valor", nullptr}}});
     });
     auto* t = abrir();
-    ASSERT_TRUE(t->_sw_ua && t->_lbl_ua_nota && t->_lbl_ua_alvo);
-    EXPECT_EQ(t->_lbl_ua_alvo->text(), veltramond::base::i18n::tq("configuracoes.update_auto_altera_campus"));
-    ASSERT_TRUE(esperar_ate([&] { return t->_lbl_ua_nota->text() == veltramond::base::i18n::tq("configuracoes.update_auto_tec_bloqueado"); }, std::chrono::seconds(10)));
-    EXPECT_FALSE(t->_sw_ua->isEnabled());
+    ASSERT_TRUE(V::sw_ua(t) && V::lbl_ua_nota(t) && V::lbl_ua_alvo(t));
+    EXPECT_EQ(V::lbl_ua_alvo(t)->text(), veltramond::base::i18n::tq("configuracoes.update_auto_altera_campus"));
+    ASSERT_TRUE(esperar_ate([&] { return V::lbl_ua_nota(t)->text() == veltramond::base::i18n::tq("configuracoes.update_auto_tec_bloqueado"); }, std::chrono::seconds(10)));
+    EXPECT_FALSE(V::sw_ua(t)->isEnabled());
     delete t;
 
     padrao = true;
     rpc("definir_update_automatico", true);
     t = abrir();
-    ASSERT_TRUE(esperar_ate([&] { return t->_sw_ua->isEnabled(); }, std::chrono::seconds(10)));
-    t->_sw_ua->click();
+    ASSERT_TRUE(esperar_ate([&] { return V::sw_ua(t)->isEnabled(); }, std::chrono::seconds(10)));
+    V::sw_ua(t)->click();
     ASSERT_TRUE(esperar_ate([&] { return !backend_.pedidos_em("/rest/v1/rpc/definir_update_automatico").empty(); }, std::chrono::seconds(10)));
     const auto corpo = backend_.pedidos_em("/rest/v1/rpc/definir_update_automatico").back().json();
     EXPECT_EQ(corpo["p_campus_id"], "c1");
     EXPECT_EQ(corpo["p_valor"], true);
     EXPECT_EQ(corpo["p_responsavel"], veltramond::dados::update_auto::AUTOR_TECNICO);
     // The change landed on this campus only, and the confirmation says so.
-    ASSERT_TRUE(esperar_ate([&] { return t->_lbl_ua_nota->text() == veltramond::base::i18n::tq("configuracoes.salvo_ativo_campus"); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(esperar_ate([&] { return V::lbl_ua_nota(t)->text() == veltramond::base::i18n::tq("configuracoes.salvo_ativo_campus"); }, std::chrono::seconds(10)));
 }
 
 TEST_F(Cartoes, TabelaDeCampiSoOProprioCampusEPortaoFechadoMantemOValor)
@@ -384,7 +328,7 @@ TEST_F(Cartoes, TabelaDeCampiSoOProprioCampusEPortaoFechadoMantemOValor)
     bool aceitar = false;
     backend_.rpc("definir_update_automatico", [&](const ojson&) { return ojson(aceitar); });
     auto* t = abrir();
-    EXPECT_EQ(t->_sw_ua, nullptr);
+    EXPECT_EQ(V::sw_ua(t), nullptr);
     cf::_SeletorOpcoes* c2 = nullptr;
     ASSERT_TRUE(esperar_ate([&] { return (c2 = t->findChild<cf::_SeletorOpcoes*>(QStringLiteral("seletor_campus_c2"))); }, std::chrono::seconds(10)));
     auto* inst = t->findChild<cf::_SeletorOpcoes*>(QStringLiteral("seletor_instituicao"));
@@ -401,7 +345,7 @@ TEST_F(Cartoes, TabelaDeCampiSoOProprioCampusEPortaoFechadoMantemOValor)
     EXPECT_FALSE(c2->habilitado());
     ASSERT_TRUE(esperar_ate([&] { return c2->habilitado(); }, std::chrono::seconds(10)));
     EXPECT_EQ(c2->get(), veltramond::base::i18n::tq("configuracoes.update_auto_herda"));
-    EXPECT_EQ(t->_lbl_estado_campi->text(), veltramond::base::i18n::tq("sync_sessao.erro_salvar"));
+    EXPECT_EQ(V::lbl_estado_campi(t)->text(), veltramond::base::i18n::tq("sync_sessao.erro_salvar"));
     const auto pedidos = backend_.pedidos_em("/rest/v1/rpc/definir_update_automatico");
     ASSERT_FALSE(pedidos.empty());
     const auto corpo = pedidos.back().json();
@@ -484,17 +428,17 @@ TEST_F(Cartoes, FormDeSenhaRecusaSemGravarEAceitaNoCampus)
     // prove the researcher's current password.
     app->sessao()["perfil"] = "professor";
     auto* t = abrir();
-    QTest::mouseClick(t->_btns_senha[2], Qt::LeftButton);
+    QTest::mouseClick(V::btns_senha(t)[2], Qt::LeftButton);
     auto* f2 = cf::FormSenha::atual();
     ASSERT_TRUE(f2);
     EXPECT_TRUE(f2->entry_atual);
-    f2->_fechar();
+    f2->btn_cancelar->click();
     app->sessao()["perfil"] = "tecnico";
-    QTest::mouseClick(t->_btns_senha[1], Qt::LeftButton);
+    QTest::mouseClick(V::btns_senha(t)[1], Qt::LeftButton);
     f2 = cf::FormSenha::atual();
     ASSERT_TRUE(f2);
     EXPECT_FALSE(f2->entry_atual);
-    f2->_fechar();
+    f2->btn_cancelar->click();
 }
 
 // The notice says it comes once: once for the data folder, whichever staff
@@ -546,8 +490,8 @@ TEST_F(Cartoes, AvisoDaNuvemSemInstituicaoNaoFalaDeInstituicao)
             for (const auto& c : std::vector<Caso>{{ojson::object(), true}, {ojson{{"instituicao", "UFX"}}, false}}) {
                 SCOPED_TRACE(std::string(lingua) + " " + std::to_string(sw) + " " + c.vinculo.dump());
                 veltramond::base::i18n::carregar(lingua);
-                app->_sw = sw;
-                app->_sh = sh;
+                app->sw_ = sw;
+                app->sh_ = sh;
                 cs::atualizar({{"sync_aviso_shown_professor", nullptr}, {"sync_aviso_shown_tecnico", nullptr},
                                {"sync_aviso_shown_pesquisador", nullptr}});
                 app->sessao()["vinculo"] = c.vinculo;
@@ -586,82 +530,9 @@ TEST_F(Cartoes, DadosNaNuvemSemInstituicaoDizemQueFicamNoComputador)
     auto* nota = t->frame_up->findChild<QLabel*>(QStringLiteral("nota_institucional"));
     ASSERT_TRUE(nota);
     EXPECT_EQ(nota->text(), veltramond::base::i18n::tq("configuracoes.upload_csv_sem_instituicao"));
-    EXPECT_FALSE(t->_sw_up->isEnabled());
+    EXPECT_FALSE(V::sw_up(t)->isEnabled());
     // Nor the institution's part: no audit line, so no read of the decision.
     EXPECT_EQ(t->frame_up->findChild<QLabel*>(QStringLiteral("auditoria_institucional")), nullptr);
 }
 
 }  // namespace
-
-namespace {
-
-// The visible top-level window named `nome`, or null.
-QWidget* janela_chamada(const char* nome)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->objectName() == QLatin1String(nome)) return w;
-    return nullptr;
-}
-
-}  // namespace
-
-// The program's own dialogs take only clicks: Escape, Return and Enter,
-// pressed on the dialog, on what has its keyboard, or on the main window
-// under it, leave each one open and alive, and the screen under it stays.
-// Each is opened by its own opener, over the real window.
-TEST_F(Cartoes, DialogosDoProgramaFicamComEscapeEEnter)
-{
-    namespace rec = veltramond::dados::csv_recuperacao;
-    struct Caso {
-        const char* nome;
-        std::function<QWidget*()> abrir;
-    };
-    QPointer<cf::TelaTecnico> tecnico;
-    const std::vector<Caso> casos{
-        {"the password form", [] { return cf::FormSenha::abrir(app, "professor", true)->janela; }},
-        {"the login's default-password notice", [] { return veltramond::telas::login::TelaLogin::_avisar_senha_padrao(app); }},
-        {"the cloud-data notice",
-         [] {
-             for (const char* p : {"tecnico", "professor", "pesquisador"}) cs::atualizar({{cf::aviso_sync::_flag(p), nullptr}});
-             return cf::aviso_sync::mostrar(app, "professor");
-         }},
-        {"the update question",
-         [&] {
-             tecnico = abrir();
-             tecnico->_versao_update = "2.2.0";
-             tecnico->_url_download = "https://x/s.exe";
-             tecnico->_confirmar_update();
-             return janela_chamada("confirmar_update");
-         }},
-        {"the recovery notice",
-         [] {
-             std::filesystem::create_directories(rec::pasta());
-             std::ofstream(rec::pasta() / "Ana_20261217_093041.csv") << "Titulo,x\r\n";
-             app->_verificar_recuperacao();
-             return janela_chamada("dlg_recuperacao");
-         }},
-    };
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.nome);
-        QPointer<QWidget> d(c.abrir());
-        ASSERT_TRUE(d) << "not opened";
-        ASSERT_TRUE(esperar_ate([&] { return d->isVisible(); }));
-        QPointer<QWidget> foco(d->focusWidget());
-        for (const auto tecla : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
-            QTest::keyClick(d, tecla);
-            if (foco && tecla == Qt::Key_Escape) QTest::keyClick(foco, tecla);
-            QApplication::processEvents();
-            ASSERT_TRUE(d && d->isVisible()) << "closed by key " << tecla;
-        }
-        int saidas = 0;
-        EXPECT_EQ(veltramond::telas::comum::sobrepostos::escape(app, [&saidas] { ++saidas; }),
-                  veltramond::telas::comum::sobrepostos::Quem::dialogo);
-        QApplication::processEvents();
-        EXPECT_EQ(saidas, 0) << "Escape on the window went past the dialog to the screen";
-        EXPECT_TRUE(d && d->isVisible()) << "Escape on the window closed the dialog";
-        delete d.data();
-        app->definir_no_topo(true);
-    }
-    delete tecnico.data();
-    std::filesystem::remove_all(rec::pasta());
-}

@@ -19,9 +19,8 @@
 #include <gtest/gtest.h>
 
 #include "../analisador_janela/servidor_tls.h"
-#include "../app/app_de_teste.h"
+#include "../app/apoio_app.h"
 #include "base/_base.h"
-#include "telas/janela/arranque_servicos.h"
 #include "atualizacao/instalador.h"
 #include "base/config_store.h"
 #include "suporte/chave_ed25519.h"
@@ -29,7 +28,8 @@
 #include "rede/http.h"
 #include "base/i18n.h"
 #include "telas/splash/tela_splash.h"
-#include "telas/janela/veltramond_app.h"
+#include "app/vista_splash.h"
+#include "suporte/app_telas_falso.h"
 
 namespace fs = std::filesystem;
 namespace te = veltramond::base::i18n;
@@ -37,6 +37,8 @@ namespace ins = veltramond::atualizacao::instalador;
 namespace cs = veltramond::base::config_store;
 using ojson = nlohmann::ordered_json;
 using vt_app_teste::esperar_ate;
+
+using VS = veltramond::telas::splash::TelaSplashTeste;
 
 namespace {
 
@@ -47,8 +49,18 @@ std::string imagem_valida(std::size_t tamanho)
     return s;
 }
 
-class SplashAuto : public vt_app_teste::ComJanela<> {
+class SplashAuto : public ::testing::Test {
 protected:
+    // One stand-in main window for the suite: the splash asks it only for
+    // its sizes, and the program's end goes to encerrar_fn.
+    static void SetUpTestSuite() { app = new vt_teste::AppTelasFalso(); }
+    static void TearDownTestSuite()
+    {
+        delete app;
+        app = nullptr;
+    }
+    static inline vt_teste::AppTelasFalso* app = nullptr;
+
     void SetUp() override
     {
         veltramond::base::i18n::carregar("pt");
@@ -142,9 +154,9 @@ protected:
 
 TEST_F(SplashAuto, BaixaAImagemETrocaPelaAtual)
 {
-    splash_->_on_resultado_update(info_);
-    EXPECT_TRUE(splash_->_auto_em_andamento);
-    EXPECT_TRUE(splash_->_frame_acao->isHidden());
+    VS::resultado_update(splash_, info_);
+    EXPECT_TRUE(splash_->atualizando());
+    EXPECT_TRUE(VS::frame_acao(splash_)->isHidden());
     ASSERT_TRUE(esperar_ate([&] { return encerrado_ == 1; }, std::chrono::seconds(30))) << todo_o_log();
     ASSERT_EQ(args_.size(), 4u);
     EXPECT_EQ(vt_teste::ler_arquivo(fs::u8path(args_[1])), servido_);
@@ -153,49 +165,49 @@ TEST_F(SplashAuto, BaixaAImagemETrocaPelaAtual)
     // The attempt counts before the swap: a version that never comes back is not retried forever.
     EXPECT_EQ(cs::obter("update_auto_tentativas"), 1);
     EXPECT_TRUE(no_log("auto-update: instalador iniciado"));
-    EXPECT_EQ(splash_->_lbl_update->text(), veltramond::base::i18n::tq("splash.update_instalando", {{"versao", "2.2.0"}}));
+    EXPECT_EQ(VS::lbl_update(splash_)->text(), veltramond::base::i18n::tq("splash.update_instalando", {{"versao", "2.2.0"}}));
 }
 
 TEST_F(SplashAuto, ArquivoQueNaoEImagemNuncaEPostoNoLugar)
 {
     servido_ = std::string(300000, 'M');  // an installer for another system, say
-    splash_->_on_resultado_update(info_);
-    ASSERT_TRUE(esperar_ate([&] { return !splash_->_auto_em_andamento; }, std::chrono::seconds(30)));
+    VS::resultado_update(splash_, info_);
+    ASSERT_TRUE(esperar_ate([&] { return !splash_->atualizando(); }, std::chrono::seconds(30)));
     EXPECT_TRUE(scripts_.empty());
     EXPECT_EQ(encerrado_, 0);
     EXPECT_EQ(vt_teste::ler_arquivo(atual_), imagem_valida(1000));
-    EXPECT_EQ(splash_->_lbl_update->text(), veltramond::base::i18n::tq("splash.update_falhou"));
+    EXPECT_EQ(VS::lbl_update(splash_)->text(), veltramond::base::i18n::tq("splash.update_falhou"));
     // Start-up goes on: the progress block and the enter button are back.
-    EXPECT_FALSE(splash_->_frame_acao->isHidden());
+    EXPECT_FALSE(VS::frame_acao(splash_)->isHidden());
     EXPECT_TRUE(no_log("auto-update: FALHA ao iniciar o instalador")) << todo_o_log();
 }
 
 TEST_F(SplashAuto, ImagemSemAssinaturaEDescartadaEOArranqueSegue)
 {
     assinar_ = false;
-    splash_->_on_resultado_update(info_);
-    ASSERT_TRUE(esperar_ate([&] { return !splash_->_auto_em_andamento; }, std::chrono::seconds(30)));
+    VS::resultado_update(splash_, info_);
+    ASSERT_TRUE(esperar_ate([&] { return !splash_->atualizando(); }, std::chrono::seconds(30)));
     EXPECT_EQ(baixados_, 1);
     EXPECT_TRUE(scripts_.empty());
     EXPECT_EQ(encerrado_, 0);
     EXPECT_EQ(vt_teste::ler_arquivo(atual_), imagem_valida(1000));
     EXPECT_FALSE(fs::exists(veltramond::base::PASTA_DADOS() / "updates" / "Veltramond-v2.2.0-x86_64.AppImage"));
-    EXPECT_EQ(splash_->_lbl_update->text(), veltramond::base::i18n::tq("splash.update_falhou"));
-    EXPECT_FALSE(splash_->_frame_acao->isHidden());
+    EXPECT_EQ(VS::lbl_update(splash_)->text(), veltramond::base::i18n::tq("splash.update_falhou"));
+    EXPECT_FALSE(VS::frame_acao(splash_)->isHidden());
 }
 
 TEST_F(SplashAuto, DecisaoDesligadaOuSemImagemDaoSoOAviso)
 {
     cs::atualizar({{"update_automatico", false}});
-    splash_->_on_resultado_update(info_);
-    EXPECT_FALSE(splash_->_auto_em_andamento);
-    EXPECT_EQ(splash_->_lbl_update->text(), veltramond::base::i18n::tq("splash.update_disponivel", {{"versao", "2.2.0"}}));
+    VS::resultado_update(splash_, info_);
+    EXPECT_FALSE(splash_->atualizando());
+    EXPECT_EQ(VS::lbl_update(splash_)->text(), veltramond::base::i18n::tq("splash.update_disponivel", {{"versao", "2.2.0"}}));
     EXPECT_TRUE(no_log("desligado nesta maquina"));
 
     cs::atualizar({{"update_automatico", true}});
     unsetenv("APPIMAGE");
-    splash_->_on_resultado_update(info_);
-    EXPECT_FALSE(splash_->_auto_em_andamento);
+    VS::resultado_update(splash_, info_);
+    EXPECT_FALSE(splash_->atualizando());
     EXPECT_TRUE(no_log("troca da imagem indisponivel"));
     // The choice is made in the call: a download starts there or not at all.
     vt_app_teste::esvaziar_fila();
@@ -211,9 +223,9 @@ TEST_F(SplashAuto, SemChaveDoPublicadorNadaEBaixado)
             << "[atualizacao]\nsite_releases = " << site_.url("") << "\n"
             << (chave.empty() ? std::string() : "chave_publica_atualizacao = " + chave + "\n");
         log_.clear();
-        splash_->_on_resultado_update(info_);
-        EXPECT_FALSE(splash_->_auto_em_andamento) << chave;
-        EXPECT_EQ(splash_->_lbl_update->text(), veltramond::base::i18n::tq("splash.update_disponivel", {{"versao", "2.2.0"}}));
+        VS::resultado_update(splash_, info_);
+        EXPECT_FALSE(splash_->atualizando()) << chave;
+        EXPECT_EQ(VS::lbl_update(splash_)->text(), veltramond::base::i18n::tq("splash.update_disponivel", {{"versao", "2.2.0"}}));
         EXPECT_TRUE(no_log("chave publica")) << todo_o_log();
         EXPECT_FALSE(no_log("liberado, baixando")) << todo_o_log();
     }
@@ -263,17 +275,17 @@ TEST_F(SplashAuto, PararDevolveOArranque)
         ~Soltar() { site->soltar(); }
     } ao_sair{site};
 
-    splash_->_on_resultado_update(info_);
-    ASSERT_TRUE(splash_->_btn_auto_cancelar);
+    VS::resultado_update(splash_, info_);
+    ASSERT_TRUE(VS::btn_auto_cancelar(splash_));
     ASSERT_TRUE(esperar_ate([&] { return site->esta_pendurado(); }, std::chrono::seconds(30))) << "the download never reached the site";
 
-    splash_->_btn_auto_cancelar->click();
+    VS::btn_auto_cancelar(splash_)->click();
     // The stop came back while the request still hangs.
     EXPECT_TRUE(site->esta_pendurado()) << "the stop waited for the hanging request";
-    EXPECT_FALSE(splash_->_auto_em_andamento);
+    EXPECT_FALSE(splash_->atualizando());
     EXPECT_TRUE(no_log("auto-update interrompido (pedido do usuario)"));
-    EXPECT_EQ(splash_->_lbl_update->text(), veltramond::base::i18n::tq("splash.update_disponivel", {{"versao", "2.2.0"}}));
-    EXPECT_FALSE(splash_->_frame_acao->isHidden());
+    EXPECT_EQ(VS::lbl_update(splash_)->text(), veltramond::base::i18n::tq("splash.update_disponivel", {{"versao", "2.2.0"}}));
+    EXPECT_FALSE(VS::frame_acao(splash_)->isHidden());
 
     // Once the site answers, the stopped download ends and hands nothing back.
     site->soltar();
@@ -282,8 +294,8 @@ TEST_F(SplashAuto, PararDevolveOArranque)
     EXPECT_EQ(baixados_, 1);
     EXPECT_EQ(encerrado_, 0);
     EXPECT_TRUE(scripts_.empty());
-    EXPECT_FALSE(splash_->_auto_em_andamento);
-    EXPECT_EQ(splash_->_lbl_update->text(), veltramond::base::i18n::tq("splash.update_disponivel", {{"versao", "2.2.0"}}));
+    EXPECT_FALSE(splash_->atualizando());
+    EXPECT_EQ(VS::lbl_update(splash_)->text(), veltramond::base::i18n::tq("splash.update_disponivel", {{"versao", "2.2.0"}}));
     EXPECT_FALSE(no_log("auto-update: download falhou")) << todo_o_log();
 }
 

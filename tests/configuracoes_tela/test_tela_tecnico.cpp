@@ -17,13 +17,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QShortcut>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
-#include "../app/app_de_teste.h"
+#include "../app/apoio_app.h"
 #include "base/_base.h"
-#include "telas/janela/arranque_servicos.h"
 #include "base/config_store.h"
 #include "dados/pasta_csv.h"
 #include "suporte/pasta_temporaria.h"
@@ -32,8 +30,9 @@
 #include "telas/comum/estilo.h"
 #include "telas/configuracoes/aviso_sync.h"
 #include "telas/configuracoes/tela_tecnico.h"
+#include "configuracoes_tela/tela_tecnico_teste.h"
 #include "telas/comum/utils.h"
-#include "telas/janela/veltramond_app.h"
+#include "suporte/com_app_falso.h"
 
 namespace fs = std::filesystem;
 namespace te = veltramond::base::i18n;
@@ -42,13 +41,15 @@ namespace cs = veltramond::base::config_store;
 
 namespace {
 
+using V = veltramond::telas::configuracoes::TelaTecnicoTeste;
+
 void escrever(const fs::path& p, const std::string& texto)
 {
     fs::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary) << texto;
 }
 
-class TelaTec : public vt_app_teste::ComJanela<> {
+class TelaTec : public vt_teste::ComAppFalso<> {
 protected:
     void SetUp() override
     {
@@ -59,9 +60,9 @@ protected:
         // the Escape of every later one. None of these tests is about it.
         aviso_sync_antes_ = cs::obter(aviso_sync_flag());
         cs::atualizar({{aviso_sync_flag(), true}});
-        tam_antes_ = {app->_sw, app->_sh};
-        app->_sw = 1920;
-        app->_sh = 1080;
+        tam_antes_ = {app->sw_, app->sh_};
+        app->sw_ = 1920;
+        app->sh_ = 1080;
         veltramond::telas::comum::utils::_responder_dialogos([this](const veltramond::telas::comum::utils::PedidoDialogo& p) {
             dialogos_.push_back(p);
             return std::string("ok");
@@ -80,8 +81,8 @@ protected:
         veltramond::telas::comum::utils::_responder_dialogos(nullptr);
         veltramond::telas::configuracoes::TelaTecnico::escolher_pasta_fn = nullptr;
         veltramond::telas::configuracoes::TelaTecnico::ponteiro_fn = nullptr;
-        app->_sw = tam_antes_.first;
-        app->_sh = tam_antes_.second;
+        app->sw_ = tam_antes_.first;
+        app->sh_ = tam_antes_.second;
         cs::atualizar({{aviso_sync_flag(), aviso_sync_antes_}});
     }
 
@@ -165,9 +166,9 @@ TEST_F(TelaTec, ColunasComTitulosECardsDoSistemaNaOrdem)
     const std::vector<QFrame*> ordem = {t->frame_update, t->frame_modo,  t->frame_csv,
                                         t->frame_analisador, t->frame_senhas, t->frame_inst,
                                         t->frame_sec,        t->frame_up,     t->frame_email};
-    ASSERT_EQ(t->_cards_hover.size(), ordem.size() + 1);
-    EXPECT_EQ(t->_cards_hover.back()->parentWidget(), t->col_dados);
-    for (std::size_t i = 0; i < ordem.size(); ++i) EXPECT_EQ(t->_cards_hover[i].data(), ordem[i]) << i;
+    ASSERT_EQ(V::cards_hover(t).size(), ordem.size() + 1);
+    EXPECT_EQ(V::cards_hover(t).back()->parentWidget(), t->col_dados);
+    for (std::size_t i = 0; i < ordem.size(); ++i) EXPECT_EQ(V::cards_hover(t)[i].data(), ordem[i]) << i;
     for (QFrame* f : {t->frame_update, t->frame_modo, t->frame_csv, t->frame_analisador})
         EXPECT_EQ(f->parentWidget(), t->col_sistema);
     for (QFrame* f : {t->frame_senhas, t->frame_inst}) EXPECT_EQ(f->parentWidget(), t->col_acesso);
@@ -213,15 +214,15 @@ TEST_F(TelaTec, NenhumTextoIgualNosTresIdiomas)
 TEST_F(TelaTec, LarguraDeBotaoCabeOTextoMaisLargo)
 {
     auto* t = abrir();
-    const QFont f = veltramond::telas::comum::estilo::fonte(t->_m.font_botao);
+    const QFont f = veltramond::telas::comum::estilo::fonte(V::m(t).font_botao);
     const QFontMetrics fm(f);
     const QString curto = QStringLiteral("Ok");
     const QString longo = QString(60, QLatin1Char('W'));
-    EXPECT_EQ(t->_fit_btn_w(t->_m.btn_w, {}), t->_m.btn_w);
-    EXPECT_EQ(t->_fit_btn_w(t->_m.btn_w, {curto}), t->_m.btn_w);
-    EXPECT_EQ(t->_fit_btn_w(t->_m.btn_w, {curto, longo}), fm.horizontalAdvance(longo) + 30);
+    EXPECT_EQ(V::fit_btn_w(t, V::m(t).btn_w, {}), V::m(t).btn_w);
+    EXPECT_EQ(V::fit_btn_w(t, V::m(t).btn_w, {curto}), V::m(t).btn_w);
+    EXPECT_EQ(V::fit_btn_w(t, V::m(t).btn_w, {curto, longo}), fm.horizontalAdvance(longo) + 30);
     const QFont grande = veltramond::telas::comum::estilo::fonte(40, true);
-    EXPECT_EQ(t->_fit_btn_w(10, {curto}, &grande), QFontMetrics(grande).horizontalAdvance(curto) + 30);
+    EXPECT_EQ(V::fit_btn_w(t, 10, {curto}, &grande), QFontMetrics(grande).horizontalAdvance(curto) + 30);
 }
 
 // ---- leaving the screen -------------------------------------------------------
@@ -244,19 +245,18 @@ TEST_F(TelaTec, VoltarEEscapeLevamAOrigemECancelamTimersPendentes)
         app->navegar("historico");
         auto* t = abrir(c.kwargs);
         bool disparou = false;
-        t->_job_campi = veltramond::telas::comum::utils::after(t, 60000, [&] { disparou = true; });
-        t->_job_cripto = veltramond::telas::comum::utils::after(t, 60000, [&] { disparou = true; });
+        V::job_campi(t) = veltramond::telas::comum::utils::after(t, 60000, [&] { disparou = true; });
+        V::job_cripto(t) = veltramond::telas::comum::utils::after(t, 60000, [&] { disparou = true; });
         const int antes = veltramond::telas::comum::utils::afters_pendentes(t);
         if (c.por_escape) {
-            auto* atalho = app->findChild<QShortcut*>();
-            ASSERT_NE(atalho, nullptr);
-            emit atalho->activated();
+            ASSERT_TRUE(app->escape);
+            EXPECT_EQ(app->pressionar_escape(), veltramond::telas::comum::sobrepostos::Quem::tela);
         } else {
             t->btn_voltar->click();
         }
-        EXPECT_EQ(app->_tela_atual, c.destino);
-        EXPECT_EQ(t->_job_campi, 0u);
-        EXPECT_EQ(t->_job_cripto, 0u);
+        EXPECT_EQ(app->tela_atual(), c.destino);
+        EXPECT_EQ(V::job_campi(t), 0u);
+        EXPECT_EQ(V::job_cripto(t), 0u);
         EXPECT_EQ(veltramond::telas::comum::utils::afters_pendentes(t), antes - 2);
         EXPECT_FALSE(disparou);
         delete t;
@@ -299,7 +299,7 @@ TEST_F(TelaTec, CartaoDoModoMostraOModoGravado)
                   veltramond::base::i18n::tq(c.tela_cheia ? "configuracoes.mudar_para_janela" : "configuracoes.mudar_para_fullscreen"));
         EXPECT_TRUE(t->btn_modo->styleSheet().contains(
             QString::fromUtf8(c.tela_cheia ? "#2e7d32" : "#2b5ea7"), Qt::CaseInsensitive));
-        EXPECT_EQ(t->btn_modo->width(), t->_m.btn_w + 60);
+        EXPECT_EQ(t->btn_modo->width(), V::m(t).btn_w + 60);
         delete t;
     }
     escrever(cfg, original);
@@ -311,13 +311,13 @@ TEST_F(TelaTec, DoisCliquesTrocamOModoEVoltam)
     auto* t = abrir();
     t->btn_modo->click();
     EXPECT_EQ(cs::ler().value("modo_janela", ""), "maximizado");
-    EXPECT_EQ(app->_modo_atual, "maximizado");
+    EXPECT_EQ(app->modo_, "maximizado");
     EXPECT_EQ(t->btn_modo->text(), veltramond::base::i18n::tq("configuracoes.mudar_para_fullscreen"));
     EXPECT_EQ(cor_texto(t->lbl_modo_atual), QString::fromStdString(veltramond::base::cores::cor("INATIVO")).toUpper().toStdString());
     t->btn_modo->click();
     EXPECT_EQ(cs::ler().value("modo_janela", ""), "tela_cheia");
     EXPECT_EQ(cs::ler().value("outra", ""), "fica");
-    EXPECT_EQ(app->_modo_atual, "tela_cheia");
+    EXPECT_EQ(app->modo_, "tela_cheia");
     EXPECT_EQ(t->btn_modo->text(), veltramond::base::i18n::tq("configuracoes.mudar_para_janela"));
     EXPECT_EQ(cor_texto(t->lbl_modo_atual), QString::fromStdString(veltramond::base::cores::cor("OK")).toUpper().toStdString());
 }
@@ -336,7 +336,7 @@ TEST_F(TelaTec, CliqueDuploNoModoTrocaUmaVez)
     relogio.avancar(intervalo / 4);
     QTest::mouseClick(t->btn_modo, Qt::LeftButton);  // the double click's second press
     EXPECT_EQ(cs::ler().value("modo_janela", ""), "maximizado") << "the double click turned the mode back";
-    EXPECT_EQ(app->_modo_atual, "maximizado");
+    EXPECT_EQ(app->modo_, "maximizado");
     relogio.avancar(intervalo);
     QTest::mouseClick(t->btn_modo, Qt::LeftButton);
     EXPECT_EQ(cs::ler().value("modo_janela", ""), "tela_cheia") << "a click of its own later did not turn it";
@@ -351,7 +351,7 @@ TEST_F(TelaTec, PastaAceitaRecusadaOuCancelada)
     EXPECT_EQ(t->lbl_csv->text().toStdString(), antes);
     ASSERT_NE(t->btn_csv_alterar, nullptr);
     EXPECT_EQ(t->lbl_csv_travada, nullptr);
-    EXPECT_GE(t->btn_csv_alterar->width(), t->_m.btn_w);
+    EXPECT_GE(t->btn_csv_alterar->width(), V::m(t).btn_w);
 
     // Cancelled: nothing changes and nothing is shown.
     escolha_.clear();
@@ -362,7 +362,7 @@ TEST_F(TelaTec, PastaAceitaRecusadaOuCancelada)
     ASSERT_FALSE(inicios_.empty());
     EXPECT_EQ(titulos_.back(), veltramond::base::i18n::t("configuracoes.pasta_csv_titulo"));
     EXPECT_EQ(inicios_.back(), antes);
-    EXPECT_TRUE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(app->no_topo);
 
     // A folder that refuses writes (its parent is a file): the error names it.
     const fs::path arquivo = vt_teste::nova_pasta("bloqueio") / "arquivo";
@@ -382,7 +382,7 @@ TEST_F(TelaTec, PastaAceitaRecusadaOuCancelada)
     EXPECT_EQ(dialogos_.size(), 1u);
     EXPECT_EQ(t->lbl_csv->text().toStdString(), pc::resolver());
     EXPECT_EQ(fs::path(pc::resolver()), nova);
-    EXPECT_TRUE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(app->no_topo);
     pc::definir(antes);
 }
 
@@ -391,11 +391,11 @@ TEST_F(TelaTec, AjudaDaPastaAbreInformacao)
     auto* t = abrir();
     QMouseEvent direito(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::RightButton, Qt::RightButton,
                         Qt::NoModifier);
-    QApplication::sendEvent(t->_btn_ajuda_csv, &direito);
+    QApplication::sendEvent(V::btn_ajuda_csv(t), &direito);
     EXPECT_TRUE(dialogos_.empty());
     QMouseEvent esquerdo(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
                          Qt::NoModifier);
-    QApplication::sendEvent(t->_btn_ajuda_csv, &esquerdo);
+    QApplication::sendEvent(V::btn_ajuda_csv(t), &esquerdo);
     ASSERT_EQ(dialogos_.size(), 1u);
     EXPECT_EQ(dialogos_[0].msg, veltramond::base::i18n::tq("configuracoes.pasta_csv_ajuda"));
     EXPECT_EQ(dialogos_[0].icone, QStringLiteral("\u2139"));
@@ -456,19 +456,19 @@ TEST_F(TelaTec, LiberacaoDoAnalisadorGravaCadaPosicao)
         fs::remove(cfg, ec);
         if (c.arquivo) escrever(cfg, *c.arquivo);
         auto* t = abrir();
-        EXPECT_EQ(t->_sw_anal->isChecked(), c.ligado);
+        EXPECT_EQ(V::sw_anal(t)->isChecked(), c.ligado);
         delete t;
     }
     escrever(cfg, R"({"outra": "fica"})");
     auto* t = abrir();
-    t->_sw_anal->click();
+    V::sw_anal(t)->click();
     EXPECT_EQ(cs::ler().value("analisador_liberado_alunos", false), true);
     EXPECT_EQ(cs::ler().value("outra", ""), "fica");
-    t->_sw_anal->click();
+    V::sw_anal(t)->click();
     // Off is written as false, not by removing the key.
     ASSERT_TRUE(cs::ler().contains("analisador_liberado_alunos"));
     EXPECT_EQ(cs::ler()["analisador_liberado_alunos"], false);
-    EXPECT_EQ(t->_sw_anal->text(), veltramond::base::i18n::tq("configuracoes.analisador_liberar"));
+    EXPECT_EQ(V::sw_anal(t)->text(), veltramond::base::i18n::tq("configuracoes.analisador_liberar"));
     escrever(cfg, original);
 }
 
@@ -510,17 +510,17 @@ TEST_F(TelaTec, HoverAcendeOCardSobOPonteiro)
     ponteiro_ = csv->mapToGlobal(QPoint(10, 10));
     relogio.avancar(80);
     EXPECT_EQ(veltramond::telas::configuracoes::TelaTecnico::cor_borda(csv), "gray32");
-    t->_hover_geo.erase(modo);
+    V::hover_geo(t).erase(modo);
     const QPoint sob_modo = modo->mapToGlobal(QPoint(10, 10));
     ponteiro_ = sob_modo;
-    t->_hover_last_ptr = {sob_modo.x(), sob_modo.y()};
+    V::hover_last_ptr(t) = {sob_modo.x(), sob_modo.y()};
     relogio.avancar(80);
     EXPECT_EQ(veltramond::telas::configuracoes::TelaTecnico::cor_borda(modo), "gray18");  // not re-tested: pointer "still"
     EXPECT_EQ(veltramond::telas::configuracoes::TelaTecnico::cor_borda(csv), "gray18");   // the lit card is re-tested every tick
     QWheelEvent roda(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                      Qt::NoScrollPhase, false);
     QApplication::sendEvent(t->scroll->viewport(), &roda);
-    EXPECT_FALSE(t->_hover_last_ptr[0].has_value());
+    EXPECT_FALSE(V::hover_last_ptr(t)[0].has_value());
     relogio.avancar(80);
     EXPECT_EQ(veltramond::telas::configuracoes::TelaTecnico::cor_borda(modo), "gray32");
 }
@@ -531,9 +531,9 @@ TEST_F(TelaTec, CardAindaSemLarguraEhMedidoDepois)
     auto* t = abrir();
     ponteiro_ = QPoint(1, 1);
     relogio.avancar(200);  // hidden: every card is 1 px wide or less... or not laid out
-    for (const auto& c : t->_cards_hover) {
+    for (const auto& c : V::cards_hover(t)) {
         if (c->width() <= 1) {
-            EXPECT_EQ(t->_hover_geo.count(c.data()), 0u);
+            EXPECT_EQ(V::hover_geo(t).count(c.data()), 0u);
         }
     }
     t->setGeometry(0, 0, 1600, 900);
@@ -541,7 +541,7 @@ TEST_F(TelaTec, CardAindaSemLarguraEhMedidoDepois)
     QApplication::processEvents();
     ponteiro_ = QPoint(2, 2);
     relogio.avancar(80);
-    EXPECT_EQ(t->_hover_geo.count(t->frame_modo), 1u);
+    EXPECT_EQ(V::hover_geo(t).count(t->frame_modo), 1u);
 }
 
 // The release notes, opened, show every line of a long text from the box's
@@ -554,14 +554,14 @@ TEST_F(TelaTec, NovidadesMostramOTextoInteiro)
     for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{1366, 768}})
         for (const char* idioma : {"pt", "en", "es"}) {
             veltramond::base::i18n::carregar(idioma);
-            app->_sw = w;
-            app->_sh = h;
+            app->sw_ = w;
+            app->sh_ = h;
             delete tela_.data();
             auto* t = abrir();
             t->setGeometry(0, 0, w, h);
             t->show();
-            t->_mostrar_novidades_se_disponiveis(notas);
-            t->_toggle_novidades();
+            V::mostrar_novidades_se_disponiveis(t, notas);
+            V::toggle_novidades(t);
             QApplication::processEvents();
             if (t->layout()) t->layout()->activate();
             QApplication::processEvents();
@@ -588,8 +588,8 @@ TEST_F(TelaTec, MarcaDoCabecalhoEhUmaGradeDeQuadradosSeparados)
 {
     for (const auto& [w, h] : {std::pair{1366, 768}, std::pair{1920, 1080}}) {
         SCOPED_TRACE(w);
-        app->_sw = w;
-        app->_sh = h;
+        app->sw_ = w;
+        app->sh_ = h;
         auto* t = abrir();
         t->setGeometry(0, 0, w, h);
         t->show();
@@ -615,8 +615,8 @@ TEST_F(TelaTec, DISABLED_Capturas)
     const char* pasta = std::getenv("VT_CAPTURAS");
     if (!pasta) GTEST_SKIP();
     for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{1366, 768}}) {
-        app->_sw = w;
-        app->_sh = h;
+        app->sw_ = w;
+        app->sh_ = h;
         veltramond::telas::comum::utils::RelogioManual relogio;
         auto* t = abrir();
         t->setGeometry(0, 0, w, h);

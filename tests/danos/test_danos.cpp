@@ -28,6 +28,7 @@
 #include "instituicao/chave_k1.h"
 #include "dados/nomes_participante.h"
 #include "telas/experimentos/tela_experimentos.h"
+#include "experimentos_tela/tela_experimentos_teste.h"
 
 namespace {
 
@@ -107,10 +108,10 @@ std::vector<Caso> casos()
     const json hist = {{"p_machine_id", "m"}, {"p_iniciado_em", "2026-12-18T10:00:00"}};
     return {
         {"ids conhecidos ilegiveis", [] { return veltramond::base::PASTA_LOCAL() / "exp_conhecidos_aula.json"; },
-         "[\"a\", \"b\"", [] { veltramond::telas::experimentos::TelaExperimentos::_salvar_ids_conhecidos("aula", {"x"}); },
+         "[\"a\", \"b\"", [] { veltramond::telas::experimentos::TelaExperimentosTeste::salvar_ids_conhecidos("aula", {"x"}); },
          [](const std::string& d) { return d == "[\"x\"]"; }},
         {"ids conhecidos com nao-textos", [] { return veltramond::base::PASTA_LOCAL() / "exp_conhecidos_aula.json"; },
-         "[\"a\", {\"id\": \"b\"}]", [] { veltramond::telas::experimentos::TelaExperimentos::_salvar_ids_conhecidos("aula", {"x"}); },
+         "[\"a\", {\"id\": \"b\"}]", [] { veltramond::telas::experimentos::TelaExperimentosTeste::salvar_ids_conhecidos("aula", {"x"}); },
          [](const std::string& d) { return d == "[\"x\"]"; }},
         {"chave K1 com fim de linha (codigo digitado)", cr::_caminho_k1, chave_com_fim_de_linha(),
          [] { ASSERT_TRUE(cr::salvar_k1_guardando_anterior(K1_NOVA, nullptr)); },

@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "telas/editor/fase_frame.h"
-#include "telas/editor/modulo.h"
+#include "telas/galerias/modulo.h"
 
 namespace vt_teste {
 
@@ -30,14 +30,14 @@ public:
     std::function<void(const std::vector<std::string>&)> overlay_confirmar;
 
     veltramond::telas::editor::MedidasEditor medidas() const override { return m; }
-    int _num_fases() const override { return static_cast<int>(fases.size()); }
-    const json* _fase_em(int idx) const override {
-        if (idx < 0 || idx >= _num_fases()) return nullptr;
+    int num_fases() const override { return static_cast<int>(fases.size()); }
+    const json* fase_em(int idx) const override {
+        if (idx < 0 || idx >= num_fases()) return nullptr;
         return &fases[static_cast<std::size_t>(idx)];
     }
-    veltramond::telas::editor::FaseFrame* _frame_fase_atual() const override { return forma.data(); }
-    void _rc_ao_mudar_esquema(const std::string& esquema) override { esquemas_rc.push_back(esquema); }
-    void _abrir_galeria_overlay(const std::vector<std::string>& selecao,
+    veltramond::telas::editor::FaseFrame* frame_fase_atual() const override { return forma.data(); }
+    void rc_ao_mudar_esquema(const std::string& esquema) override { esquemas_rc.push_back(esquema); }
+    void abrir_galeria_overlay(const std::vector<std::string>& selecao,
                                 std::function<void(const std::vector<std::string>&)> ao_confirmar,
                                 QWidget* = nullptr) override {
         overlay_selecao = selecao;
@@ -58,7 +58,7 @@ public:
 
 // A small picture in the managed picture folder (sub-folder allowed); its full path.
 inline std::string figura(const std::string& relativo, QColor cor = Qt::darkCyan, QSize tam = QSize(60, 40)) {
-    const std::filesystem::path p = veltramond::telas::editor::PASTA_FIGURAS() / relativo;
+    const std::filesystem::path p = veltramond::telas::galerias::PASTA_FIGURAS() / relativo;
     std::filesystem::create_directories(p.parent_path());
     QImage img(tam, QImage::Format_RGB32);
     img.fill(cor);

@@ -27,6 +27,7 @@
 #include "telas/comum/utils.h"
 
 namespace ed = veltramond::telas::editor;
+namespace gl = veltramond::telas::galerias;
 using json = nlohmann::ordered_json;
 
 namespace {
@@ -34,7 +35,7 @@ namespace {
 int arredondar(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 std::string desenho(const std::string& nome, QColor cor, int forma) {
-    const auto p = ed::PASTA_FIGURAS() / nome;
+    const auto p = gl::PASTA_FIGURAS() / nome;
     std::filesystem::create_directories(p.parent_path());
     QImage img(245, 165, QImage::Format_RGB32);
     img.fill(QColor(240, 236, 226));
@@ -77,7 +78,7 @@ public:
         json g{{"sel", sel}, {"linhas", json::array()}, {"celulas", json::array()}};
         const QPoint vp = lista->_vista()->viewport()->mapToGlobal(QPoint(0, 0));
         const int w = lista->_vista()->viewport()->width();
-        for (int i = 0; i < _num_fases(); ++i) {
+        for (int i = 0; i < num_fases(); ++i) {
             const auto f = lista->faixa_na_tela(i);
             if (!f) continue;
             const int y = (f->first + f->second) / 2;
@@ -85,7 +86,7 @@ public:
             g["linhas"].push_back({{"rotulo", {vp.x() + 30, y}}, {"x", {vp.x() + w - 22, y}},
                                    {"b2", {vp.x() + w - 48, y}}, {"b3", {vp.x() + w - 74, y}}});
         }
-        for (auto* b : forma->mini_grade->_btns_celula_atuais()) {
+        for (auto* b : forma->mini_grade->botoes_celula()) {
             const QPoint c = b->mapToGlobal(b->rect().center());
             g["celulas"].push_back({c.x(), c.y()});
         }
@@ -93,7 +94,7 @@ public:
     }
 
     void salvar_atual() {
-        if (sel >= 0 && sel < _num_fases() && forma) fases[static_cast<std::size_t>(sel)] = forma->coletar();
+        if (sel >= 0 && sel < num_fases() && forma) fases[static_cast<std::size_t>(sel)] = forma->coletar();
     }
     void abrir(int idx) {
         salvar_atual();
@@ -117,7 +118,7 @@ public:
             });
         }
     }
-    void _abrir_galeria_overlay(const std::vector<std::string>& selecao,
+    void abrir_galeria_overlay(const std::vector<std::string>& selecao,
                                 std::function<void(const std::vector<std::string>&)> cb, QWidget* = nullptr) override {
         // Stand-in for the gallery: adds the next picture of the pool.
         std::vector<std::string> nova = selecao;
@@ -188,7 +189,7 @@ int main(int argc, char** argv) {
         esq, editor.m.font_ajuda, [&editor](int i) { if (i != editor.sel) editor.abrir(i); },
         [&editor](int i, int d) {
             const int j = i + d;
-            if (j < 0 || j >= editor._num_fases()) return;
+            if (j < 0 || j >= editor.num_fases()) return;
             editor.salvar_atual();
             std::swap(editor.fases[static_cast<std::size_t>(i)], editor.fases[static_cast<std::size_t>(j)]);
             const int novo = editor.sel == i ? j : editor.sel == j ? i : editor.sel;
@@ -196,14 +197,14 @@ int main(int argc, char** argv) {
             editor.abrir(novo);
         },
         [&editor](int i) { editor.lista->marcar(i); }, [] {});
-    editor.lista->_definir_largura_barra(std::max(12, h / 60));
+    editor.lista->definir_largura_barra(std::max(12, h / 60));
     ve->addWidget(editor.lista, 1);
     hl->addWidget(esq);
     auto* scroll = new veltramond::telas::comum::utils::CTkScrollRapido(&janela);
     editor.area = scroll->conteudo();
     editor.lay = qobject_cast<QVBoxLayout*>(editor.area->layout());
     hl->addWidget(scroll, 1);
-    editor.abrir(std::min(fase, editor._num_fases() - 1));
+    editor.abrir(std::min(fase, editor.num_fases() - 1));
     janela.show();
     if (!captura.empty()) {
         QTimer::singleShot(1200, &janela, [&janela, captura] {

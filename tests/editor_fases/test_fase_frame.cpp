@@ -16,18 +16,20 @@
 #include <QCoreApplication>
 #include <QWheelEvent>
 
+#include "fases_teste.h"
 #include "editor_falso.h"
 #include "telas/editor/fase_frame.h"
 #include "fases/registro.h"
 #include "base/i18n.h"
 
 namespace ed = veltramond::telas::editor;
+namespace gl = veltramond::telas::galerias;
 using json = nlohmann::ordered_json;
 using vt_teste::figura;
 
 namespace {
 
-std::string pasta() { return ed::PASTA_FIGURAS().string(); }
+std::string pasta() { return gl::PASTA_FIGURAS().string(); }
 
 struct Forma {
     vt_teste::EditorFalso editor;
@@ -38,7 +40,7 @@ struct Forma {
         editor.forma = f.get();
     }
     QLineEdit* param(const std::string& chave) const {
-        for (const auto& [k, e] : f->_params_entradas)
+        for (const auto& [k, e] : ver(f).params_entradas())
             if (k == chave) return e;
         return nullptr;
     }
@@ -107,7 +109,7 @@ TEST(FaseFrame, RegistroIdaEVolta) {
             editor.fases = json::array({json::object(), r});
             ed::FaseFrame f(nullptr, 2, r, &editor, ed::FaseFrame::Montagem::por_etapas);
             editor.forma = &f;
-            for (std::size_t k = 0; k < feitas; ++k) f._montar_etapa();
+            for (std::size_t k = 0; k < feitas; ++k) f.montar_etapa();
             EXPECT_FALSE(f.montada());
             EXPECT_EQ(f.coletar(), r) << feitas << " parts built: " << r.dump();
             EXPECT_TRUE(f.montada());
@@ -131,7 +133,7 @@ TEST(FaseFrame, FaseNovaAbreComOsPadroes) {
     EXPECT_EQ(t.f->entry_n_min->text(), QStringLiteral("0"));
     EXPECT_EQ(t.f->entry_n_seg->text(), QStringLiteral("10"));
     EXPECT_FALSE(t.f->btn_copiar_anterior);
-    EXPECT_EQ(t.f->opt_figura_alvo->_chaves().size(), 2u);
+    EXPECT_EQ(t.f->opt_figura_alvo->chaves().size(), 2u);
     EXPECT_EQ(t.f->opt_figura_alvo->width(), 140);
 }
 
@@ -183,21 +185,21 @@ TEST(FaseFrame, TrocaDeEsquemaAjustaOFormulario) {
     EXPECT_EQ(t.param("fr_valor")->text(), QStringLiteral("10"));
     EXPECT_TRUE(t.editor.esquemas_rc.empty());
     t.escolher_esquema("EXT");
-    EXPECT_TRUE(t.f->_col_ref->isHidden());
-    EXPECT_TRUE(t.f->_sec_figura_alvo->isHidden());
+    EXPECT_TRUE(ver(t.f).col_ref()->isHidden());
+    EXPECT_TRUE(ver(t.f).sec_figura_alvo()->isHidden());
     t.f->entry_criterio_ref->setText(QStringLiteral("40"));
     json r = t.f->coletar();
     EXPECT_EQ(r["criterio_reforcos"], "");
     EXPECT_EQ(r["params"], (json{{"ext_inatividade", "2"}}));
 
     t.escolher_esquema("LAG");
-    EXPECT_FALSE(t.f->_col_ref->isHidden());
-    EXPECT_TRUE(t.f->_sec_figura_alvo->isHidden());
+    EXPECT_FALSE(ver(t.f).col_ref()->isHidden());
+    EXPECT_TRUE(ver(t.f).sec_figura_alvo()->isHidden());
     EXPECT_EQ(t.f->coletar()["params"], (json{{"lag_n", "1"}}));
 
     // Back to FR: the stored value, not what was typed; the criterion is back before the time column.
     t.escolher_esquema("FR");
-    EXPECT_FALSE(t.f->_sec_figura_alvo->isHidden());
+    EXPECT_FALSE(ver(t.f).sec_figura_alvo()->isHidden());
     EXPECT_EQ(t.param("fr_valor")->text(), QStringLiteral("7"));
     r = t.f->coletar();
     EXPECT_EQ(r["criterio_reforcos"], "40");
@@ -212,12 +214,12 @@ TEST(FaseFrame, TrocaDeEsquemaAjustaOFormulario) {
 TEST(FaseFrame, InatividadeEMenusDeEscolha) {
     for (const char* guardado : {"", "15", "abc"}) {
         Forma t(registro("EXT", {{"ext_inatividade", guardado}}));
-        ASSERT_TRUE(t.f->_chk_sem_inatividade);
-        EXPECT_TRUE(t.f->_chk_sem_inatividade->isChecked()) << guardado;
-        EXPECT_FALSE(t.f->_opt_param_menu->isEnabled());
-        EXPECT_EQ(t.f->_opt_param_menu->get(), "2");
-        t.f->_chk_sem_inatividade->setChecked(false);
-        EXPECT_TRUE(t.f->_opt_param_menu->isEnabled());
+        ASSERT_TRUE(ver(t.f).chk_sem_inatividade());
+        EXPECT_TRUE(ver(t.f).chk_sem_inatividade()->isChecked()) << guardado;
+        EXPECT_FALSE(ver(t.f).opt_param_menu()->isEnabled());
+        EXPECT_EQ(ver(t.f).opt_param_menu()->get(), "2");
+        ver(t.f).chk_sem_inatividade()->setChecked(false);
+        EXPECT_TRUE(ver(t.f).opt_param_menu()->isEnabled());
         EXPECT_EQ(t.f->coletar()["params"]["ext_inatividade"], "2");
     }
     for (const json& guardado : {json("9"), json(" 3"), json(nullptr)}) {
@@ -234,7 +236,7 @@ TEST(FaseFrame, InatividadeEMenusDeEscolha) {
 TEST(FaseFrame, GeradorDeValores) {
     Forma t(registro("VI", {{"vi_media", "abc"}, {"vi_lista", ""}, {"vi_amplitude", ""}}));
     auto* gerar = [&]() -> QPushButton* {
-        for (auto* b : t.f->_frame_params->findChildren<QPushButton*>())
+        for (auto* b : ver(t.f).frame_params()->findChildren<QPushButton*>())
             if (b->text() != QStringLiteral(" ? ")) return b;
         return nullptr;
     }();
@@ -270,7 +272,7 @@ TEST(FaseFrame, CopiaAsFigurasDaFaseAnterior) {
     EXPECT_EQ(r["modo_posicao"], "Fixa");
 
     t.editor.fases[1]["estimulos"] = json::array();
-    t.f->_copiar_estimulos_fase_anterior();
+    ver(t.f).copiar_estimulos_fase_anterior();
     EXPECT_EQ(t.f->coletar()["estimulos"], json::array());
 }
 
@@ -278,19 +280,19 @@ TEST(FaseFrame, FiguraAlvoFixaSegueAsFiguras) {
     const auto A = figura("a.png"), B = figura("b.png");
     Forma t(registro("CRF", json::object(), {{"figura_alvo", "Fixa"}, {"figura_fixa", ""}}), 2,
             json::array({json::object(), json::object()}));
-    EXPECT_EQ(t.f->opt_figura_alvo->_chaves().size(), 3u);
+    EXPECT_EQ(t.f->opt_figura_alvo->chaves().size(), 3u);
     EXPECT_EQ(t.f->opt_figura_alvo->width(), 220);
     EXPECT_EQ(t.f->var_figura_fixa->get(), "\u2014");
-    EXPECT_EQ(t.f->_lbl_thumb_fixa->width(), 0);
+    EXPECT_EQ(ver(t.f).lbl_thumb_fixa()->width(), 0);
 
     // Pictures arrive: the menu switches to the first name.
-    t.f->mini_grade->_ao_confirmar({A, B});
+    t.f->mini_grade->ao_confirmar({A, B});
     EXPECT_EQ(t.f->var_figura_fixa->get(), "a.png");
-    t.f->_opt_figura_fixa->escolher(1);
+    ver(t.f).opt_figura_fixa()->escolher(1);
     EXPECT_EQ(t.f->var_figura_fixa->get(), "b.png");
-    EXPECT_EQ(t.f->_lbl_thumb_fixa->width(), t.f->_ts + 4);
+    EXPECT_EQ(ver(t.f).lbl_thumb_fixa()->width(), ver(t.f).ts() + 4);
     // The fixed picture is removed from the grid: the first remaining one.
-    t.f->mini_grade->_limpar_celula(1);
+    ver(t.f->mini_grade).limpar_celula(1);
     EXPECT_EQ(t.f->var_figura_fixa->get(), "a.png");
     const json r = t.f->coletar();
     EXPECT_EQ(r["figura_fixa"], "a.png");
@@ -349,10 +351,10 @@ TEST(FaseFrame, ListasDosMenusArrumadasAoAbrir) {
     const int maior = std::max(14, lag.editor.medidas().font_label + 4);
     // Menu, the list's pixel size.
     const std::vector<std::pair<QComboBox*, int>> menus{
-        {lag.f->_opt_param_menu, maior},
+        {ver(lag.f).opt_param_menu(), maior},
         {fixa.f->opt_esquema, maior},
         {fixa.f->opt_figura_alvo, maior},
-        {fixa.f->_opt_figura_fixa, fixa.f->_opt_figura_fixa->font().pixelSize()}};
+        {ver(fixa.f).opt_figura_fixa(), ver(fixa.f).opt_figura_fixa()->font().pixelSize()}};
     for (const auto& [m, tam] : menus) {
         ASSERT_TRUE(m && m->isVisible());
         EXPECT_TRUE(m->view()->styleSheet().isEmpty()) << m->metaObject()->className();

@@ -8,6 +8,7 @@
 #include <QGraphicsSimpleTextItem>
 #include <QGraphicsView>
 
+#include "fases_teste.h"
 #include "telas/editor/lista_fases.h"
 
 namespace ed = veltramond::telas::editor;
@@ -31,7 +32,7 @@ struct Painel {
     // Clicks at x on row i, at the row's middle.
     std::string clicar(int i, int x) {
         chamadas.clear();
-        const auto [y0, y1] = l->_linhas_desenhadas().at(static_cast<std::size_t>(i));
+        const auto [y0, y1] = l->linhas_desenhadas().at(static_cast<std::size_t>(i));
         l->_ao_clicar(QPoint(x, (y0 + y1) / 2));
         return chamadas.empty() ? std::string() : chamadas.back() + (chamadas.size() > 1 ? " +" : "");
     }
@@ -46,7 +47,7 @@ struct Painel {
         return s;
     }
     QColor fundo(int i) const {
-        const auto [y0, y1] = l->_linhas_desenhadas().at(static_cast<std::size_t>(i));
+        const auto [y0, y1] = l->linhas_desenhadas().at(static_cast<std::size_t>(i));
         for (auto* it : l->_cv()->items(QPointF(8, (y0 + y1) / 2.0)))
             if (auto* p = dynamic_cast<QGraphicsPathItem*>(it)) return p->brush().color();
         return {};
@@ -99,19 +100,19 @@ TEST(ListaFases, RotulosCoresEMarcacao) {
     EXPECT_EQ(p.fundo(5), QColor("#7C2D2F"));
     p.l->marcar(2);
     EXPECT_EQ(p.fundo(2), QColor("#7C2D2F"));  // marking wins over selection
-    const int desenhos = p.l->_desenhos();
+    const int desenhos = p.l->desenhos();
     p.l->marcar(2);
-    EXPECT_EQ(p.l->_desenhos(), desenhos);
+    EXPECT_EQ(p.l->desenhos(), desenhos);
     p.l->marcar(std::nullopt);
     p.l->marcar(std::nullopt);
-    EXPECT_EQ(p.l->_desenhos(), desenhos + 1);
+    EXPECT_EQ(p.l->desenhos(), desenhos + 1);
     EXPECT_NE(p.fundo(2), QColor("#7C2D2F"));
 }
 
 TEST(ListaFases, FaixaNaTela) {
     Painel p;
     p.l->repopular(json::array(), 0);
-    EXPECT_TRUE(p.l->_linhas_desenhadas().empty());
+    EXPECT_TRUE(p.l->linhas_desenhadas().empty());
     p.l->repopular(fases({"CRF", nullptr}), 0);
     EXPECT_FALSE(p.l->faixa_na_tela(-1));
     EXPECT_FALSE(p.l->faixa_na_tela(2));
@@ -126,18 +127,18 @@ TEST(ListaFases, FaixaNaTela) {
 TEST(ListaFases, RodaSoReportaQuandoAListaAnda) {
     Painel p(120);
     p.l->repopular(fases({"CRF", "FR"}), 0);
-    EXPECT_FALSE(p.l->_ao_roda(-120));  // everything fits
+    EXPECT_FALSE(ver(p.l).ao_roda(-120));  // everything fits
     EXPECT_EQ(p.rolagens, 0);
 
     json muitas = json::array();
     for (int k = 0; k < 10; ++k) muitas.push_back(json{{"esquema", "FR"}});
     p.l->repopular(muitas, 0);
-    EXPECT_TRUE(p.l->_ao_roda(120));  // already at the top: nothing moves
+    EXPECT_TRUE(ver(p.l).ao_roda(120));  // already at the top: nothing moves
     EXPECT_EQ(p.rolagens, 0);
-    p.l->_ao_roda(60);  // under one notch
+    ver(p.l).ao_roda(60);  // under one notch
     EXPECT_EQ(p.rolagens, 0);
     const auto antes = p.l->faixa_na_tela(0);
-    p.l->_ao_roda(-120);
+    ver(p.l).ao_roda(-120);
     EXPECT_EQ(p.rolagens, 1);
     EXPECT_LT(p.l->faixa_na_tela(0)->first, antes->first);  // scrolled out of view: still given
 }

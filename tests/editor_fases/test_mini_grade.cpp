@@ -10,13 +10,15 @@
 #include <QRadioButton>
 
 
+#include "fases_teste.h"
 #include "editor_falso.h"
 #include "suporte/pasta_temporaria.h"
 #include "telas/editor/mini_grade.h"
-#include "telas/editor/modulo.h"
+#include "telas/galerias/modulo.h"
 #include "suporte/espera.h"
 
 namespace ed = veltramond::telas::editor;
+namespace gl = veltramond::telas::galerias;
 namespace fs = std::filesystem;
 using vt_teste::figura;
 
@@ -56,33 +58,33 @@ TEST(MiniGrade, FixaConfirmacaoMantemCelulasDasQueFicam) {
     Grade t({A, B}, pos, "Fixa");
     Contador mudou(t.g.get());
 
-    t.g->_clicar(7);  // empty cell: the overlay opens with the current selection
+    ver(t.g).clicar(7);  // empty cell: the overlay opens with the current selection
     ASSERT_TRUE(t.editor.overlay_selecao);
     EXPECT_EQ(*t.editor.overlay_selecao, (std::vector<std::string>{A, B}));
     t.editor.confirmar({B, C, D});
-    EXPECT_EQ(t.g->_posicoes_atuais(), celulas({{0, D}, {4, B}, {7, C}}));
+    EXPECT_EQ(t.g->posicoes_atuais(), celulas({{0, D}, {4, B}, {7, C}}));
     EXPECT_EQ(t.g->get_estimulos(), (std::vector<std::string>{D, B, C}));
     EXPECT_EQ(mudou.count(), 1);
 
     // Right click in "Fixa" empties that cell only.
-    t.g->_limpar_celula(4);
-    EXPECT_EQ(t.g->_posicoes_atuais(), celulas({{0, D}, {7, C}}));
+    ver(t.g).limpar_celula(4);
+    EXPECT_EQ(t.g->posicoes_atuais(), celulas({{0, D}, {7, C}}));
 
     // Filled cell, then an empty one: the picture moves; the same cell twice changes nothing.
-    t.g->_clicar(0);
-    EXPECT_EQ(t.g->_sel_fixa_atual(), 0);
-    t.g->_clicar(0);
-    EXPECT_FALSE(t.g->_sel_fixa_atual());
-    t.g->_clicar(7);
-    t.g->_clicar(8);
-    EXPECT_EQ(t.g->_posicoes_atuais(), celulas({{0, D}, {8, C}}));
+    ver(t.g).clicar(0);
+    EXPECT_EQ(t.g->sel_fixa_atual(), 0);
+    ver(t.g).clicar(0);
+    EXPECT_FALSE(t.g->sel_fixa_atual());
+    ver(t.g).clicar(7);
+    ver(t.g).clicar(8);
+    EXPECT_EQ(t.g->posicoes_atuais(), celulas({{0, D}, {8, C}}));
     EXPECT_FALSE(t.editor.overlay_selecao);
 
     // An empty cell whose overlay is cancelled: nothing changes, nobody is told.
     const int antes = static_cast<int>(mudou.count());
-    t.g->_clicar(5);
+    ver(t.g).clicar(5);
     t.editor.cancelar();
-    EXPECT_EQ(t.g->_posicoes_atuais(), celulas({{0, D}, {8, C}}));
+    EXPECT_EQ(t.g->posicoes_atuais(), celulas({{0, D}, {8, C}}));
     EXPECT_EQ(mudou.count(), antes);
 }
 
@@ -92,16 +94,16 @@ TEST(MiniGrade, SorteadaRefazDaCelulaZero) {
     pos[0] = A;
     pos[4] = B;
     Grade t({A, B}, pos, "Sorteada");
-    t.g->_clicar(7);
+    ver(t.g).clicar(7);
     t.editor.confirmar({B, C, D});
-    EXPECT_EQ(t.g->_posicoes_atuais(), celulas({{0, B}, {1, C}, {2, D}}));
-    t.g->_limpar_celula(0);
-    EXPECT_EQ(t.g->_posicoes_atuais(), celulas({{0, C}, {1, D}}));
+    EXPECT_EQ(t.g->posicoes_atuais(), celulas({{0, B}, {1, C}, {2, D}}));
+    ver(t.g).limpar_celula(0);
+    EXPECT_EQ(t.g->posicoes_atuais(), celulas({{0, C}, {1, D}}));
     // A right click on an empty cell still tells the form.
     Contador mudou(t.g.get());
-    t.g->_limpar_celula(6);
+    ver(t.g).limpar_celula(6);
     EXPECT_EQ(mudou.count(), 1);
-    EXPECT_EQ(t.g->_posicoes_atuais(), celulas({{0, C}, {1, D}}));
+    EXPECT_EQ(t.g->posicoes_atuais(), celulas({{0, C}, {1, D}}));
 }
 
 TEST(MiniGrade, SelecaoGuardadaAoAbrir) {
@@ -117,22 +119,22 @@ TEST(MiniGrade, SelecaoGuardadaAoAbrir) {
         std::vector<std::optional<std::string>> pos(n);
         if (n != 9) pos[n - 1] = doze[5];
         Grade t({doze[0], doze[1]}, pos, "Fixa");
-        EXPECT_EQ(t.g->_posicoes_atuais(), celulas({{0, doze[0]}, {1, doze[1]}})) << n;
+        EXPECT_EQ(t.g->posicoes_atuais(), celulas({{0, doze[0]}, {1, doze[1]}})) << n;
     }
     // Missing files: dropped from the stimuli, emptied in the slots.
-    const std::string sumiu = (ed::PASTA_FIGURAS() / "sumiu.png").string();
+    const std::string sumiu = (gl::PASTA_FIGURAS() / "sumiu.png").string();
     std::vector<std::optional<std::string>> pos(9);
     pos[3] = sumiu;
     pos[5] = doze[2];
     Grade t({sumiu, doze[2]}, pos, "Fixa");
-    EXPECT_EQ(t.g->_posicoes_atuais(), celulas({{5, doze[2]}}));
-    EXPECT_EQ(t.g->_estimulos_atuais(), std::vector<std::string>{doze[2]});
+    EXPECT_EQ(t.g->posicoes_atuais(), celulas({{5, doze[2]}}));
+    EXPECT_EQ(t.g->estimulos_atuais(), std::vector<std::string>{doze[2]});
 
     // A picture deleted after the grid was built stays in what is stored.
     const auto E = figura("e.png");
     Grade u({E}, std::nullopt, "Sorteada");
     fs::remove(E);
-    u.g->_atualizar_celulas();
+    ver(u.g).atualizar_celulas();
     EXPECT_EQ(u.g->get_estimulos(), std::vector<std::string>{E});
 }
 
@@ -143,7 +145,7 @@ TEST(MiniGrade, FigurasForaDoAcervoSaoRecusadas) {
     QImage img(10, 10, QImage::Format_RGB32);
     img.fill(Qt::red);
     img.save(QString::fromStdString((fora / "x.png").string()));
-    const fs::path pasta = ed::PASTA_FIGURAS();
+    const fs::path pasta = gl::PASTA_FIGURAS();
     std::error_code ec;
     fs::remove(pasta / "atalho.png", ec);
     fs::create_symlink(fora / "x.png", pasta / "atalho.png");
@@ -159,10 +161,10 @@ TEST(MiniGrade, FigurasForaDoAcervoSaoRecusadas) {
 
     Grade t({(fora / "x.png").string(), A, (pasta / "atalho.png").string()}, std::nullopt, "Sorteada");
     EXPECT_EQ(t.g->get_estimulos(), std::vector<std::string>{A});
-    t.g->_ao_confirmar({subindo, S, (fora / "x.png").string()});
+    t.g->ao_confirmar({subindo, S, (fora / "x.png").string()});
     EXPECT_EQ(t.g->get_estimulos(), std::vector<std::string>{S});
-    t.g->_modo_var()->set("Fixa");
-    t.g->_clicar(4);
+    t.g->modo_var()->set("Fixa");
+    ver(t.g).clicar(4);
     t.editor.confirmar({S, (pasta / "atalho.png").string()});
     EXPECT_EQ(t.g->get_estimulos(), std::vector<std::string>{S});
 }
@@ -171,14 +173,14 @@ TEST(MiniGrade, PreviaNaoRespondeACliques) {
     const auto A = figura("a.png"), B = figura("b.png");
     vt_teste::EditorFalso editor;
     ed::MiniGrade3x3 g(nullptr, &editor, {A}, std::nullopt, "Sorteada", 768, 1366, true, 40);
-    EXPECT_EQ(g._cell_size(), 40);
-    g._clicar(0);
-    g._limpar_celula(0);
+    EXPECT_EQ(ver(&g).cell_size(), 40);
+    ver(&g).clicar(0);
+    ver(&g).limpar_celula(0);
     EXPECT_FALSE(editor.overlay_selecao);
     EXPECT_EQ(g.get_estimulos(), std::vector<std::string>{A});
     Contador mudou(&g);
-    g._atualizar_preview({B, A});
-    EXPECT_EQ(g._posicoes_atuais(), celulas({{0, B}, {1, A}}));
+    g.atualizar_preview({B, A});
+    EXPECT_EQ(g.posicoes_atuais(), celulas({{0, B}, {1, A}}));
     EXPECT_EQ(mudou.count(), 0);
 }
 
@@ -196,7 +198,7 @@ TEST(MiniGrade, BotoesDeModo) {
     fixa->click();  // the chosen one stays chosen
     EXPECT_TRUE(fixa->isChecked());
     EXPECT_EQ(t.g->get_modo_posicao(), "Fixa");
-    t.g->_modo_var()->set("Sorteada");
+    t.g->modo_var()->set("Sorteada");
     EXPECT_TRUE(sorteada->isChecked());
     EXPECT_FALSE(fixa->isChecked());
     // A mode the record spells otherwise: neither button, kept as it is.
@@ -211,7 +213,7 @@ TEST(MiniGrade, TamanhoDaCelulaPelaTela) {
     };
     for (const Caso c : {Caso{600, 800, 61}, Caso{768, 1366, 105}, Caso{1080, 1920, 147}, Caso{200, 300, 44}}) {
         ed::MiniGrade3x3 g(nullptr, nullptr, {}, std::nullopt, "Sorteada", c.sh, c.sw);
-        EXPECT_EQ(g._cell_size(), c.esperado) << c.sh << "x" << c.sw;
+        EXPECT_EQ(ver(&g).cell_size(), c.esperado) << c.sh << "x" << c.sw;
     }
 }
 
@@ -219,7 +221,7 @@ TEST(MiniGrade, TamanhoDaCelulaPelaTela) {
 // the placeholder and shows the picture once the worker hands it back, and
 // what the grid holds does not change meanwhile.
 TEST(MiniGrade, MiniaturaChegaDosTrabalhadores) {
-    ed::_CACHE_THUMBS().limpar();
+    gl::_CACHE_THUMBS().limpar();
     const auto A = figura("grande.png", QColor(0xFF, 0x00, 0xFF), QSize(1600, 1200));
     std::vector<std::optional<std::string>> pos(9);
     pos[4] = A;
@@ -233,6 +235,6 @@ TEST(MiniGrade, MiniaturaChegaDosTrabalhadores) {
     };
     EXPECT_FALSE(centro_magenta()) << "decoded on the interface thread";
     EXPECT_TRUE(vt_teste::esperar_ate("the thumbnail in its cell", centro_magenta, std::chrono::seconds(20)));
-    EXPECT_EQ(t.g->_posicoes_atuais(), celulas({{4, A}}));
+    EXPECT_EQ(t.g->posicoes_atuais(), celulas({{4, A}}));
     EXPECT_EQ(t.g->get_estimulos(), (std::vector<std::string>{A}));
 }

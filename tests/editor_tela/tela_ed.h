@@ -1,25 +1,30 @@
 #pragma once
-// The editor screen offscreen inside the real main window, shared by the
-// editor's screen tests: one main window for the whole run, a clean store and
-// three pictures before each test, dialogs answered and recorded.
+// The editor screen offscreen in the stand-in window, shared by the editor's
+// screen tests: a window of its own for each test that holds the screen as
+// the main window does, a clean store and three pictures before each test,
+// dialogs answered and recorded.
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <QApplication>
 #include <QImage>
+#include <QPointer>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
-#include "../app/app_de_teste.h"
+#include "../app/apoio_app.h"
 #include "base/_base.h"
-#include "telas/janela/arranque_servicos.h"
 #include "base/config_store.h"
 #include "dados/gerenciador.h"
 #include "telas/editor/tela_editor.h"
+#include "editor_fases/fases_teste.h"
+#include "galerias/galerias_teste.h"
+#include "tela_editor_teste.h"
 #include "fases/registro.h"
 #include "base/i18n.h"
 #include "telas/comum/utils.h"
-#include "telas/janela/veltramond_app.h"
+#include "suporte/app_telas_falso.h"
 
 namespace vt_editor_teste {
 
@@ -30,10 +35,44 @@ namespace ut = veltramond::telas::comum::utils;
 using veltramond::base::i18n::t;
 using J = nlohmann::ordered_json;
 
-class TelaEd : public vt_app_teste::ComJanela<> {
+// The stand-in window holding the screen in view as the main window does:
+// in a layout without margins that fills it. Navigating to "editor" builds
+// a new editor screen; any navigation first takes the one in view away, and
+// the screen goes once the event loop turns.
+class JanelaDoEditor : public vt_teste::AppTelasFalso {
+public:
+    JanelaDoEditor()
+    {
+        auto* lay = new QVBoxLayout(this);
+        lay->setContentsMargins(0, 0, 0, 0);
+        lay->setSpacing(0);
+    }
+    void navegar(const std::string& nome, const Json& kwargs = Json::object()) override
+    {
+        AppTelasFalso::navegar(nome, kwargs);
+        if (tela_) {
+            layout()->removeWidget(tela_);
+            tela_->hide();
+            tela_->deleteLater();
+        }
+        tela_ = nullptr;
+        if (nome != "editor") return;
+        tela_ = new ed::TelaEditor(this, kwargs);
+        layout()->addWidget(tela_);
+        tela_->show();
+    }
+    QWidget* frame_atual() const override { return tela_.data(); }
+
+private:
+    QPointer<ed::TelaEditor> tela_;
+};
+
+class TelaEd : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        app = new JanelaDoEditor;
+        app->show();
         veltramond::base::i18n::carregar("pt");
         for (const char* amb : {"aula", "pesquisa"}) {
             for (const auto& e : ger::listar(amb)) ger::excluir(amb, e["id"]);
@@ -61,6 +100,8 @@ protected:
         ut::_responder_dialogos(nullptr);
         app->navegar("perfil");
         vt_app_teste::esvaziar_fila();
+        delete app;
+        app = nullptr;
     }
 
 public:
@@ -84,16 +125,16 @@ public:
 protected:
     ed::TelaEditor* abrir(const J& exp = nullptr, int w = 1920, int h = 1080)
     {
-        app->_sw = w;
-        app->_sh = h;
+        app->sw_ = w;
+        app->sh_ = h;
         app->resize(w, h);
         app->navegar("editor", {{"experimento", exp}});
-        auto* tela = qobject_cast<ed::TelaEditor*>(app->_frame_atual.data());
+        auto* tela = qobject_cast<ed::TelaEditor*>(app->frame_atual());
         EXPECT_NE(tela, nullptr);
         if (!tela) return nullptr;
         tela->resize(w, h);
         EXPECT_TRUE(vt_app_teste::esperar_ate(
-            [tela] { return tela->_overlay_carga.isNull() && !tela->_fase_em_montagem(); }, std::chrono::seconds(10)))
+            [tela] { return ver(tela).overlay_carga().isNull() && !ver(tela).fase_em_montagem(); }, std::chrono::seconds(10)))
             << "the loading cover stayed";
         vt_app_teste::esvaziar_fila();
         return tela;
@@ -107,6 +148,7 @@ protected:
         w->grab().save(QString::fromStdString((pasta / nome).string()));
     }
 
+    JanelaDoEditor* app = nullptr;
     std::vector<std::string> dialogos_;
 };
 

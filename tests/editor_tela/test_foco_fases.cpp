@@ -21,8 +21,7 @@ namespace {
 using vt_editor_teste::TelaEd;
 using J = nlohmann::ordered_json;
 
-// The main window shown with the keyboard, no first-start question left up
-// over it by the profile screen (no part of these cases).
+// The window shown with the keyboard, no dialog left up over it.
 ::testing::AssertionResult janela_com_o_teclado(QWidget* app)
 {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -45,25 +44,19 @@ TEST_F(TelaEd, TrocarDeFaseNaoDeixaOTecladoNoNomeDoExperimento)
     using veltramond::telas::editor::TelaEditor;
     const CasoFoco casos[] = {
         {"a field of the open phase, row clicked",
-         [](TelaEditor* t) -> QWidget* { return t->_form_fase->entry_criterio_ref; }, true},
+         [](TelaEditor* t) -> QWidget* { return ver(t).form_fase()->entry_criterio_ref; }, true},
         {"nothing, row clicked", [](TelaEditor*) -> QWidget* { return nullptr; }, true},
         {"the experiment's name, row clicked", [](TelaEditor* t) -> QWidget* { return t->entry_nome; }, true},
         {"a field of the open phase, phase added",
-         [](TelaEditor* t) -> QWidget* { return t->_form_fase->entry_criterio_ref; }, false},
+         [](TelaEditor* t) -> QWidget* { return ver(t).form_fase()->entry_criterio_ref; }, false},
     };
-    // The first start's results-folder question comes on a timer of its own
-    // and would take the keyboard in the middle of a case: answered here.
-    namespace srv = veltramond::telas::janela::servicos;
-    if (srv::pasta_csv_precisa_perguntar()) {
-        ASSERT_TRUE(srv::pasta_csv_definir(srv::pasta_csv_documentos()));
-    }
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nome);
         J exp = ger::criar("aula", "Foco");
         exp["nome_exibido"] = "Nome visto";
         exp["fases"] = J::array({fase("FR", {{"fr_valor", "1"}}, {fig("a.png")}), fase("VR", {{"vr_media", "2"}}, {fig("b.png")})});
         auto* tela = abrir(exp);
-        ASSERT_TRUE(tela && tela->_form_fase);
+        ASSERT_TRUE(tela && ver(tela).form_fase());
         ASSERT_TRUE(janela_com_o_teclado(app))
             << "active: " << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none")
             << " " << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : "");
@@ -75,23 +68,23 @@ TEST_F(TelaEd, TrocarDeFaseNaoDeixaOTecladoNoNomeDoExperimento)
         }
 
         if (caso.pela_lista) {
-            const auto linhas = tela->_lista_fases->_linhas_desenhadas();
+            const auto linhas = ver(tela).lista_fases()->linhas_desenhadas();
             ASSERT_EQ(linhas.size(), 2u);
-            QTest::mouseClick(tela->_lista_fases->_vista()->viewport(), Qt::LeftButton, {},
+            QTest::mouseClick(ver(tela).lista_fases()->_vista()->viewport(), Qt::LeftButton, {},
                               QPoint(20, (linhas[1].first + linhas[1].second) / 2));
-            ASSERT_EQ(tela->_fase_selecionada, 1) << "the click did not open phase 2";
+            ASSERT_EQ(ver(tela).fase_selecionada(), 1) << "the click did not open phase 2";
         } else {
-            tela->_adicionar_fase();
-            ASSERT_EQ(tela->_fase_selecionada, 2);
+            ver(tela).adicionar_fase();
+            ASSERT_EQ(ver(tela).fase_selecionada(), 2);
         }
         // Every part of the new phase built, its cover gone.
-        ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !tela->_fase_em_montagem(); }, std::chrono::seconds(10)));
+        ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !ver(tela).fase_em_montagem(); }, std::chrono::seconds(10)));
         vt_app_teste::esvaziar_fila();
 
         QWidget* foco = QApplication::focusWidget();
         ASSERT_NE(foco, nullptr) << "no widget has the keyboard";
-        const bool na_lista = foco == tela->_lista_fases || tela->_lista_fases->isAncestorOf(foco);
-        const bool no_form = tela->_form_fase && tela->_form_fase->isAncestorOf(foco);
+        const bool na_lista = foco == ver(tela).lista_fases() || ver(tela).lista_fases()->isAncestorOf(foco);
+        const bool no_form = ver(tela).form_fase() && ver(tela).form_fase()->isAncestorOf(foco);
         const auto* botao = qobject_cast<QAbstractButton*>(foco);
         EXPECT_TRUE(na_lista || no_form) << "the keyboard went to " << foco->metaObject()->className() << " "
                                          << foco->objectName().toStdString() << " "
@@ -113,21 +106,17 @@ namespace {
 // reaches the experiment's names.
 TEST_F(TelaEd, SetasNaListaTrocamDeFase)
 {
-    namespace srv = veltramond::telas::janela::servicos;
-    if (srv::pasta_csv_precisa_perguntar()) {
-        ASSERT_TRUE(srv::pasta_csv_definir(srv::pasta_csv_documentos()));
-    }
     J exp = ger::criar("aula", "Setas");
     exp["fases"] = J::array({fase("FR", {{"fr_valor", "1"}}, {fig("a.png")}), fase("VR", {{"vr_media", "2"}}, {fig("b.png")}),
                              fase("FR", {{"fr_valor", "3"}}, {fig("c.png")})});
     auto* tela = abrir(exp);
-    ASSERT_TRUE(tela && tela->_form_fase);
+    ASSERT_TRUE(tela && ver(tela).form_fase());
     ASSERT_TRUE(janela_com_o_teclado(app));
-    const auto linhas = tela->_lista_fases->_linhas_desenhadas();
+    const auto linhas = ver(tela).lista_fases()->linhas_desenhadas();
     ASSERT_EQ(linhas.size(), 3u);
-    QTest::mouseClick(tela->_lista_fases->_vista()->viewport(), Qt::LeftButton, {},
+    QTest::mouseClick(ver(tela).lista_fases()->_vista()->viewport(), Qt::LeftButton, {},
                       QPoint(20, (linhas[0].first + linhas[0].second) / 2));
-    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !tela->_fase_em_montagem(); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !ver(tela).fase_em_montagem(); }, std::chrono::seconds(10)));
     struct Passo {
         Qt::Key tecla;
         int fase;
@@ -136,13 +125,13 @@ TEST_F(TelaEd, SetasNaListaTrocamDeFase)
                            Passo{Qt::Key_Up, 1}, Passo{Qt::Key_Up, 0}}) {
         SCOPED_TRACE(std::string(p.tecla == Qt::Key_Up ? "Up" : "Down") + " to phase " + std::to_string(p.fase + 1));
         QWidget* foco = QApplication::focusWidget();
-        ASSERT_TRUE(foco == tela->_lista_fases || (foco && tela->_lista_fases->isAncestorOf(foco)))
+        ASSERT_TRUE(foco == ver(tela).lista_fases() || (foco && ver(tela).lista_fases()->isAncestorOf(foco)))
             << "the keyboard is on " << (foco ? foco->metaObject()->className() : "nothing");
         QTest::keyClick(foco, p.tecla);
-        ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !tela->_fase_em_montagem(); }, std::chrono::seconds(10)));
+        ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !ver(tela).fase_em_montagem(); }, std::chrono::seconds(10)));
         vt_app_teste::esvaziar_fila();
-        EXPECT_EQ(tela->_fase_selecionada, p.fase);
-        EXPECT_EQ(tela->_lista_fases->_sel_atual(), p.fase);
+        EXPECT_EQ(ver(tela).fase_selecionada(), p.fase);
+        EXPECT_EQ(ver(tela).lista_fases()->sel_atual(), p.fase);
     }
     EXPECT_EQ(tela->entry_nome->text().toStdString(), "Setas");
 }

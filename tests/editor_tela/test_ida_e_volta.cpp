@@ -136,15 +136,15 @@ TEST_F(TelaEd, AbrirESalvarSemMudarDevolveCadaCampoComoEstava)
 
     auto* tela = abrir(antes);
     ASSERT_TRUE(tela);
-    ASSERT_FALSE(tela->_somente_leitura);
+    ASSERT_FALSE(ver(tela).somente_leitura());
     EXPECT_EQ(tela->entry_nome_exibido->text(), QStringLiteral("Dez esquemas"));
     // Every phase goes through its form, tabs and grid once (the last one
     // left open), and the Overview reads them all: what they write back is
     // what is compared.
-    for (int i = 1; i < static_cast<int>(tabela().size()); ++i) tela->_mudar_para_fase(i);
-    tela->_tabs->setCurrentWidget(tela->_aba("editor.aba_visao_geral"));
-    tela->_salvar();
-    ASSERT_FALSE(tela->_box_erro_visivel) << tela->_box_erro->toPlainText().toStdString();
+    for (int i = 1; i < static_cast<int>(tabela().size()); ++i) ver(tela).mudar_para_fase(i);
+    ver(tela).tabs()->setCurrentWidget(ver(tela).aba("editor.aba_visao_geral"));
+    ver(tela).salvar();
+    ASSERT_FALSE(ver(tela).box_erro_visivel()) << ver(tela).box_erro()->toPlainText().toStdString();
     ASSERT_TRUE(dialogos_.empty()) << dialogos_[0];
     const auto lista = ger::listar("aula");
     ASSERT_EQ(lista.size(), 1u);

@@ -155,16 +155,16 @@ const char* nome_acao(Acao a)
 }
 QPushButton* botao(ed::TelaEditor* tela, Acao a)
 {
-    return a == Acao::salvar ? tela->_btn_salvar : a == Acao::salvar_e_ficar ? tela->_btn_salvar_ficar : tela->_btn_pre_teste;
+    return a == Acao::salvar ? ver(tela).btn_salvar() : a == Acao::salvar_e_ficar ? ver(tela).btn_salvar_ficar() : ver(tela).btn_pre_teste();
 }
 
 // The box sits below the footer's buttons and spans the screen but for its margins.
 void box_abaixo_do_rodape(ed::TelaEditor* tela)
 {
     vt_app_teste::esvaziar_fila();
-    ASSERT_TRUE(tela->_box_erro->isVisibleTo(tela));
-    const QRect box(tela->_box_erro->mapTo(tela, QPoint(0, 0)), tela->_box_erro->size());
-    for (QPushButton* b : {tela->_btn_cancelar, tela->_btn_pre_teste, tela->_btn_salvar}) {
+    ASSERT_TRUE(ver(tela).box_erro()->isVisibleTo(tela));
+    const QRect box(ver(tela).box_erro()->mapTo(tela, QPoint(0, 0)), ver(tela).box_erro()->size());
+    for (QPushButton* b : {ver(tela).btn_cancelar(), ver(tela).btn_pre_teste(), ver(tela).btn_salvar()}) {
         const QRect r(b->mapTo(tela, QPoint(0, 0)), b->size());
         EXPECT_GE(box.top(), r.bottom()) << b->text().toStdString();
     }
@@ -195,25 +195,25 @@ TEST_F(TelaEd, CadaMensagemDeFaseNaCaixaDeErroSemMudarOEditor)
             ASSERT_TRUE(tela);
             // The editor as the user left it: the last phase visited open, another tab in front.
             const int aberta = caso.visitar_todas ? 1 : 0;
-            if (caso.visitar_todas) tela->_mudar_para_fase(1);
-            tela->_tabs->setCurrentWidget(tela->_aba("editor.aba_registro"));
-            ASSERT_FALSE(tela->_box_erro_visivel);
+            if (caso.visitar_todas) ver(tela).mudar_para_fase(1);
+            ver(tela).tabs()->setCurrentWidget(ver(tela).aba("editor.aba_registro"));
+            ASSERT_FALSE(ver(tela).box_erro_visivel());
 
             botao(tela, acao)->click();
 
-            EXPECT_TRUE(tela->_box_erro_visivel);
-            EXPECT_EQ(tela->_box_erro->toPlainText().toStdString(), linhas_do_box(caso.mensagens()));
+            EXPECT_TRUE(ver(tela).box_erro_visivel());
+            EXPECT_EQ(ver(tela).box_erro()->toPlainText().toStdString(), linhas_do_box(caso.mensagens()));
             box_abaixo_do_rodape(tela);
             EXPECT_TRUE(dialogos_.empty()) << dialogos_.front();
-            EXPECT_EQ(app->_tela_atual, "editor");
-            EXPECT_EQ(app->_frame_atual.data(), tela);
-            EXPECT_EQ(tela->_titulo_aba_atual().toStdString(), t("editor.aba_registro"));
-            EXPECT_EQ(tela->_fase_selecionada, aberta);
-            EXPECT_EQ(tela->_frame_fase_atual()->_indice_fase(), aberta + 1);
+            EXPECT_EQ(app->tela_atual(), "editor");
+            EXPECT_EQ(app->frame_atual(), tela);
+            EXPECT_EQ(ver(tela).titulo_aba_atual().toStdString(), t("editor.aba_registro"));
+            EXPECT_EQ(ver(tela).fase_selecionada(), aberta);
+            EXPECT_EQ(tela->frame_fase_atual()->indice_fase(), aberta + 1);
             EXPECT_FALSE(app->sessao().contains("pre_teste")) << "no pre-test started";
             EXPECT_EQ(tela->experimento, std::optional<J>(antes));
             EXPECT_EQ(ger::listar("aula").registros(), J::array({antes})) << "nothing stored";
-            EXPECT_TRUE(tela->_lbl_salvo->text().isEmpty());
+            EXPECT_TRUE(ver(tela).lbl_salvo()->text().isEmpty());
         }
         ger::excluir("aula", antes["id"]);
         ger::excluir_permanente("aula", antes["id"]);
@@ -235,15 +235,15 @@ TEST_F(TelaEd, NomeEmBrancoSoEleESemLerAsFases)
         auto* tela = abrir(antes, 1366, 768);
         ASSERT_TRUE(tela);
         tela->entry_nome->setText(QStringLiteral(" \t "));
-        tela->_form_fase->entry_criterio_tmp->setText(QStringLiteral("9"));
-        tela->_tabs->setCurrentWidget(tela->_aba("editor.aba_descricao"));
+        ver(tela).form_fase()->entry_criterio_tmp->setText(QStringLiteral("9"));
+        ver(tela).tabs()->setCurrentWidget(ver(tela).aba("editor.aba_descricao"));
         botao(tela, acao)->click();
-        EXPECT_TRUE(tela->_box_erro_visivel);
-        EXPECT_EQ(tela->_box_erro->toPlainText().toStdString(), t("editor.erro_nome"));
+        EXPECT_TRUE(ver(tela).box_erro_visivel());
+        EXPECT_EQ(ver(tela).box_erro()->toPlainText().toStdString(), t("editor.erro_nome"));
         box_abaixo_do_rodape(tela);
-        EXPECT_EQ(tela->_dados_fases[0]["criterio_tempo_min"], antes["fases"][0]["criterio_tempo_min"]);
-        EXPECT_EQ(tela->_titulo_aba_atual().toStdString(), t("editor.aba_descricao"));
-        EXPECT_EQ(app->_tela_atual, "editor");
+        EXPECT_EQ(ver(tela).dados_fases()[0]["criterio_tempo_min"], antes["fases"][0]["criterio_tempo_min"]);
+        EXPECT_EQ(ver(tela).titulo_aba_atual().toStdString(), t("editor.aba_descricao"));
+        EXPECT_EQ(app->tela_atual(), "editor");
         EXPECT_EQ(ger::listar("aula").registros(), J::array({antes}));
     }
 }
@@ -266,7 +266,7 @@ TEST_F(TelaEd, FalhaAoGravarNumDialogoEACaixaSome)
         ASSERT_TRUE(tela);
         tela->entry_nome->setText(QString());
         botao(tela, acao)->click();
-        ASSERT_TRUE(tela->_box_erro_visivel);
+        ASSERT_TRUE(ver(tela).box_erro_visivel());
         tela->entry_nome->setText(QStringLiteral("Loja"));
         fs::rename(lista, guardada);
         fs::create_directory(lista);
@@ -276,15 +276,15 @@ TEST_F(TelaEd, FalhaAoGravarNumDialogoEACaixaSome)
         fs::remove(lista);
         fs::rename(guardada, lista);
         EXPECT_TRUE(pasta_intacta);
-        EXPECT_FALSE(tela->_box_erro_visivel);
+        EXPECT_FALSE(ver(tela).box_erro_visivel());
         ASSERT_EQ(dialogos_.size(), 1u);
         const std::string modelo = t("editor.erro_salvar", {{"erro", "\x01"}});
         const std::string prefixo = modelo.substr(0, modelo.find('\x01'));
         EXPECT_EQ(dialogos_[0].rfind(prefixo, 0), 0u) << dialogos_[0];
         EXPECT_GT(dialogos_[0].size(), prefixo.size()) << "the failure itself is named";
-        EXPECT_EQ(app->_tela_atual, "editor");
+        EXPECT_EQ(app->tela_atual(), "editor");
         EXPECT_EQ(tela->experimento, std::optional<J>(antes));
-        EXPECT_TRUE(tela->_lbl_salvo->text().isEmpty());
+        EXPECT_TRUE(ver(tela).lbl_salvo()->text().isEmpty());
         EXPECT_EQ(ger::listar("aula").registros(), J::array({antes}));
         dialogos_.clear();
     }
@@ -299,25 +299,25 @@ TEST_F(TelaEd, GravacaoQueFalhaAoCriarNaoDuplicaNaRepeticao)
     auto* tela = abrir(novo);
     ASSERT_TRUE(tela);
     auto falhas_criar = std::make_shared<int>(1);
-    veltramond::fases::Armazem armazem = tela->_armazem;
+    veltramond::fases::Armazem armazem = ver(tela).armazem();
     armazem.criar = [falhas_criar, criar = armazem.criar](const std::string& amb, const J& composto) {
         if ((*falhas_criar)-- > 0) throw std::runtime_error("disco cheio");
         return criar(amb, composto);
     };
-    tela->_armazem = armazem;
+    ver(tela).armazem() = armazem;
 
-    tela->_btn_salvar_ficar->click();
+    ver(tela).btn_salvar_ficar()->click();
     ASSERT_EQ(dialogos_.size(), 1u);
     EXPECT_NE(dialogos_[0].find("disco cheio"), std::string::npos) << dialogos_[0];
     EXPECT_EQ(ger::listar("aula").size(), 0u) << "a failed creation leaves nothing";
-    EXPECT_EQ(app->_tela_atual, "editor");
+    EXPECT_EQ(app->tela_atual(), "editor");
 
-    tela->_btn_salvar_ficar->click();
+    ver(tela).btn_salvar_ficar()->click();
     EXPECT_EQ(dialogos_.size(), 1u) << "the retry went through";
     ASSERT_EQ(ger::listar("aula").size(), 1u);
     const J criado = ger::listar("aula")[0];
 
-    tela->_btn_salvar_ficar->click();
+    ver(tela).btn_salvar_ficar()->click();
     EXPECT_EQ(dialogos_.size(), 1u);
     const auto lista = ger::listar("aula");
     ASSERT_EQ(lista.size(), 1u);

@@ -20,10 +20,9 @@
 
 #include "../app/apoio_app.h"
 #include "base/_base.h"
-#include "telas/janela/arranque_servicos.h"
 #include "base/config_store.h"
 #include "dados/gerenciador.h"
-#include "telas/editor/modulo.h"
+#include "telas/galerias/modulo.h"
 #include "telas/editor/tela_editor.h"
 #include "telas/editor/tela_editor_pecas.h"
 #include "fases/registro.h"
@@ -32,12 +31,12 @@
 #include "base/i18n.h"
 #include "telas/comum/utils.h"
 #include "suporte/texto_cabe.h"
-#include "telas/janela/veltramond_app.h"
 #include "tela_ed.h"
 #include "suporte/espera.h"
 
 namespace fs = std::filesystem;
 namespace ed = veltramond::telas::editor;
+namespace gl = veltramond::telas::galerias;
 namespace ger = veltramond::dados::gerenciador;
 namespace ut = veltramond::telas::comum::utils;
 using veltramond::base::i18n::t;
@@ -50,19 +49,19 @@ TEST_F(TelaEd, NovoExperimentoAbreUmaFasePadrao)
 {
     auto* tela = abrir();
     ASSERT_TRUE(tela);
-    ASSERT_EQ(tela->_dados_fases.size(), 1u);
-    EXPECT_EQ(tela->_fase_selecionada, 0);
-    EXPECT_NE(tela->_frame_fase_atual(), nullptr);
-    EXPECT_EQ(tela->_tabs->tabText(tela->_tabs->currentIndex()), QString::fromStdString(t("editor.aba_fase")));
+    ASSERT_EQ(ver(tela).dados_fases().size(), 1u);
+    EXPECT_EQ(ver(tela).fase_selecionada(), 0);
+    EXPECT_NE(tela->frame_fase_atual(), nullptr);
+    EXPECT_EQ(ver(tela).tabs()->tabText(ver(tela).tabs()->currentIndex()), QString::fromStdString(t("editor.aba_fase")));
     EXPECT_TRUE(tela->entry_nome->text().isEmpty());
-    EXPECT_FALSE(tela->_somente_leitura);
-    EXPECT_NE(tela->_btn_salvar, nullptr);
+    EXPECT_FALSE(ver(tela).somente_leitura());
+    EXPECT_NE(ver(tela).btn_salvar(), nullptr);
     // The default conditioned reinforcement of a new phase, as the tab shows it.
-    const auto rc = tela->_rc_atual();
+    const auto rc = ver(tela).rc_atual();
     ASSERT_TRUE(rc);
     EXPECT_EQ((*rc)["sons"], J({1, 4, 8}));
     EXPECT_EQ((*rc)["mais1"], true);
-    EXPECT_EQ(tela->_registro_atual(), J({{"frequencia", "acumulada"}, {"por_minuto", false}}));
+    EXPECT_EQ(ver(tela).registro_atual(), J({{"frequencia", "acumulada"}, {"por_minuto", false}}));
 }
 
 // The screen is built beneath its loading cover, part after part: until the
@@ -72,13 +71,13 @@ TEST_F(TelaEd, CoberturaDeCargaFicaPorCimaDoQueSeConstroiDepois)
 {
     J exp = ger::criar("aula", "Por baixo");
     exp["fases"] = J::array({fase("FR", {{"fr_valor", "3"}}, {fig("a.png")}), fase("FT", {{"ft_segundos", "4"}}, {fig("b.png")})});
-    app->_sw = 1366;
-    app->_sh = 768;
+    app->sw_ = 1366;
+    app->sh_ = 768;
     app->resize(1366, 768);
     app->navegar("editor", {{"experimento", exp}});
-    auto* tela = qobject_cast<ed::TelaEditor*>(app->_frame_atual.data());
+    auto* tela = qobject_cast<ed::TelaEditor*>(app->frame_atual());
     ASSERT_TRUE(tela);
-    QPointer<QFrame> capa = tela->_overlay_carga;
+    QPointer<QFrame> capa = ver(tela).overlay_carga();
     ASSERT_TRUE(capa);
     std::size_t vistas = 0;
     const auto fim = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -90,13 +89,13 @@ TEST_F(TelaEd, CoberturaDeCargaFicaPorCimaDoQueSeConstroiDepois)
             for (int y = 5; y < tela->height(); y += 40) {
                 QWidget* w = tela->childAt(x, y);
                 ASSERT_TRUE(w == capa || capa->isAncestorOf(w))
-                    << "after " << tela->_etapas_ms.size() << " parts, at " << x << "," << y << ": "
+                    << "after " << ver(tela).etapas_ms().size() << " parts, at " << x << "," << y << ": "
                     << (w ? w->metaObject()->className() : "nothing");
             }
     }
     EXPECT_TRUE(capa.isNull()) << "the loading cover stayed";
-    EXPECT_GT(vistas, tela->_etapas_ms.size()) << "the cover was not looked at after every part";
-    ASSERT_TRUE(tela->_tabs && tela->entry_nome && tela->_btn_cancelar);
+    EXPECT_GT(vistas, ver(tela).etapas_ms().size()) << "the cover was not looked at after every part";
+    ASSERT_TRUE(ver(tela).tabs() && tela->entry_nome && ver(tela).btn_cancelar());
 }
 
 // Lifting a cover repaints what was under it. At the end of an opening or
@@ -113,7 +112,7 @@ TEST_F(TelaEd, CoberturasSaemAosPoucos)
             if (e->type() != QEvent::Paint || !tela || !o->isWidgetType()) return false;
             auto* w = static_cast<QWidget*>(o);
             if (!tela->isAncestorOf(w)) return false;
-            for (QWidget* c : {static_cast<QWidget*>(tela->_overlay_carga), static_cast<QWidget*>(tela->_cobertura_fase)})
+            for (QWidget* c : {static_cast<QWidget*>(ver(tela).overlay_carga()), static_cast<QWidget*>(ver(tela).cobertura_fase())})
                 if (c && (c == w || c->isAncestorOf(w))) return false;
             regiao += static_cast<QPaintEvent*>(e)->region().translated(w->mapTo(tela, QPoint(0, 0)));
             return false;
@@ -127,34 +126,34 @@ TEST_F(TelaEd, CoberturasSaemAosPoucos)
     };
     J exp = ger::criar("aula", "Aos poucos");
     exp["fases"] = J::array({fase("FR", {{"fr_valor", "3"}}, {fig("a.png")}), fase("VI", {{"vi_lista", "1, 2"}}, {fig("b.png")})});
-    app->_sw = 1920;
-    app->_sh = 1080;
+    app->sw_ = 1920;
+    app->sh_ = 1080;
     app->resize(1920, 1080);
     app->navegar("editor", {{"experimento", exp}});
-    auto* tela = qobject_cast<ed::TelaEditor*>(app->_frame_atual.data());
+    auto* tela = qobject_cast<ed::TelaEditor*>(app->frame_atual());
     ASSERT_TRUE(tela);
     pintura.tela = tela;
     for (const char* quando : {"opening", "switch"}) {
-        if (std::string(quando) == "switch") tela->_mudar_para_fase(1);
+        if (std::string(quando) == "switch") ver(tela).mudar_para_fase(1);
         double maior = 0;
         bool so_direita = false;
         const auto fim = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while ((tela->_fase_em_montagem() || tela->_overlay_carga) && std::chrono::steady_clock::now() < fim) {
+        while ((ver(tela).fase_em_montagem() || ver(tela).overlay_carga()) && std::chrono::steady_clock::now() < fim) {
             pintura.regiao = QRegion();
             QCoreApplication::processEvents();
             maior = std::max(maior, fracao(pintura.regiao, tela->size()));
-            const bool carga = tela->_overlay_carga && tela->_overlay_carga->isVisible();
-            const bool capa = tela->_cobertura_fase && tela->_cobertura_fase->isVisible();
-            if (!tela->_fase_em_montagem() || carga || !capa) continue;
+            const bool carga = ver(tela).overlay_carga() && ver(tela).overlay_carga()->isVisible();
+            const bool capa = ver(tela).cobertura_fase() && ver(tela).cobertura_fase()->isVisible();
+            if (!ver(tela).fase_em_montagem() || carga || !capa) continue;
             // The tabs are covered whole until the form is complete, then all but its right column.
-            ASSERT_TRUE(tela->_frame_fase_atual());
-            const QRect abas(tela->_tabs->mapTo(tela, QPoint(0, 0)), tela->_tabs->size());
-            const QRect r = tela->_cobertura_fase->geometry();
+            ASSERT_TRUE(tela->frame_fase_atual());
+            const QRect abas(ver(tela).tabs()->mapTo(tela, QPoint(0, 0)), ver(tela).tabs()->size());
+            const QRect r = ver(tela).cobertura_fase()->geometry();
             EXPECT_EQ(r.bottomRight(), abas.bottomRight()) << quando;
             if (r.left() == abas.left()) continue;
             so_direita = true;
-            EXPECT_TRUE(tela->_frame_fase_atual()->montada()) << quando;
-            EXPECT_EQ(r.left(), tela->_frame_fase_atual()->coluna_direita()->mapTo(tela, QPoint(0, 0)).x()) << quando;
+            EXPECT_TRUE(tela->frame_fase_atual()->montada()) << quando;
+            EXPECT_EQ(r.left(), tela->frame_fase_atual()->coluna_direita()->mapTo(tela, QPoint(0, 0)).x()) << quando;
         }
         // The last part's repaint comes in the turns after it.
         for (int i = 0; i < 20; ++i) {
@@ -162,9 +161,9 @@ TEST_F(TelaEd, CoberturasSaemAosPoucos)
             QCoreApplication::processEvents();
             maior = std::max(maior, fracao(pintura.regiao, tela->size()));
         }
-        ASSERT_FALSE(tela->_fase_em_montagem()) << quando;
-        EXPECT_TRUE(tela->_overlay_carga.isNull()) << quando;
-        EXPECT_TRUE(tela->_cobertura_fase.isNull() || tela->_cobertura_fase->isHidden()) << quando;
+        ASSERT_FALSE(ver(tela).fase_em_montagem()) << quando;
+        EXPECT_TRUE(ver(tela).overlay_carga().isNull()) << quando;
+        EXPECT_TRUE(ver(tela).cobertura_fase().isNull() || ver(tela).cobertura_fase()->isHidden()) << quando;
         EXPECT_TRUE(so_direita) << quando << ": the form's left column was never shown alone";
         EXPECT_GT(maior, 0.1) << quando << ": nothing was painted";
         EXPECT_LT(maior, 0.55) << quando << ": one turn painted that share of the screen";
@@ -179,21 +178,21 @@ TEST_F(TelaEd, TravadoSoSemModoResponsavelESemBotoesDeGravar)
     exp["fases"] = J::array({fase("FR", {{"fr_valor", "3"}}, {fig("a.png")})});
     auto* tela = abrir(exp);
     ASSERT_TRUE(tela);
-    EXPECT_TRUE(tela->_somente_leitura);
+    EXPECT_TRUE(ver(tela).somente_leitura());
     EXPECT_FALSE(tela->entry_nome->isEnabled());
-    EXPECT_EQ(tela->_btn_salvar, nullptr);
-    EXPECT_EQ(tela->_btn_salvar_ficar, nullptr);
-    EXPECT_TRUE(tela->_lbl_salvo.isNull());
-    EXPECT_NE(tela->_btn_pre_teste, nullptr);
-    EXPECT_FALSE(tela->_gravar());  // second barrier, silent
-    EXPECT_FALSE(tela->_box_erro_visivel);
+    EXPECT_EQ(ver(tela).btn_salvar(), nullptr);
+    EXPECT_EQ(ver(tela).btn_salvar_ficar(), nullptr);
+    EXPECT_TRUE(ver(tela).lbl_salvo().isNull());
+    EXPECT_NE(ver(tela).btn_pre_teste(), nullptr);
+    EXPECT_FALSE(ver(tela).gravar());  // second barrier, silent
+    EXPECT_FALSE(ver(tela).box_erro_visivel());
 
     app->sessao()["eh_responsavel"] = true;
     tela = abrir(exp);
     ASSERT_TRUE(tela);
-    EXPECT_FALSE(tela->_somente_leitura);
+    EXPECT_FALSE(ver(tela).somente_leitura());
     EXPECT_TRUE(tela->entry_nome->isEnabled());
-    EXPECT_NE(tela->_btn_salvar, nullptr);
+    EXPECT_NE(ver(tela).btn_salvar(), nullptr);
 }
 
 // The lab sync may lock an experiment after its card was drawn, or while it
@@ -217,22 +216,22 @@ TEST_F(TelaEd, TravaDoArmazemValeSobreOCartaoEAoGravar)
     ger::set_travado("aula", id, true);
     auto* tela = abrir(cartao);
     ASSERT_TRUE(tela);
-    EXPECT_TRUE(tela->_somente_leitura) << "opened from a stale card";
-    EXPECT_EQ(tela->_btn_salvar, nullptr);
+    EXPECT_TRUE(ver(tela).somente_leitura()) << "opened from a stale card";
+    EXPECT_EQ(ver(tela).btn_salvar(), nullptr);
 
     ger::set_travado("aula", id, false);
     tela = abrir(cartao);
     ASSERT_TRUE(tela);
-    ASSERT_FALSE(tela->_somente_leitura);
+    ASSERT_FALSE(ver(tela).somente_leitura());
     ger::set_travado("aula", id, true);  // a sync cycle under the open editor
     const J guardado = registro();
     tela->entry_nome->setText(QStringLiteral("Mudado em B"));
-    tela->_btn_salvar_ficar->click();
-    tela->_btn_salvar->click();
+    ver(tela).btn_salvar_ficar()->click();
+    ver(tela).btn_salvar()->click();
     vt_app_teste::esvaziar_fila();
     EXPECT_EQ(dialogos_, (std::vector<std::string>(2, t("editor.erro_travado"))));
-    EXPECT_EQ(app->_tela_atual, "editor") << "Save must not leave as if it had saved";
-    EXPECT_TRUE(tela->_lbl_salvo->text().isEmpty());
+    EXPECT_EQ(app->tela_atual(), "editor") << "Save must not leave as if it had saved";
+    EXPECT_TRUE(ver(tela).lbl_salvo()->text().isEmpty());
     EXPECT_EQ(registro(), guardado) << "nothing may be written";
 
     // The Responsible Professor saves a locked experiment, and it stays locked.
@@ -241,7 +240,7 @@ TEST_F(TelaEd, TravaDoArmazemValeSobreOCartaoEAoGravar)
     tela = abrir(cartao);
     ASSERT_TRUE(tela);
     tela->entry_nome->setText(QStringLiteral("Mudado pelo responsavel"));
-    tela->_btn_salvar_ficar->click();
+    ver(tela).btn_salvar_ficar()->click();
     EXPECT_TRUE(dialogos_.empty());
     EXPECT_EQ(registro()["nome"], "Mudado pelo responsavel");
     EXPECT_EQ(registro()["travado"], true);
@@ -256,18 +255,18 @@ TEST_F(TelaEd, NovoSalvoDuasVezesEUmSoRegistro)
 {
     auto* tela = abrir();
     ASSERT_TRUE(tela);
-    tela->_salvar_e_ficar();
-    EXPECT_TRUE(tela->_box_erro_visivel);  // no name yet
-    EXPECT_EQ(tela->_box_erro->toPlainText().toStdString(), t("editor.erro_nome"));
+    ver(tela).salvar_e_ficar();
+    EXPECT_TRUE(ver(tela).box_erro_visivel());  // no name yet
+    EXPECT_EQ(ver(tela).box_erro()->toPlainText().toStdString(), t("editor.erro_nome"));
     EXPECT_TRUE(ger::listar("aula").empty());
 
     tela->entry_nome->setText(QStringLiteral("  Primeiro  "));
-    tela->_form_fase->mini_grade->_ao_confirmar({fig("a.png")});
-    tela->_salvar_e_ficar();
-    EXPECT_FALSE(tela->_box_erro_visivel) << tela->_box_erro->toPlainText().toStdString();
-    EXPECT_FALSE(tela->_lbl_salvo->text().isEmpty());
+    ver(tela).form_fase()->mini_grade->ao_confirmar({fig("a.png")});
+    ver(tela).salvar_e_ficar();
+    EXPECT_FALSE(ver(tela).box_erro_visivel()) << ver(tela).box_erro()->toPlainText().toStdString();
+    EXPECT_FALSE(ver(tela).lbl_salvo()->text().isEmpty());
     tela->entry_nome->setText(QStringLiteral("Renomeado"));
-    tela->_salvar_e_ficar();
+    ver(tela).salvar_e_ficar();
     const auto lista = ger::listar("aula");
     ASSERT_EQ(lista.size(), 1u);
     EXPECT_EQ(lista[0]["nome"], "Renomeado");
@@ -284,34 +283,34 @@ TEST_F(TelaEd, RemoverEMoverMantemAFaseAberta)
     ASSERT_TRUE(tela);
     const auto esquemas = [tela] {
         std::string s;
-        for (const auto& f : tela->_dados_fases) s += f.value("esquema", std::string("?")) + " ";
+        for (const auto& f : ver(tela).dados_fases()) s += f.value("esquema", std::string("?")) + " ";
         return s;
     };
-    tela->_mudar_para_fase(1);
-    tela->_remover_fase(0);
-    ASSERT_TRUE(tela->_balao);
-    EXPECT_EQ(tela->_lista_fases->_marcada_atual(), std::optional<int>(0));
-    tela->_fechar_balao();  // No: nothing removed, row unmarked
+    ver(tela).mudar_para_fase(1);
+    ver(tela).remover_fase(0);
+    ASSERT_TRUE(ver(tela).balao());
+    EXPECT_EQ(ver(tela).lista_fases()->marcada_atual(), std::optional<int>(0));
+    ver(tela).fechar_balao();  // No: nothing removed, row unmarked
     EXPECT_EQ(esquemas(), "FR VR FI DRL ");
-    EXPECT_EQ(tela->_lista_fases->_marcada_atual(), std::nullopt);
+    EXPECT_EQ(ver(tela).lista_fases()->marcada_atual(), std::nullopt);
 
-    tela->_remover_fase(0);
-    auto* sim = tela->_balao->findChildren<QPushButton*>().back();
+    ver(tela).remover_fase(0);
+    auto* sim = ver(tela).balao()->findChildren<QPushButton*>().back();
     sim->click();
     EXPECT_EQ(esquemas(), "VR FI DRL ");
-    EXPECT_EQ(tela->_fase_selecionada, 0);  // the same phase, one number lower
-    EXPECT_EQ(tela->_frame_fase_atual()->_indice_fase(), 1);
+    EXPECT_EQ(ver(tela).fase_selecionada(), 0);  // the same phase, one number lower
+    EXPECT_EQ(tela->frame_fase_atual()->indice_fase(), 1);
 
-    tela->_mover_fase(0, +1);
+    ver(tela).mover_fase(0, +1);
     EXPECT_EQ(esquemas(), "FI VR DRL ");
-    EXPECT_EQ(tela->_fase_selecionada, 1);
-    tela->_mover_fase(2, +1);  // past the end: nothing
+    EXPECT_EQ(ver(tela).fase_selecionada(), 1);
+    ver(tela).mover_fase(2, +1);  // past the end: nothing
     EXPECT_EQ(esquemas(), "FI VR DRL ");
 
-    while (tela->_dados_fases.size() < 10) tela->_adicionar_fase();
-    EXPECT_EQ(tela->_fase_selecionada, 9);
-    tela->_adicionar_fase();
-    EXPECT_EQ(tela->_dados_fases.size(), 10u);
+    while (ver(tela).dados_fases().size() < 10) ver(tela).adicionar_fase();
+    EXPECT_EQ(ver(tela).fase_selecionada(), 9);
+    ver(tela).adicionar_fase();
+    EXPECT_EQ(ver(tela).dados_fases().size(), 10u);
     ASSERT_EQ(dialogos_.size(), 1u);
     EXPECT_EQ(dialogos_[0], t("editor.limite_fases"));
     // The record handed to the editor keeps its own phases.
@@ -344,7 +343,7 @@ TEST_F(TelaEd, FaseAindaEmMontagemGuardaOsSeusValores)
     // for a while could build the whole phase before it is read mid-way.
     const auto rodar_partes = [](ed::TelaEditor* tela, std::size_t feitas) {
         const auto fim = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (tela->_etapas_ms.size() < feitas && std::chrono::steady_clock::now() < fim)
+        while (ver(tela).etapas_ms().size() < feitas && std::chrono::steady_clock::now() < fim)
             QCoreApplication::processEvents();
     };
     // What phase 2 becomes when its form was complete: in the list, and in the store.
@@ -352,12 +351,12 @@ TEST_F(TelaEd, FaseAindaEmMontagemGuardaOsSeusValores)
     {
         auto* tela = abrir(salvo);
         ASSERT_TRUE(tela);
-        tela->_mudar_para_fase(1);
-        ASSERT_TRUE(vt_app_teste::esperar_ate([tela] { return !tela->_fase_em_montagem(); }, std::chrono::seconds(5)));
-        ASSERT_TRUE(tela->_gravar());
+        ver(tela).mudar_para_fase(1);
+        ASSERT_TRUE(vt_app_teste::esperar_ate([tela] { return !ver(tela).fase_em_montagem(); }, std::chrono::seconds(5)));
+        ASSERT_TRUE(ver(tela).gravar());
         ASSERT_FALSE(ger::listar("aula").empty());
         gravado = ger::listar("aula")[0]["fases"][1];
-        em_memoria = tela->_dados_fases[1];
+        em_memoria = ver(tela).dados_fases()[1];
     }
     // The phase's own values, not the form's defaults nor phase 1's tabs.
     EXPECT_EQ(em_memoria["esquema"], "VI");
@@ -377,28 +376,28 @@ TEST_F(TelaEd, FaseAindaEmMontagemGuardaOsSeusValores)
         for (std::size_t feitas : {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{6}, std::size_t{8}}) {
             auto* tela = abrir(salvo);
             ASSERT_TRUE(tela);
-            tela->_mudar_para_fase(1);
-            ASSERT_TRUE(tela->_fase_em_montagem());
-            EXPECT_TRUE(tela->_cobertura_fase && tela->_cobertura_fase->isVisible());
+            ver(tela).mudar_para_fase(1);
+            ASSERT_TRUE(ver(tela).fase_em_montagem());
+            EXPECT_TRUE(ver(tela).cobertura_fase() && ver(tela).cobertura_fase()->isVisible());
             rodar_partes(tela, feitas);
-            ASSERT_TRUE(tela->_fase_em_montagem()) << "built before it could be read mid-way";
-            const std::string quando = std::string(modo) + " after " + std::to_string(tela->_etapas_ms.size()) + " parts";
+            ASSERT_TRUE(ver(tela).fase_em_montagem()) << "built before it could be read mid-way";
+            const std::string quando = std::string(modo) + " after " + std::to_string(ver(tela).etapas_ms().size()) + " parts";
             if (std::string(modo) == "trocar") {
-                tela->_mudar_para_fase(0);
-                igual(tela->_dados_fases[1], em_memoria, quando);
+                ver(tela).mudar_para_fase(0);
+                igual(ver(tela).dados_fases()[1], em_memoria, quando);
             } else if (std::string(modo) == "gravar") {
-                ASSERT_TRUE(tela->_gravar()) << tela->_box_erro->toPlainText().toStdString();
+                ASSERT_TRUE(ver(tela).gravar()) << ver(tela).box_erro()->toPlainText().toStdString();
                 ASSERT_FALSE(ger::listar("aula").empty());
                 igual(ger::listar("aula")[0]["fases"][1], gravado, quando);
             } else {
-                tela->_tabs->setCurrentWidget(tela->_aba("editor.aba_visao_geral"));
-                igual(tela->_dados_fases[1], em_memoria, quando);
+                ver(tela).tabs()->setCurrentWidget(ver(tela).aba("editor.aba_visao_geral"));
+                igual(ver(tela).dados_fases()[1], em_memoria, quando);
             }
             // Whatever was interrupted, nothing is left half-built or covered.
-            EXPECT_TRUE(vt_app_teste::esperar_ate([tela] { return !tela->_fase_em_montagem(); }, std::chrono::seconds(5)));
-            EXPECT_TRUE(tela->_cobertura_fase.isNull() || tela->_cobertura_fase->isHidden());
-            ASSERT_TRUE(tela->_frame_fase_atual());
-            EXPECT_TRUE(tela->_frame_fase_atual()->montada());
+            EXPECT_TRUE(vt_app_teste::esperar_ate([tela] { return !ver(tela).fase_em_montagem(); }, std::chrono::seconds(5)));
+            EXPECT_TRUE(ver(tela).cobertura_fase().isNull() || ver(tela).cobertura_fase()->isHidden());
+            ASSERT_TRUE(tela->frame_fase_atual());
+            EXPECT_TRUE(tela->frame_fase_atual()->montada());
         }
     }
 }
@@ -408,21 +407,21 @@ TEST_F(TelaEd, BalaoSoFechaPorCliqueDepoisDeArmadoEUmDeCadaVez)
     auto* tela = abrir();
     ASSERT_TRUE(tela);
     int fechou1 = 0, fechou2 = 0, sim2 = 0;
-    tela->_confirmar_em_balao("Um?\n\ndetalhe", [] {}, std::nullopt, [&] { ++fechou1; });
+    ver(tela).confirmar_em_balao("Um?\n\ndetalhe", [] {}, std::nullopt, [&] { ++fechou1; });
     const QPoint fora = tela->mapToGlobal(QPoint(5, 5));
-    tela->_clique_fora_do_balao(fora);
-    EXPECT_TRUE(tela->_balao) << "a press within 50 ms must not close it";
-    tela->_confirmar_em_balao("Dois?", [&] { ++sim2; }, std::nullopt, [&] { ++fechou2; }, "#7C2D2F");
+    ver(tela).clique_fora_do_balao(fora);
+    EXPECT_TRUE(ver(tela).balao()) << "a press within 50 ms must not close it";
+    ver(tela).confirmar_em_balao("Dois?", [&] { ++sim2; }, std::nullopt, [&] { ++fechou2; }, "#7C2D2F");
     EXPECT_EQ(fechou1, 1);
-    ASSERT_TRUE(vt_app_teste::esperar_ate([tela] { return tela->_balao_armado; }, std::chrono::seconds(2)));
-    tela->_clique_fora_do_balao(tela->_balao->mapToGlobal(QPoint(3, 3)));
-    EXPECT_TRUE(tela->_balao) << "a press on the balloon keeps it";
+    ASSERT_TRUE(vt_app_teste::esperar_ate([tela] { return ver(tela).balao_armado(); }, std::chrono::seconds(2)));
+    ver(tela).clique_fora_do_balao(ver(tela).balao()->mapToGlobal(QPoint(3, 3)));
+    EXPECT_TRUE(ver(tela).balao()) << "a press on the balloon keeps it";
     // Escape with a balloon open only closes it.
-    tela->_confirmar_cancelar();
-    EXPECT_FALSE(tela->_balao);
+    ver(tela).confirmar_cancelar();
+    EXPECT_FALSE(ver(tela).balao());
     EXPECT_EQ(fechou2, 1);
     EXPECT_EQ(sim2, 0);
-    EXPECT_TRUE(tela->_dlg_sair.isNull());
+    EXPECT_TRUE(ver(tela).dlg_sair().isNull());
     EXPECT_EQ(fechou1, 1);
 }
 
@@ -430,34 +429,34 @@ TEST_F(TelaEd, TextoEntreFasesVoltaAoRegistroDaFase)
 {
     auto* tela = abrir();
     ASSERT_TRUE(tela);
-    tela->_var_tipo_entre->set("Só texto");
-    tela->_ao_mudar_tipo_entre("Só texto");
-    ASSERT_TRUE(tela->_galeria_entre);
-    EXPECT_FALSE(tela->_galeria_entre->isHidden());
-    tela->_salvar_fase_atual();
-    EXPECT_EQ(tela->_dados_fases[0]["tipo_entre_fases"], "Só texto");
-    EXPECT_EQ(tela->_dados_fases[0]["texto_entre_fases"], t("editor.fase_concluida_padrao"));
-    tela->_var_tipo_entre->set("Sem texto");
-    tela->_ao_mudar_tipo_entre("Sem texto");
-    EXPECT_TRUE(tela->_galeria_entre->isHidden());
-    tela->_salvar_fase_atual();
-    EXPECT_EQ(tela->_dados_fases[0]["texto_entre_fases"], "");
+    ver(tela).var_tipo_entre()->set("Só texto");
+    ver(tela).ao_mudar_tipo_entre("Só texto");
+    ASSERT_TRUE(ver(tela).galeria_entre());
+    EXPECT_FALSE(ver(tela).galeria_entre()->isHidden());
+    ver(tela).salvar_fase_atual();
+    EXPECT_EQ(ver(tela).dados_fases()[0]["tipo_entre_fases"], "Só texto");
+    EXPECT_EQ(ver(tela).dados_fases()[0]["texto_entre_fases"], t("editor.fase_concluida_padrao"));
+    ver(tela).var_tipo_entre()->set("Sem texto");
+    ver(tela).ao_mudar_tipo_entre("Sem texto");
+    EXPECT_TRUE(ver(tela).galeria_entre()->isHidden());
+    ver(tela).salvar_fase_atual();
+    EXPECT_EQ(ver(tela).dados_fases()[0]["texto_entre_fases"], "");
 }
 
 TEST_F(TelaEd, MudarEsquemaParaExtGuardaOMais1)
 {
     auto* tela = abrir();
     ASSERT_TRUE(tela);
-    tela->_rc_ao_mudar_esquema("EXT");
-    const auto rc = tela->_rc_atual();
+    tela->rc_ao_mudar_esquema("EXT");
+    const auto rc = ver(tela).rc_atual();
     ASSERT_TRUE(rc);
     EXPECT_EQ((*rc)["espiral"], false);
     EXPECT_EQ((*rc)["som"], false);
     EXPECT_EQ((*rc)["mais1"], true);
-    EXPECT_EQ(tela->_rc_esquema, std::optional<std::string>("EXT"));
-    tela->_rc_ao_mudar_esquema("CRF");
-    EXPECT_EQ((*tela->_rc_atual())["som"], true);
-    EXPECT_EQ((*tela->_rc_atual())["sons"], J({1, 4, 8}));
+    EXPECT_EQ(ver(tela).rc_esquema(), std::optional<std::string>("EXT"));
+    tela->rc_ao_mudar_esquema("CRF");
+    EXPECT_EQ((*ver(tela).rc_atual())["som"], true);
+    EXPECT_EQ((*ver(tela).rc_atual())["sons"], J({1, 4, 8}));
 }
 
 // The sound buttons take their look from the choice: chosen ones navy, the
@@ -466,9 +465,9 @@ TEST_F(TelaEd, SonsEscolhidosPintadosNosBotoes)
 {
     auto* tela = abrir();
     ASSERT_TRUE(tela);
-    ASSERT_EQ(tela->_rc_sons, std::vector<int>({1, 4, 8}));
+    ASSERT_EQ(ver(tela).rc_sons(), std::vector<int>({1, 4, 8}));
     auto fundo = [&](int n) {
-        QPushButton* b = tela->_rc_btns_sons.at(n);
+        QPushButton* b = ver(tela).rc_btns_sons().at(n);
         const QImage img = b->grab().toImage();
         return img.pixelColor(b->width() / 4, b->height() / 4).name().toStdString();
     };
@@ -477,8 +476,8 @@ TEST_F(TelaEd, SonsEscolhidosPintadosNosBotoes)
         const bool escolhido = n == 1 || n == 4 || n == 8;
         EXPECT_EQ(fundo(n) == navy, escolhido) << n;
     }
-    tela->_rc_alternar_som(4);
-    ASSERT_EQ(tela->_rc_sons, std::vector<int>({1, 8}));
+    ver(tela).rc_alternar_som(4);
+    ASSERT_EQ(ver(tela).rc_sons(), std::vector<int>({1, 8}));
     EXPECT_NE(fundo(4), navy);
     EXPECT_EQ(fundo(8), navy);
 }
@@ -489,10 +488,10 @@ TEST_F(TelaEd, PreTesteVaiEVoltaComAsEdicoes)
     ASSERT_TRUE(tela);
     tela->entry_nome->setText(QStringLiteral("Ensaio"));
     tela->entry_descricao->setPlainText(QStringLiteral("\n\nrascunho\n"));
-    tela->_galeria_instrucoes->_texto_atual = "Leia com calma.";  // the instructions screen then waits
-    tela->_form_fase->mini_grade->_ao_confirmar({fig("b.png")});
-    tela->_pre_teste();
-    EXPECT_EQ(app->_tela_atual, "instrucoes");
+    ver(ver(tela).galeria_instrucoes()).texto_atual() = "Leia com calma.";  // the instructions screen then waits
+    ver(tela).form_fase()->mini_grade->ao_confirmar({fig("b.png")});
+    ver(tela).pre_teste();
+    EXPECT_EQ(app->tela_atual(), "instrucoes");
     EXPECT_EQ(app->sessao()["pre_teste"], true);
     EXPECT_EQ(app->sessao()["pre_teste_origem"], "editor");
     const J rec = app->sessao()["experimento"];
@@ -505,9 +504,9 @@ TEST_F(TelaEd, PreTesteVaiEVoltaComAsEdicoes)
     ASSERT_TRUE(tela);
     EXPECT_EQ(tela->entry_nome->text(), QStringLiteral("Ensaio"));
     EXPECT_EQ(tela->entry_descricao->toPlainText(), QStringLiteral("rascunho"));
-    ASSERT_EQ(tela->_dados_fases.size(), 1u);
-    EXPECT_EQ(tela->_dados_fases[0]["num_figuras"], 1);
-    ASSERT_TRUE(tela->_gravar());
+    ASSERT_EQ(ver(tela).dados_fases().size(), 1u);
+    EXPECT_EQ(ver(tela).dados_fases()[0]["num_figuras"], 1);
+    ASSERT_TRUE(ver(tela).gravar());
     EXPECT_EQ(ger::listar("aula").size(), 1u);  // a null id creates
 }
 
@@ -516,22 +515,22 @@ TEST_F(TelaEd, SairPerguntaENaoGrava)
     auto* tela = abrir();
     ASSERT_TRUE(tela);
     tela->entry_nome->setText(QStringLiteral("Descartado"));
-    tela->_confirmar_cancelar();
-    ASSERT_TRUE(tela->_dlg_sair);
-    tela->_dlg_sair->close();  // the close box answers No
-    vt_app_teste::esperar_ate([tela] { return tela->_dlg_sair.isNull(); }, std::chrono::seconds(2));
-    EXPECT_EQ(app->_tela_atual, "editor");
+    ver(tela).confirmar_cancelar();
+    ASSERT_TRUE(ver(tela).dlg_sair());
+    ver(tela).dlg_sair()->close();  // the close box answers No
+    vt_app_teste::esperar_ate([tela] { return ver(tela).dlg_sair().isNull(); }, std::chrono::seconds(2));
+    EXPECT_EQ(app->tela_atual(), "editor");
     EXPECT_EQ(tela->entry_nome->text(), QStringLiteral("Descartado"));
 
-    tela->_confirmar_cancelar();
-    ASSERT_TRUE(tela->_dlg_sair);
-    auto botoes = tela->_dlg_sair->findChildren<QPushButton*>();
+    ver(tela).confirmar_cancelar();
+    ASSERT_TRUE(ver(tela).dlg_sair());
+    auto botoes = ver(tela).dlg_sair()->findChildren<QPushButton*>();
     ASSERT_EQ(botoes.size(), 2u);
     botoes[1]->click();  // Yes
-    EXPECT_TRUE(tela->_saindo);
-    tela->_confirmar_cancelar();  // ignored while leaving
-    EXPECT_TRUE(tela->_dlg_sair.isNull());
-    ASSERT_TRUE(vt_app_teste::esperar_ate([] { return app->_tela_atual == "experimentos"; }, std::chrono::seconds(3)));
+    EXPECT_TRUE(ver(tela).saindo());
+    ver(tela).confirmar_cancelar();  // ignored while leaving
+    EXPECT_TRUE(ver(tela).dlg_sair().isNull());
+    ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return app->tela_atual() == "experimentos"; }, std::chrono::seconds(3)));
     EXPECT_TRUE(ger::listar("aula").empty());
 }
 
@@ -539,11 +538,11 @@ TEST_F(TelaEd, VisaoGeralGuardaAFaseAbertaAntes)
 {
     auto* tela = abrir();
     ASSERT_TRUE(tela);
-    tela->_form_fase->mini_grade->_ao_confirmar({fig("a.png"), fig("b.png")});
-    tela->_tabs->setCurrentWidget(tela->_aba("editor.aba_visao_geral"));
-    EXPECT_EQ(tela->_dados_fases[0]["num_figuras"], 2);
+    ver(tela).form_fase()->mini_grade->ao_confirmar({fig("a.png"), fig("b.png")});
+    ver(tela).tabs()->setCurrentWidget(ver(tela).aba("editor.aba_visao_geral"));
+    EXPECT_EQ(ver(tela).dados_fases()[0]["num_figuras"], 2);
     bool achou = false;
-    for (auto* l : tela->_aba("editor.aba_visao_geral")->findChildren<QLabel*>())
+    for (auto* l : ver(tela).aba("editor.aba_visao_geral")->findChildren<QLabel*>())
         achou = achou || l->text().startsWith(QStringLiteral("F01  CRF"));
     EXPECT_TRUE(achou);
 }
@@ -563,12 +562,12 @@ TEST_F(TelaEd, SobreposicaoDeFigurasSoDevolveOAcervoEAoConfirmar)
         ++chamadas;
         recebido = l;
     };
-    tela->_abrir_galeria_overlay({fig("a.png")}, pegar);
-    ASSERT_TRUE(tela->_overlay_galeria);
+    tela->abrir_galeria_overlay({fig("a.png")}, pegar);
+    ASSERT_TRUE(ver(tela).overlay_galeria());
     // Cancel: the first footer button; nothing is handed back.
     QPushButton* cancelar = nullptr;
     QPushButton* confirmar = nullptr;
-    for (auto* b : tela->_overlay_galeria->findChildren<QPushButton*>()) {
+    for (auto* b : ver(tela).overlay_galeria()->findChildren<QPushButton*>()) {
         if (b->text() == QString::fromStdString(t("comum.cancelar"))) cancelar = b;
         if (b->text() == QString::fromStdString(t("comum.confirmar"))) confirmar = b;
     }
@@ -576,8 +575,8 @@ TEST_F(TelaEd, SobreposicaoDeFigurasSoDevolveOAcervoEAoConfirmar)
     cancelar->click();
     EXPECT_EQ(chamadas, 0);
 
-    tela->_abrir_galeria_overlay({fora.string(), fig("b.png")}, pegar);
-    for (auto* b : tela->_overlay_galeria->findChildren<QPushButton*>())
+    tela->abrir_galeria_overlay({fora.string(), fig("b.png")}, pegar);
+    for (auto* b : ver(tela).overlay_galeria()->findChildren<QPushButton*>())
         if (b->text() == QString::fromStdString(t("comum.confirmar"))) confirmar = b;
     confirmar->click();
     EXPECT_EQ(chamadas, 1);
@@ -595,17 +594,17 @@ TEST_F(TelaEd, CapturasDasAbas)
             veltramond::base::i18n::carregar(idioma);
             auto* tela = abrir(exp, w, h);
             ASSERT_TRUE(tela);
-            for (int i = 0; i < tela->_tabs->count(); ++i) {
-                tela->_tabs->setCurrentIndex(i);
+            for (int i = 0; i < ver(tela).tabs()->count(); ++i) {
+                ver(tela).tabs()->setCurrentIndex(i);
                 vt_app_teste::esvaziar_fila();
                 capturar(tela, "editor_" + std::to_string(w) + "_" + idioma + "_aba" + std::to_string(i + 1) + ".png");
             }
-            tela->_remover_fase(1);
+            ver(tela).remover_fase(1);
             capturar(tela, "editor_" + std::to_string(w) + "_" + idioma + "_balao.png");
-            tela->_fechar_balao();
-            tela->_abrir_galeria_overlay({fig("a.png")}, [](const std::vector<std::string>&) {});
+            ver(tela).fechar_balao();
+            tela->abrir_galeria_overlay({fig("a.png")}, [](const std::vector<std::string>&) {});
             // The thumbnails are made on worker threads and handed back.
-            EXPECT_TRUE(ed::_THUMB_EXECUTOR().waitForDone(30000));
+            EXPECT_TRUE(gl::_THUMB_EXECUTOR().waitForDone(30000));
             vt_app_teste::esvaziar_fila();
             capturar(tela, "editor_" + std::to_string(w) + "_" + idioma + "_galeria.png");
         }
@@ -639,25 +638,25 @@ TEST_F(TelaEd, MenusMostramAEscolhaInteira)
         for (const char* idioma : {"pt", "en", "es"}) {
             veltramond::base::i18n::carregar(idioma);
             auto* tela = abrir(exp, w, h);
-            ASSERT_TRUE(tela && tela->_form_fase);
+            ASSERT_TRUE(tela && ver(tela).form_fase());
             const std::string onde = std::string(idioma) + " " + std::to_string(w) + "x" + std::to_string(h);
-            tela->_tabs->setCurrentIndex(3);
-            ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return tela->_form_fase->_opt_figura_fixa->isVisible(); }, std::chrono::seconds(5)))
+            ver(tela).tabs()->setCurrentIndex(3);
+            ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return ver(ver(tela).form_fase()).opt_figura_fixa()->isVisible(); }, std::chrono::seconds(5)))
                 << onde;
-            EXPECT_EQ(tela->_form_fase->_opt_figura_fixa->get(), "quadrado_vermelho.png") << onde;
-            EXPECT_EQ(vt_teste::texto_cortado(tela->_form_fase->_opt_figura_fixa), "") << onde;
+            EXPECT_EQ(ver(ver(tela).form_fase()).opt_figura_fixa()->get(), "quadrado_vermelho.png") << onde;
+            EXPECT_EQ(vt_teste::texto_cortado(ver(ver(tela).form_fase()).opt_figura_fixa()), "") << onde;
 
-            tela->_tabs->setCurrentIndex(5);
+            ver(tela).tabs()->setCurrentIndex(5);
             ut::DropdownI18n* tipos = nullptr;
             for (auto* m : tela->findChildren<ut::DropdownI18n*>())
-                if (m->var_chave() == tela->_var_tipo_entre) tipos = m;
+                if (m->var_chave() == ver(tela).var_tipo_entre()) tipos = m;
             ASSERT_NE(tipos, nullptr) << onde;
             ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return tipos->isVisible(); }, std::chrono::seconds(5))) << onde;
             for (const char* tipo : {"Sem texto", "Só texto", "Texto + caixa de resposta"}) {
-                tela->_var_tipo_entre->set(tipo);
+                ver(tela).var_tipo_entre()->set(tipo);
                 EXPECT_EQ(vt_teste::texto_cortado(tipos), "") << onde << " " << tipo;
             }
-            tela->_var_tipo_entre->set("Sem texto");
+            ver(tela).var_tipo_entre()->set("Sem texto");
             app->navegar("perfil");
         }
     veltramond::base::i18n::carregar("pt");

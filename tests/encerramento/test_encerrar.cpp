@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -22,12 +23,21 @@
 #include "telas/encerramento/tela_encerramento.h"
 #include "base/i18n.h"
 #include "telas/execucao/tela_execucao.h"
+#include "sessao/vista_tela_execucao.h"
 
 using namespace veltramond::telas::encerramento; using namespace veltramond::telas::execucao;
 using namespace veltramond::sessao;
 namespace enc = veltramond::telas::encerramento;
 namespace encerramento = veltramond::telas::encerramento;
 using Json = nlohmann::ordered_json;
+
+namespace veltramond::telas::encerramento {
+// The end screen's exit and its hold, private to the screen.
+struct TelaEncerramentoTeste {
+    static void encerrar(TelaEncerramento& t) { t._encerrar(); }
+    static bool& bloqueado(TelaEncerramento& t) { return t._bloqueado_nuvem; }
+};
+}  // namespace veltramond::telas::encerramento
 
 namespace {
 
@@ -37,6 +47,12 @@ std::string ler(const std::string& p) {
     ss << f.rdbuf();
     return ss.str();
 }
+
+// The e-mail form's parts, by their names.
+QLineEdit* email_entrada(QWidget* f) { return f->findChild<QLineEdit*>(QStringLiteral("entry_email")); }
+QPushButton* email_enviar(QWidget* f) { return f->findChild<QPushButton*>(QStringLiteral("btn_enviar_email")); }
+QPushButton* email_fechar(QWidget* f) { return f->findChild<QPushButton*>(QStringLiteral("btn_fechar_email")); }
+QLabel* email_rotulo(QWidget* f) { return f->findChild<QLabel*>(QStringLiteral("lbl_email")); }
 
 // The stand-in window, maximised, its session empty to start with; keeps
 // the usage events the end of a session sends.
@@ -64,11 +80,17 @@ struct Encerrar : ::testing::Test {
     std::filesystem::path pasta;
     std::vector<std::string> erros;
     int fechamentos = 0;
+    // The ending of the open session, and the seams of the next one (they
+    // carry over from one session of a test to the next).
+    std::shared_ptr<FimDeSessao> fluxo;
+    Costuras costuras_;
+
+    Costuras& costuras() { return fluxo ? fluxo->costuras() : costuras_; }
 
     void SetUp() override {
         veltramond::base::i18n::carregar("pt");
         pasta = vt_teste::nova_pasta() / "resultados";
-        auto& c = enc::costuras();
+        auto& c = costuras();
         c = {};
         c.pasta_resultados = [this]() { return pasta.string(); };
         c.agora = []() { return QDateTime(QDate(2026, 3, 5), QTime(10, 7, 2)); };
@@ -77,7 +99,6 @@ struct Encerrar : ::testing::Test {
     }
     void TearDown() override {
         delete tela;
-        enc::costuras() = {};
     }
     // An experiment without phases ends as soon as it starts.
     void abrir(bool pre_teste, Json fases = Json::array()) {
@@ -90,14 +111,15 @@ struct Encerrar : ::testing::Test {
                             {"pre_teste_origem", "editor"}};
         auto t = std::make_unique<TempoSimulado>();
         tempo = t.get();
-        tela = new TelaExecucao(app, std::move(t));
+        fluxo = std::make_shared<FimDeSessao>(*app, costuras());
+        tela = new TelaExecucao(*app, std::move(t), nullptr, fluxo);
     }
     // A student's end screen with its session file, shown at sw x sh.
     std::unique_ptr<TelaEncerramento> tela_final(int sw, int sh) {
         app->largura = sw;
         app->altura = sh;
         app->sessao_ = Json{{"perfil", "aluno"}, {"nome_ficticio", "Lua"}, {"csv_caminho", (pasta / "x.csv").string()}};
-        auto t = std::make_unique<TelaEncerramento>(app, std::make_unique<TempoSimulado>());
+        auto t = std::make_unique<TelaEncerramento>(*app, std::make_unique<TempoSimulado>(), PainelNuvem::Opcoes{}, costuras());
         t->setGeometry(0, 0, sw, sh);
         t->show();
         return t;
@@ -108,7 +130,7 @@ struct Encerrar : ::testing::Test {
 
 TEST_F(Encerrar, SessaoNormalGravaArquivoEVaiParaATelaFinal) {
     abrir(false);
-    enc::encerrar_experimento(*tela, *app);
+    fluxo->encerrada(tela->sessao_encerrada());
     const std::string caminho = app->sessao_["csv_caminho"].get<std::string>();
     EXPECT_EQ(std::filesystem::path(caminho), pasta / "Lua_Azul_20260305_100702.csv");
     const std::string csv = ler(caminho);
@@ -124,10 +146,46 @@ TEST_F(Encerrar, SessaoNormalGravaArquivoEVaiParaATelaFinal) {
     EXPECT_TRUE(erros.empty());
 }
 
+// Each ending asks its own seams, given when it was built: two sessions
+// ended side by side write where their own seams say, and the seams that the
+// main window hands to the endings it builds are not read.
+TEST_F(Encerrar, CadaFimUsaAsCosturasQueRecebeu) {
+    const auto outra = pasta.parent_path() / "outra";
+    const auto da_janela = pasta.parent_path() / "da_janela";
+    int da_janela_lidas = 0;
+    auto& nav = costuras_da_navegacao();
+    nav.pasta_resultados = [&]() {
+        ++da_janela_lidas;
+        return da_janela.string();
+    };
+    nav.agora = [&]() {
+        ++da_janela_lidas;
+        return QDateTime(QDate(2030, 1, 1), QTime(0, 0, 0));
+    };
+    abrir(false);
+    Costuras c2 = costuras();
+    c2.pasta_resultados = [&]() { return outra.string(); };
+    c2.agora = []() { return QDateTime(QDate(2026, 3, 5), QTime(11, 0, 0)); };
+    auto fluxo2 = std::make_shared<FimDeSessao>(*app, c2);
+    auto* tela2 = new TelaExecucao(*app, std::make_unique<TempoSimulado>(), nullptr, fluxo2);
+    fluxo->encerrada(tela->sessao_encerrada());
+    const std::string primeiro = app->sessao_["csv_caminho"].get<std::string>();
+    fluxo2->encerrada(tela2->sessao_encerrada());
+    const std::string segundo = app->sessao_["csv_caminho"].get<std::string>();
+    delete tela2;
+    costuras_da_navegacao() = {};
+    EXPECT_EQ(std::filesystem::path(primeiro), pasta / "Lua_Azul_20260305_100702.csv");
+    EXPECT_EQ(std::filesystem::path(segundo), outra / "Lua_Azul_20260305_110000.csv");
+    EXPECT_TRUE(std::filesystem::exists(primeiro));
+    EXPECT_TRUE(std::filesystem::exists(segundo));
+    EXPECT_EQ(da_janela_lidas, 0);
+    EXPECT_FALSE(std::filesystem::exists(da_janela));
+}
+
 TEST_F(Encerrar, FechamentoDaJanelaGravaEEncerraOPrograma) {
     abrir(false);
-    tela->_fechar_apos_salvar = true;
-    enc::encerrar_experimento(*tela, *app);
+    fluxo->fechar_programa_ao_fim(true);
+    fluxo->encerrada(tela->sessao_encerrada());
     EXPECT_TRUE(std::filesystem::exists(app->sessao_["csv_caminho"].get<std::string>()));
     EXPECT_EQ(fechamentos, 1);
     EXPECT_TRUE(app->navegacoes.empty());
@@ -152,28 +210,28 @@ TEST_F(Encerrar, FalhaDeGravacaoGuardaNaRecuperacaoEOfereceCopia) {
         app->navegacoes.clear();
         fechamentos = 0;
         abrir(false);
-        tela->_fechar_apos_salvar = fechar;
+        fluxo->fechar_programa_ao_fim(fechar);
         mensagens.clear();
         infos.clear();
         respostas = {"copia", "copia", "ok"};
         escolhas = {std::nullopt, (pasta.parent_path() / "pen").string()};
         std::filesystem::create_directories(pasta.parent_path() / "pen");
-        enc::costuras().recuperacao = [&](const std::string& m) {
+        costuras().recuperacao = [&](const std::string& m) {
             mensagens.push_back(m);
             if (respostas.empty()) return std::string("ok");
             const std::string r = respostas.front();
             respostas.erase(respostas.begin());
             return r;
         };
-        enc::costuras().escolher_pasta = [&](const std::string&) -> std::optional<std::string> {
+        costuras().escolher_pasta = [&](const std::string&) -> std::optional<std::string> {
             if (escolhas.empty()) return std::nullopt;
             auto e = escolhas.front();
             escolhas.erase(escolhas.begin());
             return e;
         };
-        enc::costuras().info = [&](const std::string& m) { infos.push_back(m); };
+        costuras().info = [&](const std::string& m) { infos.push_back(m); };
         io::_simular_falha(io::Falha{io::Etapa::escrita, 64, ENOSPC, so_resultados});
-        enc::encerrar_experimento(*tela, *app);
+        fluxo->encerrada(tela->sessao_encerrada());
         io::_simular_falha(std::nullopt);
         const auto guardado = veltramond::dados::csv_recuperacao::pasta() / "Lua_Azul_20260305_100702.csv";
         EXPECT_EQ(app->sessao_["csv_caminho"], guardado.string());
@@ -201,11 +259,11 @@ TEST_F(Encerrar, FalhaDeGravacaoGuardaNaRecuperacaoEOfereceCopia) {
     // The end screen shows the recovered file and copies it.
     app->sessao_["csv_caminho"] = (veltramond::dados::csv_recuperacao::pasta() / "Lua_Azul_20260305_100702.csv").string();
     {
-        TelaEncerramento t(app);
+        TelaEncerramento t(*app, nullptr, {}, costuras());
         ASSERT_NE(t.lbl_pasta, nullptr);
         EXPECT_EQ(t.lbl_pasta->text().toStdString(), veltramond::dados::csv_recuperacao::pasta().string());
         std::filesystem::create_directories(pasta.parent_path() / "pen2");
-        enc::costuras().escolher_pasta = [&](const std::string&) { return (pasta.parent_path() / "pen2").string(); };
+        t.costuras().escolher_pasta = [&](const std::string&) { return (pasta.parent_path() / "pen2").string(); };
         t.btn_salvar->click();
         EXPECT_TRUE(std::filesystem::exists(pasta.parent_path() / "pen2" / "Lua_Azul_20260305_100702.csv"));
     }
@@ -221,14 +279,14 @@ TEST_F(Encerrar, FalhaDeGravacaoGuardaNaRecuperacaoEOfereceCopia) {
         app->sessao_ = Json::object();
         fechamentos = 0;
         abrir(false);
-        tela->_fechar_apos_salvar = fechar;
+        fluxo->fechar_programa_ao_fim(fechar);
         std::vector<veltramond::telas::comum::utils::PedidoDialogo> pedidos;
         std::vector<std::string> respostas_held{"descartar", "nao", "", "descartar", "sim"};
         std::vector<std::size_t> andamento;  // navigations + closes when each question came
         veltramond::telas::comum::utils::_responder_dialogos([&](const auto& p) {
             pedidos.push_back(p);
             // The window's close button pressed while it is asked: the question still decides.
-            if (pedidos.size() == 1) enc::solicitar_encerramento(*tela, *app, true);
+            if (pedidos.size() == 1) fluxo->pedido_de_fechar(tela->sessao_encerrada(), true);
             andamento.push_back(app->navegacoes.size() + static_cast<std::size_t>(fechamentos));
             const std::string r = respostas_held.front();
             respostas_held.erase(respostas_held.begin());
@@ -236,10 +294,10 @@ TEST_F(Encerrar, FalhaDeGravacaoGuardaNaRecuperacaoEOfereceCopia) {
         });
         io::_simular_falha(io::Falha{io::Etapa::escrita, 0, ENOSPC, {}});
         if (std::string(fim) == "escape") {
-            enc::esc_salvar_e_avisar(*tela, *app);
+            fluxo->encerrar_apos_escape(tela->sessao_encerrada());
         } else {
             tela->motor()._encerrado = true;  // as the engine leaves it before the ending
-            enc::encerrar_experimento(*tela, *app);
+            fluxo->encerrada(tela->sessao_encerrada());
         }
         io::_simular_falha(std::nullopt);
         veltramond::telas::comum::utils::_responder_dialogos(nullptr);
@@ -275,9 +333,9 @@ TEST_F(Encerrar, PreTeste) {
         tela = nullptr;
         app->navegacoes.clear();
         veltramond::dados::upload_sessao::reiniciar();
-        enc::costuras().resposta_pre_teste = [sim]() { return std::optional<bool>(sim); };
+        costuras().resposta_pre_teste = [sim]() { return std::optional<bool>(sim); };
         abrir(true);
-        enc::encerrar_experimento(*tela, *app);
+        fluxo->encerrada(tela->sessao_encerrada());
         ASSERT_EQ(app->navegacoes.size(), 1u);
         EXPECT_EQ(app->navegacoes[0].first, "editor");
         EXPECT_EQ(app->navegacoes[0].second["experimento"]["nome"], "Exp");
@@ -290,7 +348,7 @@ TEST_F(Encerrar, PerguntaDoPreTesteRespondeUmaVez) {
     abrir(true);
     int respostas = 0;
     bool ultima = true;
-    enc::perguntar_salvar_csv(*tela, *app, [&](bool r) {
+    fluxo->perguntar_salvar_csv(tela->sessao_encerrada(), [&](bool r) {
         ++respostas;
         ultima = r;
     });
@@ -308,8 +366,8 @@ TEST_F(Encerrar, PerguntaDoPreTesteRespondeUmaVez) {
 
 TEST_F(Encerrar, EscapeEncerraUmaVezSo) {
     abrir(false);
-    enc::esc_salvar_e_avisar(*tela, *app);
-    enc::esc_salvar_e_avisar(*tela, *app);
+    fluxo->encerrar_apos_escape(tela->sessao_encerrada());
+    fluxo->encerrar_apos_escape(tela->sessao_encerrada());
     EXPECT_EQ(app->eventos.size(), 1u);
     EXPECT_TRUE(std::filesystem::exists(pasta / "Lua_Azul_20260305_100702.csv"));
     EXPECT_FALSE(std::filesystem::exists(pasta / "Lua_Azul_20260305_100703.csv"));
@@ -325,7 +383,7 @@ TEST_F(Encerrar, TelaFinalMostraArquivoEVoltaParaASelecao) {
                         {"pre_teste", true},
                         {"experimento", {{"nome", "Exp"}, {"nome_exibido", ""}}},
                         {"csv_caminho", (pasta / "Lua_Azul_20260305_100702.csv").string()}};
-    auto* t = new TelaEncerramento(app);
+    auto* t = new TelaEncerramento(*app, nullptr, {}, costuras());
     t->setGeometry(0, 0, 1280, 800);
     t->show();
     QApplication::processEvents();
@@ -336,8 +394,8 @@ TEST_F(Encerrar, TelaFinalMostraArquivoEVoltaParaASelecao) {
     // the copy: a cancelled picker changes nothing; a failed copy keeps the button ready; a good one turns it green
     std::optional<std::string> escolha;
     std::vector<std::string> infos;
-    enc::costuras().escolher_pasta = [&](const std::string&) { return escolha; };
-    enc::costuras().info = [&](const std::string& m) { infos.push_back(m); };
+    t->costuras().escolher_pasta = [&](const std::string&) { return escolha; };
+    t->costuras().info = [&](const std::string& m) { infos.push_back(m); };
     ASSERT_NE(t->btn_salvar, nullptr);
     t->btn_salvar->click();
     EXPECT_TRUE(t->btn_salvar->isEnabled());
@@ -352,10 +410,10 @@ TEST_F(Encerrar, TelaFinalMostraArquivoEVoltaParaASelecao) {
     EXPECT_FALSE(t->btn_salvar->isEnabled());
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(*escolha) / "Lua_Azul_20260305_100702.csv"));
     EXPECT_EQ(infos.size(), 1u);
-    t->_bloqueado_nuvem = true;  // the upload countdown holds the exit
+    TelaEncerramentoTeste::bloqueado(*t) = true;  // the upload countdown holds the exit
     t->btn_encerrar->click();
     EXPECT_TRUE(app->navegacoes.empty());
-    t->_bloqueado_nuvem = false;
+    TelaEncerramentoTeste::bloqueado(*t) = false;
     t->btn_encerrar->click();
     ASSERT_EQ(app->navegacoes.size(), 1u);
     EXPECT_EQ(app->navegacoes[0].first, "selecao");
@@ -365,7 +423,7 @@ TEST_F(Encerrar, TelaFinalMostraArquivoEVoltaParaASelecao) {
 
     app->sessao_["csv_caminho"] = nullptr;  // no file: no file rows
     app->sessao_["nome_ficticio"] = "";
-    TelaEncerramento sem(app);
+    TelaEncerramento sem(*app, nullptr, {}, costuras());
     EXPECT_EQ(sem.lbl_arquivo, nullptr);
     EXPECT_EQ(sem.lbl_participante, nullptr);
 }
@@ -382,36 +440,36 @@ TEST_F(Encerrar, PainelDaNuvemSegueOEnvio) {
     app->sessao_ = Json{{"perfil", "aluno"}, {"nome_ficticio", "Lua"}, {"csv_caminho", (pasta / "x.csv").string()}};
     auto t = std::make_unique<TempoSimulado>();
     TempoSimulado* relogio = t.get();
-    TelaEncerramento tela_fim(app, std::move(t), op);
+    TelaEncerramento tela_fim(*app, std::move(t), op, costuras());
     tela_fim.resize(1280, 800);
     ASSERT_NE(tela_fim.painel, nullptr);
     auto* p = tela_fim.painel;
-    EXPECT_TRUE(tela_fim._bloqueado_nuvem);
+    EXPECT_TRUE(TelaEncerramentoTeste::bloqueado(tela_fim));
     EXPECT_FALSE(tela_fim.btn_encerrar->isEnabled());
     EXPECT_TRUE(p->lbl_nuvem->text().contains(QStringLiteral("30")));
     relogio->avancar(4.5);
     EXPECT_TRUE(p->lbl_nuvem->text().contains(QStringLiteral("26")));
-    tela_fim._encerrar();  // held
+    TelaEncerramentoTeste::encerrar(tela_fim);  // held
     EXPECT_TRUE(app->navegacoes.empty());
 
     relogio->avancar(30.0);  // no answer in 30 s: timeout, retry offered, exit free
-    EXPECT_FALSE(tela_fim._bloqueado_nuvem);
+    EXPECT_FALSE(TelaEncerramentoTeste::bloqueado(tela_fim));
     EXPECT_FALSE(p->btn_retry->isHidden());
     EXPECT_EQ(p->lbl_nuvem->text(), veltramond::base::i18n::tq("execucao.nuvem_demorou"));
     p->btn_retry->click();  // the first attempt still runs: the count restarts, no second upload
     p->btn_retry->click();
     EXPECT_EQ(tentativas, 0);
-    EXPECT_TRUE(tela_fim._bloqueado_nuvem);
+    EXPECT_TRUE(TelaEncerramentoTeste::bloqueado(tela_fim));
 
     estado = "falha";
     (*p->assinante)();
     EXPECT_EQ(p->lbl_nuvem->text(), veltramond::base::i18n::tq("execucao.nuvem_falha"));
-    EXPECT_FALSE(tela_fim._bloqueado_nuvem);
+    EXPECT_FALSE(TelaEncerramentoTeste::bloqueado(tela_fim));
     p->btn_retry->click();
     p->btn_retry->click();  // a double press starts one attempt
     EXPECT_EQ(tentativas, 1);
     (*p->assinante)();
-    EXPECT_TRUE(tela_fim._bloqueado_nuvem);
+    EXPECT_TRUE(TelaEncerramentoTeste::bloqueado(tela_fim));
 
     estado = "ok";
     (*p->assinante)();
@@ -422,7 +480,7 @@ TEST_F(Encerrar, PainelDaNuvemSegueOEnvio) {
     estado = "sem_k1";
     (*p->assinante)();
     EXPECT_EQ(p->lbl_nuvem->text(), veltramond::base::i18n::tq("execucao.nuvem_sem_chave"));
-    tela_fim._encerrar();
+    TelaEncerramentoTeste::encerrar(tela_fim);
     EXPECT_EQ(app->navegacoes.size(), 1u);
 }
 
@@ -430,27 +488,27 @@ TEST_F(Encerrar, SemEnvioNaoHaPainel) {
     encerramento::PainelNuvem::Opcoes op;
     op.estado = []() { return std::string("desligado"); };
     app->sessao_ = Json{{"csv_caminho", (pasta / "x.csv").string()}};
-    TelaEncerramento t(app, std::make_unique<TempoSimulado>(), op);
+    TelaEncerramento t(*app, std::make_unique<TempoSimulado>(), op, costuras());
     EXPECT_EQ(t.painel, nullptr);
 }
 
 TEST_F(Encerrar, FecharJanelaPerguntaEEscapeTemSeuDialogo) {
     abrir(false);  // the clock never advances: the session stays under way
     bool resposta = false;
-    enc::costuras().confirmar_fechar = [&]() { return std::optional<bool>(resposta); };
-    enc::solicitar_encerramento(*tela, *app, true);  // answered no: nothing ends
+    costuras().confirmar_fechar = [&]() { return std::optional<bool>(resposta); };
+    fluxo->pedido_de_fechar(tela->sessao_encerrada(), true);  // answered no: nothing ends
     EXPECT_EQ(fechamentos, 0);
     EXPECT_TRUE(app->eventos.empty());
 
     // Escape: Continue closes the dialog only; End ends through the saved-data step
-    enc::esc_encerrar(*tela, *app);
+    fluxo->escape(tela->sessao_encerrada());
     QDialog* dlg = app->findChild<QDialog*>(QStringLiteral("dlg_esc"));
     ASSERT_NE(dlg, nullptr);
     if (const char* p = std::getenv("VT_CAPTURAS")) dlg->grab().save(QString::fromUtf8(p) + QStringLiteral("/esc.png"));
     dlg->reject();
     QApplication::processEvents();
     EXPECT_TRUE(app->eventos.empty());
-    enc::esc_encerrar(*tela, *app);
+    fluxo->escape(tela->sessao_encerrada());
     QPushButton* fim = nullptr;
     for (auto* d : app->findChildren<QDialog*>(QStringLiteral("dlg_esc")))
         if (d->isVisible())
@@ -478,7 +536,7 @@ TEST_F(Encerrar, FecharJanelaPerguntaEEscapeTemSeuDialogo) {
 
     // the session already ended: the close request ends the program without a question
     resposta = false;
-    enc::solicitar_encerramento(*tela, *app, true);
+    fluxo->pedido_de_fechar(tela->sessao_encerrada(), true);
     EXPECT_EQ(fechamentos, 1);
 }
 
@@ -507,7 +565,7 @@ TEST_F(Encerrar, FormularioDeEmailNaTelaFinal) {
     };
     encerramento::FormEmailCSV::executar_para_testes() = [](std::function<void()> f) { f(); };
     app->sessao_ = Json{{"perfil", "aluno"}, {"nome_ficticio", "Lua"}, {"csv_caminho", (pasta / "x.csv").string()}};
-    TelaEncerramento t(app, std::make_unique<TempoSimulado>());
+    TelaEncerramento t(*app, std::make_unique<TempoSimulado>(), PainelNuvem::Opcoes{}, costuras());
     t.resize(1280, 800);
     ASSERT_NE(t.btn_email, nullptr);
     auto* col = t.btn_email->parentWidget()->layout();
@@ -516,22 +574,22 @@ TEST_F(Encerrar, FormularioDeEmailNaTelaFinal) {
     ASSERT_TRUE(t.form_email);
     EXPECT_FALSE(t.btn_email->isEnabled());
     auto* f = t.form_email.data();
-    f->_entry->setText(QStringLiteral("a@x.com, b@y.com"));
-    f->_btn_enviar->click();
+    email_entrada(f)->setText(QStringLiteral("a@x.com, b@y.com"));
+    email_enviar(f)->click();
     EXPECT_TRUE(destinos.empty());  // refused on the spot
-    f->_entry->setText(QStringLiteral(" ana@escola.br "));
-    f->_btn_enviar->click();
-    EXPECT_EQ(f->_lbl->text(), veltramond::base::i18n::tq("execucao.email_erro_sem_internet"));
-    EXPECT_TRUE(f->_btn_enviar->isEnabled());
-    QTest::keyClick(f->_entry, Qt::Key_Return);  // Enter sends while Send is enabled
-    EXPECT_EQ(f->_lbl->text(), veltramond::base::i18n::tq("execucao.email_enviado"));
-    EXPECT_FALSE(f->_btn_enviar->isEnabled());
-    QTest::keyClick(f->_entry, Qt::Key_Return);  // ...and not while it is disabled
+    email_entrada(f)->setText(QStringLiteral(" ana@escola.br "));
+    email_enviar(f)->click();
+    EXPECT_EQ(email_rotulo(f)->text(), veltramond::base::i18n::tq("execucao.email_erro_sem_internet"));
+    EXPECT_TRUE(email_enviar(f)->isEnabled());
+    QTest::keyClick(email_entrada(f), Qt::Key_Return);  // Enter sends while Send is enabled
+    EXPECT_EQ(email_rotulo(f)->text(), veltramond::base::i18n::tq("execucao.email_enviado"));
+    EXPECT_FALSE(email_enviar(f)->isEnabled());
+    QTest::keyClick(email_entrada(f), Qt::Key_Return);  // ...and not while it is disabled
     EXPECT_EQ(destinos.size(), 2u);
     EXPECT_EQ(destinos[1], "ana@escola.br");
     EXPECT_TRUE(t.btn_encerrar->isEnabled());
     if (const char* c = std::getenv("VT_CAPTURAS")) t.grab().save(QString::fromUtf8(c) + QStringLiteral("/encerramento_email.png"));
-    f->_btn_fechar->click();
+    email_fechar(f)->click();
     EXPECT_TRUE(t.btn_email->isEnabled());
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -541,10 +599,10 @@ TEST_F(Encerrar, FormularioDeEmailNaTelaFinal) {
     std::vector<std::function<void()>> envios;
     encerramento::FormEmailCSV::executar_para_testes() = [&](std::function<void()> g) { envios.push_back(std::move(g)); };
     t.btn_email->click();
-    t.form_email->_entry->setText(QStringLiteral("ana@escola.br"));
-    t.form_email->_btn_enviar->click();
+    email_entrada(t.form_email)->setText(QStringLiteral("ana@escola.br"));
+    email_enviar(t.form_email)->click();
     EXPECT_FALSE(t.btn_encerrar->isEnabled());
-    t.form_email->_btn_fechar->click();
+    email_fechar(t.form_email)->click();
     EXPECT_TRUE(t.btn_encerrar->isEnabled());
     ASSERT_EQ(envios.size(), 1u);
     envios[0]();
@@ -553,7 +611,7 @@ TEST_F(Encerrar, FormularioDeEmailNaTelaFinal) {
     encerramento::FormEmailCSV::executar_para_testes() = {};
 
     app->sessao_["perfil"] = "participante";  // participants never get the e-mail button
-    TelaEncerramento p(app, std::make_unique<TempoSimulado>());
+    TelaEncerramento p(*app, std::make_unique<TempoSimulado>(), PainelNuvem::Opcoes{}, costuras());
     EXPECT_EQ(p.btn_email, nullptr);
 }
 
@@ -573,15 +631,15 @@ TEST_F(Encerrar, FormularioDeEmailRecebeODesfechoDoTrabalhador) {
         };
         encerramento::FormEmailCSV::executar_para_testes() = {};  // the program's own worker
         app->sessao_ = Json{{"perfil", "aluno"}, {"nome_ficticio", "Lua"}, {"csv_caminho", (pasta / "x.csv").string()}};
-        TelaEncerramento t(app, std::make_unique<TempoSimulado>());
+        TelaEncerramento t(*app, std::make_unique<TempoSimulado>(), PainelNuvem::Opcoes{}, costuras());
         t.btn_email->click();
         ASSERT_TRUE(t.form_email);
         auto* f = t.form_email.data();
-        f->_entry->setText(QStringLiteral("ana@escola.br"));
-        f->_btn_enviar->click();
-        ASSERT_TRUE(vt_teste::esperar_ate([&] { return f->_lbl->text() == veltramond::base::i18n::tq(caso.chave); }))
-            << f->_lbl->text().toStdString();
-        EXPECT_EQ(f->_btn_enviar->isEnabled(), caso.enviar_ativo);
+        email_entrada(f)->setText(QStringLiteral("ana@escola.br"));
+        email_enviar(f)->click();
+        ASSERT_TRUE(vt_teste::esperar_ate([&] { return email_rotulo(f)->text() == veltramond::base::i18n::tq(caso.chave); }))
+            << email_rotulo(f)->text().toStdString();
+        EXPECT_EQ(email_enviar(f)->isEnabled(), caso.enviar_ativo);
         EXPECT_TRUE(t.btn_encerrar->isEnabled());
     }
     encerramento::FormEmailCSV::enviar_para_testes() = {};
@@ -608,12 +666,12 @@ TEST_F(Encerrar, FormularioDeEmailCabeEmCadaLingua) {
             auto* f = t.form_email.data();
             app->janela()->show();
             QApplication::processEvents();  // the layout shows what it was given a turn later
-            ASSERT_TRUE(f->_btn_enviar->isVisible());
-            EXPECT_EQ(f->_entry->placeholderText(), veltramond::base::i18n::tq("execucao.email_exemplo"));
+            ASSERT_TRUE(email_enviar(f)->isVisible());
+            EXPECT_EQ(email_entrada(f)->placeholderText(), veltramond::base::i18n::tq("execucao.email_exemplo"));
             EXPECT_EQ(vt_teste::texto_cortado(f), "");
-            f->_entry->setText(QStringLiteral("ana@escola.br"));
-            f->_btn_enviar->click();
-            ASSERT_EQ(f->_btn_enviar->text(), veltramond::base::i18n::tq("execucao.email_enviado"));
+            email_entrada(f)->setText(QStringLiteral("ana@escola.br"));
+            email_enviar(f)->click();
+            ASSERT_EQ(email_enviar(f)->text(), veltramond::base::i18n::tq("execucao.email_enviado"));
             EXPECT_EQ(vt_teste::texto_cortado(f), "");
             if (const char* c = std::getenv("VT_CAPTURAS"))
                 t.grab().save(QString::fromUtf8(c) + QStringLiteral("/encerramento_email_%1_%2.png").arg(QString::fromLatin1(idioma)).arg(sh));
@@ -676,9 +734,9 @@ TEST_F(Encerrar, DialogosSeguramAJanelaEIgnoramEscapeEEnter) {
     int cliques = 0;
     QObject::connect(alvo, &QPushButton::clicked, [&]() { ++cliques; });
     const std::vector<std::pair<const char*, std::function<void()>>> casos = {
-        {"dlg_esc", [&]() { enc::esc_encerrar(*tela, *app); }},
-        {"dlg_pre_teste", [&]() { enc::perguntar_salvar_csv(*tela, *app, [](bool) {}); }},
-        {"dlg_salvo", [&]() { enc::continuar_esc_salvar(*tela, *app); }},
+        {"dlg_esc", [&]() { fluxo->escape(tela->sessao_encerrada()); }},
+        {"dlg_pre_teste", [&]() { fluxo->perguntar_salvar_csv(tela->sessao_encerrada(), [](bool) {}); }},
+        {"dlg_salvo", [&]() { fluxo->salvar_e_mostrar(tela->sessao_encerrada()); }},
     };
     for (const auto& [nome, abrir_dialogo] : casos) {
         SCOPED_TRACE(nome);
@@ -691,18 +749,18 @@ TEST_F(Encerrar, DialogosSeguramAJanelaEIgnoramEscapeEEnter) {
         ASSERT_NE(dlg->windowHandle(), nullptr);
         EXPECT_EQ(dlg->windowHandle()->transientParent(), app->windowHandle());
         int perguntas = 0;
-        enc::costuras().confirmar_fechar = [&]() {
+        costuras().confirmar_fechar = [&]() {
             ++perguntas;
             return std::optional<bool>(false);
         };
-        enc::solicitar_encerramento(*tela, *app, true);
-        enc::esc_encerrar(*tela, *app);
+        fluxo->pedido_de_fechar(tela->sessao_encerrada(), true);
+        fluxo->escape(tela->sessao_encerrada());
         EXPECT_EQ(perguntas, 0) << "the close request asked again over the open dialog";
         int abertos = 0;
         for (auto* d : app->findChildren<QDialog*>())
             if (d->isVisible()) ++abertos;
         EXPECT_EQ(abertos, 1) << "a second dialog opened over the first";
-        enc::costuras().confirmar_fechar = nullptr;
+        costuras().confirmar_fechar = nullptr;
         QTest::mouseClick(alvo, Qt::LeftButton);
         EXPECT_EQ(cliques, 0);
         for (const auto tecla : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) QTest::keyClick(dlg, tecla);
@@ -729,7 +787,7 @@ TEST_F(Encerrar, DialogoDeDadosSalvosComNuvemEEmail) {
     std::vector<std::function<void()>> envios;  // sends held, never finished
     encerramento::FormEmailCSV::executar_para_testes() = [&](std::function<void()> f) { envios.push_back(std::move(f)); };
     abrir(false);
-    enc::continuar_esc_salvar(*tela, *app);
+    fluxo->salvar_e_mostrar(tela->sessao_encerrada());
     ASSERT_TRUE(up::_aguardar_tentativas_para_testes());
     apagar_pendentes();
     std::filesystem::remove(config);
@@ -741,7 +799,7 @@ TEST_F(Encerrar, DialogoDeDadosSalvosComNuvemEEmail) {
     for (auto* w : dlg->findChildren<QWidget*>())
         if (auto* p = dynamic_cast<encerramento::PainelNuvem*>(w)) painel = p;
     ASSERT_NE(painel, nullptr);
-    painel->_mostrar_retry();
+    painel->mostrar_retry();
     apagar_pendentes();
     if (const char* p = std::getenv("VT_CAPTURAS")) dlg->grab().save(QString::fromUtf8(p) + QStringLiteral("/dados_salvos_nuvem.png"));
     QPushButton* sair = nullptr;
@@ -771,18 +829,18 @@ TEST_F(Encerrar, DialogoDeDadosSalvosComNuvemEEmail) {
     EXPECT_GT(dlg->height(), 280 + 57 + 28);
     EXPECT_EQ(na_tela(), lugar) << "the buttons moved when the e-mail form opened";
     EXPECT_LE(dlg->y() + dlg->height(), app->altura) << "the grown dialog leaves the screen";
-    form->_entry->setText(QStringLiteral("sem arroba"));
-    QTest::keyClick(form->_entry, Qt::Key_Return);
+    email_entrada(form)->setText(QStringLiteral("sem arroba"));
+    QTest::keyClick(email_entrada(form), Qt::Key_Return);
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_TRUE(app->navegacoes.empty());
-    EXPECT_EQ(form->_lbl->text(), QStringLiteral("\u2717 ") + veltramond::base::i18n::tq("execucao.email_invalido"));
-    form->_entry->setText(QStringLiteral("ana@escola.br"));
-    QTest::keyClick(form->_entry, Qt::Key_Return);
+    EXPECT_EQ(email_rotulo(form)->text(), QStringLiteral("\u2717 ") + veltramond::base::i18n::tq("execucao.email_invalido"));
+    email_entrada(form)->setText(QStringLiteral("ana@escola.br"));
+    QTest::keyClick(email_entrada(form), Qt::Key_Return);
     ASSERT_EQ(envios.size(), 1u);
     EXPECT_FALSE(sair->isEnabled());
     dlg->reject();  // inert while the send runs
     EXPECT_TRUE(app->navegacoes.empty());
-    form->_btn_fechar->click();  // cancelled midway: the exit is free again
+    email_fechar(form)->click();  // cancelled midway: the exit is free again
     apagar_pendentes();
     EXPECT_TRUE(sair->isEnabled());
     EXPECT_TRUE(email->isEnabled());
@@ -811,7 +869,7 @@ TEST_F(Encerrar, TelaFinalCabeEmTelasDeVariosTamanhos) {
                             {"nome_ficticio", "Lua Azul"},
                             {"experimento", {{"nome", "Exp"}}},
                             {"csv_caminho", (pasta / "uma pasta de resultados bem comprida" / "Lua_Azul_20260305_100702.csv").string()}};
-        TelaEncerramento t(app, std::make_unique<TempoSimulado>(), op);
+        TelaEncerramento t(*app, std::make_unique<TempoSimulado>(), op, costuras());
         t.setGeometry(0, 0, sw, sh);
         t.show();
         QApplication::processEvents();
@@ -857,7 +915,7 @@ TEST_F(Encerrar, DialogoDeDadosSalvosTamanhoELugar) {
         tela = nullptr;
         up::reiniciar();
         abrir(false);
-        enc::continuar_esc_salvar(*tela, *app);
+        fluxo->salvar_e_mostrar(tela->sessao_encerrada());
         ASSERT_TRUE(up::_aguardar_tentativas_para_testes());
         apagar_pendentes();
         QDialog* dlg = dialogo_visivel(*app, "dlg_salvo");
@@ -886,8 +944,8 @@ TEST_F(Encerrar, DialogoDeDadosSalvosInteiroEmCadaLingua) {
             delete tela;
             tela = nullptr;
             abrir(false);
-            tela->_pre_teste = false;
-            enc::continuar_esc_salvar(*tela, *app);
+            vista(tela).pre_teste() = false;
+            fluxo->salvar_e_mostrar(tela->sessao_encerrada());
             QDialog* dlg = dialogo_visivel(*app, "dlg_salvo");
             ASSERT_NE(dlg, nullptr);
             QApplication::processEvents();

@@ -119,7 +119,7 @@ protected:
         sinais::_restaurar_para_testes();
         io::_simular_falha(std::nullopt);
         veltramond::telas::comum::utils::_responder_dialogos(nullptr);
-        enc::costuras() = {};
+        costuras = {};
         pc::_reiniciar_para_testes();
     }
 
@@ -132,7 +132,8 @@ protected:
                             {"vinculo", Json::object()},
                             {"experimento", {{"nome", "Exp"}, {"nome_exibido", "Disco"}, {"fases", Json::array()}}},
                             {"pre_teste", false}};
-        tela = new TelaExecucao(app, std::make_unique<veltramond::sessao::TempoSimulado>());
+        fluxo = std::make_shared<enc::FimDeSessao>(*app, costuras);
+        tela = new TelaExecucao(*app, std::make_unique<veltramond::sessao::TempoSimulado>(), nullptr, fluxo);
     }
 
     // Where the program may write: the test's disks, the home, its own folders.
@@ -187,6 +188,9 @@ protected:
     QObject dono;
     fs::path raiz, resultados, pen, recuperacao, documentos, reserva;
     std::shared_ptr<AppFalso> app;
+    // The seams of the next session's ending, and that ending.
+    enc::Costuras costuras;
+    std::shared_ptr<enc::FimDeSessao> fluxo;
     TelaExecucao* tela = nullptr;
     std::vector<std::unique_ptr<vt_teste::SomenteLeitura>> guardas;
     std::vector<fs::path> postos;
@@ -217,7 +221,7 @@ TEST_F(GravacaoSemLugar, OsBytesDaSessaoFicamEmUmLugarDitoOuRetidos) {
 
                         std::vector<std::string> ditos;  // every text the staff member was shown
                         int fechamentos = 0, fechamentos_ao_perguntar = -1;
-                        auto& c = enc::costuras();
+                        auto& c = costuras;
                         c = {};
                         c.agora = [] { return QDateTime(QDate(2026, 3, 5), QTime(10, 7, 2)); };
                         c.erro = [&](const std::string& m) { ditos.push_back(m); };
@@ -244,8 +248,8 @@ TEST_F(GravacaoSemLugar, OsBytesDaSessaoFicamEmUmLugarDitoOuRetidos) {
 
                         switch (fim) {
                             case Fim::normal: tela->motor()._encerrar_experimento(); break;
-                            case Fim::escape: enc::esc_salvar_e_avisar(*tela, *app); break;
-                            case Fim::fechar_janela: enc::solicitar_encerramento(*tela, *app, true); break;
+                            case Fim::escape: fluxo->encerrar_apos_escape(tela->sessao_encerrada()); break;
+                            case Fim::fechar_janela: fluxo->pedido_de_fechar(tela->sessao_encerrada(), true); break;
                             case Fim::sigterm: ::kill(::getpid(), SIGTERM); break;
                         }
                         const bool sai = fim == Fim::fechar_janela || fim == Fim::sigterm;
@@ -256,7 +260,7 @@ TEST_F(GravacaoSemLugar, OsBytesDaSessaoFicamEmUmLugarDitoOuRetidos) {
                         EXPECT_FALSE(enc::sessao_retida());
 
                         const std::string esperado = veltramond::dados::csv_sessao::compor_csv(
-                            veltramond::sessao::fim_sessao::dados_do_motor(tela->motor(), enc::entrada_da_tela(*tela, *app)),
+                            veltramond::sessao::fim_sessao::dados_do_motor(tela->motor(), tela->sessao_encerrada().entrada),
                             c.agora());
                         guardas.clear();  // the listing below reads every folder
                         std::vector<fs::path> novos;
@@ -296,6 +300,7 @@ TEST_F(GravacaoSemLugar, OsBytesDaSessaoFicamEmUmLugarDitoOuRetidos) {
 
                         delete tela;
                         tela = nullptr;
+                        fluxo.reset();
                         app.reset();
                     }
             }
@@ -326,7 +331,7 @@ TEST_F(GravacaoSemLugar, DISABLED_CapturaDoQueAEquipeVe) {
     const fs::path pendrive = raiz / "PENDRIVE";
     fs::create_directories(resultados);
     fs::create_directories(pendrive);
-    auto& c = enc::costuras();
+    auto& c = costuras;
     c = {};
     c.pasta_resultados = [this] { return resultados.string(); };
     c.escolher_pasta = [&](const std::string&) { return std::optional<std::string>(pendrive.string()); };
@@ -380,7 +385,7 @@ TEST_F(GravacaoSemLugar, DISABLED_CapturaDoQueAEquipeVe) {
     io::_simular_falhas({io::Falha{io::Etapa::escrita, 0, ENOSPC, [this](const fs::path& a) {
                              return a.parent_path() == resultados || a.parent_path() == recuperacao;
                          }}});
-    QTimer::singleShot(0, [this] { enc::esc_salvar_e_avisar(*tela, *app); });
+    QTimer::singleShot(0, [this] { fluxo->encerrar_apos_escape(tela->sessao_encerrada()); });
     ASSERT_TRUE(vt_teste::esperar_ate(
         "the saved-data box on screen",
         [&] {
@@ -392,6 +397,7 @@ TEST_F(GravacaoSemLugar, DISABLED_CapturaDoQueAEquipeVe) {
     io::_simular_falha(std::nullopt);
     delete tela;
     tela = nullptr;
+    fluxo.reset();
     app.reset();
 
     // The next session of a run whose results folder asked for refused at the first look.
@@ -411,6 +417,7 @@ TEST_F(GravacaoSemLugar, DISABLED_CapturaDoQueAEquipeVe) {
     EXPECT_TRUE(vt_teste::esperar_ate([&] { return !app->navegacoes.empty(); }));
     delete tela;
     tela = nullptr;
+    fluxo.reset();
     app.reset();
     limpar();
 }

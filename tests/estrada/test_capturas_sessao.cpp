@@ -26,6 +26,7 @@
 #include "base/i18n.h"
 #include "telas/encerramento/tela_encerramento.h"
 #include "telas/execucao/tela_execucao.h"
+#include "sessao/vista_tela_execucao.h"
 #include "telas/identificacao/tela_identificacao.h"
 #include "telas/execucao/tela_instrucoes.h"
 #include "telas/janela/arranque_fontes.h"
@@ -85,27 +86,27 @@ TEST(CapturasSessao, DISABLED_CaminhoDoParticipante)
                      {"disponivel", true},
                      {"travado", false}});
     const auto resultados = vt_teste::nova_pasta("resultados");
-    auto& c = enc::costuras();
+    auto& c = enc::costuras_da_navegacao();
     c = {};
     c.pasta_resultados = [&] { return resultados.string(); };
     c.agora = [] { return QDateTime(QDate(2026, 12, 17), QTime(9, 30, 41)); };
 
     app->navegar("perfil");
-    tela_em_cena<veltramond::telas::perfil::TelaPerfil>(app)->_botoes.at("aluno")->click();
+    tela_em_cena<veltramond::telas::perfil::TelaPerfil>(app)->findChild<QPushButton*>(QStringLiteral("btn_aluno"))->click();
     ASSERT_TRUE(esperar_ate([&] { return tela_em_cena<veltramond::telas::identificacao::TelaIdentificacao>(app) != nullptr; }));
     auto* ident = tela_em_cena<veltramond::telas::identificacao::TelaIdentificacao>(app);
     QTest::keyClick(ident->entry_nome, Qt::Key_Return);
     foto_sessao(QStringLiteral("identificacao_vazia"));
     QTest::keyClicks(ident->entry_nome, QStringLiteral("Lua Azul"));
     foto_sessao(QStringLiteral("identificacao"));
-    ident->_btn_continuar->click();
+    ident->findChild<QPushButton*>(QStringLiteral("btn_continuar"))->click();
     ASSERT_TRUE(esperar_ate([&] { return tela_em_cena<veltramond::telas::selecao::TelaSelecao>(app) != nullptr; }));
 
     auto* sel = tela_em_cena<veltramond::telas::selecao::TelaSelecao>(app);
     foto_sessao(QStringLiteral("selecao"));
-    for (auto& [e, f] : sel->_botoes_itens)
+    for (auto& [e, f] : sel->itens())
         if (e.value("id", "") == "capturas-0001") QTest::mouseClick(f, Qt::LeftButton, {}, QPoint(20, 20));
-    ASSERT_TRUE(sel->_experimento_selecionado.has_value());
+    ASSERT_TRUE(sel->escolhido().has_value());
     foto_sessao(QStringLiteral("selecao_escolhida"));
     sel->btn_iniciar->click();
     ASSERT_TRUE(esperar_ate([&] { return tela_em_cena<te::TelaInstrucoes>(app) != nullptr; }));
@@ -115,7 +116,7 @@ TEST(CapturasSessao, DISABLED_CaminhoDoParticipante)
     ASSERT_TRUE(esperar_ate([&] { return tela_em_cena<te::TelaExecucao>(app) != nullptr; }));
     auto* sessao = tela_em_cena<te::TelaExecucao>(app);
     ASSERT_NE(relogio, nullptr);
-    sessao->_inicio = QDateTime(QDate(2026, 12, 17), QTime(9, 28, 37));
+    vista(sessao).inicio() = QDateTime(QDate(2026, 12, 17), QTime(9, 28, 37));
     // The pictures are decoded in real time, the session runs in simulated
     // time: its start, due at 300 ms, waits for them.
     ASSERT_TRUE(esperar_ate([&] { return sessao->figuras_prontas(); }));
@@ -130,7 +131,7 @@ TEST(CapturasSessao, DISABLED_CaminhoDoParticipante)
             relogio->avancar(0.05);
         }
         for (std::size_t i = 0; i < m._posicoes.size(); ++i)
-            if (m._posicoes[i] && *m._posicoes[i] == figura) sessao->_btns[i]->click();
+            if (m._posicoes[i] && *m._posicoes[i] == figura) vista(sessao).btns()[i]->click();
     };
     clicar("quadrado_vermelho.png");
     relogio->avancar(0.4);
@@ -143,11 +144,11 @@ TEST(CapturasSessao, DISABLED_CaminhoDoParticipante)
     clicar("quadrado_vermelho.png");
     relogio->avancar(1.0);
     foto_sessao(QStringLiteral("entre_fases"));
-    ASSERT_TRUE(sessao->_overlay);
-    ASSERT_TRUE(sessao->_caixa_resposta);
-    QTest::keyClicks(sessao->_caixa_resposta, QStringLiteral("Bem."));
+    ASSERT_TRUE(vista(sessao).overlay());
+    ASSERT_TRUE(vista(sessao).caixa_resposta());
+    QTest::keyClicks(vista(sessao).caixa_resposta(), QStringLiteral("Bem."));
     foto_sessao(QStringLiteral("entre_fases_resposta"));
-    sessao->_btn_continuar->click();
+    vista(sessao).btn_continuar()->click();
     relogio->avancar(0.5);
     foto_sessao(QStringLiteral("grade_fase2"));
     relogio->avancar(61.0);
@@ -160,7 +161,7 @@ TEST(CapturasSessao, DISABLED_CaminhoDoParticipante)
         esperar_ate([&] { return fim->form_email && fim->form_email->isVisible(); }, std::chrono::seconds(5));
         foto_sessao(QStringLiteral("fim_email"));
     }
-    enc::costuras() = {};
+    enc::costuras_da_navegacao() = {};
     te::TelaExecucao::_tempo_da_navegacao = nullptr;
     fechar_app_de_teste();
 }

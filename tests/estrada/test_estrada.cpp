@@ -26,6 +26,7 @@
 #include "base/i18n.h"
 #include "telas/encerramento/tela_encerramento.h"
 #include "telas/execucao/tela_execucao.h"
+#include "sessao/vista_tela_execucao.h"
 #include "telas/identificacao/tela_identificacao.h"
 #include "telas/execucao/tela_instrucoes.h"
 #include "telas/perfil/tela_perfil.h"
@@ -95,14 +96,14 @@ protected:
     void SetUp() override {
         sessao_antes = app->sessao();
         resultados = vt_teste::nova_pasta("resultados");
-        auto& c = enc::costuras();
+        auto& c = enc::costuras_da_navegacao();
         c = {};
         c.pasta_resultados = [this] { return resultados.string(); };
         c.agora = [] { return QDateTime(QDate(2026, 12, 17), QTime(9, 30, 41)); };
         c.erro = [this](const std::string& m) { erros.push_back(m); };
     }
     void TearDown() override {
-        enc::costuras() = {};
+        enc::costuras_da_navegacao() = {};
         // What a walk put in the window's session (a participant's name the
         // identification screen would offer again) is not the next test's.
         app->sessao() = sessao_antes;
@@ -117,7 +118,7 @@ protected:
         auto& m = sessao->motor();
         for (std::size_t i = 0; i < m._posicoes.size(); ++i)
             if (m._posicoes[i] && *m._posicoes[i] == figura) {
-                sessao->_btns[i]->click();
+                vista(sessao).btns()[i]->click();
                 return;
             }
         ADD_FAILURE() << "figura fora da grade: " << figura;
@@ -156,14 +157,14 @@ TEST_F(Estrada, DoPerfilATelaFinalComOArquivoDaSessao) {
     app->navegar("perfil");
     auto* perfil = tela_atual<veltramond::telas::perfil::TelaPerfil>(app);
     ASSERT_NE(perfil, nullptr);
-    perfil->_botoes.at("aluno")->click();
+    perfil->findChild<QPushButton*>(QStringLiteral("btn_aluno"))->click();
     ASSERT_TRUE(esperar_ate([&] { return tela_atual<veltramond::telas::identificacao::TelaIdentificacao>(app) != nullptr; }));
 
     // Identification: a typed name, trimmed.
     auto* ident = tela_atual<veltramond::telas::identificacao::TelaIdentificacao>(app);
     QTest::keyClicks(ident->entry_nome, QStringLiteral("  Lua Azul "));
     capturar(app, "estrada_identificacao.png");
-    ident->_btn_continuar->click();
+    ident->findChild<QPushButton*>(QStringLiteral("btn_continuar"))->click();
     ASSERT_TRUE(esperar_ate([&] { return tela_atual<veltramond::telas::selecao::TelaSelecao>(app) != nullptr; }));
     EXPECT_EQ(app->sessao()["nome_ficticio"], "Lua Azul");
 
@@ -171,14 +172,14 @@ TEST_F(Estrada, DoPerfilATelaFinalComOArquivoDaSessao) {
     auto* sel = tela_atual<veltramond::telas::selecao::TelaSelecao>(app);
     QFrame* card = nullptr;
     Json exp;
-    for (auto& [e, f] : sel->_botoes_itens)
+    for (auto& [e, f] : sel->itens())
         if (e.value("id", "") == "estrada-0001") {
             card = f;
             exp = e;
         }
     ASSERT_NE(card, nullptr);
     QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(20, 20));
-    ASSERT_TRUE(sel->_experimento_selecionado.has_value());
+    ASSERT_TRUE(sel->escolhido().has_value());
     capturar(app, "estrada_selecao.png");
     sel->btn_iniciar->click();
     ASSERT_TRUE(esperar_ate([&] { return tela_atual<te::TelaInstrucoes>(app) != nullptr; }));
@@ -188,7 +189,7 @@ TEST_F(Estrada, DoPerfilATelaFinalComOArquivoDaSessao) {
     ASSERT_TRUE(esperar_ate([&] { return tela_atual<te::TelaExecucao>(app) != nullptr; }));
     auto* sessao = tela_atual<te::TelaExecucao>(app);
     ASSERT_NE(relogio, nullptr);
-    sessao->_inicio = QDateTime(QDate(2026, 12, 17), QTime(9, 28, 37));
+    vista(sessao).inicio() = QDateTime(QDate(2026, 12, 17), QTime(9, 28, 37));
     esperar_figuras(sessao);
     relogio->avancar(0.5);
 
@@ -240,7 +241,7 @@ TEST_F(Estrada, DoPerfilATelaFinalComOArquivoDaSessao) {
 
 TEST_F(Estrada, FecharAJanelaNoMeioDaSessaoGravaOArquivoEEncerraOPrograma) {
     int fechamentos = 0, perguntas = 0;
-    auto& c = enc::costuras();
+    auto& c = enc::costuras_da_navegacao();
     c.confirmar_fechar = [&]() -> std::optional<bool> { return ++perguntas == 1 ? false : true; };
     c.fechar_programa = [&](QWidget*) { ++fechamentos; };
 
@@ -280,7 +281,7 @@ TEST_F(Estrada, NomeDoParticipanteNaoPassaAoSeguinte) {
         auto* ident = tela_atual<TelaIdentificacao>(app);
         ASSERT_NE(ident, nullptr);
         ident->entry_nome->setText(QString::fromStdString(nome));
-        ident->_btn_continuar->click();
+        ident->findChild<QPushButton*>(QStringLiteral("btn_continuar"))->click();
         ASSERT_TRUE(esperar_ate([&] { return tela_atual<TelaSelecao>(app) != nullptr; }));
     };
     struct Caso {
@@ -316,7 +317,7 @@ TEST_F(Estrada, NomeDoParticipanteNaoPassaAoSeguinte) {
             app->navegar("perfil");
             auto* perfil = tela_atual<veltramond::telas::perfil::TelaPerfil>(app);
             ASSERT_NE(perfil, nullptr);
-            perfil->_botoes.at("aluno")->click();
+            perfil->findChild<QPushButton*>(QStringLiteral("btn_aluno"))->click();
             ASSERT_TRUE(esperar_ate([&] { return tela_atual<TelaIdentificacao>(app) != nullptr; }));
         } else {
             app->navegar("identificacao");
@@ -334,7 +335,7 @@ TEST_F(Estrada, NomeDoParticipanteNaoPassaAoSeguinte) {
 TEST_F(Estrada, SigtermNoMeioDaSessaoGravaOArquivoEEncerraOPrograma) {
     namespace sinais = veltramond::telas::janela::sinais_termino;
     int fechamentos = 0, perguntas = 0;
-    auto& c = enc::costuras();
+    auto& c = enc::costuras_da_navegacao();
     c.confirmar_fechar = [&]() -> std::optional<bool> {
         ++perguntas;
         return false;

@@ -1,6 +1,8 @@
 #pragma once
-// The Experiments screen tests' fixture: one main window for the suite, the
-// store emptied before each test, a screen opened at a chosen size.
+// The Experiments screen tests' fixture: one window for the suite (the real
+// one, or the stand-in for tests of the screen alone: see janela_real.h and
+// janela_falsa.h), the store emptied before each test, a screen opened at a
+// chosen size.
 #include <cstdio>
 #include <filesystem>
 #include <atomic>
@@ -26,7 +28,7 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
-#include "../app/app_de_teste.h"
+#include "../app/apoio_app.h"
 #include "suporte/espera.h"
 #include "suporte/pasta_temporaria.h"
 #include "suporte/texto_cabe.h"
@@ -36,13 +38,12 @@
 #include <QMouseEvent>
 #include <QShortcut>
 #include "base/_base.h"
-#include "telas/janela/arranque_servicos.h"
 #include "base/config_store.h"
 #include "dados/gerenciador.h"
 #include "telas/dialogos/nucleo_dialogos.h"
 #include "base/i18n.h"
 #include "telas/experimentos/tela_experimentos.h"
-#include "telas/janela/veltramond_app.h"
+#include "experimentos_tela/tela_experimentos_teste.h"
 
 namespace fs = std::filesystem;
 namespace te = veltramond::telas::experimentos;
@@ -53,15 +54,23 @@ using J = nlohmann::ordered_json;
 
 namespace vt_exp_teste {
 
-class TelaExp : public vt_app_teste::ComJanela<> {
+// `Janela` opens and closes the suite's window and reads and sets its size
+// and its current screen.
+template <class Janela>
+class TelaExpEm : public ::testing::Test {
 protected:
+    using App = typename Janela::App;
+    static inline App* app = nullptr;
+
     static void SetUpTestSuite()
     {
-        // A chosen results folder: the first-run question about it, which the
-        // window asks a moment after it starts, would otherwise come up over
-        // whichever test runs then and hold the clicks.
-        app = vt_app_teste::abrir_app_de_teste({{"pasta_csv", vt_teste::nova_pasta("resultados").string()}});
+        app = Janela::abrir();
         ASSERT_TRUE(app);
+    }
+    static void TearDownTestSuite()
+    {
+        Janela::fechar(app);
+        app = nullptr;
     }
     void SetUp() override {
         veltramond::base::i18n::carregar("pt");
@@ -69,13 +78,12 @@ protected:
             for (const auto& e : ger::listar(amb)) ger::excluir(amb, e["id"]);
             for (const auto& e : ger::listar_lixeira(amb)) ger::excluir_permanente(amb, e["id"]);
         }
-        tam_antes_ = {app->_sw, app->_sh};
-        app->_sw = 1920;
-        app->_sh = 1080;
+        tam_antes_ = Janela::tamanho(app);
+        Janela::redimensionar(app, 1920, 1080);
         app->sessao()["perfil"] = "professor";
         app->sessao()["ambiente"] = "aula";
         app->sessao()["eh_responsavel"] = false;
-        rota_antes_ = app->_tela_atual;
+        rota_antes_ = Janela::rota(app);
     }
     void TearDown() override {
         delete tela_.data();
@@ -83,15 +91,14 @@ protected:
         // (a test session's instructions) brings it back, and a dialog it
         // left open goes, so that neither comes over the next test.
         for (const char* chave : {"experimento", "pre_teste", "pre_teste_origem"}) app->sessao().erase(chave);
-        if (app->_tela_atual != rota_antes_) app->navegar(rota_antes_);
+        if (Janela::rota(app) != rota_antes_) app->navegar(rota_antes_);
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w != app && qobject_cast<QDialog*>(w) && w->isVisible()) {
+            if (w != static_cast<QWidget*>(app) && qobject_cast<QDialog*>(w) && w->isVisible()) {
                 w->hide();
                 w->deleteLater();
             }
         vt_app_teste::esvaziar_fila();
-        app->_sw = tam_antes_.first;
-        app->_sh = tam_antes_.second;
+        Janela::redimensionar(app, tam_antes_.first, tam_antes_.second);
     }
 
     J semear(const std::string& amb, const std::string& nome, const std::string& exibido = "") {
@@ -103,8 +110,7 @@ protected:
         return e;
     }
     te::TelaExperimentos* abrir(int w = 1920, int h = 1080) {
-        app->_sw = w;
-        app->_sh = h;
+        Janela::redimensionar(app, w, h);
         tela_ = new te::TelaExperimentos(app);
         tela_->resize(w, h);
         tela_->show();
@@ -113,15 +119,15 @@ protected:
         // worker, after the list is drawn.
         vt_app_teste::esperar_ate(
             [this] {
-                return tela_->_lista->_vista()->viewport()->width() > 10 && !tela_->lista_carregando() &&
+                return tela_->lista()->_vista()->viewport()->width() > 10 && !tela_->lista_carregando() &&
                        tela_->abertura_concluida();
             },
             std::chrono::seconds(5));
         // What is new since the last visit is announced half a second later,
         // in a banner above the list: waited for, so that the list's place
         // no longer moves under the test.
-        if (tela_->_n_novos_construcao > 0)
-            vt_app_teste::esperar_ate([this] { return tela_->_banner_sync->isVisible(); }, std::chrono::seconds(5));
+        if (ver(tela_).n_novos_construcao() > 0)
+            vt_app_teste::esperar_ate([this] { return tela_->findChild<QFrame*>(QStringLiteral("banner_sync"))->isVisible(); }, std::chrono::seconds(5));
         vt_app_teste::esvaziar_fila();
         veltramond::telas::comum::aguardar_trabalhos(std::chrono::seconds(5));
         vt_app_teste::esvaziar_fila();
@@ -130,7 +136,7 @@ protected:
     // The n-th canvas text item that reads `texto`.
     QGraphicsItem* item_texto(const std::string& texto, int n = 0) {
         std::vector<QGraphicsSimpleTextItem*> achados;
-        for (QGraphicsItem* it : tela_->_lista->_cv()->items(Qt::AscendingOrder))
+        for (QGraphicsItem* it : tela_->lista()->_cv()->items(Qt::AscendingOrder))
             if (auto* s = dynamic_cast<QGraphicsSimpleTextItem*>(it); s && s->text() == QString::fromStdString(texto))
                 achados.push_back(s);
         std::sort(achados.begin(), achados.end(), [](auto* a, auto* b) { return a->scenePos().y() < b->scenePos().y(); });
@@ -138,7 +144,7 @@ protected:
     }
     void clicar(QGraphicsItem* item) {
         ASSERT_NE(item, nullptr);
-        auto* lista = tela_->_lista;
+        auto* lista = tela_->lista();
         lista->_ao_clicar(lista->_vista()->mapFromScene(item->sceneBoundingRect().center()));
         vt_app_teste::esvaziar_fila();
     }

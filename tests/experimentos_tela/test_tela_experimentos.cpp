@@ -1,6 +1,6 @@
 // The Experiments screen offscreen, with the store seeded in the test's home:
 // cards in order, the trash round trip, Back, the card list's drawing rules.
-#include "fixture_tela_experimentos.h"
+#include "janela_real.h"
 #include "telas/comum/sobrepostos.h"
 #include "telas/experimentos/publicacao_tela.h"
 
@@ -14,28 +14,28 @@ TEST_F(TelaExp, CardsOrdenadosENumeradosComBarraDoPerfil)
     semear("pesquisa", "so_pesquisa");
     auto* tela = abrir();
     EXPECT_EQ(tela->lbl_titulo->text(), QString::fromStdString(t("experimentos.titulo_aula")));
-    const auto& specs = tela->_lista->specs();
+    const auto& specs = tela->lista()->specs();
     ASSERT_EQ(specs.size(), 3u);
     EXPECT_EQ(specs[0].titulo, "Alpha  \u2014  x3");
     EXPECT_EQ(specs[1].titulo, "beta  \u2014  x1");
     EXPECT_EQ(specs[2].titulo, "gamma");
     EXPECT_EQ(specs[2].numero, 3);
-    EXPECT_EQ(tela->_ids_render.size(), 3u);
-    EXPECT_TRUE(tela->_render_feito);
-    EXPECT_NE(tela->_btn_cfg, nullptr);
-    EXPECT_EQ(tela->_btn_mini, nullptr);
-    EXPECT_EQ(tela->_btn_pendencias, nullptr);
-    EXPECT_FALSE(tela->_btn_limpar_lixeira->isVisible());
+    EXPECT_EQ(ver(tela).ids_render().size(), 3u);
+    EXPECT_TRUE(ver(tela).render_feito());
+    EXPECT_NE(tela->findChild<QPushButton*>(QStringLiteral("btn_cfg")), nullptr);
+    EXPECT_EQ(tela->findChild<QPushButton*>(QStringLiteral("btn_mini")), nullptr);
+    EXPECT_EQ(tela->findChild<QPushButton*>(QStringLiteral("btn_pendencias")), nullptr);
+    EXPECT_FALSE(tela->findChild<QPushButton*>(QStringLiteral("btn_limpar_lixeira"))->isVisible());
     ASSERT_NE(item_texto("1."), nullptr);
     capturar(tela, "experimentos_1920.png");
 
     // Summary toggle expands the card and survives a trip through the trash.
     clicar(item_texto("\u25BC " + t("experimentos.resumo"), 0));
-    ASSERT_FALSE(tela->_lista->specs().empty());
-    ASSERT_TRUE(tela->_lista->specs()[0].fases.has_value());
-    tela->_toggle_lixeira();
-    tela->_toggle_lixeira();
-    EXPECT_TRUE(tela->_lista->specs()[0].fases.has_value());
+    ASSERT_FALSE(tela->lista()->specs().empty());
+    ASSERT_TRUE(tela->lista()->specs()[0].fases.has_value());
+    ver(tela).toggle_lixeira();
+    ver(tela).toggle_lixeira();
+    EXPECT_TRUE(tela->lista()->specs()[0].fases.has_value());
     capturar(tela, "experimentos_1920_resumo.png");
 }
 
@@ -46,12 +46,12 @@ TEST_F(TelaExp, PesquisadorTemMiniEPesquisaMudaTitulo)
     app->sessao()["eh_responsavel"] = true;
     semear("pesquisa", "p1");
     auto* tela = abrir(1366, 768);
-    EXPECT_EQ(tela->_btn_cfg, nullptr);
-    ASSERT_NE(tela->_btn_mini, nullptr);
-    ASSERT_NE(tela->_btn_pendencias, nullptr);
+    EXPECT_EQ(tela->findChild<QPushButton*>(QStringLiteral("btn_cfg")), nullptr);
+    ASSERT_NE(tela->findChild<QPushButton*>(QStringLiteral("btn_mini")), nullptr);
+    ASSERT_NE(tela->findChild<QPushButton*>(QStringLiteral("btn_pendencias")), nullptr);
     EXPECT_EQ(tela->lbl_titulo->text(), QString::fromStdString(t("experimentos.titulo_pesquisa")));
-    EXPECT_EQ(tela->_lista->specs()[0].botoes.size(), 10u);
-    EXPECT_EQ(tela->_btn_h, 36);
+    EXPECT_EQ(tela->lista()->specs()[0].botoes.size(), 10u);
+    EXPECT_EQ(ver(tela).btn_h(), 36);
     capturar(tela, "experimentos_1366.png");
 }
 
@@ -62,40 +62,40 @@ TEST_F(TelaExp, LixeiraIdaEVoltaRelataCadaPasso)
     auto* tela = abrir();
     clicar(item_texto(t("experimentos.excluir"), 0));
     EXPECT_EQ(ger::listar("aula").size(), 1u);
-    EXPECT_EQ(tela->_lista->specs().size(), 1u);
+    EXPECT_EQ(tela->lista()->specs().size(), 1u);
     ger::excluir("aula", b["id"]);
 
-    tela->_toggle_lixeira();
+    ver(tela).toggle_lixeira();
     EXPECT_EQ(tela->lbl_titulo->text(), QString::fromStdString(t("experimentos.lixeira_aula")));
     EXPECT_FALSE(tela->btn_lixeira->isVisible());
-    EXPECT_TRUE(tela->_btn_limpar_lixeira->isVisible());
-    ASSERT_EQ(tela->_lista->specs().size(), 2u);
-    EXPECT_EQ(tela->_lista->specs()[0].numero, 0);
+    EXPECT_TRUE(tela->findChild<QPushButton*>(QStringLiteral("btn_limpar_lixeira"))->isVisible());
+    ASSERT_EQ(tela->lista()->specs().size(), 2u);
+    EXPECT_EQ(tela->lista()->specs()[0].numero, 0);
     capturar(tela, "experimentos_lixeira.png");
 
     clicar(item_texto(t("experimentos.restaurar"), 0));
     EXPECT_EQ(ger::listar("aula").size(), 1u);
-    EXPECT_TRUE(tela->_modo_lixeira);
+    EXPECT_TRUE(ver(tela).modo_lixeira());
 
     // Empty trash asks first; Delete all removes what is there now.
-    tela->_confirmar_limpar_lixeira();
-    ASSERT_TRUE(tela->_dlg_limpar);
-    tela->_dlg_limpar->findChild<QPushButton*>(QStringLiteral("excluir_tudo"))->click();
+    ver(tela).confirmar_limpar_lixeira();
+    ASSERT_TRUE(ver(tela).dlg_limpar());
+    ver(tela).dlg_limpar()->findChild<QPushButton*>(QStringLiteral("excluir_tudo"))->click();
     vt_app_teste::esvaziar_fila();
     EXPECT_TRUE(ger::listar_lixeira("aula").empty());
-    EXPECT_TRUE(tela->_modo_lixeira);
-    EXPECT_FALSE(tela->_btn_limpar_lixeira->isVisible());
+    EXPECT_TRUE(ver(tela).modo_lixeira());
+    EXPECT_FALSE(tela->findChild<QPushButton*>(QStringLiteral("btn_limpar_lixeira"))->isVisible());
     ASSERT_NE(item_texto(t("experimentos.lixeira_vazia")), nullptr);
 
     // Nothing to confirm on an empty trash.
-    tela->_confirmar_limpar_lixeira();
-    EXPECT_FALSE(tela->_dlg_limpar);
+    ver(tela).confirmar_limpar_lixeira();
+    EXPECT_FALSE(ver(tela).dlg_limpar());
 
     // Back leaves the trash first, then the screen.
-    tela->_voltar();
-    EXPECT_FALSE(tela->_modo_lixeira);
+    ver(tela).voltar();
+    EXPECT_FALSE(ver(tela).modo_lixeira());
     EXPECT_TRUE(tela->btn_lixeira->isVisible());
-    tela->_voltar();
+    ver(tela).voltar();
     EXPECT_EQ(app->_tela_atual, "perfil");
 }
 
@@ -154,7 +154,7 @@ TEST_F(TelaExp, TesteSemFasesRecusadoComAviso)
 TEST_F(TelaExp, ListaColunasAtualizacaoNoLugarEDestaque)
 {
     auto* tela = abrir();
-    auto* lista = tela->_lista;
+    auto* lista = tela->lista();
     std::vector<std::string> cliques;
     auto botao = [&](const std::string& texto, const std::string& chave = "") {
         return ex::BotaoCard{chave, texto, "gray30", "gray20", "", [&cliques, texto] { cliques.push_back(texto); }};
@@ -223,19 +223,19 @@ TEST_F(TelaExp, TravadoSoSaiPeloResponsavel)
         return std::string();
     });
     auto* tela = abrir();
-    tela->_toggle_travado(preso);  // unlocking is the Responsible Professor's
+    ver(tela).toggle_travado(preso);  // unlocking is the Responsible Professor's
     EXPECT_EQ(ger::listar("aula")[1]["travado"], true);
-    tela->_excluir(preso["id"]);
+    ver(tela).excluir(preso["id"]);
     EXPECT_EQ(ger::listar("aula").size(), 2u);
     ASSERT_EQ(avisos.size(), 1u);
 
     // Locked items that reached the trash (by the Responsible Professor).
     ger::excluir("aula", preso["id"]);
     ger::excluir("aula", livre["id"]);
-    tela->_toggle_lixeira();
-    tela->_excluir_permanente(preso["id"]);
+    ver(tela).toggle_lixeira();
+    ver(tela).excluir_permanente(preso["id"]);
     EXPECT_EQ(ger::listar_lixeira("aula").size(), 2u);
-    tela->_limpar_lixeira();
+    ver(tela).limpar_lixeira();
     ASSERT_EQ(ger::listar_lixeira("aula").size(), 1u);
     ASSERT_FALSE(ger::listar_lixeira("aula").empty());
     EXPECT_EQ(ger::listar_lixeira("aula")[0]["id"], preso["id"]);
@@ -243,8 +243,8 @@ TEST_F(TelaExp, TravadoSoSaiPeloResponsavel)
     delete tela_.data();
     app->sessao()["eh_responsavel"] = true;
     tela = abrir();
-    tela->_toggle_lixeira();
-    tela->_excluir_permanente(preso["id"]);
+    ver(tela).toggle_lixeira();
+    ver(tela).excluir_permanente(preso["id"]);
     EXPECT_TRUE(ger::listar_lixeira("aula").empty());
     veltramond::telas::comum::utils::_responder_dialogos(nullptr);
 }
@@ -256,33 +256,33 @@ TEST_F(TelaExp, DuplicarAquiOuNoOutroAmbiente)
     ASSERT_FALSE(ger::listar("aula").empty());
     orig = ger::listar("aula")[0];
     auto* tela = abrir();
-    tela->_duplicar(orig);
-    ASSERT_TRUE(tela->_pop_dup);
-    const QPointer<QFrame> primeiro = tela->_pop_dup;
-    tela->_duplicar(orig);  // one popover at a time
+    ver(tela).duplicar(orig);
+    ASSERT_TRUE(ver(tela).pop_dup());
+    const QPointer<QFrame> primeiro = ver(tela).pop_dup();
+    ver(tela).duplicar(orig);  // one popover at a time
     vt_app_teste::esperar_ate([&] { return primeiro.isNull(); }, std::chrono::seconds(2));
     EXPECT_TRUE(primeiro.isNull());
-    tela->_pop_dup->findChild<QPushButton*>(QStringLiteral("dup_outro"))->click();
-    EXPECT_FALSE(tela->_pop_dup);
+    ver(tela).pop_dup()->findChild<QPushButton*>(QStringLiteral("dup_outro"))->click();
+    EXPECT_FALSE(ver(tela).pop_dup());
     ASSERT_EQ(ger::listar("pesquisa").size(), 1u);
     ASSERT_FALSE(ger::listar("pesquisa").empty());
     EXPECT_EQ(ger::listar("pesquisa")[0]["nome"], "orig (c\u00f3pia)");
     ASSERT_FALSE(ger::listar("pesquisa").empty());
     EXPECT_EQ(ger::listar("pesquisa")[0]["travado"], false);
-    EXPECT_EQ(tela->_lista->specs().size(), 1u);
-    auto* toast = tela->_area->findChild<QLabel*>(QStringLiteral("toast"));
+    EXPECT_EQ(tela->lista()->specs().size(), 1u);
+    auto* toast = tela->findChild<QFrame*>(QStringLiteral("area_lista"))->findChild<QLabel*>(QStringLiteral("toast"));
     ASSERT_NE(toast, nullptr);
     EXPECT_TRUE(toast->text().contains(QString::fromStdString(t("experimentos.ambiente_pesquisa"))));
     // The toast floats over the list: the cards do not move while it shows,
     // and a click through it still reaches them.
-    EXPECT_LT(tela->_area->layout()->indexOf(toast), 0) << "the toast takes a place in the column";
+    EXPECT_LT(tela->findChild<QFrame*>(QStringLiteral("area_lista"))->layout()->indexOf(toast), 0) << "the toast takes a place in the column";
     EXPECT_TRUE(toast->testAttribute(Qt::WA_TransparentForMouseEvents));
     EXPECT_TRUE(toast->isVisible());
 
-    tela->_duplicar(orig);
-    tela->_pop_dup->findChild<QPushButton*>(QStringLiteral("dup_este"))->click();
+    ver(tela).duplicar(orig);
+    ver(tela).pop_dup()->findChild<QPushButton*>(QStringLiteral("dup_este"))->click();
     EXPECT_EQ(ger::listar("aula").size(), 2u);
-    EXPECT_EQ(tela->_lista->specs().size(), 2u);
+    EXPECT_EQ(tela->lista()->specs().size(), 2u);
 }
 
 // Archives through the screen: an import whose name exists asks first; the
@@ -311,13 +311,13 @@ TEST_F(TelaExp, ImportarPerguntaEExportarTodosNaoSobrescreve)
     te::TelaExperimentos::seletor.abrir = [&](const QString&) { return QString::fromStdString(arq.string()); };
     te::TelaExperimentos::seletor.pasta = [&](const QString&) { return QString::fromStdString(pasta.string()); };
     auto* tela = abrir();
-    tela->_importar();
+    ver(tela).importar();
     EXPECT_EQ(ger::listar("aula").size(), 2u);
-    tela->_importar();
+    ver(tela).importar();
     EXPECT_EQ(ger::listar("aula").size(), 3u);
-    EXPECT_EQ(tela->_lista->specs().size(), 3u);
+    EXPECT_EQ(tela->lista()->specs().size(), 3u);
 
-    tela->_exportar_todos();
+    ver(tela).exportar_todos();
     int n = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(pasta)) ++n;
     EXPECT_EQ(n, 2 + 3);
@@ -325,13 +325,13 @@ TEST_F(TelaExp, ImportarPerguntaEExportarTodosNaoSobrescreve)
     std::string antigo;
     f >> antigo;
     EXPECT_EQ(antigo, "antigo");
-    ASSERT_TRUE(tela->_dlg_aviso_atual);
-    EXPECT_TRUE(tela->_dlg_aviso_atual->findChild<QLabel*>(QStringLiteral("mensagem"))->text().startsWith(QStringLiteral("3")));
+    ASSERT_TRUE(ver(tela).dlg_aviso_atual());
+    EXPECT_TRUE(ver(tela).dlg_aviso_atual()->findChild<QLabel*>(QStringLiteral("mensagem"))->text().startsWith(QStringLiteral("3")));
 
     // Not an archive: the error, nothing added.
     { std::ofstream(pasta / "lixo.vltmd") << "nada"; }
     te::TelaExperimentos::seletor.abrir = [&](const QString&) { return QString::fromStdString((pasta / "lixo.vltmd").string()); };
-    tela->_importar();
+    ver(tela).importar();
     EXPECT_EQ(ger::listar("aula").size(), 3u);
     ASSERT_FALSE(mensagens.empty());
     EXPECT_EQ(mensagens.back(), QString::fromStdString(t("experimentos.importar_erro")));
@@ -372,9 +372,9 @@ TEST_F(TelaExp, SeletorDeArquivoDevolveOTopoQueAJanelaTinha)
                 veltramond::telas::comum::utils::no_topo(app, no_topo);
                 no_topo_no_seletor = true;
                 if (std::string(acao) == "exportar")
-                    tela->_exportar(a);
+                    ver(tela).exportar(a);
                 else
-                    tela->_importar();
+                    ver(tela).importar();
                 EXPECT_FALSE(no_topo_no_seletor) << "the window stayed on top over the chooser";
                 EXPECT_EQ(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint), no_topo);
             }
@@ -387,25 +387,25 @@ TEST_F(TelaExp, MenuDeOpcoesPorPerfilEHistorico)
 {
     app->sessao()["perfil"] = "tecnico";
     auto* tela = abrir();
-    EXPECT_EQ(tela->_itens_opcoes().size(), 3u);
+    EXPECT_EQ(ver(tela).itens_opcoes().size(), 3u);
     delete tela_.data();
     app->sessao()["perfil"] = "pesquisador";
     tela = abrir();
-    const auto itens = tela->_itens_opcoes();
+    const auto itens = ver(tela).itens_opcoes();
     ASSERT_EQ(itens.size(), 6u);
     EXPECT_EQ(itens[3].first, QString::fromStdString(t("experimentos.historico_menu")));
     EXPECT_EQ(itens[4].first, QStringLiteral("Analisador Veltramond"));
 
-    tela->_abrir_opcoes();
-    ASSERT_TRUE(tela->_overlay_opcoes);
-    EXPECT_EQ(tela->_overlay_opcoes->height(), 12 + 6 * (45 + 6));
-    tela->_abrir_opcoes();  // the button toggles
-    EXPECT_FALSE(tela->_overlay_opcoes);
-    tela->_abrir_opcoes();
-    auto botoes = tela->_overlay_opcoes->findChildren<QPushButton*>();
+    ver(tela).abrir_opcoes();
+    ASSERT_TRUE(ver(tela).overlay_opcoes());
+    EXPECT_EQ(ver(tela).overlay_opcoes()->height(), 12 + 6 * (45 + 6));
+    ver(tela).abrir_opcoes();  // the button toggles
+    EXPECT_FALSE(ver(tela).overlay_opcoes());
+    ver(tela).abrir_opcoes();
+    auto botoes = ver(tela).overlay_opcoes()->findChildren<QPushButton*>();
     ASSERT_EQ(botoes.size(), 6);
     botoes[3]->click();
-    EXPECT_FALSE(tela->_overlay_opcoes);
+    EXPECT_FALSE(ver(tela).overlay_opcoes());
     vt_app_teste::esperar_ate([] { return app->_tela_atual == "historico"; }, std::chrono::seconds(5));
     EXPECT_EQ(app->_tela_atual, "historico");
 }
@@ -431,8 +431,8 @@ TEST_F(TelaExp, BannerDePacotesNoSingularENoPlural)
     };
     for (const Caso& c : casos) {
         veltramond::base::i18n::carregar(c.idioma);
-        tela->_mostrar_banner_pacotes(std::vector<J>(c.n, pacote));
-        EXPECT_EQ(tela->_lbl_pacotes->text().toStdString(), c.texto) << c.idioma << " " << c.n;
+        ver(tela).mostrar_banner_pacotes(std::vector<J>(c.n, pacote));
+        EXPECT_EQ(tela->findChild<QLabel*>(QStringLiteral("lbl_pacotes"))->text().toStdString(), c.texto) << c.idioma << " " << c.n;
     }
     veltramond::base::i18n::carregar("pt");
 }
@@ -440,19 +440,19 @@ TEST_F(TelaExp, BannerDePacotesNoSingularENoPlural)
 TEST_F(TelaExp, AvisoDeAtualizacaoEPacotes)
 {
     auto* tela = abrir();
-    tela->_on_resultado_update(true);
-    vt_app_teste::esperar_ate([&] { return tela->_piscar_job != 0; }, std::chrono::seconds(5));
-    EXPECT_EQ(tela->_btn_cfg->text(), QString::fromStdString(t("experimentos.configuracoes_update")));
-    EXPECT_TRUE(tela->_piscar_estado);
+    ver(tela).on_resultado_update(true);
+    vt_app_teste::esperar_ate([&] { return ver(tela).piscar_job() != 0; }, std::chrono::seconds(5));
+    EXPECT_EQ(tela->findChild<QPushButton*>(QStringLiteral("btn_cfg"))->text(), QString::fromStdString(t("experimentos.configuracoes_update")));
+    EXPECT_TRUE(ver(tela).piscar_estado());
 
     std::vector<J> pacotes{{{"id", 1}, {"nome", "Figuras A"}, {"versao", "2"}, {"tipo", "figuras"}},
                            {{"id", 2}, {"nome", "Outro"}, {"versao", "1"}, {"tipo", "sons"}, {"descricao", "d"}}};
-    tela->_on_resultado_pacotes(pacotes);
-    vt_app_teste::esperar_ate([&] { return tela->_banner_pacotes->isVisible(); }, std::chrono::seconds(5));
-    EXPECT_EQ(tela->_lbl_pacotes->text(), QString::fromStdString(t("pacotes.disponiveis", {{"n", "2"}})));
-    tela->_abrir_dialog_pacotes();
-    ASSERT_TRUE(tela->_dlg_pacotes);
-    const auto tags = tela->_dlg_pacotes->findChildren<QLabel*>(QStringLiteral("tag"));
+    ver(tela).on_resultado_pacotes(pacotes);
+    vt_app_teste::esperar_ate([&] { return tela->findChild<QFrame*>(QStringLiteral("banner_pacotes"))->isVisible(); }, std::chrono::seconds(5));
+    EXPECT_EQ(tela->findChild<QLabel*>(QStringLiteral("lbl_pacotes"))->text(), QString::fromStdString(t("pacotes.disponiveis", {{"n", "2"}})));
+    ver(tela).abrir_dialog_pacotes();
+    ASSERT_TRUE(ver(tela).dlg_pacotes());
+    const auto tags = ver(tela).dlg_pacotes()->findChildren<QLabel*>(QStringLiteral("tag"));
     ASSERT_EQ(tags.size(), 2);
     EXPECT_EQ(tags[1]->text(), QStringLiteral(" [sons]"));
 
@@ -466,27 +466,27 @@ TEST_F(TelaExp, AvisoDeAtualizacaoEPacotes)
         pendente = done;
     };
     veltramond::telas::comum::utils::RelogioManual relogio;
-    auto instalar = tela->_dlg_pacotes->findChildren<QPushButton*>(QStringLiteral("instalar"));
+    auto instalar = ver(tela).dlg_pacotes()->findChildren<QPushButton*>(QStringLiteral("instalar"));
     ASSERT_EQ(instalar.size(), 2);
     instalar[0]->click();
     instalar[0]->click();
     EXPECT_EQ(chamadas, 1);
     std::thread([pendente] { pendente(true, "\"Figuras A\" instalado com sucesso."); }).join();
-    vt_app_teste::esperar_ate([&] { return tela->_pacotes_disponiveis.size() == 1; }, std::chrono::seconds(5));
-    ASSERT_EQ(tela->_pacotes_disponiveis.size(), 1u);
-    EXPECT_EQ(tela->_dlg_pacotes->findChildren<QLabel*>(QStringLiteral("status"))[0]->text(),
+    vt_app_teste::esperar_ate([&] { return ver(tela).pacotes_disponiveis().size() == 1; }, std::chrono::seconds(5));
+    ASSERT_EQ(ver(tela).pacotes_disponiveis().size(), 1u);
+    EXPECT_EQ(ver(tela).dlg_pacotes()->findChildren<QLabel*>(QStringLiteral("status"))[0]->text(),
               QStringLiteral("\"Figuras A\" instalado com sucesso."));
     instalar[1]->click();
     std::thread([pendente] { pendente(true, "ok"); }).join();
-    vt_app_teste::esperar_ate([&] { return tela->_pacotes_disponiveis.empty(); }, std::chrono::seconds(5));
-    EXPECT_TRUE(tela->_banner_pacotes->isVisible());
+    vt_app_teste::esperar_ate([&] { return ver(tela).pacotes_disponiveis().empty(); }, std::chrono::seconds(5));
+    EXPECT_TRUE(tela->findChild<QFrame*>(QStringLiteral("banner_pacotes"))->isVisible());
     relogio.avancar(1500);
-    vt_app_teste::esperar_ate([&] { return !tela->_dlg_pacotes; }, std::chrono::seconds(5));
-    EXPECT_FALSE(tela->_banner_pacotes->isVisible());
-    EXPECT_FALSE(tela->_dlg_pacotes);
+    vt_app_teste::esperar_ate([&] { return !ver(tela).dlg_pacotes(); }, std::chrono::seconds(5));
+    EXPECT_FALSE(tela->findChild<QFrame*>(QStringLiteral("banner_pacotes"))->isVisible());
+    EXPECT_FALSE(ver(tela).dlg_pacotes());
     te::TelaExperimentos::instalar_pacote_fn = salvo;
 
-    tela->_configuracoes();
+    ver(tela).configuracoes();
     EXPECT_EQ(app->_tela_atual, "tecnico");
 }
 
@@ -532,10 +532,10 @@ TEST_F(TelaExp, EscapeComMenuAbertoFechaSoOMenu)
     app->navegar("experimentos");
     auto* tela = qobject_cast<te::TelaExperimentos*>(app->_frame_atual.data());
     ASSERT_NE(tela, nullptr);
-    tela->_abrir_opcoes();
-    ASSERT_TRUE(tela->_overlay_opcoes);
+    ver(tela).abrir_opcoes();
+    ASSERT_TRUE(ver(tela).overlay_opcoes());
     QMetaObject::invokeMethod(atalho, "activated");
-    EXPECT_FALSE(tela->_overlay_opcoes);
+    EXPECT_FALSE(ver(tela).overlay_opcoes());
     EXPECT_EQ(app->_tela_atual, "experimentos");
     QMetaObject::invokeMethod(atalho, "activated");
     EXPECT_EQ(app->_tela_atual, "perfil");
@@ -564,14 +564,14 @@ TEST_F(TelaExp, CadaDialogoEhAJanelaModalDoPrograma)
     clicar_na_janela();
     ASSERT_EQ(cliques, 1) << "the probe takes no click even without a dialog";
 
-    tela->_on_resultado_pacotes({{{"id", 1}, {"nome", "Figuras A"}, {"versao", "2"}, {"tipo", "figuras"}}});
-    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !tela->_pacotes_disponiveis.empty(); }, std::chrono::seconds(5)));
+    ver(tela).on_resultado_pacotes({{{"id", 1}, {"nome", "Figuras A"}, {"versao", "2"}, {"tipo", "figuras"}}});
+    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !ver(tela).pacotes_disponiveis().empty(); }, std::chrono::seconds(5)));
     const std::vector<std::pair<const char*, std::function<QDialog*()>>> dialogos{
-        {"packages", [&] { tela->_abrir_dialog_pacotes(); return tela->_dlg_pacotes.data(); }},
-        {"notice", [&] { tela->_dlg_aviso(QStringLiteral("x")); return tela->_dlg_aviso_atual.data(); }},
-        {"profile choice", [&] { tela->_escolher_perfil_senha(); return tela->_dlg_senha.data(); }},
-        {"password form", [&] { tela->_form_senha("pesquisador", true); return tela->_dlg_senha.data(); }},
-        {"Responsible Professor's form", [&] { tela->_form_senha_responsavel(); return tela->_dlg_senha.data(); }},
+        {"packages", [&] { ver(tela).abrir_dialog_pacotes(); return ver(tela).dlg_pacotes().data(); }},
+        {"notice", [&] { ver(tela).dlg_aviso(QStringLiteral("x")); return ver(tela).dlg_aviso_atual().data(); }},
+        {"profile choice", [&] { ver(tela).escolher_perfil_senha(); return ver(tela).dlg_senha().data(); }},
+        {"password form", [&] { ver(tela).form_senha("pesquisador", true); return ver(tela).dlg_senha().data(); }},
+        {"Responsible Professor's form", [&] { ver(tela).form_senha_responsavel(); return ver(tela).dlg_senha().data(); }},
     };
     for (const auto& [nome, abrir_dialogo] : dialogos) {
         SCOPED_TRACE(nome);
@@ -597,7 +597,7 @@ TEST_F(TelaExp, DialogoDeManuaisMostraOsBotoesInteiros)
             veltramond::base::i18n::carregar(idioma);
             delete tela_.data();
             auto* tela = abrir(w, h);
-            tela->_abrir_manual();
+            ver(tela).abrir_manual();
             auto* d = app->findChild<QDialog*>(QStringLiteral("dlg_manual"));
             ASSERT_NE(d, nullptr);
             vt_app_teste::esvaziar_fila();
@@ -623,7 +623,7 @@ TEST_F(TelaExp, FalhaDoDownloadDoManualDeixaUmBotaoParaVoltar)
         SCOPED_TRACE(w);
         delete tela_.data();
         auto* tela = abrir(w, h);
-        tela->_abrir_manual();
+        ver(tela).abrir_manual();
         QPointer<QDialog> d = app->findChild<QDialog*>(QStringLiteral("dlg_manual"));
         ASSERT_TRUE(d);
         auto* aluno = d->findChild<QPushButton*>(QStringLiteral("Manual_Aluno_Veltramond.pdf"));
@@ -652,7 +652,7 @@ TEST_F(TelaExp, EscapeSoNaTelaEmVista)
     auto* tela = abrir();  // binds Escape, but "mini" stays in view
     QMetaObject::invokeMethod(atalho, "activated");
     EXPECT_EQ(app->_tela_atual, "mini");
-    EXPECT_FALSE(tela->_modo_lixeira);
+    EXPECT_FALSE(ver(tela).modo_lixeira());
 }
 
 // Menu and popover close on a press outside them (once armed), not on one
@@ -668,25 +668,25 @@ TEST_F(TelaExp, CliqueForaFechaMenuEPopover)
         QApplication::sendEvent(w, &ev);
         vt_app_teste::esvaziar_fila();
     };
-    tela->_abrir_opcoes();
-    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !tela->_bind_fora_opcoes.isNull(); }, std::chrono::seconds(2)));
-    pressionar(tela->_overlay_opcoes, QPoint(2, 2));  // on the menu's own frame
-    EXPECT_TRUE(tela->_overlay_opcoes);
-    pressionar(tela->_lista->_vista()->viewport(), QPoint(5, 400));
-    EXPECT_FALSE(tela->_overlay_opcoes);
-    EXPECT_FALSE(tela->_bind_fora_opcoes);
+    ver(tela).abrir_opcoes();
+    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !ver(tela).bind_fora_opcoes().isNull(); }, std::chrono::seconds(2)));
+    pressionar(ver(tela).overlay_opcoes(), QPoint(2, 2));  // on the menu's own frame
+    EXPECT_TRUE(ver(tela).overlay_opcoes());
+    pressionar(tela->lista()->_vista()->viewport(), QPoint(5, 400));
+    EXPECT_FALSE(ver(tela).overlay_opcoes());
+    EXPECT_FALSE(ver(tela).bind_fora_opcoes());
 
-    tela->_abrir_opcoes();
-    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !tela->_bind_fora_opcoes.isNull(); }, std::chrono::seconds(2)));
-    tela->_duplicar(orig);
-    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !tela->_pop_dup_bind.isNull(); }, std::chrono::seconds(2)));
-    tela->_fechar_opcoes();
-    EXPECT_TRUE(tela->_pop_dup_bind);  // the popover's watcher stays
-    pressionar(tela->_pop_dup, QPoint(1, 1));  // on the popover's border
-    EXPECT_TRUE(tela->_pop_dup);
-    pressionar(tela->_lista->_vista()->viewport(), QPoint(5, 400));
-    EXPECT_FALSE(tela->_pop_dup);
-    EXPECT_FALSE(tela->_pop_dup_bind);
+    ver(tela).abrir_opcoes();
+    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !ver(tela).bind_fora_opcoes().isNull(); }, std::chrono::seconds(2)));
+    ver(tela).duplicar(orig);
+    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !ver(tela).pop_dup_bind().isNull(); }, std::chrono::seconds(2)));
+    ver(tela).fechar_opcoes();
+    EXPECT_TRUE(ver(tela).pop_dup_bind());  // the popover's watcher stays
+    pressionar(ver(tela).pop_dup(), QPoint(1, 1));  // on the popover's border
+    EXPECT_TRUE(ver(tela).pop_dup());
+    pressionar(tela->lista()->_vista()->viewport(), QPoint(5, 400));
+    EXPECT_FALSE(ver(tela).pop_dup());
+    EXPECT_FALSE(ver(tela).pop_dup_bind());
 }
 
 // The empty-trash question shows its whole text, one experiment or several,
@@ -702,10 +702,10 @@ TEST_F(TelaExp, PerguntaDeEsvaziarALixeiraMostraOTextoInteiro)
                 veltramond::base::i18n::carregar(idioma);
                 delete tela_.data();
                 auto* tela = abrir(w, h);
-                tela->_confirmar_limpar_lixeira();
-                ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return tela->_dlg_limpar && tela->_dlg_limpar->isVisible(); }, std::chrono::seconds(5)))
+                ver(tela).confirmar_limpar_lixeira();
+                ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return ver(tela).dlg_limpar() && ver(tela).dlg_limpar()->isVisible(); }, std::chrono::seconds(5)))
                     << idioma;
-                QWidget* d = tela->_dlg_limpar;
+                QWidget* d = ver(tela).dlg_limpar();
                 if (d->layout()) d->layout()->activate();
                 QApplication::processEvents();
                 EXPECT_EQ(vt_teste::texto_cortado(d), "") << n << " " << idioma << " " << w << "x" << h;
@@ -734,17 +734,17 @@ TEST_F(TelaExp, EscapeFechaOQueEstaPorCimaAntesDeSair)
         std::function<QWidget*(te::TelaExperimentos*)> abrir;
     };
     const std::vector<Caso> casos{
-        {"the Options menu", [](te::TelaExperimentos* t) -> QWidget* { t->_abrir_opcoes(); return t->_overlay_opcoes; }},
-        {"Duplicate", [&](te::TelaExperimentos* t) -> QWidget* { t->_duplicar(orig); return t->_pop_dup; }},
+        {"the Options menu", [](te::TelaExperimentos* t) -> QWidget* { ver(t).abrir_opcoes(); return ver(t).overlay_opcoes(); }},
+        {"Duplicate", [&](te::TelaExperimentos* t) -> QWidget* { ver(t).duplicar(orig); return ver(t).pop_dup(); }},
         {"a published card's visibility",
          [&](te::TelaExperimentos* t) -> QWidget* {
-             t->_status_pub[id] = {{"publicado_em", "2026-09-03T14:11:29+00:00"}, {"srv_status", "ativo_visivel"},
-                                   {"disponivel", true}, {"oculto_campi", J::array()}};
-             t->_pub->_popup_estado_publicado(orig);
-             return t->_pub->sobreposicao();
+             ver(t).status_pub()[id] = {{"publicado_em", "2026-09-03T14:11:29+00:00"}, {"srv_status", "ativo_visivel"},
+                                       {"disponivel", true}, {"oculto_campi", J::array()}};
+             ver(t->publicacao()).popup_estado_publicado(orig);
+             return t->publicacao()->sobreposicao();
          }},
         {"the empty-trash question",
-         [](te::TelaExperimentos* t) -> QWidget* { t->_confirmar_limpar_lixeira(); return t->_dlg_limpar; }},
+         [](te::TelaExperimentos* t) -> QWidget* { ver(t).confirmar_limpar_lixeira(); return ver(t).dlg_limpar(); }},
     };
     // The key where the user's would go: to the window that has the
     // keyboard, the main window itself unless a dialog stands over it.

@@ -13,7 +13,7 @@
 #include <QStyleOptionGraphicsItem>
 
 #include "base/prioridade_thread.h"
-#include "fixture_tela_experimentos.h"
+#include "janela_falsa.h"
 
 using vt_exp_teste::TelaExp;
 
@@ -96,7 +96,7 @@ TEST_F(TelaExp, ListaDaAberturaUmTurnoDepoisDaPrimeiraPintura)
         if (mostrada) tela_->show();
         ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return !tela_->lista_carregando(); }, std::chrono::seconds(10)));
         ASSERT_EQ(leituras.size(), 1u);
-        EXPECT_EQ(tela_->_lista->specs().size(), 1u);
+        EXPECT_EQ(tela_->lista()->specs().size(), 1u);
         if (mostrada) {
             EXPECT_TRUE(leituras[0].pintada) << "the list came before the screen was painted";
             EXPECT_TRUE(leituras[0].timer) << "a timer due during the paint waited for the list";
@@ -178,33 +178,33 @@ TEST_F(TelaExp, AberturaLeNoTrabalhadorSemPerderOQueChegaNoMeio)
         vt_app_teste::esperar_ate([this] { return item_texto(t("comum.carregando")) != nullptr; }, std::chrono::seconds(5));
         EXPECT_TRUE(tela_->lista_carregando());
         EXPECT_NE(item_texto(t("comum.carregando")), nullptr) << "the list says it is coming";
-        EXPECT_TRUE(tela_->_lista->specs().empty());
+        EXPECT_TRUE(tela_->lista()->specs().empty());
         // It answers: the options menu opens and closes.
-        tela_->_btn_opcoes->click();
+        tela_->findChild<QPushButton*>(QStringLiteral("btn_opcoes"))->click();
         vt_app_teste::esvaziar_fila();
-        EXPECT_TRUE(tela_->_overlay_opcoes);
-        tela_->_fechar_opcoes();
+        EXPECT_TRUE(ver(tela_).overlay_opcoes());
+        ver(tela_).fechar_opcoes();
 
         if (c.no_meio == NoMeio::sync_trouxe_um) {
             semear("aula", "C");
-            tela_->_on_sync_concluido(1, 0);  // what the sync's completion runs on this thread
+            ver(tela_).on_sync_concluido(1, 0);  // what the sync's completion runs on this thread
         } else if (c.no_meio == NoMeio::foi_a_lixeira) {
-            tela_->_toggle_lixeira();
+            ver(tela_).toggle_lixeira();
         }
         liberar->soltar();
         ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return !tela_->lista_carregando(); }, std::chrono::seconds(10)));
         vt_app_teste::esvaziar_fila();
 
         std::set<std::string> nomes;
-        for (const auto& s : tela_->_lista->specs()) nomes.insert(s.titulo);
+        for (const auto& s : tela_->lista()->specs()) nomes.insert(s.titulo);
         EXPECT_EQ(nomes, c.nomes_no_fim);
         EXPECT_EQ(item_texto(t("comum.carregando")), nullptr);
-        EXPECT_EQ(tela_->_modo_lixeira, c.no_meio == NoMeio::foi_a_lixeira);
+        EXPECT_EQ(ver(tela_).modo_lixeira(), c.no_meio == NoMeio::foi_a_lixeira);
         if (c.no_meio == NoMeio::sync_trouxe_um) {
-            EXPECT_TRUE(tela_->_banner_sync->isVisibleTo(tela_));
+            EXPECT_TRUE(tela_->findChild<QFrame*>(QStringLiteral("banner_sync"))->isVisibleTo(tela_));
         }
         if (c.no_meio != NoMeio::foi_a_lixeira) {
-            EXPECT_EQ(tela_->_ids_render.size(), c.nomes_no_fim.size());
+            EXPECT_EQ(ver(tela_).ids_render().size(), c.nomes_no_fim.size());
         }
         delete tela_.data();
         vt_app_teste::esvaziar_fila();
@@ -242,7 +242,7 @@ TEST_F(TelaExp, RedesenhoEmTurnosNaoPerdeASegundaEntrega)
     namespace comum = veltramond::telas::comum;
     auto nomes = [this] {
         std::set<std::string> r;
-        for (const auto& s : tela_->_lista->specs()) r.insert(s.titulo);
+        for (const auto& s : tela_->lista()->specs()) r.insert(s.titulo);
         return r;
     };
     auto assentou = [this] { return !tela_->redesenho_em_curso() && comum::trabalhos_em_curso() == 0; };
@@ -288,7 +288,7 @@ TEST_F(TelaExp, RedesenhoEmTurnosNaoPerdeASegundaEntrega)
             te::TelaExperimentos::fatia_montagem_ns = 0;
             liberar->soltar();
         }
-        tela_->_on_sync_concluido(1, 0);
+        ver(tela_).on_sync_concluido(1, 0);
         if (c.meio != Meio::entrega_entre_turnos) {
             ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return leu.load(); }, std::chrono::seconds(10)));
         }
@@ -298,18 +298,18 @@ TEST_F(TelaExp, RedesenhoEmTurnosNaoPerdeASegundaEntrega)
 
         semear("aula", "D");
         if (c.meio == Meio::direto_na_leitura) {
-            tela_->_toggle_resumo(id_a);
+            ver(tela_).toggle_resumo(id_a);
             EXPECT_FALSE(tela_->redesenho_em_curso());
             EXPECT_EQ(nomes(), (std::set<std::string>{"A", "B", "C", "D"}));
         } else {
-            tela_->_on_sync_concluido(1, 0);
+            ver(tela_).on_sync_concluido(1, 0);
         }
         liberar->soltar();
         ASSERT_TRUE(vt_app_teste::esperar_ate(assentou, std::chrono::seconds(10)));
         vt_app_teste::esvaziar_fila();
         EXPECT_EQ(nomes(), (std::set<std::string>{"A", "B", "C", "D"}));
-        EXPECT_EQ(tela_->_ids_render.size(), 4u);
-        EXPECT_TRUE(tela_->_banner_sync->isVisibleTo(tela_));
+        EXPECT_EQ(ver(tela_).ids_render().size(), 4u);
+        EXPECT_TRUE(tela_->findChild<QFrame*>(QStringLiteral("banner_sync"))->isVisibleTo(tela_));
         delete tela_.data();
         vt_app_teste::esvaziar_fila();
     }
@@ -358,13 +358,13 @@ TEST_F(TelaExp, ListagemSubstituidaLiberadaForaDaLinhaDaTela)
         semear("aula", "A");
         ger::excluir("aula", semear("aula", "T")["id"].get<std::string>());
         abrir();
-        ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return tela_->_render_feito && comum::trabalhos_em_curso() == 0; },
+        ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return ver(tela_).render_feito() && comum::trabalhos_em_curso() == 0; },
                                               std::chrono::seconds(10)));
         const std::size_t antes = liberadas();
         semear("aula", "B");  // written: the store holds no listing ready
-        if (como == Como::sync_em_turnos) tela_->_on_sync_concluido(1, 0);
-        else if (como == Como::direto) tela_->_toggle_resumo(tela_->_lista->specs().front().exp_id);
-        else if (como == Como::lixeira) tela_->_toggle_lixeira();
+        if (como == Como::sync_em_turnos) ver(tela_).on_sync_concluido(1, 0);
+        else if (como == Como::direto) ver(tela_).toggle_resumo(tela_->lista()->specs().front().exp_id);
+        else if (como == Como::lixeira) ver(tela_).toggle_lixeira();
         else delete tela_.data();
         ASSERT_TRUE(vt_app_teste::esperar_ate(
             [&] { return (!tela_ || !tela_->redesenho_em_curso()) && comum::trabalhos_em_curso() == 0 && liberadas() > antes; },
@@ -401,7 +401,7 @@ TEST_F(TelaExp, ListaLongaDesenhaSoOQueSeVe)
     }
     ger::_salvar(ger::_caminho("aula"), lista);
     auto* tela = abrir();
-    auto* l = tela->_lista;
+    auto* l = tela->lista();
     ASSERT_EQ(l->specs().size(), static_cast<size_t>(N));
     ASSERT_EQ(l->faixas().size(), static_cast<size_t>(N));
     const int limite = 40;  // three viewports of cards at the least, with room
@@ -471,22 +471,22 @@ TEST_F(TelaExp, ExperimentosNovosDesdeAUltimaVisita)
     ASSERT_FALSE(ger::listar("aula").empty());
     const J copia = ger::duplicar(ger::listar("aula")[0], "aula");
     auto* tela = abrir();
-    EXPECT_EQ(tela->_n_novos_construcao, 1);
-    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return tela->_banner_sync->isVisible(); }, std::chrono::seconds(5)));
-    EXPECT_EQ(tela->_lbl_sync->text(),
+    EXPECT_EQ(ver(tela).n_novos_construcao(), 1);
+    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return tela->findChild<QFrame*>(QStringLiteral("banner_sync"))->isVisible(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(tela->findChild<QLabel*>(QStringLiteral("lbl_sync"))->text(),
               QString::fromStdString(t("experimentos.sync_banner_recebido",
                                        {{"lista", t("experimentos.sync_novo_singular", {{"n", "1"}})}})));
-    EXPECT_EQ(te::TelaExperimentos::_carregar_ids_conhecidos("aula"), tela->_ids_render);
+    EXPECT_EQ(te::TelaExperimentosTeste::carregar_ids_conhecidos("aula"), ver(tela).ids_render());
     delete tela_.data();
 
     // Next visit: nothing new; a malformed file counts as no file.
-    EXPECT_EQ(abrir()->_n_novos_construcao, 0);
+    EXPECT_EQ(ver(abrir()).n_novos_construcao(), 0);
     delete tela_.data();
     {
         std::ofstream(arq) << "{nao json";
     }
-    EXPECT_TRUE(te::TelaExperimentos::_carregar_ids_conhecidos("aula").empty());
-    EXPECT_EQ(abrir()->_n_novos_construcao, 1);
+    EXPECT_TRUE(te::TelaExperimentosTeste::carregar_ids_conhecidos("aula").empty());
+    EXPECT_EQ(ver(abrir()).n_novos_construcao(), 1);
     EXPECT_EQ(vt_app_teste::ler_arquivo(arq).substr(0, 1), "[");
     (void)copia;
 }
@@ -533,9 +533,9 @@ TEST_F(TelaExp, BannerDoSyncGuardaOsIdsNumTrabalhador)
             threads.clear();
             nices.clear();
         }
-        tela->_banner_sync->hide();
-        tela->_exibir_banner_sync(1, 0);
-        EXPECT_TRUE(tela->_banner_sync->isVisibleTo(tela));
+        tela->findChild<QFrame*>(QStringLiteral("banner_sync"))->hide();
+        ver(tela).exibir_banner_sync(1, 0);
+        EXPECT_TRUE(tela->findChild<QFrame*>(QStringLiteral("banner_sync"))->isVisibleTo(tela));
         ASSERT_TRUE(vt_app_teste::esperar_ate(
             [&] {
                 std::lock_guard<std::mutex> g(mx);
@@ -549,7 +549,7 @@ TEST_F(TelaExp, BannerDoSyncGuardaOsIdsNumTrabalhador)
             EXPECT_NE(threads.front(), std::this_thread::get_id()) << "saved off the interface thread";
             EXPECT_EQ(nices.front(), veltramond::base::NICE_SEM_PRESSA) << "the worker yields to the interface thread";
         }
-        EXPECT_EQ(te::TelaExperimentos::_carregar_ids_conhecidos("aula"), esperados);
+        EXPECT_EQ(te::TelaExperimentosTeste::carregar_ids_conhecidos("aula"), esperados);
     }
 }
 
@@ -599,16 +599,16 @@ TEST_F(TelaExp, ListaEmTurnosIgualAFeitaDeUmaVez)
         std::vector<double> larguras;  // the drawn buttons of the first cards
         std::set<std::string> ids_render;
     };
-    auto ver = [this] {
+    auto retrato = [this] {
         Vista v;
-        auto* l = tela_->_lista;
+        auto* l = tela_->lista();
         for (const auto& s : l->specs()) {
             v.ids.push_back(s.exp_id);
             v.numeros.push_back(s.numero);
         }
         for (const auto& f : l->faixas()) v.faixas.emplace_back(f.topo, f.base);
         for (const auto& [chave, reg] : l->botoes()) v.larguras.push_back(reg->rect->boundingRect().width());
-        v.ids_render = tela_->_ids_render;
+        v.ids_render = ver(tela_).ids_render();
         return v;
     };
     std::vector<std::string> esperados;
@@ -623,9 +623,9 @@ TEST_F(TelaExp, ListaEmTurnosIgualAFeitaDeUmaVez)
         tela_->show();
         if (c.redesenho) {
             ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return !tela_->lista_carregando(); }, std::chrono::seconds(10)));
-            for (int i = 0; i < N; i += 3) tela_->_resumo_expandido["id-" + std::to_string(i)] = true;
+            for (int i = 0; i < N; i += 3) ver(tela_).resumo_expandido()["id-" + std::to_string(i)] = true;
             te::TelaExperimentos::fatia_montagem_ns = c.fatia_ns;
-            tela_->_redesenhar_em_turnos();
+            ver(tela_).redesenhar_em_turnos();
         }
         // Made a step at a time: half-way the list is not done yet.
         vt_app_teste::esvaziar_fila();
@@ -639,22 +639,22 @@ TEST_F(TelaExp, ListaEmTurnosIgualAFeitaDeUmaVez)
             },
             std::chrono::seconds(20)));
         vt_app_teste::esvaziar_fila();
-        const Vista em_turnos = ver();
+        const Vista em_turnos = retrato();
         EXPECT_EQ(em_turnos.ids, esperados);
         std::vector<int> de_um_a_n(N);
         std::iota(de_um_a_n.begin(), de_um_a_n.end(), 1);
         EXPECT_EQ(em_turnos.numeros, de_um_a_n);
         EXPECT_EQ(em_turnos.ids_render, std::set<std::string>(esperados.begin(), esperados.end()));
         if (!c.redesenho) {
-            EXPECT_EQ(te::TelaExperimentos::_carregar_ids_conhecidos("aula"), em_turnos.ids_render);
+            EXPECT_EQ(te::TelaExperimentosTeste::carregar_ids_conhecidos("aula"), em_turnos.ids_render);
         }
 
         // The same cards handed to the list in one go, measured there.
         {
-            std::vector<ex::SpecCard> copia = tela_->_lista->specs();
-            tela_->_lista->repopular(std::move(copia));
+            std::vector<ex::SpecCard> copia = tela_->lista()->specs();
+            tela_->lista()->repopular(std::move(copia));
             vt_app_teste::esvaziar_fila();
-            const Vista de_uma_vez = ver();
+            const Vista de_uma_vez = retrato();
             EXPECT_EQ(em_turnos.faixas, de_uma_vez.faixas);
             EXPECT_EQ(em_turnos.larguras, de_uma_vez.larguras);
             std::set<int> alturas;
@@ -664,15 +664,15 @@ TEST_F(TelaExp, ListaEmTurnosIgualAFeitaDeUmaVez)
             }
         }
         // And the screen's own drawing in one go.
-        tela_->_renderizar_lista();
+        ver(tela_).renderizar_lista();
         vt_app_teste::esvaziar_fila();
-        EXPECT_EQ(ver().ids, em_turnos.ids);
+        EXPECT_EQ(retrato().ids, em_turnos.ids);
 
         // A card past the first, not locked (locked ones show no Delete),
         // listed far from where it is written: its Delete deletes it.
         if (!c.redesenho) {
             te::TelaExperimentos::fatia_montagem_ns = c.fatia_ns;
-            tela_->_redesenhar_em_turnos();
+            ver(tela_).redesenhar_em_turnos();
             ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return !tela_->redesenho_em_curso(); }, std::chrono::seconds(20)));
             vt_app_teste::esvaziar_fila();
             std::size_t k = 2;
@@ -680,9 +680,9 @@ TEST_F(TelaExp, ListaEmTurnosIgualAFeitaDeUmaVez)
             ASSERT_LT(k, 8u);
             ASSERT_NE(esperados[k], "id-" + std::to_string(k));
             const std::string alvo = esperados[k];
-            const auto& f = tela_->_lista->faixas()[k];
+            const auto& f = tela_->lista()->faixas()[k];
             QGraphicsItem* excluir = nullptr;
-            for (QGraphicsItem* it : tela_->_lista->_cv()->items(QRectF(0, f.topo, 4000, f.base - f.topo)))
+            for (QGraphicsItem* it : tela_->lista()->_cv()->items(QRectF(0, f.topo, 4000, f.base - f.topo)))
                 if (auto* s = dynamic_cast<QGraphicsSimpleTextItem*>(it);
                     s && s->text() == QString::fromStdString(t("experimentos.excluir")))
                     excluir = s;
@@ -722,7 +722,7 @@ TEST_F(TelaExp, LinhasDoLogEmOrdemForaDaLinhaDaTela)
     semear("aula", "A");
     abrir();
     ASSERT_TRUE(veltramond::telas::comum::aguardar_trabalhos(std::chrono::seconds(10)));
-    tela_->_toggle_lixeira();
+    ver(tela_).toggle_lixeira();
     ASSERT_TRUE(veltramond::telas::comum::aguardar_trabalhos(std::chrono::seconds(10)));
 
     std::lock_guard trava(notas->m);
@@ -770,15 +770,15 @@ TEST_F(TelaExp, ListaLongaComecaAsFatiasNoTurnoSeguinte)
         ger::_salvar(ger::_caminho("aula"), lista);
         ger::listar("aula");
         abrir();
-        ASSERT_EQ(tela_->_lista->specs().size(), static_cast<std::size_t>(c.n));
+        ASSERT_EQ(tela_->lista()->specs().size(), static_cast<std::size_t>(c.n));
         lista.push_back({{"id", "id-novo"}, {"nome", "Exp novo"}, {"fases", J::array()}});
         ger::_salvar(ger::_caminho("aula"), lista);
         ger::listar("aula");  // held ready: no worker, the cards made on this thread
-        tela_->_redesenhar_em_turnos();
+        ver(tela_).redesenhar_em_turnos();
         EXPECT_EQ(tela_->redesenho_em_curso(), !c.no_mesmo_turno);
-        EXPECT_EQ(tela_->_lista->specs().size(), static_cast<std::size_t>(c.no_mesmo_turno ? c.n + 1 : c.n));
+        EXPECT_EQ(tela_->lista()->specs().size(), static_cast<std::size_t>(c.no_mesmo_turno ? c.n + 1 : c.n));
         ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return !tela_->redesenho_em_curso(); }, std::chrono::seconds(10)));
-        EXPECT_EQ(tela_->_lista->specs().size(), static_cast<std::size_t>(c.n + 1));
+        EXPECT_EQ(tela_->lista()->specs().size(), static_cast<std::size_t>(c.n + 1));
         delete tela_.data();
         vt_app_teste::esvaziar_fila();
         ASSERT_TRUE(veltramond::telas::comum::aguardar_trabalhos(std::chrono::seconds(10)));
@@ -815,12 +815,12 @@ TEST_F(TelaExp, LeituraNoTrabalhadorCedeOProcessador)
     semear("aula", "A");
     ASSERT_FALSE(ger::listagem_guardada("aula"));
     abrir();
-    ASSERT_EQ(tela_->_lista->specs().size(), 1u);
+    ASSERT_EQ(tela_->lista()->specs().size(), 1u);
     semear("aula", "B");  // written: the redraw reads it again on a worker
     ASSERT_FALSE(ger::listagem_guardada("aula"));
-    tela_->_redesenhar_em_turnos();
+    ver(tela_).redesenhar_em_turnos();
     ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return !tela_->redesenho_em_curso(); }, std::chrono::seconds(10)));
-    EXPECT_EQ(tela_->_lista->specs().size(), 2u);
+    EXPECT_EQ(tela_->lista()->specs().size(), 2u);
     std::lock_guard g(m);
     ASSERT_EQ(nices.size(), 2u) << "the opening's read and the redraw's";
     for (const int nice : nices) EXPECT_GE(nice, veltramond::base::NICE_TRABALHADOR);
@@ -840,7 +840,7 @@ TEST_F(TelaExp, CardsForaDaVistaDepoisDaPintura)
     for (int i = 0; i < 60; ++i)
         lista.push_back({{"id", "id-" + std::to_string(i)}, {"nome", "Exp " + std::to_string(100 + i)}, {"fases", J::array()}});
     ger::_salvar(ger::_caminho("aula"), lista);
-    auto* l = abrir()->_lista;
+    auto* l = abrir()->lista();
     ASSERT_EQ(l->specs().size(), 60u);
     auto* vista = l->_vista()->viewport();
     // A marker timer due later than a millisecond: the timers due before it have run when it comes.
@@ -878,7 +878,7 @@ TEST_F(TelaExp, CardsForaDaVistaDepoisDaPintura)
 // or font changed after a paint (a button's new label, a card scrolled back).
 TEST_F(TelaExp, TextosDaListaPintadosComoOsSimples)
 {
-    auto* l = abrir()->_lista;
+    auto* l = abrir()->lista();
     auto pintar = [](QGraphicsSimpleTextItem* item) {
         const QRectF b = item->boundingRect();
         QImage img(static_cast<int>(std::ceil(b.width())) + 4, static_cast<int>(std::ceil(b.height())) + 4,

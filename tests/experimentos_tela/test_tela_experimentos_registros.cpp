@@ -2,7 +2,7 @@
 // buttons hand out the record in handed-out form: absolute picture paths,
 // grid cells whose picture is missing met by name, schedule aliases
 // resolved. The opening converts no record; a button converts its own.
-#include "fixture_tela_experimentos.h"
+#include "janela_real.h"
 
 using vt_exp_teste::TelaExp;
 
@@ -86,7 +86,7 @@ TEST_F(TelaExp, BotaoEntregaORegistroConvertidoSoAoSerClicado)
 {
     const J arquivo = semear_arquivo();
     abrir();
-    ASSERT_EQ(tela_->_lista->specs().size(), 2u);
+    ASSERT_EQ(tela_->lista()->specs().size(), 2u);
     const auto guardada = ger::listagem_guardada("aula");
     ASSERT_TRUE(guardada);
     EXPECT_EQ(guardada->_convertidos(), 0u) << "the opening converts nothing";

@@ -1,10 +1,13 @@
-// The style module: colour names as sheet text, each colour of a button in
-// its own rule, frames and named rules whose sheet stays on their widget, and
-// labels that keep the font they are meant to.
+// The style module: colours by role and sheets that name them, colour names
+// as sheet text, each colour of a button in its own rule, frames and named
+// rules whose sheet stays on their widget, and labels that keep the font they
+// are meant to.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
+#include <string_view>
 
 #include <QColor>
 #include <QFrame>
@@ -206,6 +209,46 @@ TEST(Estilo, RegraPorNomeSoNoWidgetDoNome)
     }
     EXPECT_TRUE(estilo::css_botao_de("alvo", "#204060", "#608020", "white", 0, 12)
                     .contains(QStringLiteral("QPushButton#alvo:hover { background:#608020; }")));
+}
+
+TEST(Estilo, FolhaTrocaCadaNomePelaSuaCor)
+{
+    struct Caso {
+        QString obtido;
+        const char* esperado;
+    };
+    const Caso casos[] = {
+        // A name that begins a longer one (marca, marca_clara) is taken whole.
+        {estilo::folha("QLabel{color:@marca;background:@marca_clara;}"), "QLabel{color:#1B365D;background:#2a4d7a;}"},
+        {estilo::folha("QLabel{color:@marca_clara;background:@marca;}"), "QLabel{color:#2a4d7a;background:#1B365D;}"},
+        // At the very start and end, and before a comma or a parenthesis.
+        {estilo::folha("@ouro"), "#B5894A"},
+        {estilo::folha("stop:0 @vinho,stop:1 @creme)"), "stop:0 #7C2D2F,stop:1 #F8F4EC)"},
+        // The text around stays as written: placeholders, digits in a name, non-ASCII.
+        {estilo::folha("QPushButton{background:%1;color:@mais1_2;} \u2713 @erro"),
+         "QPushButton{background:%1;color:#2D8C2D;} \u2713 #E53935"},
+        {estilo::folha("QFrame{border:none;}"), "QFrame{border:none;}"},
+    };
+    for (const Caso& c : casos) EXPECT_EQ(c.obtido, QString::fromUtf8(c.esperado)) << c.esperado;
+    EXPECT_EQ(estilo::folha("a:%1;b:@erro;").arg(QStringLiteral("x")), QStringLiteral("a:x;b:#E53935;"));
+}
+
+// A sheet's names are looked up when the program is built; an unknown one
+// (a typo) has no colour and stops the build.
+static_assert(estilo::detalhe::valor_de_cor("marca") == estilo::cor::marca);
+static_assert(estilo::detalhe::valor_de_cor("mini_erro") == estilo::cor::mini_erro);
+static_assert(estilo::detalhe::valor_de_cor("marca_") == nullptr);
+static_assert(estilo::detalhe::valor_de_cor("") == nullptr);
+
+TEST(Estilo, CadaPapelDeCorTemNomeProprioECorValida)
+{
+    const QRegularExpression rrggbb(QStringLiteral("^#[0-9A-Fa-f]{6}$"));
+    std::set<std::string_view> nomes;
+    for (const estilo::NomeDeCor& c : estilo::CORES) {
+        EXPECT_TRUE(nomes.insert(c.nome).second) << c.nome;
+        EXPECT_TRUE(rrggbb.match(QString::fromLatin1(c.valor)).hasMatch()) << c.nome;
+        EXPECT_EQ(estilo::detalhe::valor_de_cor(c.nome), c.valor) << c.nome;
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 using namespace veltramond::base::json_entrada;
@@ -88,4 +89,53 @@ TEST(JsonEntrada, InteirosAlemDe64BitsSoSaoRecusadosQuandoPedido)
         EXPECT_EQ(ler<json>(c.texto, recusar).is_discarded(), c.recusado) << c.texto;
         EXPECT_FALSE(ler<json>(c.texto).is_discarded()) << c.texto;
     }
+}
+
+// Every reader of a service's answer or of a record another program wrote asks
+// this one question; the services mean the loose truth of their own language.
+TEST(JsonEntrada, VerdadeDeCadaValor)
+{
+    struct Caso {
+        const char* texto;
+        bool esperado;
+    };
+    const Caso casos[] = {
+        {"null", false},
+        {"false", false},
+        {"true", true},
+        {"0", false},
+        {"-0", false},
+        {"0.0", false},
+        {"-0.0", false},
+        {"1", true},
+        {"-1", true},
+        {"0.5", true},
+        {"1e-300", true},
+        {"18446744073709551615", true},
+        {"-9223372036854775808", true},
+        {R"("")", false},
+        {R"(" ")", true},
+        {R"("0")", true},
+        {R"("false")", true},
+        {R"("true")", true},
+        {"[]", false},
+        {"[0]", true},
+        {"[null]", true},
+        {"{}", false},
+        {R"({"ok":false})", true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        EXPECT_EQ(verdadeiro(ler<json>(c.texto)), c.esperado);
+        EXPECT_EQ(verdadeiro(ler<ordered_json>(c.texto)), c.esperado);
+    }
+    // A text that did not parse carries nothing true.
+    const auto ruim = ler<json>("{");
+    ASSERT_TRUE(ruim.is_discarded());
+    EXPECT_FALSE(verdadeiro(ruim));
+    // Values built in memory, not parsed: bytes and a float zero of either sign.
+    EXPECT_FALSE(verdadeiro(json::binary({})));
+    EXPECT_TRUE(verdadeiro(json::binary({0})));
+    EXPECT_FALSE(verdadeiro(json(-0.0)));
+    EXPECT_FALSE(verdadeiro(json(std::uint64_t{0})));
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -129,4 +131,25 @@ TEST_F(LogArquivo, PastaImpossivelNaoLanca)
     fs::create_directories(arquivo / "x");  // the log file's name is taken by a folder
     EXPECT_NO_THROW(_log_arquivo("INFO", "perdida"));
     fs::remove_all(arquivo);
+}
+
+// A module's lines reach the file under its tag until a test takes them; a
+// taker that throws costs the writer nothing; given back, they reach the file again.
+TEST_F(LogArquivo, LogDeModuloVaiAoArquivoOuAQuemOTomou)
+{
+    veltramond::base::LogDeModulo log("MOD");
+    log.escrever("um");
+    std::vector<std::string> tomadas;
+    log.desviar([&](const std::string& l) { tomadas.push_back(l); });
+    log.escrever("dois");
+    log.desviar([](const std::string&) { throw std::runtime_error("falhou"); });
+    log.escrever("tres");
+    log.desviar(nullptr);
+    log.escrever("quatro");
+
+    const std::string s = vt_fund::ler(arquivo);
+    EXPECT_EQ(vt_fund::contar_linhas(s), 2u) << s;
+    EXPECT_NE(s.find(" [MOD] um\n"), std::string::npos) << s;
+    EXPECT_NE(s.find(" [MOD] quatro\n"), std::string::npos) << s;
+    EXPECT_EQ(tomadas, std::vector<std::string>{"dois"});
 }

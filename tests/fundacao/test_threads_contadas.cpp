@@ -1,6 +1,7 @@
 // Counted worker threads: a wait comes back when the last counted thread
 // ends, because its end is signalled, not when the wait's limit runs out.
 #include "base/threads_contadas.h"
+#include "base/memoria_livre.h"
 #include "suporte/espera.h"
 
 #include <gtest/gtest.h>
@@ -38,4 +39,20 @@ TEST(ThreadsContadas, EsperaVoltaQuandoAUltimaTermina)
         EXPECT_TRUE(*resultado);
         EXPECT_TRUE(contadas->aguardar(0ms));
     }
+}
+
+// The memory trim runs after what frees the memory, on a counted thread: a
+// destructor's caller can wait until both are done.
+TEST(ThreadsContadas, DevolucaoDeMemoriaContaAteTerminar)
+{
+    auto solta = std::make_shared<Sinal>();
+    auto antes_feito = std::make_shared<std::atomic<bool>>(false);
+    veltramond::base::devolver_memoria_livre([solta, antes_feito] {
+        solta->esperar();
+        *antes_feito = true;
+    });
+    EXPECT_FALSE(veltramond::base::_aguardar_devolucoes_para_testes(0ms));
+    solta->soltar();
+    ASSERT_TRUE(veltramond::base::_aguardar_devolucoes_para_testes(30s));
+    EXPECT_TRUE(*antes_feito);
 }

@@ -51,6 +51,14 @@ protected:
     fs::path recursos;
     std::unique_ptr<vt_fund::Env> appdir;
 };
+
+// A pick of the option shown as `texto`, as the menu's list reports it.
+void escolher(DropdownI18n& m, const QString& texto)
+{
+    const int i = m.findText(texto);
+    ASSERT_GE(i, 0) << texto.toStdString();
+    emit m.activated(i);
+}
 }  // namespace
 
 // Qt's own buttons and dialogs follow the chosen language, and follow it
@@ -131,7 +139,7 @@ TEST_F(ComIdiomas, DropdownGuardaAChaveEMostraATraducao)
                    [&](const std::string& k) { chamadas.push_back(k); });
     EXPECT_EQ(m.currentText(), QStringLiteral("Random"));
     EXPECT_EQ(m.chave(), "Sorteada");
-    m._ao_mudar(QStringLiteral("Fixed"));
+    escolher(m, QStringLiteral("Fixed"));
     EXPECT_EQ(m.chave(), "Fixa");
     EXPECT_EQ(chamadas, (std::vector<std::string>{"Fixa"}));
 
@@ -185,10 +193,10 @@ TEST_F(ComIdiomas, DropdownTextosIguaisEscolhemAPrimeira)
     i18n::carregar("pt");
     QWidget pai;
     DropdownI18n m(&pai, {"c", "a", "b"}, "x.");
-    m._ao_mudar(QStringLiteral("Igual"));
+    escolher(m, QStringLiteral("Igual"));
     EXPECT_EQ(m.chave(), "a");
     DropdownI18n n(&pai, {"Fixa", "fixa"}, "editor.figura_alvo_");
-    n._ao_mudar(QStringLiteral("Fixa"));
+    escolher(n, QStringLiteral("Fixa"));
     EXPECT_EQ(n.chave(), "Fixa");
 }
 
@@ -246,13 +254,13 @@ TEST(ScrollRapido, PassoDaRodaEConteudoQueCabe)
     s.conteudo()->layout()->addWidget(alto);
     s.show();
     QApplication::processEvents();
-    EXPECT_TRUE(s._rolar(-120, false));
+    EXPECT_TRUE(s.rolar(-120, false));
     EXPECT_EQ(s.verticalScrollBar()->value(), 80);
-    EXPECT_FALSE(s._rolar(-120, true));  // nothing to scroll sideways
+    EXPECT_FALSE(s.rolar(-120, true));  // nothing to scroll sideways
     alto->setMinimumSize(10, 10);
     alto->setMaximumHeight(10);
     QApplication::processEvents();
-    EXPECT_FALSE(s._rolar(-120, false));
+    EXPECT_FALSE(s.rolar(-120, false));
 }
 
 // The content's background in its own colour (or the window's through a
@@ -305,6 +313,13 @@ namespace {
 class ListaTeste : public CanvasListaBase {
 public:
     ListaTeste(QWidget* pai, bool com_scroll) : CanvasListaBase(pai, 14, com_scroll) {}
+    // What a list keeps for itself and its canvas, driven here by hand.
+    using CanvasListaBase::_ao_configurar;
+    using CanvasListaBase::_ao_sair;
+    using CanvasListaBase::_definir_escala;
+    using CanvasListaBase::_px;
+    using CanvasListaBase::_redesenhar;
+    using CanvasListaBase::_truncar;
     void carregar(int linhas)
     {
         n = linhas;

@@ -10,12 +10,13 @@
 #include <QImageReader>
 
 #include "suporte/pasta_temporaria.h"
-#include "telas/galerias/conversao.h"
+#include "importacao/conversao.h"
 #include "telas/galerias/importacao.h"
-#include "telas/editor/modulo.h"
+#include "telas/galerias/modulo.h"
 #include "vips_leitura.h"
 
 namespace gl = veltramond::telas::galerias;
+namespace im = veltramond::importacao;
 namespace fs = std::filesystem;
 
 namespace {
@@ -37,7 +38,7 @@ TEST(GaleriasConversao, GravaJpegRgb72dpiSemSubstituir) {
     png(origem / "gato.png", 1920, 1080, QColor(200, 30, 30));
     std::ofstream(destino / "gato.jpg") << "ja existia";
 
-    const auto r = gl::converter_imagem(origem / "gato.png", destino, 245, 165);
+    const auto r = im::converter_imagem(origem / "gato.png", destino, 245, 165);
     ASSERT_TRUE(r.ok) << r.motivo << " " << r.detalhe;
     EXPECT_EQ(r.destino.filename(), "gato_1.jpg");
     std::ifstream antigo(destino / "gato.jpg");
@@ -134,7 +135,7 @@ TEST(GaleriasConversao, CadaTipoDeImagemSaiRgbComAsCoresGuardadas) {
             gravar_paleta(src);
         else
             gravar_amostra(tipo, src.string());
-        const auto r = gl::converter_imagem(src, destino, 245, 165);
+        const auto r = im::converter_imagem(src, destino, 245, 165);
         ASSERT_TRUE(r.ok) << r.motivo << " " << r.detalhe;
 
         const PixelsLidos px = ler_pixels(r.destino.string());
@@ -148,7 +149,7 @@ TEST(GaleriasConversao, CadaTipoDeImagemSaiRgbComAsCoresGuardadas) {
                 return Rgb{p[0], p[1], p[2]};
             });
 
-        const QImage thumb = veltramond::telas::editor::ler_thumb(r.destino, QSize(120, 90));
+        const QImage thumb = veltramond::telas::galerias::ler_thumb(r.destino, QSize(120, 90));
         ASSERT_FALSE(thumb.isNull());
         EXPECT_LE(thumb.width(), 120);
         EXPECT_LE(thumb.height(), 90);

@@ -27,12 +27,12 @@
 #include <QScrollBar>
 #include <QToolButton>
 
-#include "telas/editor/modulo.h"
+#include "galerias_teste.h"
+#include "telas/galerias/modulo.h"
 #include "telas/galerias/galeria_estimulos.h"
 #include "suporte/espera.h"
 
 namespace gl = veltramond::telas::galerias;
-namespace ed = veltramond::telas::editor;
 namespace fs = std::filesystem;
 
 namespace {
@@ -67,22 +67,22 @@ bool mesma_cor(QColor a, QColor b) {
 class GradeFiguras : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::remove_all(ed::PASTA_FIGURAS());
-        fs::create_directories(ed::PASTA_FIGURAS() / "_lixeira");
+        fs::remove_all(gl::PASTA_FIGURAS());
+        fs::create_directories(gl::PASTA_FIGURAS() / "_lixeira");
         gl::definir_fonte_uso([] { return gl::MapaUso{}; });
-        ed::_CACHE_THUMBS().limpar();
+        gl::_CACHE_THUMBS().limpar();
     }
     void TearDown() override {
         gl::definir_fonte_uso({});
-        ed::_THUMB_EXECUTOR().waitForDone(10000);
+        gl::_THUMB_EXECUTOR().waitForDone(10000);
     }
 
     // Whether every cell shows its own picture's thumbnail yet.
-    static bool prontas(const gl::GaleriaEstimulos& g, int n, int deslocamento = 0) {
-        if (static_cast<int>(g._botoes_thumb.size()) != n) return false;
+    static bool prontas(gl::GaleriaEstimulos& g, int n, int deslocamento = 0) {
+        if (static_cast<int>(ver(&g).botoes_thumb().size()) != n) return false;
         for (int i = 0; i < n; ++i) {
-            const auto it = g._cell_cache.find(i);
-            if (it == g._cell_cache.end() || !mesma_cor(centro_do_icone(g, it->second.btn), cor_de(i + deslocamento)))
+            const auto it = ver(&g).cell_cache().find(i);
+            if (it == ver(&g).cell_cache().end() || !mesma_cor(centro_do_icone(g, it->second.btn), cor_de(i + deslocamento)))
                 return false;
         }
         return true;
@@ -90,72 +90,72 @@ protected:
 
     // Every cell in index order: its picture, its place, its thumbnail.
     static void conferir(gl::GaleriaEstimulos& g, const std::vector<std::string>& caminhos, int deslocamento = 0) {
-        ASSERT_EQ(g._botoes_thumb.size(), caminhos.size());
+        ASSERT_EQ(ver(&g).botoes_thumb().size(), caminhos.size());
         for (int i = 0; i < static_cast<int>(caminhos.size()); ++i) {
             SCOPED_TRACE(i);
-            const auto& cel = g._cell_cache.at(i);
+            const auto& cel = ver(&g).cell_cache().at(i);
             EXPECT_EQ(cel.caminho, caminhos[static_cast<std::size_t>(i)]);
-            EXPECT_EQ(cel.cell->pos(), QPoint((i % g.COLS_GRID) * g._tam_celula.width(), (i / g.COLS_GRID) * g._tam_celula.height()));
+            EXPECT_EQ(cel.cell->pos(), QPoint((i % g.COLS_GRID) * ver(&g).tam_celula().width(), (i / g.COLS_GRID) * ver(&g).tam_celula().height()));
             EXPECT_FALSE(cel.cell->isHidden());
             EXPECT_TRUE(mesma_cor(centro_do_icone(g, cel.btn), cor_de(i + deslocamento)))
                 << centro_do_icone(g, cel.btn).name().toStdString();
         }
         const int linhas = (static_cast<int>(caminhos.size()) + g.COLS_GRID - 1) / g.COLS_GRID;
-        EXPECT_EQ(g._grade_figuras->size(), QSize(g.COLS_GRID * g._tam_celula.width(), linhas * g._tam_celula.height()));
+        EXPECT_EQ(ver(&g).grade_figuras()->size(), QSize(g.COLS_GRID * ver(&g).tam_celula().width(), linhas * ver(&g).tam_celula().height()));
     }
 };
 
 }  // namespace
 
 TEST_F(GradeFiguras, CadaFiguraNaSuaCelulaAntesEDepoisDeMudarColunas) {
-    const auto trinta = figuras(ed::PASTA_FIGURAS() / "trinta", 30);
-    const auto cinco = figuras(ed::PASTA_FIGURAS() / "cinco", 5, 100);
+    const auto trinta = figuras(gl::PASTA_FIGURAS() / "trinta", 30);
+    const auto cinco = figuras(gl::PASTA_FIGURAS() / "cinco", 5, 100);
     gl::GaleriaEstimulos g(nullptr, {}, 13, 11, 36, 768, 1366, true, {}, gl::MapaUso{});
     g.resize(900, 700);
     g.show();
-    g._selecionar_subpasta("trinta");
+    ver(&g).selecionar_subpasta("trinta");
     ASSERT_TRUE(vt_teste::esperar_ate([&] { return prontas(g, 30); }));
-    EXPECT_EQ(g._thumbs_na_tela, 30);
+    EXPECT_EQ(ver(&g).thumbs_na_tela(), 30);
     conferir(g, trinta);
 
     for (const int colunas : {7, 2}) {
         SCOPED_TRACE(colunas);
         g.COLS_GRID = colunas;
-        g._atualizar_galeria();
-        ASSERT_TRUE(vt_teste::esperar_ate([&] { return g._botoes_thumb.size() == 30; }));
+        ver(&g).atualizar_galeria();
+        ASSERT_TRUE(vt_teste::esperar_ate([&] { return ver(&g).botoes_thumb().size() == 30; }));
         conferir(g, trinta);  // the thumbnails stay on their pictures' cells
-        EXPECT_EQ(g._thumbs_na_tela, 30);
+        EXPECT_EQ(ver(&g).thumbs_na_tela(), 30);
     }
 
     // A shorter folder reuses the first cells and lets the others go.
-    g._selecionar_subpasta("cinco");
-    ASSERT_TRUE(vt_teste::esperar_ate([&] { return g._cell_cache.size() == 5 && prontas(g, 5, 100); }));
+    ver(&g).selecionar_subpasta("cinco");
+    ASSERT_TRUE(vt_teste::esperar_ate([&] { return ver(&g).cell_cache().size() == 5 && prontas(g, 5, 100); }));
     conferir(g, cinco, 100);
-    EXPECT_EQ(g._thumbs_na_tela, 5);
+    EXPECT_EQ(ver(&g).thumbs_na_tela(), 5);
 }
 
 TEST_F(GradeFiguras, MiniaturaAtrasadaDeOutraFiguraEDescartada) {
-    const auto b = figuras(ed::PASTA_FIGURAS() / "b", 4);
-    figuras(ed::PASTA_FIGURAS() / "a", 4, 200);
+    const auto b = figuras(gl::PASTA_FIGURAS() / "b", 4);
+    figuras(gl::PASTA_FIGURAS() / "a", 4, 200);
     gl::GaleriaEstimulos g(nullptr, {}, 13, 11, 36, 768, 1366, true, {}, gl::MapaUso{});
     g.resize(900, 700);
     g.show();
-    g._selecionar_subpasta("b");
+    ver(&g).selecionar_subpasta("b");
     ASSERT_TRUE(vt_teste::esperar_ate([&] { return prontas(g, 4); }));
 
     // Both workers held: folder a's thumbnails queue behind them, then the
     // cells go back to folder b (from the cache) before a's come back.
     std::atomic<bool> soltar{false};
-    for (int i = 0; i < ed::_THUMB_EXECUTOR().maxThreadCount(); ++i)
-        ed::_THUMB_EXECUTOR().start([&soltar] {
+    for (int i = 0; i < gl::_THUMB_EXECUTOR().maxThreadCount(); ++i)
+        gl::_THUMB_EXECUTOR().start([&soltar] {
             vt_teste::esperar_ate([&soltar] { return soltar.load(); }, std::chrono::seconds(10), std::chrono::milliseconds(1));
         });
-    g._selecionar_subpasta("a");
-    ASSERT_TRUE(vt_teste::esperar_ate([&] { return g._botoes_thumb.size() == 4; }));
-    g._selecionar_subpasta("b");
-    ASSERT_TRUE(vt_teste::esperar_ate([&] { return g._botoes_thumb.size() == 4; }));
+    ver(&g).selecionar_subpasta("a");
+    ASSERT_TRUE(vt_teste::esperar_ate([&] { return ver(&g).botoes_thumb().size() == 4; }));
+    ver(&g).selecionar_subpasta("b");
+    ASSERT_TRUE(vt_teste::esperar_ate([&] { return ver(&g).botoes_thumb().size() == 4; }));
     soltar = true;
-    ASSERT_TRUE(ed::_THUMB_EXECUTOR().waitForDone(10000));
+    ASSERT_TRUE(gl::_THUMB_EXECUTOR().waitForDone(10000));
     QCoreApplication::sendPostedEvents();
     QApplication::processEvents();
     conferir(g, b);
@@ -165,14 +165,14 @@ TEST_F(GradeFiguras, MiniaturaAtrasadaDeOutraFiguraEDescartada) {
 // the others: nothing waits for the whole folder to be decoded.
 TEST_F(GradeFiguras, PrimeirasMiniaturasNaTelaAntesDeAsOutrasSeremLidas) {
     constexpr int N = 40, LIVRES = 4;
-    figuras(ed::PASTA_FIGURAS() / "quarenta", N);
+    figuras(gl::PASTA_FIGURAS() / "quarenta", N);
     std::atomic<bool> segurar{false};
     std::atomic<int> lidas{0};
     gl::definir_leitor_miniatura([&](const fs::path& arquivo, QSize tam) {
         const int indice = std::stoi(arquivo.stem().string().substr(1));
         if (indice >= LIVRES)
             vt_teste::esperar_ate([&] { return !segurar; }, std::chrono::seconds(20), std::chrono::milliseconds(1));
-        QImage r = ed::ler_thumb(arquivo, tam);
+        QImage r = gl::ler_thumb(arquivo, tam);
         ++lidas;
         return r;
     });
@@ -180,7 +180,7 @@ TEST_F(GradeFiguras, PrimeirasMiniaturasNaTelaAntesDeAsOutrasSeremLidas) {
         std::atomic<bool>& s;
         ~Soltar() {
             s = false;
-            ed::_THUMB_EXECUTOR().waitForDone(10000);
+            gl::_THUMB_EXECUTOR().waitForDone(10000);
             gl::definir_leitor_miniatura({});
         }
     } soltar_no_fim{segurar};
@@ -191,18 +191,18 @@ TEST_F(GradeFiguras, PrimeirasMiniaturasNaTelaAntesDeAsOutrasSeremLidas) {
     gl::GaleriaEstimulos g(nullptr, {}, 13, 11, 36, 768, 1366, true, {}, gl::MapaUso{});
     g.resize(900, 700);
     g.show();
-    g._selecionar_subpasta("quarenta");
+    ver(&g).selecionar_subpasta("quarenta");
     ASSERT_TRUE(vt_teste::esperar_ate([&] { return prontas(g, N); }));
-    ASSERT_TRUE(ed::_THUMB_EXECUTOR().waitForDone(10000));
+    ASSERT_TRUE(gl::_THUMB_EXECUTOR().waitForDone(10000));
 
     segurar = true;
     lidas = 0;
-    g._atualizar_forcado();
-    ASSERT_TRUE(vt_teste::esperar_ate([&] { return g._thumbs_na_tela >= LIVRES; }))
-        << "shown " << g._thumbs_na_tela << ", decoded " << lidas;
+    ver(&g).atualizar_forcado();
+    ASSERT_TRUE(vt_teste::esperar_ate([&] { return ver(&g).thumbs_na_tela() >= LIVRES; }))
+        << "shown " << ver(&g).thumbs_na_tela() << ", decoded " << lidas;
     EXPECT_LT(lidas.load(), N);
     for (int i = 0; i < LIVRES; ++i)
-        EXPECT_TRUE(mesma_cor(centro_do_icone(g, g._cell_cache.at(i).btn), cor_de(i))) << i;
+        EXPECT_TRUE(mesma_cor(centro_do_icone(g, ver(&g).cell_cache().at(i).btn), cor_de(i))) << i;
 
     segurar = false;
     ASSERT_TRUE(vt_teste::esperar_ate([&] { return prontas(g, N); }));
@@ -214,8 +214,8 @@ TEST_F(GradeFiguras, PrimeirasMiniaturasNaTelaAntesDeAsOutrasSeremLidas) {
 // fifths of the interface thread while the editor built a phase.
 TEST_F(GradeFiguras, MiniaturasLidasAbaixoDaParteDeUmTrabalhador) {
     const int nice_da_tela = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
-    if (nice_da_tela >= ed::NICE_MINIATURAS) GTEST_SKIP() << "the tests already run at the decoders' share";
-    figuras(ed::PASTA_FIGURAS() / "seis", 6);
+    if (nice_da_tela >= gl::NICE_MINIATURAS) GTEST_SKIP() << "the tests already run at the decoders' share";
+    figuras(gl::PASTA_FIGURAS() / "seis", 6);
     std::mutex m;
     std::vector<int> nices;
     gl::definir_leitor_miniatura([&](const fs::path& arquivo, QSize tam) {
@@ -224,37 +224,37 @@ TEST_F(GradeFiguras, MiniaturasLidasAbaixoDaParteDeUmTrabalhador) {
             std::lock_guard g(m);
             nices.push_back(nice);
         }
-        return ed::ler_thumb(arquivo, tam);
+        return gl::ler_thumb(arquivo, tam);
     });
     struct Restaurar {
         ~Restaurar() {
-            ed::_THUMB_EXECUTOR().waitForDone(10000);
+            gl::_THUMB_EXECUTOR().waitForDone(10000);
             gl::definir_leitor_miniatura({});
         }
     } restaurar;
     gl::GaleriaEstimulos g(nullptr, {}, 13, 11, 36, 768, 1366, true, {}, gl::MapaUso{});
     g.resize(900, 700);
     g.show();
-    g._selecionar_subpasta("seis");
+    ver(&g).selecionar_subpasta("seis");
     ASSERT_TRUE(vt_teste::esperar_ate([&] { return prontas(g, 6); }));
     std::lock_guard trava(m);
     ASSERT_FALSE(nices.empty());
-    for (const int nice : nices) EXPECT_GE(nice, ed::NICE_MINIATURAS);
+    for (const int nice : nices) EXPECT_GE(nice, gl::NICE_MINIATURAS);
 }
 
 // A chosen picture's thumbnail reaches the strip below the grid, decoded on
 // a worker (a placeholder meanwhile), also when the strip is rebuilt by a
 // second choice before it comes back.
 TEST_F(GradeFiguras, EscolhidaApareceNaFaixa) {
-    const auto tres = figuras(ed::PASTA_FIGURAS() / "tres", 3, 300);
+    const auto tres = figuras(gl::PASTA_FIGURAS() / "tres", 3, 300);
     gl::GaleriaEstimulos g(nullptr, {}, 13, 11, 36, 768, 1366, true, {}, gl::MapaUso{});
     g.resize(900, 700);
     g.show();
-    g._selecionar_subpasta("tres");
+    ver(&g).selecionar_subpasta("tres");
     ASSERT_TRUE(vt_teste::esperar_ate([&] { return prontas(g, 3, 300); }));
-    g._toggle(tres[0]);
-    g._toggle(tres[2]);
-    const QSize tam(g._tam_faixa, g._tam_faixa);
+    ver(&g).toggle(tres[0]);
+    ver(&g).toggle(tres[2]);
+    const QSize tam(ver(&g).tam_faixa(), ver(&g).tam_faixa());
     auto na_faixa = [&](int i) {
         for (auto* l : g.findChildren<QLabel*>()) {
             // Only the strip as it stands: items a rebuild took out linger
@@ -281,7 +281,7 @@ TEST_F(GradeFiguras, EscolhidaApareceNaFaixa) {
 // so a resize of the gallery repaints only what Qt finds changed.
 TEST_F(GradeFiguras, TelaIgualAUmaPinturaNovaDepoisDeRedimensionar) {
     constexpr int N = 60;
-    figuras(ed::PASTA_FIGURAS() / "sessenta", N);
+    figuras(gl::PASTA_FIGURAS() / "sessenta", N);
     struct Tela {
         int sh, sw;
         std::vector<QSize> tamanhos;  // the first one the gallery opens at
@@ -289,14 +289,14 @@ TEST_F(GradeFiguras, TelaIgualAUmaPinturaNovaDepoisDeRedimensionar) {
     for (const Tela& t : {Tela{1080, 1920, {{1800, 1000}, {1300, 1000}, {1900, 1060}, {1500, 800}}},
                           Tela{768, 1366, {{1300, 720}, {900, 720}, {1340, 760}, {1000, 600}}}}) {
         SCOPED_TRACE(t.sw);
-        ed::_CACHE_THUMBS().limpar();
+        gl::_CACHE_THUMBS().limpar();
         QWidget janela;
         janela.resize(t.sw, t.sh);
         gl::GaleriaEstimulos g(&janela, {}, 13, 11, 36, t.sh, t.sw, true, {}, gl::MapaUso{});
         g.resize(t.tamanhos.front());
         janela.show();
         QScrollArea* area = nullptr;
-        for (QWidget* w = g._grade_figuras; w && !area; w = w->parentWidget()) area = qobject_cast<QScrollArea*>(w);
+        for (QWidget* w = ver(&g).grade_figuras(); w && !area; w = w->parentWidget()) area = qobject_cast<QScrollArea*>(w);
         ASSERT_TRUE(area);
         const auto imagem = [](const QPixmap& p) { return p.toImage().convertToFormat(QImage::Format_RGB32); };
         // Once the repaints already asked for have run: a later one (the
@@ -318,7 +318,7 @@ TEST_F(GradeFiguras, TelaIgualAUmaPinturaNovaDepoisDeRedimensionar) {
             }));
             EXPECT_TRUE(igual_a_nova());
         };
-        g._selecionar_subpasta("sessenta");
+        ver(&g).selecionar_subpasta("sessenta");
         assentada("first load");
         for (std::size_t i = 1; i < t.tamanhos.size(); ++i) {
             const int antes = g.COLS_GRID;
@@ -333,15 +333,15 @@ TEST_F(GradeFiguras, TelaIgualAUmaPinturaNovaDepoisDeRedimensionar) {
             // only the grid's own repaints can show the moved cells.
             SCOPED_TRACE("columns alone");
             g.COLS_GRID += 1;
-            g._atualizar_galeria();
+            ver(&g).atualizar_galeria();
             ASSERT_TRUE(vt_teste::esperar_ate([&] { return prontas(g, N); }));
             EXPECT_TRUE(igual_a_nova());
             g.COLS_GRID -= 1;
-            g._atualizar_galeria();
+            ver(&g).atualizar_galeria();
             ASSERT_TRUE(vt_teste::esperar_ate([&] { return prontas(g, N); }));
             EXPECT_TRUE(igual_a_nova());
         }
-        g._toggle(g._cell_cache.at(3).caminho);
+        ver(&g).toggle(ver(&g).cell_cache().at(3).caminho);
         assentada("choice");
         QScrollBar* barra = area->verticalScrollBar();
         ASSERT_GT(barra->maximum(), 0);

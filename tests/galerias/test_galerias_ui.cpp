@@ -16,9 +16,10 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "galerias_teste.h"
 #include "suporte/pasta_temporaria.h"
 #include "telas/comum/widgets_scroll.h"
-#include "telas/editor/modulo.h"
+#include "telas/galerias/modulo.h"
 #include "telas/galerias/corpo_galeria.h"
 #include "telas/galerias/galeria_estimulos.h"
 #include "telas/galerias/galeria_instrucoes.h"
@@ -28,7 +29,6 @@
 
 namespace gl = veltramond::telas::galerias;
 namespace ut = veltramond::telas::comum::utils;
-namespace ed = veltramond::telas::editor;
 namespace fs = std::filesystem;
 using veltramond::dados::gerenciador::UsoFigura;
 
@@ -67,15 +67,15 @@ struct Dialogos {
 class GaleriaFiguras : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::remove_all(ed::PASTA_FIGURAS());
-        fs::create_directories(ed::PASTA_FIGURAS() / "_lixeira");
+        fs::remove_all(gl::PASTA_FIGURAS());
+        fs::create_directories(gl::PASTA_FIGURAS() / "_lixeira");
         gl::definir_fonte_uso([] { return gl::MapaUso{}; });
     }
     void TearDown() override {
         gl::definir_fonte_uso({});
-        ed::_THUMB_EXECUTOR().waitForDone(10000);
+        gl::_THUMB_EXECUTOR().waitForDone(10000);
     }
-    fs::path raiz() const { return ed::PASTA_FIGURAS(); }
+    fs::path raiz() const { return gl::PASTA_FIGURAS(); }
 };
 
 }  // namespace
@@ -88,28 +88,28 @@ TEST_F(GaleriaFiguras, EscolhaNumeradaNaOrdemComLimiteENotificacao) {
     gl::GaleriaEstimulos g(nullptr, {p[0], s8(raiz() / "sumiu.png")}, 13, 11, 36, 768, 1366, false,
                            [&](std::vector<std::string> v) { avisos.push_back(std::move(v)); }, gl::MapaUso{});
     EXPECT_EQ(g.get_estimulos(), std::vector<std::string>{p[0]});  // the missing file is dropped
-    g._toggle(p[0]);
+    ver(&g).toggle(p[0]);
     EXPECT_TRUE(g.get_estimulos().empty());
-    g._atualizar_galeria();
-    ASSERT_TRUE(vt_teste::esperar_ate([&] { return g._botoes_thumb.size() == 10; }));
-    g._toggle(p[0]);
-    g._toggle(p[1]);
-    g._toggle(p[2]);
-    g._toggle(p[1]);
+    ver(&g).atualizar_galeria();
+    ASSERT_TRUE(vt_teste::esperar_ate([&] { return ver(&g).botoes_thumb().size() == 10; }));
+    ver(&g).toggle(p[0]);
+    ver(&g).toggle(p[1]);
+    ver(&g).toggle(p[2]);
+    ver(&g).toggle(p[1]);
     ASSERT_FALSE(avisos.empty());
     EXPECT_EQ(avisos.back(), (std::vector<std::string>{p[0], p[2]}));
-    EXPECT_EQ(g._botoes_thumb[p[2]]->text(), QStringLiteral("2"));
-    EXPECT_EQ(g._botoes_thumb[p[1]]->text(), QString());
+    EXPECT_EQ(ver(&g).botoes_thumb()[p[2]]->text(), QStringLiteral("2"));
+    EXPECT_EQ(ver(&g).botoes_thumb()[p[1]]->text(), QString());
     auto copia = g.get_estimulos();
     copia.push_back("x");
     EXPECT_EQ(g.get_estimulos().size(), 2u);
-    for (int i = 3; i < 10; ++i) g._toggle(p[static_cast<std::size_t>(i)]);
+    for (int i = 3; i < 10; ++i) ver(&g).toggle(p[static_cast<std::size_t>(i)]);
     EXPECT_EQ(g.get_estimulos().size(), 9u);
     const auto n_avisos = avisos.size();
-    g._toggle(p[1]);  // a tenth pick is ignored
+    ver(&g).toggle(p[1]);  // a tenth pick is ignored
     EXPECT_EQ(g.get_estimulos().size(), 9u);
     EXPECT_EQ(avisos.size(), n_avisos);
-    EXPECT_EQ(g._numero_estimulo(p[9]), 9);
+    EXPECT_EQ(ver(&g).numero_estimulo(p[9]), 9);
 
     // set_estimulos keeps order and existing files, and does not notify.
     g.set_estimulos({p[5], s8(raiz() / "nada.png"), p[4]});
@@ -126,16 +126,16 @@ TEST_F(GaleriaFiguras, ProtegidaOuMapaIlegivelRecusamLixeiraEMover) {
     gl::definir_fonte_uso([mapa] { return mapa; });
     Dialogos d;
     gl::GaleriaEstimulos g(nullptr, {}, 13, 11, 36, 768, 1366, true, {});
-    g._selecionar_subpasta("");
-    ASSERT_TRUE(vt_teste::esperar_ate([&] { return g._botoes_thumb.size() == 2; }));
-    for (const auto& [i, c] : g._cell_cache)
+    ver(&g).selecionar_subpasta("");
+    ASSERT_TRUE(vt_teste::esperar_ate([&] { return ver(&g).botoes_thumb().size() == 2; }));
+    for (const auto& [i, c] : ver(&g).cell_cache())
         if (c.caminho == trava) {
             EXPECT_TRUE(c.btn_del->isHidden());
             EXPECT_NE(c.badge, nullptr);
         }
 
-    g._excluir_figura(trava);
-    EXPECT_FALSE(g._fazer_mover(trava, "outra"));
+    ver(&g).excluir_figura(trava);
+    EXPECT_FALSE(ver(&g).fazer_mover(trava, "outra"));
     EXPECT_TRUE(fs::exists(trava));
     ASSERT_EQ(d.msgs.size(), 2u);  // only the protection box, twice
     EXPECT_TRUE(d.msgs[0].contains(QStringLiteral("Exp B")));
@@ -144,8 +144,8 @@ TEST_F(GaleriaFiguras, ProtegidaOuMapaIlegivelRecusamLixeiraEMover) {
     // The store's lists cannot be read: nothing may be moved or trashed.
     gl::definir_fonte_uso([]() -> gl::MapaUso { throw std::runtime_error("ilegivel"); });
     d.msgs.clear();
-    g._excluir_figura(livre);
-    EXPECT_FALSE(g._fazer_mover(livre, "outra"));
+    ver(&g).excluir_figura(livre);
+    EXPECT_FALSE(ver(&g).fazer_mover(livre, "outra"));
     EXPECT_TRUE(fs::exists(livre));
     EXPECT_EQ(d.msgs.size(), 2u);
 
@@ -159,7 +159,7 @@ TEST_F(GaleriaFiguras, ProtegidaOuMapaIlegivelRecusamLixeiraEMover) {
         gl::definir_fonte_uso([agora] { return agora; });
         return std::string("sim");
     });
-    g._excluir_figura(livre);
+    ver(&g).excluir_figura(livre);
     EXPECT_TRUE(fs::exists(livre));
 }
 
@@ -169,8 +169,8 @@ TEST_F(GaleriaFiguras, LixeiraERestauroGuardamNomesOcupados) {
     gravar_bytes(raiz() / "_lixeira" / "gato.png", "ja na lixeira");
     Dialogos d;
     gl::GaleriaEstimulos g(nullptr, {outro, gato}, 13, 11, 36, 768, 1366, true, {}, gl::MapaUso{});
-    g._selecionar_subpasta("");
-    g._excluir_figura(gato);
+    ver(&g).selecionar_subpasta("");
+    ver(&g).excluir_figura(gato);
     EXPECT_FALSE(fs::exists(gato));
     EXPECT_EQ(ler_bytes(raiz() / "_lixeira" / "gato.png"), "ja na lixeira");
     EXPECT_EQ(gl::arquivos_imagem(raiz() / "_lixeira").size(), 2u);
@@ -178,24 +178,24 @@ TEST_F(GaleriaFiguras, LixeiraERestauroGuardamNomesOcupados) {
 
     // Restoring into a root that holds the name keeps both.
     gravar_bytes(raiz() / "gato.png", "novo gato");
-    g._selecionar_subpasta("_lixeira");
+    ver(&g).selecionar_subpasta("_lixeira");
     std::string na_lixeira;
     for (const auto& n : gl::arquivos_imagem(raiz() / "_lixeira"))
         if (n != "gato.png") na_lixeira = n;
-    g._restaurar_figura(s8(raiz() / "_lixeira" / na_lixeira));
+    ver(&g).restaurar_figura(s8(raiz() / "_lixeira" / na_lixeira));
     EXPECT_EQ(ler_bytes(raiz() / "gato.png"), "novo gato");
     EXPECT_EQ(gl::arquivos_imagem(raiz()).size(), 3u);
 
     // Moving numbers the name in the destination and keeps the choice's place.
     fs::create_directory(raiz() / "sub");
     gravar_bytes(raiz() / "sub" / "outro.png", "sub");
-    ASSERT_TRUE(g._fazer_mover(outro, "sub"));
+    ASSERT_TRUE(ver(&g).fazer_mover(outro, "sub"));
     EXPECT_EQ(g.get_estimulos(), std::vector<std::string>{s8(raiz() / "sub" / "outro_1.png")});
     EXPECT_EQ(ler_bytes(raiz() / "sub" / "outro.png"), "sub");
 
     d.resposta = "nao";
     const auto n_antes = gl::arquivos_imagem(raiz() / "_lixeira").size();
-    g._excluir_permanente(s8(raiz() / "_lixeira" / "gato.png"));
+    ver(&g).excluir_permanente(s8(raiz() / "_lixeira" / "gato.png"));
     EXPECT_EQ(gl::arquivos_imagem(raiz() / "_lixeira").size(), n_antes);
 }
 
@@ -205,10 +205,10 @@ TEST_F(GaleriaFiguras, ImportacaoNoTrabalhadorRelataFalhasENuncaCaiNaLixeira) {
     gravar_bytes(fora / "ruim.png", "nao e imagem");
     Dialogos d;
     gl::GaleriaEstimulos g(nullptr, {}, 13, 11, 36, 768, 1366, true, {}, gl::MapaUso{});
-    g._selecionar_subpasta("_lixeira");
+    ver(&g).selecionar_subpasta("_lixeira");
     std::optional<gl::ResumoImportacao> fim;
-    g._ao_fim_importacao = [&](const gl::ResumoImportacao& r) { fim = r; };
-    g._converter_e_importar({s8(fora / "boa.png"), s8(fora / "ruim.png")});
+    ver(&g).ao_fim_importacao() = [&](const gl::ResumoImportacao& r) { fim = r; };
+    ver(&g).converter_e_importar({s8(fora / "boa.png"), s8(fora / "ruim.png")});
     ASSERT_TRUE(vt_teste::esperar_ate([&] { return fim.has_value(); }));
     EXPECT_EQ(fim->importadas, 1);
     ASSERT_EQ(fim->falhas.size(), 1u);
@@ -238,12 +238,12 @@ TEST_F(GaleriaTextos, TextoEmUsoLimitadoENuncaTrocadoPorArquivoIlegivel) {
     gravar_bytes(pasta / "bom.md", "\xEF\xBB\xBFPrimeira\r\nSegunda\r\n");
     Dialogos d;
     const std::string antes = g.get_texto();
-    EXPECT_FALSE(g._usar(pasta / "velho.txt"));
+    EXPECT_FALSE(ver(&g).usar(pasta / "velho.txt"));
     EXPECT_EQ(g.get_texto(), antes);
     EXPECT_EQ(d.msgs.size(), 1u);
-    ASSERT_TRUE(g._usar(pasta / "bom.md"));
+    ASSERT_TRUE(ver(&g).usar(pasta / "bom.md"));
     EXPECT_EQ(g.get_texto(), "Primeira\nSegunda");
-    EXPECT_EQ(g._lbl_previa->text(), QStringLiteral("Primeira\nSegunda"));
+    EXPECT_EQ(ver(&g).lbl_previa()->text(), QStringLiteral("Primeira\nSegunda"));
 }
 
 TEST_F(GaleriaTextos, EditorNaoSalvaSobreArquivoIlegivelESalvaAtomicamente) {
@@ -251,32 +251,32 @@ TEST_F(GaleriaTextos, EditorNaoSalvaSobreArquivoIlegivelESalvaAtomicamente) {
     gl::GaleriaInstrucoes g(nullptr, "", s8(pasta));
     const std::string bruto = "caf\xE9 \xFF\xFE bytes";
     gravar_bytes(pasta / "antigo.txt", bruto);
-    g._editar(pasta / "antigo.txt");
+    ver(&g).editar(pasta / "antigo.txt");
     for (auto* w : QApplication::topLevelWidgets()) EXPECT_NE(w->objectName(), QStringLiteral("editor_arquivo"));
     EXPECT_EQ(ler_bytes(pasta / "antigo.txt"), bruto);
     EXPECT_EQ(d.msgs.size(), 1u);
 
-    const auto novo = g._criar_instrucao("  aula 1 ");
+    const auto novo = ver(&g).criar_instrucao("  aula 1 ");
     ASSERT_TRUE(novo);
     EXPECT_EQ(novo->filename(), "aula 1.txt");
     EXPECT_EQ(fs::file_size(*novo), 0u);
-    ASSERT_TRUE(g._salvar_edicao(*novo, QStringLiteral("Ol\u00e1\n\n  fim  \n\n")));
+    ASSERT_TRUE(ver(&g).salvar_edicao(*novo, QStringLiteral("Ol\u00e1\n\n  fim  \n\n")));
     EXPECT_EQ(ler_bytes(*novo), "Ol\xC3\xA1\n\n  fim  ");
-    EXPECT_EQ(g._criar_instrucao("aula 1.txt"), novo);  // an existing file is not emptied
+    EXPECT_EQ(ver(&g).criar_instrucao("aula 1.txt"), novo);  // an existing file is not emptied
     EXPECT_EQ(ler_bytes(*novo), "Ol\xC3\xA1\n\n  fim  ");
-    EXPECT_FALSE(g._criar_instrucao("a/b"));
-    EXPECT_FALSE(g._salvar_edicao(pasta / "antigo.txt" / "x.txt", QStringLiteral("x")));  // parent is a file
+    EXPECT_FALSE(ver(&g).criar_instrucao("a/b"));
+    EXPECT_FALSE(ver(&g).salvar_edicao(pasta / "antigo.txt" / "x.txt", QStringLiteral("x")));  // parent is a file
 
     // Trash and restore keep both files of one name.
     gravar_bytes(pasta / "_lixeira" / "aula 1.txt", "na lixeira");
-    ASSERT_TRUE(g._excluir(*novo, false));
+    ASSERT_TRUE(ver(&g).excluir(*novo, false));
     EXPECT_EQ(ler_bytes(pasta / "_lixeira" / "aula 1.txt"), "na lixeira");
     EXPECT_EQ(gl::arquivos_texto(pasta / "_lixeira").size(), 2u);
 }
 
 TEST_F(GaleriaTextos, EditorDoTextoEmUsoRecusaAVigesimaSextaLinha) {
     gl::GaleriaInstrucoes g(nullptr, "", s8(pasta));
-    g._abrir_editor_texto();
+    ver(&g).abrir_editor_texto();
     QPlainTextEdit* caixa = nullptr;
     QPushButton* confirmar = nullptr;
     for (auto* w : QApplication::topLevelWidgets())
@@ -312,8 +312,8 @@ TEST_F(GaleriaFiguras, JanelaDeSelecaoEntregaAEscolhaAoConfirmar) {
     auto* janela = new gl::TelaGaleriaEstimulos(nullptr, {b, s8(raiz() / "sumiu.png")}, 768, 1366, 13, 11, 36,
                                                 [&](std::vector<std::string> v) { recebido = std::move(v); });
     EXPECT_EQ(janela->geometry(), QRect(171, 96, 1024, 576));
-    janela->_galeria->_toggle(a);
-    janela->_confirmar();
+    ver(ver(janela).galeria()).toggle(a);
+    ver(janela).confirmar();
     ASSERT_TRUE(recebido);
     EXPECT_EQ(*recebido, (std::vector<std::string>{b, a}));
 }

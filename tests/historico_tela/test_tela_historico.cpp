@@ -18,9 +18,8 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-#include "../app/app_de_teste.h"
+#include "../app/apoio_app.h"
 #include "base/_base.h"
-#include "telas/janela/arranque_servicos.h"
 #include "base/config_store.h"
 #include "dados/historico.h"
 #include "dados/identidade_maquina.h"
@@ -32,8 +31,9 @@
 #include "base/cores.h"
 #include "base/i18n.h"
 #include "telas/historico/tela_historico.h"
+#include "historico_tela/tela_historico_teste.h"
+#include "suporte/com_app_falso.h"
 #include "telas/comum/utils.h"
-#include "telas/janela/veltramond_app.h"
 #include "suporte/downloads_de_sujeito.h"
 
 namespace fs = std::filesystem;
@@ -43,6 +43,8 @@ namespace cripto = veltramond::cripto;
 using J = nlohmann::json;
 
 namespace {
+
+using V = veltramond::telas::historico::TelaHistoricoTeste;
 
 const std::string CSV = "\xEF\xBB\xBFParticipante,Ana\r\nTempo_em_segundos,Fase\r\n1,1\r\n";
 const std::string INST = "Inst Teste";
@@ -59,7 +61,7 @@ std::vector<J> linhas_exemplo() {
     };
 }
 
-class TelaHist : public vt_teste::DownloadsDeSujeito<vt_app_teste::ComJanela<>> {
+class TelaHist : public vt_teste::DownloadsDeSujeito<vt_teste::ComAppFalso<>> {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(DownloadsDeSujeito::SetUp());
@@ -78,9 +80,9 @@ protected:
             return std::string("ok");
         });
         // A 1920 x 1080 display, whatever the offscreen screen says.
-        tam_antes_ = {app->_sw, app->_sh};
-        app->_sw = 1920;
-        app->_sh = 1080;
+        tam_antes_ = {app->sw_, app->sh_};
+        app->sw_ = 1920;
+        app->sh_ = 1080;
         app->sessao()["perfil"] = "professor";
         app->sessao()["vinculo"] = J{{"instituicao", INST}};
         linhas_ = linhas_exemplo();
@@ -91,18 +93,18 @@ protected:
         for (auto* w : QApplication::topLevelWidgets())
             if (qobject_cast<veltramond::telas::historico::_DialogoDownload*>(w)) delete w;
         veltramond::telas::comum::utils::_responder_dialogos(nullptr);
-        app->_sw = tam_antes_.first;
-        app->_sh = tam_antes_.second;
+        app->sw_ = tam_antes_.first;
+        app->sh_ = tam_antes_.second;
         DownloadsDeSujeito::TearDown();
     }
 
     veltramond::telas::historico::TelaHistorico* abrir() {
         veltramond::telas::comum::utils::RelogioManual relogio;
         tela_ = new veltramond::telas::historico::TelaHistorico(app, nlohmann::ordered_json::object());
-        tela_->resize(app->_sw, app->_sh);
+        tela_->resize(app->sw_, app->sh_);
         tela_->show();
         relogio.avancar(150);
-        vt_app_teste::esperar_ate([this] { return !tela_->_dados.empty() || linhas_.empty(); }, std::chrono::seconds(5));
+        vt_app_teste::esperar_ate([this] { return !V::dados(tela_).empty() || linhas_.empty(); }, std::chrono::seconds(5));
         vt_app_teste::esvaziar_fila();
         return tela_;
     }
@@ -113,9 +115,9 @@ protected:
     }
     void clicar_item(QGraphicsItem* item) {
         ASSERT_NE(item, nullptr);
-        tela_->_tabela->_ao_clicar(tela_->_tabela->_vista()->mapFromScene(item->sceneBoundingRect().center()));
+        V::tabela(tela_)->_ao_clicar(V::tabela(tela_)->_vista()->mapFromScene(item->sceneBoundingRect().center()));
     }
-    veltramond::telas::historico::_DialogoDownload* dialogo() { return tela_->_dialogo_aberto.data(); }
+    veltramond::telas::historico::_DialogoDownload* dialogo() { return V::dialogo_aberto(tela_).data(); }
     void apertar(const char* nome) {
         auto* b = dialogo()->findChild<QPushButton*>(QString::fromUtf8(nome));
         ASSERT_NE(b, nullptr) << nome;
@@ -145,48 +147,48 @@ TEST_F(TelaHist, CarregaFiltraEDesenha) {
     abrir();
     ASSERT_EQ(pedidos_.size(), 1u);
     EXPECT_EQ(pedidos_[0], (std::vector<std::string>{INST, "", "", "30"}));  // both environments, no machine id
-    EXPECT_EQ(tela_->_dados_filtrados.size(), 3u);
-    EXPECT_EQ(tela_->_lbl_rodape->text().toStdString(), "3 sessões encontradas");
-    ASSERT_EQ(tela_->_opt_maquina->count(), 4);  // the catch-all, then by code point
-    EXPECT_EQ(tela_->_opt_maquina->itemText(1).toStdString(), "Máquina 1");
-    EXPECT_EQ(tela_->_opt_maquina->itemText(2).toStdString(), "Máquina 10");
+    EXPECT_EQ(V::dados_filtrados(tela_).size(), 3u);
+    EXPECT_EQ(V::lbl_rodape(tela_)->text().toStdString(), "3 sessões encontradas");
+    ASSERT_EQ(V::opt_maquina(tela_)->count(), 4);  // the catch-all, then by code point
+    EXPECT_EQ(V::opt_maquina(tela_)->itemText(1).toStdString(), "Máquina 1");
+    EXPECT_EQ(V::opt_maquina(tela_)->itemText(2).toStdString(), "Máquina 10");
     // 1080 high: header 36, rows 40.
-    EXPECT_EQ(tela_->_tabela->_desenhar_conteudo(1800), tela_->_tabela->hh() + 3 * tela_->_tabela->lh() + 4);
-    tela_->_tabela->_redesenhar();
+    EXPECT_EQ(V::desenhar_conteudo(V::tabela(tela_), 1800), V::tabela(tela_)->hh() + 3 * V::tabela(tela_)->lh() + 4);
+    V::redesenhar(V::tabela(tela_));
     capturar(tela_, "historico_tela.png");
 
     // A row click highlights it and opens the strip; the glyph only downloads.
-    clicar_item(tela_->_tabela->_rect_por_idx.at(1));
-    EXPECT_EQ(tela_->_tabela->_cor_faixa(1), veltramond::base::cores::qcor("gray25"));
-    ASSERT_TRUE(tela_->_painel_detalhe);
-    auto* l3 = tela_->_painel_detalhe->findChild<QLabel*>(QStringLiteral("linha3"));
+    clicar_item(V::rect_por_idx(V::tabela(tela_)).at(1));
+    EXPECT_EQ(V::cor_faixa(V::tabela(tela_), 1), veltramond::base::cores::qcor("gray25"));
+    ASSERT_TRUE(V::painel_detalhe(tela_));
+    auto* l3 = V::painel_detalhe(tela_)->findChild<QLabel*>(QStringLiteral("linha3"));
     ASSERT_NE(l3, nullptr);
     EXPECT_NE(l3->text().indexOf(QStringLiteral("Interrompida")), -1);
-    auto* l1 = tela_->_painel_detalhe->findChild<QLabel*>(QStringLiteral("linha1"));
+    auto* l1 = V::painel_detalhe(tela_)->findChild<QLabel*>(QStringLiteral("linha1"));
     EXPECT_EQ(l1->text().toStdString(), "Beta  —  Bruno  —  " + h::_fmt_data("2026-09-02T10:00:00+00:00"));
-    clicar_item(tela_->_tabela->_rect_por_idx.at(0));
-    EXPECT_EQ(tela_->_tabela->_cor_faixa(1), veltramond::base::cores::qcor("gray11"));
+    clicar_item(V::rect_por_idx(V::tabela(tela_)).at(0));
+    EXPECT_EQ(V::cor_faixa(V::tabela(tela_), 1), veltramond::base::cores::qcor("gray11"));
     capturar(tela_, "historico_detalhe.png");
 
-    clicar_item(tela_->_tabela->_glifo(2));
+    clicar_item(V::glifo(V::tabela(tela_), 2));
     ASSERT_NE(dialogo(), nullptr);
-    EXPECT_EQ(tela_->_tabela->_sel_idx, 0);  // not moved by the glyph
+    EXPECT_EQ(V::sel_idx(V::tabela(tela_)), 0);  // not moved by the glyph
     delete dialogo();
 
     // Environment filter re-filters without a new fetch and drops the strip.
-    tela_->_var_ambiente->set("Aula");
-    tela_->_aplicar_filtros();
+    V::var_ambiente(tela_)->set("Aula");
+    V::aplicar_filtros(tela_);
     vt_app_teste::esvaziar_fila();
-    EXPECT_EQ(tela_->_dados_filtrados.size(), 1u);
-    EXPECT_FALSE(tela_->_painel_detalhe);
-    EXPECT_EQ(tela_->_lbl_rodape->text().toStdString(), "1 sessão encontrada");
-    tela_->_var_sujeito->set("zzz");
-    tela_->_aplicar_filtros();
-    EXPECT_EQ(tela_->_lbl_rodape->text().toStdString(), "Nenhuma sessão (de 3 no período)");
+    EXPECT_EQ(V::dados_filtrados(tela_).size(), 1u);
+    EXPECT_FALSE(V::painel_detalhe(tela_));
+    EXPECT_EQ(V::lbl_rodape(tela_)->text().toStdString(), "1 sessão encontrada");
+    V::var_sujeito(tela_)->set("zzz");
+    V::aplicar_filtros(tela_);
+    EXPECT_EQ(V::lbl_rodape(tela_)->text().toStdString(), "Nenhuma sessão (de 3 no período)");
     EXPECT_EQ(pedidos_.size(), 1u);
     // A period choice fetches again, with its days.
-    tela_->_var_periodo->set("1 ano");
-    tela_->_carregar();
+    V::var_periodo(tela_)->set("1 ano");
+    V::carregar(tela_);
     vt_app_teste::esvaziar_fila();
     ASSERT_EQ(pedidos_.size(), 2u);
     EXPECT_EQ(pedidos_[1][3], "365");
@@ -200,9 +202,9 @@ TEST_F(TelaHist, PesquisadorSemInstituicao) {
     EXPECT_EQ(pedidos_[0][0], "");
     EXPECT_FALSE(pedidos_[0][1].empty());  // this machine's identifier instead
     EXPECT_EQ(pedidos_[0][2], "pesquisa");
-    EXPECT_EQ(tela_->_opt_ambiente, nullptr);
-    tela_->_baixar_individual(linhas_[0]);
-    tela_->_baixar_lote();
+    EXPECT_EQ(V::opt_ambiente(tela_), nullptr);
+    V::baixar_individual(tela_, linhas_[0]);
+    V::baixar_lote(tela_);
     EXPECT_EQ(dialogos_, (std::vector<std::string>(2, veltramond::base::i18n::t("historico.inst_nao_configurada"))));
     EXPECT_EQ(dialogo(), nullptr);
 }
@@ -213,10 +215,10 @@ TEST_F(TelaHist, UmSujeitoParaPastaEPorEmail) {
     por("Ana", "Alfa_20260910_090000.csv", cripto::criptografar(CSV));  // another week: not this session
     por("Ana", "Alfa_20260903_080000.csv", cripto::criptografar_com(std::string(32, '\x09'), CSV));  // foreign key
     abrir();
-    tela_->_baixar_individual(linhas_[0]);
-    ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return dialogo()->_msg->text().contains(QStringLiteral("encontrados")); }, std::chrono::seconds(10)));
-    EXPECT_EQ(dialogo()->_msg->text().toStdString(), "2 arquivos encontrados.");
-    EXPECT_EQ(dialogo()->size(), QSize(std::max(340, app->_sw / 5), std::max(200, app->_sh / 6)));
+    V::baixar_individual(tela_, linhas_[0]);
+    ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return V::msg(dialogo())->text().contains(QStringLiteral("encontrados")); }, std::chrono::seconds(10)));
+    EXPECT_EQ(V::msg(dialogo())->text().toStdString(), "2 arquivos encontrados.");
+    EXPECT_EQ(dialogo()->size(), QSize(std::max(340, app->sw_ / 5), std::max(200, app->sh_ / 6)));
     capturar(dialogo(), "historico_dialogo_escolha.png");
 
     apertar("selecao.destino_local");
@@ -227,20 +229,20 @@ TEST_F(TelaHist, UmSujeitoParaPastaEPorEmail) {
     EXPECT_FALSE(fs::exists(destino_ / "Ana" / "Ana_20260904_090000.csv"));
 
     // E-mail: a header-breaking address is refused, a plain one goes out.
-    tela_->_baixar_individual(linhas_[0]);
-    ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return dialogo()->_frame_btns->isVisible(); }, std::chrono::seconds(10)));
+    V::baixar_individual(tela_, linhas_[0]);
+    ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return V::frame_btns(dialogo())->isVisible(); }, std::chrono::seconds(10)));
     apertar("execucao.enviar_email");
-    ASSERT_NE(dialogo()->_entry, nullptr);
-    dialogo()->_entry->setText(QStringLiteral("  a@b.com\r\nBcc: x@y.com "));
+    ASSERT_NE(V::entry(dialogo()), nullptr);
+    V::entry(dialogo())->setText(QStringLiteral("  a@b.com\r\nBcc: x@y.com "));
     apertar("comum.confirmar");
     EXPECT_EQ(dialogos_.back(), veltramond::base::i18n::t("execucao.email_invalido"));
     EXPECT_EQ(h::_ler_email_prof(INST), "");
-    dialogo()->_entry->setText(QStringLiteral("  prof@uni.br "));
+    V::entry(dialogo())->setText(QStringLiteral("  prof@uni.br "));
     capturar(dialogo(), "historico_dialogo_email.png");
     apertar("comum.confirmar");
     EXPECT_EQ(h::_ler_email_prof(INST), "prof@uni.br");
-    ASSERT_NE(dialogo()->_status, nullptr);
-    EXPECT_EQ(dialogo()->_status->text().toStdString(), veltramond::base::i18n::t("historico.email_enviado_para", {{"dest", "prof@uni.br"}}));
+    ASSERT_NE(V::status(dialogo()), nullptr);
+    EXPECT_EQ(V::status(dialogo())->text().toStdString(), veltramond::base::i18n::t("historico.email_enviado_para", {{"dest", "prof@uni.br"}}));
     EXPECT_TRUE(dialogo()->fechavel);
     const auto msgs = relay_.recebidas();
     ASSERT_EQ(msgs.size(), 1u);
@@ -252,18 +254,18 @@ TEST_F(TelaHist, UmSujeitoParaPastaEPorEmail) {
     EXPECT_TRUE(fs::is_empty(tmp_));
 
     // The next form starts with the remembered address and its note.
-    tela_->_baixar_individual(linhas_[0]);
-    ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return dialogo()->_frame_btns->isVisible(); }, std::chrono::seconds(10)));
+    V::baixar_individual(tela_, linhas_[0]);
+    ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return V::frame_btns(dialogo())->isVisible(); }, std::chrono::seconds(10)));
     apertar("execucao.enviar_email");
-    EXPECT_EQ(dialogo()->_entry->text().toStdString(), "prof@uni.br");
+    EXPECT_EQ(V::entry(dialogo())->text().toStdString(), "prof@uni.br");
     EXPECT_NE(dialogo()->findChild<QLabel*>(QStringLiteral("nota_lembrado")), nullptr);
 }
 
 TEST_F(TelaHist, SujeitoSemArquivos) {
     abrir();
-    tela_->_baixar_individual(J{{"iniciado_em", "2026-09-03T14:11:29+00:00"}});
-    ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return dialogo()->_frame_btns->isVisible(); }, std::chrono::seconds(10)));
-    EXPECT_EQ(dialogo()->_msg->text(), veltramond::base::i18n::tq("historico.csv_nao_encontrado"));
+    V::baixar_individual(tela_, J{{"iniciado_em", "2026-09-03T14:11:29+00:00"}});
+    ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return V::frame_btns(dialogo())->isVisible(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(V::msg(dialogo())->text(), veltramond::base::i18n::tq("historico.csv_nao_encontrado"));
     EXPECT_EQ(dialogo()->windowTitle().toStdString(), "Dados de —");
     EXPECT_EQ(backend_.contar("/storage/v1/object/list/dados-sessao"), 0u);
 }
@@ -274,25 +276,25 @@ TEST_F(TelaHist, LoteZipComCopiaLocalSemSairDaPasta) {
     por("../fuga", "Alfa_20260901_070000.csv", cripto::criptografar(CSV));
     por("../fuga", "..", cripto::criptografar(CSV));
     abrir();
-    tela_->_baixar_lote();
+    V::baixar_lote(tela_);
     ASSERT_NE(dialogo(), nullptr);
     EXPECT_EQ(dialogo()->lote.sujeitos, (std::vector<std::string>{"../fuga", "Ana", "Bruno"}));
-    EXPECT_EQ(dialogo()->_msg->text().toStdString(),
+    EXPECT_EQ(V::msg(dialogo())->text().toStdString(),
               veltramond::base::i18n::t("historico.filtro_resumo", {{"sessoes", veltramond::base::i18n::t("historico.sessao_filtrada_plural", {{"n", 3}})},
                                                       {"sujeitos", veltramond::base::i18n::t("historico.sujeito_n_plural", {{"n", 3}})}}));
     capturar(dialogo(), "historico_lote.png");
     apertar("historico.salvar_enviar_zip");
-    EXPECT_EQ(dialogo()->size().height(), std::max(std::max(220, app->_sh / 5) + 70, app->_sh / 4));
-    dialogo()->_entry->setText(QStringLiteral("prof@uni.br"));
+    EXPECT_EQ(dialogo()->size().height(), std::max(std::max(220, app->sh_ / 5) + 70, app->sh_ / 4));
+    V::entry(dialogo())->setText(QStringLiteral("prof@uni.br"));
     // Cancelling the folder keeps the form and the address.
     pasta_escolhida_.clear();
     apertar("comum.confirmar");
-    EXPECT_NE(dialogo()->_entry, nullptr);
+    EXPECT_NE(V::entry(dialogo()), nullptr);
     EXPECT_EQ(h::_ler_email_prof(INST), "prof@uni.br");
     pasta_escolhida_ = destino_.string();
     apertar("comum.confirmar");
-    ASSERT_NE(dialogo()->_status, nullptr);
-    EXPECT_EQ(dialogo()->_status->text().toStdString(), veltramond::base::i18n::t("historico.zip_enviado_para", {{"dest", "prof@uni.br"}}));
+    ASSERT_NE(V::status(dialogo()), nullptr);
+    EXPECT_EQ(V::status(dialogo())->text().toStdString(), veltramond::base::i18n::t("historico.zip_enviado_para", {{"dest", "prof@uni.br"}}));
     const auto msgs = relay_.recebidas();
     ASSERT_EQ(msgs.size(), 1u);
     ASSERT_EQ(msgs[0].anexos.size(), 1u);
@@ -312,7 +314,7 @@ TEST_F(TelaHist, LoteZipComCopiaLocalSemSairDaPasta) {
 
 TEST_F(TelaHist, LoteParaPastaSemArquivos) {
     abrir();
-    tela_->_baixar_lote();
+    V::baixar_lote(tela_);
     apertar("selecao.destino_local");
     EXPECT_EQ(dialogos_, (std::vector<std::string>{veltramond::base::i18n::t("historico.nenhum_arquivo_baixado")}));
     EXPECT_EQ(titulos_, (std::vector<std::string>{veltramond::base::i18n::t("historico.salvar_lote_em")}));
@@ -324,7 +326,7 @@ TEST_F(TelaHist, LoteParaPastaTerminadoDepoisDeSairDaTelaAvisaNaJanela) {
     abrir();
     std::function<void()> baixar;
     veltramond::telas::historico::TelaHistorico::executar_fn = [&](std::function<void()> f) { baixar = std::move(f); };
-    tela_->_baixar_lote();
+    V::baixar_lote(tela_);
     apertar("selecao.destino_local");
     ASSERT_TRUE(baixar);
     delete tela_.data();
@@ -338,49 +340,49 @@ TEST_F(TelaHist, ExportaALista) {
     abrir();
     const fs::path alvo = destino_ / "lista.csv";
     veltramond::telas::historico::TelaHistorico::salvar_arquivo_fn = [&](QWidget*, const std::string&) { return alvo.string(); };
-    tela_->_exportar_csv();
+    V::exportar_csv(tela_);
     ASSERT_EQ(dialogos_.size(), 1u);
     EXPECT_EQ(dialogos_[0], "Exportado:\n" + alvo.string());
-    EXPECT_EQ(vt_app_teste::ler_arquivo(alvo), h::texto_exportacao(tela_->_dados_filtrados));
+    EXPECT_EQ(vt_app_teste::ler_arquivo(alvo), h::texto_exportacao(V::dados_filtrados(tela_)));
     EXPECT_NE(vt_app_teste::ler_arquivo(alvo).find(",'=1+1,"), std::string::npos);
     veltramond::telas::historico::TelaHistorico::salvar_arquivo_fn = [](QWidget*, const std::string&) { return std::string(); };
-    tela_->_exportar_csv();
+    V::exportar_csv(tela_);
     EXPECT_EQ(dialogos_.size(), 1u);  // cancelled: nothing
     linhas_.clear();
-    tela_->_carregar();
+    V::carregar(tela_);
     vt_app_teste::esvaziar_fila();
-    tela_->_exportar_csv();
+    V::exportar_csv(tela_);
     EXPECT_EQ(dialogos_.back(), veltramond::base::i18n::t("historico.nenhum_dado_exportar"));
 }
 
 TEST_F(TelaHist, SujeitoDigitadoFiltraDepoisDaPausa) {
     abrir();
     veltramond::telas::comum::utils::RelogioManual relogio;
-    tela_->_entry_sujeito->setText(QStringLiteral(" BRU "));
+    V::entry_sujeito(tela_)->setText(QStringLiteral(" BRU "));
     QKeyEvent solta(QEvent::KeyRelease, Qt::Key_U, Qt::NoModifier, QStringLiteral("u"));
-    QCoreApplication::sendEvent(tela_->_entry_sujeito, &solta);
+    QCoreApplication::sendEvent(V::entry_sujeito(tela_), &solta);
     relogio.avancar(249);
-    EXPECT_EQ(tela_->_dados_filtrados.size(), 3u);
+    EXPECT_EQ(V::dados_filtrados(tela_).size(), 3u);
     relogio.avancar(1);
-    EXPECT_EQ(tela_->_dados_filtrados.size(), 1u);
+    EXPECT_EQ(V::dados_filtrados(tela_).size(), 1u);
     // Return filters at once.
-    tela_->_entry_sujeito->setText(QStringLiteral("an"));
+    V::entry_sujeito(tela_)->setText(QStringLiteral("an"));
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QCoreApplication::sendEvent(tela_->_entry_sujeito, &enter);
-    EXPECT_EQ(tela_->_dados_filtrados.size(), 1u);
+    QCoreApplication::sendEvent(V::entry_sujeito(tela_), &enter);
+    EXPECT_EQ(V::dados_filtrados(tela_).size(), 1u);
 }
 
 TEST_F(TelaHist, DialogoNativoDevolveOTopoMesmoComFalha) {
     abrir();
     app->definir_no_topo(true);
     bool durante = true;
-    EXPECT_THROW(tela_->_dialogo([&]() -> std::string {
-        durante = app->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    EXPECT_THROW(V::dialogo(tela_, [&]() -> std::string {
+        durante = app->no_topo;
         throw std::runtime_error("falhou");
     }),
                  std::runtime_error);
     EXPECT_FALSE(durante);
-    EXPECT_TRUE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(app->no_topo);
 }
 
 // E-mail outcomes of one subject's files: the relay refusing, nothing to
@@ -423,7 +425,7 @@ TEST_F(TelaHist, DesfechosDoEmailIndividual) {
 TEST_F(TelaHist, TabelaVaziaLimpaETruncada) {
     linhas_.push_back(J{{"experimento_nome", std::string(200, 'X')}, {"sujeito", "Zeca"}});
     abrir();
-    auto* tab = tela_->_tabela;
+    auto* tab = V::tabela(tela_);
     // A long experiment name is cut to its column and ends in "…".
     bool achou = false;
     for (auto* item : tab->_cv()->items()) {
@@ -431,31 +433,31 @@ TEST_F(TelaHist, TabelaVaziaLimpaETruncada) {
         if (!txt || !txt->text().startsWith(QStringLiteral("XXX"))) continue;
         achou = true;
         EXPECT_TRUE(txt->text().endsWith(QStringLiteral("\u2026")));
-        EXPECT_LE(txt->boundingRect().width(), tab->_col_px[2] - 12 + 1);  // sub-pixel glyph edges
+        EXPECT_LE(txt->boundingRect().width(), V::col_px(tab)[2] - 12 + 1);  // sub-pixel glyph edges
     }
     EXPECT_TRUE(achou);
     tab->limpar();
-    EXPECT_EQ(tab->_desenhar_conteudo(1800), 10);
+    EXPECT_EQ(V::desenhar_conteudo(tab, 1800), 10);
     tab->repopular({});
-    EXPECT_EQ(tab->_desenhar_conteudo(1800), tab->hh() + 100);
+    EXPECT_EQ(V::desenhar_conteudo(tab, 1800), tab->hh() + 100);
     // An empty list refuses the batch.
-    tela_->_dados_filtrados.clear();
-    tela_->_baixar_lote();
+    V::dados_filtrados(tela_).clear();
+    V::baixar_lote(tela_);
     ASSERT_FALSE(dialogos_.empty());
     EXPECT_EQ(dialogos_.back(), veltramond::base::i18n::t("historico.nenhuma_sessao_baixar"));
     EXPECT_EQ(dialogo(), nullptr);
 }
 
 TEST_F(TelaHist, MinimosNumaTelaDe768) {
-    app->_sw = 1366;
-    app->_sh = 768;
+    app->sw_ = 1366;
+    app->sh_ = 768;
     abrir();
     EXPECT_EQ(tela_->findChild<QFrame*>(QStringLiteral("cab"))->height(), 55);
-    EXPECT_EQ(tela_->_opt_exp->size(), QSize(170, 30));
-    EXPECT_EQ(tela_->_entry_sujeito->size(), QSize(130, 30));
+    EXPECT_EQ(V::opt_exp(tela_)->size(), QSize(170, 30));
+    EXPECT_EQ(V::entry_sujeito(tela_)->size(), QSize(130, 30));
     EXPECT_EQ(tela_->findChild<QPushButton*>(QStringLiteral("btn_lote"))->size(), QSize(130, 30));
-    EXPECT_EQ(tela_->_tabela->_col_px, (std::vector<int>{183, 183, 367, 183, 91, 91, 183}));
-    tela_->_mostrar_detalhe(linhas_[0]);
+    EXPECT_EQ(V::col_px(V::tabela(tela_)), (std::vector<int>{183, 183, 367, 183, 91, 91, 183}));
+    V::mostrar_detalhe(tela_, linhas_[0]);
     capturar(tela_, "historico_768.png");
 }
 
@@ -464,9 +466,9 @@ TEST_F(TelaHist, DialogoFechadoDuranteABusca) {
     abrir();
     std::function<void()> busca;
     veltramond::telas::historico::TelaHistorico::executar_fn = [&](std::function<void()> f) { busca = std::move(f); };
-    tela_->_baixar_individual(linhas_[0]);
+    V::baixar_individual(tela_, linhas_[0]);
     ASSERT_TRUE(busca);
-    dialogo()->_fechar();
+    V::fechar(dialogo());
     vt_app_teste::esperar_ate([this] { return dialogo() == nullptr; }, std::chrono::seconds(5));
     EXPECT_EQ(dialogo(), nullptr);
     busca();  // the answer arrives for a dialog that is gone
@@ -478,24 +480,24 @@ TEST_F(TelaHist, DialogoFechadoDuranteABusca) {
 // do not come back under the new one (redrawn, exported or batched).
 TEST_F(TelaHist, FalhaAoCarregarMostraOErroESemLinhasAntigas) {
     abrir();
-    tela_->_mostrar_detalhe(linhas_[0]);
-    ASSERT_EQ(tela_->_dados_filtrados.size(), 3u);
+    V::mostrar_detalhe(tela_, linhas_[0]);
+    ASSERT_EQ(V::dados_filtrados(tela_).size(), 3u);
     veltramond::telas::historico::TelaHistorico::listar_fn = [](const std::string&, const std::string&, const std::string&, int) -> std::vector<J> {
         throw std::runtime_error("sem rede");
     };
-    tela_->_var_periodo->set("1 ano");
-    tela_->_carregar();
+    V::var_periodo(tela_)->set("1 ano");
+    V::carregar(tela_);
     vt_app_teste::esvaziar_fila();
-    EXPECT_EQ(tela_->_lbl_rodape->text(), veltramond::base::i18n::tq("historico.erro_ao_carregar", {{"erro", "sem rede"}}));
-    EXPECT_TRUE(tela_->_dados.empty());
-    EXPECT_TRUE(tela_->_dados_filtrados.empty());
-    EXPECT_FALSE(tela_->_painel_detalhe);
-    EXPECT_FALSE(tela_->_tabela->_linhas);
-    tela_->_var_ambiente->set("Aula");
-    tela_->_aplicar_filtros();
-    EXPECT_TRUE(tela_->_dados_filtrados.empty());
-    tela_->_exportar_csv();
-    tela_->_baixar_lote();
+    EXPECT_EQ(V::lbl_rodape(tela_)->text(), veltramond::base::i18n::tq("historico.erro_ao_carregar", {{"erro", "sem rede"}}));
+    EXPECT_TRUE(V::dados(tela_).empty());
+    EXPECT_TRUE(V::dados_filtrados(tela_).empty());
+    EXPECT_FALSE(V::painel_detalhe(tela_));
+    EXPECT_FALSE(V::linhas(V::tabela(tela_)));
+    V::var_ambiente(tela_)->set("Aula");
+    V::aplicar_filtros(tela_);
+    EXPECT_TRUE(V::dados_filtrados(tela_).empty());
+    V::exportar_csv(tela_);
+    V::baixar_lote(tela_);
     EXPECT_EQ(dialogos_, (std::vector<std::string>{veltramond::base::i18n::t("historico.nenhum_dado_exportar"),
                                                    veltramond::base::i18n::t("historico.nenhuma_sessao_baixar")}));
 }
@@ -506,26 +508,26 @@ TEST_F(TelaHist, FalhaAoCarregarMostraOErroESemLinhasAntigas) {
 TEST_F(TelaHist, EscolhaQueSumiuDaNovaRespostaVoltaATodas) {
     abrir();
     const std::string todas = veltramond::base::i18n::t("historico.filtro_todas"), todos = veltramond::base::i18n::t("historico.filtro_todos");
-    emit tela_->_opt_maquina->textActivated(QStringLiteral("Máquina 10"));
-    emit tela_->_opt_exp->textActivated(QStringLiteral("Beta"));
-    ASSERT_EQ(tela_->_dados_filtrados.size(), 1u);
+    emit V::opt_maquina(tela_)->textActivated(QStringLiteral("Máquina 10"));
+    emit V::opt_exp(tela_)->textActivated(QStringLiteral("Beta"));
+    ASSERT_EQ(V::dados_filtrados(tela_).size(), 1u);
 
     // The new period has no machine 10 and no Beta.
     linhas_ = {linhas_exemplo()[0], linhas_exemplo()[2]};
-    tela_->_carregar();
+    V::carregar(tela_);
     vt_app_teste::esvaziar_fila();
-    EXPECT_EQ(tela_->_var_maquina->get(), todas);
-    EXPECT_EQ(tela_->_opt_maquina->currentText().toStdString(), todas);
-    EXPECT_EQ(tela_->_var_exp->get(), todos);
-    EXPECT_EQ(tela_->_opt_exp->currentText().toStdString(), todos);
-    EXPECT_EQ(tela_->_dados_filtrados.size(), 2u);
+    EXPECT_EQ(V::var_maquina(tela_)->get(), todas);
+    EXPECT_EQ(V::opt_maquina(tela_)->currentText().toStdString(), todas);
+    EXPECT_EQ(V::var_exp(tela_)->get(), todos);
+    EXPECT_EQ(V::opt_exp(tela_)->currentText().toStdString(), todos);
+    EXPECT_EQ(V::dados_filtrados(tela_).size(), 2u);
 
-    emit tela_->_opt_maquina->textActivated(QStringLiteral("Máquina 2"));
-    tela_->_carregar();
+    emit V::opt_maquina(tela_)->textActivated(QStringLiteral("Máquina 2"));
+    V::carregar(tela_);
     vt_app_teste::esvaziar_fila();
-    EXPECT_EQ(tela_->_var_maquina->get(), "Máquina 2");
-    EXPECT_EQ(tela_->_opt_maquina->currentText().toStdString(), "Máquina 2");
-    EXPECT_EQ(tela_->_dados_filtrados.size(), 1u);
+    EXPECT_EQ(V::var_maquina(tela_)->get(), "Máquina 2");
+    EXPECT_EQ(V::opt_maquina(tela_)->currentText().toStdString(), "Máquina 2");
+    EXPECT_EQ(V::dados_filtrados(tela_).size(), 1u);
 }
 
 // The batch takes, per subject, only the files of the experiments of the
@@ -538,7 +540,7 @@ TEST_F(TelaHist, LoteDoPesquisadorSoLevaOsExperimentosQueEleVe) {
     por("Ana", "Beta_20260902_070000.csv", cripto::criptografar(CSV));
     por("Ana", "Aula1_20260902_080000.csv", cripto::criptografar(CSV));  // a class session
     abrir();
-    tela_->_baixar_lote();
+    V::baixar_lote(tela_);
     apertar("selecao.destino_local");
     EXPECT_EQ(dialogos_, (std::vector<std::string>{"1 arquivo salvo em:\n" + destino_.string()}));
     EXPECT_TRUE(fs::exists(destino_ / "Ana" / "Ana_20260902_070000.csv"));
@@ -556,7 +558,7 @@ TEST_F(TelaHist, DoisArquivosComOMesmoNomeLocalNaoSeSobrepoem) {
     por("a/b", "Alfa_20260903_111129.csv", cripto::criptografar(CSV));
     por("a_b", "Alfa_20260903_111129.csv", cripto::criptografar(outro));
     abrir();
-    tela_->_baixar_lote();
+    V::baixar_lote(tela_);
     apertar("selecao.destino_local");
     ASSERT_EQ(dialogos_, (std::vector<std::string>{"2 arquivos salvos em:\n" + destino_.string()}));
     EXPECT_EQ(vt_app_teste::ler_arquivo(destino_ / "a_b" / "a_b_20260903_111129.csv"), CSV);
@@ -598,7 +600,7 @@ TEST_F(TelaHist, ListaVaziaDizPorque) {
         delete tela_.data();
         abrir();
         bool achou = false;
-        for (auto* item : tela_->_tabela->_cv()->items())
+        for (auto* item : V::tabela(tela_)->_cv()->items())
             if (auto* txt = dynamic_cast<QGraphicsSimpleTextItem*>(item))
                 achou = achou || txt->text() == veltramond::base::i18n::tq(c.chave);
         EXPECT_TRUE(achou) << c.chave;

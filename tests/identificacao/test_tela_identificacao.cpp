@@ -21,6 +21,7 @@
 #include "telas/comum/estilo.h"
 #include "telas/comum/sobrepostos.h"
 #include "telas/identificacao/tela_identificacao.h"
+#include "identificacao/vista_identificacao.h"
 #include "telas/comum/utils.h"
 #include "suporte/app_telas_falso.h"
 
@@ -29,6 +30,7 @@ namespace estilo = veltramond::telas::comum::estilo;
 namespace {
 using namespace veltramond::telas::identificacao;
 using Json = nlohmann::ordered_json;
+using VI = veltramond::telas::identificacao::TelaIdentificacaoTeste;
 namespace nomes = veltramond::dados::nomes_participante;
 
 // The stand-in window starting from this screen's session; navigations are
@@ -82,12 +84,12 @@ TEST_F(Identificacao, ErroSoAparecePorContinuarEDesapareceAoCorrigirOuEsvaziar) 
     EXPECT_FALSE(tela->erro_visivel()) << "typing alone checks nothing";
 
     tela->entry_nome->clear();
-    tela->_continuar();
+    VI::continuar(tela);
     ASSERT_TRUE(tela->erro_visivel());
     EXPECT_FALSE(tela->regras_visiveis());
     EXPECT_EQ(tela->lbl_erro->text(), veltramond::base::i18n::tq("identificacao.erro_vazio"));
     EXPECT_EQ(tela->cor_borda_entry(), "#E53935");
-    EXPECT_TRUE(tela->_btn_continuar->isEnabled());
+    EXPECT_TRUE(btn_continuar(tela)->isEnabled());
     relogio.avancar(1999);
     EXPECT_EQ(tela->cor_borda_entry(), "#E53935");
     relogio.avancar(1);
@@ -96,7 +98,7 @@ TEST_F(Identificacao, ErroSoAparecePorContinuarEDesapareceAoCorrigirOuEsvaziar) 
 
     // 61 disallowed characters: length error; one fewer: character error, at key release.
     digitar(QString(61, QChar(u'#')));
-    tela->_continuar();
+    VI::continuar(tela);
     EXPECT_EQ(tela->lbl_erro->text(), veltramond::base::i18n::tq("identificacao.erro_longo", {{"limite", 60}}));
     QTest::keyClick(tela->entry_nome, Qt::Key_Backspace);
     EXPECT_EQ(tela->lbl_erro->text(), veltramond::base::i18n::tq("identificacao.erro_chars", {{"limite", 60}}));
@@ -106,10 +108,10 @@ TEST_F(Identificacao, ErroSoAparecePorContinuarEDesapareceAoCorrigirOuEsvaziar) 
     QTest::keyClick(tela->entry_nome, Qt::Key_Delete);
     EXPECT_FALSE(tela->erro_visivel());
     ASSERT_TRUE(tela->regras_visiveis());
-    EXPECT_EQ(tela->container->layout()->indexOf(tela->_lbl_regras) + 1,
-              tela->container->layout()->indexOf(tela->_apos_regras));
+    EXPECT_EQ(tela->container->layout()->indexOf(VI::lbl_regras(tela)) + 1,
+              tela->container->layout()->indexOf(VI::apos_regras(tela)));
 
-    tela->_continuar();
+    VI::continuar(tela);
     digitar(QStringLiteral("Ana"));
     EXPECT_FALSE(tela->erro_visivel()) << "an acceptable name clears the error at key release";
     EXPECT_TRUE(app->destinos.empty());
@@ -163,7 +165,7 @@ TEST_F(Identificacao, DicaEInfoInteirasComOCartaoMaisLargo) {
         };
         conferir("at rest");
         digitar(QStringLiteral("nome<invalido>"));
-        tela->_continuar();
+        VI::continuar(tela);
         ASSERT_EQ(tela->lbl_erro->text(), veltramond::base::i18n::tq("identificacao.erro_chars", {{"limite", 60}}));
         conferir("with the character error");
         if (tam.width() == 1366) {
@@ -205,34 +207,34 @@ TEST_F(Identificacao, CartaoIgualAoVoltarERotulosAlinhadosAoCampo) {
                 SCOPED_TRACE("visit " + std::to_string(v + 1));
                 if (!visitas[v].empty()) {
                     nomes::_registrar_nome_local(visitas[v], "aula");
-                    app->_sessao["nome_ficticio"] = visitas[v];
+                    app->sessao()["nome_ficticio"] = visitas[v];
                 }
                 criar();
                 tela->resize(tam);
                 tela->show();
                 QApplication::processEvents();
                 if (v == 0) {
-                    cartao = onde(tela->_card);
+                    cartao = onde(tela->findChild<QFrame*>(QStringLiteral("card")));
                     voltar = onde(tela->btn_voltar);
                 } else {
-                    EXPECT_EQ(onde(tela->_card), cartao) << "the card changed";
+                    EXPECT_EQ(onde(tela->findChild<QFrame*>(QStringLiteral("card"))), cartao) << "the card changed";
                     EXPECT_EQ(onde(tela->btn_voltar), voltar) << "Back moved";
                 }
-                const int campo = onde(tela->_entry_frame).left();
+                const int campo = onde(tela->findChild<QFrame*>(QStringLiteral("entry_frame"))).left();
                 const QWidget* rotulo_nome = tela->btn_ajuda->parentWidget()->layout()->itemAt(0)->widget();
                 const auto inicio_do_texto = [&](const QLabel* l) { return onde(l).left() + l->contentsMargins().left(); };
                 EXPECT_EQ(onde(rotulo_nome).left(), campo) << "the field's label is out of line";
-                EXPECT_EQ(inicio_do_texto(tela->_lbl_regras), campo) << "the rules line is out of line";
+                EXPECT_EQ(inicio_do_texto(VI::lbl_regras(tela)), campo) << "the rules line is out of line";
                 for (const QLabel* l : tela->findChildren<QLabel*>()) {
                     if (l->text() == veltramond::base::i18n::tq("identificacao.nomes_usados") && l->isVisible()) {
                         EXPECT_EQ(inicio_do_texto(l), campo) << "the recent-names heading is out of line";
                     }
                 }
                 tela->entry_nome->setText(QString(61, QChar(u'#')));
-                tela->_continuar();
+                VI::continuar(tela);
                 QApplication::processEvents();
                 EXPECT_EQ(inicio_do_texto(tela->lbl_erro), campo) << "the error is out of line";
-                EXPECT_EQ(onde(tela->_card).width(), cartao.width()) << "a long error widened the card";
+                EXPECT_EQ(onde(tela->findChild<QFrame*>(QStringLiteral("card"))).width(), cartao.width()) << "a long error widened the card";
                 EXPECT_EQ(onde(rotulo_nome).left(), campo);
                 delete tela.data();
             }
@@ -255,7 +257,7 @@ TEST_F(Identificacao, HandOverStoresTrimmedNameAndHistory) {
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
         app = std::make_shared<AppFalso>();
-        app->_sessao["vinculo"] = Json{{"instituicao", "inst-1"}};
+        app->sessao()["vinculo"] = Json{{"instituicao", "inst-1"}};
         bool lancou = false;
         std::string inst_vista, suj_visto, amb_visto;
         ServicosIdentificacao s;
@@ -275,9 +277,9 @@ TEST_F(Identificacao, HandOverStoresTrimmedNameAndHistory) {
         digitar(QStringLiteral("  Lua Nova  "));
         QTest::keyClick(tela->entry_nome, Qt::Key_Return);
         EXPECT_EQ(tela->entry_nome->text(), QStringLiteral("  Lua Nova  "));
-        EXPECT_EQ(app->_sessao["nome_ficticio"], "Lua Nova");
-        EXPECT_FALSE(tela->_btn_continuar->isEnabled());
-        EXPECT_EQ(tela->_btn_continuar->text(), QStringLiteral("..."));
+        EXPECT_EQ(app->sessao()["nome_ficticio"], "Lua Nova");
+        EXPECT_FALSE(btn_continuar(tela)->isEnabled());
+        EXPECT_EQ(btn_continuar(tela)->text(), QStringLiteral("..."));
         EXPECT_EQ(lancou, c.ativo);
         if (c.ativo) {
             EXPECT_EQ(inst_vista, "inst-1");
@@ -285,7 +287,7 @@ TEST_F(Identificacao, HandOverStoresTrimmedNameAndHistory) {
             EXPECT_EQ(suj_visto, "Lua Nova");
         }
         ASSERT_EQ(app->destinos, std::vector<std::string>{"selecao"});
-        EXPECT_EQ(app->_sessao["historico_sujeito"], c.esperado);
+        EXPECT_EQ(app->sessao()["historico_sujeito"], c.esperado);
         const auto locais = nomes::_listar_nomes_locais("aula");
         ASSERT_FALSE(locais.empty());
         EXPECT_EQ(locais.front(), "Lua Nova");
@@ -300,20 +302,20 @@ TEST_F(Identificacao, SlowFetchGivesNullAfterThirtyRoundsAndLeavingStopsTheChain
     s.lancar = [&](std::function<void()> f) { pendente = std::move(f); };
     criar(s);
     digitar(QStringLiteral("Lua"));
-    tela->_continuar();
+    VI::continuar(tela);
     relogio.avancar(2900);
     EXPECT_TRUE(app->destinos.empty());
     relogio.avancar(100);
     ASSERT_EQ(app->destinos, std::vector<std::string>{"selecao"});
-    EXPECT_TRUE(app->_sessao["historico_sujeito"].is_null());
+    EXPECT_TRUE(app->sessao()["historico_sujeito"].is_null());
     delete tela.data();
 
     // Leaving while waiting: the chain dies with the screen; a late worker is harmless.
     app->destinos.clear();
-    app->_sessao.erase("historico_sujeito");
+    app->sessao().erase("historico_sujeito");
     criar(s);
     digitar(QStringLiteral("Lua"));
-    tela->_continuar();
+    VI::continuar(tela);
     app->escape();
     EXPECT_EQ(app->destinos, std::vector<std::string>{"perfil"});
     delete tela.data();
@@ -321,7 +323,7 @@ TEST_F(Identificacao, SlowFetchGivesNullAfterThirtyRoundsAndLeavingStopsTheChain
     pendente();
     relogio.avancar(5000);
     EXPECT_EQ(app->destinos, std::vector<std::string>{"perfil"});
-    EXPECT_FALSE(app->_sessao.contains("historico_sujeito"));
+    EXPECT_FALSE(app->sessao().contains("historico_sujeito"));
 }
 
 TEST_F(Identificacao, NearDuplicateDialogPaths) {
@@ -332,10 +334,10 @@ TEST_F(Identificacao, NearDuplicateDialogPaths) {
         criar();
         ASSERT_EQ(tela->botoes_nomes.size(), 1u);
         digitar(QStringLiteral("Girasol Azul"));
-        tela->_continuar();
+        VI::continuar(tela);
         ASSERT_TRUE(tela->dialogo);
         EXPECT_FALSE(app->no_topo);
-        EXPECT_FALSE(tela->_btn_continuar->isEnabled());
+        EXPECT_FALSE(btn_continuar(tela)->isEnabled());
         EXPECT_EQ(tela->dialogo->size(), QSize(640, 270));
         relogio.avancar(50);
         if (caminho == 0) {
@@ -346,19 +348,19 @@ TEST_F(Identificacao, NearDuplicateDialogPaths) {
             tela->btn_usar_anterior->click();
             EXPECT_EQ(tela->entry_nome->text(), QStringLiteral("Girassol Azul"));
             EXPECT_TRUE(app->destinos.empty());
-            tela->_continuar();  // identical to a recent name: straight on
+            VI::continuar(tela);  // identical to a recent name: straight on
             EXPECT_TRUE(!tela->dialogo || tela->dialogo->isHidden()) << "no second dialog";
-            EXPECT_EQ(app->_sessao["nome_ficticio"], "Girassol Azul");
+            EXPECT_EQ(app->sessao()["nome_ficticio"], "Girassol Azul");
         } else {
             tela->btn_usar_novo->click();
-            EXPECT_EQ(app->_sessao["nome_ficticio"], "Girasol Azul");
+            EXPECT_EQ(app->sessao()["nome_ficticio"], "Girasol Azul");
             EXPECT_EQ(nomes::_listar_nomes_locais("aula"), (std::vector<std::string>{"Girasol Azul", "Girassol Azul"}));
         }
         EXPECT_TRUE(!tela->dialogo || tela->dialogo->isHidden());
         EXPECT_TRUE(app->no_topo);
         if (caminho == 0) {
-            EXPECT_TRUE(tela->_btn_continuar->isEnabled());
-            EXPECT_FALSE(app->_sessao.contains("historico_sujeito"));
+            EXPECT_TRUE(btn_continuar(tela)->isEnabled());
+            EXPECT_FALSE(app->sessao().contains("historico_sujeito"));
         } else {
             EXPECT_EQ(app->destinos, std::vector<std::string>{"selecao"});
         }
@@ -384,7 +386,7 @@ TEST_F(Identificacao, PerguntaDoNomeParecidoFechaComEscapeEBotoesAoCentro) {
         app->sh_ = c.sh;
         criar();
         digitar(QStringLiteral("Girasol Azul"));
-        tela->_continuar();
+        VI::continuar(tela);
         ASSERT_TRUE(tela->dialogo);
         tela->dialogo->show();
         relogio.avancar(50);
@@ -403,7 +405,7 @@ TEST_F(Identificacao, PerguntaDoNomeParecidoFechaComEscapeEBotoesAoCentro) {
         EXPECT_TRUE(!tela->dialogo || tela->dialogo->isHidden()) << "the question stayed";
         EXPECT_TRUE(app->destinos.empty()) << "the screen was left with the question";
         EXPECT_EQ(tela->entry_nome->text(), QStringLiteral("Girasol Azul"));
-        EXPECT_TRUE(tela->_btn_continuar->isEnabled());
+        EXPECT_TRUE(btn_continuar(tela)->isEnabled());
         EXPECT_TRUE(app->no_topo);
         app->pressionar_escape();
         EXPECT_EQ(app->destinos, std::vector<std::string>{"perfil"});
@@ -417,7 +419,7 @@ TEST_F(Identificacao, ShortensLongNamesOnButtons) {
         {"abcdefghijklmnopqrstuvw", "abcdefghijklmnopqrs\u2026"},
         {"ááááááááááááááááááááááá", "ááááááááááááááááááá\u2026"},
     };
-    for (const auto& [entrada, saida] : casos) EXPECT_EQ(TelaIdentificacao::_trunc(entrada), saida);
+    for (const auto& [entrada, saida] : casos) EXPECT_EQ(VI::encurtar(entrada), saida);
 }
 
 TEST_F(Identificacao, ProfileDecidesEnvironmentAndColoursAndPrefillIsNotChecked) {
@@ -428,12 +430,12 @@ TEST_F(Identificacao, ProfileDecidesEnvironmentAndColoursAndPrefillIsNotChecked)
     };
     for (const auto& [perfil, ambiente, glow, hover] : casos) {
         app = std::make_shared<AppFalso>();
-        app->_sessao["perfil"] = perfil;
-        app->_sessao["nome_ficticio"] = "<<>>";
+        app->sessao()["perfil"] = perfil;
+        app->sessao()["nome_ficticio"] = "<<>>";
         criar();
-        EXPECT_EQ(tela->_ambiente, ambiente);
-        EXPECT_EQ(tela->_cor_glow, glow);
-        EXPECT_EQ(tela->_cor_hover, hover);
+        EXPECT_EQ(VI::ambiente(tela), ambiente);
+        EXPECT_EQ(VI::cor_glow(tela), glow);
+        EXPECT_EQ(VI::cor_hover(tela), hover);
         EXPECT_EQ(tela->entry_nome->text(), QStringLiteral("<<>>"));
         EXPECT_FALSE(tela->erro_visivel());
         delete tela.data();
@@ -447,7 +449,7 @@ TEST_F(Identificacao, SeloDoPerfilComCantosRedondos) {
         for (const QSize tam : {QSize(1366, 768), QSize(1920, 1080)}) {
             SCOPED_TRACE(std::string(perfil) + " " + std::to_string(tam.height()));
             app = std::make_shared<AppFalso>();
-            app->_sessao["perfil"] = perfil;
+            app->sessao()["perfil"] = perfil;
             app->sw_ = tam.width();
             app->sh_ = tam.height();
             criar();
@@ -491,11 +493,11 @@ TEST_F(Identificacao, Captura) {
     QApplication::processEvents();
     tela->grab().save(QStringLiteral("identificacao.png"));
     tela->entry_nome->clear();
-    tela->_continuar();
+    VI::continuar(tela);
     QApplication::processEvents();
     tela->grab().save(QStringLiteral("identificacao_erro.png"));
     digitar(QStringLiteral("Girasol Azul"));
-    tela->_continuar();
+    VI::continuar(tela);
     QApplication::processEvents();
     ASSERT_TRUE(tela->dialogo);
     tela->dialogo->grab().save(QStringLiteral("identificacao_dialogo.png"));

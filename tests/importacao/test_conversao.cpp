@@ -1,10 +1,12 @@
 // Outside pictures into the pool's kind, without the galleries: the size in
-// the box, the JPEG made, and why a picture is refused.
+// the box, the JPEG made, its place in the pool, and why a picture is refused.
 #include <vips/vips8>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -89,4 +91,56 @@ TEST(Conversao, OQueNaoSeImportaDizPorque) {
         EXPECT_TRUE(r.bytes.empty()) << nome;
     }
     EXPECT_TRUE(im::converter_para_jpeg(d / "inteira_grande.jpg", 245, 165).ok);
+}
+
+namespace {
+
+// Every entry of `pasta` by name.
+std::vector<std::string> entradas(const fs::path& pasta) {
+    std::vector<std::string> r;
+    for (const auto& e : fs::directory_iterator(pasta)) r.push_back(e.path().filename().string());
+    std::sort(r.begin(), r.end());
+    return r;
+}
+
+}  // namespace
+
+// The picture lands under its own name or the first free numbered one: no
+// file, folder or link of the pool is replaced, and a write that cannot be
+// made leaves nothing behind.
+TEST(Conversao, GravaNaPastaSemSubstituirNadaNemDeixarRestos) {
+    const fs::path origem = vt_teste::nova_pasta("gravar_origem");
+    salvar(origem / "gato.png", 490, 330);
+
+    const fs::path livre = vt_teste::nova_pasta("gravar_livre");
+    const auto r = im::converter_imagem(origem / "gato.png", livre, 245, 165);
+    ASSERT_TRUE(r.ok) << r.motivo << " " << r.detalhe;
+    EXPECT_EQ(r.destino, livre / "gato.jpg");
+    EXPECT_TRUE(ler(r.destino) == im::converter_para_jpeg(origem / "gato.png", 245, 165).bytes);
+    EXPECT_EQ(entradas(livre), std::vector<std::string>{"gato.jpg"});
+    EXPECT_EQ(fs::status(r.destino).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+
+    const fs::path cheia = vt_teste::nova_pasta("gravar_cheia");
+    escrever(cheia / "gato.jpg", "ja existia");
+    fs::create_directory(cheia / "gato_1.jpg");
+    fs::create_symlink(cheia / "em_lugar_nenhum", cheia / "gato_2.jpg");
+    const auto n = im::converter_imagem(origem / "gato.png", cheia, 245, 165);
+    ASSERT_TRUE(n.ok) << n.motivo << " " << n.detalhe;
+    EXPECT_EQ(n.destino, cheia / "gato_3.jpg");
+    EXPECT_TRUE(ler(cheia / "gato.jpg") == "ja existia") << "the file already there was replaced";
+    EXPECT_TRUE(fs::is_directory(cheia / "gato_1.jpg"));
+    EXPECT_TRUE(fs::is_symlink(cheia / "gato_2.jpg"));
+    EXPECT_EQ(entradas(cheia), (std::vector<std::string>{"gato.jpg", "gato_1.jpg", "gato_2.jpg", "gato_3.jpg"}));
+
+    const auto sem_pasta = im::converter_imagem(origem / "gato.png", livre / "nao_existe", 245, 165);
+    EXPECT_FALSE(sem_pasta.ok);
+    EXPECT_EQ(sem_pasta.motivo, "gravar");
+    EXPECT_FALSE(sem_pasta.detalhe.empty());
+    EXPECT_FALSE(fs::exists(livre / "nao_existe"));
+
+    const auto ilegivel = im::converter_imagem(origem / "nao_existe.png", livre, 245, 165);
+    EXPECT_FALSE(ilegivel.ok);
+    EXPECT_EQ(ilegivel.motivo, "ilegivel");
+    EXPECT_EQ(entradas(livre), std::vector<std::string>{"gato.jpg"});
 }

@@ -1,32 +1,51 @@
 #pragma once
-// One main window for the whole test program, and bounded waits that
-// process events until a condition holds.
+// One stand-in main window for the whole test program, the dialog's parts
+// the tests read, and bounded waits that process events until a condition
+// holds.
 
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QWidget>
 
-#include "../app/app_de_teste.h"
-#include "telas/comum/utils.h"
-#include "telas/janela/veltramond_app.h"
+#include "../app/apoio_app.h"
+#include "suporte/app_telas_falso.h"
+#include "telas/lancador/tela_analisador.h"
+
+namespace veltramond::telas::lancador::tela_analisador {
+
+// What the tests reach inside the download dialog: its folder and the
+// seams of its worker threads.
+struct DialogoDownloadTeste {
+    static const std::string& pasta_csv(const _DialogoDownload* d) { return d->_pasta_csv; }
+    static int workers_ativos() { return _DialogoDownload::_workers_ativos.load(); }
+    static void ao_atualizar(std::function<void(const QString& linha, int barra)> f)
+    {
+        _DialogoDownload::_ao_atualizar_para_testes = std::move(f);
+    }
+};
+
+}  // namespace veltramond::telas::lancador::tela_analisador
 
 namespace vt_lancador_teste {
 
-inline veltramond::telas::janela::VeltramondApp* janela()
+inline vt_teste::AppTelasFalso* janela()
 {
-    static veltramond::telas::janela::VeltramondApp* app = [] {
-        auto* a = vt_app_teste::abrir_app_de_teste();
-        if (a == nullptr) return a;
-        // The start-up's own last steps (focus back and always-on-top at 80 ms,
-        // the consent notice at 250 ms) are timers the window armed when the
-        // splash closed; a later timer of the same kind marks when they have
-        // run, before any test.
-        bool passou = false;
-        veltramond::telas::comum::utils::after(a, 300, [&passou] { passou = true; });
-        vt_app_teste::esperar_ate([&passou] { return passou; });
+    static vt_teste::AppTelasFalso* app = [] {
+        auto* a = new vt_teste::AppTelasFalso();
+        a->show();
         return a;
     }();
     return app;
 }
 
-inline bool no_topo(QWidget* w) { return w->windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+// Whether the screen left the window always-on-top.
+inline bool no_topo(const vt_teste::AppTelasFalso* a) { return a->no_topo; }
+
+using Vista = veltramond::telas::lancador::tela_analisador::DialogoDownloadTeste;
+inline QPushButton* botao(QWidget* dlg) { return dlg->findChild<QPushButton*>(QStringLiteral("_btn")); }
+inline QPushButton* cancelar(QWidget* dlg) { return dlg->findChild<QPushButton*>(QStringLiteral("cancelar")); }
+inline QProgressBar* barra(QWidget* dlg) { return dlg->findChild<QProgressBar*>(QStringLiteral("_barra")); }
+inline QLabel* linha(QWidget* dlg) { return dlg->findChild<QLabel*>(QStringLiteral("_lbl_prog")); }
 
 }  // namespace vt_lancador_teste

@@ -32,6 +32,8 @@ using veltramond::base::i18n::t;
 using vt_app_teste::esperar_ate;
 using vt_lancador_teste::janela;
 using vt_lancador_teste::no_topo;
+using vt_lancador_teste::Vista;
+namespace lt = vt_lancador_teste;
 
 namespace {
 
@@ -126,9 +128,9 @@ protected:
             mensagens.push_back(p.msg.toStdString());
             return std::string("ok");
         });
-        ta::_DialogoDownload::_ao_atualizar_para_testes = [this](const QString& linha, int barra) {
+        Vista::ao_atualizar([this](const QString& linha, int barra) {
             historico.push_back({linha.toStdString(), barra});
-        };
+        });
     }
 
     void TearDown() override
@@ -138,9 +140,9 @@ protected:
             liberado = true;
         }
         cv.notify_all();
-        esperar_ate([] { return ta::_DialogoDownload::_workers_ativos.load() == 0; }, std::chrono::seconds(30));
+        esperar_ate([] { return Vista::workers_ativos() == 0; }, std::chrono::seconds(30));
         utils::_responder_dialogos({});
-        ta::_DialogoDownload::_ao_atualizar_para_testes = {};
+        Vista::ao_atualizar({});
         veltramond::rede::supabase_config::_definir_para_testes({}, {});
     }
 
@@ -157,15 +159,15 @@ protected:
     // its posted steps have run.
     void baixar(ta::_DialogoDownload* dlg)
     {
-        dlg->_btn->click();
-        ASSERT_TRUE(esperar_ate([] { return ta::_DialogoDownload::_workers_ativos.load() == 0; }, std::chrono::seconds(60)));
+        lt::botao(dlg)->click();
+        ASSERT_TRUE(esperar_ate([] { return Vista::workers_ativos() == 0; }, std::chrono::seconds(60)));
         vt_app_teste::esvaziar_fila();
     }
 
     std::string url(const std::string& caminho) const { return caminho.empty() ? "" : tls.url(caminho); }
 
     va_teste::ServidorTls tls;
-    veltramond::telas::janela::VeltramondApp* app = nullptr;
+    vt_teste::AppTelasFalso* app = nullptr;
     std::mutex mutex;
     std::condition_variable cv;
     bool segurando = false;
@@ -250,7 +252,7 @@ TEST_F(Download, EnderecosDaLinhaDeConfiguracao)
             continue;
         }
         ASSERT_FALSE(ref.isNull());
-        const std::string linha = ref->_lbl_prog->text().toStdString();
+        const std::string linha = lt::linha(ref)->text().toStdString();
         if (c.fim == Fim::sem_link) {
             EXPECT_EQ(linha, t("analisador.erro_link_indisponivel"));
             EXPECT_FALSE(fs::exists(pasta)) << "no folder is created without an address";
@@ -259,10 +261,10 @@ TEST_F(Download, EnderecosDaLinhaDeConfiguracao)
             EXPECT_NE(linha.find(c.trecho_erro), std::string::npos) << linha;
             EXPECT_TRUE(conteudo(pasta).empty()) << "no half file is left";
         }
-        EXPECT_TRUE(ref->_btn->isEnabled());
-        EXPECT_EQ(ref->_btn->text(), QString::fromStdString(t("analisador.baixar_btn")));
+        EXPECT_TRUE(lt::botao(ref)->isEnabled());
+        EXPECT_EQ(lt::botao(ref)->text(), QString::fromStdString(t("analisador.baixar_btn")));
         EXPECT_TRUE(mensagens.empty());
-        ref->_fechar();
+        lt::cancelar(ref)->click();
         esperar_ate([&] { return ref.isNull(); }, std::chrono::seconds(5));
     }
 }
@@ -277,9 +279,9 @@ TEST_F(Download, BackendNaoConfiguradoOuForaDeHttps)
         QPointer<ta::_DialogoDownload> ref(dlg);
         baixar(dlg);
         ASSERT_FALSE(ref.isNull());
-        EXPECT_EQ(ref->_lbl_prog->text().toStdString(), t("analisador.erro_link_indisponivel")) << base;
+        EXPECT_EQ(lt::linha(ref)->text().toStdString(), t("analisador.erro_link_indisponivel")) << base;
         EXPECT_TRUE(chave_recebida.empty()) << "the key never goes out over plain HTTP";
-        ref->_fechar();
+        lt::cancelar(ref)->click();
         esperar_ate([&] { return ref.isNull(); }, std::chrono::seconds(5));
     }
 }
@@ -298,7 +300,7 @@ TEST_F(Download, CopiaAnteriorSoESubstituidaComSucesso)
         EXPECT_EQ(vt_app_teste::ler_arquivo(destino), "copia anterior") << falha;
         EXPECT_EQ(conteudo(pasta), std::vector<fs::path>{ta::NOME_INSTALADOR}) << falha;
         ASSERT_FALSE(ref.isNull());
-        ref->_fechar();
+        lt::cancelar(ref)->click();
         esperar_ate([&] { return ref.isNull(); }, std::chrono::seconds(5));
     }
 
@@ -309,7 +311,7 @@ TEST_F(Download, CopiaAnteriorSoESubstituidaComSucesso)
     QPointer<ta::_DialogoDownload> ref(dlg);
     baixar(dlg);
     ASSERT_FALSE(ref.isNull());
-    EXPECT_TRUE(ref->_btn->isEnabled());
+    EXPECT_TRUE(lt::botao(ref)->isEnabled());
     linha_cfg(url("/instalador"), "");
     baixar(dlg);
     EXPECT_TRUE(eh_o_instalador(destino));
@@ -362,7 +364,7 @@ TEST_F(Download, SemPastaDeResultadosVaiParaDownloadsDoUsuario)
     auto* dlg = new ta::_DialogoDownload(app, "");
     QPointer<ta::_DialogoDownload> ref(dlg);
     baixar(dlg);
-    if (ref) ADD_FAILURE() << ref->_lbl_prog->text().toStdString();
+    if (ref) ADD_FAILURE() << lt::linha(ref)->text().toStdString();
     EXPECT_TRUE(eh_o_instalador(downloads / ta::NOME_INSTALADOR));
 }
 
@@ -389,7 +391,7 @@ TEST_F(Download, ProgressoComESemTamanho)
     linha_cfg(url("/sem_tamanho"), "");
     const fs::path pasta2 = vt_teste::nova_pasta("semtam");
     auto* dlg2 = new ta::_DialogoDownload(app, pasta2.string());
-    dlg2->_lbl_prog->setText(QStringLiteral("texto anterior"));
+    lt::linha(dlg2)->setText(QStringLiteral("texto anterior"));
     baixar(dlg2);
     ASSERT_EQ(historico.size(), 1u);
     EXPECT_EQ(historico[0].texto, "✓  Salvo em: " + (pasta2 / ta::NOME_INSTALADOR).string());
@@ -422,9 +424,9 @@ TEST_F(Download, CancelarDuranteODownloadFechaJaEArquivoChegaDepois)
     const fs::path pasta = vt_teste::nova_pasta("cancel");
     auto* dlg = new ta::_DialogoDownload(app, pasta.string());
     QPointer<ta::_DialogoDownload> ref(dlg);
-    dlg->_btn->click();
-    EXPECT_FALSE(dlg->_btn->isEnabled());
-    EXPECT_EQ(dlg->_btn->text(), QStringLiteral("Baixando…"));
+    lt::botao(dlg)->click();
+    EXPECT_FALSE(lt::botao(dlg)->isEnabled());
+    EXPECT_EQ(lt::botao(dlg)->text(), QStringLiteral("Baixando…"));
     ASSERT_TRUE(esperar_ate([this] {
         std::lock_guard<std::mutex> trava(mutex);
         return segurando;
@@ -439,7 +441,7 @@ TEST_F(Download, CancelarDuranteODownloadFechaJaEArquivoChegaDepois)
         liberado = true;
     }
     cv.notify_all();
-    ASSERT_TRUE(esperar_ate([] { return ta::_DialogoDownload::_workers_ativos.load() == 0; }, std::chrono::seconds(60)));
+    ASSERT_TRUE(esperar_ate([] { return Vista::workers_ativos() == 0; }, std::chrono::seconds(60)));
     vt_app_teste::esvaziar_fila();
     EXPECT_TRUE(eh_o_instalador(pasta / ta::NOME_INSTALADOR));
     EXPECT_TRUE(mensagens.empty()) << "no message after Cancel";
@@ -458,31 +460,31 @@ TEST_F(Download, AparenciaDosEstados)
     QImage pronto = dlg->grab().toImage();
     pronto.save(saida + QStringLiteral("/lancador_pronto.png"));
     EXPECT_EQ(pronto.pixelColor(5, 5).name(), QStringLiteral("#242424"));  // gray14
-    const QPoint centro_btn = dlg->_btn->mapTo(dlg, dlg->_btn->rect().center());
+    const QPoint centro_btn = lt::botao(dlg)->mapTo(dlg, lt::botao(dlg)->rect().center());
     const QColor btn = pronto.pixelColor(centro_btn.x() - 120, centro_btn.y());
     EXPECT_EQ(btn.name(), QStringLiteral("#1b365d"));
-    EXPECT_EQ(dlg->_btn->width(), 300);
-    EXPECT_EQ(dlg->_btn->height(), 40);
-    EXPECT_EQ(dlg->_barra->width(), 300);
+    EXPECT_EQ(lt::botao(dlg)->width(), 300);
+    EXPECT_EQ(lt::botao(dlg)->height(), 40);
+    EXPECT_EQ(lt::barra(dlg)->width(), 300);
     // Everything fits inside the fixed window.
     auto* cancelar = dlg->findChild<QPushButton*>(QStringLiteral("cancelar"));
     EXPECT_LE(cancelar->mapTo(dlg, QPoint(0, cancelar->height())).y(), 280);
 
     linha_cfg(url("/segurar"), "");
-    dlg->_btn->click();
+    lt::botao(dlg)->click();
     ASSERT_TRUE(esperar_ate([this] {
         std::lock_guard<std::mutex> trava(mutex);
         return segurando;
     }, std::chrono::seconds(30)));
-    esperar_ate([&] { return ref->_barra->value() > 0; }, std::chrono::seconds(10));
+    esperar_ate([&] { return lt::barra(ref)->value() > 0; }, std::chrono::seconds(10));
     ref->grab().save(saida + QStringLiteral("/lancador_baixando.png"));
-    ref->_fechar();
+    lt::cancelar(ref)->click();
     {
         std::lock_guard<std::mutex> trava(mutex);
         liberado = true;
     }
     cv.notify_all();
-    esperar_ate([] { return ta::_DialogoDownload::_workers_ativos.load() == 0; }, std::chrono::seconds(60));
+    esperar_ate([] { return Vista::workers_ativos() == 0; }, std::chrono::seconds(60));
 
     linha_cfg(url("/falha"), "");
     auto* dlg2 = new ta::_DialogoDownload(app, pasta.string());
@@ -491,7 +493,7 @@ TEST_F(Download, AparenciaDosEstados)
     ASSERT_FALSE(ref2.isNull());
     ref2->grab().save(saida + QStringLiteral("/lancador_erro.png"));
     // A long folder path on the saved line.
-    ref2->_lbl_prog->setText(QStringLiteral("✓  Salvo em: /home/laboratorio/Documentos/Resultados_Veltramond/")
+    lt::linha(ref2)->setText(QStringLiteral("✓  Salvo em: /home/laboratorio/Documentos/Resultados_Veltramond/")
                              + QString::fromUtf8(ta::NOME_INSTALADOR));
     vt_app_teste::esvaziar_fila();
     ref2->grab().save(saida + QStringLiteral("/lancador_salvo.png"));
@@ -505,12 +507,12 @@ TEST_F(Download, AparenciaDosEstados)
         baixar(ref2);
         io::_simular_falha(std::nullopt);
         ASSERT_FALSE(ref2.isNull());
-        EXPECT_EQ(ref2->_lbl_prog->text().toStdString(), t("comum.erro_prefixo", {{"msg", t("analisador.erro_gravar_instalador")}})) << idioma;
-        const QRect linha(ref2->_lbl_prog->mapTo(ref2, QPoint(0, 0)), ref2->_lbl_prog->size());
-        EXPECT_GE(ref2->_lbl_prog->height(), ref2->_lbl_prog->heightForWidth(ref2->_lbl_prog->width())) << idioma;
+        EXPECT_EQ(lt::linha(ref2)->text().toStdString(), t("comum.erro_prefixo", {{"msg", t("analisador.erro_gravar_instalador")}})) << idioma;
+        const QRect linha(lt::linha(ref2)->mapTo(ref2, QPoint(0, 0)), lt::linha(ref2)->size());
+        EXPECT_GE(lt::linha(ref2)->height(), lt::linha(ref2)->heightForWidth(lt::linha(ref2)->width())) << idioma;
         EXPECT_TRUE(ref2->rect().contains(linha)) << idioma;
         ref2->grab().save(saida + QStringLiteral("/lancador_erro_gravar_%1.png").arg(QString::fromUtf8(idioma)));
     }
     veltramond::base::i18n::carregar("pt");
-    ref2->_fechar();
+    lt::cancelar(ref2)->click();
 }

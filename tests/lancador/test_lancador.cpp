@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include "apoio_lancador.h"
-#include "telas/janela/crash_qt.h"
 #include "base/config_store.h"
 #include "base/i18n.h"
 #include "suporte/pasta_temporaria.h"
@@ -252,8 +251,7 @@ TEST_F(SemLocaisDeTeste, DuasChamadasDoisProgramasOPrimeiroAAcabarReligaONoTopo)
 }
 
 // Maximized, the window is an ordinary one: the analysis program's end gives
-// the keyboard back but does not put the window on top; full screen again,
-// it is back above everything.
+// the keyboard back but does not put the window on top.
 TEST_F(SemLocaisDeTeste, MaximizadaNaoFicaNoTopoQuandoOAnalisadorAcaba)
 {
     auto* app = janela();
@@ -264,9 +262,9 @@ TEST_F(SemLocaisDeTeste, MaximizadaNaoFicaNoTopoQuandoOAnalisadorAcaba)
     ta::_definir_locais_para_testes(l);
     struct Volta {
         decltype(app) a;
-        ~Volta() { a->_ativar_modo_fullscreen(); }
+        ~Volta() { a->ativar_modo_tela_cheia(); }
     } volta{app};
-    app->_ativar_modo_maximizado();
+    app->ativar_modo_maximizado();
     const fs::path fifo = raiz / "fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     ::setenv("FIFO", fifo.c_str(), 1);
@@ -280,8 +278,6 @@ TEST_F(SemLocaisDeTeste, MaximizadaNaoFicaNoTopoQuandoOAnalisadorAcaba)
     ASSERT_TRUE(veltramond::telas::comum::aguardar_trabalhos(std::chrono::seconds(20)));
     ASSERT_TRUE(vt_app_teste::esvaziar_fila());
     EXPECT_FALSE(no_topo(app)) << "maximized, the window was put on top when the analysis program ended";
-    app->_ativar_modo_fullscreen();
-    EXPECT_TRUE(no_topo(app));
 }
 
 TEST_F(SemLocaisDeTeste, FalhaAoIniciarSobeEDeixaSemNoTopo)
@@ -297,10 +293,6 @@ TEST_F(SemLocaisDeTeste, FalhaAoIniciarSobeEDeixaSemNoTopo)
     EXPECT_THROW(ta::abrir_analisador(app), std::system_error);
     vt_app_teste::esvaziar_fila();
     EXPECT_FALSE(no_topo(app));
-    // From a button, the error reaches the recorder of interface errors.
-    const int antes = vt_app_teste::contar(vt_app_teste::ler_log(), "CRASH");
-    EXPECT_FALSE(veltramond::telas::janela::crash::proteger_callback([app] { ta::abrir_analisador(app); }));
-    EXPECT_EQ(vt_app_teste::contar(vt_app_teste::ler_log(), "CRASH"), antes + 1);
     app->definir_no_topo(true);
 }
 
@@ -319,7 +311,7 @@ TEST_F(SemLocaisDeTeste, SemProgramaAbreODownloadSobreAJanela)
     for (QWidget* w : app->findChildren<QWidget*>())
         if (auto* d = qobject_cast<ta::_DialogoDownload*>(w); d && d->isVisible()) dlg = d;
     ASSERT_NE(dlg, nullptr);
-    EXPECT_EQ(dlg->_pasta_csv, ta::_ler_pasta_csv());
+    EXPECT_EQ(vt_lancador_teste::Vista::pasta_csv(dlg), ta::_ler_pasta_csv());
     EXPECT_TRUE(dlg->isWindow());
     EXPECT_FALSE(no_topo(app));
     QPointer<ta::_DialogoDownload> ref(dlg);

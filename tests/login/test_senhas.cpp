@@ -97,6 +97,24 @@ TEST_F(Senhas, CampusConfirmadoGravaCacheEPedidoLevaSoOHash)
     EXPECT_EQ(ler_cache().dump(), esperado.dump()) << "keys in their fixed order";
 }
 
+// The campus's answer counts by its truth: an empty text, a zero or an empty
+// list or object is a "no" as false is, whatever password was typed.
+TEST_F(Senhas, RespostaDoCampusContaPelaSuaVerdade)
+{
+    online();
+    campus();
+    const struct {
+        J resposta;
+        bool aceita;
+    } casos[] = {{J(false), false}, {J(""), false},   {J(0), false},    {J(0.0), false}, {J::array(), false},
+                 {J::object(), false}, {J(true), true}, {J(1), true}, {J("t"), true}, {J::array({0}), true}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.resposta.dump());
+        backend_.rpc("verificar_senha_campus", [r = c.resposta](const J&) { return r; });
+        EXPECT_EQ(g::verificar_senha("professor", "qualquer"), c.aceita);
+    }
+}
+
 TEST_F(Senhas, RecusaDoBackendNaoEVencidaPeloCacheNemPeloLegado)
 {
     online();

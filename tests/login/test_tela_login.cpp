@@ -25,6 +25,7 @@
 #include "base/i18n.h"
 #include "telas/comum/estilo.h"
 #include "telas/login/tela_login.h"
+#include "login/vista_login.h"
 #include "telas/comum/utils.h"
 #include "suporte/app_telas_falso.h"
 #include "suporte/espera.h"
@@ -33,6 +34,7 @@ namespace {
 using namespace veltramond::telas::login;
 using namespace vt_teste;
 using Json = nlohmann::ordered_json;
+using VL = veltramond::telas::login::TelaLoginTeste;
 namespace g = veltramond::dados::gerenciador;
 namespace rp = veltramond::instituicao::responsavel_cache;
 
@@ -102,8 +104,8 @@ protected:
     }
     TelaLogin* criar(const std::string& perfil = "professor")
     {
-        if (perfil.empty()) app->_sessao.erase("perfil");
-        else app->_sessao["perfil"] = perfil;
+        if (perfil.empty()) app->sessao().erase("perfil");
+        else app->sessao()["perfil"] = perfil;
         tela = new TelaLogin(app.get(), servicos);
         tela->resize(1920, 1080);
         return tela;
@@ -111,7 +113,7 @@ protected:
     void confirmar(const QString& senha)
     {
         tela->entry_senha->setText(senha);
-        tela->_confirmar();
+        VL::confirmar(tela);
         // The check's hand-back, then the enrolment's.
         QApplication::processEvents();
         QApplication::processEvents();
@@ -180,16 +182,16 @@ TEST_F(Login, ConstrucaoPorPerfil)
     };
     for (const auto& c : casos) {
         criar(c.perfil);
-        EXPECT_EQ(tela->_lbl_titulo->text(), veltramond::base::i18n::tq(c.titulo)) << c.perfil;
-        EXPECT_EQ(tela->_lbl_badge->text().trimmed(), veltramond::base::i18n::tq(c.badge)) << c.perfil;
-        EXPECT_EQ(tela->_cor_btn_glow, c.glow) << c.perfil;
-        EXPECT_TRUE(tela->_card->styleSheet().contains(QString::fromStdString(c.glow), Qt::CaseInsensitive));
-        EXPECT_EQ(tela->_lbl_esqueci != nullptr, c.esqueci) << c.perfil;
-        EXPECT_EQ(tela->_box_recup != nullptr, c.esqueci) << c.perfil;
+        EXPECT_EQ(VL::titulo(tela)->text(), veltramond::base::i18n::tq(c.titulo)) << c.perfil;
+        EXPECT_EQ(VL::selo(tela)->text().trimmed(), veltramond::base::i18n::tq(c.badge)) << c.perfil;
+        EXPECT_EQ(VL::cor_glow(tela), c.glow) << c.perfil;
+        EXPECT_TRUE(tela->findChild<QFrame*>(QStringLiteral("card"))->styleSheet().contains(QString::fromStdString(c.glow), Qt::CaseInsensitive));
+        EXPECT_EQ(botao(tela, "lbl_esqueci") != nullptr, c.esqueci) << c.perfil;
+        EXPECT_EQ(VL::box_recup(tela) != nullptr, c.esqueci) << c.perfil;
         EXPECT_EQ(tela->focusWidget(), tela->entry_senha);
         EXPECT_EQ(tela->entry_senha->echoMode(), QLineEdit::Password);
         EXPECT_FALSE(tela->erro_visivel());
-        EXPECT_EQ(tela->_btn_confirmar->size(), QSize(180, 54));
+        EXPECT_EQ(botao(tela, "btn_confirmar")->size(), QSize(180, 54));
         delete tela.data();
     }
 }
@@ -199,22 +201,22 @@ TEST_F(Login, OlhoAjudaEEscape)
     criar();
     app->show();
     EXPECT_FALSE(tela->ajuda_visivel());
-    QTest::mouseClick(tela->_btn_ajuda, Qt::LeftButton);
+    QTest::mouseClick(botao(tela, "btn_ajuda"), Qt::LeftButton);
     EXPECT_TRUE(tela->ajuda_visivel());
     salvar_captura(app.get(), QStringLiteral("professor_ajuda"));
-    QTest::mouseClick(tela->_btn_ajuda, Qt::LeftButton);
+    QTest::mouseClick(botao(tela, "btn_ajuda"), Qt::LeftButton);
     EXPECT_FALSE(tela->ajuda_visivel());
 
-    QTest::mouseClick(tela->_btn_olho, Qt::LeftButton);
+    QTest::mouseClick(botao(tela, "btn_olho"), Qt::LeftButton);
     EXPECT_EQ(tela->entry_senha->echoMode(), QLineEdit::Normal);
-    QTest::mouseClick(tela->_btn_olho, Qt::LeftButton);
+    QTest::mouseClick(botao(tela, "btn_olho"), Qt::LeftButton);
     EXPECT_EQ(tela->entry_senha->echoMode(), QLineEdit::Password);
 
     ASSERT_TRUE(app->escape);
     app->escape();
-    QTest::mouseClick(tela->_btn_cancelar, Qt::LeftButton);
+    QTest::mouseClick(botao(tela, "btn_cancelar"), Qt::LeftButton);
     EXPECT_EQ(app->destinos, (std::vector<std::string>{"perfil", "perfil"}));
-    EXPECT_EQ(app->_sessao["perfil"], "professor");
+    EXPECT_EQ(app->sessao()["perfil"], "professor");
 }
 
 TEST_F(Login, SenhaErradaDoTecnicoNaoTentaOResponsavel)
@@ -227,11 +229,11 @@ TEST_F(Login, SenhaErradaDoTecnicoNaoTentaOResponsavel)
     EXPECT_TRUE(tela->erro_visivel());
     EXPECT_TRUE(tela->entry_senha->text().isEmpty());
     EXPECT_TRUE(tela->entry_senha->isEnabled());
-    EXPECT_TRUE(tela->_btn_confirmar->isEnabled());
-    EXPECT_EQ(tela->_btn_confirmar->text(), veltramond::base::i18n::tq("comum.confirmar"));
+    EXPECT_TRUE(botao(tela, "btn_confirmar")->isEnabled());
+    EXPECT_EQ(botao(tela, "btn_confirmar")->text(), veltramond::base::i18n::tq("comum.confirmar"));
     EXPECT_EQ(tela->focusWidget(), tela->entry_senha);
     EXPECT_EQ(tela->cor_borda(), veltramond::base::cores::cor("ERRO"));
-    EXPECT_FALSE(app->_sessao.contains("eh_responsavel"));
+    EXPECT_FALSE(app->sessao().contains("eh_responsavel"));
     salvar_captura(app.get(), QStringLiteral("tecnico_erro"));
     relogio.avancar(1999);
     EXPECT_EQ(tela->cor_borda(), veltramond::base::cores::cor("ERRO"));
@@ -245,17 +247,17 @@ TEST_F(Login, OcupadoDuranteAVerificacaoEResultadoTardioDescartado)
     criar("pesquisador");
     segurar = true;
     confirmar(QString());
-    EXPECT_FALSE(tela->_btn_confirmar->isEnabled());
-    EXPECT_EQ(tela->_btn_confirmar->text(), QStringLiteral("..."));
+    EXPECT_FALSE(botao(tela, "btn_confirmar")->isEnabled());
+    EXPECT_EQ(botao(tela, "btn_confirmar")->text(), QStringLiteral("..."));
     EXPECT_FALSE(tela->entry_senha->isEnabled());
-    EXPECT_TRUE(tela->_btn_cancelar->isEnabled());
+    EXPECT_TRUE(botao(tela, "btn_cancelar")->isEnabled());
     app->escape();
     delete tela.data();  // the shell destroys the screen it leaves
     segurar = false;
     entregar();
     EXPECT_EQ(verificados, (std::vector<std::string>{"pesquisador"})) << "an empty password is checked too";
     EXPECT_EQ(app->destinos, (std::vector<std::string>{"perfil"}));
-    EXPECT_FALSE(app->_sessao.contains("eh_responsavel"));
+    EXPECT_FALSE(app->sessao().contains("eh_responsavel"));
 }
 
 TEST_F(Login, ModoResponsavelDestinosEAvisosDeSenhaDeFabrica)
@@ -283,17 +285,17 @@ TEST_F(Login, ModoResponsavelDestinosEAvisosDeSenhaDeFabrica)
     for (const auto& c : casos) {
         servicos.senha_padrao_staff = [p = c.padrao_staff] { return p; };
         app->destinos.clear();
-        app->_sessao.erase("eh_responsavel");
+        app->sessao().erase("eh_responsavel");
         criar(c.perfil);
         confirmar(c.senha);
         if (!c.ok) {
             EXPECT_TRUE(app->destinos.empty()) << c.perfil;
-            EXPECT_FALSE(app->_sessao.contains("eh_responsavel"));
+            EXPECT_FALSE(app->sessao().contains("eh_responsavel"));
             delete tela.data();
             continue;
         }
         EXPECT_EQ(app->destinos, (std::vector<std::string>{c.destino})) << c.senha.toStdString();
-        EXPECT_EQ(app->_sessao["eh_responsavel"], c.eh_resp) << c.senha.toStdString();
+        EXPECT_EQ(app->sessao()["eh_responsavel"], c.eh_resp) << c.senha.toStdString();
         delete tela.data();
         relogio.avancar(399);
         EXPECT_EQ(notice(app.get()), nullptr);
@@ -326,7 +328,7 @@ TEST_F(Login, LogDoLoginSemSenha)
 
 TEST_F(Login, MatriculaEAvisoSemK1UmaVezPorExecucao)
 {
-    app->_sessao["vinculo"] = Json{{"instituicao", "UFX"}, {"fingerprint", "fp-9"}};
+    app->sessao()["vinculo"] = Json{{"instituicao", "UFX"}, {"fingerprint", "fp-9"}};
     estado_k1 = "precisa_codigo";
     criar("professor");
     confirmar(QStringLiteral("certa"));
@@ -347,7 +349,7 @@ TEST_F(Login, MatriculaEAvisoSemK1UmaVezPorExecucao)
     for (const std::string estado : {"ok", "indisponivel"}) {
         _reiniciar_aviso_k1_para_testes();
         estado_k1 = estado;
-        app->_sessao["vinculo"] = Json{{"fingerprint", "fp-9"}};
+        app->sessao()["vinculo"] = Json{{"fingerprint", "fp-9"}};
         delete tela.data();
         criar("tecnico");
         confirmar(QStringLiteral("certa"));
@@ -358,7 +360,7 @@ TEST_F(Login, MatriculaEAvisoSemK1UmaVezPorExecucao)
 
     _reiniciar_aviso_k1_para_testes();
     estado_k1 = "precisa_criar";
-    app->_sessao["vinculo"] = Json::object();
+    app->sessao()["vinculo"] = Json::object();
     matriculas.clear();
     delete tela.data();
     criar("professor");
@@ -378,13 +380,13 @@ TEST_F(Login, VerificacaoRealContraOBackend)
     senhas->definir("campus:c1", "pesquisador", g::_hash("pq-certa"));
     ServicosLogin s;
     s.lancar = [](std::function<void()> f) { f(); };
-    app->_sessao["perfil"] = "pesquisador";
+    app->sessao()["perfil"] = "pesquisador";
     tela = new TelaLogin(app.get(), s);
     confirmar(QStringLiteral("pq-errada"));
     EXPECT_TRUE(tela->erro_visivel());
     confirmar(QStringLiteral("pq-certa"));
     EXPECT_EQ(app->destinos, (std::vector<std::string>{"experimentos"}));
-    EXPECT_EQ(app->_sessao["eh_responsavel"], false);
+    EXPECT_EQ(app->sessao()["eh_responsavel"], false);
     EXPECT_FALSE(backend.algum_pedido_contem("pq-certa"));
 }
 
@@ -401,7 +403,7 @@ TEST_F(Login, SemBackendNemCopiaDizQueNaoPodeConferir)
     backend.falhar("", Falha::erro_http, 503);
     ServicosLogin s;
     s.lancar = [](std::function<void()> f) { f(); };
-    app->_sessao["perfil"] = "pesquisador";
+    app->sessao()["perfil"] = "pesquisador";
     tela = new TelaLogin(app.get(), s);
     tela->resize(1920, 1080);
     app->show();
@@ -456,7 +458,7 @@ TEST_F(Login, SemSenhaDeEquipeDefinidaDizOndeEDefinida)
         if (c.perfil_com_senha) {
             ASSERT_FALSE(g::salvar_senha(c.perfil_com_senha, "propria"));
         }
-        app->_sessao["perfil"] = c.perfil;
+        app->sessao()["perfil"] = c.perfil;
         delete tela.data();
         tela = new TelaLogin(app.get(), s);
         tela->resize(1920, 1080);
@@ -529,44 +531,44 @@ protected:
         Login::SetUp();
         edge = edge_recuperacao(backend, relay.endpoint());
         usar_backend(backend.url());
-        app->_sessao["vinculo"] = Json{{"instituicao", "UFX"}, {"campus_id", "c1"}, {"plano_id", "plano-1"}};
+        app->sessao()["vinculo"] = Json{{"instituicao", "UFX"}, {"campus_id", "c1"}, {"plano_id", "plano-1"}};
         info_resp = Json{{"nome", "Maria"}, {"email", "maria@uni.br"}};
     }
     QRadioButton* radio(const char* alvo)
     {
-        return tela->_box_recup->findChild<QRadioButton*>(QStringLiteral("rb_") + QString::fromLatin1(alvo));
+        return VL::box_recup(tela)->findChild<QRadioButton*>(QStringLiteral("rb_") + QString::fromLatin1(alvo));
     }
     // Opens the box and lets the options arrive from their worker.
     void abrir_caixa()
     {
-        tela->_abrir_recuperacao();
+        VL::abrir_recuperacao(tela);
         QApplication::processEvents();
     }
     void ate_o_codigo()
     {
         abrir_caixa();
         enviar();
-        ASSERT_NE(tela->_entry_codigo, nullptr);
+        ASSERT_NE(VL::entry_codigo(tela), nullptr);
     }
     int radios_visiveis(const char* alvo)
     {
         int n = 0;
-        for (auto* rb : tela->_box_recup->findChildren<QRadioButton*>(QStringLiteral("rb_") + QString::fromLatin1(alvo)))
+        for (auto* rb : VL::box_recup(tela)->findChildren<QRadioButton*>(QStringLiteral("rb_") + QString::fromLatin1(alvo)))
             n += rb->isVisibleTo(tela) ? 1 : 0;
         return n;
     }
     void enviar()
     {
-        tela->_btn_recup_enviar->click();
+        VL::btn_recup_enviar(tela)->click();
         QApplication::processEvents();
     }
     void preencher(const QString& codigo, const QString& a, const QString& b)
     {
-        tela->_entry_codigo->setText(codigo);
-        tela->_entry_nova1->setText(a);
-        tela->_entry_nova2->setText(b);
+        VL::entry_codigo(tela)->setText(codigo);
+        VL::entry_nova1(tela)->setText(a);
+        VL::entry_nova2(tela)->setText(b);
     }
-    QString status() const { return tela->_lbl_recup_status ? tela->_lbl_recup_status->text() : QString(); }
+    QString status() const { return VL::lbl_recup_status(tela) ? VL::lbl_recup_status(tela)->text() : QString(); }
 
     BackendFalso backend;
     RelayFalso relay;
@@ -577,7 +579,7 @@ TEST_F(Recuperacao, CampusPorCodigoEnviadoPorEmail)
 {
     criar("professor");
     app->show();
-    tela->_lbl_esqueci->click();
+    botao(tela, "lbl_esqueci")->click();
     QApplication::processEvents();
     ASSERT_TRUE(tela->recup_visivel());
     ASSERT_NE(radio("responsavel"), nullptr);
@@ -591,7 +593,7 @@ TEST_F(Recuperacao, CampusPorCodigoEnviadoPorEmail)
     ASSERT_EQ(envio.size(), 1u);
     EXPECT_EQ(envio[0].json(), (Json{{"plano_id", "plano-1"}, {"alvo", "campus"}, {"campus_id", "c1"}}));
     EXPECT_EQ(envio[0].cabecalho("Authorization"), "Bearer chave-publica-teste");
-    ASSERT_NE(tela->_entry_codigo, nullptr) << "the code step is shown";
+    ASSERT_NE(VL::entry_codigo(tela), nullptr) << "the code step is shown";
     const auto emails = relay.recebidas();
     ASSERT_EQ(emails.size(), 1u);
     EXPECT_TRUE(emails[0].valida());
@@ -609,18 +611,18 @@ TEST_F(Recuperacao, CampusPorCodigoEnviadoPorEmail)
                                             {"p_hash_novo", g::_hash("x")}, {"p_campus_id", "c1"}}));
     }
     EXPECT_FALSE(backend.algum_pedido_contem("\"x\""));
-    EXPECT_NE(tela->_box_recup->findChild<QLabel*>(QStringLiteral("lbl_recup_sucesso")), nullptr);
+    EXPECT_NE(VL::box_recup(tela)->findChild<QLabel*>(QStringLiteral("lbl_recup_sucesso")), nullptr);
     EXPECT_EQ(tela->entry_senha->text(), QStringLiteral("x"));
     EXPECT_EQ(tela->focusWidget(), tela->entry_senha);
     EXPECT_EQ(sincronizacoes, 0) << "a campus reset refreshes nothing local";
     salvar_captura(app.get(), QStringLiteral("recuperacao_sucesso"));
 
-    tela->_lbl_esqueci->click();
+    botao(tela, "lbl_esqueci")->click();
     EXPECT_FALSE(tela->recup_visivel());
-    tela->_lbl_esqueci->click();
+    botao(tela, "lbl_esqueci")->click();
     QApplication::processEvents();
-    ASSERT_NE(tela->_btn_recup_enviar, nullptr) << "a fresh choice step";
-    EXPECT_TRUE(tela->_btn_recup_enviar->isEnabled());
+    ASSERT_NE(VL::btn_recup_enviar(tela), nullptr) << "a fresh choice step";
+    EXPECT_TRUE(VL::btn_recup_enviar(tela)->isEnabled());
 }
 
 TEST_F(Recuperacao, ResponsavelGuardaPbkdf2ESincroniza)
@@ -629,17 +631,17 @@ TEST_F(Recuperacao, ResponsavelGuardaPbkdf2ESincroniza)
     ate_o_codigo();
     // A wrong code first: the step stays as typed.
     preencher(QStringLiteral("000000"), QStringLiteral("nova-resp"), QStringLiteral("nova-resp"));
-    tela->_salvar_nova_senha("responsavel");
+    VL::salvar_nova_senha(tela, "responsavel");
     QApplication::processEvents();
     EXPECT_EQ(status(), veltramond::base::i18n::tq("login.recup_codigo_invalido"));
-    EXPECT_EQ(tela->_entry_nova1->text(), QStringLiteral("nova-resp"));
+    EXPECT_EQ(VL::entry_nova1(tela)->text(), QStringLiteral("nova-resp"));
     EXPECT_EQ(sincronizacoes, 0);
 
     ASSERT_FALSE(relay.recebidas().empty());
     preencher(QString::fromStdString(codigo_do_email(relay.recebidas().back())), QStringLiteral("nova-resp"),
               QStringLiteral("nova-resp"));
     segurar = true;
-    tela->_salvar_nova_senha("responsavel");
+    VL::salvar_nova_senha(tela, "responsavel");
     entregar();
     // The refresh of the record may wait for the backend: it runs on its own worker.
     EXPECT_EQ(sincronizacoes, 0);
@@ -669,7 +671,7 @@ TEST_F(Recuperacao, OpcoesOferecidas)
         EXPECT_EQ(radio("responsavel"), nullptr);
         ASSERT_NE(radio("campus"), nullptr);
         EXPECT_TRUE(radio("campus")->isChecked());
-        EXPECT_EQ(tela->_recup_alvo, "campus");
+        EXPECT_EQ(VL::recup_alvo(tela), "campus");
         delete tela.data();
     }
 }
@@ -683,8 +685,8 @@ TEST_F(Recuperacao, FalhasDoEnvioDoCodigo)
     };
     const QString falha = veltramond::base::i18n::tq("login.recup_falha_envio");
     const std::vector<Caso> casos = {
-        {[&] { app->_sessao["vinculo"] = Json{{"instituicao", "UFX"}}; }, veltramond::base::i18n::tq("login.recup_erro_sem_plano"), 0},
-        {[&] { app->_sessao.erase("vinculo"); }, veltramond::base::i18n::tq("login.recup_erro_sem_plano"), 0},
+        {[&] { app->sessao()["vinculo"] = Json{{"instituicao", "UFX"}}; }, veltramond::base::i18n::tq("login.recup_erro_sem_plano"), 0},
+        {[&] { app->sessao().erase("vinculo"); }, veltramond::base::i18n::tq("login.recup_erro_sem_plano"), 0},
         {[&] { backend.funcao("otp-recuperar-senha", [](const PedidoGravado&) {
                    return RespostaFalsa::json({{"ok", true}, {"enviado", false}});
                }); },
@@ -710,16 +712,16 @@ TEST_F(Recuperacao, FalhasDoEnvioDoCodigo)
     for (std::size_t i = 0; i < casos.size(); ++i) {
         backend.limpar_pedidos();
         backend.restaurar();
-        app->_sessao["vinculo"] = Json{{"instituicao", "UFX"}, {"plano_id", "plano-1"}};
+        app->sessao()["vinculo"] = Json{{"instituicao", "UFX"}, {"plano_id", "plano-1"}};
         casos[i].preparar();
         criar("professor");
         abrir_caixa();
         enviar();
         EXPECT_EQ(status(), casos[i].esperado) << i;
         EXPECT_EQ(backend.contar("/functions/v1/otp-recuperar-senha"), casos[i].pedidos) << i;
-        EXPECT_EQ(tela->_entry_codigo, nullptr) << "the choice step stays " << i;
-        ASSERT_NE(tela->_btn_recup_enviar, nullptr);
-        EXPECT_TRUE(tela->_btn_recup_enviar->isEnabled());
+        EXPECT_EQ(VL::entry_codigo(tela), nullptr) << "the choice step stays " << i;
+        ASSERT_NE(VL::btn_recup_enviar(tela), nullptr);
+        EXPECT_TRUE(VL::btn_recup_enviar(tela)->isEnabled());
         if (i == 3) {
             app->show();
             salvar_captura(app.get(), QStringLiteral("recuperacao_falha"));
@@ -747,7 +749,7 @@ TEST_F(Recuperacao, FormaDoCodigoEDasSenhasAntesDeQualquerPedido)
     };
     for (const auto& c : casos) {
         preencher(c.codigo, c.a, c.b);
-        tela->_salvar_nova_senha("campus");
+        VL::salvar_nova_senha(tela, "campus");
         EXPECT_EQ(status(), veltramond::base::i18n::tq(c.chave)) << c.codigo.toStdString();
     }
     QApplication::processEvents();
@@ -759,18 +761,18 @@ TEST_F(Recuperacao, FecharACaixaDuranteOEnvioDescartaOResultado)
     criar("professor");
     abrir_caixa();
     segurar = true;
-    tela->_btn_recup_enviar->click();
-    EXPECT_FALSE(tela->_btn_recup_enviar->isEnabled());
-    EXPECT_EQ(tela->_btn_recup_enviar->text(), QStringLiteral("..."));
-    tela->_abrir_recuperacao();
+    VL::btn_recup_enviar(tela)->click();
+    EXPECT_FALSE(VL::btn_recup_enviar(tela)->isEnabled());
+    EXPECT_EQ(VL::btn_recup_enviar(tela)->text(), QStringLiteral("..."));
+    VL::abrir_recuperacao(tela);
     EXPECT_FALSE(tela->recup_visivel());
     segurar = false;
     entregar();
     EXPECT_FALSE(tela->recup_visivel());
     abrir_caixa();
-    ASSERT_NE(tela->_btn_recup_enviar, nullptr);
-    EXPECT_TRUE(tela->_btn_recup_enviar->isEnabled());
-    EXPECT_EQ(tela->_entry_codigo, nullptr);
+    ASSERT_NE(VL::btn_recup_enviar(tela), nullptr);
+    EXPECT_TRUE(VL::btn_recup_enviar(tela)->isEnabled());
+    EXPECT_EQ(VL::entry_codigo(tela), nullptr);
 }
 
 TEST_F(Recuperacao, OpcoesChegamDeUmTrabalhadorEAsAtrasadasSaoDescartadas)
@@ -782,41 +784,41 @@ TEST_F(Recuperacao, OpcoesChegamDeUmTrabalhadorEAsAtrasadasSaoDescartadas)
     };
     criar("professor");
     segurar = true;
-    tela->_abrir_recuperacao();
+    VL::abrir_recuperacao(tela);
     // The box is up at once; the record is not asked for on this thread.
     EXPECT_TRUE(tela->recup_visivel());
     EXPECT_EQ(consultas, 0);
-    EXPECT_NE(tela->_box_recup->findChild<QLabel*>(QStringLiteral("lbl_recup_buscando")), nullptr);
-    EXPECT_EQ(tela->_btn_recup_enviar, nullptr);
+    EXPECT_NE(VL::box_recup(tela)->findChild<QLabel*>(QStringLiteral("lbl_recup_buscando")), nullptr);
+    EXPECT_EQ(VL::btn_recup_enviar(tela), nullptr);
     // Closed and opened again before the first answer: only the second counts.
-    tela->_abrir_recuperacao();
-    tela->_abrir_recuperacao();
+    VL::abrir_recuperacao(tela);
+    VL::abrir_recuperacao(tela);
     ASSERT_EQ(pendentes.size(), 2u);
     segurar = false;
     entregar();
     EXPECT_EQ(consultas, 2);
     EXPECT_EQ(radios_visiveis("responsavel"), 1);
     EXPECT_EQ(radios_visiveis("campus"), 1);
-    ASSERT_NE(tela->_btn_recup_enviar, nullptr);
-    EXPECT_EQ(tela->_recup_alvo, "responsavel");
+    ASSERT_NE(VL::btn_recup_enviar(tela), nullptr);
+    EXPECT_EQ(VL::recup_alvo(tela), "responsavel");
 
     // An answer for a box closed meanwhile builds nothing in it.
-    tela->_abrir_recuperacao();
+    VL::abrir_recuperacao(tela);
     segurar = true;
-    tela->_abrir_recuperacao();
-    tela->_abrir_recuperacao();
+    VL::abrir_recuperacao(tela);
+    VL::abrir_recuperacao(tela);
     segurar = false;
     entregar();
     EXPECT_FALSE(tela->recup_visivel());
-    EXPECT_EQ(tela->_btn_recup_enviar, nullptr);
-    EXPECT_EQ(tela->_grupo_alvo, nullptr);
+    EXPECT_EQ(VL::btn_recup_enviar(tela), nullptr);
+    EXPECT_EQ(VL::grupo_alvo(tela), nullptr);
 }
 
 TEST_F(Recuperacao, SalvarFicaDesligadoDuranteARedefinicaoEARedeNaoPassaPorCodigoInvalido)
 {
     criar("professor");
     ate_o_codigo();
-    auto* salvar = tela->_btn_recup_salvar;
+    auto* salvar = VL::btn_recup_salvar(tela);
     ASSERT_NE(salvar, nullptr);
     ASSERT_FALSE(relay.recebidas().empty());
     const QString codigo = QString::fromStdString(codigo_do_email(relay.recebidas().back()));
@@ -845,7 +847,7 @@ TEST_F(Recuperacao, SalvarFicaDesligadoDuranteARedefinicaoEARedeNaoPassaPorCodig
         QApplication::processEvents();
         EXPECT_EQ(status(), veltramond::base::i18n::tq(c.chave)) << c.nome;
         EXPECT_TRUE(salvar->isEnabled()) << c.nome;
-        EXPECT_EQ(tela->_entry_nova1->text(), QStringLiteral("n1")) << c.nome;
+        EXPECT_EQ(VL::entry_nova1(tela)->text(), QStringLiteral("n1")) << c.nome;
     }
 
     // While a reset runs the button is off: a second press sends nothing more.
@@ -862,7 +864,7 @@ TEST_F(Recuperacao, SalvarFicaDesligadoDuranteARedefinicaoEARedeNaoPassaPorCodig
     segurar = false;
     entregar();
     EXPECT_EQ(backend.contar("/rest/v1/rpc/redefinir_senha_responsavel"), 1u);
-    EXPECT_NE(tela->_box_recup->findChild<QLabel*>(QStringLiteral("lbl_recup_sucesso")), nullptr);
+    EXPECT_NE(VL::box_recup(tela)->findChild<QLabel*>(QStringLiteral("lbl_recup_sucesso")), nullptr);
     EXPECT_EQ(tela->entry_senha->text(), QStringLiteral("n1"));
 }
 
@@ -882,12 +884,12 @@ TEST_F(Login, PassoDoCodigoMostraTextosInteiros)
             tela->resize(w, h);
             app->show();
             tela->show();
-            tela->_abrir_recuperacao();
-            tela->_mostrar_fase_codigo("professor");
+            VL::abrir_recuperacao(tela);
+            VL::mostrar_fase_codigo(tela, "professor");
             for (int i = 0; i < 3; ++i) QApplication::processEvents();
-            ASSERT_NE(tela->_entry_nova2, nullptr);
-            EXPECT_EQ(vt_teste::texto_cortado(tela->_box_recup), "") << idioma << " " << w << "x" << h;
-            EXPECT_EQ(tela->_entry_nova1->width(), tela->_entry_nova2->width()) << idioma << " " << w << "x" << h;
+            ASSERT_NE(VL::entry_nova2(tela), nullptr);
+            EXPECT_EQ(vt_teste::texto_cortado(VL::box_recup(tela)), "") << idioma << " " << w << "x" << h;
+            EXPECT_EQ(VL::entry_nova1(tela)->width(), VL::entry_nova2(tela)->width()) << idioma << " " << w << "x" << h;
         }
     app->hide();
     veltramond::base::i18n::carregar("pt");

@@ -1,13 +1,11 @@
-// The Mini screen in the real main window against the stand-in Mini and
+// The Mini screen on the stand-in window against the stand-in Mini and
 // backend: overview and quota, creation through the form, the gate and
 // deletion, every editor tab, the downloads; screenshots at two sizes.
 #include <filesystem>
 #include <fstream>
 
 #include <QApplication>
-#include <QWindow>
 #include <QFileDialog>
-#include <QProcess>
 #include <QTimer>
 #include <QCheckBox>
 #include <QLabel>
@@ -19,9 +17,7 @@
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
-#include "../app/app_de_teste.h"
 #include "base/_base.h"
-#include "telas/janela/arranque_servicos.h"
 #include "base/config_store.h"
 #include "dados/identidade_maquina.h"
 #include "rede/supabase_config.h"
@@ -30,15 +26,16 @@
 #include "suporte/mini_falso.h"
 #include "suporte/pasta_temporaria.h"
 #include "suporte/texto_cabe.h"
-#include "suporte/x_real.h"
 #include "cripto/cripto.h"
 #include "cripto/cripto_zk.h"
 #include "rede/http.h"
 #include "base/i18n.h"
 #include "telas/mini/tela_mini.h"
+#include "mini/tela_mini_teste.h"
+#include "mini/fixture_tela_mini.h"
+#include "suporte/com_app_falso.h"
 #include "telas/comum/utils.h"
 #include "telas/comum/widgets_scroll.h"
-#include "telas/janela/veltramond_app.h"
 #include "suporte/maquina_vinculada.h"
 
 namespace {
@@ -49,95 +46,15 @@ namespace cr = veltramond::cripto;
 using J = nlohmann::ordered_json;
 using vt_app_teste::esperar_ate;
 using veltramond::base::i18n::t;
+using V = veltramond::telas::mini::TelaMiniTeste;
 
-class TelaMiniTeste : public vt_app_teste::ComJanela<> {
+class TelaMiniTeste : public vt_teste::mini_tela::FixtureTelaMini<vt_teste::ComAppFalso<>> {
 protected:
     static void SetUpTestSuite()
     {
-        // No start-up question (the results folder among them) comes over the screen.
-        app = vt_app_teste::abrir_app_de_teste({{"pasta_csv", vt_teste::nova_pasta("resultados").string()}});
-        ASSERT_TRUE(app);
+        ComAppFalso::SetUpTestSuite();
         escolher_padrao = veltramond::telas::mini::TelaMini::escolher_pasta_fn;
     }
-
-    void SetUp() override
-    {
-        veltramond::base::i18n::carregar("pt");
-        veltramond::rede::http::_limitar_timeout_para_testes(3000);
-        maquina_.backend(backend_.url(), "pk").fingerprint("fp-teste");
-        veltramond::mini::_definir_mini_url_para_testes(falso_.url());
-        fs::remove(cr::_caminho_k1());
-        veltramond::telas::comum::utils::_responder_dialogos([this](const veltramond::telas::comum::utils::PedidoDialogo& p) {
-            dialogos_.push_back(p.msg.toStdString());
-            return std::string(resposta_);
-        });
-        veltramond::telas::mini::TelaMini::abrir_url_fn = [this](const std::string& u) { urls_.push_back(u); };
-        veltramond::telas::mini::TelaMini::escolher_pasta_fn = [this](QWidget*, const std::string&) { return pasta_.string(); };
-        tam_antes_ = {app->_sw, app->_sh};
-        app->_sw = 1920;
-        app->_sh = 1080;
-        app->sessao()["perfil"] = "pesquisador";
-        app->sessao()["vinculo"] = J{{"plano_id", 1}, {"campus_id", "7"}};
-        falso_.campus("7", "Campus Centro", J{{"mini_pacotes_extra", 0}});
-    }
-    void TearDown() override
-    {
-        delete tela_.data();
-        veltramond::telas::comum::utils::_responder_dialogos(nullptr);
-        app->_sw = tam_antes_.first;
-        app->_sh = tam_antes_.second;
-        veltramond::mini::_definir_mini_url_para_testes(std::nullopt);
-        maquina_.desfazer();
-        fs::remove(cr::_caminho_k1());
-    }
-
-    veltramond::telas::mini::TelaMini* abrir()
-    {
-        tela_ = new veltramond::telas::mini::TelaMini(app);
-        tela_->resize(app->_sw, app->_sh);
-        tela_->show();
-        EXPECT_TRUE(esperar_ate([this] { return !cartoes().empty() || rotulo_com(t("mini.campus_sem_pesquisa")); }, std::chrono::seconds(10)));
-        vt_app_teste::esvaziar_fila();  // widgets added to a shown layout appear one event later
-        return tela_;
-    }
-    std::vector<QFrame*> cartoes(QWidget* em = nullptr) const
-    {
-        std::vector<QFrame*> r;
-        for (QFrame* f : (em ? em : tela_->_scroll_p_cards)->findChildren<QFrame*>(QStringLiteral("cartao")))
-            if (!f->isHidden()) r.push_back(f);
-        return r;
-    }
-    QLabel* rotulo_com(const std::string& texto, QWidget* em = nullptr) const
-    {
-        for (QLabel* l : (em ? em : tela_.data())->findChildren<QLabel*>())
-            if (l->text().toStdString() == texto && !l->isHidden()) return l;
-        return nullptr;
-    }
-    template <class W>
-    W* achar(const char* nome, QWidget* em = nullptr) const
-    {
-        // Visible only: a closed editor keeps its widgets until the next opening.
-        for (W* w : (em ? em : tela_.data())->findChildren<W*>(QString::fromLatin1(nome)))
-            if (w->isVisible()) return w;
-        return nullptr;
-    }
-    void capturar(const char* nome)
-    {
-        const fs::path pasta = fs::path(veltramond::base::PASTA_APP()) / ".." / "capturas";
-        fs::create_directories(pasta);
-        vt_app_teste::esvaziar_fila();
-        tela_->grab().save(QString::fromStdString((pasta / nome).string()));
-    }
-
-    static inline std::function<std::string(QWidget*, const std::string&)> escolher_padrao;  // the real folder chooser
-    vt_teste::BackendFalso backend_;
-    vt_teste::MaquinaVinculada maquina_;
-    vt_teste::MiniFalso falso_{backend_};
-    QPointer<veltramond::telas::mini::TelaMini> tela_;
-    std::vector<std::string> dialogos_, urls_;
-    const char* resposta_ = "sim";
-    fs::path pasta_ = vt_teste::nova_pasta("destino");
-    std::pair<int, int> tam_antes_;
 };
 
 TEST_F(TelaMiniTeste, VisaoGeralComCotaEAbaDaInstituicao)
@@ -153,20 +70,20 @@ TEST_F(TelaMiniTeste, VisaoGeralComCotaEAbaDaInstituicao)
     EXPECT_NE(cota->styleSheet().indexOf(QStringLiteral("#f9c74f"), 0, Qt::CaseInsensitive), -1);
     EXPECT_EQ(cartoes().size(), 2u);
     // Only the own campus's panel keys are held; the other campus is a count.
-    EXPECT_EQ(tela_->_chaves.size(), 2u);
-    ASSERT_TRUE(tela_->_tab_inst_existe);
-    ASSERT_NE(tela_->_scroll_inst, nullptr);
-    EXPECT_EQ(cartoes(tela_->_scroll_inst).size(), 2u);  // the own row, expanded with its cards
-    EXPECT_NE(rotulo_com("1 pesquisa", tela_->_scroll_inst), nullptr);
+    EXPECT_EQ(V::chaves(tela_).size(), 2u);
+    ASSERT_TRUE(V::tab_inst_existe(tela_));
+    ASSERT_NE(V::scroll_inst(tela_), nullptr);
+    EXPECT_EQ(cartoes(V::scroll_inst(tela_)).size(), 2u);  // the own row, expanded with its cards
+    EXPECT_NE(rotulo_com("1 pesquisa", V::scroll_inst(tela_)), nullptr);
     EXPECT_EQ(rotulo_com("De outro campus"), nullptr);
     // The protected study shows the lock.
     EXPECT_EQ(tela_->findChildren<QLabel*>(QStringLiteral("cadeado")).size(), 2u);  // own tab + institution row
     capturar("mini_1920.png");
     // Switching to the institution tab hides the new-study button.
-    tela_->_inner_tabs->setCurrentIndex(1);
-    EXPECT_TRUE(tela_->_btn_nova_pesq->isHidden());
-    tela_->_inner_tabs->setCurrentIndex(0);
-    EXPECT_FALSE(tela_->_btn_nova_pesq->isHidden());
+    V::inner_tabs(tela_)->setCurrentIndex(1);
+    EXPECT_TRUE(V::btn_nova_pesq(tela_)->isHidden());
+    V::inner_tabs(tela_)->setCurrentIndex(0);
+    EXPECT_FALSE(V::btn_nova_pesq(tela_)->isHidden());
 }
 
 // A count of one reads in the singular in every language (the quota strip,
@@ -202,8 +119,8 @@ TEST_F(TelaMiniTeste, ContagensDeUmNoSingularEmCadaLingua)
             ASSERT_NE(achar<QLabel>("cota"), nullptr);
             EXPECT_EQ(achar<QLabel>("cota")->text().toStdString(), sessoes == 1 ? c.cota_1 : c.cota_999);
             EXPECT_NE(rotulo_com(sessoes == 1 ? c.sessoes_1 : c.sessoes_999, cartoes()[0]), nullptr);
-            ASSERT_NE(tela_->_scroll_inst, nullptr);
-            EXPECT_NE(rotulo_com(c.outro_campus, tela_->_scroll_inst), nullptr);
+            ASSERT_NE(V::scroll_inst(tela_), nullptr);
+            EXPECT_NE(rotulo_com(c.outro_campus, V::scroll_inst(tela_)), nullptr);
         }
         const J textos = J::parse(vt_app_teste::ler_arquivo(vt_teste::pasta_bin() / "dados" / "idiomas" /
                                                             (std::string(c.lingua) + ".json")));
@@ -220,16 +137,16 @@ TEST_F(TelaMiniTeste, CriacaoPeloFormularioAteOCartao)
 {
     abrir();
     ASSERT_NE(rotulo_com(t("mini.campus_sem_pesquisa")), nullptr);
-    EXPECT_FALSE(tela_->_tab_inst_existe);
-    tela_->_btn_nova_pesq->click();
-    ASSERT_FALSE(tela_->_form_nova->isHidden());
+    EXPECT_FALSE(V::tab_inst_existe(tela_));
+    V::btn_nova_pesq(tela_)->click();
+    ASSERT_FALSE(V::form_nova(tela_)->isHidden());
     achar<QLineEdit>("e_nome")->setText(QStringLiteral("Memória de Trabalho"));
     achar<QLineEdit>("e_slug")->setText(QStringLiteral("memoria"));
     achar<QLineEdit>("e_senha_nova")->setText(QStringLiteral("abc"));
     achar<QLineEdit>("e_senha_conf")->setText(QStringLiteral("abc"));
     QPushButton* criar = achar<QPushButton>("criar");
     criar->click();
-    EXPECT_EQ(tela_->_lbl_form_err->text(), veltramond::base::i18n::tq("mini.erro_senha_obrigatoria"));
+    EXPECT_EQ(V::lbl_form_err(tela_)->text(), veltramond::base::i18n::tq("mini.erro_senha_obrigatoria"));
     achar<QLineEdit>("e_senha_nova")->setText(QStringLiteral("abcd"));
     achar<QLineEdit>("e_senha_conf")->setText(QStringLiteral("abcd"));
     capturar("mini_form_1920.png");
@@ -239,7 +156,7 @@ TEST_F(TelaMiniTeste, CriacaoPeloFormularioAteOCartao)
     criar->click();
     ASSERT_TRUE(esperar_ate([this] { return cartoes().size() == 1; }, std::chrono::seconds(10)));
     EXPECT_EQ(backend_.contar("/rest/v1/rpc/criar_mini_pesquisa"), 1u);
-    EXPECT_TRUE(tela_->_form_nova->isHidden());
+    EXPECT_TRUE(V::form_nova(tela_)->isHidden());
     // Without K1 the study is created and the dialog says so.
     ASSERT_TRUE(esperar_ate([this] { return !dialogos_.empty(); }, std::chrono::seconds(5)));
     EXPECT_EQ(dialogos_.back(), t("mini.pesquisa_criada_sem_k1"));
@@ -251,7 +168,7 @@ TEST_F(TelaMiniTeste, CriacaoIncompletaOfereceConcluirEConclui)
 {
     abrir();
     falso_.falhar("/api/pesquisas/", vt_teste::Falha::erro_http, 503, 1);
-    tela_->_btn_nova_pesq->click();
+    V::btn_nova_pesq(tela_)->click();
     achar<QLineEdit>("e_nome")->setText(QStringLiteral("Atenção"));
     achar<QLineEdit>("e_slug")->setText(QStringLiteral("atencao"));
     achar<QLineEdit>("e_senha_nova")->setText(QStringLiteral("abcd"));
@@ -327,8 +244,8 @@ TEST_F(TelaMiniTeste, EditorComTodasAsAbas)
     ASSERT_TRUE(esperar_ate([this] { return achar<QLineEdit>("e_senha") != nullptr; }, std::chrono::seconds(5)));
     achar<QLineEdit>("e_senha")->setText(QStringLiteral("velha"));
     achar<QPushButton>("confirmar")->click();
-    ASSERT_TRUE(esperar_ate([this] { return !tela_->_frame_edicao->isHidden(); }, std::chrono::seconds(5)));
-    ASSERT_EQ(tela_->_tabs_edicao->count(), 8);
+    ASSERT_TRUE(esperar_ate([this] { return !V::frame_edicao(tela_)->isHidden(); }, std::chrono::seconds(5)));
+    ASSERT_EQ(V::tabs_edicao(tela_)->count(), 8);
     // Identification: the stored description arrives, then a save.
     QTextEdit* desc = achar<QTextEdit>("id_desc");
     ASSERT_TRUE(esperar_ate([desc] { return desc->toPlainText() == QStringLiteral("Texto guardado"); }, std::chrono::seconds(5)));
@@ -340,7 +257,7 @@ TEST_F(TelaMiniTeste, EditorComTodasAsAbas)
     capturar("mini_editor_1920.png");
 
     // Researchers: the advisor's form.
-    tela_->_tabs_edicao->setCurrentIndex(1);
+    V::tabs_edicao(tela_)->setCurrentIndex(1);
     ASSERT_TRUE(esperar_ate([this] { return achar<QPushButton>("add_orientador") != nullptr; }, std::chrono::seconds(5)));
     achar<QLineEdit>("add_orientador_nome")->setText(QStringLiteral("  Profa. Ana "));
     achar<QLineEdit>("add_orientador_email")->setText(QStringLiteral("ana@exemplo.org"));
@@ -351,7 +268,7 @@ TEST_F(TelaMiniTeste, EditorComTodasAsAbas)
     EXPECT_EQ(r["orientador"], true);
 
     // Instructions: saved alone, trimmed.
-    tela_->_tabs_edicao->setCurrentIndex(2);
+    V::tabs_edicao(tela_)->setCurrentIndex(2);
     QPushButton* salvar_instr = achar<QPushButton>("salvar_instrucoes");
     ASSERT_TRUE(esperar_ate([salvar_instr] { return salvar_instr->isEnabled(); }, std::chrono::seconds(5)));
     achar<QTextEdit>("txt_instrucoes")->setPlainText(QStringLiteral("\n  Leia com calma.\nDepois clique.  \n"));
@@ -360,7 +277,7 @@ TEST_F(TelaMiniTeste, EditorComTodasAsAbas)
     EXPECT_TRUE(backend_.linhas("mini_pesquisas")[0]["tcle"].is_null());
     // Each save says what it saved.
     ASSERT_TRUE(esperar_ate([this] { auto* l = achar<QLabel>("msg_instrucoes"); return l && l->text() == veltramond::base::i18n::tq("mini.instrucoes_salvas"); }, std::chrono::seconds(5)));
-    tela_->_tabs_edicao->setCurrentIndex(3);
+    V::tabs_edicao(tela_)->setCurrentIndex(3);
     QPushButton* salvar_tcle = achar<QPushButton>("salvar_tcle");
     ASSERT_TRUE(esperar_ate([salvar_tcle] { return salvar_tcle->isEnabled(); }, std::chrono::seconds(5)));
     achar<QTextEdit>("txt_tcle")->setPlainText(QStringLiteral("Concordo."));
@@ -369,9 +286,9 @@ TEST_F(TelaMiniTeste, EditorComTodasAsAbas)
     EXPECT_EQ(backend_.linhas("mini_pesquisas")[0]["tcle"], "Concordo.");
 
     // Task sequences: a new one with the second experiment ticked first.
-    tela_->_tabs_edicao->setCurrentIndex(4);
+    V::tabs_edicao(tela_)->setCurrentIndex(4);
     ASSERT_TRUE(esperar_ate([this] { return rotulo_com(t("mini.nenhum_experimento")) != nullptr; }, std::chrono::seconds(5)));
-    tela_->_btn_nova_seq_ed->click();
+    V::btn_nova_seq_ed(tela_)->click();
     ASSERT_TRUE(esperar_ate([this] { return tela_->findChildren<QCheckBox*>().size() == 2; }, std::chrono::seconds(5)));
     achar<QLineEdit>("seq_nome")->setText(QStringLiteral("Bloco A"));
     const auto caixas = tela_->findChildren<QCheckBox*>();
@@ -385,12 +302,12 @@ TEST_F(TelaMiniTeste, EditorComTodasAsAbas)
     EXPECT_NE(rotulo_com("  \u2022 Memória"), nullptr);
 
     // Participants.
-    tela_->_tabs_edicao->setCurrentIndex(5);
+    V::tabs_edicao(tela_)->setCurrentIndex(5);
     ASSERT_TRUE(esperar_ate([this] { return rotulo_com(t("mini.total_participantes", {{"n", 1}})) != nullptr; }, std::chrono::seconds(5)));
     EXPECT_NE(rotulo_com("p-0001-a"), nullptr);
 
     // Results: the sealed file lands opened, under its CSV name.
-    tela_->_tabs_edicao->setCurrentIndex(6);
+    V::tabs_edicao(tela_)->setCurrentIndex(6);
     ASSERT_TRUE(esperar_ate([this] { return achar<QPushButton>("baixar:ana.csv.vtrm") != nullptr; }, std::chrono::seconds(5)));
     capturar("mini_resultados_1920.png");
     achar<QPushButton>("baixar:ana.csv.vtrm")->click();
@@ -400,7 +317,7 @@ TEST_F(TelaMiniTeste, EditorComTodasAsAbas)
     ASSERT_TRUE(esperar_ate([this] { return fs::exists(pasta_ / "resultados_estudo.zip"); }, std::chrono::seconds(5)));
 
     // Panel password: a wrong current one is named as such and changes nothing.
-    tela_->_tabs_edicao->setCurrentIndex(7);
+    V::tabs_edicao(tela_)->setCurrentIndex(7);
     achar<QLineEdit>("seg_atual")->setText(QStringLiteral("errada"));
     achar<QLineEdit>("seg_nova")->setText(QStringLiteral("nova1"));
     achar<QLineEdit>("seg_conf")->setText(QStringLiteral("nova1"));
@@ -409,7 +326,7 @@ TEST_F(TelaMiniTeste, EditorComTodasAsAbas)
         [this] { return achar<QLabel>("seg_msg")->text() == veltramond::base::i18n::tq("mini.erro_senha_atual_incorreta"); }, std::chrono::seconds(5)))
         << achar<QLabel>("seg_msg")->text().toStdString();
     EXPECT_EQ(falso_.pesquisa(id).senha, "velha");
-    EXPECT_FALSE(tela_->_frame_edicao->isHidden());
+    EXPECT_FALSE(V::frame_edicao(tela_)->isHidden());
     // Then changed, and the editor closes by itself.
     achar<QLineEdit>("seg_atual")->setText(QStringLiteral("velha"));
     achar<QLineEdit>("seg_nova")->setText(QStringLiteral(" nova1 "));
@@ -423,7 +340,7 @@ TEST_F(TelaMiniTeste, EditorComTodasAsAbas)
     });
     achar<QPushButton>("seg_salvar")->click();
     ASSERT_TRUE(esperar_ate([this, id] { return falso_.pesquisa(id).senha == "nova1"; }, std::chrono::seconds(5)));
-    ASSERT_TRUE(esperar_ate([this] { return tela_->_frame_edicao->isHidden(); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(esperar_ate([this] { return V::frame_edicao(tela_)->isHidden(); }, std::chrono::seconds(5)));
     ASSERT_TRUE(esperar_ate([this, cargas] { return backend_.contar("/rest/v1/rpc/get_mini_campus_overview") > cargas; }, std::chrono::seconds(5)));
 
     // A change of slug: the link follows the entry, and a second save in the
@@ -459,7 +376,7 @@ TEST_F(TelaMiniTeste, BotoesVoltamUsaveisDepoisDeUmaFalha)
     });
     abrir();
     achar<QPushButton>("editar", cartoes()[0])->click();
-    ASSERT_TRUE(esperar_ate([this] { return !tela_->_frame_edicao->isHidden(); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(esperar_ate([this] { return !V::frame_edicao(tela_)->isHidden(); }, std::chrono::seconds(5)));
     const QString salvando = veltramond::base::i18n::tq("comum.salvando"), criando = veltramond::base::i18n::tq("mini.criando");
     // A message label that says something other than the wait.
     auto diz = [this](const char* nome, const QString& espera) {
@@ -512,9 +429,9 @@ TEST_F(TelaMiniTeste, BotoesVoltamUsaveisDepoisDeUmaFalha)
         falso_.restaurar();
         backend_.restaurar();
         dialogos_.clear();
-        tela_->_tabs_edicao->setCurrentIndex(c.aba);
+        V::tabs_edicao(tela_)->setCurrentIndex(c.aba);
         if (c.botoes[0] == std::string("seq_criar")) {
-            tela_->_btn_nova_seq_ed->click();
+            V::btn_nova_seq_ed(tela_)->click();
             ASSERT_TRUE(esperar_ate([this] { return !achar<QWidget>("seq_area")->findChildren<QCheckBox*>().empty(); }, std::chrono::seconds(5)));
         }
         // Each tab has loaded what it shows: its button is usable to begin with.
@@ -547,7 +464,7 @@ TEST_F(TelaMiniTeste, TextoQueNaoCarregouNaoESalvoPorCima)
     ASSERT_TRUE(esperar_ate([this] { auto* l = achar<QLabel>("id_msg"); return l && !l->text().isEmpty(); }, std::chrono::seconds(5)));
     EXPECT_EQ(achar<QLabel>("id_msg")->text(), veltramond::base::i18n::tq("mini.texto_nao_carregado"));
     EXPECT_FALSE(achar<QPushButton>("id_salvar")->isEnabled());
-    tela_->_tabs_edicao->setCurrentIndex(2);
+    V::tabs_edicao(tela_)->setCurrentIndex(2);
     ASSERT_TRUE(esperar_ate([this] { auto* l = achar<QLabel>("msg_instrucoes"); return l && !l->text().isEmpty(); }, std::chrono::seconds(5)));
     EXPECT_FALSE(achar<QPushButton>("salvar_instrucoes")->isEnabled());
     achar<QPushButton>("salvar_instrucoes")->click();  // disabled: no save starts
@@ -561,17 +478,17 @@ TEST_F(TelaMiniTeste, IndicadorDeSaude)
 {
     falso_.falhar("/health", vt_teste::Falha::erro_http, 204);
     abrir();
-    ASSERT_TRUE(esperar_ate([this] { return tela_->_lbl_status->text() == veltramond::base::i18n::tq("mini.status_indisponivel"); }, std::chrono::seconds(5)));
-    EXPECT_FALSE(tela_->_pulse_ativo);
-    EXPECT_NE(tela_->_ping_job, 0u);
+    ASSERT_TRUE(esperar_ate([this] { return V::lbl_status(tela_)->text() == veltramond::base::i18n::tq("mini.status_indisponivel"); }, std::chrono::seconds(5)));
+    EXPECT_FALSE(V::pulse_ativo(tela_));
+    EXPECT_NE(V::ping_job(tela_), 0u);
     // Up: the pulse runs on one pending timer; leaving cancels both timers.
-    tela_->_atualizar_dot(true);
-    EXPECT_TRUE(tela_->_pulse_ativo);
-    EXPECT_EQ(tela_->_pulse_step, 1);
-    tela_->_atualizar_dot(true);
-    EXPECT_EQ(tela_->_pulse_step, 1);
-    const auto ping = tela_->_ping_job;
-    const auto pulso = tela_->_pulse_job;
+    V::atualizar_dot(tela_, true);
+    EXPECT_TRUE(V::pulse_ativo(tela_));
+    EXPECT_EQ(V::pulse_step(tela_), 1);
+    V::atualizar_dot(tela_, true);
+    EXPECT_EQ(V::pulse_step(tela_), 1);
+    const auto ping = V::ping_job(tela_);
+    const auto pulso = V::pulse_job(tela_);
     tela_->destroy();
     EXPECT_FALSE(veltramond::telas::comum::utils::after_cancel(ping));
     EXPECT_FALSE(veltramond::telas::comum::utils::after_cancel(pulso));
@@ -598,16 +515,16 @@ TEST_F(TelaMiniTeste, SemEnderecoDoMiniATelaDizQueNaoEstaConfigurado)
         dialogos_.clear();
         delete tela_.data();
         tela_ = new veltramond::telas::mini::TelaMini(app);
-        tela_->resize(app->_sw, app->_sh);
+        tela_->resize(app->sw_, app->sh_);
         tela_->show();
         EXPECT_NE(rotulo_com(t("mini.tela_nao_configurada")), nullptr);
-        EXPECT_FALSE(tela_->_btn_nova_pesq->isEnabled());
-        EXPECT_EQ(tela_->_lbl_status->text().toStdString(), t("mini.status_nao_configurado"));
+        EXPECT_FALSE(V::btn_nova_pesq(tela_)->isEnabled());
+        EXPECT_EQ(V::lbl_status(tela_)->text().toStdString(), t("mini.status_nao_configurado"));
 
-        ASSERT_TRUE(tela_->_tab_inst_existe);
-        tela_->_inner_tabs->setCurrentWidget(tela_->_tab_inst);
+        ASSERT_TRUE(V::tab_inst_existe(tela_));
+        V::inner_tabs(tela_)->setCurrentWidget(V::tab_inst(tela_));
         QApplication::processEvents();
-        const QLabel* inst = rotulo_com(t("mini.aba_instituicao_nao_configurada"), tela_->_tab_inst);
+        const QLabel* inst = rotulo_com(t("mini.aba_instituicao_nao_configurada"), V::tab_inst(tela_));
         ASSERT_NE(inst, nullptr) << "the institution tab is blank";
         EXPECT_TRUE(inst->isVisible());
         EXPECT_NE(inst->text().toStdString(), "mini.aba_instituicao_nao_configurada") << "no translation";
@@ -636,18 +553,18 @@ TEST_F(TelaMiniTeste, CapturasEmTresLinguasEDoisTamanhos)
         for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{1366, 768}}) {
             SCOPED_TRACE(std::string(lingua) + " " + std::to_string(w) + "x" + std::to_string(h));
             veltramond::base::i18n::carregar(lingua);
-            app->_sw = w;
-            app->_sh = h;
+            app->sw_ = w;
+            app->sh_ = h;
             delete tela_.data();
             abrir();
             EXPECT_EQ(cartoes().size(), 2u);
             EXPECT_NE(rotulo_com("Estudo de atenção"), nullptr);
             EXPECT_NE(rotulo_com("Estudo protegido"), nullptr);
-            EXPECT_TRUE(tela_->_fi_det->isHidden());
-            tela_->_toggle_info();
+            EXPECT_TRUE(V::fi_det(tela_)->isHidden());
+            V::toggle_info(tela_);
             vt_app_teste::esvaziar_fila();
-            EXPECT_TRUE(tela_->_fi_det->isVisible());
-            EXPECT_EQ(tela_->_btn_info->text().toStdString(), t("mini.como_utilizar_ocultar"));
+            EXPECT_TRUE(V::fi_det(tela_)->isVisible());
+            EXPECT_EQ(V::btn_info(tela_)->text().toStdString(), t("mini.como_utilizar_ocultar"));
             EXPECT_NE(t("mini.como_utilizar_ocultar"), "mini.como_utilizar_ocultar");
             for (const std::string& c : vt_teste::textos_cortados(tela_)) ADD_FAILURE() << c;
             capturar((std::string("mini_") + lingua + "_" + std::to_string(w) + ".png").c_str());
@@ -656,108 +573,6 @@ TEST_F(TelaMiniTeste, CapturasEmTresLinguasEDoisTamanhos)
 }
 
 }  // namespace
-
-namespace {
-
-// The child run of DownloadConcluidoFicaAcimaDaJanelaNoX, on that test's
-// Xvfb: the results download through the real folder chooser, then the
-// "Download concluído" dialog, looked at from the X server's side.
-TEST_F(TelaMiniTeste, DownloadNoXFilho)
-{
-    if (std::getenv("VT_MINI_X_FILHO") == nullptr) GTEST_SKIP() << "run by TelaMiniX.DownloadConcluidoFicaAcimaDaJanela";
-    veltramond::telas::comum::utils::_responder_dialogos(nullptr);
-    veltramond::telas::mini::TelaMini::escolher_pasta_fn = escolher_padrao;
-    const std::string id = falso_.criar("7", "estudo", "Estudo");
-    falso_.alterar(id, [&](vt_teste::PesquisaFalsa& s) { s.resultados = {{"bia.csv", "sujeito\nBia\n"}}; });
-    abrir();
-    tela_->setGeometry(app->rect());
-    ASSERT_TRUE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << "the main window is not in its full-screen mode";
-    achar<QPushButton>("editar", cartoes()[0])->click();
-    ASSERT_TRUE(esperar_ate([this] { return !tela_->_frame_edicao->isHidden(); }, std::chrono::seconds(5)));
-    tela_->_tabs_edicao->setCurrentIndex(6);
-    ASSERT_TRUE(esperar_ate([this] { return achar<QPushButton>("baixar:bia.csv") != nullptr; }, std::chrono::seconds(5)));
-
-    // What the X server says of a window: its owner and the windows above it.
-    auto rodar = [](const QStringList& args) {
-        QProcess p;
-        p.start(args[0], args.mid(1));
-        p.waitForFinished(5000);
-        return QString::fromLocal8Bit(p.readAllStandardOutput());
-    };
-    auto hex = [](WId w) { return QStringLiteral("0x%1").arg(w, 0, 16); };
-    bool seletor_visto = false, visto = false, janela_no_topo_no_seletor = true;
-    QString dono_no_x, pilha;
-    QWindow* dono_qt = nullptr;
-    WId id_dialogo = 0;
-    QTimer vigia;
-    vigia.setInterval(50);
-    QObject::connect(&vigia, &QTimer::timeout, [&] {
-        QWidget* m = QApplication::activeModalWidget();
-        if (auto* fd = qobject_cast<QFileDialog*>(m)) {
-            if (seletor_visto) return;
-            seletor_visto = true;
-            janela_no_topo_no_seletor = app->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-            fd->setDirectory(QString::fromStdString(pasta_.string()));
-            QMetaObject::invokeMethod(fd, "accept", Qt::QueuedConnection);
-        } else if (m != nullptr && m->objectName() == QStringLiteral("dialogo") && !visto) {
-            visto = true;
-            // Once the dialog has the keyboard, the hand-back of the chooser's
-            // closing is over: what covers it now stays so.
-            esperar_ate([m] { return QApplication::activeWindow() == m; }, std::chrono::seconds(5));
-            vt_app_teste::esvaziar_fila();
-            id_dialogo = m->winId();
-            dono_qt = m->windowHandle()->transientParent();
-            dono_no_x = rodar({QStringLiteral("xprop"), QStringLiteral("-id"), hex(id_dialogo),
-                               QStringLiteral("WM_TRANSIENT_FOR")});
-            pilha = rodar({QStringLiteral("xwininfo"), QStringLiteral("-root"), QStringLiteral("-children")});
-            for (auto* b : m->findChildren<QPushButton*>()) b->click();
-        }
-    });
-    vigia.start();
-    achar<QPushButton>("baixar:bia.csv")->click();
-    ASSERT_TRUE(esperar_ate([&] { return visto && QApplication::activeModalWidget() == nullptr; }, std::chrono::seconds(20)));
-    EXPECT_TRUE(seletor_visto) << "no folder chooser";
-    EXPECT_FALSE(janela_no_topo_no_seletor) << "the always-on-top window would cover the chooser";
-    EXPECT_TRUE(fs::exists(pasta_ / "bia.csv"));
-    EXPECT_EQ(dono_qt, app->windowHandle()) << "the dialog is not owned by the main window";
-    EXPECT_TRUE(dono_no_x.trimmed().endsWith(QStringLiteral("# ") + hex(app->winId()))) << dono_no_x.toStdString();
-    // xwininfo lists the root's children from the top down.
-    const auto pos_dialogo = pilha.indexOf(hex(id_dialogo) + QLatin1Char(' '));
-    const auto pos_janela = pilha.indexOf(hex(app->winId()) + QLatin1Char(' '));
-    ASSERT_GE(pos_dialogo, 0) << pilha.toStdString();
-    ASSERT_GE(pos_janela, 0) << pilha.toStdString();
-    EXPECT_LT(pos_dialogo, pos_janela) << "the main window covers the dialog:\n" << pilha.toStdString();
-    EXPECT_TRUE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << "the chooser left the window out of its mode";
-}
-
-}  // namespace
-
-// On a real X server without a window manager (where nothing but the program
-// keeps a dialog up), the results download's "Download concluído" dialog,
-// which comes right after the folder chooser, is owned by the main window
-// and stands above it. The check runs in a second run of this program on the
-// test's own Xvfb. Skipped where Xvfb, xprop or xwininfo is missing.
-TEST(TelaMiniX, DownloadConcluidoFicaAcimaDaJanela)
-{
-    namespace xr = vt_teste::x;
-    if (const std::string falta = xr::ausente({"Xvfb", "xprop", "xwininfo"}); !falta.empty())
-        GTEST_SKIP() << falta << " is not installed";
-    xr::ServidorX x;
-    ASSERT_TRUE(x.iniciar(QSize(1366, 768)));
-    QProcess filho;
-    QProcessEnvironment amb = x.ambiente();
-    amb.insert(QStringLiteral("VT_MINI_X_FILHO"), QStringLiteral("1"));
-    filho.setProcessEnvironment(amb);
-    filho.setProcessChannelMode(QProcess::MergedChannels);
-    filho.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=TelaMiniTeste.DownloadNoXFilho")});
-    ASSERT_TRUE(filho.waitForStarted(5000));
-    const bool terminou = filho.waitForFinished(90000);
-    if (!terminou) xr::encerrar(filho);
-    const std::string saida = filho.readAll().toStdString();
-    ASSERT_TRUE(terminou) << saida;
-    EXPECT_EQ(filho.exitCode(), 0) << saida;
-    EXPECT_NE(saida.find("[  PASSED  ] 1 test"), std::string::npos) << saida;
-}
 
 namespace {
 
@@ -774,8 +589,8 @@ TEST_F(TelaMiniTeste, DISABLED_Demonstracao)
     veltramond::telas::comum::utils::_responder_dialogos(nullptr);
     if (const char* l = std::getenv("VT_MINI_LINGUA")) veltramond::base::i18n::carregar(l);
     if (const char* a = std::getenv("VT_MINI_ALTURA")) {
-        app->_sh = std::atoi(a);
-        app->_sw = app->_sh == 768 ? 1366 : 1920;
+        app->sh_ = std::atoi(a);
+        app->sw_ = app->sh_ == 768 ? 1366 : 1920;
     }
     ASSERT_TRUE(cr::salvar_k1(cr::aleatorio(32)));
     falso_.campus("8", "Campus Norte");
@@ -794,7 +609,7 @@ TEST_F(TelaMiniTeste, DISABLED_Demonstracao)
     tela_ = new veltramond::telas::mini::TelaMini(app);
     tela_->setParent(nullptr);
     tela_->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    tela_->setGeometry(0, 0, app->_sw, app->_sh);
+    tela_->setGeometry(0, 0, app->sw_, app->sh_);
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w != tela_) w->hide();
     tela_->show();

@@ -16,21 +16,21 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-#include "../app/app_de_teste.h"
-#include "telas/janela/arranque_servicos.h"
+#include "../app/apoio_app.h"
 #include "base/config_store.h"
 #include "dados/gerenciador.h"
 #include "mini/cliente.h"
 #include "publicador/ambiente_publicador.h"
+#include "suporte/app_telas_falso.h"
 #include "suporte/espera.h"
 #include "suporte/mini_falso.h"
 #include "sync/publicador.h"
 #include "telas/experimentos/publicacao_nucleo.h"
 #include "telas/experimentos/publicacao_tela.h"
 #include "telas/experimentos/tela_experimentos.h"
+#include "experimentos_tela/tela_experimentos_teste.h"
 #include "base/i18n.h"
 #include "telas/comum/utils.h"
-#include "telas/janela/veltramond_app.h"
 
 namespace te = veltramond::telas::experimentos;
 namespace pc = veltramond::telas::experimentos::publicacao;
@@ -45,8 +45,21 @@ namespace {
 
 QString tq(const std::string& s) { return QString::fromStdString(s); }
 
-class TelaPub : public vt_app_teste::ComJanela<vt_teste::AmbientePublicador> {
+// The screen in the stand-in window, the suite's one.
+class TelaPub : public vt_teste::AmbientePublicador {
 protected:
+    static void SetUpTestSuite()
+    {
+        app = new vt_teste::AppTelasFalso();
+        app->show();
+    }
+    static void TearDownTestSuite()
+    {
+        delete app;
+        app = nullptr;
+    }
+    static inline vt_teste::AppTelasFalso* app = nullptr;
+
     void SetUp() override
     {
         AmbientePublicador::SetUp();
@@ -57,8 +70,8 @@ protected:
             for (const auto& e : ger::listar(amb)) ger::excluir(amb, e["id"]);
             for (const auto& e : ger::listar_lixeira(amb)) ger::excluir_permanente(amb, e["id"]);
         }
-        app->_sw = 1920;
-        app->_sh = 1080;
+        app->sw_ = 1920;
+        app->sh_ = 1080;
         app->sessao()["perfil"] = "professor";
         app->sessao()["ambiente"] = "aula";
         app->sessao()["eh_responsavel"] = false;
@@ -90,9 +103,9 @@ protected:
     te::TelaExperimentos* abrir()
     {
         tela_ = new te::TelaExperimentos(app);
-        tela_->resize(app->_sw, app->_sh);
+        tela_->resize(app->sw_, app->sh_);
         tela_->show();
-        vt_app_teste::esperar_ate([this] { return tela_->_lista->_vista()->viewport()->width() > 10 && !tela_->lista_carregando(); },
+        vt_app_teste::esperar_ate([this] { return tela_->lista()->_vista()->viewport()->width() > 10 && !tela_->lista_carregando(); },
                                   std::chrono::seconds(5));
         return tela_;
     }
@@ -114,7 +127,7 @@ protected:
     }
     const veltramond::telas::experimentos::BotaoCard* botao(const std::string& id, const std::string& chave)
     {
-        for (const auto& s : tela_->_lista->specs())
+        for (const auto& s : tela_->lista()->specs())
             if (s.exp_id == id)
                 for (const auto& b : s.botoes)
                     if (b.chave == chave) return &b;
@@ -123,13 +136,13 @@ protected:
     // The card button's text as drawn now (changed in place or redrawn).
     std::string texto_botao(const std::string& id, const std::string& chave)
     {
-        const auto& bs = tela_->_lista->botoes();
+        const auto& bs = tela_->lista()->botoes();
         const auto it = bs.find({id, chave});
         return it == bs.end() ? std::string() : it->second->txt->text().toStdString();
     }
     void clicar_botao(const std::string& id, const std::string& chave)
     {
-        const auto& bs = tela_->_lista->botoes();
+        const auto& bs = tela_->lista()->botoes();
         const auto it = bs.find({id, chave});
         ASSERT_NE(it, bs.end()) << chave;
         auto cb = it->second->cb;
@@ -169,10 +182,10 @@ TEST_F(TelaPub, AcoesDaLixeiraChegamAoIndice)
     const std::string id = a["id"];
     indexar(id);
     auto* tela = abrir();
-    ASSERT_TRUE(esperar_ate([&] { return tela->_status_pub.count(id) > 0; }));
-    tela->_excluir(id);
+    ASSERT_TRUE(esperar_ate([&] { return ver(tela).status_pub().count(id) > 0; }));
+    ver(tela).excluir(id);
     EXPECT_TRUE(esperar_ate([&] { return status_no_index(id) == "lixeira"; })) << status_no_index(id);
-    tela->_restaurar(id);
+    ver(tela).restaurar(id);
     EXPECT_TRUE(esperar_ate([&] { return status_no_index(id) == "ativo_oculto"; })) << status_no_index(id);
     // A locked experiment in the trash stays there when someone other than
     // the Responsible Professor empties it, and the index must not hear
@@ -183,7 +196,7 @@ TEST_F(TelaPub, AcoesDaLixeiraChegamAoIndice)
     ger::set_travado("aula", id_preso, true);
     ger::excluir("aula", id_preso);
     ger::excluir("aula", id);
-    tela->_limpar_lixeira();
+    ver(tela).limpar_lixeira();
     // Every send the emptying started has ended before the index is read.
     ASSERT_TRUE(pc::_aguardar_envios_ao_indice_para_testes(std::chrono::seconds(30)));
     EXPECT_EQ(status_no_index(id), "deletado");
@@ -194,7 +207,7 @@ TEST_F(TelaPub, AcoesDaLixeiraChegamAoIndice)
     back.limpar_pedidos();
     app->sessao()["vinculo"] = J::object();
     const J b = semear("b");
-    tela->_excluir(b["id"]);
+    ver(tela).excluir(b["id"]);
     ASSERT_TRUE(pc::_aguardar_envios_ao_indice_para_testes(std::chrono::seconds(30)));
     EXPECT_EQ(pedidos_backend("/rest/v1/" + std::string(pub::_IDX_TABLE)), 0u);
 }
@@ -209,18 +222,18 @@ TEST_F(TelaPub, SeloDeEntregaSegueAsConfirmacoes)
     back.inserir("maquinas_ativas", {{"machine_id", "m1"}, {"hostname", "LAB-01"}, {"fingerprint", "G1"}, {"ultimo_acesso", "2999-01-01"}});
     auto* tela = abrir();
     // Checking first, then the yellow badge once the status arrives.
-    ASSERT_TRUE(esperar_ate([&] { return tela->_status_pub_carregado; }));
+    ASSERT_TRUE(esperar_ate([&] { return ver(tela).status_pub_carregado(); }));
     EXPECT_EQ(texto_botao(id, "pub"), t("experimentos.aguardando_maquina", {{"n", 1}}));
 
     back.inserir(pub::_ACK_TABLE, {{"uuid", id}, {"grupo", "G1"}, {"machine_id", "m1"}, {"modificado_em", "2020-01-01T00:00:00Z"}});
-    tela->_pub->_atualizar_status_um(id);
+    ver(tela->publicacao()).atualizar_status_um(id);
     EXPECT_TRUE(esperar_ate([&] { return texto_botao(id, "pub") == t("experimentos.publicado_lab"); }));
 
     // A status fetch that throws releases the buttons without badges.
     delete tela_.data();
     pc::servicos().status_publicados = [](const std::string&, const std::string&) -> J { throw std::runtime_error("x"); };
     tela = abrir();
-    ASSERT_TRUE(esperar_ate([&] { return tela->_status_pub_carregado; }));
+    ASSERT_TRUE(esperar_ate([&] { return ver(tela).status_pub_carregado(); }));
     EXPECT_TRUE(esperar_ate([&] { return texto_botao(id, "pub") == t("experimentos.publicar_lab"); }));
 }
 
@@ -237,31 +250,31 @@ TEST_F(TelaPub, PublicarRecusaNaOrdemEEscolheOCaminho)
     auto* tela = abrir();
     ger::set_travado("aula", a["id"], true);  // locked since the card was drawn
     pc::servicos().k1_disponivel = [] { return false; };
-    tela->_pub->_publicar(a);
+    ver(tela->publicacao()).publicar(a);
     ASSERT_EQ(dialogos.size(), 1u);
     EXPECT_EQ(dialogos[0], t("experimentos.travado_publicar"));
     ger::set_travado("aula", a["id"], false);
-    tela->_pub->_publicar(a);
+    ver(tela->publicacao()).publicar(a);
     EXPECT_EQ(dialogos.back(), t("experimentos.publicar_sem_k1_recusado"));
     pc::servicos().k1_disponivel = [] { return true; };
     app->sessao()["vinculo"] = {{"campus_id", "7"}, {"n_campus", 3}};
-    tela->_pub->_publicar(a);
+    ver(tela->publicacao()).publicar(a);
     EXPECT_EQ(dialogos.back(), t("experimentos.publicar_sem_grupo"));
     EXPECT_EQ(dialogos.size(), 3u);
     EXPECT_TRUE(runs.empty());
 
     // One campus (or none): straight to the run; several: the scope dialog.
     app->sessao()["vinculo"] = {{"fingerprint", "FP"}, {"campus_id", 7}, {"n_campus", 1}};
-    tela->_pub->_publicar(a);
-    ASSERT_TRUE(esperar_ate([&] { return !runs.empty() && !tela->_pub->sobreposicao(); }));
+    ver(tela->publicacao()).publicar(a);
+    ASSERT_TRUE(esperar_ate([&] { return !runs.empty() && !tela->publicacao()->sobreposicao(); }));
     EXPECT_EQ(runs[0], "FP|-|7");
     app->sessao()["vinculo"] = {{"instituicao", "G1"}, {"campus_id", "7"}, {"n_campus", "2"}, {"campus_nome", "Norte"}};
-    tela->_pub->_publicar(a);
+    ver(tela->publicacao()).publicar(a);
     auto* campus = achar<QPushButton>("escopo_campus");
     ASSERT_NE(campus, nullptr);
     EXPECT_TRUE(campus->text().endsWith(QStringLiteral("  (Norte)")));
     campus->click();
-    ASSERT_TRUE(esperar_ate([&] { return runs.size() == 2 && !tela->_pub->sobreposicao(); }));
+    ASSERT_TRUE(esperar_ate([&] { return runs.size() == 2 && !tela->publicacao()->sobreposicao(); }));
     EXPECT_EQ(runs[1], "G1|campus|7");
 }
 
@@ -296,7 +309,7 @@ TEST_F(TelaPub, EscopoInstitucionalSoComAusenciaConfirmada)
     J a = semear("a");
     auto* tela = abrir();
 
-    tela->_pub->_publicar(a);
+    ver(tela->publicacao()).publicar(a);
     achar<QPushButton>("escopo_inst")->click();
     ASSERT_TRUE(esperar_ate([&] { return achar<QLabel>("escopo_aviso") != nullptr; }));
     EXPECT_EQ(achar<QLabel>("escopo_aviso")->text(), tq(t("experimentos.escopo_responsavel_indisponivel")));
@@ -316,7 +329,7 @@ TEST_F(TelaPub, EscopoInstitucionalSoComAusenciaConfirmada)
 
     // No Responsible Professor (confirmed): the profile password, kept as typed.
     consulta = {pc::Responsavel::ausente, ""};
-    tela->_pub->_publicar(a);
+    ver(tela->publicacao()).publicar(a);
     achar<QPushButton>("escopo_inst")->click();
     ASSERT_TRUE(esperar_ate([&] { return achar<QLineEdit>("e_senha") != nullptr; }));
     achar<QLineEdit>("e_senha")->setText(QStringLiteral("errada"));
@@ -325,7 +338,7 @@ TEST_F(TelaPub, EscopoInstitucionalSoComAusenciaConfirmada)
     EXPECT_TRUE(achar<QLineEdit>("e_senha")->text().isEmpty());
     achar<QLineEdit>("e_senha")->setText(QStringLiteral(" certa"));
     achar<QPushButton>("escopo_confirmar")->click();
-    ASSERT_TRUE(esperar_ate([&] { return runs.size() == 2 && !tela->_pub->sobreposicao(); }));
+    ASSERT_TRUE(esperar_ate([&] { return runs.size() == 2 && !tela->publicacao()->sobreposicao(); }));
     EXPECT_EQ(runs[1], "all");
     EXPECT_EQ(senhas, (std::vector<std::string>{"professor:errada", "professor: certa"}));
 }
@@ -339,11 +352,11 @@ TEST_F(TelaPub, CartaoDeProgressoSempreFecha)
                     const std::optional<std::string>&) -> std::pair<bool, std::string> { throw std::runtime_error("zip"); };
     J a = semear("a");
     auto* tela = abrir();
-    tela->_pub->_publicar_exec(a, "G1", std::nullopt, "");
+    ver(tela->publicacao()).publicar_exec(a, "G1", std::nullopt, "");
     ASSERT_TRUE(esperar_ate([&] { return achar<QPushButton>("btn_fechar_pub") != nullptr; }));
     EXPECT_EQ(achar<QLabel>("lbl_publicando")->text(), QStringLiteral("Erro: ") + tq(t("experimentos.pub_erro_inesperado")));
     achar<QPushButton>("btn_fechar_pub")->click();
-    EXPECT_TRUE(esperar_ate([&] { return tela->_pub->sobreposicao() == nullptr; }));
+    EXPECT_TRUE(esperar_ate([&] { return tela->publicacao()->sobreposicao() == nullptr; }));
 
     s.publicar = [](const J&, const std::string&, const std::string&, const std::optional<std::string>&,
                     const std::optional<std::string>&) { return std::make_pair(true, std::string()); };
@@ -352,11 +365,11 @@ TEST_F(TelaPub, CartaoDeProgressoSempreFecha)
     };
     std::atomic<int> avisos{0};
     s.notificar = [&](const std::string&, const std::string&, const std::string&) { ++avisos; };
-    tela->_pub->_publicar_exec(a, "G1", std::string("campus"), "7", true, "Norte");
+    ver(tela->publicacao()).publicar_exec(a, "G1", std::string("campus"), "7", true, "Norte");
     ASSERT_TRUE(esperar_ate([&] { return !dialogos.empty(); }));
     EXPECT_EQ(dialogos[0], t("experimentos.escopo_pendente_erro"));
     EXPECT_EQ(avisos.load(), 0);
-    EXPECT_EQ(tela->_pub->sobreposicao(), nullptr);
+    EXPECT_EQ(tela->publicacao()->sobreposicao(), nullptr);
 }
 
 // Two fetches of the pending view in flight draw the list once; a failed
@@ -385,11 +398,11 @@ TEST_F(TelaPub, PendenciasDesenhamUmaVez)
     };
     s.aprovar_escopo_all = [](const std::string&, const std::string&) { return false; };
     auto* tela = abrir();
-    ASSERT_NE(tela->_btn_pendencias, nullptr);
-    EXPECT_TRUE(esperar_ate([&] { return tela->_btn_pendencias->text().contains(QStringLiteral("(2) \u26A0")); }));
+    ASSERT_NE(tela->findChild<QPushButton*>(QStringLiteral("btn_pendencias")), nullptr);
+    EXPECT_TRUE(esperar_ate([&] { return tela->findChild<QPushButton*>(QStringLiteral("btn_pendencias"))->text().contains(QStringLiteral("(2) \u26A0")); }));
     segurar->store(true);
-    tela->_btn_pendencias->click();
-    tela->_renderizar_lista();  // a second drawing while the first fetch runs
+    tela->findChild<QPushButton*>(QStringLiteral("btn_pendencias"))->click();
+    ver(tela).renderizar_lista();  // a second drawing while the first fetch runs
     ASSERT_TRUE(esperar_ate([&] { return entraram->load() >= 2; })) << entraram->load();
     soltar->soltar();
     ASSERT_TRUE(esperar_ate([&] {
@@ -408,9 +421,9 @@ TEST_F(TelaPub, PendenciasDesenhamUmaVez)
     EXPECT_TRUE(autorizar->isEnabled());
 
     // Back leaves the pending view for the normal list.
-    tela->_voltar();
-    EXPECT_FALSE(tela->_modo_pendencias);
-    EXPECT_TRUE(tela->_lista->isVisible());
+    ver(tela).voltar();
+    EXPECT_FALSE(ver(tela).modo_pendencias());
+    EXPECT_TRUE(tela->lista()->isVisible());
 }
 
 // However often the Sync button is pressed, one chain of polls and periodic
@@ -425,10 +438,10 @@ TEST_F(TelaPub, UmaSoCadeiaDeSincronizacao)
     pc::servicos().status_publicados = [](const std::string&, const std::string&) { return J::object(); };
     auto* tela = abrir();
     for (int i = 0; i < 3; ++i) {
-        tela->_btn_sync->click();
-        EXPECT_FALSE(tela->_btn_sync->isEnabled());
+        tela->findChild<QPushButton*>(QStringLiteral("btn_sync"))->click();
+        EXPECT_FALSE(tela->findChild<QPushButton*>(QStringLiteral("btn_sync"))->isEnabled());
         relogio.avancar(4000);
-        EXPECT_TRUE(tela->_btn_sync->isEnabled());
+        EXPECT_TRUE(tela->findChild<QPushButton*>(QStringLiteral("btn_sync"))->isEnabled());
     }
     relogio.avancar(5000);
     const int antes = ciclos.load();
@@ -445,7 +458,7 @@ TEST_F(TelaPub, OQueOSyncTrouxeApareceNaLista)
     pc::servicos().status_publicados = [](const std::string&, const std::string&) { return J::object(); };
     auto* tela = abrir();
     auto na_lista = [&](const std::string& id) {
-        for (const auto& c : tela->_lista->specs())
+        for (const auto& c : tela->lista()->specs())
             if (c.exp_id == id) return true;
         return false;
     };
@@ -456,13 +469,13 @@ TEST_F(TelaPub, OQueOSyncTrouxeApareceNaLista)
         std::lock_guard trava(m);
         resultado = std::make_pair(1, 0);
     }
-    tela->_verificar_resultado_sync();
+    ver(tela).verificar_resultado_sync();
     EXPECT_TRUE(na_lista(a["id"]));
-    EXPECT_FALSE(tela->_lbl_sync->text().isEmpty());
+    EXPECT_FALSE(tela->findChild<QLabel*>(QStringLiteral("lbl_sync"))->text().isEmpty());
 
     const J b = semear("veio depois");
     ASSERT_FALSE(na_lista(b["id"]));
-    tela->_on_sync_concluido(1, 0);
+    ver(tela).on_sync_concluido(1, 0);
     EXPECT_TRUE(na_lista(b["id"]));
 }
 
@@ -476,7 +489,7 @@ TEST_F(TelaPub, TravaEOcultacaoDoSyncRedesenhamOCartao)
     auto* tela = abrir();
     auto textos = [&] {
         std::vector<std::string> r;
-        for (const auto& s : tela->_lista->specs())
+        for (const auto& s : tela->lista()->specs())
             if (s.exp_id == id)
                 for (const auto& b : s.botoes) r.push_back(b.texto);
         return r;
@@ -490,11 +503,11 @@ TEST_F(TelaPub, TravaEOcultacaoDoSyncRedesenhamOCartao)
     ASSERT_TRUE(tem(t("experimentos.editar")));
     ger::set_travado("aula", id, true);  // as the cycle writes them
     ger::set_disponivel("aula", id, false);
-    tela->_on_sync_concluido(0, 0);
+    ver(tela).on_sync_concluido(0, 0);
     EXPECT_FALSE(tem(t("experimentos.editar")));
     EXPECT_TRUE(tem("\U0001F512 " + t("experimentos.travado_btn")));
     EXPECT_EQ(texto_botao(id, "disp"), t("experimentos.oculto_aluno"));
-    EXPECT_TRUE(tela->_banner_sync->isHidden()) << "nothing was received: nothing to announce";
+    EXPECT_TRUE(tela->findChild<QFrame*>(QStringLiteral("banner_sync"))->isHidden()) << "nothing was received: nothing to announce";
 }
 
 // A published card's visibility comes from its status: a status fetch in
@@ -513,7 +526,7 @@ TEST_F(TelaPub, OcultacaoNoCampusSemMudarCarimboRedesenha)
     ASSERT_TRUE(esperar_ate([&] { return texto_botao(id, "disp") == t("experimentos.disponivel_aluno"); }))
         << texto_botao(id, "disp");
     *ocultos = J::array({7});
-    tela->_pub->_iniciar_sync_e_badges();
+    ver(tela->publicacao()).iniciar_sync_e_badges();
     EXPECT_TRUE(esperar_ate([&] { return texto_botao(id, "disp") == t("experimentos.oculto_aluno"); }))
         << texto_botao(id, "disp");
 }
@@ -550,11 +563,11 @@ TEST_F(TelaPub, VisibilidadeNoCampusETrava)
     };
     app->sessao()["vinculo"] = {{"instituicao", "G1"}, {"campus_id", 12}, {"campus_nome", "Sul"}};
     auto* tela = abrir();
-    ASSERT_TRUE(esperar_ate([&] { return tela->_status_pub.count(id) > 0; }));
+    ASSERT_TRUE(esperar_ate([&] { return ver(tela).status_pub().count(id) > 0; }));
     clicar_botao(id, "disp");
     ASSERT_NE(achar<QPushButton>("btn_visibilidade"), nullptr);
     achar<QPushButton>("btn_visibilidade")->click();
-    EXPECT_EQ(tela->_status_pub[id]["oculto_campi"], J::array({"7", "12"}));
+    EXPECT_EQ(ver(tela).status_pub()[id]["oculto_campi"], J::array({"7", "12"}));
     EXPECT_EQ(texto_botao(id, "disp"), t("experimentos.oculto_aluno"));
     ASSERT_TRUE(esperar_ate([&] {
         std::lock_guard trava(mc);
@@ -568,18 +581,18 @@ TEST_F(TelaPub, VisibilidadeNoCampusETrava)
 
     // A professor who is not the Responsible Professor cannot lock, nor
     // change the visibility of a locked experiment.
-    tela->_pub->_toggle_travado(a);
+    ver(tela->publicacao()).toggle_travado(a);
     ASSERT_FALSE(ger::listar("aula").empty());
     EXPECT_FALSE(ger::listar("aula")[0].value("travado", false));
     ger::set_travado("aula", id, true);
     const std::size_t dialogos_antes = dialogos.size();
-    tela->_pub->_toggle_disponivel(a);
+    ver(tela->publicacao()).toggle_disponivel(a);
     ASSERT_EQ(dialogos.size(), dialogos_antes + 1);
     EXPECT_EQ(dialogos.back(), t("experimentos.travado_acao"));
     delete tela_.data();
     app->sessao()["eh_responsavel"] = true;
     tela = abrir();
-    ASSERT_TRUE(esperar_ate([&] { return tela->_status_pub_carregado; }));
+    ASSERT_TRUE(esperar_ate([&] { return ver(tela).status_pub_carregado(); }));
     clicar_botao(id, "travar");
     ASSERT_FALSE(ger::listar("aula").empty());
     EXPECT_FALSE(ger::listar("aula")[0].value("travado", true));
@@ -618,19 +631,19 @@ TEST_F(TelaPub, TravaQueChegaComOPopupAbertoBarraOClique)
     };
     app->sessao()["vinculo"] = {{"instituicao", "G1"}, {"campus_id", 12}, {"campus_nome", "Sul"}};
     auto* tela = abrir();
-    ASSERT_TRUE(esperar_ate([&] { return tela->_status_pub.count(id) > 0; }));
+    ASSERT_TRUE(esperar_ate([&] { return ver(tela).status_pub().count(id) > 0; }));
     clicar_botao(id, "disp");
     QPushButton* btn = achar<QPushButton>("btn_visibilidade");
     ASSERT_NE(btn, nullptr);
 
     ger::set_travado("aula", id, true);
-    const J status_antes = tela->_status_pub[id];
+    const J status_antes = ver(tela).status_pub()[id];
     const std::string disp_antes = texto_botao(id, "disp");
     dialogos.clear();
     btn->click();
     ASSERT_EQ(dialogos.size(), 1u);
     EXPECT_EQ(dialogos[0], t("experimentos.travado_acao"));
-    EXPECT_EQ(tela->_status_pub[id], status_antes);
+    EXPECT_EQ(ver(tela).status_pub()[id], status_antes);
     EXPECT_EQ(texto_botao(id, "disp"), disp_antes);
     const J guardado = ger::listar("aula")[0];
     EXPECT_FALSE(guardado.contains("disponivel") && guardado["disponivel"] == false) << "the store was changed";
@@ -679,7 +692,7 @@ TEST_F(TelaPub, EnviarERetirarDoMini)
     ASSERT_TRUE(esperar_ate([&] { return texto_botao(id, "mini") == t("experimentos.enviar_mini"); }));
     EXPECT_TRUE(mini.pesquisa(s1).experimentos.empty());
     EXPECT_TRUE(dialogos.empty());
-    EXPECT_EQ(tela->_pub->_mini_config.size(), 3u);
+    EXPECT_EQ(ver(tela->publicacao()).mini_config().size(), 3u);
 
     mini.falhar("/p/dois/painel/upload", vt_teste::Falha::erro_http, 503);
     clicar_botao(id, "mini");
@@ -696,7 +709,7 @@ TEST_F(TelaPub, EnviarERetirarDoMini)
     mini.restaurar();
     mini.limpar_pedidos();
     J b = semear("Diz \"oi\"", "pesquisa");
-    tela->_renderizar_lista();
+    ver(tela).renderizar_lista();
     clicar_botao(b["id"], "mini");
     clicar_botao(b["id"], "mini");
     ASSERT_TRUE(esperar_ate([&] { return dialogos.size() == 2; }));
@@ -716,7 +729,7 @@ TEST_F(TelaPub, ConfirmarNoMiniDesarmaOTempoDeEspera)
     const std::string id = semear("Teste A", "pesquisa")["id"];
     auto* tela = abrir();
     ASSERT_TRUE(esperar_ate([&] {
-        return tela->_status_pub_carregado && tela->_pub->_mini_config.size() == 1 &&
+        return ver(tela).status_pub_carregado() && ver(tela->publicacao()).mini_config().size() == 1 &&
                texto_botao(id, "mini") == t("experimentos.enviar_mini");
     }));
     vt_app_teste::esvaziar_fila();
@@ -789,7 +802,7 @@ TEST_F(TelaPub, BotaoDoMiniSaiDaEsperaAntesDeCadaMensagem)
         abrir();
         // Every redraw the opening brings is over before the clicks.
         ASSERT_TRUE(esperar_ate([&] {
-            return tela_->_status_pub_carregado && (!c.campus || tela_->_pub->_mini_config.size() == 1) &&
+            return ver(tela_).status_pub_carregado() && (!c.campus || ver(tela_->publicacao()).mini_config().size() == 1) &&
                    texto_botao(id, "mini") == t(c.usavel);
         })) << texto_botao(id, "mini");
         vt_app_teste::esvaziar_fila();
@@ -819,15 +832,15 @@ TEST_F(TelaPub, BotaoDoMiniCabeCadaTexto)
     for (const auto& [sw, sh] : {std::pair{1920, 1080}, std::pair{1366, 768}})
         for (const char* idioma : {"pt", "en", "es"}) {
             veltramond::base::i18n::carregar(idioma);
-            app->_sw = sw;
-            app->_sh = sh;
+            app->sw_ = sw;
+            app->sh_ = sh;
             delete tela_.data();
             auto* tela = abrir();
             for (const char* chave : {"experimentos.enviar_mini", "experimentos.enviado_mini",
                                       "experimentos.confirmar_upload_mini", "experimentos.confirmar_remocao_mini",
                                       "experimentos.mini_aguarde"}) {
-                ASSERT_TRUE(tela->_lista->atualizar_botao(id, "mini", t(chave), std::nullopt, std::nullopt, [] {}));
-                const auto& reg = tela->_lista->botoes().at({id, "mini"});
+                ASSERT_TRUE(tela->lista()->atualizar_botao(id, "mini", t(chave), std::nullopt, std::nullopt, [] {}));
+                const auto& reg = tela->lista()->botoes().at({id, "mini"});
                 const QRectF botao = reg->rect->sceneBoundingRect(), texto = reg->txt->sceneBoundingRect();
                 EXPECT_TRUE(botao.contains(texto))
                     << idioma << " " << sw << "x" << sh << " " << chave << ": text " << texto.width() << " px in a "
@@ -857,7 +870,7 @@ TEST_F(TelaPub, EsperaLongaDizOQueEsperaEPodeSerDeixada)
     J a = semear("a");
     auto* tela = abrir();
     utils::RelogioManual relogio;
-    tela->_pub->_publicar_exec(a, "G1", std::nullopt, "");
+    ver(tela->publicacao()).publicar_exec(a, "G1", std::nullopt, "");
     auto* parar = achar<QPushButton>("btn_parar_espera");
     ASSERT_NE(parar, nullptr);
     relogio.avancar(3000);
@@ -867,7 +880,7 @@ TEST_F(TelaPub, EsperaLongaDizOQueEsperaEPodeSerDeixada)
     EXPECT_TRUE(parar->isVisible());
     EXPECT_EQ(achar<QLabel>("lbl_publicando")->text(), tq(t("experimentos.publicando_espera", {{"s", 6}})));
     parar->click();
-    EXPECT_TRUE(esperar_ate([&] { return tela->_pub->sobreposicao() == nullptr; }));
+    EXPECT_TRUE(esperar_ate([&] { return tela->publicacao()->sobreposicao() == nullptr; }));
     const int antes = consultas.load();
     soltar->soltar();
     EXPECT_TRUE(esperar_ate([&] { return consultas.load() > antes; })) << "the run's end did not update the status";

@@ -70,6 +70,8 @@ protected:
     }
     void TearDown() override
     {
+        // A cycle started in the background ends before what it reads is taken away.
+        EXPECT_TRUE(sinc::_aguardar_ciclos_para_testes(std::chrono::seconds(30)));
         EXPECT_TRUE(fs::is_empty(tmpdir)) << "a package was left in the temporary folder";
         if (tmpdir_antes)
             ::setenv("TMPDIR", tmpdir_antes->c_str(), 1);
@@ -424,12 +426,14 @@ TEST_F(Ciclo, UmCicloPorProcesso)
     sinc::sincronizar_em_background("G1", "pesquisa");
     sinc::sincronizar_em_background("G1", "aula");
     EXPECT_LE(threads_do_processo(), threads_antes) << "a start while a cycle runs started another";
+    EXPECT_FALSE(sinc::_aguardar_ciclos_para_testes(std::chrono::milliseconds(0))) << "the held cycle is not counted";
     {
         std::lock_guard t(mm);
         solto = true;
     }
     cv.notify_all();
-    ASSERT_TRUE(vt_teste::esperar_ate("the held cycle's result", [] { return sinc::obter_resultado().has_value(); }));
+    // Once the count is down, the cycle's result is there: no polling for it.
+    ASSERT_TRUE(sinc::_aguardar_ciclos_para_testes(std::chrono::seconds(30)));
     EXPECT_EQ(sinc::obter_resultado(), (sinc::Resultado{0, 0}));
     std::lock_guard t(mm);
     EXPECT_EQ(leituras, 1);

@@ -43,6 +43,7 @@
 #include "instituicao/maquina.h"
 #include "base/i18n.h"
 #include "telas/seguranca/card_seguranca.h"
+#include "seguranca_tela/card_seguranca_teste.h"
 #include "telas/seguranca/cerimonia.h"
 #include "telas/seguranca/janela_chave.h"
 #include "telas/comum/estilo.h"
@@ -56,6 +57,8 @@ namespace te = veltramond::base::i18n;
 using vt_app_teste::esperar_ate;
 
 namespace {
+
+using VC = veltramond::telas::seguranca::CardSegurancaTeste;
 
 // The card over a stand-in window: it reaches the window only through AppTelas.
 class Cerimonia : public ::testing::Test {
@@ -127,7 +130,7 @@ protected:
     ::testing::AssertionResult status_e(const char* chave)
     {
         return esperar_ate(std::string("the status ") + chave,
-                           [&] { return card_->_lbl_cripto_status->text() == veltramond::base::i18n::tq(chave); },
+                           [&] { return VC::lbl_cripto_status(card_)->text() == veltramond::base::i18n::tq(chave); },
                            std::chrono::seconds(20));
     }
 
@@ -153,11 +156,11 @@ TEST_F(Cerimonia, CriaAChaveSoDepoisDoCodigoRedigitado)
     auto* c = abrir({{"instituicao", "inst-a"}});
     ASSERT_TRUE(status_e("cripto.status_precisa_criar"));
     EXPECT_NE(job_, 0u) << "the watcher runs while the key is missing";
-    EXPECT_FALSE(c->_btn_cripto_janela->isEnabled());
+    EXPECT_FALSE(VC::btn_cripto_janela(c)->isEnabled());
 
-    c->_btn_cripto_gerar->click();
-    ASSERT_TRUE(esperar_ate([&] { return !c->_dlg_confirmacao.isNull(); }));
-    QWidget* dlg = c->_dlg_confirmacao;
+    VC::btn_cripto_gerar(c)->click();
+    ASSERT_TRUE(esperar_ate([&] { return !VC::dlg_confirmacao(c).isNull(); }));
+    QWidget* dlg = VC::dlg_confirmacao(c);
     const std::string rc = achar<QLabel>(dlg, "lbl_codigo")->text().toStdString();
     ASSERT_EQ(rc.size(), 39u);
     auto* guardei = achar<QPushButton>(dlg, "btn_guardei");
@@ -210,10 +213,10 @@ TEST_F(Cerimonia, CriaAChaveSoDepoisDoCodigoRedigitado)
     EXPECT_FALSE(backend_.algum_pedido_contem(cr::_normalizar_codigo(rc)));
 
     achar<QPushButton>(dlg, "btn_ok")->click();
-    ASSERT_TRUE(esperar_ate([&] { return c->_dlg_confirmacao.isNull(); }));
+    ASSERT_TRUE(esperar_ate([&] { return VC::dlg_confirmacao(c).isNull(); }));
     EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty()) << "the code does not stay on the clipboard";
     ASSERT_TRUE(status_e("cripto.status_ok"));
-    EXPECT_TRUE(c->_btn_cripto_janela->isEnabled());
+    EXPECT_TRUE(VC::btn_cripto_janela(c)->isEnabled());
     EXPECT_EQ(job_, 0u);
 }
 
@@ -224,9 +227,9 @@ TEST_F(Cerimonia, PrimeiroPassoDoCodigoTemCancelarEEscape)
 {
     auto* c = abrir({{"instituicao", "inst-e"}});
     ASSERT_TRUE(status_e("cripto.status_precisa_criar"));
-    c->_btn_cripto_gerar->click();
-    ASSERT_TRUE(esperar_ate([&] { return !c->_dlg_confirmacao.isNull(); }));
-    QWidget* dlg = c->_dlg_confirmacao;
+    VC::btn_cripto_gerar(c)->click();
+    ASSERT_TRUE(esperar_ate([&] { return !VC::dlg_confirmacao(c).isNull(); }));
+    QWidget* dlg = VC::dlg_confirmacao(c);
     const QString rc = achar<QLabel>(dlg, "lbl_codigo")->text();
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(dlg, &esc);
@@ -240,7 +243,7 @@ TEST_F(Cerimonia, PrimeiroPassoDoCodigoTemCancelarEEscape)
     cancelar->click();
     ASSERT_TRUE(esperar_ate([&] { return achar<QPushButton>(dlg, "btn_fechar") != nullptr; }));
     achar<QPushButton>(dlg, "btn_fechar")->click();
-    ASSERT_TRUE(esperar_ate([&] { return c->_dlg_confirmacao.isNull(); }));
+    ASSERT_TRUE(esperar_ate([&] { return VC::dlg_confirmacao(c).isNull(); }));
     EXPECT_FALSE(cr::carregar_k1());
     EXPECT_EQ(backend_.contar("/rest/v1/rpc/upsert_blob_k1"), 0u);
 }
@@ -252,7 +255,7 @@ TEST_F(Cerimonia, SemInstituicaoNadaACriarEChaveExistenteRecusadaSemSenha)
 {
     auto* c = abrir(nlohmann::ordered_json::object());
     ASSERT_TRUE(status_e("cripto.status_sem_instituicao"));
-    EXPECT_FALSE(c->_btn_cripto_gerar->isEnabled());
+    EXPECT_FALSE(VC::btn_cripto_gerar(c)->isEnabled());
     delete host_.data();
 
     ASSERT_TRUE(veltramond::instituicao::cripto::criar_k1("inst-f"));
@@ -261,11 +264,11 @@ TEST_F(Cerimonia, SemInstituicaoNadaACriarEChaveExistenteRecusadaSemSenha)
     ASSERT_TRUE(status_e("cripto.status_precisa_codigo"));
     backend_.limpar_pedidos();
     dialogos_.clear();
-    c->_btn_cripto_gerar->click();
+    VC::btn_cripto_gerar(c)->click();
     ASSERT_FALSE(dialogos_.empty());
     EXPECT_NE(dialogos_.back().find(veltramond::base::i18n::t("cripto.gerar_bloqueado")), std::string::npos);
     EXPECT_EQ(backend_.contar("/rest/v1/rpc/get_responsavel"), 0u);
-    EXPECT_TRUE(c->_dlg_confirmacao.isNull());
+    EXPECT_TRUE(VC::dlg_confirmacao(c).isNull());
 }
 
 TEST_F(Cerimonia, FalhaDeRedeNoCommitMantemOCodigoAnteriorAteONovoSubir)
@@ -276,9 +279,9 @@ TEST_F(Cerimonia, FalhaDeRedeNoCommitMantemOCodigoAnteriorAteONovoSubir)
     const auto k1 = cr::carregar_k1();
     auto* c = abrir({{"instituicao", "inst-r"}});
     ASSERT_TRUE(status_e("cripto.status_ok"));
-    c->_btn_cripto_gerar->click();
-    ASSERT_TRUE(esperar_ate([&] { return !c->_dlg_confirmacao.isNull(); }));
-    auto* dlg = c->_dlg_confirmacao.data();
+    VC::btn_cripto_gerar(c)->click();
+    ASSERT_TRUE(esperar_ate([&] { return !VC::dlg_confirmacao(c).isNull(); }));
+    auto* dlg = VC::dlg_confirmacao(c).data();
     const QString rc = achar<QLabel>(dlg, "lbl_codigo")->text();
     achar<QCheckBox>(dlg, "cb_guardei")->setChecked(true);
     achar<QPushButton>(dlg, "btn_guardei")->click();
@@ -318,7 +321,7 @@ TEST_F(Cerimonia, ChaveQueChegaPorOutroCaminhoAparecePeloVigia)
     ASSERT_NE(job_, 0u);
     relogio.avancar(5000);
     EXPECT_NE(job_, 0u) << "no key yet: the watcher re-arms itself";
-    EXPECT_EQ(c->_ciclos_vigia, 1);
+    EXPECT_EQ(VC::ciclos_vigia(c), 1);
     // The key reaches the file from another thread of the program.
     ASSERT_TRUE(cr::salvar_k1(std::string(32, 'V')));
     relogio.avancar(5000);
@@ -336,12 +339,12 @@ TEST_F(Cerimonia, ResumoDaInstituicaoEmDuasLinhasEAvisoQuandoFaltaAlgo)
                                       {"pesquisas_protegidas", 3}};
     });
     auto* c = abrir({{"instituicao", "inst-z"}});
-    ASSERT_TRUE(esperar_ate([&] { return !c->_lbl_zk_institucional->text().isEmpty(); }));
-    const QStringList linhas = c->_lbl_zk_institucional->text().split(QLatin1Char('\n'));
+    ASSERT_TRUE(esperar_ate([&] { return !VC::lbl_zk_institucional(c)->text().isEmpty(); }));
+    const QStringList linhas = VC::lbl_zk_institucional(c)->text().split(QLatin1Char('\n'));
     ASSERT_EQ(linhas.size(), 3);
     EXPECT_TRUE(linhas[0].contains(QStringLiteral("LAB-03")));
     EXPECT_EQ(linhas[2], veltramond::base::i18n::tq("zk.tecnico_acao"));
-    EXPECT_TRUE(c->_lbl_zk_institucional->styleSheet().contains(QStringLiteral("#e0a030"), Qt::CaseInsensitive));
+    EXPECT_TRUE(VC::lbl_zk_institucional(c)->styleSheet().contains(QStringLiteral("#e0a030"), Qt::CaseInsensitive));
 }
 
 TEST_F(Cerimonia, BackendMudoNuncaLevaACriarOutraChave)
@@ -349,12 +352,12 @@ TEST_F(Cerimonia, BackendMudoNuncaLevaACriarOutraChave)
     backend_.falhar("", vt_teste::Falha::erro_http, 503);
     auto* c = abrir({{"instituicao", "inst-b"}});
     ASSERT_TRUE(status_e("cripto.status_sem_resposta"));
-    EXPECT_FALSE(c->_btn_cripto_gerar->isEnabled());
+    EXPECT_FALSE(VC::btn_cripto_gerar(c)->isEnabled());
     // A click that got through before the repaint: the state is read again.
-    c->_cripto_gerar_prosseguir();
+    VC::cripto_gerar_prosseguir(c);
     ASSERT_TRUE(esperar_ate([&] { return !dialogos_.empty(); }));
     EXPECT_NE(dialogos_.back().find(veltramond::base::i18n::t("cripto.gerar_sem_resposta")), std::string::npos);
-    EXPECT_TRUE(c->_dlg_confirmacao.isNull());
+    EXPECT_TRUE(VC::dlg_confirmacao(c).isNull());
     EXPECT_FALSE(cr::carregar_k1());
     EXPECT_EQ(backend_.contar("/rest/v1/rpc/upsert_blob_k1"), 0u);
 }
@@ -369,8 +372,8 @@ TEST_F(Cerimonia, RecusaChegaNaJanelaDepoisQueOCartaoSaiu)
         const char* chave;
     };
     const Caso casos[] = {
-        {"create the key", [](sg::CardSeguranca* c) { c->_cripto_gerar_prosseguir(); }, "cripto.gerar_sem_resposta"},
-        {"open the enrolment window", [](sg::CardSeguranca* c) { c->_cripto_janela_prosseguir(); }, "cripto.janela_erro"},
+        {"create the key", [](sg::CardSeguranca* c) { VC::cripto_gerar_prosseguir(c); }, "cripto.gerar_sem_resposta"},
+        {"open the enrolment window", [](sg::CardSeguranca* c) { VC::cripto_janela_prosseguir(c); }, "cripto.janela_erro"},
     };
     backend_.falhar("", vt_teste::Falha::erro_http, 503);
     for (const Caso& caso : casos) {
@@ -398,8 +401,8 @@ TEST_F(Cerimonia, RestauraNumaPastaNovaPeloCodigoComPausaDepoisDeErros)
 
     auto* c = abrir({{"instituicao", "inst-c"}});
     ASSERT_TRUE(status_e("cripto.status_precisa_codigo"));
-    c->_btn_cripto_inserir->click();
-    QWidget* dlg = c->_dlg_codigo;
+    VC::btn_cripto_inserir(c)->click();
+    QWidget* dlg = VC::dlg_codigo(c);
     ASSERT_TRUE(dlg);
     auto* entry = achar<QLineEdit>(dlg, "entry");
     auto* msg = achar<QLabel>(dlg, "lbl_msg");
@@ -424,7 +427,7 @@ TEST_F(Cerimonia, RestauraNumaPastaNovaPeloCodigoComPausaDepoisDeErros)
     EXPECT_EQ(cr::carregar_k1(), k1);
     // The institution's summary is asked again, so this machine leaves its missing list.
     EXPECT_TRUE(esperar_ate([&] { return backend_.contar("/rest/v1/rpc/status_zk_instituicao") > resumos; }));
-    ASSERT_TRUE(esperar_ate([&] { return c->_dlg_codigo.isNull(); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(esperar_ate([&] { return VC::dlg_codigo(c).isNull(); }, std::chrono::seconds(10)));
     ASSERT_TRUE(status_e("cripto.status_ok"));
 }
 
@@ -464,16 +467,16 @@ TEST_F(Cerimonia, SenhaErradaContaMesmoComOPortaoFechado)
 
     auto* c = abrir({{"instituicao", "inst-p"}});
     bool autorizado = false;
-    c->_cripto_prompt_responsavel([&] { autorizado = true; });
-    QPointer<QWidget> primeiro = c->_dlg_gate.data();
+    VC::cripto_prompt_responsavel(c, [&] { autorizado = true; });
+    QPointer<QWidget> primeiro = VC::dlg_gate(c).data();
     ASSERT_TRUE(primeiro);
     achar<QLineEdit>(primeiro, "entry")->setText(QStringLiteral("errada"));
     achar<QPushButton>(primeiro, "btn_confirmar")->click();
     ASSERT_TRUE(esperar_ate([&] { return verificacoes == 1; }));
 
-    c->_cripto_prompt_responsavel([&] { autorizado = true; });
+    VC::cripto_prompt_responsavel(c, [&] { autorizado = true; });
     ASSERT_TRUE(esperar_ate([&] { return primeiro.isNull(); }));
-    QWidget* segundo = c->_dlg_gate;
+    QWidget* segundo = VC::dlg_gate(c);
     ASSERT_TRUE(segundo);
     achar<QLineEdit>(segundo, "entry")->setText(QStringLiteral("outra"));
     achar<QPushButton>(segundo, "btn_confirmar")->click();
@@ -526,17 +529,17 @@ TEST_F(Cerimonia, PaginaFicaOndeEstavaQuandoUmDialogoDaChaveAbreEFecha)
         EXPECT_EQ(barra->value(), onde) << quando;
     };
 
-    c->_btn_cripto_gerar->click();
-    ASSERT_TRUE(esperar_ate([&] { return !c->_dlg_gate.isNull(); }));
+    VC::btn_cripto_gerar(c)->click();
+    ASSERT_TRUE(esperar_ate([&] { return !VC::dlg_gate(c).isNull(); }));
     ASSERT_TRUE(status_e("cripto.status_precisa_criar"));
     parada("gate open");
-    QWidget* gate = c->_dlg_gate;
+    QWidget* gate = VC::dlg_gate(c);
     achar<QLineEdit>(gate, "entry")->setText(QStringLiteral("certa"));
     achar<QPushButton>(gate, "btn_confirmar")->click();
-    ASSERT_TRUE(esperar_ate([&] { return !c->_dlg_confirmacao.isNull(); }));
+    ASSERT_TRUE(esperar_ate([&] { return !VC::dlg_confirmacao(c).isNull(); }));
     ASSERT_TRUE(status_e("cripto.status_precisa_criar"));
     parada("recovery code open");
-    QPointer<QWidget> dlg = c->_dlg_confirmacao.data();
+    QPointer<QWidget> dlg = VC::dlg_confirmacao(c).data();
     achar<QPushButton>(dlg, "btn_cancelar")->click();
     ASSERT_TRUE(esperar_ate([&] { return achar<QPushButton>(dlg, "btn_fechar") != nullptr; }));
     achar<QPushButton>(dlg, "btn_fechar")->click();
@@ -574,9 +577,9 @@ TEST_F(Cerimonia, EntregaAChaveSoAMaquinaConfirmada)
     ASSERT_TRUE(status_e("cripto.status_ok"));
     // The gate reads the plan from the membership file of this machine.
     maquina_.vinculo_bruto(R"({"instituicao":"inst-d","plano_id":77})");
-    c->_btn_cripto_janela->click();
-    ASSERT_TRUE(esperar_ate([&] { return !c->_dlg_gate.isNull(); }));
-    QWidget* gate = c->_dlg_gate;
+    VC::btn_cripto_janela(c)->click();
+    ASSERT_TRUE(esperar_ate([&] { return !VC::dlg_gate(c).isNull(); }));
+    QWidget* gate = VC::dlg_gate(c);
     auto* senha = achar<QLineEdit>(gate, "entry");
     auto* msg = achar<QLabel>(gate, "lbl_msg");
     for (int i = 0; i < sg::Tentativas::LIVRES; ++i) {
@@ -587,14 +590,14 @@ TEST_F(Cerimonia, EntregaAChaveSoAMaquinaConfirmada)
     }
     senha->setText(QStringLiteral("certa"));
     achar<QPushButton>(gate, "btn_confirmar")->click();
-    EXPECT_FALSE(c->_dlg_gate.isNull()) << "the pause holds even the right password";
+    EXPECT_FALSE(VC::dlg_gate(c).isNull()) << "the pause holds even the right password";
     EXPECT_EQ(backend_.contar("/rest/v1/rpc/abrir_janela_k1"), 0u);
     agora_ += sg::Tentativas::BASE_MS;
     senha->setText(QStringLiteral("certa"));
     achar<QPushButton>(gate, "btn_confirmar")->click();
 
-    ASSERT_TRUE(esperar_ate([&] { return !c->_dlg_janela.isNull(); }));
-    QWidget* lista = c->_dlg_janela;
+    ASSERT_TRUE(esperar_ate([&] { return !VC::dlg_janela(c).isNull(); }));
+    QWidget* lista = VC::dlg_janela(c);
     // Open for four hours from the backend's clock, shown in local time.
     const QString aberta = veltramond::base::i18n::tq("cripto.janela_aberta", {{"ate", sg::_hora_local_janela("2026-12-18T13:30:00Z")}});
     bool mostra_fim = false;

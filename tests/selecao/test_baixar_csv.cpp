@@ -17,9 +17,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "../app/app_de_teste.h"
+#include "../app/apoio_app.h"
 #include "base/_base.h"
-#include "telas/janela/arranque_servicos.h"
 #include "base/config_store.h"
 #include "dados/email_csv.h"
 #include "dados/gerenciador.h"
@@ -35,7 +34,7 @@
 #include "base/i18n.h"
 #include "telas/selecao/tela_selecao.h"
 #include "telas/comum/utils.h"
-#include "telas/janela/veltramond_app.h"
+#include "com_janela_falsa.h"
 #include "suporte/downloads_de_sujeito.h"
 
 namespace fs = std::filesystem;
@@ -159,7 +158,7 @@ TEST(SelecaoDownload, ListarEBaixarFiltraNomesEFicaNaPasta) {
 
 namespace {
 
-class TelaDownload : public vt_teste::DownloadsDeSujeito<vt_app_teste::ComJanela<>> {
+class TelaDownload : public vt_teste::DownloadsDeSujeito<vt_selecao_teste::ComJanelaFalsa> {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(DownloadsDeSujeito::SetUp());
@@ -210,10 +209,10 @@ protected:
         tela_->show();
         // The other items ask the storage whether they have files: let those
         // requests end before a test counts its own.
-        const std::size_t checagens = tela_->_botoes_itens.size() - 1;
+        const std::size_t checagens = tela_->itens().size() - 1;
         EXPECT_TRUE(vt_app_teste::esperar_ate([&] { return listagens() >= base_listagens_ + checagens; }, std::chrono::seconds(10)));
         base_listagens_ = listagens();
-        for (auto& [exp, card] : tela_->_botoes_itens)
+        for (auto& [exp, card] : tela_->itens())
             if (exp["nome"] == "Alfa" && card) return card->findChild<QLabel*>(QStringLiteral("lbl_dl"));
         return nullptr;
     }

@@ -10,8 +10,7 @@
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
-#include "../app/app_de_teste.h"
-#include "telas/janela/arranque_servicos.h"
+#include "../app/apoio_app.h"
 #include "base/config_store.h"
 #include "dados/gerenciador.h"
 #include "suporte/ambiente_temporario.h"
@@ -19,7 +18,8 @@
 #include "base/i18n.h"
 #include "telas/selecao/tela_selecao.h"
 #include "telas/comum/widgets_scroll.h"
-#include "telas/janela/veltramond_app.h"
+#include "com_janela_falsa.h"
+#include "vista_selecao.h"
 
 namespace te = veltramond::telas::selecao;
 namespace sel = veltramond::telas::selecao;
@@ -120,13 +120,15 @@ TEST(SelecaoTela, LinhaDoHistorico) {
 
 namespace {
 
-class TelaSel : public vt_app_teste::ComJanela<> {
+class TelaSel : public vt_selecao_teste::ComJanelaFalsa {
 protected:
     static void SetUpTestSuite() {
-        app = vt_app_teste::abrir_app_de_teste({{"pasta_csv", "/tmp"}});
-        ASSERT_TRUE(app);
+        veltramond::base::config_store::atualizar({{"pasta_csv", "/tmp"}});
+        ComJanelaFalsa::SetUpTestSuite();
     }
 };
+
+using Vista = te::TelaSelecaoTeste;
 
 }  // namespace
 
@@ -136,38 +138,40 @@ TEST_F(TelaSel, VoltarEscapeEIniciarSemEscolha) {
     enum class Acao { voltar, escape, iniciar };
     const struct {
         Acao acao;
-        const char* destino;
-    } casos[] = {{Acao::voltar, "identificacao"}, {Acao::escape, "identificacao"}, {Acao::iniciar, "selecao"}};
+        const char* destino;  // null: stays on the selection
+    } casos[] = {{Acao::voltar, "identificacao"}, {Acao::escape, "identificacao"}, {Acao::iniciar, nullptr}};
     for (const auto& c : casos) {
         SCOPED_TRACE(static_cast<int>(c.acao));
         app->sessao()["perfil"] = "aluno";
         app->sessao()["experimento"] = nullptr;
         app->sessao().erase("pre_teste");
         app->sessao().erase("pre_teste_origem");
-        app->navegar("selecao");
-        auto* tela = qobject_cast<te::TelaSelecao*>(app->_frame_atual.data());
-        ASSERT_NE(tela, nullptr);
+        app->navegacoes.clear();
+        auto* tela = new te::TelaSelecao(app, J::object());
         switch (c.acao) {
             case Acao::voltar:
                 tela->btn_voltar->click();
                 break;
-            case Acao::escape: {
-                auto* atalho = app->findChild<QShortcut*>();
-                ASSERT_NE(atalho, nullptr);
-                emit atalho->activated();
+            case Acao::escape:
+                ASSERT_TRUE(app->escape);
+                EXPECT_EQ(app->pressionar_escape(), veltramond::telas::comum::sobrepostos::Quem::tela);
                 break;
-            }
             case Acao::iniciar:
                 EXPECT_FALSE(tela->btn_iniciar->isEnabled());
-                tela->_iniciar();  // the command itself, not only the disabled button
+                Vista::iniciar(tela);  // the command itself, not only the disabled button
                 break;
         }
-        EXPECT_EQ(app->_tela_atual, c.destino);
+        if (c.destino) {
+            ASSERT_EQ(app->navegacoes.size(), 1u);
+            EXPECT_EQ(app->navegacoes.back().first, c.destino);
+        } else {
+            EXPECT_TRUE(app->navegacoes.empty());
+        }
         EXPECT_TRUE(app->sessao()["experimento"].is_null());
         EXPECT_FALSE(app->sessao().contains("pre_teste"));
         EXPECT_FALSE(app->sessao().contains("pre_teste_origem"));
+        delete tela;
     }
-    app->navegar("perfil");
 }
 
 // With no experiment a participant may run (every one switched off), the
@@ -198,7 +202,7 @@ TEST_F(TelaSel, SemExperimentoDisponivelSoOAvisoDeVazio) {
         return std::vector<nlohmann::json>{};
     };
     auto* tela = new te::TelaSelecao(app, J::object());
-    EXPECT_TRUE(tela->_botoes_itens.empty());
+    EXPECT_TRUE(tela->itens().empty());
     EXPECT_TRUE(tela->findChildren<veltramond::telas::comum::utils::CTkScrollRapido*>().isEmpty()) << "a list was built";
     EXPECT_NE(tela->lbl_vazio, nullptr);
     if (tela->lbl_vazio) {
@@ -209,8 +213,8 @@ TEST_F(TelaSel, SemExperimentoDisponivelSoOAvisoDeVazio) {
     g::set_disponivel("aula", "desligado", true);
     tela = new te::TelaSelecao(app, J::object());
     EXPECT_EQ(tela->lbl_vazio, nullptr);
-    ASSERT_EQ(tela->_botoes_itens.size(), 1u);
-    EXPECT_EQ(tela->_botoes_itens[0].first["id"], "desligado");
+    ASSERT_EQ(tela->itens().size(), 1u);
+    EXPECT_EQ(tela->itens()[0].first["id"], "desligado");
     EXPECT_EQ(tela->findChildren<veltramond::telas::comum::utils::CTkScrollRapido*>().size(), 1);
     delete tela;
 }
@@ -234,9 +238,9 @@ TEST_F(TelaSel, ItensChipsSelecaoECaptura) {
     tela->resize(1920, 1080);
     tela->show();
     EXPECT_EQ(app->sessao()["ambiente"], "aula");
-    ASSERT_GE(tela->_botoes_itens.size(), 2u);  // the store also holds the bundled examples
-    EXPECT_EQ(tela->_botoes_itens.back().first["nome"], "Beta");  // the only one already run comes last
-    QFrame* beta = tela->_botoes_itens.back().second;
+    ASSERT_GE(tela->itens().size(), 2u);  // the store may hold earlier tests' experiments too
+    EXPECT_EQ(tela->itens().back().first["nome"], "Beta");  // the only one already run comes last
+    QFrame* beta = tela->itens().back().second;
     EXPECT_EQ(beta->findChildren<QLabel*>(QStringLiteral("chip")).size(), 3);
     EXPECT_FALSE(tela->btn_iniciar->isEnabled());
     auto* mais = beta->findChild<QLabel*>(QStringLiteral("_lbl_mais"));
@@ -244,22 +248,22 @@ TEST_F(TelaSel, ItensChipsSelecaoECaptura) {
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(mais, &press);
     EXPECT_EQ(beta->findChildren<QLabel*>(QStringLiteral("chip")).size(), 5);
-    EXPECT_FALSE(tela->_experimento_selecionado.has_value());  // the toggle does not select
+    EXPECT_FALSE(tela->escolhido().has_value());  // the toggle does not select
     QCoreApplication::sendEvent(beta->findChild<QLabel*>(QStringLiteral("lbl_nome")), &press);
-    ASSERT_TRUE(tela->_experimento_selecionado.has_value());
-    EXPECT_EQ((*tela->_experimento_selecionado)["nome"], "Beta");
+    ASSERT_TRUE(tela->escolhido().has_value());
+    EXPECT_EQ((*tela->escolhido())["nome"], "Beta");
     EXPECT_TRUE(tela->btn_iniciar->isEnabled());
     EXPECT_EQ(beta->property("fundo").toString(), QStringLiteral("#1A3A5C"));
     vt_app_teste::esvaziar_fila();
     tela->grab().save(qEnvironmentVariable("VT_CAPTURAS", QStringLiteral("/tmp")) + QStringLiteral("/selecao.png"));
     // Hover: the pointer exactly on the bottom-right edge counts as inside; the selected card gets its own colour.
-    QFrame* primeiro = tela->_botoes_itens.front().second;
+    QFrame* primeiro = tela->itens().front().second;
     QPoint alvo = primeiro->mapToGlobal(QPoint(primeiro->width(), primeiro->height()));
     tela->posicao_ponteiro = [&alvo] { return alvo; };
-    tela->_poll_hover();
+    Vista::conferir_ponteiro(tela);
     EXPECT_EQ(primeiro->property("borda").toString(), QStringLiteral("gray40"));
     alvo = beta->mapToGlobal(QPoint(5, 5));
-    tela->_poll_hover();
+    Vista::conferir_ponteiro(tela);
     EXPECT_EQ(primeiro->property("borda").toString(), QStringLiteral("gray22"));
     EXPECT_EQ(beta->property("borda").toString(), QStringLiteral("#3D7DD4"));
     delete tela;

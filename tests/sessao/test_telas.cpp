@@ -29,6 +29,7 @@
 #include "base/i18n.h"
 #include "telas/comum/estilo.h"
 #include "telas/execucao/tela_execucao.h"
+#include "sessao/vista_tela_execucao.h"
 #include "telas/execucao/tela_instrucoes.h"
 #include "telas/comum/utils.h"
 #include "suporte/app_telas_falso.h"
@@ -109,6 +110,7 @@ struct Fixture : ::testing::Test {
     std::shared_ptr<AppFalso> app = std::make_shared<AppFalso>();
     TempoSimulado* tempo = nullptr;
     TelaExecucao* tela = nullptr;
+    std::shared_ptr<veltramond::telas::encerramento::FimDeSessao> fluxo;
     std::vector<std::string> figs;
 
     void SetUp() override {
@@ -116,7 +118,9 @@ struct Fixture : ::testing::Test {
         veltramond::sessao::ajudante_figuras::definir_programa(VT_FIGURAS);
         veltramond::base::i18n::carregar("pt");
         // The ending's pre-test question answered "no" without a dialog.
-        veltramond::telas::encerramento::costuras().resposta_pre_teste = []() { return std::optional<bool>(false); };
+        veltramond::telas::encerramento::Costuras c;
+        c.resposta_pre_teste = []() { return std::optional<bool>(false); };
+        fluxo = std::make_shared<veltramond::telas::encerramento::FimDeSessao>(*app, std::move(c));
         figs = criar_figuras({{"gato.jpg", QColor(0x2B, 0x5E, 0xA7)}, {"casa.jpg", QColor(0x7C, 0x2D, 0x2F)},
                               {"sol.jpg", QColor(0xB5, 0x89, 0x4A)}, {"arvore.jpg", QColor(0x1B, 0x5E, 0x20)}});
     }
@@ -129,7 +133,7 @@ struct Fixture : ::testing::Test {
         app->sessao_ = std::move(sessao);
         auto t = std::make_unique<TempoSimulado>();
         tempo = t.get();
-        tela = new TelaExecucao(app, std::move(t));
+        tela = new TelaExecucao(*app, std::move(t), nullptr, fluxo);
         tela->setGeometry(0, 0, largura, altura);
         app->show();
         tela->show();
@@ -156,36 +160,36 @@ TEST_F(Fixture, SessaoCompletaEmPreTeste) {
     abrir(true);
     auto& m = tela->motor();
     EXPECT_EQ(tela->tamanhos().painel_w, 260);
-    EXPECT_FALSE(tela->_mon.empty());
+    EXPECT_FALSE(vista(tela).mon().empty());
     capturar(app.get(), "01_antes_da_primeira_fase.png");
     avancar(0.3);
     ASSERT_TRUE(m._grade_vis);
-    ASSERT_EQ(tela->_cards_fase.size(), 3u);
-    EXPECT_EQ(tela->_cards_fase[0].lbl_ind->text(), QStringLiteral("\u25B6 "));
+    ASSERT_EQ(vista(tela).cards_fase().size(), 3u);
+    EXPECT_EQ(vista(tela).cards_fase()[0].lbl_ind->text(), QStringLiteral("\u25B6 "));
     int habilitados = 0;
-    for (auto* b : tela->_btns) habilitados += b->isEnabled() ? 1 : 0;
+    for (auto* b : vista(tela).btns()) habilitados += b->isEnabled() ? 1 : 0;
     EXPECT_EQ(habilitados, 4);
     avancar(1.5);
     // A click on the grid while it shows is no empty-screen click; on the target it is a point.
-    clicar_em(tela->_btns[static_cast<std::size_t>(celula_alvo())]);
+    clicar_em(vista(tela).btns()[static_cast<std::size_t>(celula_alvo())]);
     EXPECT_EQ(m.pontos, 1);
     EXPECT_EQ(m.cliques_vazia, 0);
     EXPECT_EQ(tela->lbl_pontos->text(), QStringLiteral("Pontos: 1"));
     EXPECT_EQ(app->sessao_["pontos"], 1);
     avancar(0.06);
     capturar(app.get(), "02_ponto_mais1_espiral.png");
-    ASSERT_EQ(tela->_mais1_pool.size(), 1u);
-    EXPECT_TRUE(tela->_mais1_pool[0].ativo);
-    EXPECT_EQ(tela->_rc_cor_cel[3], "#F8F4EC");
+    ASSERT_EQ(vista(tela).mais1_pool().size(), 1u);
+    EXPECT_TRUE(vista(tela).mais1_pool()[0].ativo);
+    EXPECT_EQ(vista(tela).rc_cor_cel()[3], "#F8F4EC");
     avancar(0.5);
-    EXPECT_FALSE(tela->_mais1_pool[0].ativo);
+    EXPECT_FALSE(vista(tela).mais1_pool()[0].ativo);
     tela->atualizar_monitor();
-    EXPECT_EQ(tela->_mon["fase"]->text(), QStringLiteral("1 de 3"));
-    EXPECT_EQ(tela->_mon["reforcos"]->text(), QStringLiteral("1 / 3"));
-    EXPECT_EQ(tela->_mon["criterio"]->text(), QStringLiteral("3 ref"));
+    EXPECT_EQ(vista(tela).mon()["fase"]->text(), QStringLiteral("1 de 3"));
+    EXPECT_EQ(vista(tela).mon()["reforcos"]->text(), QStringLiteral("1 / 3"));
+    EXPECT_EQ(vista(tela).mon()["criterio"]->text(), QStringLiteral("3 ref"));
     // The grid state on the monitor is written in green, and in red while the grid is hidden.
     const auto tinta_do_estado = [&]() {
-        const QImage img = tela->_mon["estado_grade"]->grab().toImage();
+        const QImage img = vista(tela).mon()["estado_grade"]->grab().toImage();
         std::set<std::string> cores;
         for (int y = 0; y < img.height(); ++y)
             for (int x = 0; x < img.width(); ++x) {
@@ -198,12 +202,12 @@ TEST_F(Fixture, SessaoCompletaEmPreTeste) {
     EXPECT_EQ(tinta_do_estado(), std::set<std::string>{QColor(css("green")).name().toStdString()});
     avancar(3.2);  // empty screen
     ASSERT_FALSE(m._grade_vis);
-    EXPECT_EQ(tela->_mon["estado_grade"]->text(), QStringLiteral("GRADE OCULTA"));
+    EXPECT_EQ(vista(tela).mon()["estado_grade"]->text(), QStringLiteral("GRADE OCULTA"));
     EXPECT_EQ(tinta_do_estado(), std::set<std::string>{QColor(css("red")).name().toStdString()});
     // One press each, counted once however many parents it travels through:
     // on a cell of the hidden grid (taken by the button) and on the bare
     // background (ignored all the way up to the window).
-    ASSERT_EQ(app->childAt(900, 500), tela->_btns[4]);
+    ASSERT_EQ(app->childAt(900, 500), vista(tela).btns()[4]);
     clicar_em(tela, {900, 500});
     ASSERT_EQ(app->childAt(700, 1000), tela);
     clicar_em(tela, {700, 1000});
@@ -212,35 +216,35 @@ TEST_F(Fixture, SessaoCompletaEmPreTeste) {
     EXPECT_EQ(m.cliques_vazia, 2);
     capturar(app.get(), "03_tela_vazia.png");
     avancar(2.0);
-    for (int i = 0; i < 2; ++i) tela->_btns[static_cast<std::size_t>(celula_alvo())]->click();
+    for (int i = 0; i < 2; ++i) vista(tela).btns()[static_cast<std::size_t>(celula_alvo())]->click();
     EXPECT_EQ(m.pontos, 3);
     avancar(0.5);
-    ASSERT_NE(tela->_overlay, nullptr);
-    ASSERT_NE(tela->_caixa_resposta, nullptr);
-    EXPECT_FALSE(tela->_btn_continuar->isEnabled());
-    clicar_em(tela->_caixa_resposta->viewport());  // the answer box is not the empty screen
+    ASSERT_NE(vista(tela).overlay(), nullptr);
+    ASSERT_NE(vista(tela).caixa_resposta(), nullptr);
+    EXPECT_FALSE(vista(tela).btn_continuar()->isEnabled());
+    clicar_em(vista(tela).caixa_resposta()->viewport());  // the answer box is not the empty screen
     EXPECT_EQ(m.cliques_vazia, 2);
-    tela->_caixa_resposta->setPlainText(QString(700, QLatin1Char('a')));
-    EXPECT_EQ(tela->_caixa_resposta->toPlainText().size(), 650);
-    tela->_caixa_resposta->setPlainText(QStringLiteral("Cliquei no gato."));
-    EXPECT_TRUE(tela->_btn_continuar->isEnabled());
+    vista(tela).caixa_resposta()->setPlainText(QString(700, QLatin1Char('a')));
+    EXPECT_EQ(vista(tela).caixa_resposta()->toPlainText().size(), 650);
+    vista(tela).caixa_resposta()->setPlainText(QStringLiteral("Cliquei no gato."));
+    EXPECT_TRUE(vista(tela).btn_continuar()->isEnabled());
     capturar(app.get(), "04_entre_fases.png");
-    tela->_btn_continuar->click();
+    vista(tela).btn_continuar()->click();
     ASSERT_EQ(m.linhas_p3.size(), 1u);
     EXPECT_EQ(m.linhas_p3[0][2], "Cliquei no gato.");
     avancar(0.25);
     EXPECT_EQ(m._fase_idx, 1);
-    EXPECT_EQ(tela->_cards_fase[0].lbl_ind->text(), QStringLiteral("\u2713 "));
+    EXPECT_EQ(vista(tela).cards_fase()[0].lbl_ind->text(), QStringLiteral("\u2713 "));
     avancar(1.0);
     tela->atualizar_monitor();
     capturar(app.get(), "05_fase2_monitor.png");
-    for (int i = 0; i < 4; ++i) tela->_btns[static_cast<std::size_t>(celula_alvo())]->click();
+    for (int i = 0; i < 4; ++i) vista(tela).btns()[static_cast<std::size_t>(celula_alvo())]->click();
     EXPECT_EQ(m.pontos, 5);
     avancar(0.7);
     ASSERT_EQ(m._fase_idx, 2);
     avancar(1.0);
     tela->atualizar_monitor();
-    EXPECT_FALSE(tela->_mon["alvo_nome"]->isVisibleTo(tela));
+    EXPECT_FALSE(vista(tela).mon()["alvo_nome"]->isVisibleTo(tela));
     capturar(app.get(), "06_fase3_ext.png");
     avancar(61.0);  // EXT ends after a minute without responses
     EXPECT_TRUE(m._encerrado);
@@ -272,10 +276,10 @@ TEST_F(Fixture, FigurasDaSessaoSemALibvipsNoProcesso) {
     avancar(0.3);
     ASSERT_TRUE(tela->motor()._grade_vis);
     int com_figura = 0;
-    for (QPushButton* b : tela->_btns) com_figura += b->icon().isNull() ? 0 : 1;
+    for (QPushButton* b : vista(tela).btns()) com_figura += b->icon().isNull() ? 0 : 1;
     EXPECT_EQ(com_figura, 4);
-    ASSERT_NE(tela->_lbl_mini, nullptr);
-    EXPECT_FALSE(tela->_lbl_mini->pixmap().isNull());
+    ASSERT_NE(vista(tela).lbl_mini(), nullptr);
+    EXPECT_FALSE(vista(tela).lbl_mini()->pixmap().isNull());
     // The size read when the screen opened: 245 x 165 pictures.
     EXPECT_DOUBLE_EQ(tela->tamanhos().ratio, 245.0 / 165.0);
     delete tela;
@@ -306,7 +310,7 @@ TEST_F(Fixture, FiguraGrandeDemaisNaoSeguraATelaEFicaDeFora) {
     EXPECT_EQ(nomes.size(), 4u);
     EXPECT_EQ(std::find(nomes.begin(), nomes.end(), "enorme.png"), nomes.end());
     int com_figura = 0;
-    for (QPushButton* b : tela->_btns) com_figura += b->icon().isNull() ? 0 : 1;
+    for (QPushButton* b : vista(tela).btns()) com_figura += b->icon().isNull() ? 0 : 1;
     EXPECT_EQ(com_figura, 4);
     delete tela;
     QApplication::processEvents();
@@ -377,7 +381,7 @@ TEST_F(Fixture, AjudantePresoNaoSeguraATelaEAvisaAntesDaPrimeiraGrade) {
         EXPECT_FALSE(comecada_no_aviso) << "told after the session had started";
         EXPECT_TRUE(avisos[0].contains(QString::number(c.largadas))) << avisos[0].toStdString();
         int com_figura = 0;
-        for (QPushButton* b : tela->_btns) com_figura += b->icon().isNull() ? 0 : 1;
+        for (QPushButton* b : vista(tela).btns()) com_figura += b->icon().isNull() ? 0 : 1;
         EXPECT_EQ(com_figura, c.com_figura);
 
         // The later phases take the same pictures without asking the helper again.
@@ -422,7 +426,7 @@ TEST_F(Fixture, DISABLED_CapturasDasFigurasPresas) {
                             {"pre_teste", false}};
         auto t = std::make_unique<TempoSimulado>();
         tempo = t.get();
-        tela = new TelaExecucao(app, std::move(t));
+        tela = new TelaExecucao(*app, std::move(t), nullptr, fluxo);
         tela->setGeometry(0, 0, 1366, 768);
         app->resize(1366, 768);
         app->show();
@@ -450,9 +454,9 @@ TEST_F(Fixture, DISABLED_CapturasDasFigurasPresas) {
 
 TEST_F(Fixture, SessaoComumSemPaineis) {
     abrir(false);
-    EXPECT_TRUE(tela->_mon.empty());
-    EXPECT_EQ(tela->_painel_esq, nullptr);
-    EXPECT_EQ(tela->_vol_frame, nullptr);  // no sounds
+    EXPECT_TRUE(vista(tela).mon().empty());
+    EXPECT_EQ(vista(tela).painel_esq(), nullptr);
+    EXPECT_EQ(vista(tela).vol_frame(), nullptr);  // no sounds
     avancar(0.3);
     avancar(1.0);
     capturar(app.get(), "07_sessao_participante.png");
@@ -470,7 +474,7 @@ TEST_F(Fixture, CoresDasCelulasAoLongoDoCiclo) {
     const QColor com_figura(css("gray20")), vazia(css("gray15")), verde(css("green"));
     // The colour in the cell's padding, above its picture.
     auto cor = [&](int i) {
-        auto* b = tela->_btns[static_cast<std::size_t>(i)];
+        auto* b = vista(tela).btns()[static_cast<std::size_t>(i)];
         return b->grab().toImage().pixelColor(b->width() / 2, 2);
     };
     auto conferir = [&](const char* quando, int verde_em) {
@@ -483,10 +487,10 @@ TEST_F(Fixture, CoresDasCelulasAoLongoDoCiclo) {
     avancar(0.3);
     ASSERT_TRUE(m._grade_vis);
     conferir("grid shown", -1);
-    const QString folha = tela->_btns[0]->styleSheet();
+    const QString folha = vista(tela).btns()[0]->styleSheet();
     const int alvo = celula_alvo();
     ASSERT_GE(alvo, 0);
-    tela->_btns[static_cast<std::size_t>(alvo)]->click();
+    vista(tela).btns()[static_cast<std::size_t>(alvo)]->click();
     ASSERT_EQ(m.pontos, 1);
     QApplication::processEvents();
     conferir("flash of a point", alvo);
@@ -495,11 +499,11 @@ TEST_F(Fixture, CoresDasCelulasAoLongoDoCiclo) {
     avancar(5.0);
     ASSERT_FALSE(m._grade_vis);
     conferir("grid hidden", -1);
-    EXPECT_EQ(tela->_btns[0]->styleSheet(), folha);
+    EXPECT_EQ(vista(tela).btns()[0]->styleSheet(), folha);
     avancar(2.0);
     ASSERT_TRUE(m._grade_vis);
     conferir("grid shown again", -1);
-    EXPECT_EQ(tela->_btns[0]->styleSheet(), folha);
+    EXPECT_EQ(vista(tela).btns()[0]->styleSheet(), folha);
     delete tela;
 }
 
@@ -526,7 +530,7 @@ TEST_F(Fixture, ClaraoDoPontoSoNaExibicaoEmQueFoiGanho) {
         if (c.ocultar) tela->ocultar_celulas();
         if (c.exibir) tela->exibir_celulas(m._posicoes, {});
         QApplication::processEvents();
-        auto* b = tela->_btns[static_cast<std::size_t>(alvo)];
+        auto* b = vista(tela).btns()[static_cast<std::size_t>(alvo)];
         EXPECT_EQ(b->grab().toImage().pixelColor(b->width() / 2, 2) == verde, c.verde_esperado);
         if (c.ocultar && !c.exibir) {
             tela->exibir_celulas(m._posicoes, {});
@@ -552,7 +556,7 @@ TEST_F(Fixture, PressaoEmCelulaVaziaDuranteAExibicao) {
     for (std::size_t i = 0; i < m._posicoes.size(); ++i)
         if (!m._posicoes[i]) vazia = static_cast<int>(i);
     ASSERT_GE(vazia, 0);
-    QPushButton* b = tela->_btns[static_cast<std::size_t>(vazia)];
+    QPushButton* b = vista(tela).btns()[static_cast<std::size_t>(vazia)];
     ASSERT_FALSE(b->isEnabled());
     ASSERT_EQ(app->childAt(b->mapTo(app.get(), b->rect().center())), b);
     clicar_em(b);
@@ -589,7 +593,7 @@ TEST(TelaInstrucoesTeste, TextoCortadoEVoltar) {
     const Json exp = {{"nome", "Exemplo"}, {"instrucoes", "  Nesta tarefa, clique nas figuras que aparecerem.\n"
                                                           "Você pode ganhar pontos.\n\nQuando estiver pronto, clique em Continuar.  "}};
     app->sessao_ = Json{{"experimento", exp}, {"pre_teste", true}, {"pre_teste_origem", "editor"}};
-    auto* tela = new TelaInstrucoes(app);
+    auto* tela = new TelaInstrucoes(app.get());
     tela->setGeometry(0, 0, 1920, 1080);
     app->show();
     tela->show();
@@ -599,18 +603,18 @@ TEST(TelaInstrucoesTeste, TextoCortadoEVoltar) {
     ASSERT_EQ(app->navegacoes.size(), 1u);
     EXPECT_EQ(app->navegacoes[0].first, "editor");
     EXPECT_EQ(app->navegacoes[0].second["experimento"]["nome"], "Exemplo");
-    tela->_continuar();
+    tela->btn_continuar->click();
     EXPECT_EQ(app->sessao_["pre_teste_origem"], "editor");
     app->sessao_["pre_teste"] = false;
-    tela->_continuar();
+    tela->btn_continuar->click();
     EXPECT_EQ(app->sessao_["pre_teste_origem"], "selecao");
-    tela->_voltar();
+    tela->btn_voltar->click();
     EXPECT_EQ(app->navegacoes.back().first, "selecao");
     delete tela;
 
     app->navegacoes.clear();
     app->sessao_ = Json{{"experimento", {{"nome", "x"}, {"instrucoes", "  \n  "}}}};
-    auto* direto = new TelaInstrucoes(app);
+    auto* direto = new TelaInstrucoes(app.get());
     QApplication::processEvents();
     ASSERT_EQ(app->navegacoes.size(), 1u);
     EXPECT_EQ(app->navegacoes[0].first, "execucao");
@@ -633,7 +637,7 @@ TEST(TelaInstrucoesTeste, TextoInteiroNaLarguraDeQuebra) {
         app->sh_ = tam.height();
         app->resize(tam);
         app->sessao_ = Json{{"experimento", {{"nome", "Exemplo"}, {"instrucoes", texto}}}};
-        auto* tela = new TelaInstrucoes(app);
+        auto* tela = new TelaInstrucoes(app.get());
         tela->setGeometry(QRect(QPoint(0, 0), tam));
         app->show();
         tela->show();
@@ -669,18 +673,18 @@ TEST_F(Fixture, VolumeDoAlunoEFimQueDestroiATela) {
     exp["fases"][0]["reforco_condicionado"]["som"] = true;
     exp["fases"][0]["reforco_condicionado"]["sons"] = {1, 4};
     abrir_com(Json{{"perfil", "aluno"}, {"experimento", exp}});
-    ASSERT_NE(tela->_vol_frame, nullptr);
+    ASSERT_NE(vista(tela).vol_frame(), nullptr);
     EXPECT_EQ(tela->motor()._volume(), 50);
-    EXPECT_TRUE(tela->_btn_vol_menos->isEnabled());
-    EXPECT_TRUE(tela->_btn_vol_mais->isEnabled());
+    EXPECT_TRUE(vista(tela).btn_vol_menos()->isEnabled());
+    EXPECT_TRUE(vista(tela).btn_vol_mais()->isEnabled());
     capturar(app.get(), "09_volume.png");
-    clicar_em(tela->_btn_vol_mais);  // a click on the control is no empty-screen click
-    tela->_btn_vol_mais->click();
+    clicar_em(vista(tela).btn_vol_mais());  // a click on the control is no empty-screen click
+    vista(tela).btn_vol_mais()->click();
     EXPECT_EQ(tela->motor()._volume(), 100);
-    EXPECT_FALSE(tela->_btn_vol_mais->isEnabled());
-    for (int i = 0; i < 4; ++i) tela->_btn_vol_menos->click();
+    EXPECT_FALSE(vista(tela).btn_vol_mais()->isEnabled());
+    for (int i = 0; i < 4; ++i) vista(tela).btn_vol_menos()->click();
     EXPECT_EQ(tela->motor()._volume(), 25);
-    EXPECT_FALSE(tela->_btn_vol_menos->isEnabled());
+    EXPECT_FALSE(vista(tela).btn_vol_menos()->isEnabled());
     EXPECT_EQ(tela->motor().cliques_vazia, 0);
     // The shell destroys the screen when the ending navigates: from inside the engine's own callback chain.
     QPointer<TelaExecucao> vivo(tela);
@@ -706,7 +710,7 @@ TEST_F(Fixture, FigurasSaemComATela) {
     ASSERT_TRUE(tela->motor()._grade_vis);
     (void)app->grab();  // every cell drawn with its picture
     std::vector<QPixmap> copias;
-    for (QPushButton* b : tela->_btns)
+    for (QPushButton* b : vista(tela).btns())
         if (!b->icon().isNull()) copias.push_back(b->icon().pixmap(b->iconSize()));
     ASSERT_FALSE(copias.empty());
     delete tela;
@@ -737,10 +741,10 @@ TEST_F(Fixture, GradeCabeNaJanelaQueTem) {
         app->sh_ = c.sh;
         app->resize(c.w, c.h);
         abrir_com(Json{{"perfil", "aluno"}, {"experimento", exp}, {"pre_teste", c.pre_teste}}, c.w, c.h);
-        ASSERT_NE(tela->_vol_frame, nullptr);
+        ASSERT_NE(vista(tela).vol_frame(), nullptr);
         std::vector<QRect> celulas;
-        for (QPushButton* b : tela->_btns) celulas.emplace_back(b->mapTo(tela, QPoint(0, 0)), b->size());
-        const QRect vol = tela->_vol_frame->geometry();
+        for (QPushButton* b : vista(tela).btns()) celulas.emplace_back(b->mapTo(tela, QPoint(0, 0)), b->size());
+        const QRect vol = vista(tela).vol_frame()->geometry();
         const QRect pontos(tela->lbl_pontos->mapTo(tela, QPoint(0, 0)), tela->lbl_pontos->size());
         for (std::size_t i = 0; i < celulas.size(); ++i) {
             EXPECT_TRUE(tela->rect().contains(celulas[i])) << "cell " << i << " leaves the window";
@@ -751,7 +755,7 @@ TEST_F(Fixture, GradeCabeNaJanelaQueTem) {
         }
         const auto& tam = tela->tamanhos();
         if (c.w == c.sw && c.h == c.sh) {
-            EXPECT_EQ(tela->_btns[0]->size(), QSize(tam.fig_w + 2 * tam.cell_pad, tam.fig_h + 2 * tam.cell_pad))
+            EXPECT_EQ(vista(tela).btns()[0]->size(), QSize(tam.fig_w + 2 * tam.cell_pad, tam.fig_h + 2 * tam.cell_pad))
                 << "the full screen lost the screen's sizes";
         }
         capturar(app.get(), ("grade_" + std::to_string(c.w) + "x" + std::to_string(c.h) + (c.pre_teste ? "_pre" : "") +
@@ -772,7 +776,7 @@ TEST(TelaInstrucoesTeste, PressionarLogoAposAparecerNaoContinua) {
     veltramond::telas::comum::utils::RelogioManual relogio;
     auto app = std::make_shared<AppFalso>();
     app->sessao_ = Json{{"experimento", {{"nome", "Exemplo"}, {"instrucoes", "Clique nas figuras."}}}, {"pre_teste", false}};
-    auto* tela = new TelaInstrucoes(app);
+    auto* tela = new TelaInstrucoes(app.get());
     tela->setGeometry(0, 0, 1920, 1080);
     app->show();
     tela->show();
@@ -823,22 +827,22 @@ TEST_F(Fixture, CliqueDuploQueEncerraAFaseNaoPulaOTextoEntreFases) {
         ASSERT_TRUE(m._grade_vis);
         if (c.pelo_clique) {
             ASSERT_GE(celula_alvo(), 0);
-            clicar_em(tela->_btns[static_cast<std::size_t>(celula_alvo())]);
+            clicar_em(vista(tela).btns()[static_cast<std::size_t>(celula_alvo())]);
         }
-        for (int i = 0; i < 1500 && !tela->_overlay; ++i) avancar(0.05);
-        ASSERT_TRUE(tela->_overlay) << "no text between phases";
-        ASSERT_TRUE(tela->_btn_continuar);
+        for (int i = 0; i < 1500 && !vista(tela).overlay(); ++i) avancar(0.05);
+        ASSERT_TRUE(vista(tela).overlay()) << "no text between phases";
+        ASSERT_TRUE(vista(tela).btn_continuar());
         // The rest of the double click, on Continue where it now stands.
         QTest::mouseDClick(tela->window()->windowHandle(), Qt::LeftButton, {},
-                           tela->_btn_continuar->mapTo(tela->window(), tela->_btn_continuar->rect().center()));
+                           vista(tela).btn_continuar()->mapTo(tela->window(), vista(tela).btn_continuar()->rect().center()));
         QApplication::processEvents();
-        EXPECT_TRUE(tela->_overlay) << "the double click skipped the text between phases";
+        EXPECT_TRUE(vista(tela).overlay()) << "the double click skipped the text between phases";
         EXPECT_EQ(m._fase_idx, 0);
         relogio.avancar(intervalo);
-        ASSERT_TRUE(tela->_overlay && tela->_btn_continuar);
-        clicar_em(tela->_btn_continuar);
+        ASSERT_TRUE(vista(tela).overlay() && vista(tela).btn_continuar());
+        clicar_em(vista(tela).btn_continuar());
         QApplication::processEvents();
-        EXPECT_FALSE(tela->_overlay) << "a press after the interval did not continue";
+        EXPECT_FALSE(vista(tela).overlay()) << "a press after the interval did not continue";
         avancar(0.5);
         EXPECT_EQ(m._fase_idx, 1);
         delete tela;

@@ -275,19 +275,6 @@ void exigir_pontos(std::size_t series, std::int64_t t_max)
         throw GraficoGrandeDemais();
 }
 
-std::vector<double> media_colunas(const std::vector<std::vector<double>>& series)
-{
-    if (series.empty())
-        return {};
-    std::vector<double> m(series.front().size(), 0.0);
-    for (const auto& s : series)
-        for (std::size_t i = 0; i < m.size() && i < s.size(); ++i)
-            m[i] += s[i];
-    for (auto& v : m)
-        v /= static_cast<double>(series.size());
-    return m;
-}
-
 std::vector<double> em_minutos(const std::vector<std::int64_t>& tempo_s)
 {
     std::vector<double> r(tempo_s.size());

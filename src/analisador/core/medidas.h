@@ -71,7 +71,6 @@ std::vector<double> interpolar_grade(const std::vector<double>& xs, const std::v
 // Throws GraficoGrandeDemais when `series` series on the grid 0..t_max pass
 // PONTOS_MAXIMOS_GRAFICO; called before the grid is made.
 void exigir_pontos(std::size_t series, std::int64_t t_max);
-std::vector<double> media_colunas(const std::vector<std::vector<double>>& series);
 std::vector<double> em_minutos(const std::vector<std::int64_t>& tempo_s);
 std::vector<double> grade_em_minutos(std::int64_t t_max);
 

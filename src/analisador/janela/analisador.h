@@ -21,7 +21,6 @@
 #include <thread>
 #include <vector>
 
-class QButtonGroup;
 class QComboBox;
 class QCustomPlot;
 class QFrame;
@@ -29,7 +28,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QScrollArea;
 class QVBoxLayout;
 
 namespace analisador::janela {

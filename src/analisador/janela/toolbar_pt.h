@@ -98,7 +98,6 @@ public:
     enum class Modo { nenhum, mover, zoom };
     Modo modo() const { return modo_; }
     int tamanho_historico() const { return static_cast<int>(pilha_.size()); }
-    int posicao_historico() const { return pos_; }
     QToolButton* botao(const QString& operacao) const;
     QWidget* dialogo_margens() const { return dialogo_; }
     QMap<QString, double> sliders;  // parameter name -> value shown by the dialog

@@ -16,6 +16,7 @@
 #include "analytics/coletor.h"
 #include "analytics/enviador.h"
 #include "base/log_arquivo.h"
+#include "base/threads_contadas.h"
 
 namespace veltramond::analytics::crash {
 namespace {
@@ -49,6 +50,13 @@ thread_local std::string t_nome_thread;
 
 std::mutex g_envio_mutex;
 FuncaoEvento g_envio;  // empty = the real collector and sender
+
+// Never destroyed: a named thread may still end after static destruction began.
+base::ThreadsContadas& nomeadas()
+{
+    static auto* t = new base::ThreadsContadas;
+    return *t;
+}
 
 std::string demangle(const char* nome)
 {
@@ -300,7 +308,7 @@ std::string nome_thread_atual()
 
 void iniciar_thread(const std::string& nome, std::function<void()> corpo)
 {
-    std::thread([nome, corpo = std::move(corpo)] {
+    nomeadas().iniciar([nome, corpo = std::move(corpo)] {
         t_nome_thread = nome;
         ::pthread_setname_np(::pthread_self(), nome.substr(0, 15).c_str());
         try {
@@ -308,8 +316,10 @@ void iniciar_thread(const std::string& nome, std::function<void()> corpo)
         } catch (...) {
             registrar_excecao_atual(nome);
         }
-    }).detach();
+    });
 }
+
+bool _aguardar_threads_para_testes(std::chrono::milliseconds limite) { return nomeadas().aguardar(limite); }
 
 void _definir_envio_evento(FuncaoEvento f)
 {

@@ -4,6 +4,7 @@
 // and, when usage analytics is on, a "crash" usage event. The user sees
 // nothing and the program goes on where it can.
 
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <string>
@@ -63,6 +64,9 @@ void iniciar_thread(const std::string& nome, std::function<void()> corpo);
 // Name of the calling thread as given to iniciar_thread ("MainThread" for
 // the interface thread, "?" otherwise).
 std::string nome_thread_atual();
+
+// Tests: false when a thread of iniciar_thread still runs after `limite`.
+bool _aguardar_threads_para_testes(std::chrono::milliseconds limite);
 
 // Tests: replace the usage-event hand-off (registrar + tentar_envio).
 using FuncaoEvento = std::function<void(const std::string& tipo, const std::string& mensagem,

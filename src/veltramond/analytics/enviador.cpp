@@ -1,19 +1,28 @@
 #include "analytics/enviador.h"
 
-#include <thread>
 #include <vector>
 
 #include "analytics/coletor.h"
 #include "analytics/fila.h"
 #include "base/json_texto.h"
+#include "base/threads_contadas.h"
 #include "rede/supabase_config.h"
 #include "rede/http.h"
 
 namespace veltramond::analytics::enviador {
 
 namespace {
+
 constexpr int TIMEOUT_S = 10;
+
+// Never destroyed: a send may still end after static destruction began.
+base::ThreadsContadas& envios()
+{
+    static auto* t = new base::ThreadsContadas;
+    return *t;
 }
+
+}  // namespace
 
 void _enviar()
 {
@@ -55,9 +64,11 @@ void _enviar()
 void tentar_envio()
 {
     try {
-        std::thread(_enviar).detach();
+        envios().iniciar(_enviar);
     } catch (...) {
     }
 }
+
+bool _aguardar_envios_para_testes(std::chrono::milliseconds limite) { return envios().aguardar(limite); }
 
 }  // namespace veltramond::analytics::enviador

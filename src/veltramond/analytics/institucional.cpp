@@ -1,7 +1,5 @@
 #include "analytics/institucional.h"
 
-#include <thread>
-
 #include "analytics/coletor.h"
 #include "dados/decisao_institucional.h"
 #include "rede/supabase_config.h"
@@ -53,10 +51,7 @@ void sincronizar()
 
 void sincronizar_async()
 {
-    try {
-        std::thread(sincronizar).detach();
-    } catch (...) {
-    }
+    di::em_fundo(sincronizar);
 }
 
 bool definir(bool valor)

@@ -16,8 +16,13 @@ using base::i18n::t;
 
 std::mutex g_mutex;
 RelatorEvento g_relator;
-EscritorLog g_escritor;
 std::optional<Plataforma> g_plataforma_teste;
+
+base::LogDeModulo& log_update()
+{
+    static auto* l = new base::LogDeModulo("UPDATE");
+    return *l;
+}
 
 std::string aparar(const std::string& s)
 {
@@ -84,21 +89,7 @@ Plataforma plataforma()
 
 // ---- Update log and events ----
 
-void log(const std::string& msg) noexcept
-{
-    try {
-        EscritorLog escritor;
-        {
-            std::lock_guard trava(g_mutex);
-            escritor = g_escritor;
-        }
-        if (escritor)
-            escritor(msg);
-        else
-            base::_log_arquivo("UPDATE", msg);
-    } catch (...) {
-    }
-}
+void log(const std::string& msg) noexcept { log_update().escrever(msg); }
 
 void _evento(const std::string& fase, const nlohmann::ordered_json& campos) noexcept
 {
@@ -121,11 +112,7 @@ void definir_relator_evento(RelatorEvento relator)
     g_relator = std::move(relator);
 }
 
-void _definir_escritor_log_para_testes(EscritorLog escritor)
-{
-    std::lock_guard trava(g_mutex);
-    g_escritor = std::move(escritor);
-}
+void _definir_escritor_log_para_testes(EscritorLog escritor) { log_update().desviar(std::move(escritor)); }
 
 // ---- Installer start (Windows) ----
 

@@ -3,7 +3,6 @@
 #include <fstream>
 #include <mutex>
 #include <stdexcept>
-#include <thread>
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -22,6 +21,7 @@
 #include "rede/supabase_config.h"
 #include "rede/http.h"
 #include "base/json_entrada.h"
+#include "base/threads_contadas.h"
 
 namespace veltramond::atualizacao::pacotes {
 namespace {
@@ -38,6 +38,13 @@ constexpr int TIMEOUT_PACOTE_S = 60;
 // Register changes are whole-file read, change, write: two installations
 // ending together take turns so neither entry is lost.
 std::recursive_mutex g_registro;
+
+// Never destroyed: a listing or an installation may still end after static destruction began.
+base::ThreadsContadas& trabalhos()
+{
+    static auto* t = new base::ThreadsContadas;
+    return *t;
+}
 
 const std::vector<std::string> EXT_FIGURAS = {".jpeg", ".jpg", ".png", ".webp", ".gif", ".bmp"};
 
@@ -479,7 +486,7 @@ void verificar_async(RetornoCatalogo callback, const std::string& ambiente)
         }
     };
     try {
-        std::thread(std::move(trabalho)).detach();
+        trabalhos().iniciar(std::move(trabalho));
     } catch (const std::system_error&) {
     }
 }
@@ -489,13 +496,14 @@ void verificar_async(RetornoCatalogo callback, const std::string& ambiente)
 void instalar(const json& pacote, const std::string& /*ambiente*/, CbProgresso cb_progresso, CbDone cb_done)
 {
     try {
-        std::thread([pacote, cb_progresso = std::move(cb_progresso), cb_done = std::move(cb_done)] {
-            _run(pacote, cb_progresso, cb_done);
-        }).detach();
+        // Copies: when no thread starts, cb_done is still here to say so.
+        trabalhos().iniciar([pacote, cb_progresso, cb_done] { _run(pacote, cb_progresso, cb_done); });
     } catch (const std::system_error& e) {
         if (cb_done) cb_done(false, std::string("Erro ao instalar: ") + e.what());
     }
 }
+
+bool _aguardar_trabalhos_para_testes(std::chrono::milliseconds limite) { return trabalhos().aguardar(limite); }
 
 std::pair<int, int> desinstalar(const std::string& chave)
 {

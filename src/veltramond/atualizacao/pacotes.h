@@ -3,6 +3,7 @@
 // the register of the package versions installed on this machine, and their
 // installation (in a worker) and removal.
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -57,6 +58,9 @@ using CbDone = std::function<void(bool ok, const std::string& texto)>;
 // `ambiente` (the caller's) plays no part: the record's own decides. When the
 // record carries `sha256` (64 hex digits), the download must match it.
 void instalar(const json& pacote, const std::string& ambiente, CbProgresso cb_progresso = {}, CbDone cb_done = {});
+
+// Tests: false when a listing's or an installation's thread still runs after `limite`.
+bool _aguardar_trabalhos_para_testes(std::chrono::milliseconds limite);
 
 // Deletes the pictures of a figures package and drops the register entry;
 // (files removed, files that could not be tested or removed). A recorded

@@ -3,7 +3,6 @@
 #include <charconv>
 #include <mutex>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "base/_base.h"
@@ -13,6 +12,7 @@
 #include "rede/url.h"
 #include "base/versao.h"
 #include "base/json_entrada.h"
+#include "base/threads_contadas.h"
 
 namespace veltramond::atualizacao::verificar {
 namespace {
@@ -25,6 +25,13 @@ constexpr const char* SITE_RELEASES_PADRAO = "https://releases.veltramond.com.br
 std::mutex _lock;
 bool _running = false;
 std::vector<Retorno> _pendentes;
+
+// Never destroyed: a check may still end after static destruction began.
+base::ThreadsContadas& consultas()
+{
+    static auto* t = new base::ThreadsContadas;
+    return *t;
+}
 
 // Replaced whole by each worker; its own small lock only guards the pointer.
 std::mutex g_info_mutex;
@@ -168,7 +175,7 @@ void verificar_async(Retorno callback)
         _running = true;
     }
     try {
-        std::thread([cb = callback]() mutable { _run(std::move(cb)); }).detach();
+        consultas().iniciar([cb = callback]() mutable { _run(std::move(cb)); });
     } catch (const std::system_error&) {
         // No thread: answer "nothing new" here, so that the state goes back to
         // idle and no queued caller waits for a worker that never comes.
@@ -178,6 +185,8 @@ void verificar_async(Retorno callback)
 }
 
 void _definir_info_para_testes(Registro info) { publicar(std::move(info)); }
+
+bool _aguardar_consultas_para_testes(std::chrono::milliseconds limite) { return consultas().aguardar(limite); }
 
 Registro obter_info()
 {

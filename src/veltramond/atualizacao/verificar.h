@@ -3,6 +3,7 @@
 // backend's version row, shared by every caller that asks while it runs, and
 // the version comparison that the update code uses everywhere.
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -42,6 +43,8 @@ std::string _versao_em_uso();
 
 // Tests: the answer of the last check, as if one had just finished.
 void _definir_info_para_testes(Registro info);
+// Tests: false when a check's thread still runs after `limite`.
+bool _aguardar_consultas_para_testes(std::chrono::milliseconds limite);
 
 // Tests: the running version compared against (empty: the real one).
 void _definir_versao_para_testes(const std::string& versao);

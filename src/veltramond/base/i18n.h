@@ -14,10 +14,6 @@
 #include <QString>
 #include <nlohmann/json.hpp>
 
-class QFrame;
-class QObject;
-class QWidget;
-
 namespace veltramond::base::i18n {
 
 // One named placeholder value: t("selecao.ola", {{"nome", nome}}).

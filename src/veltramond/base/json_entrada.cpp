@@ -1,5 +1,6 @@
 #include "base/json_entrada.h"
 
+#include <cstdint>
 #include <string>
 
 namespace veltramond::base::json_entrada {
@@ -90,6 +91,40 @@ J ler_ou_lancar(std::string_view texto, const Opcoes& opcoes)
         throw nlohmann::json::parse_error::create(101, 0, fora.what(), nullptr);
     }
 }
+
+namespace {
+
+template <class J>
+bool verdade_de(const J& v)
+{
+    switch (v.type()) {
+    case nlohmann::json::value_t::boolean:
+        return v.template get<bool>();
+    case nlohmann::json::value_t::number_integer:
+        return v.template get<std::int64_t>() != 0;
+    case nlohmann::json::value_t::number_unsigned:
+        return v.template get<std::uint64_t>() != 0;
+    case nlohmann::json::value_t::number_float:
+        return v.template get<double>() != 0.0;
+    case nlohmann::json::value_t::string:
+        return !v.template get_ref<const typename J::string_t&>().empty();
+    case nlohmann::json::value_t::binary:
+        return !v.get_binary().empty();
+    case nlohmann::json::value_t::array:
+    case nlohmann::json::value_t::object:
+        // empty() is false for every scalar, a text included: only lists and objects ask it here.
+        return !v.empty();
+    case nlohmann::json::value_t::null:
+    case nlohmann::json::value_t::discarded:
+        break;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool verdadeiro(const nlohmann::json& v) { return verdade_de(v); }
+bool verdadeiro(const nlohmann::ordered_json& v) { return verdade_de(v); }
 
 template nlohmann::json ler<nlohmann::json>(std::string_view, const Opcoes&);
 template nlohmann::ordered_json ler<nlohmann::ordered_json>(std::string_view, const Opcoes&);

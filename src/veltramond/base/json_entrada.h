@@ -48,6 +48,14 @@ J ler(std::string_view texto, const Opcoes& opcoes = {});
 template <class J = nlohmann::json>
 J ler_ou_lancar(std::string_view texto, const Opcoes& opcoes = {});
 
+// The truth a value read back carries, the loose one of the services'
+// answers and of records other programs wrote: null, false, zero (0 and
+// 0.0), and an empty text, list or object are false; every other value is
+// true, the texts "0" and "false" included. A discarded value (a text that
+// did not parse) is false.
+bool verdadeiro(const nlohmann::json& v);
+bool verdadeiro(const nlohmann::ordered_json& v);
+
 extern template nlohmann::json ler<nlohmann::json>(std::string_view, const Opcoes&);
 extern template nlohmann::ordered_json ler<nlohmann::ordered_json>(std::string_view, const Opcoes&);
 extern template nlohmann::json ler_ou_lancar<nlohmann::json>(std::string_view, const Opcoes&);

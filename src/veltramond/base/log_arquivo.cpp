@@ -71,4 +71,26 @@ void _log_arquivo(std::string_view nivel, std::string_view msg) noexcept
     }
 }
 
+void LogDeModulo::escrever(const std::string& msg) noexcept
+{
+    try {
+        Destino desvio;
+        {
+            std::lock_guard trava(mutex_);
+            desvio = desvio_;
+        }
+        if (desvio)
+            desvio(msg);
+        else
+            _log_arquivo(etiqueta_, msg);
+    } catch (...) {
+    }
+}
+
+void LogDeModulo::desviar(Destino destino)
+{
+    std::lock_guard trava(mutex_);
+    desvio_ = std::move(destino);
+}
+
 }  // namespace veltramond::base

@@ -1,14 +1,23 @@
 #pragma once
 // Memory the allocator keeps after a burst of work, handed back to the system.
+#include <chrono>
 #include <functional>
-#include <thread>
 #include <utility>
+
+#include "base/threads_contadas.h"
 
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
 namespace veltramond::base {
+
+// The trims under way, never destroyed: one may end after static destruction began.
+inline ThreadsContadas& devolucoes_de_memoria()
+{
+    static auto* t = new ThreadsContadas;
+    return *t;
+}
 
 // glibc keeps what was freed in its arenas (one per thread that allocated)
 // and in the gaps of the main heap. The trim walks every arena and takes from
@@ -18,14 +27,20 @@ namespace veltramond::base {
 inline void devolver_memoria_livre(std::function<void()> antes = {}) noexcept
 {
     try {
-        std::thread([antes = std::move(antes)] {
+        devolucoes_de_memoria().iniciar([antes = std::move(antes)] {
             if (antes) antes();
 #if defined(__GLIBC__)
             ::malloc_trim(0);
 #endif
-        }).detach();
+        });
     } catch (...) {
     }
+}
+
+// Tests: false when a trim (and its `antes`) still runs after `limite`.
+inline bool _aguardar_devolucoes_para_testes(std::chrono::milliseconds limite)
+{
+    return devolucoes_de_memoria().aguardar(limite);
 }
 
 }  // namespace veltramond::base

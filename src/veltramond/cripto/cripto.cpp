@@ -349,18 +349,6 @@ bool escrever_segredo(const fs::path& destino, std::string_view dados)
     }
 }
 
-bool verdadeiro(const nlohmann::json& v)
-{
-    if (v.is_null()) return false;
-    if (v.is_boolean()) return v.get<bool>();
-    if (v.is_number_integer()) return v.get<long long>() != 0;
-    if (v.is_number_unsigned()) return v.get<unsigned long long>() != 0;
-    if (v.is_number_float()) return v.get<double>() != 0.0;
-    if (v.is_string()) return !v.get_ref<const std::string&>().empty();
-    if (v.is_array() || v.is_object()) return !v.empty();
-    return true;
-}
-
 bool eh_espaco(char32_t cp)
 {
     if (QChar::category(cp) == QChar::Separator_Space) return true;

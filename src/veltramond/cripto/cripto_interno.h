@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
 
 namespace veltramond::cripto::interno {
 
@@ -19,9 +18,6 @@ bool escrever_segredo(const std::filesystem::path& destino, std::string_view dad
 // unreadable) may still hold the real key, so it is set aside first. False
 // when it is still there: the caller must not write over it.
 bool por_de_lado_se_nao_for_chave(const std::filesystem::path& arquivo, bool (*e_chave)(std::string_view bytes));
-
-// The truth value a loosely typed answer carries: null, false, 0, "", [] and {} are false.
-bool verdadeiro(const nlohmann::json& v);
 
 // White space as Unicode defines it: general category Zs, or bidirectional class WS, B or S.
 bool eh_espaco(char32_t cp);

@@ -1,7 +1,6 @@
 #include "dados/decisao_institucional.h"
 
 #include <stdexcept>
-#include <thread>
 
 #include "base/_base.h"
 #include "base/config_store.h"
@@ -12,6 +11,7 @@
 #include "cripto/cripto.h"
 #include "rede/http.h"
 #include "base/json_entrada.h"
+#include "base/threads_contadas.h"
 
 namespace veltramond::dados::decisao_institucional {
 
@@ -29,18 +29,7 @@ nlohmann::json _ler_vinculo()
     }
 }
 
-bool verdade(const nlohmann::json& v)
-{
-    if (v.is_boolean())
-        return v.get<bool>();
-    if (v.is_number())
-        return v.get<double>() != 0;
-    if (v.is_string())
-        return !v.get_ref<const std::string&>().empty();
-    if (v.is_array() || v.is_object())
-        return !v.empty();
-    return false;
-}
+bool verdade(const nlohmann::json& v) { return base::json_entrada::verdadeiro(v); }
 
 bool verdade(const std::optional<nlohmann::json>& v)
 {
@@ -136,14 +125,35 @@ void sincronizar(const Procedimentos& p)
         _gravar_flag(p.chave, *v);
 }
 
+namespace {
+
+// Never destroyed: a read may still end after static destruction began.
+base::ThreadsContadas& leituras()
+{
+    static auto* t = new base::ThreadsContadas;
+    return *t;
+}
+
+}  // namespace
+
+void em_fundo(std::function<void()> sincronizar)
+{
+    try {
+        leituras().iniciar([sincronizar = std::move(sincronizar)] {
+            try {
+                sincronizar();
+            } catch (...) {
+            }
+        });
+    } catch (...) {
+    }
+}
+
+bool _aguardar_leituras_para_testes(std::chrono::milliseconds limite) { return leituras().aguardar(limite); }
+
 void sincronizar_async(const Procedimentos& p)
 {
-    std::thread([p] {
-        try {
-            sincronizar(p);
-        } catch (...) {
-        }
-    }).detach();
+    em_fundo([p] { sincronizar(p); });
 }
 
 bool definir(const Procedimentos& p, bool valor)
@@ -168,7 +178,7 @@ bool definir(const Procedimentos& p, bool valor)
     return ok;
 }
 
-std::vector<nlohmann::json> log(const Procedimentos& p, int limite)
+std::vector<nlohmann::json> _linhas_da_maquina(const std::string& procedimento, const nlohmann::ordered_json& extra)
 {
     const auto plano = _plano_id();
     if (SUPABASE_URL().empty() || !plano)
@@ -183,14 +193,20 @@ std::vector<nlohmann::json> log(const Procedimentos& p, int limite)
         nlohmann::ordered_json corpo;
         corpo["p_fingerprint"] = fp;
         corpo["p_plano_id"] = *plano;
-        corpo["p_limite"] = limite;
-        const auto v = _rpc(p.auditoria, corpo);
+        for (const auto& [chave, valor] : extra.items())
+            corpo[chave] = valor;
+        const auto v = _rpc(procedimento, corpo);
         if (!v || !v->is_array())
             return {};
         return std::vector<nlohmann::json>(v->begin(), v->end());
     } catch (...) {
         return {};
     }
+}
+
+std::vector<nlohmann::json> log(const Procedimentos& p, int limite)
+{
+    return _linhas_da_maquina(p.auditoria, {{"p_limite", limite}});
 }
 
 }  // namespace veltramond::dados::decisao_institucional

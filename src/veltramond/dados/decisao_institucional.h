@@ -4,6 +4,8 @@
 // with its 8-second time-out, the truth of a reply, the cached key in
 // config.json and the author sent with a change.
 
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -24,8 +26,13 @@ bool disponivel();
 // std::runtime_error on a transport failure, a non-2xx status or a body that
 // is not JSON.
 std::optional<nlohmann::json> _rpc(const std::string& nome, const nlohmann::ordered_json& corpo, int timeout = 8);
+// The rows a procedure lists for this machine's plan (sent with the
+// machine's fingerprint and plan, then `extra`); empty when offline,
+// unlinked or refused.
+std::vector<nlohmann::json> _linhas_da_maquina(const std::string& procedimento,
+                                               const nlohmann::ordered_json& extra = nlohmann::ordered_json::object());
 
-// true, non-zero numbers and non-empty texts/arrays/objects are true.
+// The reply's truth as base::json_entrada::verdadeiro reads it; no reply is false.
 bool verdade(const std::optional<nlohmann::json>& v);
 bool verdade(const nlohmann::json& v);
 
@@ -48,6 +55,13 @@ struct Procedimentos {
 std::optional<bool> obter_online(const Procedimentos& p);
 void sincronizar(const Procedimentos& p);
 void sincronizar_async(const Procedimentos& p);
+
+// Runs `sincronizar` on a background thread, counted with the other members'
+// reads; returns at once. What it throws is dropped, and a thread that cannot
+// start leaves the cached key as it was.
+void em_fundo(std::function<void()> sincronizar);
+// Tests: false when a read started by em_fundo still runs after `limite`.
+bool _aguardar_leituras_para_testes(std::chrono::milliseconds limite);
 bool definir(const Procedimentos& p, bool valor);
 std::vector<nlohmann::json> log(const Procedimentos& p, int limite);
 

@@ -1,11 +1,9 @@
 #include "dados/fila_upload.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <set>
-#include <thread>
 
 #include <QCryptographicHash>
 #include <QObject>
@@ -21,6 +19,7 @@
 #include "base/tempo_iso.h"
 #include "dados/upload_sessao.h"
 #include "base/log_arquivo.h"
+#include "base/threads_contadas.h"
 
 namespace veltramond::dados::fila_upload {
 
@@ -285,9 +284,12 @@ namespace {
 std::atomic<bool> g_em_curso{false};
 std::mutex g_passe_mutex;
 std::function<void()> g_passe_teste;
-std::mutex g_trabalho_mutex;
-std::condition_variable g_trabalho_cv;
-int g_trabalhos = 0;
+// Never destroyed: a pass may still end after static destruction began.
+base::ThreadsContadas& trabalhos()
+{
+    static auto* t = new base::ThreadsContadas;
+    return *t;
+}
 
 void armar(QObject* app, int intervalo_ms)
 {
@@ -318,9 +320,6 @@ void _trabalho()
     } catch (...) {
     }
     g_em_curso = false;
-    std::lock_guard t(g_trabalho_mutex);
-    --g_trabalhos;
-    g_trabalho_cv.notify_all();
 }
 
 }  // namespace
@@ -362,16 +361,10 @@ void _ciclo(QObject* app, int intervalo_ms)
     try {
         if (!g_em_curso && _pendencias() > 0) {
             g_em_curso = true;
-            {
-                std::lock_guard t(g_trabalho_mutex);
-                ++g_trabalhos;
-            }
             try {
-                std::thread(_trabalho).detach();
+                trabalhos().iniciar(_trabalho);
             } catch (...) {
                 g_em_curso = false;
-                std::lock_guard t(g_trabalho_mutex);
-                --g_trabalhos;
             }
         }
     } catch (...) {
@@ -393,8 +386,7 @@ void _definir_passe_para_testes(std::function<void()> passe)
 
 bool _aguardar_trabalho_para_testes(std::chrono::milliseconds limite)
 {
-    std::unique_lock t(g_trabalho_mutex);
-    return g_trabalho_cv.wait_for(t, limite, [] { return g_trabalhos == 0; });
+    return trabalhos().aguardar(limite);
 }
 
 }  // namespace veltramond::dados::fila_upload

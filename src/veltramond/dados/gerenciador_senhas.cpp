@@ -222,16 +222,7 @@ void salgar_entrada(const std::string& perfil, const std::string& visto, const s
     }
 }
 
-// Python-like truth of a JSON answer.
-bool verdadeiro(const nlohmann::json& v)
-{
-    if (v.is_null()) return false;
-    if (v.is_boolean()) return v.get<bool>();
-    if (v.is_number_integer()) return v.get<long long>() != 0;
-    if (v.is_number_float()) return v.get<double>() != 0.0;
-    if (v.is_string() || v.is_array() || v.is_object()) return !v.empty();
-    return true;
-}
+using base::json_entrada::verdadeiro;
 
 rede::http::Cabecalhos cabecalhos()
 {

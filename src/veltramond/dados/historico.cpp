@@ -1,12 +1,10 @@
 #include "dados/historico.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
-#include <thread>
 
 #include <QList>
 #include <QString>
@@ -23,6 +21,7 @@
 #include "rede/url.h"
 #include "base/json_entrada.h"
 #include "base/pastas_escritas.h"
+#include "base/threads_contadas.h"
 
 namespace veltramond::dados::historico {
 
@@ -37,9 +36,12 @@ namespace {
 constexpr int LIMITE_PAGINA = 500;
 constexpr int MAX_PAGINAS = 200;  // a storage that never ends a listing still lets it end
 
-std::mutex g_envios_mutex;
-std::condition_variable g_envios_cv;
-int g_envios = 0;
+// Never destroyed: a send may still end after static destruction began.
+base::ThreadsContadas& envios()
+{
+    static auto* t = new base::ThreadsContadas;
+    return *t;
+}
 
 std::string hex_inicio(const std::string& dados, std::size_t n)
 {
@@ -392,11 +394,7 @@ void registrar(const Sessao& s)
     if (!registro)
         return;
     fila_historico::_guardar_antes_do_envio(*registro);
-    {
-        std::lock_guard t(g_envios_mutex);
-        ++g_envios;
-    }
-    std::thread([reg = *registro] {
+    envios().iniciar([reg = *registro] {
         try {
             _req("POST", "rpc/registrar_historico_v2", reg);
             fila_historico::_confirmado(reg);
@@ -406,16 +404,12 @@ void registrar(const Sessao& s)
             } catch (...) {
             }
         }
-        std::lock_guard t(g_envios_mutex);
-        --g_envios;
-        g_envios_cv.notify_all();
-    }).detach();
+    });
 }
 
 bool _aguardar_envios_para_testes(std::chrono::milliseconds limite)
 {
-    std::unique_lock t(g_envios_mutex);
-    return g_envios_cv.wait_for(t, limite, [] { return g_envios == 0; });
+    return envios().aguardar(limite);
 }
 
 nlohmann::json _reidratar(const nlohmann::json& row)

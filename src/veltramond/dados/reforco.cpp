@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "base/_base.h"
+#include "base/json_entrada.h"
 
 namespace veltramond::dados::reforco {
 
@@ -63,21 +64,7 @@ std::optional<long long> inteiro(const json& v)
 
 }  // namespace
 
-bool verdade(const json& valor)
-{
-    switch (valor.type()) {
-        case json::value_t::null: return false;
-        case json::value_t::boolean: return valor.get<bool>();
-        case json::value_t::number_integer: return valor.get<long long>() != 0;
-        case json::value_t::number_unsigned: return valor.get<unsigned long long>() != 0;
-        case json::value_t::number_float: return valor.get<double>() != 0.0;
-        case json::value_t::string: return !valor.get_ref<const std::string&>().empty();
-        case json::value_t::array:
-        case json::value_t::object: return !valor.empty();
-        case json::value_t::binary: return !valor.get_binary().empty();
-        default: return false;
-    }
-}
+bool verdade(const json& valor) { return base::json_entrada::verdadeiro(valor); }
 
 bool e_som(int n) { return std::find(SONS.begin(), SONS.end(), n) != SONS.end(); }
 

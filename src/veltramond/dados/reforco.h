@@ -32,8 +32,9 @@ struct RC {
     bool operator==(const RC&) const = default;
 };
 
-// Truth of a stored flag: booleans as they are; null, 0, "" and empty
-// arrays/objects are false, anything else true.
+// Truth of a stored flag, the one reading of base::json_entrada::verdadeiro:
+// booleans as they are; null, 0, "" and empty arrays/objects are false,
+// anything else true.
 bool verdade(const json& valor);
 
 bool e_som(int n);

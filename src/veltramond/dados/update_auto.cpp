@@ -1,7 +1,6 @@
 #include "dados/update_auto.h"
 
 #include <cmath>
-#include <thread>
 
 #include "dados/decisao_institucional.h"
 #include "dados/identidade_maquina.h"
@@ -106,36 +105,12 @@ void _resincronizar_cache()
 
 void sincronizar_async()
 {
-    std::thread([] {
-        try {
-            sincronizar();
-        } catch (...) {
-        }
-    }).detach();
+    di::em_fundo(sincronizar);
 }
 
 std::vector<nlohmann::json> listar()
 {
-    const auto plano = di::_plano_id();
-    if (SUPABASE_URL().empty() || !plano)
-        return {};
-    std::string fp;
-    try {
-        fp = identidade_maquina::fingerprint().value_or("");
-    } catch (...) {
-        fp.clear();
-    }
-    try {
-        nlohmann::ordered_json corpo;
-        corpo["p_fingerprint"] = fp;
-        corpo["p_plano_id"] = *plano;
-        const auto v = di::_rpc("listar_update_automatico", corpo);
-        if (!v || !v->is_array())
-            return {};
-        return std::vector<nlohmann::json>(v->begin(), v->end());
-    } catch (...) {
-        return {};
-    }
+    return di::_linhas_da_maquina("listar_update_automatico");
 }
 
 std::optional<bool> padrao_instituicao()

@@ -1,10 +1,8 @@
 #include "dados/upload_sessao.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include <QMetaObject>
@@ -14,6 +12,7 @@
 #include "dados/fila_upload.h"
 #include "dados/historico.h"
 #include "base/tempo_iso.h"
+#include "base/threads_contadas.h"
 #include "cripto/cripto.h"
 
 namespace veltramond::dados::upload_sessao {
@@ -37,9 +36,12 @@ std::vector<Assinante> g_assinantes;
 std::mutex g_upload_mutex;
 std::function<bool(const std::string&, const std::string&, const std::string&, const std::string&)> g_upload_teste;
 
-std::mutex g_tentativas_mutex;
-std::condition_variable g_tentativas_cv;
-int g_tentativas = 0;
+// Never destroyed: a send may still end after static destruction began.
+base::ThreadsContadas& tentativas()
+{
+    static auto* t = new base::ThreadsContadas;
+    return *t;
+}
 
 void definir_estado(const std::string& e)
 {
@@ -188,20 +190,9 @@ void tentar()
         return;
     definir_estado("enviando");
     _anunciar();
-    {
-        std::lock_guard t(g_tentativas_mutex);
-        ++g_tentativas;
-    }
     try {
-        std::thread([copia = *job] {
-            _run(copia);
-            std::lock_guard t(g_tentativas_mutex);
-            --g_tentativas;
-            g_tentativas_cv.notify_all();
-        }).detach();
+        tentativas().iniciar([copia = *job] { _run(copia); });
     } catch (...) {
-        std::lock_guard t(g_tentativas_mutex);
-        --g_tentativas;
     }
 }
 
@@ -227,8 +218,7 @@ void _definir_upload_para_testes(
 
 bool _aguardar_tentativas_para_testes(std::chrono::milliseconds limite)
 {
-    std::unique_lock t(g_tentativas_mutex);
-    return g_tentativas_cv.wait_for(t, limite, [] { return g_tentativas == 0; });
+    return tentativas().aguardar(limite);
 }
 
 }  // namespace veltramond::dados::upload_sessao

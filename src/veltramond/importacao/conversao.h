@@ -1,7 +1,7 @@
 #pragma once
 // Conversion of outside pictures into the pool's kind: RGB JPEG, quality 95,
-// 72 dpi, shrunk to fit a box. No Qt here; the galleries' import runs it on a
-// worker and places the result in the pool.
+// 72 dpi, shrunk to fit a box, and written into the pool under a free name,
+// never replacing a file. No Qt here; the galleries' import runs it on a worker.
 
 #include <filesystem>
 #include <string>
@@ -25,5 +25,18 @@ struct JpegImportado {
     std::string detalhe;  // the library's text
 };
 JpegImportado converter_para_jpeg(const std::filesystem::path& origem, int tw, int th);
+
+struct ResultadoConversao {
+    bool ok = false;
+    std::filesystem::path destino;  // the file written
+    std::string motivo;             // key suffix: "ilegivel", "fina", "gravar"
+    std::string detalhe;            // the library's or the system's text
+};
+
+// Converts `origem` and writes it into `pasta` as <base>.jpg, or the first
+// free <base>_<n>.jpg; an existing file is never replaced, even when another
+// writer takes the name at the same moment.
+ResultadoConversao converter_imagem(const std::filesystem::path& origem, const std::filesystem::path& pasta,
+                                    int tw, int th);
 
 }  // namespace veltramond::importacao

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cripto/cripto.h"
+#include "base/json_entrada.h"
 #include "cripto/cripto_interno.h"
 #include "rede/supabase_config.h"
 
@@ -32,7 +33,7 @@ ConsultaBlob _consultar_blob_supabase(const std::string& grupo)
         const auto valor = http::decodificar_json(r);
         if (!valor) return c;
         c.respondeu = true;
-        if (!cr::interno::verdadeiro(*valor)) return c;
+        if (!base::json_entrada::verdadeiro(*valor)) return c;
         // A non-text answer still counts as a backup that exists (none opens it).
         c.blob = valor->is_string() ? valor->get<std::string>() : valor->dump();
     } catch (...) {

@@ -5,6 +5,7 @@
 #include "instituicao/verificar.h"
 #include "instituicao/chave_k1.h"
 #include "cripto/cripto.h"
+#include "base/json_entrada.h"
 #include "cripto/cripto_interno.h"
 #include "instituicao/backend.h"
 
@@ -128,7 +129,7 @@ void _notificar_codigo_gerado(std::optional<bool> houve_anterior)
 {
     try {
         const auto plano = instituicao::verificar::ler_campo_vinculo("plano_id");
-        if (!plano || !veltramond::cripto::interno::verdadeiro(*plano)) return;
+        if (!plano || !base::json_entrada::verdadeiro(*plano)) return;
         const std::string url = rede::supabase_config::SUPABASE_URL();
         if (url.empty()) return;
         nlohmann::ordered_json corpo;

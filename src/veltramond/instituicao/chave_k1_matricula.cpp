@@ -12,6 +12,7 @@
 #include "instituicao/verificar.h"
 #include "instituicao/chave_k1.h"
 #include "cripto/cripto.h"
+#include "base/json_entrada.h"
 #include "cripto/cripto_interno.h"
 #include "cripto/cripto_zk.h"
 #include "instituicao/backend.h"
@@ -141,7 +142,7 @@ bool buscar_k1_selada(const std::string& grupo, const std::string& machine_id, b
         corpo["p_machine_id"] = machine_id;
         corpo["p_pub"] = pub_b64;
         const auto resposta = _rpc("obter_k1_selada", corpo);
-        if (!resposta || !veltramond::cripto::interno::verdadeiro(*resposta) || !resposta->is_string()) return false;
+        if (!resposta || !base::json_entrada::verdadeiro(*resposta) || !resposta->is_string()) return false;
         const auto envelope = veltramond::cripto::de_base64(resposta->get<std::string>());
         if (!envelope) return false;
         auto k1 = veltramond::cripto::cripto_zk::abrir(*envelope, par->privada);
@@ -233,7 +234,7 @@ void atender_em_background(const std::string& grupo, int intervalo)
             for (long i = 0; i < ciclos; ++i) {
                 const auto lista = listar_solicitacoes(grupo);
                 if (!lista || !eh_verdadeiro_json(*lista, "ok") || !eh_verdadeiro_json(*lista, "janela_aberta")) break;
-                if (lista->contains("pendentes") && veltramond::cripto::interno::verdadeiro((*lista)["pendentes"]))
+                if (lista->contains("pendentes") && base::json_entrada::verdadeiro((*lista)["pendentes"]))
                     atender_matriculas(grupo, true);
                 pausar(intervalo);
             }

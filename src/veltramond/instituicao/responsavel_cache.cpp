@@ -114,7 +114,7 @@ bool pbkdf2_verify(std::string_view senha, std::string_view stored)
 std::optional<nlohmann::ordered_json> _plano_id_do_vinculo()
 {
     const auto v = verificar::ler_campo_vinculo("plano_id");
-    if (!v || !veltramond::cripto::interno::verdadeiro(*v)) return std::nullopt;
+    if (!v || !base::json_entrada::verdadeiro(*v)) return std::nullopt;
     return v;
 }
 
@@ -125,7 +125,7 @@ namespace {
 // cache decide).
 std::optional<nlohmann::ordered_json> buscar_ou_lancar(const nlohmann::ordered_json& plano_id)
 {
-    if (!veltramond::cripto::interno::verdadeiro(plano_id)) return std::nullopt;
+    if (!base::json_entrada::verdadeiro(plano_id)) return std::nullopt;
     std::optional<nlohmann::json> v;
     try {
         const std::string url = rede::supabase_config::SUPABASE_URL();
@@ -145,7 +145,7 @@ std::optional<nlohmann::ordered_json> buscar_ou_lancar(const nlohmann::ordered_j
         if (!(*v)[0].is_object()) throw std::runtime_error("get_responsavel: linha que nao e objeto");
         return nlohmann::ordered_json::parse((*v)[0].dump());
     }
-    if (!veltramond::cripto::interno::verdadeiro(*v)) return nlohmann::ordered_json::object();
+    if (!base::json_entrada::verdadeiro(*v)) return nlohmann::ordered_json::object();
     return std::nullopt;
 }
 
@@ -190,7 +190,7 @@ std::optional<nlohmann::ordered_json> ler_cache(const std::optional<nlohmann::or
         const QDate data = QDate::fromString(QString::fromStdString(texto(e, "cache_data")), Qt::ISODate);
         if (!data.isValid()) return std::nullopt;
         if (data.daysTo(hoje()) > _DIAS_CACHE) return std::nullopt;
-        if (plano_id && veltramond::cripto::interno::verdadeiro(*plano_id) &&
+        if (plano_id && base::json_entrada::verdadeiro(*plano_id) &&
             (!e.contains("plano_id") || e["plano_id"] != *plano_id))
             return std::nullopt;
         return e;
@@ -208,7 +208,7 @@ void limpar_cache()
 std::optional<nlohmann::ordered_json> sincronizar(const std::optional<nlohmann::ordered_json>& plano_id)
 {
     try {
-        auto plano = plano_id && veltramond::cripto::interno::verdadeiro(*plano_id) ? plano_id : _plano_id_do_vinculo();
+        auto plano = plano_id && base::json_entrada::verdadeiro(*plano_id) ? plano_id : _plano_id_do_vinculo();
         if (!plano) return std::nullopt;
         const auto resposta = buscar_ou_lancar(*plano);
         if (!resposta) return ler_cache(plano);

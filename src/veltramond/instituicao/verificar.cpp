@@ -1,7 +1,6 @@
 #include "instituicao/verificar.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
@@ -25,7 +24,6 @@ std::recursive_mutex g_fp_lock;
 std::optional<std::vector<std::string>> g_partes_memo;
 std::optional<std::string> g_fp_memo;
 std::function<std::vector<std::string>()> g_coletor;
-std::atomic<int> g_leituras{0};
 
 std::string minusculo(std::string_view s)
 {
@@ -155,7 +153,6 @@ std::vector<std::string> _partes_da_saida(std::string_view saida)
 
 std::vector<std::string> _coletar_partes_hardware()
 {
-    ++g_leituras;
     try {
         if (g_coletor) {
             auto partes = g_coletor();
@@ -255,7 +252,6 @@ void _definir_coletor_para_testes(std::function<std::vector<std::string>()> cole
     g_coletor = std::move(coletor);
     g_partes_memo.reset();
     g_fp_memo.reset();
-    g_leituras = 0;
 }
 
 void _reiniciar_para_testes()
@@ -263,9 +259,6 @@ void _reiniciar_para_testes()
     std::lock_guard trava(g_fp_lock);
     g_partes_memo.reset();
     g_fp_memo.reset();
-    g_leituras = 0;
 }
-
-int _leituras_de_hardware_para_testes() { return g_leituras.load(); }
 
 }  // namespace veltramond::instituicao::verificar

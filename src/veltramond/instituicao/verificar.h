@@ -64,6 +64,5 @@ std::string _canonico(std::string_view v);
 // Replaces the hardware reader and forgets the memos of the run.
 void _definir_coletor_para_testes(std::function<std::vector<std::string>()> coletor);
 void _reiniciar_para_testes();
-int _leituras_de_hardware_para_testes();
 
 }  // namespace veltramond::instituicao::verificar

@@ -62,15 +62,6 @@ std::string campo_texto(const Json& registro, const char* nome)
     return como_texto(membro(registro, nome));
 }
 
-bool verdadeiro(const Json& v)
-{
-    if (v.is_null()) return false;
-    if (v.is_boolean()) return v.get<bool>();
-    if (v.is_number()) return v.get<double>() != 0.0;
-    if (v.is_string() || v.is_array() || v.is_object()) return !v.empty() && !(v.is_string() && v.get<std::string>().empty());
-    return true;
-}
-
 std::string aparar(std::string_view s)
 {
     const auto branco = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/json_entrada.h"
 #include "mini/cliente.h"
 
 namespace veltramond::mini {
@@ -19,8 +20,9 @@ namespace veltramond::mini {
 std::string como_texto(const Json& v);
 // A field of a record as text ("" when the record is not an object or lacks it).
 std::string campo_texto(const Json& registro, const char* nome);
-// Truth of a JSON value as the server means it: false, null, 0, "", [] and {} are false.
-bool verdadeiro(const Json& v);
+// Truth of a JSON value as the server means it (false, null, 0, "", [] and {}
+// are false): the one reading of every answer, named here for the Mini's code.
+using base::json_entrada::verdadeiro;
 // Text without blanks (space, tab, line breaks) at either end.
 std::string aparar(std::string_view s);
 

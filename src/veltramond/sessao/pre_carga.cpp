@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 
 #include "base/memoria_livre.h"
 
@@ -75,11 +74,11 @@ void PreCarga::preparar(const std::vector<std::string>& caminhos, int w, int h, 
         return;
     }
     decodificou_ = decodificou_ || !lote->empty();
-    // The worker owns only its batch and a share of the helper: it may
-    // outlive this object (a session left mid-phase).
-    ++*em_curso_;
-    std::thread([lote, de_antes = std::move(de_antes), ajudante = ajudante_, dono = dono_, em_curso = em_curso_,
-                 pronto = std::move(pronto), w, h]() {
+    // The worker owns only its batch and shares of the helper and of the
+    // count (kept until its end is counted): it may outlive this object (a
+    // session left mid-phase).
+    em_curso_->iniciar([lote, de_antes = std::move(de_antes), ajudante = ajudante_, dono = dono_, contagem = em_curso_,
+                        pronto = std::move(pronto), w, h]() {
         if (!lote->empty()) {
             // A helper that failed is replaced at each batch (one that went silent is not).
             std::lock_guard<std::mutex> trava(ajudante->m);
@@ -98,8 +97,7 @@ void PreCarga::preparar(const std::vector<std::string>& caminhos, int w, int h, 
             std::lock_guard<std::mutex> trava(dono->m);
             if (dono->vivo) pronto();
         }
-        --*em_curso;
-    }).detach();
+    });
 }
 
 std::optional<ImagemRGB> PreCarga::tomar(const std::string& caminho, int w, int h) {

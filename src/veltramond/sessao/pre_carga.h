@@ -5,7 +5,6 @@
 // (sessao/figuras_ajudante.h): one process for the session, started by the
 // first request.
 
-#include <atomic>
 #include <functional>
 #include <future>
 #include <map>
@@ -18,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/threads_contadas.h"
 #include "sessao/figura.h"
 #include "sessao/figuras_ajudante.h"
 
@@ -50,7 +50,7 @@ public:
     // limit): none of them is asked for again while this object lives.
     std::size_t abandonadas() const;
     // Batches whose worker is still at work.
-    int em_curso() const { return em_curso_->load(); }
+    int em_curso() const { return em_curso_->vivas(); }
 
     // The session's one helper, shared by this object and its workers, one
     // request at a time; it ends with the last of them.
@@ -65,7 +65,8 @@ public:
 private:
     std::map<std::tuple<std::string, int, int>, std::shared_future<std::optional<ImagemRGB>>> pedidos_;
     std::shared_ptr<Ajudante> ajudante_ = std::make_shared<Ajudante>();
-    std::shared_ptr<std::atomic<int>> em_curso_ = std::make_shared<std::atomic<int>>(0);
+    // Shared with the workers, which may outlive this object.
+    std::shared_ptr<base::ThreadsContadas> em_curso_ = std::make_shared<base::ThreadsContadas>();
     // Guards `dono_vivo` apart from the helper's lock, so that a `pronto`
     // never waits for a request in flight.
     struct Dono {

@@ -3,7 +3,6 @@
 
 #include <chrono>
 #include <ctime>
-#include <mutex>
 #include <optional>
 #include <regex>
 
@@ -22,35 +21,17 @@ namespace {
 constexpr int _TIMEOUT_ESCRITA = 10;
 constexpr int _TIMEOUT_LISTAGEM = 15;
 
-std::mutex& mutex_log()
+base::LogDeModulo& log_pub()
 {
-    static std::mutex m;
-    return m;
-}
-
-std::function<void(const std::string&)>& log_teste()
-{
-    static std::function<void(const std::string&)> f;
-    return f;
+    static auto* l = new base::LogDeModulo("PUB");
+    return *l;
 }
 
 std::string enc(const std::string& v) { return rede::http::valor_consulta(v); }
 
 std::string id8(const std::string& uuid) { return uuid.substr(0, 8); }
 
-// Truth of a decoded value the way the service's answers are read: null,
-// false, 0 and empty texts, lists and objects are false.
-bool verdadeiro(const Json& v)
-{
-    if (v.is_null()) return false;
-    if (v.is_boolean()) return v.get<bool>();
-    if (v.is_number_integer()) return v.get<long long>() != 0;
-    if (v.is_number_unsigned()) return v.get<unsigned long long>() != 0;
-    if (v.is_number_float()) return v.get<double>() != 0.0;
-    if (v.is_string()) return !v.get_ref<const std::string&>().empty();
-    if (v.is_array() || v.is_object()) return !v.empty();
-    return false;
-}
+using base::json_entrada::verdadeiro;
 
 // One PATCH of the row with a JSON body; true on a 2xx answer.
 bool patch_linha(const std::string& uuid, const std::string& grupo, const Json& corpo, int timeout_s)
@@ -156,27 +137,9 @@ bool _local_mais_novo(const std::string& local, const std::string& servidor)
     }
 }
 
-void _log(const std::string& msg) noexcept
-{
-    try {
-        std::function<void(const std::string&)> f;
-        {
-            std::lock_guard trava(mutex_log());
-            f = log_teste();
-        }
-        if (f)
-            f(msg);
-        else
-            base::_log_arquivo("PUB", msg);
-    } catch (...) {
-    }
-}
+void _log(const std::string& msg) noexcept { log_pub().escrever(msg); }
 
-void _definir_log_para_testes(std::function<void(const std::string&)> log)
-{
-    std::lock_guard trava(mutex_log());
-    log_teste() = std::move(log);
-}
+void _definir_log_para_testes(std::function<void(const std::string&)> log) { log_pub().desviar(std::move(log)); }
 
 // ---- governance ---------------------------------------------------------------
 

@@ -10,7 +10,6 @@
 #include <mutex>
 #include <set>
 #include <stdexcept>
-#include <thread>
 #include <typeinfo>
 
 #include "dados/gerenciador.h"
@@ -19,6 +18,7 @@
 #include "sync/publicador.h"
 #include "sync/sincronizador.h"
 #include "base/json_entrada.h"
+#include "base/threads_contadas.h"
 
 namespace veltramond::sync::sincronizador {
 
@@ -32,6 +32,13 @@ bool _rodando = false;
 std::optional<Resultado> _resultado;
 std::function<void(int, int)> _callback;
 
+// Never destroyed: a cycle may still end after static destruction began.
+base::ThreadsContadas& ciclos()
+{
+    static auto* t = new base::ThreadsContadas;
+    return *t;
+}
+
 std::string texto(const Json& o, const char* k)
 {
     if (!o.is_object() || !o.contains(k)) return {};
@@ -41,14 +48,7 @@ std::string texto(const Json& o, const char* k)
     return v.dump();
 }
 
-bool verdadeiro(const Json& v)
-{
-    if (v.is_boolean()) return v.get<bool>();
-    if (v.is_number()) return v.get<double>() != 0.0;
-    if (v.is_string()) return !v.get_ref<const std::string&>().empty();
-    if (v.is_array() || v.is_object()) return !v.empty();
-    return false;
-}
+using base::json_entrada::verdadeiro;
 
 std::string como_texto(const Json& v) { return v.is_string() ? v.get<std::string>() : v.dump(); }
 
@@ -94,7 +94,7 @@ void sincronizar_em_background(const std::string& grupo, const std::string& ambi
             _rodando = true;
             _resultado.reset();
         }
-        std::thread([grupo, ambiente, campus_id] { _sincronizar(grupo, ambiente, campus_id); }).detach();
+        ciclos().iniciar([grupo, ambiente, campus_id] { _sincronizar(grupo, ambiente, campus_id); });
     } catch (...) {
         std::lock_guard trava(_lock);
         _rodando = false;
@@ -317,5 +317,7 @@ void _sincronizar(const std::string& grupo, const std::string& ambiente, const s
         }
     }
 }
+
+bool _aguardar_ciclos_para_testes(std::chrono::milliseconds limite) { return ciclos().aguardar(limite); }
 
 }  // namespace veltramond::sync::sincronizador

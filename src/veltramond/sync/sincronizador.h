@@ -4,6 +4,7 @@
 // with the outside: the opening read of the index and the confirmation of
 // what the cycle received.
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -85,5 +86,7 @@ rede::http::Cabecalhos _headers_base();
 // One log line tagged SYNC; never throws.
 void _log(const std::string& msg) noexcept;
 void _definir_log_para_testes(std::function<void(const std::string&)> log);
+// Tests: false when a cycle started in the background still runs after `limite`.
+bool _aguardar_ciclos_para_testes(std::chrono::milliseconds limite);
 
 }  // namespace veltramond::sync::sincronizador

@@ -1,5 +1,3 @@
-#include <mutex>
-
 #include "rede/supabase_config.h"
 #include "base/log_arquivo.h"
 #include "sync/acks.h"
@@ -16,16 +14,10 @@ namespace {
 
 constexpr int _TIMEOUT_REST = 10;
 
-std::mutex& mutex_log()
+base::LogDeModulo& log_sync()
 {
-    static std::mutex m;
-    return m;
-}
-
-std::function<void(const std::string&)>& log_teste()
-{
-    static std::function<void(const std::string&)> f;
-    return f;
+    static auto* l = new base::LogDeModulo("SYNC");
+    return *l;
 }
 
 std::string url() { return rede::supabase_config::SUPABASE_URL(); }
@@ -42,27 +34,9 @@ std::optional<Json> linhas(const std::string& endereco)
 
 }  // namespace
 
-void _log(const std::string& msg) noexcept
-{
-    try {
-        std::function<void(const std::string&)> f;
-        {
-            std::lock_guard trava(mutex_log());
-            f = log_teste();
-        }
-        if (f)
-            f(msg);
-        else
-            base::_log_arquivo("SYNC", msg);
-    } catch (...) {
-    }
-}
+void _log(const std::string& msg) noexcept { log_sync().escrever(msg); }
 
-void _definir_log_para_testes(std::function<void(const std::string&)> log)
-{
-    std::lock_guard trava(mutex_log());
-    log_teste() = std::move(log);
-}
+void _definir_log_para_testes(std::function<void(const std::string&)> log) { log_sync().desviar(std::move(log)); }
 
 rede::http::Cabecalhos _headers_base()
 {

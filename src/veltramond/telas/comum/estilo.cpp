@@ -18,6 +18,26 @@ QString css(std::string_view nome)
     return c.isValid() ? c.name() : qs(nome);
 }
 
+QString folha(Folha modelo)
+{
+    const std::string_view t = modelo.texto();
+    QString saida;
+    saida.reserve(static_cast<qsizetype>(t.size()));
+    std::size_t i = 0;
+    while (i < t.size()) {
+        const std::size_t arroba = t.find('@', i);
+        const std::size_t ate = arroba == std::string_view::npos ? t.size() : arroba;
+        saida += QString::fromUtf8(t.data() + i, static_cast<qsizetype>(ate - i));
+        if (arroba == std::string_view::npos) break;
+        std::size_t fim = arroba + 1;
+        while (fim < t.size() && detalhe::letra_de_nome(t[fim])) ++fim;
+        // The template was checked when it was built: every name is known.
+        saida += QLatin1StringView(detalhe::valor_de_cor(t.substr(arroba + 1, fim - arroba - 1)));
+        i = fim;
+    }
+    return saida;
+}
+
 QFont fonte(int px, bool negrito, const QString& familia)
 {
     QFont f;
@@ -37,8 +57,10 @@ void definir_fonte(QWidget* w, int px, bool negrito)
 
 QString marca_ligada()
 {
-    return QStringLiteral("background:qradialgradient(cx:0.5,cy:0.5,radius:0.5,fx:0.5,fy:0.5,stop:0 #F2F5F8,"
-                          "stop:0.38 #F2F5F8,stop:0.48 #3B8ED0,stop:1 #3B8ED0);border-color:#3B8ED0;");
+    return folha(
+        "background:qradialgradient(cx:0.5,cy:0.5,radius:0.5,fx:0.5,fy:0.5,stop:0 @marca_ligada_centro,"
+        "stop:0.38 @marca_ligada_centro,stop:0.48 @marca_ligada,stop:1 @marca_ligada);"
+        "border-color:@marca_ligada;");
 }
 
 namespace {
@@ -136,8 +158,8 @@ BotoesDePergunta botoes_de_pergunta(QWidget* pai, const QString& recuar, const Q
     b.hover = "gray20";
     QPushButton* atras = botao(pai, recuar, b);
     b.negrito = true;
-    b.cor = "#2B5EA7";
-    b.hover = "#1E4580";
+    b.cor = cor::seguir;
+    b.hover = cor::seguir_escuro;
     return {atras, botao(pai, seguir, b)};
 }
 

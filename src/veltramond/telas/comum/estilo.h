@@ -3,6 +3,7 @@
 // pixels, and the builders of buttons, labels, frames (cards, badges) and
 // the brand mark that the screens share.
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -18,10 +19,50 @@
 
 #include "base/cores.h"
 #include "base/utf8.h"
+#include "telas/comum/estilo_cores.h"
 
 namespace veltramond::telas::comum::estilo {
 
 inline constexpr const char* FONTE_MARCA = "Source Serif 4";
+
+namespace detalhe {
+// Never defined: a style-sheet template that names a colour not in CORES
+// calls it while it is checked at compile time, which stops the build there.
+void nome_de_cor_desconhecido();
+
+constexpr bool letra_de_nome(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; }
+
+constexpr const char* valor_de_cor(std::string_view nome)
+{
+    for (const NomeDeCor& c : CORES)
+        if (c.nome == nome) return c.valor;
+    return nullptr;
+}
+}  // namespace detalhe
+
+// A style-sheet template whose colours are roles written "@nome"
+// ("QLabel{color:@marca;}"); every name is checked when the program is built.
+class Folha {
+public:
+    template <std::size_t N>
+    consteval Folha(const char (&texto)[N]) : _texto(texto, N - 1)
+    {
+        for (std::size_t i = 0; i < _texto.size(); ++i) {
+            if (_texto[i] != '@') continue;
+            std::size_t fim = i + 1;
+            while (fim < _texto.size() && detalhe::letra_de_nome(_texto[fim])) ++fim;
+            if (!detalhe::valor_de_cor(_texto.substr(i + 1, fim - i - 1))) detalhe::nome_de_cor_desconhecido();
+            i = fim - 1;
+        }
+    }
+    std::string_view texto() const { return _texto; }
+
+private:
+    std::string_view _texto;
+};
+
+// The sheet of `modelo` with each "@nome" replaced by its colour.
+QString folha(Folha modelo);
 
 // Text from the core (UTF-8) as a QString.
 using base::qs;
@@ -113,7 +154,7 @@ void borda_quadro(QFrame* f, const std::string& cor, int raio, int borda, const 
 
 // The 3 x 3 grid: squares of `lado` with radius `raio`, `pad` around each.
 QWidget* grade_marca(QWidget* pai, int lado, int raio, int pad, const std::string& cor,
-                     const std::string& cor_centro = "#7C2D2F");
+                     const std::string& cor_centro = cor::vinho);
 // "Veltra" regular + "mond™" bold, no gap between them.
 QWidget* palavra_marca(QWidget* pai, int fonte_px, const std::string& cor, const std::string& fundo = "transparent");
 

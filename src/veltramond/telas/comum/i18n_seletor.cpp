@@ -13,6 +13,8 @@
 #include "base/i18n.h"
 #include "telas/comum/estilo.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+
 namespace veltramond::telas::comum::i18n {
 
 namespace {
@@ -84,9 +86,9 @@ QFrame* criar_seletor(QWidget* parent, QObject* app, int font_size)
         bt->setFocusPolicy(Qt::NoFocus);
         bt->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %4px; }"
                                          "QPushButton:hover { background: %3; }")
-                              .arg(ativo ? QStringLiteral("#5b9cf6") : hex("gray25"),
-                                   ativo ? QStringLiteral("#ffffff") : hex("gray60"),
-                                   ativo ? QStringLiteral("#3a7de0") : hex("gray35"))
+                              .arg(ativo ? QLatin1String(cor::destaque) : hex("gray25"),
+                                   ativo ? QLatin1String(cor::texto_escolhido) : hex("gray60"),
+                                   ativo ? QLatin1String(cor::destaque_escuro) : hex("gray35"))
                               .arg(raio));
         lay->addSpacing(2);
         lay->addWidget(bt);

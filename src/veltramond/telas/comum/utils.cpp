@@ -22,7 +22,16 @@
 #include "base/i18n.h"
 #include "telas/comum/estilo.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+using veltramond::telas::comum::estilo::folha;
+
 namespace veltramond::telas::comum::utils {
+
+// The registry's hands on a hand-driven clock.
+struct RegistroDoRelogio {
+    static void armar(RelogioManual& r, IdAfter id, int ms) { r._armar(id, ms); }
+    static void desarmar(RelogioManual& r, IdAfter id) { r._desarmar(id); }
+};
 
 namespace {
 
@@ -49,7 +58,7 @@ void esquecer(IdAfter id)
         it->second.timer->stop();
         it->second.timer->deleteLater();
     }
-    if (g_relogio) g_relogio->_desarmar(id);
+    if (g_relogio) RegistroDoRelogio::desarmar(*g_relogio, id);
     g_timers.erase(it);
 }
 
@@ -109,7 +118,7 @@ IdAfter after(QObject* dono, int ms, std::function<void()> funcao, Qt::TimerType
     r.morte = QObject::connect(dono, &QObject::destroyed, [id] { esquecer(id); });
     if (g_relogio) {
         g_timers.emplace(id, std::move(r));
-        g_relogio->_armar(id, ms);
+        RegistroDoRelogio::armar(*g_relogio, id, ms);
         return id;
     }
     auto* t = new QTimer(dono);
@@ -356,10 +365,11 @@ QDialog* _construir_dialogo(QWidget* app, const QString& msg, const QString& ico
         bt->setFixedSize(std::max(d.botao_largura, texto), d.botao_altura);
         bt->setCursor(Qt::PointingHandCursor);
         bt->setProperty("valor", QString::fromStdString(b.valor));
-        bt->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: #DCE4EE; border: none; border-radius: %3px; }"
-                                         "QPushButton:hover { background: %2; }")
-                              .arg(estilo::hex(b.cor.toStdString()), estilo::hex(b.hover.toStdString()))
-                              .arg(d.raio));
+        bt->setStyleSheet(
+            folha("QPushButton { background: %1; color: @campo_texto; border: none; border-radius: %3px; }"
+                  "QPushButton:hover { background: %2; }")
+                .arg(estilo::hex(b.cor.toStdString()), estilo::hex(b.hover.toStdString()))
+                .arg(d.raio));
         const std::string valor = b.valor;  // each button keeps its own value
         QObject::connect(bt, &QPushButton::clicked, dlg, [dlg, resultado, valor] {
             if (resultado) *resultado = valor;
@@ -379,10 +389,10 @@ QDialog* _construir_dialogo(QWidget* app, const QString& msg, const QString& ico
 std::string _dialogo_base(QWidget* app, const QString& msg, const QString& icone, const QString& cor_icone,
                           std::optional<std::vector<BotaoDialogo>> botoes)
 {
-    const std::vector<BotaoDialogo> lista = botoes ? *botoes
-                                                   : std::vector<BotaoDialogo>{{QStringLiteral("OK"), "ok",
-                                                                                 QStringLiteral("#1B365D"),
-                                                                                 QStringLiteral("#2a4d7a")}};
+    const std::vector<BotaoDialogo> lista =
+        botoes ? *botoes
+               : std::vector<BotaoDialogo>{
+                     {QStringLiteral("OK"), "ok", QLatin1String(cor::marca), QLatin1String(cor::marca_clara)}};
     if (g_responder) {
         PedidoDialogo p{msg, icone, {}};
         for (const auto& b : lista) p.valores.push_back(b.valor);
@@ -406,7 +416,7 @@ void dialogo_info(QWidget* app, const QString& msg) { _dialogo_base(app, msg); }
 
 void dialogo_ok(QWidget* app, const QString& msg)
 {
-    _dialogo_base(app, msg, QStringLiteral("\u2713"), QStringLiteral("#43A047"));
+    _dialogo_base(app, msg, QStringLiteral("\u2713"), QLatin1String(cor::ok_forte));
 }
 
 void no_topo(QWidget* janela, bool ligado)
@@ -515,19 +525,23 @@ void devolver_foco(QWidget* janela)
 
 void dialogo_erro(QWidget* app, const QString& msg)
 {
-    _dialogo_base(app, msg, QStringLiteral("\u2715"), QStringLiteral("#E53935"),
-                  std::vector<BotaoDialogo>{{QStringLiteral("OK"), "ok", QStringLiteral("#7C2D2F"), QStringLiteral("#5a1f21")}});
+    _dialogo_base(app, msg, QStringLiteral("\u2715"), QLatin1String(cor::erro),
+                  std::vector<BotaoDialogo>{
+                      {QStringLiteral("OK"), "ok", QLatin1String(cor::vinho), QLatin1String(cor::vinho_escuro)}});
 }
+
+bool dialogo_sim_nao(QWidget* app, const QString& msg) { return dialogo_sim_nao(app, msg, QLatin1String(cor::marca)); }
 
 bool dialogo_sim_nao(QWidget* app, const QString& msg, const QString& cor_sim)
 {
-    const QString hover_sim =
-        cor_sim.compare(QStringLiteral("#1B365D"), Qt::CaseInsensitive) == 0 ? QStringLiteral("#2a4d7a") : QStringLiteral("#5a1f21");
+    const QString hover_sim = cor_sim.compare(QLatin1String(cor::marca), Qt::CaseInsensitive) == 0
+                                  ? QLatin1String(cor::marca_clara)
+                                  : QLatin1String(cor::vinho_escuro);
     const std::vector<BotaoDialogo> botoes{
         {base::i18n::tq("comum.nao"), "nao", QStringLiteral("gray30"), QStringLiteral("gray20")},
         {base::i18n::tq("comum.sim"), "sim", cor_sim, hover_sim},
     };
-    return _dialogo_base(app, msg, QStringLiteral("?"), QStringLiteral("#B5894A"), botoes) == "sim";
+    return _dialogo_base(app, msg, QStringLiteral("?"), QLatin1String(cor::ouro), botoes) == "sim";
 }
 
 // ---- sizes -----------------------------------------------------------------------

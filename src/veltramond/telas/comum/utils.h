@@ -12,8 +12,9 @@
 #include <QString>
 #include <Qt>
 
+#include "telas/comum/estilo.h"
+
 class QDialog;
-class QLabel;
 class QObject;
 class QWidget;
 
@@ -71,11 +72,12 @@ public:
     long long agora() const { return agora_; }
     int pendentes() const;
 
-    // Internal: called by the timer registry.
+private:
+    // The timer registry arms and drops timers on the clock.
+    friend struct RegistroDoRelogio;
     void _armar(IdAfter id, int ms);
     void _desarmar(IdAfter id);
 
-private:
     long long agora_ = 0;
     unsigned long long seq_ = 0;
     std::map<std::pair<long long, unsigned long long>, IdAfter> fila_;
@@ -134,7 +136,7 @@ DimsDialogo dims_dialogo(int sw, int sh);
 // screen, always on top. Returns the clicked button's value; "" when the
 // window was closed otherwise. Blocks while running the event loop.
 std::string _dialogo_base(QWidget* app, const QString& msg, const QString& icone = QStringLiteral("\u2139"),
-                          const QString& cor_icone = QStringLiteral("#64B5F6"),
+                          const QString& cor_icone = QLatin1String(comum::estilo::cor::info),
                           std::optional<std::vector<BotaoDialogo>> botoes = std::nullopt);
 
 // Builds the dialog without running it (for _dialogo_base and for looking at
@@ -146,7 +148,9 @@ QDialog* _construir_dialogo(QWidget* app, const QString& msg, const QString& ico
 void dialogo_info(QWidget* app, const QString& msg);
 void dialogo_ok(QWidget* app, const QString& msg);
 void dialogo_erro(QWidget* app, const QString& msg);
-bool dialogo_sim_nao(QWidget* app, const QString& msg, const QString& cor_sim = QStringLiteral("#1B365D"));
+// A yes/no question; its yes button is navy unless `cor_sim` is given.
+bool dialogo_sim_nao(QWidget* app, const QString& msg);
+bool dialogo_sim_nao(QWidget* app, const QString& msg, const QString& cor_sim);
 
 // Tests: while set, dialogs are not shown; the function gets the message,
 // the glyph and the button values and returns the value "clicked" ("" = closed).

@@ -19,6 +19,9 @@
 
 #include "base/cores.h"
 #include "telas/comum/utils.h"
+#include "telas/comum/estilo.h"
+
+using veltramond::telas::comum::estilo::folha;
 
 namespace veltramond::telas::comum::utils {
 
@@ -169,13 +172,13 @@ CanvasListaBase::CanvasListaBase(QWidget* master, int fl, bool com_scroll, const
         // Always shown, so that it never changes the canvas width (a redraw).
         vista_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         vista_->verticalScrollBar()->setSingleStep(_px(26));
-        vista_->verticalScrollBar()->setStyleSheet(QStringLiteral(
-            "QScrollBar:vertical { background: %1; width: 16px; margin: 2px; }"
-            "QScrollBar::handle:vertical { background: #4A4D50; border-radius: 6px; min-height: 24px; }"
-            "QScrollBar::handle:vertical:hover { background: #696969; }"
-            "QScrollBar::add-line, QScrollBar::sub-line { height: 0px; }"
-            "QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
-                                                        .arg(bg_.name()));
+        vista_->verticalScrollBar()->setStyleSheet(
+            folha("QScrollBar:vertical { background: %1; width: 16px; margin: 2px; }"
+                  "QScrollBar::handle:vertical { background: @barra; border-radius: 6px; min-height: 24px; }"
+                  "QScrollBar::handle:vertical:hover { background: @barra_sob_ponteiro; }"
+                  "QScrollBar::add-line, QScrollBar::sub-line { height: 0px; }"
+                  "QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
+                .arg(bg_.name()));
     } else {
         vista_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         vista_->setFixedHeight(0);

@@ -56,7 +56,6 @@ public:
 
     CanvasListaBase(QWidget* master, int fl, bool com_scroll = true, const QString& bg = QStringLiteral("gray17"));
 
-    void _redesenhar();
     // Scrolls by a wheel delta (120 per notch): 4 units of _px(26) per notch.
     // False when the content fits and nothing moved.
     bool _rolar(int delta);
@@ -65,10 +64,21 @@ public:
 
     QGraphicsScene* _cv() const { return cena_; }
     QGraphicsView* _vista() const { return vista_; }
+
+    QFont _fonte(int tam, bool negrito = false);
+    // Centred text item (line by line), as the lists draw their labels.
+    QGraphicsSimpleTextItem* _texto(double x, double y, const QString& texto, const QFont& fonte, const QColor& cor,
+                                    Qt::Alignment ancora = Qt::AlignLeft | Qt::AlignTop);
+
+    // Event handlers (subclasses may extend them, calling these).
+    virtual void _ao_clicar(const QPoint& pos_vista);
+    virtual void _ao_mover(const QPoint& pos_vista);
+
+protected:
+    void _redesenhar();
     bool _com_scroll() const { return com_scroll_; }
 
     int _px(double v) const;
-    QFont _fonte(int tam, bool negrito = false);
     QString _truncar(const QString& texto, const QFont& fonte, int largura) const;
     QGraphicsPathItem* _rrect(double x0, double y0, double x1, double y1, double r, const QColor& fill,
                               const QColor& outline = QColor(), double largura_borda = 0);
@@ -79,16 +89,10 @@ public:
         int x0, int y0, int x1, int y1, const QString& texto, const QColor& fg, const QColor& hover,
         std::function<void()> cb, const std::optional<QFont>& fonte = std::nullopt,
         const QColor& cor_texto = QColor(0xDC, 0xE4, 0xEE), std::optional<int> radio = std::nullopt);
-    // Centred text item (line by line), as the lists draw their labels.
-    QGraphicsSimpleTextItem* _texto(double x, double y, const QString& texto, const QFont& fonte, const QColor& cor,
-                                    Qt::Alignment ancora = Qt::AlignLeft | Qt::AlignTop);
 
     QGraphicsItem* _item_atual() const;
     QGraphicsItem* _item_em(const QPoint& pos_vista) const;
 
-    // Event handlers (subclasses may extend them, calling these).
-    virtual void _ao_clicar(const QPoint& pos_vista);
-    virtual void _ao_mover(const QPoint& pos_vista);
     virtual void _ao_sair();
     virtual void _ao_configurar(int largura);
     // After each paint of the canvas.
@@ -98,12 +102,11 @@ public:
     // repaints many of them, as it scrolls or moves); drawn the same.
     void _guardar_texto_entre_pinturas(bool sim) { texto_guardado_ = sim; }
 
-    // Tests: the widget-scaling factor (1.0 on Qt, which already works in
-    // logical pixels).
+    // The widget-scaling factor (1.0 on Qt, which already works in logical
+    // pixels; tests set others).
     void _definir_escala(double s);
     double _escala() const { return s_; }
 
-protected:
     virtual int _desenhar_conteudo(int largura);
 
     bool _tem_dados = false;

@@ -9,6 +9,9 @@
 #include <QWheelEvent>
 
 #include "base/i18n.h"
+#include "telas/comum/estilo.h"
+
+using veltramond::telas::comum::estilo::folha;
 
 namespace veltramond::telas::comum::utils {
 
@@ -18,12 +21,14 @@ DropdownI18n::DropdownI18n(QWidget* parent, std::vector<std::string> chaves, std
 {
     if (chaves_.empty()) chaves_.push_back(std::string());
     // The dark theme's option menu; a caller's own style sheet replaces it.
-    setStyleSheet(QStringLiteral(
-        "QComboBox { background: #1F6AA5; color: #DCE4EE; border: none; border-radius: 6px; padding: 2px 10px; }"
-        "QComboBox:hover { background: #144870; }"
-        "QComboBox::drop-down { border: none; width: 28px; border-top-right-radius: 6px; border-bottom-right-radius: 6px; background: #144870; }"
+    setStyleSheet(folha(
+        "QComboBox { background: @controle; color: @campo_texto; border: none; border-radius: 6px; padding: 2px 10px; }"
+        "QComboBox:hover { background: @controle_escuro; }"
+        "QComboBox::drop-down { border: none; width: 28px; border-top-right-radius: 6px; border-bottom-right-radius: "
+        "6px; background: @controle_escuro; }"
         "QComboBox::down-arrow { image: none; width: 0px; }"
-        "QComboBox QAbstractItemView { background: #2B2B2B; color: #DCE4EE; selection-background-color: #1F6AA5; }"));
+        "QComboBox QAbstractItemView { background: @campo_desligado; color: @campo_texto; selection-background-color: "
+        "@controle; }"));
     var_chave_ = var_chave ? var_chave : new VarTexto(chaves_.front(), this);
     const bool conhecida = std::find(chaves_.begin(), chaves_.end(), var_chave_->get()) != chaves_.end();
     const std::string inicial = conhecida ? var_chave_->get() : chaves_.front();

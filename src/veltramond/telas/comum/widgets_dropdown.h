@@ -62,11 +62,8 @@ public:
     // Replaces the options; a current key outside them becomes the first new key.
     void configurar_valores(std::vector<std::string> chaves);
 
-    std::string _traduzir(const std::string& chave) const;
-    std::vector<std::string> _traduzir_todos() const;
-    const std::vector<std::string>& _chaves() const { return chaves_; }
-    // What the menu does with the shown text of a pick (public for tests).
-    void _ao_mudar(const QString& valor_display);
+    // The option keys, in the menu's order.
+    const std::vector<std::string>& chaves() const { return chaves_; }
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -75,6 +72,11 @@ protected:
     void wheelEvent(QWheelEvent* e) override;
 
 private:
+    std::string _traduzir(const std::string& chave) const;
+    std::vector<std::string> _traduzir_todos() const;
+    // What the menu does with the shown text of a pick: the first key shown
+    // so becomes the value.
+    void _ao_mudar(const QString& valor_display);
     void _on_chave_changed();
     void mostrar(const std::string& texto);
     void preencher();

@@ -13,13 +13,9 @@
 #include "base/_base.h"
 #include "telas/comum/estilo.h"
 
-namespace veltramond::telas::comum::utils {
+namespace cor = veltramond::telas::comum::estilo::cor;
 
-namespace {
-constexpr const char* NAVY = "#1B365D";
-constexpr const char* BURGUNDY = "#7C2D2F";
-constexpr const char* GOLD = "#B5894A";
-}  // namespace
+namespace veltramond::telas::comum::utils {
 
 DimsMarca dims_marca(int sh)
 {
@@ -61,7 +57,7 @@ QFrame* criar_titulo_marca(QWidget* parent, int sh, std::pair<int, int> pady, co
             auto* q = new QFrame;
             q->setFixedSize(d.celula, d.celula);
             q->setStyleSheet(QStringLiteral("background: %1; border: none; border-radius: %2px;")
-                                 .arg(QString::fromLatin1(lin == 1 && col == 1 ? BURGUNDY : NAVY))
+                                 .arg(QString::fromLatin1(lin == 1 && col == 1 ? cor::vinho : cor::marca))
                                  .arg(d.raio));
             grade->addWidget(q, lin, col);
         }
@@ -78,7 +74,8 @@ QFrame* criar_titulo_marca(QWidget* parent, int sh, std::pair<int, int> pady, co
         f.setBold(negrito);
         l->setFont(f);
         l->setContentsMargins(0, 0, 0, 0);
-        l->setStyleSheet(QStringLiteral("color: %1; background: transparent; padding: 0px;").arg(QString::fromLatin1(NAVY)));
+        l->setStyleSheet(
+            QStringLiteral("color: %1; background: transparent; padding: 0px;").arg(QString::fromLatin1(cor::marca)));
         return l;
     };
     auto* linha = new QHBoxLayout;
@@ -93,7 +90,7 @@ QFrame* criar_titulo_marca(QWidget* parent, int sh, std::pair<int, int> pady, co
 
     auto* regua = new QFrame;
     regua->setFixedHeight(d.regua);
-    regua->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(QString::fromLatin1(GOLD)));
+    regua->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(QString::fromLatin1(cor::ouro)));
     vf->addWidget(regua);
 
     QLayout* lay = parent ? parent->layout() : nullptr;

@@ -7,6 +7,9 @@
 #include <QWheelEvent>
 
 #include "base/cores.h"
+#include "telas/comum/estilo.h"
+
+using veltramond::telas::comum::estilo::folha;
 
 namespace veltramond::telas::comum::utils {
 
@@ -45,19 +48,19 @@ CTkScrollRapido::CTkScrollRapido(QWidget* parent, const QString& fg_color) : QSc
     conteudo_->setStyleSheet(QStringLiteral("QWidget#conteudo_scroll { background: %1; }").arg(cor));
     setWidget(conteudo_);
     // Scroll bar in the dark theme's colours.
-    setStyleSheet(QStringLiteral(
-        "QScrollBar:vertical { background: transparent; width: 16px; margin: 2px; }"
-        "QScrollBar::handle:vertical { background: #4A4D50; border-radius: 6px; min-height: 24px; }"
-        "QScrollBar::handle:vertical:hover { background: #696969; }"
-        "QScrollBar::add-line, QScrollBar::sub-line { height: 0px; width: 0px; }"
-        "QScrollBar::add-page, QScrollBar::sub-page { background: none; }"
-        "QScrollBar:horizontal { background: transparent; height: 16px; margin: 2px; }"
-        "QScrollBar::handle:horizontal { background: #4A4D50; border-radius: 6px; min-width: 24px; }"));
+    setStyleSheet(
+        folha("QScrollBar:vertical { background: transparent; width: 16px; margin: 2px; }"
+              "QScrollBar::handle:vertical { background: @barra; border-radius: 6px; min-height: 24px; }"
+              "QScrollBar::handle:vertical:hover { background: @barra_sob_ponteiro; }"
+              "QScrollBar::add-line, QScrollBar::sub-line { height: 0px; width: 0px; }"
+              "QScrollBar::add-page, QScrollBar::sub-page { background: none; }"
+              "QScrollBar:horizontal { background: transparent; height: 16px; margin: 2px; }"
+              "QScrollBar::handle:horizontal { background: @barra; border-radius: 6px; min-width: 24px; }"));
 }
 
 int CTkScrollRapido::passo_roda(int delta) { return -(delta / 6) * MULTIPLICADOR; }
 
-bool CTkScrollRapido::_rolar(int delta, bool horizontal)
+bool CTkScrollRapido::rolar(int delta, bool horizontal)
 {
     QScrollBar* barra = horizontal ? horizontalScrollBar() : verticalScrollBar();
     if (barra->maximum() <= barra->minimum()) return false;  // everything already visible
@@ -72,7 +75,7 @@ void CTkScrollRapido::wheelEvent(QWheelEvent* e)
     // Some platforms already turn Shift+wheel into a horizontal delta.
     const int delta = a.y() != 0 ? a.y() : a.x();
     // Content that fits does not move; an outer frame may take the turn.
-    if (_rolar(delta, shift || (a.y() == 0 && a.x() != 0))) e->accept();
+    if (rolar(delta, shift || (a.y() == 0 && a.x() != 0))) e->accept();
     else e->ignore();
 }
 

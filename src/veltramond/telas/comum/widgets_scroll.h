@@ -23,7 +23,7 @@ public:
 
     // Scrolls by a wheel delta as the wheel would; false when the view
     // already shows all the content in that direction.
-    bool _rolar(int delta, bool horizontal);
+    bool rolar(int delta, bool horizontal);
 
 protected:
     void wheelEvent(QWheelEvent* e) override;

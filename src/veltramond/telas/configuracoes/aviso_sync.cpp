@@ -18,6 +18,8 @@
 #include "telas/comum/utils.h"
 #include "telas/comum/app_telas.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+
 namespace estilo = veltramond::telas::comum::estilo;
 
 namespace veltramond::telas::configuracoes::aviso_sync {
@@ -126,8 +128,8 @@ QWidget* mostrar(comum::AppTelas* app, const std::string& perfil)
     b.altura = bh;
     b.fonte_px = fb;
     b.negrito = true;
-    b.cor = "#2B5EA7";
-    b.hover = "#1E4580";
+    b.cor = cor::seguir;
+    b.hover = cor::seguir_escuro;
     b.raio = bh / 4;
     auto* btn = estilo::botao(d, tq("sync_sessao.entendi"), b);
     QObject::connect(btn, &QPushButton::clicked, d, fechar);

@@ -16,6 +16,8 @@
 #include "telas/comum/utils.h"
 #include "telas/comum/app_telas.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+
 namespace estilo = veltramond::telas::comum::estilo;
 
 namespace veltramond::telas::configuracoes {
@@ -91,7 +93,7 @@ FormSenha* FormSenha::abrir(comum::AppTelas* app, const std::string& perfil_alvo
     f->entry_nova = campo(tq("senha.placeholder_nova"));
     f->entry_confirmar = campo(tq("senha.confirmar"));
 
-    f->lbl_msg = estilo::rotulo(d, QString(), font_label, "#E53935");
+    f->lbl_msg = estilo::rotulo(d, QString(), font_label, cor::erro);
     f->lbl_msg->setWordWrap(true);
     f->lbl_msg->setFixedWidth(dlg_w - 40);
     f->lbl_msg->setAlignment(Qt::AlignHCenter);
@@ -113,8 +115,8 @@ FormSenha* FormSenha::abrir(comum::AppTelas* app, const std::string& perfil_alvo
     linha->addSpacing(12);
     estilo::Botao bs = bc;
     bs.negrito = true;
-    bs.cor = "#2B5EA7";
-    bs.hover = "#1E4580";
+    bs.cor = cor::seguir;
+    bs.hover = cor::seguir_escuro;
     f->btn_salvar = estilo::botao(d, tq("comum.salvar"), bs);
     linha->addWidget(f->btn_salvar);
     linha->addStretch(1);
@@ -172,7 +174,7 @@ void FormSenha::_fim(ResultadoSenha r, const std::string& vigente)
     salvando = false;
     btn_cancelar->setEnabled(true);
     const bool ok = resultado_ok(r);
-    const char* cor = ok ? "#43A047" : r == ResultadoSenha::nao_confirmada ? "#FFB74D" : "#E53935";
+    const char* cor = ok ? cor::ok_forte : r == ResultadoSenha::nao_confirmada ? cor::aviso_claro : cor::erro;
     lbl_msg->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(estilo::css(cor)));
     QString msg = tq(chave_resultado(r));
     if (!vigente.empty()) msg += QLatin1Char(' ') + tq(vigente);

@@ -15,7 +15,6 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QWidget;
 
 namespace veltramond::telas::comum {
 class AppTelas;
@@ -36,9 +35,6 @@ public:
     // Tests: the most recent open form (nullptr once closed).
     static FormSenha* atual();
 
-    void _salvar();
-    void _fechar();
-
     comum::estilo::Dialogo* janela = nullptr;
     QLineEdit* entry_atual = nullptr;
     QLineEdit* entry_nova = nullptr;
@@ -50,6 +46,10 @@ public:
 
 private:
     FormSenha() = default;
+    // Save runs the checks off the interface thread; close does nothing
+    // while a save is running.
+    void _salvar();
+    void _fechar();
     void _fim(ResultadoSenha r, const std::string& vigente = {});
 
     comum::AppTelas* app_ = nullptr;

@@ -7,15 +7,17 @@
 
 #include "telas/comum/estilo.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+
 namespace estilo = veltramond::telas::comum::estilo;
 
 namespace veltramond::telas::configuracoes {
 
 // The segmented-button colours of the program's one dark theme.
-const char* const _SeletorOpcoes::COR_ON = "#1F6AA5";
-const char* const _SeletorOpcoes::COR_ON_HOVER = "#144870";
-const char* const _SeletorOpcoes::COR_OFF = "#4A4D50";
-const char* const _SeletorOpcoes::COR_OFF_HOVER = "#696969";
+const char* const _SeletorOpcoes::COR_ON = cor::controle;
+const char* const _SeletorOpcoes::COR_ON_HOVER = cor::controle_escuro;
+const char* const _SeletorOpcoes::COR_OFF = cor::barra;
+const char* const _SeletorOpcoes::COR_OFF_HOVER = cor::barra_sob_ponteiro;
 
 _SeletorOpcoes::_SeletorOpcoes(QWidget* master, const std::vector<QString>& valores, int largura, int altura,
                                const QFont& font, int espaco)

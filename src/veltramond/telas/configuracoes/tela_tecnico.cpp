@@ -26,6 +26,9 @@
 #include "telas/comum/toque_unico.h"
 #include "telas/comum/app_telas.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+using veltramond::telas::comum::estilo::folha;
+
 namespace estilo = veltramond::telas::comum::estilo;
 
 namespace veltramond::telas::configuracoes {
@@ -33,11 +36,6 @@ namespace veltramond::telas::configuracoes {
 using base::i18n::tq;
 
 namespace {
-
-const char* const _NAVY = "#1B365D";
-const char* const _BURG = "#7C2D2F";
-const char* const _OURO = "#B5894A";
-const char* const _CREME = "#F8F4EC";
 
 const char* const BORDA_APAGADA = "gray18";
 const char* const BORDA_ACESA = "gray32";
@@ -146,20 +144,21 @@ TelaTecnico::~TelaTecnico() = default;
 
 void TelaTecnico::_montar_cabecalho(QVBoxLayout* raiz)
 {
-    auto* header = estilo::quadro(this, _NAVY);
+    auto* header = estilo::quadro(this, cor::marca);
     header->setFixedHeight(_m.header_h);
     auto* h = new QHBoxLayout(header);
     const int lado_marca = std::max(16, _sw / 80);
     h->setContentsMargins(lado_marca, 0, 0, 0);
     h->setSpacing(0);
 
-    h->addWidget(estilo::grade_marca(header, _m.cell, std::max(1, _m.cell / 5), _m.cell_gap / 2, _CREME, _BURG),
-                 0, Qt::AlignVCenter);
+    h->addWidget(
+        estilo::grade_marca(header, _m.cell, std::max(1, _m.cell / 5), _m.cell_gap / 2, cor::creme, cor::vinho), 0,
+        Qt::AlignVCenter);
     h->addSpacing(std::max(8, _m.cell));
-    h->addWidget(estilo::palavra_marca(header, _m.font_titulo, _CREME), 0, Qt::AlignVCenter);
+    h->addWidget(estilo::palavra_marca(header, _m.font_titulo, cor::creme), 0, Qt::AlignVCenter);
     h->addSpacing(lado_marca + 14);
 
-    auto* sep = estilo::quadro(header, _OURO);
+    auto* sep = estilo::quadro(header, cor::ouro);
     sep->setFixedWidth(2);
     auto* sep_box = new QVBoxLayout;
     sep_box->setContentsMargins(0, 10, 0, 10);
@@ -167,7 +166,8 @@ void TelaTecnico::_montar_cabecalho(QVBoxLayout* raiz)
     h->addLayout(sep_box);
     h->addSpacing(14);
 
-    h->addWidget(estilo::rotulo(header, tq("configuracoes.titulo"), _m.font_label, _OURO, true), 0, Qt::AlignVCenter);
+    h->addWidget(estilo::rotulo(header, tq("configuracoes.titulo"), _m.font_label, cor::ouro, true), 0,
+                 Qt::AlignVCenter);
     h->addStretch(1);
     raiz->addWidget(header);
 }
@@ -334,7 +334,7 @@ void TelaTecnico::_montar_rodape(QVBoxLayout* raiz)
     b.fonte_px = std::max(14, _sh / 55);
     b.negrito = true;
     b.cor = "gray25";
-    b.hover = "#37474F";
+    b.hover = cor::neutro;
     b.raio = altura / 4;
     btn_voltar = estilo::botao(rodape, tq("comum.voltar"), b);
     connect(btn_voltar, &QPushButton::clicked, this, [this] { _voltar(); });
@@ -420,8 +420,8 @@ void TelaTecnico::_atualizar_modo_ui()
     b.largura = _m.btn_w + 60;
     b.altura = _m.btn_h;
     b.fonte_px = _m.font_botao;
-    b.cor = cheia ? "#2E7D32" : "#2B5EA7";
-    b.hover = cheia ? "#1B5E20" : "#1E4580";
+    b.cor = cheia ? cor::sucesso : cor::seguir;
+    b.hover = cheia ? cor::sucesso_escuro : cor::seguir_escuro;
     btn_modo->setText(tq(cheia ? "configuracoes.mudar_para_janela" : "configuracoes.mudar_para_fullscreen"));
     estilo::pintar_botao(btn_modo, b);
     if (cheia)
@@ -461,15 +461,15 @@ void TelaTecnico::_montar_card_pasta_csv()
     _btn_ajuda_csv = new QLabel(QStringLiteral(" ? "), linha_desc);
     _btn_ajuda_csv->setTextFormat(Qt::PlainText);
     _btn_ajuda_csv->setFont(estilo::fonte(_m.font_small, true));
-    _btn_ajuda_csv->setStyleSheet(QStringLiteral("color:#64B5F6;background:%1;border-radius:4px;").arg(estilo::css("gray25")));
+    _btn_ajuda_csv->setStyleSheet(folha("color:@info;background:%1;border-radius:4px;").arg(estilo::css("gray25")));
     _btn_ajuda_csv->setCursor(Qt::PointingHandCursor);
     _btn_ajuda_csv->installEventFilter(this);
     h->addWidget(_btn_ajuda_csv);
     h->addStretch(1);
     _empacotar(frame_csv, linha_desc, 6, true);
 
-    lbl_csv = _texto_card(frame_csv, QString::fromStdString(dados::pasta_csv::resolver()), _m.font_small, "#5b9cf6", 8,
-                          true);
+    lbl_csv = _texto_card(frame_csv, QString::fromStdString(dados::pasta_csv::resolver()), _m.font_small, cor::destaque,
+                          8, true);
 
     if (dados::pasta_csv::travada()) {
         // IT fixed the folder in the ini file, which wins at every start: a
@@ -545,17 +545,16 @@ QCheckBox* TelaTecnico::_switch(QWidget* pai, const QString& rotulo)
     auto* sw = new QCheckBox(rotulo, pai);
     sw->setFont(estilo::fonte(_m.font_small));
     sw->setMinimumHeight(d.height);
-    sw->setStyleSheet(QStringLiteral(
-        "QCheckBox{color:%1;background:transparent;spacing:8px;}"
-        "QCheckBox::indicator{width:%2px;height:%3px;border-radius:%4px;}"
-        "QCheckBox::indicator:unchecked{background:%5;}"
-        "QCheckBox::indicator:checked{background:%6;}"
-        "QCheckBox:disabled{color:%7;}")
+    sw->setStyleSheet(QStringLiteral("QCheckBox{color:%1;background:transparent;spacing:8px;}"
+                                     "QCheckBox::indicator{width:%2px;height:%3px;border-radius:%4px;}"
+                                     "QCheckBox::indicator:unchecked{background:%5;}"
+                                     "QCheckBox::indicator:checked{background:%6;}"
+                                     "QCheckBox:disabled{color:%7;}")
                           .arg(estilo::css("gray85"))
                           .arg(d.switch_width)
                           .arg(d.switch_height)
                           .arg(d.switch_height / 2)
-                          .arg(estilo::css("gray35"), estilo::css("#1F6AA5"), estilo::css("gray50")));
+                          .arg(estilo::css("gray35"), estilo::css(cor::controle), estilo::css("gray50")));
     return sw;
 }
 

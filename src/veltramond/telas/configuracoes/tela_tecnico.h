@@ -66,6 +66,67 @@ public:
     TelaTecnico(comum::AppTelas* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
     ~TelaTecnico() override;
 
+    // Tests: the folder chooser (parent, title, starting folder) -> chosen
+    // folder, "" when cancelled; the pointer position in screen coordinates.
+    static std::function<std::string(QWidget*, const QString&, const QString&)> escolher_pasta_fn;
+    static std::function<QPoint()> ponteiro_fn;
+
+    // Border colour of a card as last painted (tests and captures).
+    static std::string cor_borda(const QFrame* card);
+
+    // Tests: the confirmation dialog's answer (true = confirm) instead of the
+    // dialog, and the start of a downloaded update (nullopt = started).
+    static std::function<bool(const std::string& versao)> confirmar_update_fn;
+    static std::function<std::optional<std::string>(const std::string& caminho)> instalar_fn;
+
+    comum::AppTelas* app;
+
+    QWidget* col_sistema = nullptr;
+    QWidget* col_acesso = nullptr;
+    QWidget* col_dados = nullptr;
+    comum::utils::CTkScrollRapido* scroll = nullptr;
+    QPushButton* btn_voltar = nullptr;
+
+    // Window-mode card.
+    QFrame* frame_modo = nullptr;
+    QLabel* lbl_modo_atual = nullptr;
+    QPushButton* btn_modo = nullptr;
+
+    // Results-folder card.
+    QFrame* frame_csv = nullptr;
+    QLabel* lbl_csv = nullptr;
+    QLabel* lbl_csv_travada = nullptr;
+    QPushButton* btn_csv_alterar = nullptr;
+
+    // Analysis-program release card.
+    QFrame* frame_analisador = nullptr;
+
+    // Update card.
+    QFrame* frame_update = nullptr;
+    QLabel* lbl_badge_upd = nullptr;
+    QFrame* frame_status_upd = nullptr;
+    QLabel* lbl_status_upd = nullptr;
+    QWidget* row_upd = nullptr;
+    QPushButton* btn_verificar_upd = nullptr;
+    QPushButton* btn_novidades = nullptr;
+    QFrame* frame_novidades = nullptr;
+    QLabel* lbl_novidades = nullptr;
+
+    // Data-governance cards.
+    QFrame* frame_inst = nullptr;
+    QLabel* lbl_inst_nome = nullptr;
+    QFrame* frame_sec = nullptr;
+    QFrame* frame_up = nullptr;
+    QFrame* frame_email = nullptr;
+    QFrame* frame_senhas = nullptr;
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* ev) override;
+
+private:
+    // The tests' view of the screen's inner state.
+    friend struct TelaTecnicoTeste;
+
     // Stops the screen's own pending timers before it is left.
     void _parar_jobs_tela();
     void _cripto_parar_vigia();
@@ -123,15 +184,6 @@ public:
     void _salvar_analisador_liberado(bool v);
     void _toggle_analisador();
 
-    // Tests: the folder chooser (parent, title, starting folder) -> chosen
-    // folder, "" when cancelled; the pointer position in screen coordinates.
-    static std::function<std::string(QWidget*, const QString&, const QString&)> escolher_pasta_fn;
-    static std::function<QPoint()> ponteiro_fn;
-
-    // Border colour of a card as last painted (tests and captures).
-    static std::string cor_borda(const QFrame* card);
-
-    comum::AppTelas* app;
     std::string _origem;
     int _sh = 0;
     int _sw = 0;
@@ -155,40 +207,12 @@ public:
     std::map<const QFrame*, std::pair<int, int>> _hover_geo;
     std::array<std::optional<int>, 2> _hover_last_ptr{};
 
-    QWidget* col_sistema = nullptr;
-    QWidget* col_acesso = nullptr;
-    QWidget* col_dados = nullptr;
-    comum::utils::CTkScrollRapido* scroll = nullptr;
-    QPushButton* btn_voltar = nullptr;
-
-    // Window-mode card.
-    QFrame* frame_modo = nullptr;
-    QLabel* lbl_modo_atual = nullptr;
-    QPushButton* btn_modo = nullptr;
-
-    // Results-folder card.
-    QFrame* frame_csv = nullptr;
-    QLabel* _btn_ajuda_csv = nullptr;
-    QLabel* lbl_csv = nullptr;
-    QLabel* lbl_csv_travada = nullptr;
-    QPushButton* btn_csv_alterar = nullptr;
-
-    // Analysis-program release card.
-    QFrame* frame_analisador = nullptr;
-    QCheckBox* _sw_anal = nullptr;
+    QLabel* _btn_ajuda_csv = nullptr;  // results-folder card's help mark
+    QCheckBox* _sw_anal = nullptr;     // analysis-program release switch
 
     // Update card.
     bool _eh_resp = false;
     bool _eh_tec = false;
-    QFrame* frame_update = nullptr;
-    QLabel* lbl_badge_upd = nullptr;
-    QFrame* frame_status_upd = nullptr;
-    QLabel* lbl_status_upd = nullptr;
-    QWidget* row_upd = nullptr;
-    QPushButton* btn_verificar_upd = nullptr;
-    QPushButton* btn_novidades = nullptr;
-    QFrame* frame_novidades = nullptr;
-    QLabel* lbl_novidades = nullptr;
     std::string _VER_ATUAL;
     std::string _estado_upd;  // "aguardando", "verificando", "erro", "disponivel", "atual"
 
@@ -200,27 +224,13 @@ public:
     QLabel* _lbl_estado_campi = nullptr;
     std::shared_ptr<std::function<void()>> _buscar_campi;
 
-    // Data-governance cards.
-    QFrame* frame_inst = nullptr;
-    QLabel* lbl_inst_nome = nullptr;
-    QFrame* frame_sec = nullptr;
+    // Data-governance switches and the profile-password buttons.
     QCheckBox* _sw_anon = nullptr;
-    QFrame* frame_up = nullptr;
     QCheckBox* _sw_up = nullptr;
-    QFrame* frame_email = nullptr;
     QCheckBox* _sw_em = nullptr;
-    QFrame* frame_senhas = nullptr;
     std::vector<QPushButton*> _btns_senha;
 
-    // Tests: the confirmation dialog's answer (true = confirm) instead of the
-    // dialog, and the start of a downloaded update (nullopt = started).
-    static std::function<bool(const std::string& versao)> confirmar_update_fn;
-    static std::function<std::optional<std::string>(const std::string& caminho)> instalar_fn;
-
-protected:
-    bool eventFilter(QObject* obj, QEvent* ev) override;
-
-private:
+    // ---- building -------------------------------------------------------------
     void _montar_cabecalho(QVBoxLayout* raiz);
     void _montar_colunas(QVBoxLayout* raiz);
     void _montar_card_modo();

@@ -20,6 +20,8 @@
 #include "telas/comum/estilo.h"
 #include "telas/comum/app_telas.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+
 namespace estilo = veltramond::telas::comum::estilo;
 
 namespace veltramond::telas::configuracoes {
@@ -46,7 +48,7 @@ QLabel* TelaTecnico::_card_institucional(QFrame* frame, bool eh_resp, LerOnline 
                                          const QString& texto_definido, QCheckBox* sw, bool so_campus)
 {
     const int fs = std::max(10, _m.font_small - 2);
-    auto* nota = _texto_card(frame, eh_resp ? texto_resp : texto_definido, fs, "#B5894A", 4);
+    auto* nota = _texto_card(frame, eh_resp ? texto_resp : texto_definido, fs, cor::ouro, 4);
     nota->setObjectName(QStringLiteral("nota_institucional"));
     auto* auditoria = _texto_card(frame, QString(), fs, "gray50", 12);
     auditoria->setObjectName(QStringLiteral("auditoria_institucional"));
@@ -75,13 +77,13 @@ QLabel* TelaTecnico::_card_institucional(QFrame* frame, bool eh_resp, LerOnline 
                             nota->setText(tq(v ? "configuracoes.salvo_ativo_campus" : "configuracoes.salvo_inativo_campus"));
                         else
                             nota->setText(tq(v ? "sync_sessao.salvo_ativo" : "sync_sessao.salvo_inativo"));
-                        pintar_rotulo(nota, "#4CAF50");
+                        pintar_rotulo(nota, cor::ok);
                         carregar_log();
                     } else {
                         // Put back without a new click: nothing is saved again.
                         sw->setChecked(!v);
                         nota->setText(tq("sync_sessao.erro_salvar"));
-                        pintar_rotulo(nota, "#E53935");
+                        pintar_rotulo(nota, cor::erro);
                     }
                 });
         });
@@ -112,7 +114,7 @@ void TelaTecnico::_montar_card_instituicao()
         if (it != v.end() && it->is_string()) nome = it->get<std::string>();
     }
     lbl_inst_nome = _texto_card(frame_inst, nome.empty() ? QStringLiteral("\u2014") : QString::fromStdString(nome),
-                                _m.font_label, "#5b9cf6", 4, true);
+                                _m.font_label, cor::destaque, 4, true);
     _empacotar(frame_inst, estilo::rotulo(frame_inst, tq("configuracoes.nome_definido_plano"), _m.font_small, "gray45"),
                12);
 }
@@ -172,7 +174,7 @@ void TelaTecnico::_montar_card_sessao()
         // card says what holds on this machine instead.
         _sw_up->setEnabled(false);
         auto* nota = _texto_card(frame_up, tq("configuracoes.upload_csv_sem_instituicao"),
-                                 std::max(10, _m.font_small - 2), "#B5894A", 12);
+                                 std::max(10, _m.font_small - 2), cor::ouro, 12);
         nota->setObjectName(QStringLiteral("nota_institucional"));
         return;
     }

@@ -12,6 +12,8 @@
 #include "telas/comum/estilo.h"
 #include "telas/comum/app_telas.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+
 namespace estilo = veltramond::telas::comum::estilo;
 
 namespace veltramond::telas::configuracoes {
@@ -40,7 +42,7 @@ void TelaTecnico::_montar_card_senhas()
     std::vector<QString> textos;
     for (const auto& [k, p] : perfis) textos.push_back(tq(k));
     const int largura = _fit_btn_w(_m.btn_w + 20, textos, &fonte);
-    const estilo::Botao b = botao_card(_m, largura, "#37474F", "#263238");
+    const estilo::Botao b = botao_card(_m, largura, cor::neutro, cor::neutro_escuro);
     _btns_senha.clear();
     for (std::size_t i = 0; i < std::size(perfis); ++i) {
         const std::string perfil = perfis[i].second;

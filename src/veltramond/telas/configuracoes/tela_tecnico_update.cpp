@@ -21,6 +21,8 @@
 #include "telas/comum/estilo.h"
 #include "telas/comum/app_telas.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+
 namespace estilo = veltramond::telas::comum::estilo;
 
 namespace veltramond::telas::configuracoes {
@@ -67,7 +69,7 @@ void TelaTecnico::_montar_card_update()
     ht->setContentsMargins(14, 10, 14, 4);
     ht->setSpacing(10);
     ht->addWidget(estilo::rotulo(row_titulo, tq("configuracoes.update_titulo"), _m.font_label, "gray85", true));
-    lbl_badge_upd = estilo::rotulo(row_titulo, QString(), _m.font_small, "#FFCC80", true);
+    lbl_badge_upd = estilo::rotulo(row_titulo, QString(), _m.font_small, cor::aviso_palido, true);
     lbl_badge_upd->hide();
     ht->addWidget(lbl_badge_upd);
     ht->addStretch(1);
@@ -123,7 +125,7 @@ void TelaTecnico::_montar_card_update()
                    {tq("atualizacao.baixar_instalar"), tq("atualizacao.baixando"), QString::fromUtf8(AMOSTRA_PROGRESSO)},
                    &fonte_baixar);
     auto* btn_baixar = estilo::botao(row_upd, tq("atualizacao.baixar_instalar"),
-                                     botao_card(_m, larg_baixar, "#2E7D32", "#1B5E20", true));
+                                     botao_card(_m, larg_baixar, cor::sucesso, cor::sucesso_escuro, true));
     btn_baixar->setObjectName(QStringLiteral("btn_baixar_upd"));
     btn_baixar->hide();
     connect(btn_baixar, &QPushButton::clicked, this, [this] { _confirmar_update(); });
@@ -181,7 +183,7 @@ void TelaTecnico::_atualizar_status_upd(const ResultadoVerificacaoTela& r)
     switch (s.estado) {
     case cfg::EstadoUpdate::erro:
         // Not being able to ask is not the same as being up to date.
-        pintar_status(frame_status_upd, lbl_status_upd, "#3E1A1A", "#EF9A9A",
+        pintar_status(frame_status_upd, lbl_status_upd, cor::erro_fundo, cor::erro_palido,
                       tq("configuracoes.update_erro_conexao") + QStringLiteral(": ") +
                           (*r.erro == cfg::ERRO_SEM_SERVIDOR ? tq("configuracoes.update_sem_servidor")
                                                              : QString::fromStdString(*r.erro)));
@@ -191,7 +193,7 @@ void TelaTecnico::_atualizar_status_upd(const ResultadoVerificacaoTela& r)
         _url_download = s.url;
         _versao_update = s.versao.empty() ? std::string("?") : s.versao;
         _notas_versao = s.notas;
-        pintar_status(frame_status_upd, lbl_status_upd, "#3E2800", "#FFCC80",
+        pintar_status(frame_status_upd, lbl_status_upd, cor::aviso_fundo, cor::aviso_palido,
                       tq("configuracoes.update_disponivel", {{"versao", s.versao}}));
         _estado_upd = "disponivel";
         if (_btn_baixar_upd) _btn_baixar_upd->show();
@@ -200,7 +202,7 @@ void TelaTecnico::_atualizar_status_upd(const ResultadoVerificacaoTela& r)
         _mostrar_novidades_se_disponiveis(_notas_versao);
         return;
     case cfg::EstadoUpdate::atual:
-        pintar_status(frame_status_upd, lbl_status_upd, "#1A3E1A", "#A5D6A7",
+        pintar_status(frame_status_upd, lbl_status_upd, cor::ok_fundo, cor::ok_palido,
                       tq("configuracoes.update_atual", {{"versao", s.versao}}));
         _estado_upd = "atual";
         _mostrar_novidades_se_disponiveis(s.notas);
@@ -243,7 +245,8 @@ void TelaTecnico::_confirmar_update()
     v->setContentsMargins(24, 20, 24, 16);
     v->setSpacing(6);
     v->addWidget(estilo::rotulo(d, tq("atualizacao.confirmar_titulo"), 15, "gray85", true));
-    v->addWidget(estilo::rotulo(d, tq("atualizacao.confirmar_versao", {{"versao", _versao_update}}), 12, "#A5D6A7"));
+    v->addWidget(
+        estilo::rotulo(d, tq("atualizacao.confirmar_versao", {{"versao", _versao_update}}), 12, cor::ok_palido));
     auto* desc = estilo::rotulo(d, tq("atualizacao.confirmar_descricao"), 12, "gray65");
     desc->setWordWrap(true);
     desc->setFixedWidth(392);
@@ -258,8 +261,8 @@ void TelaTecnico::_confirmar_update()
     bo.fonte_px = 13;
     bo.negrito = true;
     bo.raio = 8;
-    bo.cor = "#2E7D32";
-    bo.hover = "#1B5E20";
+    bo.cor = cor::sucesso;
+    bo.hover = cor::sucesso_escuro;
     auto* ok = estilo::botao(d, tq("atualizacao.confirmar_ok"), bo);
     estilo::Botao bc = bo;
     bc.largura = 100;

@@ -20,6 +20,8 @@
 #include "telas/comum/estilo.h"
 #include "telas/comum/app_telas.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+
 namespace estilo = veltramond::telas::comum::estilo;
 
 namespace veltramond::telas::configuracoes {
@@ -60,7 +62,7 @@ void TelaTecnico::_montar_update_auto()
         if (base::EM_DESENVOLVIMENTO())
             _empacotar(frame_update,
                        rotulo_quebra(frame_update, tq("configuracoes.update_auto_indisponivel_dev"),
-                                     std::max(10, _m.font_small - 1), "#FFCC80", _wrap),
+                                     std::max(10, _m.font_small - 1), cor::aviso_palido, _wrap),
                        6, true);
     } catch (...) {
         // No note when the flag cannot be read.
@@ -168,7 +170,7 @@ void TelaTecnico::_montar_update_auto_campi(QFrame* frame, bool eh_resp, int fon
     const char* nota = eh_resp                                   ? "configuracoes.update_auto_resp_texto"
                        : (eh_tec && !tab->meu_campus.empty()) ? "configuracoes.update_auto_tec_texto"
                                                                 : "configuracoes.update_auto_definido_responsavel";
-    _empacotar(frame, rotulo_quebra(frame, tq(nota), fs_nota, "#B5894A", wrap), 4, true);
+    _empacotar(frame, rotulo_quebra(frame, tq(nota), fs_nota, cor::ouro, wrap), 4, true);
     tab->herda = tq("configuracoes.update_auto_herda");
     tab->sim = tq("comum.sim");
     tab->nao = tq("comum.nao");
@@ -246,7 +248,7 @@ void TelaTecnico::_montar_update_auto_campi(QFrame* frame, bool eh_resp, int fon
                 }
                 if (linhas.empty()) {
                     va->addWidget(rotulo_quebra(area, tq("configuracoes.update_auto_sem_rede"),
-                                                std::max(10, font_small - 1), "#EF9A9A", wrap));
+                                                std::max(10, font_small - 1), cor::erro_palido, wrap));
                     _job_campi = comum::utils::after(this, 15000, [buscar] {
                         if (auto b = buscar.lock()) (*b)();
                     });
@@ -266,7 +268,7 @@ void TelaTecnico::_montar_update_auto_campi(QFrame* frame, bool eh_resp, int fon
                                              : QString::fromStdString(nome).trimmed();
                     if (eh_meu) titulo += QStringLiteral("  \u00B7  ") + tq("configuracoes.update_auto_este_campus");
                     auto* lbl = estilo::rotulo(area, titulo, std::max(10, font_small - 1),
-                                               eh_meu ? "#8AB4E8" : "gray75", eh_inst || eh_meu);
+                                               eh_meu ? cor::realce_meu : "gray75", eh_inst || eh_meu);
                     lbl->setContentsMargins(0, 6, 0, 2);
                     va->addWidget(lbl);
                     std::vector<QString> opcoes = eh_inst ? std::vector<QString>{tab->nao, tab->sim}
@@ -323,14 +325,14 @@ void TelaTecnico::_montar_update_auto_campi(QFrame* frame, bool eh_resp, int fon
                                     }
                                     if (estado) {
                                         estado->setText(msg);
-                                        cor_rotulo(estado, "#4CAF50");
+                                        cor_rotulo(estado, cor::ok);
                                     }
                                     (*carregar_log)();
                                 } else {
                                     linha->seletor->set(linha->anterior);
                                     if (estado) {
                                         estado->setText(tq("sync_sessao.erro_salvar"));
-                                        cor_rotulo(estado, "#E53935");
+                                        cor_rotulo(estado, cor::erro);
                                     }
                                 }
                             });

@@ -11,13 +11,16 @@
 #include <QPointer>
 #include <QPushButton>
 
-#include "telas/editor/modulo.h"
+#include "telas/galerias/modulo.h"
 #include "telas/comum/estilo.h"
 #include "fases/catalogo.h"
 #include "fases/registro.h"
 #include "fases/valores.h"
 #include "base/i18n.h"
 #include "telas/comum/utils.h"
+
+namespace cor = veltramond::telas::comum::estilo::cor;
+using veltramond::telas::comum::estilo::folha;
 
 namespace veltramond::telas::editor {
 
@@ -46,8 +49,8 @@ std::string utf8(const QString& s) { return s.toStdString(); }
 }  // namespace
 
 std::string _ExtInativGetter::get() const {
-    if (_var && _var->isChecked()) return std::string();
-    return _opt ? _opt->get() : std::string();
+    if (var && var->isChecked()) return std::string();
+    return opt ? opt->get() : std::string();
 }
 
 FaseFrame::FaseFrame(QWidget* parent, int indice, json dados, EditorFases* editor, Montagem montagem)
@@ -74,7 +77,7 @@ using EtapaFase = void (FaseFrame::*)();
 
 }  // namespace
 
-bool FaseFrame::_montar_etapa() {
+bool FaseFrame::montar_etapa() {
     static constexpr EtapaFase ETAPAS[] = {&FaseFrame::_etapa_esquema,   &FaseFrame::_etapa_params,
                                            &FaseFrame::_etapa_criterios, &FaseFrame::_etapa_tempos,
                                            &FaseFrame::_etapa_estimulos, &FaseFrame::_etapa_alvo,
@@ -90,7 +93,7 @@ bool FaseFrame::_montar_etapa() {
 }
 
 void FaseFrame::concluir_montagem() {
-    while (_montar_etapa()) {
+    while (montar_etapa()) {
     }
 }
 
@@ -118,7 +121,7 @@ void FaseFrame::_label_com_ajuda(QWidget* parent, const QString& label, const st
         hr->addStretch(1);
         return;
     }
-    auto* lbl_ajuda = comum::estilo::rotulo(container, texto_ajuda, _font_ajuda, "#64B5F6", false);
+    auto* lbl_ajuda = comum::estilo::rotulo(container, texto_ajuda, _font_ajuda, cor::info, false);
     lbl_ajuda->setWordWrap(true);
     lbl_ajuda->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // As wide as its text up to the wrap width, wrapping beyond it.
@@ -133,7 +136,7 @@ void FaseFrame::_label_com_ajuda(QWidget* parent, const QString& label, const st
     comum::estilo::definir_fonte(btn, _font_ajuda, true);
     btn->setCursor(Qt::PointingHandCursor);
     btn->setFocusPolicy(Qt::NoFocus);
-    btn->setStyleSheet(QStringLiteral("QPushButton{color:#64B5F6;background:%1;border:none;border-radius:4px;padding:0 2px;}")
+    btn->setStyleSheet(folha("QPushButton{color:@info;background:%1;border:none;border-radius:4px;padding:0 2px;}")
                            .arg(css("gray25")));
     btn->setProperty("chave_ajuda", QString::fromStdString(chave_ajuda));
     hr->addSpacing(8);
@@ -326,8 +329,8 @@ void FaseFrame::_etapa_estimulos() {
     _label_com_ajuda(titulo, base::i18n::tq("editor.grade_estimulos"), "pasta_figuras");
     hh->addWidget(titulo, 1, Qt::AlignTop);
     if (_indice > 1) {
-        btn_copiar_anterior = criar_botao(row_hdr, base::i18n::tq("editor.usar_estimulos_anterior"), std::max(9, _font_ajuda - 1),
-                                          "#1B365D", "#2a4d7a", 4);
+        btn_copiar_anterior = criar_botao(row_hdr, base::i18n::tq("editor.usar_estimulos_anterior"),
+                                          std::max(9, _font_ajuda - 1), cor::marca, cor::marca_clara, 4);
         btn_copiar_anterior->setMinimumWidth(std::max(80, _sh / 14));
         btn_copiar_anterior->setFixedHeight(std::max(26, _font_ajuda + 14));
         connect(btn_copiar_anterior, &QPushButton::clicked, this, [this] { _copiar_estimulos_fase_anterior(); });
@@ -367,13 +370,13 @@ void FaseFrame::_toggle_crit_ref() {
 void FaseFrame::_copiar_estimulos_fase_anterior() {
     if (!_editor || !mini_grade) return;
     const int idx_ant = _indice - 2;
-    if (idx_ant < 0 || idx_ant >= _editor->_num_fases()) return;
-    const json* ant = _editor->_fase_em(idx_ant);
+    if (idx_ant < 0 || idx_ant >= _editor->num_fases()) return;
+    const json* ant = _editor->fase_em(idx_ant);
     std::vector<std::string> copia;
     if (ant && ant->is_object() && ant->contains("estimulos") && (*ant)["estimulos"].is_array())
         for (const auto& v : (*ant)["estimulos"])
             if (v.is_string()) copia.push_back(v.get<std::string>());
-    mini_grade->_ao_confirmar(copia);
+    mini_grade->ao_confirmar(copia);
 }
 
 json FaseFrame::coletar() {
@@ -392,7 +395,7 @@ json FaseFrame::coletar() {
     c.figura_alvo = var_figura_alvo->get();
     c.figura_fixa = var_figura_fixa->get();
     {
-        const std::u8string u = PASTA_FIGURAS().u8string();
+        const std::u8string u = galerias::PASTA_FIGURAS().u8string();
         c.pasta_figuras.assign(u.begin(), u.end());
     }
     const auto pos = mini_grade->get_posicoes();

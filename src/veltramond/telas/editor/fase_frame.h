@@ -31,8 +31,8 @@ using json = nlohmann::ordered_json;
 
 // Reader of the "EXT" inactivity field: empty while "no end by inactivity" is ticked.
 struct _ExtInativGetter {
-    MenuOpcoes* _opt;
-    QCheckBox* _var;
+    MenuOpcoes* opt;
+    QCheckBox* var;
     std::string get() const;
 };
 
@@ -40,7 +40,7 @@ class FaseFrame : public QFrame {
     Q_OBJECT
 public:
     // `imediata` builds the whole form in the constructor; `por_etapas`
-    // builds only its frame, and each _montar_etapa() call adds the next
+    // builds only its frame, and each montar_etapa() call adds the next
     // part, so that the editor can spread the work over event-loop turns.
     enum class Montagem { imediata, por_etapas };
 
@@ -51,7 +51,7 @@ public:
     // How many parts a form is built in.
     static constexpr std::size_t N_ETAPAS = 7;
     // Builds the next part of a form built in steps; false once it is complete.
-    bool _montar_etapa();
+    bool montar_etapa();
     // Builds whatever is still missing, at once.
     void concluir_montagem();
     bool montada() const;
@@ -61,6 +61,37 @@ public:
     // A form still being built is completed first: its parts not yet built
     // would otherwise read as defaults instead of the phase's values.
     json coletar();
+
+    // The target-figure menus follow the pictures the grid now holds.
+    void atualizar_opcoes_figura_alvo();
+
+    // The 1-based phase number.
+    int indice_fase() const { return _indice; }
+    // The right column (the stimulus grid's panel), once built.
+    QWidget* coluna_direita() const { return _col_dir; }
+
+    // Widgets other parts of the editor and tests use.
+    VarTexto* var_esquema = nullptr;
+    MenuOpcoes* opt_esquema = nullptr;
+    QLineEdit* entry_criterio_ref = nullptr;
+    QCheckBox* var_sem_crit_ref = nullptr;
+    QLineEdit* entry_criterio_tmp = nullptr;
+    QLineEdit* entry_n_min = nullptr;
+    QLineEdit* entry_n_seg = nullptr;
+    QLineEdit* entry_x_min = nullptr;
+    QLineEdit* entry_x_seg = nullptr;
+    QPushButton* btn_copiar_anterior = nullptr;  // phases 2 and later
+    MiniGrade3x3* mini_grade = nullptr;
+    VarTexto* var_figura_alvo = nullptr;
+    comum::utils::DropdownI18n* opt_figura_alvo = nullptr;
+    VarTexto* var_figura_fixa = nullptr;
+
+signals:
+    // Anything the user changed in the form (typing, a menu, a box, the grid).
+    void alterado();
+
+private:
+    friend struct FaseFrameTeste;  // the phase widgets' tests
 
     // Bold label with a " ? " button that shows and hides its help text.
     void _label_com_ajuda(QWidget* parent, const QString& label, const std::string& chave_ajuda);
@@ -74,36 +105,14 @@ public:
                             QLineEdit* entry_lista);
 
     // Target figure.
-    void _atualizar_opcoes_figura_alvo();
     void _ao_mudar_figura_alvo(const std::string& valor);
     void _atualizar_thumb_fixa(const std::string& nome,
                                const std::optional<std::vector<std::string>>& estimulos_ref = std::nullopt);
 
-    int _indice_fase() const { return _indice; }
-    // The right column (the stimulus grid's panel), once built.
-    QWidget* coluna_direita() const { return _col_dir; }
-    const json& _dados_fase() const { return _dados; }
-
-    // Widgets other parts of the editor and tests use.
-    VarTexto* var_esquema = nullptr;
-    MenuOpcoes* opt_esquema = nullptr;
     QWidget* _frame_params = nullptr;
     QWidget* _col_ref = nullptr;
-    QLineEdit* entry_criterio_ref = nullptr;
-    QCheckBox* var_sem_crit_ref = nullptr;
     QWidget* _col_tmp = nullptr;
-    QLineEdit* entry_criterio_tmp = nullptr;
-    QLineEdit* entry_n_min = nullptr;
-    QLineEdit* entry_n_seg = nullptr;
-    QLineEdit* entry_x_min = nullptr;
-    QLineEdit* entry_x_seg = nullptr;
-    QPushButton* btn_copiar_anterior = nullptr;  // phases 2 and later
-    MiniGrade3x3* mini_grade = nullptr;
-
     QWidget* _sec_figura_alvo = nullptr;
-    VarTexto* var_figura_alvo = nullptr;
-    comum::utils::DropdownI18n* opt_figura_alvo = nullptr;
-    VarTexto* var_figura_fixa = nullptr;
     MenuOpcoes* _opt_figura_fixa = nullptr;
     QLabel* _lbl_thumb_fixa = nullptr;
     std::optional<QPixmap> _thumb_fixa_ref;
@@ -116,11 +125,6 @@ public:
     MenuOpcoes* _opt_param_menu = nullptr;   // "LAG" / "EXT" menu, when shown
     QCheckBox* _chk_sem_inatividade = nullptr;
 
-signals:
-    // Anything the user changed in the form (typing, a menu, a box, the grid).
-    void alterado();
-
-private:
     void _construir_moldura();
     void _etapa_esquema();
     void _etapa_params();

@@ -8,7 +8,7 @@
 #include <QLabel>
 
 #include "telas/editor/fase_frame.h"
-#include "telas/editor/modulo.h"
+#include "telas/galerias/modulo.h"
 #include "fases/registro.h"
 #include "base/i18n.h"
 #include "telas/comum/utils.h"
@@ -128,7 +128,7 @@ void FaseFrame::_ao_mudar_figura_alvo(const std::string& valor) {
         _atualizar_thumb_fixa(var_figura_fixa->get());
     } else if (valor == "Manter da fase anterior") {
         const int idx = _indice - 2;
-        const json* ant = (_editor && idx >= 0 && idx < _editor->_num_fases()) ? _editor->_fase_em(idx) : nullptr;
+        const json* ant = (_editor && idx >= 0 && idx < _editor->num_fases()) ? _editor->fase_em(idx) : nullptr;
         if (ant && ant->is_object() && ant->value("figura_alvo", json()).is_string() &&
             (*ant)["figura_alvo"].get<std::string>() == "Fixa") {
             const fases::CamposFase c = fases::campos_do_registro(*ant);
@@ -159,14 +159,14 @@ void FaseFrame::_atualizar_thumb_fixa(const std::string& nome, const std::option
         if (const auto no_acervo = caminho_no_acervo(*caminho)) {
             // Through the module's cache, so reopening a phase does not decode the picture again.
             const QSize tam(_ts, _ts);
-            const auto chave = CacheThumbs::chave_de(std::filesystem::path(std::u8string(no_acervo->begin(), no_acervo->end())), tam);
+            const auto chave = galerias::CacheThumbs::chave_de(std::filesystem::path(std::u8string(no_acervo->begin(), no_acervo->end())), tam);
             QImage img;
             if (chave) {
-                if (const auto achado = _CACHE_THUMBS().buscar(*chave); achado && !achado->isNull()) img = *achado;
+                if (const auto achado = galerias::_CACHE_THUMBS().buscar(*chave); achado && !achado->isNull()) img = *achado;
             }
             if (img.isNull() && chave) {
                 img = quadro_ajustado(*no_acervo, _ts);
-                if (!img.isNull()) _CACHE_THUMBS().guardar(*chave, img);
+                if (!img.isNull()) galerias::_CACHE_THUMBS().guardar(*chave, img);
             }
             if (!img.isNull()) {
                 _thumb_fixa_ref = QPixmap::fromImage(img);
@@ -179,7 +179,7 @@ void FaseFrame::_atualizar_thumb_fixa(const std::string& nome, const std::option
     _lbl_thumb_fixa->setFixedSize(0, 0);
 }
 
-void FaseFrame::_atualizar_opcoes_figura_alvo() {
+void FaseFrame::atualizar_opcoes_figura_alvo() {
     if (!var_figura_alvo || !_opt_figura_fixa || var_figura_alvo->get() != "Fixa") return;
     const auto opcoes = _opcoes_figura_fixa();
     _opt_figura_fixa->configurar_valores(opcoes);

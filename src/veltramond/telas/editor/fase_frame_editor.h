@@ -31,26 +31,26 @@ public:
     virtual MedidasEditor medidas() const = 0;
 
     // The editor's phase list (every element but the open phase's is current).
-    virtual int _num_fases() const = 0;
+    virtual int num_fases() const = 0;
     // Element idx (0-based), or nullptr outside the list.
-    virtual const nlohmann::ordered_json* _fase_em(int idx) const = 0;
+    virtual const nlohmann::ordered_json* fase_em(int idx) const = 0;
 
     // The phase form on show now, or nullptr when there is none or it is
     // being destroyed.
-    virtual FaseFrame* _frame_fase_atual() const = 0;
+    virtual FaseFrame* frame_fase_atual() const = 0;
 
     // The schedule menu of the open form changed: the conditioned
     // reinforcement tab follows.
-    virtual void _rc_ao_mudar_esquema(const std::string& esquema) = 0;
+    virtual void rc_ao_mudar_esquema(const std::string& esquema) = 0;
 
     // Covers the editor with the stimulus-selection overlay, `selecao`
     // preselected. On Confirm the overlay closes, then `ao_confirmar` runs
     // once with the chosen full paths in selection order; Cancel and Escape
     // never call it.
     // `origem` (the widget that asked) gets the keyboard back when it closes.
-    virtual void _abrir_galeria_overlay(const std::vector<std::string>& selecao,
-                                        std::function<void(const std::vector<std::string>&)> ao_confirmar,
-                                        QWidget* origem = nullptr) = 0;
+    virtual void abrir_galeria_overlay(const std::vector<std::string>& selecao,
+                                       std::function<void(const std::vector<std::string>&)> ao_confirmar,
+                                       QWidget* origem = nullptr) = 0;
 };
 
 }  // namespace veltramond::telas::editor

@@ -18,6 +18,8 @@
 #include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+
 namespace veltramond::telas::editor {
 
 namespace {
@@ -105,7 +107,8 @@ void FaseFrame::_renderizar_params(const std::string& esquema) {
         auto [c_amp, e_amp] = celula_de(grade, base::i18n::tq("editor.amplitude_param"), "amplitude", chave_amp, "2", 64, {});
         c_amp->setContentsMargins(0, 0, 16, 0);
         g->addWidget(c_amp, 1, 0, Qt::AlignTop | Qt::AlignLeft);
-        auto* botao = criar_botao(grade, base::i18n::tq("editor.gerar_valores"), _font_ajuda, "#B5894A", "#8a6636", 6, "gray10");
+        auto* botao = criar_botao(grade, base::i18n::tq("editor.gerar_valores"), _font_ajuda, cor::ouro,
+                                  cor::ouro_escuro, 6, "gray10");
         botao->setMinimumWidth(std::max(150, 13 * _font_ajuda));
         botao->setFixedHeight(28);
         QPointer<QLineEdit> alvo(e_lista);
@@ -203,7 +206,7 @@ void FaseFrame::_ao_mudar_esquema(const std::string& esquema) {
     _renderizar_params(esquema);
     _col_ref->setVisible(esquema != "EXT");
     if (_sec_figura_alvo) _sec_figura_alvo->setVisible(esquema != "LAG" && esquema != "EXT");
-    if (_editor) _editor->_rc_ao_mudar_esquema(esquema);
+    if (_editor) _editor->rc_ao_mudar_esquema(esquema);
 }
 
 void FaseFrame::_gerar_e_preencher(const std::string& chave_media, const std::string& chave_amplitude,

@@ -9,6 +9,8 @@
 #include "base/cores.h"
 #include "telas/comum/estilo.h"
 
+using veltramond::telas::comum::estilo::folha;
+
 namespace veltramond::telas::editor {
 
 using comum::estilo::css;
@@ -41,10 +43,12 @@ QLineEdit* criar_entrada(QWidget* pai, int largura, int tam_fonte, const QString
     e->setFixedHeight(std::max(28, tam_fonte + 14));
     comum::estilo::definir_fonte(e, tam_fonte);
     e->setPlaceholderText(placeholder);
-    e->setStyleSheet(QStringLiteral(
-        "QLineEdit{background:#343638;color:#DCE4EE;border:2px solid #565B5E;border-radius:6px;padding:0 6px;}"
-        "QLineEdit:focus{border-color:#1F6AA5;}"
-        "QLineEdit:disabled{background:#2B2B2B;color:%1;border-color:#3E4042;}").arg(css("gray45")));
+    e->setStyleSheet(
+        folha("QLineEdit{background:@campo;color:@campo_texto;border:2px solid "
+              "@campo_borda;border-radius:6px;padding:0 6px;}"
+              "QLineEdit:focus{border-color:@controle;}"
+              "QLineEdit:disabled{background:@campo_desligado;color:%1;border-color:@campo_desligado_borda;}")
+            .arg(css("gray45")));
     return e;
 }
 
@@ -56,15 +60,17 @@ MenuOpcoes::MenuOpcoes(QWidget* pai, std::vector<std::string> valores, VarTexto*
     setFixedHeight(std::max(28, tam_fonte + 14));
     comum::estilo::definir_fonte(this, tam_fonte);
     fonte_lista_ = font();
-    setStyleSheet(QStringLiteral(
-        "QComboBox{background:#1F6AA5;color:#DCE4EE;border:none;border-radius:6px;padding:2px 4px 2px 8px;}"
-        "QComboBox:hover{background:#144870;}"
-        "QComboBox:disabled{background:#2B4F6E;color:%1;}"
-        "QComboBox::drop-down{border:none;width:28px;border-top-right-radius:6px;"
-        "border-bottom-right-radius:6px;background:#144870;}"
-        "QComboBox::down-arrow{image:none;width:0px;}"
-        "QComboBox QAbstractItemView{background:#2B2B2B;color:#DCE4EE;selection-background-color:#1F6AA5;}")
-                      .arg(css("gray55")));
+    setStyleSheet(
+        folha(
+            "QComboBox{background:@controle;color:@campo_texto;border:none;border-radius:6px;padding:2px 4px 2px 8px;}"
+            "QComboBox:hover{background:@controle_escuro;}"
+            "QComboBox:disabled{background:@controle_desligado;color:%1;}"
+            "QComboBox::drop-down{border:none;width:28px;border-top-right-radius:6px;"
+            "border-bottom-right-radius:6px;background:@controle_escuro;}"
+            "QComboBox::down-arrow{image:none;width:0px;}"
+            "QComboBox "
+            "QAbstractItemView{background:@campo_desligado;color:@campo_texto;selection-background-color:@controle;}")
+            .arg(css("gray55")));
     sem_roda(this);
     configurar_valores(valores_);
     connect(this, &QComboBox::activated, this, [this](int i) { escolher(i); });
@@ -73,9 +79,9 @@ MenuOpcoes::MenuOpcoes(QWidget* pai, std::vector<std::string> valores, VarTexto*
 
 void estilizar_lista(QComboBox* menu) {
     // The popup list is a window of its own: the menu's style sheet does not reach it everywhere.
-    menu->view()->setStyleSheet(QStringLiteral(
-        "QAbstractItemView{background:#2B2B2B;color:#DCE4EE;border:1px solid #565B5E;outline:0;"
-        "selection-background-color:#1F6AA5;selection-color:#FFFFFF;}"));
+    menu->view()->setStyleSheet(folha(
+        "QAbstractItemView{background:@campo_desligado;color:@campo_texto;border:1px solid @campo_borda;outline:0;"
+        "selection-background-color:@controle;selection-color:@texto_escolhido;}"));
 }
 
 void preparar_lista(QComboBox* menu, const QFont& fonte) {
@@ -131,11 +137,12 @@ QCheckBox* criar_caixa(QWidget* pai, const QString& texto, int tam_fonte, int al
     auto* c = new QCheckBox(texto, pai);
     comum::estilo::definir_fonte(c, tam_fonte);
     c->setFixedHeight(altura);
-    c->setStyleSheet(QStringLiteral(
-        "QCheckBox{color:#DCE4EE;background:transparent;spacing:8px;}"
-        "QCheckBox::indicator{width:18px;height:18px;border-radius:4px;border:2px solid #949A9F;background:transparent;}"
-        "QCheckBox::indicator:checked{background:#1F6AA5;border-color:#1F6AA5;}"
-        "QCheckBox::indicator:hover{border-color:#DCE4EE;}"));
+    c->setStyleSheet(
+        folha("QCheckBox{color:@campo_texto;background:transparent;spacing:8px;}"
+              "QCheckBox::indicator{width:18px;height:18px;border-radius:4px;border:2px solid "
+              "@caixa_borda;background:transparent;}"
+              "QCheckBox::indicator:checked{background:@controle;border-color:@controle;}"
+              "QCheckBox::indicator:hover{border-color:@campo_texto;}"));
     return c;
 }
 
@@ -143,7 +150,7 @@ QFrame* criar_separador(QWidget* pai, int sh) {
     auto* f = new QFrame(pai);
     f->setFixedHeight(std::max(2, sh / 500));
     f->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    f->setStyleSheet(QStringLiteral("background:#B5894A;border:none;"));
+    f->setStyleSheet(folha("background:@ouro;border:none;"));
     return f;
 }
 

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QString>
 
+#include "telas/comum/estilo.h"
 #include "telas/comum/widgets_dropdown.h"
 
 namespace veltramond::telas::editor {
@@ -90,7 +91,7 @@ QFrame* criar_separador(QWidget* pai, int sh);
 
 // A rounded button with a fill, hover fill and text colour.
 QPushButton* criar_botao(QWidget* pai, const QString& texto, int tam_fonte, const char* cor, const char* hover,
-                         int raio, const char* cor_texto = "#DCE4EE");
+                         int raio, const char* cor_texto = comum::estilo::cor::campo_texto);
 
 // A plain frame without background (the toolkit's transparent frame).
 QWidget* criar_transparente(QWidget* pai);

@@ -11,6 +11,10 @@
 #include <QWheelEvent>
 
 #include "base/cores.h"
+#include "telas/comum/estilo.h"
+
+namespace cor = veltramond::telas::comum::estilo::cor;
+using veltramond::telas::comum::estilo::folha;
 
 namespace veltramond::telas::editor {
 
@@ -69,14 +73,14 @@ std::optional<std::pair<int, int>> _ListaFases::faixa_na_tela(int idx) const {
     return std::make_pair(topo, topo + (y1 - y0));
 }
 
-void _ListaFases::_definir_largura_barra(int px) {
+void _ListaFases::definir_largura_barra(int px) {
     const QColor bg = base::cores::qcor("gray14");
     _vista()->verticalScrollBar()->setStyleSheet(
-        QStringLiteral("QScrollBar:vertical { background: %1; width: %2px; margin: 2px; }"
-                       "QScrollBar::handle:vertical { background: #4A4D50; border-radius: %3px; min-height: 24px; }"
-                       "QScrollBar::handle:vertical:hover { background: #696969; }"
-                       "QScrollBar::add-line, QScrollBar::sub-line { height: 0px; }"
-                       "QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
+        folha("QScrollBar:vertical { background: %1; width: %2px; margin: 2px; }"
+              "QScrollBar::handle:vertical { background: @barra; border-radius: %3px; min-height: 24px; }"
+              "QScrollBar::handle:vertical:hover { background: @barra_sob_ponteiro; }"
+              "QScrollBar::add-line, QScrollBar::sub-line { height: 0px; }"
+              "QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
             .arg(bg.name())
             .arg(px)
             .arg(std::max(2, (px - 4) / 2)));
@@ -90,13 +94,13 @@ int _ListaFases::_desenhar_conteudo(int w) {
     const int n = static_cast<int>(_fases.size());
     int y = 2;
     _linhas.clear();
-    const QColor claro("#F8F4EC");
+    const QColor claro(cor::creme);
     for (int i = 0; i < n; ++i) {
         const bool ativo = i == _sel;
         const bool marcada = _marcada && *_marcada == i;
         const int x0 = 4, x1 = w - 4;
         _linhas.emplace_back(y, y + alt_item);
-        const QColor fundo = marcada ? QColor("#7C2D2F") : ativo ? QColor("#1B365D") : base::cores::qcor("gray20");
+        const QColor fundo = marcada ? QColor(cor::vinho) : ativo ? QColor(cor::marca) : base::cores::qcor("gray20");
         auto* ret = _rrect(x0, y, x1, y + alt_item, 6, fundo);
         const QString rotulo = QStringLiteral("F%1  %2")
                                    .arg(i + 1, 2, 10, QLatin1Char('0'))
@@ -112,26 +116,29 @@ int _ListaFases::_desenhar_conteudo(int w) {
         const int byc = y + (alt_item - bt_h) / 2;
         int bx = x1 - 6 - bt_w;
         const QColor cinza = base::cores::qcor("gray30");
-        _botao_ret(bx, byc, bx + bt_w, byc + bt_h, QStringLiteral("\u2715"), cinza, QColor("#7C2D2F"),
-                   [this, i] {
-                       if (_ao_remover) _ao_remover(i);
-                   },
-                   _f_norm, QColor(0xDC, 0xE4, 0xEE), 4);
+        _botao_ret(
+            bx, byc, bx + bt_w, byc + bt_h, QStringLiteral("\u2715"), cinza, QColor(cor::vinho),
+            [this, i] {
+                if (_ao_remover) _ao_remover(i);
+            },
+            _f_norm, QColor(0xDC, 0xE4, 0xEE), 4);
         if (i < n - 1) {
             bx -= bt_w + 2;
-            _botao_ret(bx, byc, bx + bt_w, byc + bt_h, QStringLiteral("\u2193"), cinza, QColor("#1B365D"),
-                       [this, i] {
-                           if (_ao_mover_fase) _ao_mover_fase(i, 1);
-                       },
-                       _f_norm, QColor(0xDC, 0xE4, 0xEE), 4);
+            _botao_ret(
+                bx, byc, bx + bt_w, byc + bt_h, QStringLiteral("\u2193"), cinza, QColor(cor::marca),
+                [this, i] {
+                    if (_ao_mover_fase) _ao_mover_fase(i, 1);
+                },
+                _f_norm, QColor(0xDC, 0xE4, 0xEE), 4);
         }
         if (i > 0) {
             bx -= bt_w + 2;
-            _botao_ret(bx, byc, bx + bt_w, byc + bt_h, QStringLiteral("\u2191"), cinza, QColor("#1B365D"),
-                       [this, i] {
-                           if (_ao_mover_fase) _ao_mover_fase(i, -1);
-                       },
-                       _f_norm, QColor(0xDC, 0xE4, 0xEE), 4);
+            _botao_ret(
+                bx, byc, bx + bt_w, byc + bt_h, QStringLiteral("\u2191"), cinza, QColor(cor::marca),
+                [this, i] {
+                    if (_ao_mover_fase) _ao_mover_fase(i, -1);
+                },
+                _f_norm, QColor(0xDC, 0xE4, 0xEE), 4);
         }
         y += alt_item + 4;
     }

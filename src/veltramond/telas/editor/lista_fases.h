@@ -37,17 +37,14 @@ public:
     std::optional<std::pair<int, int>> faixa_na_tela(int idx) const;
 
     // Width of the scroll bar, in pixels.
-    void _definir_largura_barra(int px);
+    void definir_largura_barra(int px);
 
-    // What a wheel turn over the canvas does; true when the list could
-    // scroll (the event is then taken).
-    bool _ao_roda(int delta);
-
-    // Drawn state, for the editor and tests.
-    const std::vector<std::pair<int, int>>& _linhas_desenhadas() const { return _linhas; }
-    int _sel_atual() const { return _sel; }
-    std::optional<int> _marcada_atual() const { return _marcada; }
-    int _desenhos() const { return _n_desenhos; }
+    // Drawn state: each row's top and bottom in the canvas, the open row,
+    // the marked row, and how many times the list was drawn.
+    const std::vector<std::pair<int, int>>& linhas_desenhadas() const { return _linhas; }
+    int sel_atual() const { return _sel; }
+    std::optional<int> marcada_atual() const { return _marcada; }
+    int desenhos() const { return _n_desenhos; }
 
 protected:
     int _desenhar_conteudo(int w) override;
@@ -57,6 +54,12 @@ protected:
     void keyPressEvent(QKeyEvent* ev) override;
 
 private:
+    friend struct ListaFasesTeste;  // the phase widgets' tests
+
+    // What a wheel turn over the canvas does; true when the list could
+    // scroll (the event is then taken).
+    bool _ao_roda(int delta);
+
     std::function<void(int)> _ao_selecionar;
     std::function<void(int, int)> _ao_mover_fase;
     std::function<void(int)> _ao_remover;

@@ -22,11 +22,14 @@
 #include "telas/editor/fase_frame.h"
 #include "telas/editor/fase_frame_editor.h"
 #include "telas/editor/fase_frame_widgets.h"
-#include "telas/editor/modulo.h"
+#include "telas/galerias/modulo.h"
 #include "telas/comum/estilo.h"
 #include "base/i18n.h"
 #include "base/normalizar.h"
 #include "telas/comum/utils.h"
+
+namespace cor = veltramond::telas::comum::estilo::cor;
+using veltramond::telas::comum::estilo::folha;
 
 namespace veltramond::telas::editor {
 
@@ -67,7 +70,7 @@ bool dentro(const fs::path& rel) {
 
 std::optional<std::string> caminho_no_acervo(const std::string& caminho) {
     if (caminho.empty()) return std::nullopt;
-    const fs::path pasta = PASTA_FIGURAS();
+    const fs::path pasta = galerias::PASTA_FIGURAS();
     fs::path p = de_utf8(caminho);
     if (p.is_relative()) p = pasta / p;
     std::error_code ec;
@@ -160,12 +163,12 @@ void MiniGrade3x3::_construir() {
             auto* r = new QRadioButton(
                 base::i18n::tq("editor.figura_alvo_" + base::utils::_normalizar_chave(valor)), col0);
             comum::estilo::definir_fonte(r, fa);
-            r->setStyleSheet(QStringLiteral(
-                "QRadioButton{color:#DCE4EE;background:transparent;spacing:6px;}"
-                "QRadioButton::indicator{width:14px;height:14px;border-radius:7px;border:2px solid %1;}"
-                "QRadioButton::indicator:hover{border-color:#2a4d7a;}"
-                "QRadioButton::indicator:checked{%2}")
-                                 .arg(css("gray50"), comum::estilo::marca_ligada()));
+            r->setStyleSheet(
+                folha("QRadioButton{color:@campo_texto;background:transparent;spacing:6px;}"
+                      "QRadioButton::indicator{width:14px;height:14px;border-radius:7px;border:2px solid %1;}"
+                      "QRadioButton::indicator:hover{border-color:@marca_clara;}"
+                      "QRadioButton::indicator:checked{%2}")
+                    .arg(css("gray50"), comum::estilo::marca_ligada()));
             r->setChecked(_modo->get() == valor);
             r->setProperty("valor", QString::fromUtf8(valor));
             r->setAutoExclusive(false);  // both may be off for a mode the record spells otherwise
@@ -235,10 +238,10 @@ QPixmap MiniGrade3x3::_get_thumb(const std::string& caminho, int sz) {
     const int lado = std::max(1, sz - 8);
     const auto ref = std::make_pair(caminho, std::make_pair(lado, lado));
     if (const auto it = _thumb_refs.find(ref); it != _thumb_refs.end()) return it->second;
-    const auto chave = CacheThumbs::chave_de(de_utf8(caminho), QSize(lado, lado));
-    if (!chave) return _get_placeholder(QSize(lado, lado));
-    if (const auto achado = _CACHE_THUMBS().buscar(*chave)) {
-        if (achado->isNull()) return _get_placeholder(QSize(lado, lado));  // known unreadable
+    const auto chave = galerias::CacheThumbs::chave_de(de_utf8(caminho), QSize(lado, lado));
+    if (!chave) return galerias::_get_placeholder(QSize(lado, lado));
+    if (const auto achado = galerias::_CACHE_THUMBS().buscar(*chave)) {
+        if (achado->isNull()) return galerias::_get_placeholder(QSize(lado, lado));  // known unreadable
         QPixmap px = QPixmap::fromImage(*achado);
         _thumb_refs[ref] = px;
         return px;
@@ -247,15 +250,15 @@ QPixmap MiniGrade3x3::_get_thumb(const std::string& caminho, int sz) {
     // several frames: the workers decode, the placeholder shows meanwhile.
     if (_thumbs_pendentes.insert({caminho, lado}).second) {
         QPointer<MiniGrade3x3> eu(this);
-        const CacheThumbs::Chave k = *chave;
-        _THUMB_EXECUTOR().start([eu, caminho, lado, k] {
-            _preparar_thread_miniaturas();
+        const galerias::CacheThumbs::Chave k = *chave;
+        galerias::_THUMB_EXECUTOR().start([eu, caminho, lado, k] {
+            galerias::_preparar_thread_miniaturas();
             QImage img = quadro_ajustado(caminho, lado);
-            _CACHE_THUMBS().guardar(k, img);
+            galerias::_CACHE_THUMBS().guardar(k, img);
             comum::entregar(eu, [eu, caminho, lado] { eu->_thumb_pronta(caminho, lado); });
         });
     }
-    return _get_placeholder(QSize(lado, lado));
+    return galerias::_get_placeholder(QSize(lado, lado));
 }
 
 void MiniGrade3x3::_thumb_pronta(const std::string& caminho, int lado) {
@@ -279,11 +282,11 @@ void MiniGrade3x3::_atualizar_celulas(const std::optional<std::vector<int>>& som
         const char* cor;
         const char* hover;
         if (_sel_fixa && *_sel_fixa == n) {
-            cor = "#B5894A";
-            hover = "#c9a05e";
+            cor = cor::ouro;
+            hover = cor::ouro_claro;
         } else if (tem) {
-            cor = "#1B365D";
-            hover = "#2a4d7a";
+            cor = cor::marca;
+            hover = cor::marca_clara;
         } else {
             cor = "gray25";
             hover = "gray30";
@@ -330,8 +333,8 @@ void MiniGrade3x3::_clicar(int n) {
     QPointer<MiniGrade3x3> eu(this);
     if (_modo->get() != "Fixa") {
         if (_editor)
-            _editor->_abrir_galeria_overlay(_estimulos, [eu](const std::vector<std::string>& sel) {
-                if (eu) eu->_ao_confirmar(sel);
+            _editor->abrir_galeria_overlay(_estimulos, [eu](const std::vector<std::string>& sel) {
+                if (eu) eu->ao_confirmar(sel);
             }, this);
         return;
     }
@@ -341,7 +344,7 @@ void MiniGrade3x3::_clicar(int n) {
             _sel_fixa = n;
             _atualizar_celulas(std::vector<int>{n});
         } else if (_editor) {
-            _editor->_abrir_galeria_overlay(_estimulos, [eu, n](const std::vector<std::string>& sel) {
+            _editor->abrir_galeria_overlay(_estimulos, [eu, n](const std::vector<std::string>& sel) {
                 if (eu) eu->_ao_confirmar_fixa(sel, n);
             }, this);
         }
@@ -357,7 +360,7 @@ void MiniGrade3x3::_clicar(int n) {
     _trocar_celulas(m, n);
 }
 
-void MiniGrade3x3::_ao_confirmar(const std::vector<std::string>& selecao) {
+void MiniGrade3x3::ao_confirmar(const std::vector<std::string>& selecao) {
     _estimulos = do_acervo(selecao);
     _posicoes = _distribuir(_estimulos);
     _atualizar_celulas();
@@ -421,7 +424,7 @@ void MiniGrade3x3::_trocar_celulas(int pos_a, int pos_b) {
     _notificar_fase();
 }
 
-void MiniGrade3x3::_atualizar_preview(const std::vector<std::string>& estimulos) {
+void MiniGrade3x3::atualizar_preview(const std::vector<std::string>& estimulos) {
     const Slots antes = _posicoes;
     _estimulos = do_acervo(estimulos);
     _posicoes = _distribuir(_estimulos);
@@ -435,7 +438,7 @@ void MiniGrade3x3::_notificar_fase() {
     emit selecao_mudou();
     if (!_editor) return;
     try {
-        if (FaseFrame* f = _editor->_frame_fase_atual()) f->_atualizar_opcoes_figura_alvo();
+        if (FaseFrame* f = _editor->frame_fase_atual()) f->atualizar_opcoes_figura_alvo();
     } catch (...) {
         // The form follows on its next refresh; the grid's change stands.
     }

@@ -58,27 +58,16 @@ public:
     std::string get_modo_posicao() const { return _modo->get(); }
 
     // A whole new selection in selection order, laid out from cell 0.
-    void _ao_confirmar(const std::vector<std::string>& selecao);
-    // The overlay's confirmation in "Fixa" mode after a click on empty cell `pos`.
-    void _ao_confirmar_fixa(const std::vector<std::string>& selecao, int pos);
+    void ao_confirmar(const std::vector<std::string>& selecao);
     // Preview instance: show a new selection without telling the phase form.
-    void _atualizar_preview(const std::vector<std::string>& estimulos);
+    void atualizar_preview(const std::vector<std::string>& estimulos);
 
-    void _clicar(int n);
-    void _limpar_celula(int n);
-    void _trocar_celulas(int pos_a, int pos_b);
-    void _atualizar_celulas(const std::optional<std::vector<int>>& somente = std::nullopt);
-
-    static Slots _distribuir(const std::vector<std::string>& lista);
-    int _cell_size() const;
-
-    // State, read by the phase form and by tests.
-    const std::vector<std::string>& _estimulos_atuais() const { return _estimulos; }
-    const Slots& _posicoes_atuais() const { return _posicoes; }
-    std::optional<int> _sel_fixa_atual() const { return _sel_fixa; }
-    comum::utils::VarTexto* _modo_var() const { return _modo; }
-    const std::vector<_CelulaGrade*>& _btns_celula_atuais() const { return _btns_celula; }
-    bool _preview() const { return _preview_only; }
+    // State as drawn.
+    const std::vector<std::string>& estimulos_atuais() const { return _estimulos; }
+    const Slots& posicoes_atuais() const { return _posicoes; }
+    std::optional<int> sel_fixa_atual() const { return _sel_fixa; }
+    comum::utils::VarTexto* modo_var() const { return _modo; }
+    const std::vector<_CelulaGrade*>& botoes_celula() const { return _btns_celula; }
 
 signals:
     // The pictures or their cells changed (a confirmation, a right click, a swap).
@@ -87,6 +76,17 @@ signals:
     void modo_mudou();
 
 private:
+    friend struct MiniGradeTeste;  // the phase widgets' tests
+
+    // The overlay's confirmation in "Fixa" mode after a click on empty cell `pos`.
+    void _ao_confirmar_fixa(const std::vector<std::string>& selecao, int pos);
+    void _clicar(int n);
+    void _limpar_celula(int n);
+    void _trocar_celulas(int pos_a, int pos_b);
+    void _atualizar_celulas(const std::optional<std::vector<int>>& somente = std::nullopt);
+    static Slots _distribuir(const std::vector<std::string>& lista);
+    int _cell_size() const;
+
     void _construir();
     QPixmap _get_thumb(const std::string& caminho, int sz);
     void _thumb_pronta(const std::string& caminho, int lado);

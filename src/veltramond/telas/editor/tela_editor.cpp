@@ -29,6 +29,9 @@
 #include "telas/comum/toque_unico.h"
 #include "telas/comum/app_telas.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+using veltramond::telas::comum::estilo::folha;
+
 namespace veltramond::telas::editor {
 
 using base::i18n::tq;
@@ -47,7 +50,7 @@ QProgressBar* barra_indeterminada(QWidget* pai, int largura, int altura)
     b->setFixedSize(largura, altura);
     b->setStyleSheet(QStringLiteral("QProgressBar{background:%1;border:none;border-radius:%3px;}"
                                     "QProgressBar::chunk{background:%2;border-radius:%3px;}")
-                         .arg(ui::css("gray25"), ui::css("#1B365D"))
+                         .arg(ui::css("gray25"), ui::css(cor::marca))
                          .arg(altura / 2));
     return b;
 }
@@ -156,11 +159,11 @@ void TelaEditor::_construir_topo()
 
     // Lock banner.
     if (_somente_leitura) {
-        auto* banner = ui::quadro(this, "#2a2a2a", 6);
+        auto* banner = ui::quadro(this, cor::faixa, 6);
         auto* hb = new QHBoxLayout(banner);
         hb->setContentsMargins(14, 8, 14, 8);
-        auto* lbl = comum::estilo::rotulo(banner, QStringLiteral("🔒  ") + tq("editor.somente_leitura"), std::max(12, H / 62), "#aaaaaa",
-                                  false);
+        auto* lbl = comum::estilo::rotulo(banner, QStringLiteral("🔒  ") + tq("editor.somente_leitura"),
+                                          std::max(12, H / 62), cor::faixa_texto, false);
         hb->addWidget(lbl);
         hb->addStretch(1);
         ui::empacotar(raiz, banner, 28, 28, 0, 6);
@@ -228,10 +231,10 @@ void TelaEditor::_construir_corpo()
     ge->setContentsMargins(0, 0, 0, 0);
     ge->setSpacing(0);
     ge->setRowStretch(1, 1);
-    auto* cab = ui::quadro(_pnl_esq, "#1B365D", 6);
+    auto* cab = ui::quadro(_pnl_esq, cor::marca, 6);
     auto* hcab = new QHBoxLayout(cab);
     hcab->setContentsMargins(8, 5, 8, 5);
-    hcab->addWidget(comum::estilo::rotulo(cab, tq("editor.sec_fases"), _font_ajuda, "#F8F4EC", true));
+    hcab->addWidget(comum::estilo::rotulo(cab, tq("editor.sec_fases"), _font_ajuda, cor::creme, true));
     auto* caixa_cab = new QWidget(_pnl_esq);
     auto* hcc = new QHBoxLayout(caixa_cab);
     hcc->setContentsMargins(6, 8, 6, 2);
@@ -249,14 +252,15 @@ void TelaEditor::_construir_corpo()
         },
         [eu](int i, int d) { if (eu) eu->_mover_fase(i, d); }, [eu](int i) { if (eu) eu->_remover_fase(i); },
         [eu] { if (eu) eu->_fechar_balao(); });
-    _lista_fases->_definir_largura_barra(std::max(12, H / 60));
+    _lista_fases->definir_largura_barra(std::max(12, H / 60));
     auto* caixa_lista = new QWidget(_pnl_esq);
     auto* hl = new QHBoxLayout(caixa_lista);
     hl->setContentsMargins(4, 0, 4, 2);
     hl->addWidget(_lista_fases);
     ge->addWidget(caixa_lista, 1, 0);
 
-    auto* btn_add = ui::botao(_pnl_esq, tq("editor.adicionar_fase"), _font_ajuda, true, "#1B365D", "#2a4d7a", 6);
+    auto* btn_add =
+        ui::botao(_pnl_esq, tq("editor.adicionar_fase"), _font_ajuda, true, cor::marca, cor::marca_clara, 6);
     btn_add->setFixedHeight(std::max(28, H / 32));
     connect(btn_add, &QPushButton::clicked, this, [this] { _adicionar_fase(); });
     auto* caixa_add = new QWidget(_pnl_esq);
@@ -278,13 +282,13 @@ void TelaEditor::_construir_corpo()
     _tabs->setDocumentMode(true);
     _tabs->tabBar()->setFont(ui::fonte(_font_label + 2, true));
     _tabs->tabBar()->setExpanding(false);
-    _tabs->setStyleSheet(QStringLiteral("QTabWidget::pane{background:%1;border:none;border-radius:6px;}"
-                                        "QTabWidget::tab-bar{alignment:center;}"
-                                        "QTabBar{background:%2;}"
-                                        "QTabBar::tab{background:%2;color:%5;padding:2px 6px;margin:2px 3px;border-radius:%4px;}"
-                                        "QTabBar::tab:hover{background:%3;}"
-                                        "QTabBar::tab:selected{background:#1B365D;color:white;}"
-                                        "QTabBar::tab:selected:hover{background:#2a4d7a;}")
+    _tabs->setStyleSheet(folha("QTabWidget::pane{background:%1;border:none;border-radius:6px;}"
+                               "QTabWidget::tab-bar{alignment:center;}"
+                               "QTabBar{background:%2;}"
+                               "QTabBar::tab{background:%2;color:%5;padding:2px 6px;margin:2px 3px;border-radius:%4px;}"
+                               "QTabBar::tab:hover{background:%3;}"
+                               "QTabBar::tab:selected{background:@marca;color:white;}"
+                               "QTabBar::tab:selected:hover{background:@marca_clara;}")
                              .arg(ui::css("gray16"), ui::css("gray20"), ui::css("gray25"))
                              .arg(_btn_h / 4)
                              .arg(ui::css("gray85")));
@@ -322,23 +326,25 @@ void TelaEditor::_construir_rodape()
     hr->addWidget(_btn_cancelar);
     hr->addStretch(1);
     if (!_somente_leitura) {
-        _lbl_salvo = comum::estilo::rotulo(rodape, QString(), _font_botao, "#81C784", false);
+        _lbl_salvo = comum::estilo::rotulo(rodape, QString(), _font_botao, cor::ok_suave, false);
         hr->addWidget(_lbl_salvo);
         hr->addSpacing(14);
-        _btn_salvar_ficar = ui::botao(rodape, tq("editor.salvar_ficar"), _font_botao, false, "#2a4d7a", "#1B365D", raio);
+        _btn_salvar_ficar =
+            ui::botao(rodape, tq("editor.salvar_ficar"), _font_botao, false, cor::marca_clara, cor::marca, raio);
         _btn_salvar_ficar->setFixedHeight(_btn_h);
         _btn_salvar_ficar->setMinimumWidth(std::max(140, H / 7));
         connect(_btn_salvar_ficar, &QPushButton::clicked, this, [this] { _salvar_e_ficar(); });
         hr->addWidget(_btn_salvar_ficar);
         hr->addSpacing(10);
-        _btn_salvar = ui::botao(rodape, tq("editor.salvar"), _font_botao, true, "#1B365D", "#2a4d7a", raio);
+        _btn_salvar = ui::botao(rodape, tq("editor.salvar"), _font_botao, true, cor::marca, cor::marca_clara, raio);
         _btn_salvar->setFixedHeight(_btn_h);
         _btn_salvar->setMinimumWidth(std::max(200, H / 5));
         connect(_btn_salvar, &QPushButton::clicked, this, [this] { _salvar(); });
         hr->addWidget(_btn_salvar);
         hr->addSpacing(std::max(16, H / 50));
     }
-    _btn_pre_teste = ui::botao(rodape, tq("editor.pre_teste"), _font_botao, false, "#B5894A", "#8a6636", raio, "gray10");
+    _btn_pre_teste =
+        ui::botao(rodape, tq("editor.pre_teste"), _font_botao, false, cor::ouro, cor::ouro_escuro, raio, "gray10");
     _btn_pre_teste->setFixedHeight(_btn_h);
     _btn_pre_teste->setMinimumWidth(std::max(140, H / 7));
     connect(_btn_pre_teste, &QPushButton::clicked, this, [this] { _pre_teste(); });
@@ -352,8 +358,8 @@ void TelaEditor::_construir_rodape()
     _box_erro->setFont(ui::fonte(std::max(14, H / 60)));
     _box_erro->setFixedHeight(std::max(80, H / 12));
     _box_erro->setWordWrapMode(QTextOption::WordWrap);
-    _box_erro->setStyleSheet(QStringLiteral("QTextEdit{color:#E53935;background:%1;border:1px solid #7f1010;}")
-                                 .arg(ui::css("gray15")));
+    _box_erro->setStyleSheet(
+        folha("QTextEdit{color:@erro;background:%1;border:1px solid @erro_borda;}").arg(ui::css("gray15")));
     auto* caixa_erro = new QWidget(this);
     auto* he = new QHBoxLayout(caixa_erro);
     he->setContentsMargins(28, 0, 28, 8);
@@ -458,8 +464,6 @@ bool TelaEditor::eventFilter(QObject* obj, QEvent* ev)
 
 QPoint TelaEditor::_canto_tela() const { return mapToGlobal(QPoint(0, 0)); }
 
-std::string TelaEditor::_texto_entry(QLineEdit* e) const { return e ? e->text().toStdString() : std::string(); }
-
 // ---- loading ------------------------------------------------------------
 
 void TelaEditor::_carregar_formulario()
@@ -538,7 +542,7 @@ void TelaEditor::_confirmar_cancelar()
     const int bh = std::max(36, _sh / 24);
     auto* nao = ui::botao(dlg, tq("comum.cancelar"), _font_botao, false, "gray30", "gray20", bh / 4);
     nao->setFixedSize(bw, bh);
-    auto* sim = ui::botao(dlg, tq("comum.confirmar"), _font_botao, false, "#7C2D2F", "#5a1f21", bh / 4);
+    auto* sim = ui::botao(dlg, tq("comum.confirmar"), _font_botao, false, cor::vinho, cor::vinho_escuro, bh / 4);
     sim->setFixedSize(bw, bh);
     linha->addStretch(1);
     linha->addWidget(nao);
@@ -585,7 +589,7 @@ void TelaEditor::_sair_com_overlay(const QString& mensagem, std::function<void()
     _saindo = true;
     auto* cobertura = new QFrame(this);
     cobertura->setObjectName(QStringLiteral("overlay_saida"));
-    cobertura->setStyleSheet(QStringLiteral("QFrame#overlay_saida{background:#0A0A0A;}"));
+    cobertura->setStyleSheet(folha("QFrame#overlay_saida{background:@cobertura;}"));
     auto* vo = new QVBoxLayout(cobertura);
     auto* card = ui::quadro(cobertura, "gray16", 16);
     auto* vc = new QVBoxLayout(card);

@@ -6,7 +6,7 @@
 // screen wires them together and owns the list of phases being edited.
 //
 // Everything runs on the interface thread. Fields keep the names the rest of
-// the editor module reads (`_dados_fases`, `_frame_fase_atual`, `_sh`, ...).
+// the editor module reads (`_dados_fases`, `frame_fase_atual`, `_sh`, ...).
 
 #include <deque>
 #include <functional>
@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <nlohmann/json.hpp>
 
+#include "telas/comum/estilo.h"
 #include "telas/editor/fase_frame_editor.h"
 #include "fases/gravacao.h"
 
@@ -71,10 +72,40 @@ public:
     // Time-based schedules (validation compares display time with the time criterion).
     static const std::set<std::string>& ESQUEMAS_TEMPO();
 
-    // ---- fields read by the phase widgets and by tests ----------------------
+    // The experiment being edited: its environment and the record it was
+    // opened with (none, or {}, for a new experiment).
     comum::AppTelas* app = nullptr;
     std::string ambiente = "aula";
-    std::optional<json> experimento;  // none (or {}) for a new experiment
+    std::optional<json> experimento;
+
+    // The name row and the description tab's text.
+    QLineEdit* entry_nome_exibido = nullptr;
+    QLineEdit* entry_nome = nullptr;
+    QPointer<QPlainTextEdit> entry_descricao;
+
+    // ---- what the phase widgets ask of the screen ----------------------------
+    MedidasEditor medidas() const override;
+    int num_fases() const override;
+    const json* fase_em(int idx) const override;
+    FaseFrame* frame_fase_atual() const override;
+    void rc_ao_mudar_esquema(const std::string& novo) override;
+
+    // ---- stimulus-selection overlay -----------------------------------------
+    void abrir_galeria_overlay(const std::vector<std::string>& estimulos_atuais,
+                               std::function<void(const std::vector<std::string>&)> on_confirmar,
+                               QWidget* origem = nullptr) override;
+
+    // The conditioned-reinforcement tab's style sheet.
+    static QString estilo_aba_rc();
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* obj, QEvent* ev) override;
+
+private:
+    friend struct TelaEditorTeste;  // the editor's screen tests
+
+    // ---- state ------------------------------------------------------------
     bool _somente_leitura = false;
     // The store a save goes through (tests put one that fails in its place).
     fases::Armazem _armazem = fases::armazem_padrao();
@@ -90,13 +121,12 @@ public:
 
     json _dados_fases = json::array();
     int _fase_selecionada = 0;
-    QPointer<FaseFrame> _form_fase;  // the open phase's form (read through _frame_fase_atual())
+    QPointer<FaseFrame> _form_fase;  // the open phase's form (read through frame_fase_atual())
 
     QPointer<GaleriaInstrucoes> _galeria_instrucoes;
     QPointer<GaleriaInstrucoes> _galeria_entre;
     QPointer<QFrame> _preview_entre;
     std::string _texto_entre_inicial;  // the open phase's stored text, for a gallery built later
-    QPointer<QPlainTextEdit> entry_descricao;
     QPointer<comum::utils::VarTexto> _var_reg_freq;  // null until the Recording tab exists
     QPointer<QCheckBox> _var_reg_min;
     comum::utils::VarTexto* _var_tipo_entre = nullptr;  // lives as long as the screen
@@ -117,8 +147,6 @@ public:
     std::shared_ptr<std::function<void()>> _balao_fechar;
     bool _balao_armado = false;
 
-    QLineEdit* entry_nome_exibido = nullptr;
-    QLineEdit* entry_nome = nullptr;
     QFrame* _pnl_esq = nullptr;
     _ListaFases* _lista_fases = nullptr;
     QFrame* _pnl_dir = nullptr;
@@ -136,12 +164,6 @@ public:
     QPointer<QFrame> _overlay_saida;
     QPointer<QFrame> _overlay_galeria;
     bool _bind_balao = false;
-
-    // ---- what the phase widgets ask of the screen ----------------------------
-    MedidasEditor medidas() const override;
-    int _num_fases() const override;
-    const json* _fase_em(int idx) const override;
-    FaseFrame* _frame_fase_atual() const override;
 
     // ---- the screen ---------------------------------------------------------
     void _construir_cobertura();
@@ -177,11 +199,9 @@ public:
     // Without `com_sons` the aspect rows and the sound area are left for
     // _construir_linhas_rc and _construir_sons_rc, in that order.
     void _construir_aba_rc(const json& dados_fase, bool com_sons = true);
-    static QString estilo_aba_rc();
     void _construir_linhas_rc();
     void _construir_sons_rc();
     std::optional<json> _rc_atual() const;
-    void _rc_ao_mudar_esquema(const std::string& novo) override;
     void _rc_linha(QWidget* parent, const std::string& chave, const QString& rotulo, const QString& desc, bool estado);
     void _rc_mostrar_area_sons();
     void _rc_alternar_som(int n);
@@ -194,18 +214,13 @@ public:
     // ---- confirmation balloon ----------------------------------------------
     void _confirmar_em_balao(const std::string& mensagem, std::function<void()> ao_sim,
                              std::optional<std::pair<int, int>> faixa, std::function<void()> ao_fechar = {},
-                             const std::string& cor_sim = "#1B365D");
+                             const std::string& cor_sim = comum::estilo::cor::marca);
     void _fechar_balao();
     // `pos_global`: the press in screen coordinates.
     void _clique_fora_do_balao(const QPoint& pos_global);
 
     // ---- overview -----------------------------------------------------------
     void _atualizar_visao_geral();
-
-    // ---- stimulus-selection overlay -----------------------------------------
-    void _abrir_galeria_overlay(const std::vector<std::string>& estimulos_atuais,
-                                std::function<void(const std::vector<std::string>&)> on_confirmar,
-                                QWidget* origem = nullptr) override;
 
     // ---- leaving ------------------------------------------------------------
     void _confirmar_cancelar();
@@ -235,19 +250,16 @@ public:
 
     // ---- saving and pre-test ------------------------------------------------
     bool _gravar();
+    // The experiment-wide texts the form shows: names, description, instructions, recording.
+    fases::TextosExperimento _textos_do_experimento() const;
     void _salvar();
     void _salvar_e_ficar();
     void _mostrar_salvo();
     void _pre_teste();
 
-    // Tests: the question window of _confirmar_cancelar while it is open.
+    // The question window of _confirmar_cancelar while it is open.
     QPointer<QWidget> _dlg_sair;
 
-protected:
-    void resizeEvent(QResizeEvent* e) override;
-    bool eventFilter(QObject* obj, QEvent* ev) override;
-
-private:
     void _enfileirar_etapa(std::function<void()> etapa);
     void _agendar_etapa();
     void _garantir_galeria_entre();
@@ -266,7 +278,6 @@ private:
     QPointer<QVBoxLayout> _col_entre;  // the between-phases tab's column
     QPointer<QVBoxLayout> _rc_col;     // the conditioned-reinforcement tab's column
 
-    std::string _texto_entry(QLineEdit* e) const;
     QPoint _canto_tela() const;
     void _cobrir(QWidget* cobertura);
 };

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "dados/registro.h"
-#include "telas/editor/modulo.h"
+#include "telas/galerias/modulo.h"
 #include "telas/editor/tela_editor.h"
 #include "telas/editor/tela_editor_modelo.h"
 #include "telas/editor/tela_editor_pecas.h"
@@ -23,6 +23,9 @@
 #include "telas/comum/utils_resumos.h"
 #include "telas/comum/widgets_dropdown.h"
 #include "telas/comum/widgets_scroll.h"
+
+namespace cor = veltramond::telas::comum::estilo::cor;
+using veltramond::telas::comum::estilo::folha;
 
 namespace veltramond::telas::editor {
 
@@ -46,12 +49,13 @@ QVBoxLayout* moldura_aba(QWidget* pagina, comum::utils::CTkScrollRapido** scroll
     return ui::coluna(scroll->conteudo());
 }
 
-void cabecalho(TelaEditor* ed, QVBoxLayout* col, const QString& titulo, int abaixo)
+void cabecalho(const TelaEditor* ed, QVBoxLayout* col, const QString& titulo, int abaixo)
 {
     auto* pai = col->parentWidget();
-    ui::empacotar(col, comum::estilo::rotulo(pai, titulo, ed->_font_label + 2, "#B5894A", true), 16, 16, 14, 2);
-    auto* regua = ui::quadro(pai, "#B5894A");
-    regua->setFixedHeight(std::max(2, ed->_sh / 500));
+    const MedidasEditor m = ed->medidas();
+    ui::empacotar(col, comum::estilo::rotulo(pai, titulo, m.font_label + 2, cor::ouro, true), 16, 16, 14, 2);
+    auto* regua = ui::quadro(pai, cor::ouro);
+    regua->setFixedHeight(std::max(2, m.sh / 500));
     ui::empacotar(col, regua, 16, 16, 0, abaixo);
 }
 
@@ -117,7 +121,7 @@ QWidget* TelaEditor::_label_com_ajuda(QWidget* parent, const QString& label, con
         hl->addStretch(1);
         return cont;
     }
-    auto* texto = comum::estilo::rotulo(cont, QString::fromStdString(ajuda), _font_ajuda, "#64B5F6", false);
+    auto* texto = comum::estilo::rotulo(cont, QString::fromStdString(ajuda), _font_ajuda, cor::info, false);
     texto->setWordWrap(true);
     texto->setMaximumWidth(static_cast<int>(_entry_w * 1.1));
     texto->setContentsMargins(0, 2, 0, 4);
@@ -213,7 +217,7 @@ void TelaEditor::_construir_aba_entre_fases(const json& dados_fase, bool complet
         auto* b = ui::botao_ajuda(linha, _font_ajuda);
         hl->addWidget(b);
         hl->addSpacing(8);
-        auto* texto = comum::estilo::rotulo(cont, QString::fromStdString(ajuda), _font_ajuda, "#64B5F6", false);
+        auto* texto = comum::estilo::rotulo(cont, QString::fromStdString(ajuda), _font_ajuda, cor::info, false);
         texto->setWordWrap(true);
         texto->setMaximumWidth(static_cast<int>(_entry_w * 1.1));
         texto->setContentsMargins(0, 2, 0, 4);
@@ -238,7 +242,7 @@ void TelaEditor::_construir_aba_entre_fases(const json& dados_fase, bool complet
 
     ui::empacotar(col, comum::estilo::rotulo(pai, tq("editor.preview_participante_titulo"), _font_ajuda, "gray55", false), 16,
                   16, 4, 2);
-    auto* prev = ui::quadro(pai, "#111111", 6, "#2a2a2a", 1);
+    auto* prev = ui::quadro(pai, cor::previa, 6, cor::faixa, 1);
     new QVBoxLayout(prev);
     _preview_entre = prev;
     ui::empacotar(col, prev, 16, 16, 0, 12);
@@ -259,7 +263,7 @@ void TelaEditor::_garantir_galeria_entre()
     // and the gallery is the heaviest part of the tab.
     if (_galeria_entre || !_col_entre) return;
     QWidget* onde = ui::caixa_empacotada(_col_entre, 8, 8, 0, 8, 1);
-    auto* gal = new GaleriaInstrucoes(onde, _texto_entre_inicial, caminho_texto(PASTA_TEXTOS_ENTRE_FASES()), _font_label,
+    auto* gal = new GaleriaInstrucoes(onde, _texto_entre_inicial, caminho_texto(galerias::PASTA_TEXTOS_ENTRE_FASES()), _font_label,
                                       _font_ajuda, _btn_h, _sh);
     gal->hide();
     _galeria_entre = gal;
@@ -308,15 +312,15 @@ void TelaEditor::_atualizar_preview_entre(const std::string& valor)
         e->setPlaceholderText(tq("editor.preview_resposta_placeholder"));
         e->setFixedWidth(200);
         e->setEnabled(false);
-        e->setStyleSheet(QStringLiteral("QLineEdit{background:#222222;border:1px solid #444444;color:%1;}")
+        e->setStyleSheet(folha("QLineEdit{background:@previa_campo;border:1px solid @previa_campo_borda;color:%1;}")
                              .arg(ui::css("gray70")));
         v->addWidget(e, 0, Qt::AlignHCenter);
         v->addSpacing(8);
     }
     auto* b = ui::botao(_preview_entre, tq(valor == "Só texto" ? "comum.continuar" : "comum.confirmar"), _font_ajuda,
-                        false, "#1B365D", "#1B365D", 6);
+                        false, cor::marca, cor::marca, 6);
     b->setEnabled(false);
-    b->setStyleSheet(QStringLiteral("QPushButton{background:#1B365D;color:white;border:none;border-radius:6px;}"));
+    b->setStyleSheet(folha("QPushButton{background:@marca;color:white;border:none;border-radius:6px;}"));
     b->setFixedWidth(120);
     v->addWidget(b, 0, Qt::AlignHCenter);
     v->addSpacing(20);
@@ -335,14 +339,14 @@ void TelaEditor::_atualizar_visao_geral()
     const json reg = _registro_atual();
     const std::string freq = fases::texto_de(reg["frequencia"]);
     const bool por_min = reg["por_minuto"].is_boolean() && reg["por_minuto"].get<bool>();
-    auto* pilula = ui::quadro(pai, "#1B365D", 6);
+    auto* pilula = ui::quadro(pai, cor::marca, 6);
     auto* hp = new QHBoxLayout(pilula);
     hp->setContentsMargins(10, 4, 10, 4);
-    hp->addWidget(comum::estilo::rotulo(pilula,
-                                tq("editor.registro_resumo",
-                                   {{"freq", t("editor.registro_freq_" + freq)},
-                                    {"gran", t(por_min ? "editor.registro_gran_sm" : "editor.registro_gran_s")}}),
-                                _font_ajuda, "#F8F4EC", true));
+    hp->addWidget(comum::estilo::rotulo(
+        pilula,
+        tq("editor.registro_resumo", {{"freq", t("editor.registro_freq_" + freq)},
+                                      {"gran", t(por_min ? "editor.registro_gran_sm" : "editor.registro_gran_s")}}),
+        _font_ajuda, cor::creme, true));
     ui::empacotar(col, pilula, 16, 16, 0, 8, 0, Qt::AlignLeft);
 
     QFont mono(QStringLiteral("DejaVu Sans Mono"));

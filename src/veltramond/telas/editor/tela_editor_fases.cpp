@@ -17,7 +17,7 @@
 
 #include "dados/reforco.h"
 #include "base/cores.h"
-#include "telas/editor/modulo.h"
+#include "telas/galerias/modulo.h"
 #include "telas/editor/tela_editor.h"
 #include "telas/editor/tela_editor_modelo.h"
 #include "telas/editor/tela_editor_pecas.h"
@@ -30,6 +30,8 @@
 #include "telas/comum/utils.h"
 #include "telas/comum/widgets_scroll.h"
 #include "telas/comum/app_telas.h"
+
+namespace cor = veltramond::telas::comum::estilo::cor;
 
 namespace veltramond::telas::editor {
 
@@ -44,7 +46,7 @@ std::vector<std::string> dentro_do_acervo(const std::vector<std::string>& caminh
 {
     namespace fs = std::filesystem;
     std::error_code ec;
-    const fs::path raiz = fs::weakly_canonical(PASTA_FIGURAS(), ec);
+    const fs::path raiz = fs::weakly_canonical(galerias::PASTA_FIGURAS(), ec);
     std::vector<std::string> r;
     for (const auto& c : caminhos) {
         const fs::path p = fs::weakly_canonical(fs::u8path(c), ec);
@@ -71,15 +73,15 @@ MedidasEditor TelaEditor::medidas() const
     return m;
 }
 
-int TelaEditor::_num_fases() const { return static_cast<int>(_dados_fases.size()); }
+int TelaEditor::num_fases() const { return static_cast<int>(_dados_fases.size()); }
 
-const json* TelaEditor::_fase_em(int idx) const
+const json* TelaEditor::fase_em(int idx) const
 {
-    if (idx < 0 || idx >= _num_fases()) return nullptr;
+    if (idx < 0 || idx >= num_fases()) return nullptr;
     return &_dados_fases[static_cast<std::size_t>(idx)];
 }
 
-FaseFrame* TelaEditor::_frame_fase_atual() const { return _form_fase.data(); }
+FaseFrame* TelaEditor::frame_fase_atual() const { return _form_fase.data(); }
 
 // ---- phases ---------------------------------------------------------------
 
@@ -138,9 +140,10 @@ void TelaEditor::_mudar_para_fase(int novo_idx, bool forcar)
     qobject_cast<QGridLayout*>(pagina->layout())->addWidget(scroll, 0, 0);
     auto* col = ui::coluna(scroll->conteudo());
     QWidget* pai = scroll->conteudo();
-    ui::empacotar(col, comum::estilo::rotulo(pai, tq("editor.fase", {{"n", novo_idx + 1}}), _font_label + 3, "#B5894A", true),
-                  16, 16, 4, 2);
-    auto* regua = ui::quadro(pai, "#B5894A");
+    ui::empacotar(
+        col, comum::estilo::rotulo(pai, tq("editor.fase", {{"n", novo_idx + 1}}), _font_label + 3, cor::ouro, true), 16,
+        16, 4, 2);
+    auto* regua = ui::quadro(pai, cor::ouro);
     regua->setFixedHeight(std::max(2, _sh / 500));
     ui::empacotar(col, regua, 16, 16, 0, 6);
     auto* form = new FaseFrame(pai, novo_idx + 1, registro, this, FaseFrame::Montagem::por_etapas);
@@ -155,7 +158,7 @@ void TelaEditor::_mudar_para_fase(int novo_idx, bool forcar)
     _enfileirar_etapa([] {});
     for (std::size_t k = 0; k < FaseFrame::N_ETAPAS; ++k)
         _enfileirar_etapa([pf] {
-            if (pf) pf->_montar_etapa();
+            if (pf) pf->montar_etapa();
         });
     _enfileirar_etapa([this, registro] { _construir_aba_entre_fases(registro, false); });
     _enfileirar_etapa([this] { _atualizar_preview_entre(_var_tipo_entre->get()); });
@@ -335,7 +338,7 @@ void TelaEditor::_remover_fase(int idx)
         [eu] {
             if (eu && eu->_lista_fases) eu->_lista_fases->marcar(std::nullopt);
         },
-        "#7C2D2F");
+        cor::vinho);
 }
 
 void TelaEditor::_remover_fase_confirmada(int idx)
@@ -412,8 +415,8 @@ void TelaEditor::_confirmar_em_balao(const std::string& mensagem, std::function<
     linha->addStretch(1);
     auto* nao = ui::botao(balao, tq("comum.nao"), _font_botao, false, "gray30", "gray20", d.btn_h / 4);
     nao->setFixedSize(d.bw, d.btn_h);
-    auto* sim = ui::botao(balao, tq("comum.sim"), _font_botao, true, cor_sim, cor_sim == "#1B365D" ? "#2a4d7a" : "#5a1f21",
-                          d.btn_h / 4);
+    auto* sim = ui::botao(balao, tq("comum.sim"), _font_botao, true, cor_sim,
+                          cor_sim == cor::marca ? cor::marca_clara : cor::vinho_escuro, d.btn_h / 4);
     sim->setFixedSize(d.bw, d.btn_h);
     linha->addWidget(nao);
     linha->addSpacing(8);
@@ -478,9 +481,9 @@ void TelaEditor::_clique_fora_do_balao(const QPoint& pos_global)
 
 // ---- stimulus-selection overlay ---------------------------------------------
 
-void TelaEditor::_abrir_galeria_overlay(const std::vector<std::string>& estimulos_atuais,
-                                        std::function<void(const std::vector<std::string>&)> on_confirmar,
-                                        QWidget* origem)
+void TelaEditor::abrir_galeria_overlay(const std::vector<std::string>& estimulos_atuais,
+                                       std::function<void(const std::vector<std::string>&)> on_confirmar,
+                                       QWidget* origem)
 {
     const int sh = _sh;
     const int sw = _sw;
@@ -506,10 +509,10 @@ void TelaEditor::_abrir_galeria_overlay(const std::vector<std::string>& estimulo
     hc->setContentsMargins(0, 0, 0, 0);
     auto* textos = new QVBoxLayout;
     textos->setContentsMargins(10, 4, 6, 4);
-    textos->addWidget(comum::estilo::rotulo(caixa, tq("editor.selecao_atual"), _font_ajuda, "#B5894A", false));
-    auto* lbl_count = comum::estilo::rotulo(caixa, texto_contagem(static_cast<int>(estimulos_atuais.size())), _font_ajuda,
+    textos->addWidget(comum::estilo::rotulo(caixa, tq("editor.selecao_atual"), _font_ajuda, cor::ouro, false));
+    auto* lbl_count = comum::estilo::rotulo(caixa, galerias::texto_contagem(static_cast<int>(estimulos_atuais.size())), _font_ajuda,
                                     "gray50", false);
-    lbl_count->setFixedWidth(largura_contagem(lbl_count->font()));
+    lbl_count->setFixedWidth(galerias::largura_contagem(lbl_count->font()));
     textos->addWidget(lbl_count);
     textos->addStretch(1);
     hc->addLayout(textos);
@@ -531,7 +534,8 @@ void TelaEditor::_abrir_galeria_overlay(const std::vector<std::string>& estimulo
     auto* cancelar = ui::botao(rod, tq("comum.cancelar"), _font_label, false, "gray30", "gray20", _btn_h / 4);
     cancelar->setFixedHeight(_btn_h);
     cancelar->setMinimumWidth(std::max(120, sh / 8));
-    auto* confirmar = ui::botao(rod, tq("comum.confirmar"), _font_label, false, "#1B365D", "#2a4d7a", _btn_h / 4);
+    auto* confirmar =
+        ui::botao(rod, tq("comum.confirmar"), _font_label, false, cor::marca, cor::marca_clara, _btn_h / 4);
     confirmar->setFixedHeight(_btn_h);
     confirmar->setMinimumWidth(std::max(140, sh / 7));
     hr->addWidget(cancelar);
@@ -582,8 +586,8 @@ void TelaEditor::_abrir_galeria_overlay(const std::vector<std::string>& estimulo
     });
 
     auto on_change = [pprev, pcount](const std::vector<std::string>& estimulos) {
-        if (pprev) pprev->_atualizar_preview(estimulos);
-        if (pcount) pcount->setText(texto_contagem(static_cast<int>(estimulos.size())));
+        if (pprev) pprev->atualizar_preview(estimulos);
+        if (pcount) pcount->setText(galerias::texto_contagem(static_cast<int>(estimulos.size())));
     };
     try {
         auto* gal = new GaleriaEstimulos(overlay, estimulos_atuais, _font_label, _font_ajuda, _btn_h, sh, sw, false,
@@ -597,7 +601,7 @@ void TelaEditor::_abrir_galeria_overlay(const std::vector<std::string>& estimulo
     } catch (const std::exception& e) {
         galerias::_log_gal(std::string("falha ao montar a galeria: ") + typeid(e).name() + ": " + e.what());
         auto* erro = comum::estilo::rotulo(overlay, tq("editor.galeria_falhou", {{"erro", e.what()}}), _font_label,
-                                   "#EF9A9A", false);
+                                           cor::erro_palido, false);
         erro->setWordWrap(true);
         erro->setMaximumWidth(std::max(320, static_cast<int>(sw * 0.6)));
         erro->setContentsMargins(24, 24, 24, 24);

@@ -21,20 +21,16 @@ namespace veltramond::telas::editor {
 
 using base::i18n::tq;
 
-namespace {
-
-fases::TextosExperimento textos_do_editor(TelaEditor& ed)
+fases::TextosExperimento TelaEditor::_textos_do_experimento() const
 {
     fases::TextosExperimento t;
-    t.nome = ed.entry_nome->text().toStdString();
-    t.nome_exibido = ed.entry_nome_exibido->text().toStdString();
-    t.descricao = ed.entry_descricao ? ed.entry_descricao->toPlainText().toStdString() : std::string();
-    t.instrucoes = ed._galeria_instrucoes ? ed._galeria_instrucoes->get_texto() : std::string();
-    t.registro = ed._registro_atual();
+    t.nome = entry_nome->text().toStdString();
+    t.nome_exibido = entry_nome_exibido->text().toStdString();
+    t.descricao = entry_descricao ? entry_descricao->toPlainText().toStdString() : std::string();
+    t.instrucoes = _galeria_instrucoes ? _galeria_instrucoes->get_texto() : std::string();
+    t.registro = _registro_atual();
     return t;
 }
-
-}  // namespace
 
 bool TelaEditor::_gravar()
 {
@@ -46,7 +42,7 @@ bool TelaEditor::_gravar()
         return false;
     }
     _mostrar_erro("");
-    const json composto = fases::compor_registro(textos_do_editor(*this), v.fases);
+    const json composto = fases::compor_registro(_textos_do_experimento(), v.fases);
     // Checked against the store at this moment, not the state the editor
     // opened with: the lab sync may have locked the experiment meanwhile.
     auto r = fases::gravar_no_armazem(ambiente, experimento, composto, _armazem, !app->eh_responsavel());
@@ -95,7 +91,7 @@ void TelaEditor::_pre_teste()
         return;
     }
     _mostrar_erro("");
-    const auto textos = textos_do_editor(*this);
+    const auto textos = _textos_do_experimento();
     const json registro = fases::registro_pre_teste(experimento, textos, v.fases);
     app->escolher_experimento(registro, true, "editor");
     try {

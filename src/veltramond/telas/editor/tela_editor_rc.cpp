@@ -23,6 +23,9 @@
 #include "telas/comum/widgets_scroll.h"
 #include "telas/comum/app_telas.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+using veltramond::telas::comum::estilo::folha;
+
 namespace veltramond::telas::editor {
 
 using base::i18n::t;
@@ -57,9 +60,10 @@ QString TelaEditor::estilo_aba_rc()
                                  "QCheckBox#rc_marca:disabled{color:%2;}")
                       .arg(ui::css("gray85"), ui::css("gray45"));
     qss += ui::estilo_marcas(QStringLiteral("QCheckBox#rc_marca"));
-    qss += QStringLiteral("QLabel#rc_desc{color:%1;background:transparent;}"
-                          "QLabel#rc_ajuda{color:%2;background:transparent;}")
-               .arg(ui::css("gray55"), ui::css("#64B5F6"));
+    qss += QStringLiteral(
+               "QLabel#rc_desc{color:%1;background:transparent;}"
+               "QLabel#rc_ajuda{color:%2;background:transparent;}")
+               .arg(ui::css("gray55"), ui::css(cor::info));
     qss += ui::estilo_botao_ajuda(QStringLiteral("QPushButton#rc_ajuda_botao"));
     return qss;
 }
@@ -95,13 +99,14 @@ void TelaEditor::_construir_aba_rc(const json& dados_fase, bool com_sons)
     auto* cab = new QWidget(pai);
     auto* hc = new QHBoxLayout(cab);
     hc->setContentsMargins(0, 0, 0, 0);
-    hc->addWidget(comum::estilo::rotulo(cab, tq("editor.rc_titulo_fase", {{"n", _fase_selecionada + 1}, {"esquema", esquema}}),
-                                _font_label + 2, "#B5894A", true));
+    hc->addWidget(
+        comum::estilo::rotulo(cab, tq("editor.rc_titulo_fase", {{"n", _fase_selecionada + 1}, {"esquema", esquema}}),
+                              _font_label + 2, cor::ouro, true));
     hc->addStretch(1);
     hc->addWidget(comum::estilo::rotulo(cab, tq(ext ? "editor.rc_quando_ext" : "editor.rc_quando_ponto"), _font_ajuda,
                                 "gray55", false));
     ui::empacotar(col, cab, 16, 16, 14, 2);
-    auto* regua = ui::quadro(pai, "#B5894A");
+    auto* regua = ui::quadro(pai, cor::ouro);
     regua->setFixedHeight(std::max(2, _sh / 500));
     ui::empacotar(col, regua, 16, 16, 0, 8);
 
@@ -159,8 +164,8 @@ void TelaEditor::_construir_sons_rc()
     if (_fase_selecionada > 0) {
         auto* la = new QHBoxLayout;
         la->addStretch(1);
-        auto* b = ui::botao(area, tq("editor.rc_usar_sons_anterior"), std::max(9, _font_ajuda - 1), false, "#1B365D",
-                            "#2a4d7a", 4);
+        auto* b = ui::botao(area, tq("editor.rc_usar_sons_anterior"), std::max(9, _font_ajuda - 1), false, cor::marca,
+                            cor::marca_clara, 4);
         b->setMinimumWidth(std::max(80, _sh / 14));
         b->setEnabled(estado);
         connect(b, &QPushButton::clicked, this, [eu] {
@@ -175,12 +180,12 @@ void TelaEditor::_construir_sons_rc()
     // The number buttons' two looks, set once here; _rc_pintar_sons only flips a property.
     const int raio = std::max(4, s / 6);
     area->setStyleSheet(area->styleSheet() +
-                        QStringLiteral("QPushButton#rc_som{background:%1;color:%2;border:none;border-radius:%3px;}"
-                                       "QPushButton#rc_som:hover:enabled{background:%4;}"
-                                       "QPushButton#rc_som[escolhido=\"true\"]{background:#1B365D;color:#F8F4EC;"
-                                       "border:2px solid #B5894A;border-radius:%3px;}"
-                                       "QPushButton#rc_som[escolhido=\"true\"]:hover:enabled{background:#2a4d7a;}"
-                                       "QPushButton#rc_som[escolhido=\"true\"]:disabled{color:%5;}")
+                        folha("QPushButton#rc_som{background:%1;color:%2;border:none;border-radius:%3px;}"
+                              "QPushButton#rc_som:hover:enabled{background:%4;}"
+                              "QPushButton#rc_som[escolhido=\"true\"]{background:@marca;color:@creme;"
+                              "border:2px solid @ouro;border-radius:%3px;}"
+                              "QPushButton#rc_som[escolhido=\"true\"]:hover:enabled{background:@marca_clara;}"
+                              "QPushButton#rc_som[escolhido=\"true\"]:disabled{color:%5;}")
                             .arg(ui::css("gray22"), ui::css("gray60"))
                             .arg(raio)
                             .arg(ui::css("gray28"), ui::css("gray50")));
@@ -310,7 +315,7 @@ void TelaEditor::_rc_atualizar_estado()
     const char* cor = "gray70";
     if (k == 0) {
         texto = tq("editor.rc_estado_nenhum");
-        cor = "#E57373";
+        cor = cor::erro_claro;
     } else if (k == 1) {
         texto = tq("editor.rc_estado_um", {{"n", _rc_sons[0]}, {"quando", quando}});
     } else {
@@ -330,7 +335,7 @@ void TelaEditor::_rc_usar_sons_anterior()
     if (sons.empty()) {
         if (_rc_lbl_estado) {
             _rc_lbl_estado->setText(tq("editor.rc_anterior_sem_sons"));
-            _rc_lbl_estado->setStyleSheet(QStringLiteral("color:#E57373;background:transparent;"));
+            _rc_lbl_estado->setStyleSheet(folha("color:@erro_claro;background:transparent;"));
         }
         return;
     }
@@ -369,7 +374,7 @@ std::optional<json> TelaEditor::_rc_atual() const
                 {"mais1", _rc_vars->at("mais1")}};
 }
 
-void TelaEditor::_rc_ao_mudar_esquema(const std::string& novo)
+void TelaEditor::rc_ao_mudar_esquema(const std::string& novo)
 {
     // The phase list names the new schedule at once; the phase's record
     // itself changes when the form is collected, as for every other field.

@@ -6,6 +6,8 @@
 #include "base/cores.h"
 #include "telas/comum/estilo.h"
 
+using veltramond::telas::comum::estilo::folha;
+
 namespace veltramond::telas::editor::ui {
 
 QPushButton* botao(QWidget* pai, const QString& texto, int tam, bool negrito, std::string_view cor,
@@ -70,15 +72,15 @@ QString estilo_marcas(const QString& seletor)
     qss += cb + QStringLiteral("::indicator{border-radius:4px;}");
     if (!rb.isEmpty()) qss += QStringLiteral("QRadioButton::indicator{border-radius:10px;}");
     qss += regra("::indicator:checked") + QStringLiteral("{") + comum::estilo::marca_ligada() + QStringLiteral("}");
-    qss += regra("::indicator:hover") + QStringLiteral("{border-color:#2a4d7a;}");
+    qss += regra("::indicator:hover") + folha("{border-color:@marca_clara;}");
     qss += regra("::indicator:disabled") + QStringLiteral("{border-color:%1;}").arg(css("gray30"));
     return qss;
 }
 
 QString estilo_botao_ajuda(const QString& seletor)
 {
-    return seletor + QStringLiteral("{color:#64B5F6;background:%1;border:none;border-radius:4px;padding:0 2px;}")
-                         .arg(css("gray25"));
+    return seletor +
+           folha("{color:@info;background:%1;border:none;border-radius:4px;padding:0 2px;}").arg(css("gray25"));
 }
 
 QPushButton* botao_ajuda(QWidget* pai, int tam, const QString& nome)

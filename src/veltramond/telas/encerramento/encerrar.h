@@ -1,77 +1,87 @@
 #pragma once
-// The session's ending on the session screen: once per session, the usage
-// event, the history record, the results file with its upload, and then the
-// end screen, the program's end, or (pre-test) the save question and the way
-// back. The session screen calls these with itself and its main window.
+// The session's ending: once per session, the usage event, the history
+// record, the results file with its upload, and then the end screen, the
+// program's end, or (pre-test) the save question and the way back. The
+// session screen reaches it through execucao::FimSessao; the main window
+// builds one for each session screen.
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
 
 #include "dados/csv_sessao.h"
-#include "sessao/fim_sessao.h"
-#include "telas/execucao/app_sessao.h"
+#include "telas/encerramento/costuras.h"
+#include "telas/execucao/fim_sessao.h"
 
 class QPushButton;
 class QWidget;
 
-namespace veltramond::telas::execucao {
-class TelaExecucao;
+namespace veltramond::telas::comum {
+class AppTelas;
 }
 
 namespace veltramond::telas::encerramento {
 
 using dados::csv_sessao::CsvSalvo;
 using dados::csv_sessao::Json;
-using sessao::fim_sessao::EntradaSessao;
 
-// The normal ending; the engine has already set `_encerrado` and stopped its timers.
-void encerrar_experimento(execucao::TelaExecucao& tela, execucao::AppSessao& app);
-// The ending after Escape's End: the same first steps, then the saved-data step.
-void esc_salvar_e_avisar(execucao::TelaExecucao& tela, execucao::AppSessao& app);
+class FimDeSessao final : public execucao::FimSessao {
+public:
+    explicit FimDeSessao(comum::AppTelas& app, Costuras costuras = {});
 
-// The window's close request during a session: the question, then the normal
-// ending with the program's end after the file (not in a pre-test).
-void solicitar_encerramento(execucao::TelaExecucao& tela, execucao::AppSessao& app, bool fechar_app);
-// A termination signal (logout, shutdown, Ctrl+C) during a session: the
-// window close's ending without its question, the file written (or
-// recovered) before the program ends. After the ending, only the program's end.
-void encerrar_por_sinal(execucao::TelaExecucao& tela, execucao::AppSessao& app);
-// Escape during a session: the Continue / End dialog; End runs esc_salvar_e_avisar.
-void esc_encerrar(execucao::TelaExecucao& tela, execucao::AppSessao& app);
+    void encerrada(const execucao::SessaoEncerrada& s) override;
+    void escape(const execucao::SessaoEncerrada& s) override;
+    void pedido_de_fechar(const execucao::SessaoEncerrada& s, bool fechar_app) override;
+    void sinal(const execucao::SessaoEncerrada& s) override;
 
-// Writes the file (into the recovery folder when the results folder refuses
-// it), stores `csv_caminho`, starts the upload (not in a pre-test). When
-// neither folder takes it, the result holds the bytes and nothing is stored.
-CsvSalvo salvar_csv(execucao::TelaExecucao& tela, execucao::AppSessao& app);
-void disparar_upload_csv(execucao::TelaExecucao& tela, execucao::AppSessao& app, const std::string& caminho, const std::string& ts);
-// The pre-test's "keep the file?" question; the answer comes through `callback`, exactly once.
-void perguntar_salvar_csv(execucao::TelaExecucao& tela, execucao::AppSessao& app, std::function<void(bool)> callback);
-void voltar_apos_pre_teste(execucao::TelaExecucao& tela, execucao::AppSessao& app);
-// After Escape: the file (error dialog on failure), then the saved-data step, then back to the origin.
-void continuar_esc_salvar(execucao::TelaExecucao& tela, execucao::AppSessao& app);
+    // Escape's End: the ending's first steps, then (a pre-test's file kept)
+    // the file and the saved-data step. Runs once per session.
+    void encerrar_apos_escape(const execucao::SessaoEncerrada& s);
+    // After Escape's End: the file (error dialog on failure), then the
+    // saved-data dialog, whose Exit goes back to where the session came from.
+    void salvar_e_mostrar(const execucao::SessaoEncerrada& s);
+    // The pre-test's "keep the file?" question; the answer comes through `resposta`, exactly once.
+    void perguntar_salvar_csv(const execucao::SessaoEncerrada& s, std::function<void(bool)> resposta);
+
+    // The program ends once the file is written, as after the window's close
+    // question answered yes.
+    void fechar_programa_ao_fim(bool sim) { fechar_apos_salvar_ = sim; }
+    // The seams this ending uses (tests change them between steps).
+    Costuras& costuras() { return *costuras_; }
+
+private:
+    void tomar(const execucao::SessaoEncerrada& s) {
+        if (&s != &s_) s_ = s;
+    }
+    // Both endings begin here: the event and (switch on, not a pre-test) the history record.
+    void registrar_fim();
+    // Writes the file (into the recovery folder when the results folder
+    // refuses it), stores `csv_caminho`, starts the upload (not in a
+    // pre-test). When neither folder takes it, the result holds the bytes and
+    // nothing is stored.
+    CsvSalvo salvar_csv();
+    void disparar_upload_csv(const std::string& caminho, const std::string& ts);
+    // The file's write and what is told about it: away from the folder asked
+    // for, the recovery dialog; when no folder took it, the held session's question.
+    void salvar_e_avisar();
+    void mostrar_recuperado(const CsvSalvo& r);
+    void mostrar_erro_csv(const std::string& erro);
+    void mostrar_dados_salvos(const std::string& csv);
+    void voltar_apos_pre_teste();
+    void fechar_programa();
+    QDateTime agora() const;
+
+    comum::AppTelas& app_;
+    std::shared_ptr<Costuras> costuras_;
+    execucao::SessaoEncerrada s_;
+    bool fechar_apos_salvar_ = false;
+    bool por_sinal_ = false;  // ended by a termination signal: nothing to ask on the way out
+};
 
 // The copy button of the end screen (`tela_final`) or of the saved-data dialog
 // (`topo`: the window whose always-on-top yields to the folder picker).
-QPushButton* botao_copia(QWidget* pai, execucao::AppSessao& app, const std::string& csv, QWidget* topo, bool tela_final,
-                         int largura, int altura, int fonte);
-
-EntradaSessao entrada_da_tela(execucao::TelaExecucao& tela, execucao::AppSessao& app);
-
-// Seams for tests: the pre-test question's answer without showing it, the
-// error dialog's message instead of showing it, the clock of saving, and what
-// ends the program.
-struct Costuras {
-    std::function<std::optional<bool>()> resposta_pre_teste;
-    std::function<void(const std::string&)> erro;
-    std::function<QDateTime()> agora;
-    std::function<void(QWidget*)> fechar_programa;
-    std::function<std::string()> pasta_resultados;
-    std::function<std::optional<bool>()> confirmar_fechar;
-    std::function<std::optional<std::string>(const std::string& inicial)> escolher_pasta;
-    std::function<void(const std::string&)> info;
-    // The recovery dialog: gets its message, answers "copia" (a copy elsewhere) or "ok".
-    std::function<std::string(const std::string&)> recuperacao;
-};
-Costuras& costuras();
+QPushButton* botao_copia(QWidget* pai, comum::AppTelas& app, const std::string& csv, QWidget* topo, bool tela_final,
+                         int largura, int altura, int fonte, std::shared_ptr<const Costuras> costuras);
 
 }  // namespace veltramond::telas::encerramento

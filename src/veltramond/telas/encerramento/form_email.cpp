@@ -16,6 +16,8 @@
 #include "telas/comum/em_fundo.h"
 #include "telas/comum/estilo.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+
 namespace veltramond::telas::encerramento {
 
 namespace {
@@ -81,6 +83,7 @@ FormEmailCSV::FormEmailCSV(QWidget* parent, std::vector<std::string> caminhos, s
         lay->addWidget(l, 0, Qt::AlignHCenter);
     }
     _entry = new QLineEdit(qs(lembrado), this);
+    _entry->setObjectName(QStringLiteral("entry_email"));
     _entry->setPlaceholderText(base::i18n::tq("execucao.email_exemplo"));
     _entry->setFixedSize(largura, alt);
     _entry->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:6px;padding:0 8px;}")
@@ -94,6 +97,7 @@ FormEmailCSV::FormEmailCSV(QWidget* parent, std::vector<std::string> caminhos, s
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(6);
     _btn_enviar = new QPushButton(base::i18n::tq("comum.enviar"), linha);
+    _btn_enviar->setObjectName(QStringLiteral("btn_enviar_email"));
     fonte(_btn_enviar, font_info);
     // Wide enough for each text it will show, so that none is cut later.
     int larg_enviar = std::max(100, sh / 12);
@@ -101,8 +105,9 @@ FormEmailCSV::FormEmailCSV(QWidget* parent, std::vector<std::string> caminhos, s
     for (const char* chave : {"comum.enviar", "execucao.enviando", "execucao.email_enviado"})
         larg_enviar = std::max(larg_enviar, fm.horizontalAdvance(base::i18n::tq(chave)) + 2 * std::max(10, font_info));
     _btn_enviar->setFixedSize(larg_enviar, alt);
-    estilo_enviar("#1565C0", "#0D47A1");
+    estilo_enviar(cor::acao, cor::acao_escura);
     _btn_fechar = new QPushButton(base::i18n::tq("comum.cancelar"), linha);
+    _btn_fechar->setObjectName(QStringLiteral("btn_fechar_email"));
     _btn_fechar->setFixedSize(std::max(90, sh / 14), alt);
     fonte(_btn_fechar, font_info);
     _btn_fechar->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:6px;}"
@@ -113,12 +118,13 @@ FormEmailCSV::FormEmailCSV(QWidget* parent, std::vector<std::string> caminhos, s
     lay->addSpacing(4);
     lay->addWidget(linha, 0, Qt::AlignHCenter);
     _lbl = new QLabel(this);
+    _lbl->setObjectName(QStringLiteral("lbl_email"));
     _lbl->setTextFormat(Qt::PlainText);
     _lbl->setWordWrap(true);
     _lbl->setFixedWidth(largura);
     _lbl->setAlignment(Qt::AlignHCenter);
     fonte(_lbl, std::max(11, sh / 85));
-    _lbl->setStyleSheet(QStringLiteral("color:%1;").arg(hex("#4CAF50")));
+    _lbl->setStyleSheet(QStringLiteral("color:%1;").arg(hex(cor::ok)));
     lay->addSpacing(4);
     lay->addWidget(_lbl, 0, Qt::AlignHCenter);
 
@@ -152,7 +158,7 @@ void FormEmailCSV::_enviar() {
     const std::string dest = _entry->text().trimmed().toStdString();
     if (!endereco_valido(dest)) {
         _lbl->setText(QStringLiteral("\u2717 ") + base::i18n::tq("execucao.email_invalido"));
-        _lbl->setStyleSheet(QStringLiteral("color:%1;").arg(hex("#E53935")));
+        _lbl->setStyleSheet(QStringLiteral("color:%1;").arg(hex(cor::erro)));
         return;
     }
     _lbl->setText(QString());
@@ -202,14 +208,14 @@ void FormEmailCSV::_aguardar_envio(std::shared_ptr<ResultadoEnvio> resultado) {
     if (r->first) {
         _btn_enviar->setEnabled(false);
         _btn_enviar->setText(base::i18n::tq("execucao.email_enviado"));
-        estilo_enviar("#2E7D32", "#1B5E20");
+        estilo_enviar(cor::sucesso, cor::sucesso_escuro);
         _lbl->setText(base::i18n::tq("execucao.email_enviado"));
         _lbl->setStyleSheet(QStringLiteral("color:%1;").arg(qs(base::cores::cor("OK"))));
         _btn_fechar->setText(base::i18n::tq("comum.fechar"));
     } else {
         _btn_enviar->setEnabled(true);
         _btn_enviar->setText(base::i18n::tq("comum.enviar"));
-        estilo_enviar("#1565C0", "#0D47A1");
+        estilo_enviar(cor::acao, cor::acao_escura);
         _lbl->setText(base::i18n::tq(_chave_erro_email(r->second)));
         _lbl->setStyleSheet(QStringLiteral("color:%1;").arg(qs(base::cores::cor("ERRO"))));
     }

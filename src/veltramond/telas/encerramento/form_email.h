@@ -36,19 +36,20 @@ public:
                  std::string perfil, int sh, int largura = 380, std::function<void(bool)> on_ocupado = {},
                  std::function<void()> on_cancelar = {});
     void focus_campo();
-    void _enviar();
-    void _aguardar_envio(std::shared_ptr<ResultadoEnvio> resultado);
 
     // Tests: the sender, and how the worker is run (comum::em_trabalhador by default).
     static Enviar& enviar_para_testes();
     static std::function<void(std::function<void()>)>& executar_para_testes();
 
+private:
+    void _enviar();
+    void _aguardar_envio(std::shared_ptr<ResultadoEnvio> resultado);
+
+    // Found by their names: entry_email, btn_enviar_email, btn_fechar_email, lbl_email.
     QLineEdit* _entry = nullptr;
     QPushButton* _btn_enviar = nullptr;
     QPushButton* _btn_fechar = nullptr;
     QLabel* _lbl = nullptr;
-
-private:
     void estilo_enviar(const char* cor, const char* hover);
     std::vector<std::string> _caminhos;
     std::string _nome_exp, _nome_part, _perfil;

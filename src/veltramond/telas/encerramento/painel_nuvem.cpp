@@ -8,6 +8,8 @@
 #include "base/i18n.h"
 #include "telas/comum/estilo.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+
 namespace veltramond::telas::encerramento {
 
 namespace {
@@ -35,7 +37,7 @@ PainelNuvem::PainelNuvem(QWidget* pai, sessao::Tempo& tempo, Opcoes op) : QFrame
     btn_retry->setFixedSize(op_.retry_w, op_.retry_h);
     btn_retry->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%3px;}"
                                             "QPushButton:hover{background:%2;}")
-                                 .arg(hex("#1565C0"), hex("#0D47A1"))
+                                 .arg(hex(cor::acao), hex(cor::acao_escura))
                                  .arg(op_.raio));
     if (op_.fr_retry) {
         retry_a_parte_ = true;
@@ -54,7 +56,7 @@ PainelNuvem::PainelNuvem(QWidget* pai, sessao::Tempo& tempo, Opcoes op) : QFrame
     // Announcements come through the main window's queue; a panel already gone ignores them.
     QPointer<PainelNuvem> eu(this);
     assinante = std::make_shared<const std::function<void()>>([eu]() {
-        if (eu) eu->_pintar_nuvem();
+        if (eu) eu->pintar_estado();
     });
 }
 
@@ -70,7 +72,7 @@ void PainelNuvem::pintar(const char* chave, const char* cor, int s) {
     lbl_nuvem->setMinimumHeight(lbl_nuvem->heightForWidth(op_.wrap));
 }
 
-void PainelNuvem::_pintar_nuvem() {
+void PainelNuvem::pintar_estado() {
     const std::string e = op_.estado();
     if (e == "enviando") {
         if (!_relogio_id) _reiniciar_relogio();
@@ -78,13 +80,13 @@ void PainelNuvem::_pintar_nuvem() {
     }
     _parar_relogio();
     if (e == "ok") {
-        pintar("execucao.nuvem_ok", "#4CAF50");
+        pintar("execucao.nuvem_ok", cor::ok);
         if (QWidget* r = retry_visivel()) r->hide();
     } else if (e == "sem_k1") {
-        pintar("execucao.nuvem_sem_chave", "#E53935");
+        pintar("execucao.nuvem_sem_chave", cor::erro);
     } else {
-        pintar("execucao.nuvem_falha", "#E53935");
-        _mostrar_retry();
+        pintar("execucao.nuvem_falha", cor::erro);
+        mostrar_retry();
     }
     if (op_.bloquear) op_.bloquear(false);
 }
@@ -104,12 +106,12 @@ void PainelNuvem::_reiniciar_relogio() {
 void PainelNuvem::_tique() {
     _relogio_id = 0;
     if (op_.estado() != "enviando") {
-        _pintar_nuvem();
+        pintar_estado();
         return;
     }
     if (_resta <= 0) {
-        pintar("execucao.nuvem_demorou", "#FB8C00");
-        _mostrar_retry();
+        pintar("execucao.nuvem_demorou", cor::aviso_demora);
+        mostrar_retry();
         if (op_.bloquear) op_.bloquear(false);
         return;
     }
@@ -121,7 +123,7 @@ void PainelNuvem::_tique() {
     });
 }
 
-void PainelNuvem::_mostrar_retry() {
+void PainelNuvem::mostrar_retry() {
     if (QWidget* r = retry_visivel(); r && r->isHidden()) r->show();
 }
 

@@ -37,21 +37,22 @@ public:
     PainelNuvem(QWidget* pai, sessao::Tempo& tempo, Opcoes op);
     ~PainelNuvem() override;
 
-    void _pintar_nuvem();
-    void _reiniciar_relogio();
-    void _parar_relogio();
-    void _tique();
-    void _mostrar_retry();
+    // Shows the upload's state as it is now.
+    void pintar_estado();
+    void mostrar_retry();
     void retry();
 
     QLabel* lbl_nuvem = nullptr;
     QPushButton* btn_retry = nullptr;
-    sessao::IdTimer _relogio_id = 0;
-    int _resta = 0;
     // The subscriber handed to the upload module; dead once the panel is gone.
     dados::upload_sessao::Assinante assinante;
 
 private:
+    void _reiniciar_relogio();
+    void _parar_relogio();
+    void _tique();
+    sessao::IdTimer _relogio_id = 0;
+    int _resta = 0;
     QWidget* retry_visivel() const;
     void pintar(const char* chave, const char* cor, int s = -1);
     sessao::Tempo& tempo_;

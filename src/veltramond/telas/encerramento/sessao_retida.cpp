@@ -11,7 +11,9 @@
 #include "dados/csv_recuperacao.h"
 #include "dados/pasta_csv.h"
 #include "telas/comum/utils.h"
-#include "telas/encerramento/encerrar.h"
+#include "telas/comum/estilo.h"
+
+namespace cor = veltramond::telas::comum::estilo::cor;
 
 namespace veltramond::telas::encerramento {
 
@@ -26,11 +28,11 @@ struct Retendo {
     Retendo& operator=(const Retendo&) = delete;
 };
 
-std::optional<std::string> escolher(QWidget* janela, const std::string& inicial) {
+std::optional<std::string> escolher(QWidget* janela, const std::string& inicial, const Costuras& c) {
     QPointer<QWidget> jp(janela);
     std::optional<std::string> pasta;
-    if (costuras().escolher_pasta) {
-        pasta = costuras().escolher_pasta(inicial);
+    if (c.escolher_pasta) {
+        pasta = c.escolher_pasta(inicial);
     } else {
         const QString r = QFileDialog::getExistingDirectory(jp, base::i18n::tq("execucao.salvar_em_titulo"),
                                                             QString::fromStdString(inicial));
@@ -48,9 +50,9 @@ std::string primeira_removivel() {
     }
 }
 
-void avisar(QWidget* janela, const std::string& msg, bool ok) {
-    if (costuras().info) {
-        costuras().info(msg);
+void avisar(QWidget* janela, const std::string& msg, bool ok, const Costuras& c) {
+    if (c.info) {
+        c.info(msg);
         return;
     }
     if (ok)
@@ -70,43 +72,47 @@ std::string texto_retida(const dados::csv_sessao::CsvSalvo& r) {
                                                     {"pasta", r.pasta_recuperacao}});
 }
 
-std::optional<std::string> pedir_lugar_para_retida(QWidget* janela, const dados::csv_sessao::CsvSalvo& r) {
+std::optional<std::string> pedir_lugar_para_retida(QWidget* janela, const dados::csv_sessao::CsvSalvo& r,
+                                                   const Costuras& costuras) {
     if (!r.retido) return std::nullopt;
     Retendo retendo;
     const QString msg = QString::fromStdString(texto_retida(r));
     for (;;) {
         const std::vector<comum::utils::BotaoDialogo> botoes{
-            {base::i18n::tq("execucao.descartar_sessao"), "descartar", QStringLiteral("#7C2D2F"), QStringLiteral("#5a1f21")},
-            {base::i18n::tq("execucao.recuperacao_copiar"), "copia", QStringLiteral("#1565C0"), QStringLiteral("#0D47A1")},
+            {base::i18n::tq("execucao.descartar_sessao"), "descartar", QLatin1String(cor::vinho),
+             QLatin1String(cor::vinho_escuro)},
+            {base::i18n::tq("execucao.recuperacao_copiar"), "copia", QLatin1String(cor::acao),
+             QLatin1String(cor::acao_escura)},
         };
         const std::string escolha =
-            comum::utils::_dialogo_base(janela, msg, QStringLiteral("!"), QStringLiteral("#E53935"), botoes);
+            comum::utils::_dialogo_base(janela, msg, QStringLiteral("!"), QLatin1String(cor::erro), botoes);
         if (escolha == "copia") {
             const std::string inicial = primeira_removivel();
-            const auto pasta = escolher(janela, inicial.empty() ? QDir::homePath().toStdString() : inicial);
+            const auto pasta = escolher(janela, inicial.empty() ? QDir::homePath().toStdString() : inicial, costuras);
             if (!pasta) continue;
             const auto [caminho, erro] = dados::csv_sessao::salvar_retido(r, base::caminho_utf8(*pasta));
             if (erro) {
                 avisar(janela,
                        base::i18n::t("execucao.retida_copia_erro",
                                      {{"motivo", base::i18n::t(dados::csv_recuperacao::motivo(erro))}, {"pasta", *pasta}}),
-                       false);
+                       false, costuras);
                 continue;
             }
             const auto p = base::caminho_utf8(caminho);
             avisar(janela,
                    base::i18n::t("execucao.retida_copia_ok", {{"pasta", base::texto_caminho(p.parent_path())},
                                                               {"arquivo", base::texto_caminho(p.filename())}}),
-                   true);
+                   true, costuras);
             return caminho;
         }
         if (escolha != "descartar") continue;  // the dialog closed: asked again
         const std::vector<comum::utils::BotaoDialogo> confirma{
             {base::i18n::tq("comum.nao"), "nao", QStringLiteral("gray30"), QStringLiteral("gray20")},
-            {base::i18n::tq("execucao.descartar_sim"), "sim", QStringLiteral("#B71C1C"), QStringLiteral("#7F0000")},
+            {base::i18n::tq("execucao.descartar_sim"), "sim", QLatin1String(cor::perigo),
+             QLatin1String(cor::perigo_escuro)},
         };
         if (comum::utils::_dialogo_base(janela, base::i18n::tq("execucao.descartar_confirmar"), QStringLiteral("?"),
-                                        QStringLiteral("#E53935"), confirma) == "sim") {
+                                        QLatin1String(cor::erro), confirma) == "sim") {
             base::_log_arquivo("AVISO", "[CSV] sessao " + r.ts + " descartada pela equipe sem lugar em disco");
             return std::nullopt;
         }

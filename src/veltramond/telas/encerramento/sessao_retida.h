@@ -9,6 +9,7 @@
 #include <string>
 
 #include "dados/csv_sessao.h"
+#include "telas/encerramento/costuras.h"
 
 class QWidget;
 
@@ -19,7 +20,8 @@ bool sessao_retida();
 
 // Runs the question until a copy is saved (its path) or the session is
 // discarded (nullopt). Returns at once (nullopt) when `r` holds nothing.
-std::optional<std::string> pedir_lugar_para_retida(QWidget* janela, const dados::csv_sessao::CsvSalvo& r);
+std::optional<std::string> pedir_lugar_para_retida(QWidget* janela, const dados::csv_sessao::CsvSalvo& r,
+                                                   const Costuras& costuras);
 
 // The question's text, for the dialog and for looking at it.
 std::string texto_retida(const dados::csv_sessao::CsvSalvo& r);

@@ -16,10 +16,13 @@
 #include "base/_base.h"
 #include "base/cores.h"
 #include "base/memoria_livre.h"
+#include "telas/comum/app_telas.h"
 #include "telas/encerramento/encerrar.h"
 #include "sessao/fim_sessao.h"
 #include "telas/encerramento/form_email.h"
 #include "base/i18n.h"
+
+namespace cor = veltramond::telas::comum::estilo::cor;
 
 namespace veltramond::telas::encerramento {
 
@@ -69,9 +72,9 @@ QLabel* _linha(QWidget* parent, QVBoxLayout* lay, const QString& label, const QS
     return v;
 }
 
-TelaEncerramento::TelaEncerramento(std::shared_ptr<execucao::AppSessao> app, std::unique_ptr<sessao::Tempo> tempo,
-                                   encerramento::PainelNuvem::Opcoes nuvem)
-    : QFrame(app->janela()), app_(std::move(app)), tempo_(std::move(tempo)) {
+TelaEncerramento::TelaEncerramento(comum::AppTelas& app, std::unique_ptr<sessao::Tempo> tempo,
+                                   encerramento::PainelNuvem::Opcoes nuvem, Costuras costuras)
+    : QFrame(app.janela()), app_(&app), costuras_(std::make_shared<Costuras>(std::move(costuras))), tempo_(std::move(tempo)) {
     if (!tempo_) tempo_ = std::make_unique<sessao::TempoQt>(this);
     setObjectName(QStringLiteral("TelaEncerramento"));
     setAttribute(Qt::WA_StyledBackground, true);
@@ -157,7 +160,7 @@ TelaEncerramento::TelaEncerramento(std::shared_ptr<execucao::AppSessao> app, std
     // button, below everything else in the column, so nothing above it moves.
     if (!csv.empty()) {
         btn_salvar = encerramento::botao_copia(col_email, *app_, csv, app_->janela(), true, std::max(240, sw / 5), btn_height,
-                                               font_botao);
+                                               font_botao, costuras_);
         le->addWidget(btn_salvar);
     }
     const std::string perfil = app_->perfil("aluno");
@@ -169,7 +172,7 @@ TelaEncerramento::TelaEncerramento(std::shared_ptr<execucao::AppSessao> app, std
         btn_email->setFixedSize(std::max(240, sw / 5), btn_height);
         btn_email->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%3px;}"
                                                 "QPushButton:hover{background:%2;}")
-                                     .arg(css("#1565C0"), css("#0D47A1"))
+                                     .arg(css(cor::acao), css(cor::acao_escura))
                                      .arg(btn_height / 4));
         if (btn_salvar) le->addSpacing(8);
         le->addWidget(btn_email);
@@ -220,7 +223,7 @@ TelaEncerramento::TelaEncerramento(std::shared_ptr<execucao::AppSessao> app, std
     comum::toque_unico::proteger(btn_encerrar);
     btn_encerrar->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%3px;}"
                                                "QPushButton:hover{background:%2;}QPushButton:disabled{color:%4;}")
-                                    .arg(css("#2B5EA7"), css("#1E4580"))
+                                    .arg(css(cor::seguir), css(cor::seguir_escuro))
                                     .arg(btn_height / 4)
                                     .arg(css("gray60")));
     hb->addWidget(btn_encerrar);
@@ -230,7 +233,7 @@ TelaEncerramento::TelaEncerramento(std::shared_ptr<execucao::AppSessao> app, std
     if (painel) {
         _pintar_nuvem = painel->assinante;
         dados::upload_sessao::assinar(app_->janela(), _pintar_nuvem);
-        painel->_pintar_nuvem();
+        painel->pintar_estado();
     }
 
     QPointer<TelaEncerramento> eu(this);

@@ -12,7 +12,7 @@
 #include "dados/upload_sessao.h"
 #include "telas/encerramento/form_email.h"
 #include "telas/encerramento/painel_nuvem.h"
-#include "telas/execucao/app_sessao.h"
+#include "telas/encerramento/costuras.h"
 #include "sessao/tempo.h"
 
 class QLabel;
@@ -30,16 +30,13 @@ class TelaEncerramento : public QFrame {
 
 public:
     TelaEncerramento(comum::AppTelas* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
-    // `tempo` runs the upload countdown; `nuvem` carries the upload module's calls (tests replace them).
-    explicit TelaEncerramento(std::shared_ptr<execucao::AppSessao> app, std::unique_ptr<sessao::Tempo> tempo = nullptr,
-                              encerramento::PainelNuvem::Opcoes nuvem = {});
+    // `tempo` runs the upload countdown; `nuvem` carries the upload module's
+    // calls and `costuras` the copy's picker and notices (tests replace them).
+    explicit TelaEncerramento(comum::AppTelas& app, std::unique_ptr<sessao::Tempo> tempo = nullptr,
+                              encerramento::PainelNuvem::Opcoes nuvem = {}, Costuras costuras = {});
     ~TelaEncerramento() override;
 
     static constexpr int ESPERA_NUVEM = 30;
-
-    // Leaves for "selecao" unless the upload countdown holds the exit.
-    void _encerrar();
-    bool _bloqueado_nuvem = false;
 
     QLabel* lbl_participante = nullptr;
     QLabel* lbl_arquivo = nullptr;
@@ -50,8 +47,18 @@ public:
     QPointer<encerramento::FormEmailCSV> form_email;
     encerramento::PainelNuvem* painel = nullptr;
 
+    // The seams of the copy button (tests change them between steps).
+    Costuras& costuras() { return *costuras_; }
+
 private:
-    std::shared_ptr<execucao::AppSessao> app_;
+    friend struct TelaEncerramentoTeste;  // the tests' view of the screen's parts
+
+    // Leaves for "selecao" unless the upload countdown holds the exit.
+    void _encerrar();
+    bool _bloqueado_nuvem = false;
+
+    comum::AppTelas* app_;
+    std::shared_ptr<Costuras> costuras_;
     std::unique_ptr<sessao::Tempo> tempo_;
     dados::upload_sessao::Assinante _pintar_nuvem;
 };

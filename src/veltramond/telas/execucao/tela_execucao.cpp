@@ -21,13 +21,15 @@
 #include "dados/reforco.h"
 #include "dados/registro.h"
 #include "base/log_arquivo.h"
-#include "telas/encerramento/encerrar.h"
+#include "telas/comum/app_telas.h"
 #include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
 #include "base/cores.h"
 #include "sessao/figura.h"
 #include "sessao/servicos_padrao.h"
 #include "base/i18n.h"
+
+namespace cor = veltramond::telas::comum::estilo::cor;
 
 namespace veltramond::telas::execucao {
 
@@ -63,9 +65,9 @@ std::string lista_py(const std::vector<std::string>& v, bool aspas) {
 }
 }  // namespace
 
-TelaExecucao::TelaExecucao(std::shared_ptr<execucao::AppSessao> app, std::unique_ptr<sessao::Tempo> tempo,
-                           std::unique_ptr<sessao::ServicosSessao> servicos)
-    : QFrame(app->janela()), app_(std::move(app)) {
+TelaExecucao::TelaExecucao(comum::AppTelas& app, std::unique_ptr<sessao::Tempo> tempo,
+                           std::unique_ptr<sessao::ServicosSessao> servicos, std::shared_ptr<FimSessao> fim)
+    : QFrame(app.janela()), app_(&app), fim_(std::move(fim)) {
     _configurar(std::move(tempo), std::move(servicos));
 }
 
@@ -278,10 +280,11 @@ void TelaExecucao::_comecar_se_pronto() {
                                     " figuras da sessao abandonadas pelo ajudante; as celulas delas ficam vazias");
         // Told before the first grid, while staff is at the machine.
         QPointer<TelaExecucao> eu(this);
-        comum::utils::_dialogo_base(app_->janela(),
-                                    base::i18n::tq("execucao.figuras_abandonadas",
-                                                   {{"n", static_cast<long long>(sem)}, {"total", static_cast<long long>(total)}}),
-                                    QStringLiteral("!"), QStringLiteral("#E8A020"));
+        comum::utils::_dialogo_base(
+            app_->janela(),
+            base::i18n::tq("execucao.figuras_abandonadas",
+                           {{"n", static_cast<long long>(sem)}, {"total", static_cast<long long>(total)}}),
+            QStringLiteral("!"), QLatin1String(cor::aviso_marca));
         if (!eu) return;
     }
     motor_->_iniciar_experimento();
@@ -644,8 +647,8 @@ void TelaExecucao::_animar_mais1(std::size_t item, double x, double y, int passo
         it.ativo = false;
         return;
     }
-    static const char* tons[10] = {"#66FF66", "#66FF66", "#66FF66", "#66FF66", "#66FF66",
-                                   "#66FF66", "#44BB44", "#2D8C2D", "#0A280A", "#010701"};
+    static const char* tons[10] = {cor::mais1, cor::mais1,   cor::mais1,   cor::mais1,   cor::mais1,
+                                   cor::mais1, cor::mais1_1, cor::mais1_2, cor::mais1_3, cor::mais1_4};
     cor_texto(it.lbl, QColor(QString::fromLatin1(tons[passo])));
     const QSize s = it.lbl->sizeHint();
     it.lbl->move(static_cast<int>(x - s.width() / 2.0), static_cast<int>(y - 5.0 * passo - s.height() / 2.0));
@@ -767,21 +770,47 @@ bool TelaExecucao::_dentro_do_volume(QWidget* w) const {
 
 std::string TelaExecucao::texto(const std::string& chave, const Json& campos) { return base::i18n::t(chave, campos_de(campos)); }
 
-void TelaExecucao::_esc_encerrar() { encerramento::esc_encerrar(*this, *app_); }
-
-void TelaExecucao::solicitar_encerramento(bool fechar_app) {
-    encerramento::solicitar_encerramento(*this, *app_, fechar_app);
+SessaoEncerrada TelaExecucao::sessao_encerrada() {
+    SessaoEncerrada s;
+    s.tela = this;
+    s.motor = motor_.get();
+    auto& e = s.entrada;
+    e.exp = _exp;
+    if (const auto v = app_->vinculo(); v && v->is_object()) e.vinculo = *v;
+    // null in the session dict gives an empty name cell
+    if (app_->nome_ficticio_nulo())
+        e.nome_part.reset();
+    else
+        e.nome_part = _nome_part;
+    e.ambiente = _ambiente;
+    e.pre_teste = _pre_teste;
+    e.inicio = _inicio;
+    e.inicio_sessao = _inicio_sessao;
+    s.origem_pre_teste = _pre_teste_origem;
+    return s;
 }
 
-void TelaExecucao::encerrar_por_sinal() { encerramento::encerrar_por_sinal(*this, *app_); }
+void TelaExecucao::_esc_encerrar() {
+    if (fim_) fim_->escape(sessao_encerrada());
+}
 
-void TelaExecucao::_encerrar_experimento() { motor_->_encerrar_experimento(); }
+void TelaExecucao::solicitar_encerramento(bool fechar_app) {
+    if (fim_) fim_->pedido_de_fechar(sessao_encerrada(), fechar_app);
+}
+
+void TelaExecucao::encerrar_por_sinal() {
+    if (fim_) fim_->sinal(sessao_encerrada());
+}
 
 void TelaExecucao::encerrar_experimento() {
     // The engine has set `_encerrado`. The ending writes the file and leaves the
     // screen, which destroys it: run it once the engine's own call has returned.
     QMetaObject::invokeMethod(
-        this, [this]() { encerramento::encerrar_experimento(*this, *app_); }, Qt::QueuedConnection);
+        this,
+        [this]() {
+            if (fim_) fim_->encerrada(sessao_encerrada());
+        },
+        Qt::QueuedConnection);
 }
 
 }  // namespace veltramond::telas::execucao

@@ -19,7 +19,8 @@
 #include <QPointer>
 #include <nlohmann/json.hpp>
 
-#include "telas/execucao/app_sessao.h"
+#include "telas/comum/estilo.h"
+#include "telas/execucao/fim_sessao.h"
 #include "sessao/esquemas.h"
 #include "sessao/motor.h"
 #include "sessao/pre_carga.h"
@@ -40,34 +41,19 @@ class TelaExecucao : public QFrame, public sessao::Vista {
     Q_OBJECT
 
 public:
-    // The main window's navigation to "execucao".
-    TelaExecucao(comum::AppTelas* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
-    // The same set-up over any main window, clock and services (tests, scripted runs).
-    TelaExecucao(std::shared_ptr<execucao::AppSessao> app, std::unique_ptr<sessao::Tempo> tempo = nullptr,
-                 std::unique_ptr<sessao::ServicosSessao> servicos = nullptr);
+    // The main window's navigation to "execucao"; `fim` is what follows the session.
+    TelaExecucao(comum::AppTelas* app, const nlohmann::ordered_json& kwargs, std::shared_ptr<FimSessao> fim);
+    // The same set-up over any main window, clock, services and ending (tests,
+    // scripted runs). Without an ending the session's end only stops it.
+    explicit TelaExecucao(comum::AppTelas& app, std::unique_ptr<sessao::Tempo> tempo = nullptr,
+                          std::unique_ptr<sessao::ServicosSessao> servicos = nullptr, std::shared_ptr<FimSessao> fim = nullptr);
     ~TelaExecucao() override;
 
     // Tests: the clock of sessions opened through the main window's navigation
     // (a whole road walked in simulated time). Empty: the real clock.
     static std::function<std::unique_ptr<sessao::Tempo>()> _tempo_da_navegacao;
 
-    static constexpr int _MAIS1_MAX_SIMULTANEOS = 5;
-    static constexpr const char* _RC_OFF = "gray10";
-    static constexpr const char* _RC_ON = "#F8F4EC";
-    static constexpr const char* _RC_CENTRO = "#7C2D2F";
-
     sessao::MotorSessao& motor() { return *motor_; }
-
-    // Session inputs, read by the session's ending.
-    bool _pre_teste = false;
-    std::string _pre_teste_origem = "experimentos";
-    nlohmann::ordered_json _exp;
-    std::string _nome_part, _ambiente;
-    bool _com_som = false, _com_espiral = false;
-    bool _fechar_apos_salvar = false;
-    bool _por_sinal = false;  // ended by a termination signal: nothing to ask on the way out
-    // Session start: UTC for its duration, local time for the file and the sound rows.
-    QDateTime _inicio_sessao, _inicio;
     sessao::Tempo& tempo() { return *tempo_; }
     const sessao::Tamanhos& tamanhos() const { return tam_; }
     // Every picture of the session is answered (shown or given up): the
@@ -76,15 +62,60 @@ public:
     bool comecou() const { return _comecou; }
     const sessao::PreCarga& pre_carga() const { return _pre_carga; }
 
-    // Escape and the window's close button (the session's ending completes them).
-    void _esc_encerrar();
+    // The session as its ending reads it, at this moment.
+    SessaoEncerrada sessao_encerrada();
+
+    // The window's close button and a termination signal (the session's ending completes them).
     Q_INVOKABLE void solicitar_encerramento(bool fechar_app = true);
     Q_INVOKABLE void encerrar_por_sinal();
-    void _encerrar_experimento();
 
     // Widgets that tests and screenshots look at.
     QLabel* lbl_pontos = nullptr;
     QFrame* frame_grade = nullptr;
+    QLabel* lbl_progresso = nullptr;
+    QLabel* lbl_status = nullptr;
+
+    // Vista
+    void exibir_celulas(const std::vector<std::optional<std::string>>& pos, const std::set<std::string>& com_imagem) override;
+    void ocultar_celulas() override;
+    void ponto(long long pontos, std::optional<int> idx_flash, std::optional<int> idx_mais1, bool automatico) override;
+    void piscar_figura(int idx) override;
+    void rc_atualizar(long long passos) override;
+    void progresso(const std::string& texto) override;
+    void status_drl(const std::string& texto, const std::string& cor) override;
+    void estado_grade(bool visivel) override;
+    void ciclo_exibido() override;
+    void atualizar_monitor() override;
+    void painel_esquerdo(int n) override;
+    void mini_alvo(const std::string& caminho) override;
+    void mostrar_entre_fases(const std::string& texto, const std::string& tipo, int proxima) override;
+    void encerrar_experimento() override;
+    std::string texto(const std::string& chave, const nlohmann::ordered_json& campos) override;
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* ev) override;
+    void resizeEvent(QResizeEvent* ev) override;
+
+private:
+    friend struct TelaExecucaoTeste;  // the tests' view of the screen's parts
+
+    static constexpr int _MAIS1_MAX_SIMULTANEOS = 5;
+    static constexpr const char* _RC_OFF = "gray10";
+    static constexpr const char* _RC_ON = comum::estilo::cor::creme;
+    static constexpr const char* _RC_CENTRO = comum::estilo::cor::vinho;
+
+    // Session inputs, read by the session's ending.
+    bool _pre_teste = false;
+    std::string _pre_teste_origem = "experimentos";
+    nlohmann::ordered_json _exp;
+    std::string _nome_part, _ambiente;
+    bool _com_som = false, _com_espiral = false;
+    // Session start: UTC for its duration, local time for the file and the sound rows.
+    QDateTime _inicio_sessao, _inicio;
+
+    // Escape (the session's ending completes it).
+    void _esc_encerrar();
+
     std::vector<QPushButton*> _btns;
     QFrame* _rc_widget = nullptr;
     std::map<int, QFrame*> _rc_cells;
@@ -101,8 +132,6 @@ public:
     QFrame* _painel_dir = nullptr;
     std::map<std::string, QLabel*> _mon;
     std::map<std::string, std::string> _mon_cache;
-    QLabel* lbl_progresso = nullptr;
-    QLabel* lbl_status = nullptr;
     QLabel* _lbl_mini = nullptr;
     std::pair<int, int> _tam_mini{60, 60};
     QLabel* _lbl_preparando = nullptr;  // while the start waits for the pictures
@@ -129,28 +158,6 @@ public:
     void _atualizar_estado_resposta();
     void _continuar_entre_fases();
 
-    // Vista
-    void exibir_celulas(const std::vector<std::optional<std::string>>& pos, const std::set<std::string>& com_imagem) override;
-    void ocultar_celulas() override;
-    void ponto(long long pontos, std::optional<int> idx_flash, std::optional<int> idx_mais1, bool automatico) override;
-    void piscar_figura(int idx) override;
-    void rc_atualizar(long long passos) override;
-    void progresso(const std::string& texto) override;
-    void status_drl(const std::string& texto, const std::string& cor) override;
-    void estado_grade(bool visivel) override;
-    void ciclo_exibido() override;
-    void atualizar_monitor() override;
-    void painel_esquerdo(int n) override;
-    void mini_alvo(const std::string& caminho) override;
-    void mostrar_entre_fases(const std::string& texto, const std::string& tipo, int proxima) override;
-    void encerrar_experimento() override;
-    std::string texto(const std::string& chave, const nlohmann::ordered_json& campos) override;
-
-protected:
-    bool eventFilter(QObject* obj, QEvent* ev) override;
-    void resizeEvent(QResizeEvent* ev) override;
-
-private:
     void _configurar(std::unique_ptr<sessao::Tempo> tempo, std::unique_ptr<sessao::ServicosSessao> servicos);
     void _construir_ui();
     void _construir_reforco_condicionado(QFrame* parent);
@@ -178,7 +185,8 @@ private:
     void depois(int ms, std::function<void()> f);
     void apos_prazos(std::function<void()> f);
 
-    std::shared_ptr<execucao::AppSessao> app_;
+    comum::AppTelas* app_;
+    std::shared_ptr<FimSessao> fim_;
     std::unique_ptr<sessao::Tempo> tempo_;
     std::unique_ptr<sessao::ServicosSessao> servicos_;
     std::unique_ptr<sessao::MotorSessao> motor_;

@@ -23,6 +23,8 @@
 #include "telas/execucao/tela_execucao.h"
 #include "telas/comum/toque_unico.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+
 namespace veltramond::telas::execucao {
 
 using comum::estilo::css;
@@ -173,9 +175,10 @@ void TelaExecucao::painel_esquerdo(int n) {
         const int k = static_cast<int>(i);
         const char *fundo, *marca, *cor_marca, *cor_num, *cor_det;
         if (k < n) {
-            fundo = "#162416", marca = "\u2713 ", cor_marca = "#66BB6A", cor_num = "#81C784", cor_det = "gray58";
+            fundo = cor::fase_feita, marca = "\u2713 ", cor_marca = cor::ok_vivo, cor_num = cor::ok_suave,
+            cor_det = "gray58";
         } else if (k == n) {
-            fundo = "#1B3A1B", marca = "\u25B6 ", cor_marca = "orange", cor_num = "white", cor_det = "gray65";
+            fundo = cor::fase_atual, marca = "\u25B6 ", cor_marca = "orange", cor_num = "white", cor_det = "gray65";
         } else {
             fundo = "gray18", marca = "  ", cor_marca = "gray40", cor_num = "gray60", cor_det = "gray45";
         }
@@ -316,12 +319,12 @@ void TelaExecucao::_construir_painel_direito() {
     _frame_lag_mon = new QFrame(cont);
     auto* vl = new QVBoxLayout(_frame_lag_mon);
     vl->setContentsMargins(0, 1, 0, 1);
-    row(vl, _frame_lag_mon, "execucao.lag_apresentado", "lag_apresentado", "#64B5F6", "gray55");
+    row(vl, _frame_lag_mon, "execucao.lag_apresentado", "lag_apresentado", cor::info, "gray55");
     col->addWidget(_frame_lag_mon);
     _frame_reforcos_mon = new QFrame(cont);
     auto* vr = new QVBoxLayout(_frame_reforcos_mon);
     vr->setContentsMargins(0, 1, 0, 1);
-    row(vr, _frame_reforcos_mon, "execucao.reforcos", "reforcos", "#FFD700", "gray55");
+    row(vr, _frame_reforcos_mon, "execucao.reforcos", "reforcos", cor::reforco, "gray55");
     col->addWidget(_frame_reforcos_mon);
     row(col, cont, "execucao.tempo_fase_label", "tempo_fase", "gray80");
     sep(col, cont);
@@ -437,7 +440,7 @@ void TelaExecucao::_atualizar_grade_mini() {
         if (!m._grade_vis)
             fundo = "gray10", cor = "gray22";
         else if (f && m._alvo_nome && *f == *m._alvo_nome)
-            fundo = "#1B5E20", cor = "white";
+            fundo = cor::sucesso_escuro, cor = "white";
         else if (f)
             fundo = "gray30", cor = "gray70";
         else
@@ -456,7 +459,7 @@ void TelaExecucao::_atualizar_grade_mini() {
         mudar_texto(c, QString::number(m.cliques_de(*f)));
         const bool alvo = m._alvo_nome && *f == *m._alvo_nome;
         mudar_estilo(c, QStringLiteral("background:%1;color:%2;border-radius:4px;")
-                      .arg(css(alvo ? "#1a3a1a" : "gray22"), css(alvo ? "lightgreen" : "gray70")));
+                            .arg(css(alvo ? cor::alvo : "gray22"), css(alvo ? "lightgreen" : "gray70")));
     }
 }
 
@@ -561,7 +564,8 @@ void TelaExecucao::mostrar_entre_fases(const std::string& texto, const std::stri
     _btn_continuar = new QPushButton(base::i18n::tq("execucao.entre_fases_continuar"), _overlay);
     _btn_continuar->setFont(fonte(std::max(14, sh / 55), true));
     _btn_continuar->setFixedSize(bw, bh);
-    _btn_continuar->setStyleSheet(comum::estilo::estilo_botao("#2B5EA7", "#1E4580", bh / 4, "white", "gray60"));
+    _btn_continuar->setStyleSheet(
+        comum::estilo::estilo_botao(cor::seguir, cor::seguir_escuro, bh / 4, "white", "gray60"));
     connect(_btn_continuar, &QPushButton::clicked, this, [this]() { _continuar_entre_fases(); });
     // The participant may still be clicking the pictures when the text comes.
     comum::toque_unico::proteger(_btn_continuar);
@@ -588,8 +592,9 @@ void TelaExecucao::_atualizar_estado_resposta() {
     _lbl_contador->setText(QString::number(cps.size()) + QStringLiteral("/650"));
     const bool ok = !txt.trimmed().isEmpty();
     _btn_continuar->setEnabled(ok);
-    _btn_continuar->setStyleSheet(ok ? comum::estilo::estilo_botao("#2B5EA7", "#1E4580", bh / 4, "white", "gray60")
-                                     : comum::estilo::estilo_botao("gray30", "gray30", bh / 4, "white", "gray60"));
+    _btn_continuar->setStyleSheet(
+        ok ? comum::estilo::estilo_botao(cor::seguir, cor::seguir_escuro, bh / 4, "white", "gray60")
+           : comum::estilo::estilo_botao("gray30", "gray30", bh / 4, "white", "gray60"));
 }
 
 void TelaExecucao::_continuar_entre_fases() {

@@ -10,9 +10,12 @@
 #include <QVBoxLayout>
 
 #include "sessao/esquemas.h"
+#include "telas/comum/app_telas.h"
 #include "telas/comum/estilo.h"
 #include "base/i18n.h"
 #include "telas/comum/toque_unico.h"
+
+namespace cor = veltramond::telas::comum::estilo::cor;
 
 namespace veltramond::telas::execucao {
 
@@ -31,7 +34,7 @@ std::string TelaInstrucoes::texto_exibido(const std::string& instrucoes) {
     return s.substr(0, pos);
 }
 
-TelaInstrucoes::TelaInstrucoes(std::shared_ptr<execucao::AppSessao> app) : QFrame(app->janela()), app_(std::move(app)) {
+TelaInstrucoes::TelaInstrucoes(comum::AppTelas* app, const nlohmann::ordered_json&) : QFrame(app->janela()), app_(app) {
     setObjectName(QStringLiteral("TelaInstrucoes"));
     setStyleSheet(QStringLiteral("#TelaInstrucoes{background:%1;}").arg(css("gray10")));
     Json exp = app_->experimento().value_or(Json::object());
@@ -39,7 +42,7 @@ TelaInstrucoes::TelaInstrucoes(std::shared_ptr<execucao::AppSessao> app) : QFram
     const std::string instrucoes = sessao::aparar(sessao::texto_de(sessao::campo(exp, "instrucoes")));
     if (instrucoes.empty()) {
         // No instructions: straight on to the session.
-        std::shared_ptr<execucao::AppSessao> a = app_;
+        comum::AppTelas* a = app_;
         QTimer::singleShot(0, this, [a]() { a->navegar("execucao", Json::object()); });
         return;
     }
@@ -106,7 +109,7 @@ TelaInstrucoes::TelaInstrucoes(std::shared_ptr<execucao::AppSessao> app) : QFram
     btn_voltar->setStyleSheet(comum::estilo::estilo_botao("gray30", "gray20", bh / 4));
     btn_continuar = new QPushButton(base::i18n::tq("comum.continuar"), barra);
     btn_continuar->setFont(fonte(f_btn, true));
-    btn_continuar->setStyleSheet(comum::estilo::estilo_botao("#2B5EA7", "#1E4580", bh / 4));
+    btn_continuar->setStyleSheet(comum::estilo::estilo_botao(cor::seguir, cor::seguir_escuro, bh / 4));
     for (auto* b : {btn_voltar, btn_continuar}) {
         b->setFixedSize(bw, bh);
         comum::toque_unico::proteger(b);

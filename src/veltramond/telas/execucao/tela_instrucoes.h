@@ -2,12 +2,8 @@
 // The instructions screen: the chosen experiment's instruction text between
 // the choice of an experiment and the session.
 
-#include <memory>
-
 #include <QFrame>
 #include <nlohmann/json.hpp>
-
-#include "telas/execucao/app_sessao.h"
 
 class QLabel;
 class QPushButton;
@@ -22,11 +18,7 @@ class TelaInstrucoes : public QFrame {
     Q_OBJECT
 
 public:
-    TelaInstrucoes(comum::AppTelas* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
-    explicit TelaInstrucoes(std::shared_ptr<execucao::AppSessao> app);
-
-    void _continuar();
-    void _voltar();
+    explicit TelaInstrucoes(comum::AppTelas* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
 
     // The text shown: the stripped instructions cut to their first 25 lines.
     static std::string texto_exibido(const std::string& instrucoes);
@@ -36,7 +28,10 @@ public:
     QPushButton* btn_continuar = nullptr;
 
 private:
-    std::shared_ptr<execucao::AppSessao> app_;
+    void _continuar();
+    void _voltar();
+
+    comum::AppTelas* app_;
 };
 
 }  // namespace veltramond::telas::execucao

@@ -64,13 +64,12 @@ _ListaExperimentos::~_ListaExperimentos()
     disconnect(_vista()->verticalScrollBar(), nullptr, this, nullptr);
     // Thousands of cards took over a frame of the interface thread to free;
     // the buttons drawn go with them, as they too hold the records.
-    if (!_specs.empty())
-        interno::descartar_em_segundo_plano([s = std::move(_specs), m = std::move(_medidas), b = std::move(_botoes),
-                                             t = std::move(_trocas), d = std::move(_desenhados)]() mutable {
+    if (_modelo.tamanho() > 0)
+        interno::descartar_em_segundo_plano([s = std::move(_modelo), m = std::move(_medidas), b = std::move(_botoes),
+                                             d = std::move(_desenhados)]() mutable {
             d.clear();
             b.clear();
-            t.clear();
-            s.clear();
+            s = ModeloLista{};
             m = Medidas{};
         });
 }
@@ -78,17 +77,21 @@ _ListaExperimentos::~_ListaExperimentos()
 std::vector<ex::SpecCard> _ListaExperimentos::repopular(std::vector<ex::SpecCard> specs, const std::string& texto_vazio,
                                                         std::optional<Medidas> medidas)
 {
-    std::vector<ex::SpecCard> velhos = std::exchange(_specs, std::move(specs));
-    Medidas velhas = std::exchange(_medidas, Medidas{});
-    if (medidas && medidas->alturas.size() == _specs.size()) _medidas = std::move(*medidas);
-    else for (const auto& s : _specs) medir(_medidas, s);
+    Medidas novas;
+    if (medidas && medidas->alturas.size() == specs.size()) novas = std::move(*medidas);
+    else for (const auto& s : specs) medir(novas, s);
+    Medidas velhas = std::exchange(_medidas, std::move(novas));
+    ModeloLista::Anteriores anteriores = _modelo.repor(std::move(specs), std::exchange(_medidas.indice, {}));
     // The index of thousands goes with the cards it was made for, elsewhere.
-    if (velhas.indice.size() > 256) interno::descartar_em_segundo_plano([v = std::move(velhas)]() mutable { v = Medidas{}; });
-    _trocas.clear();
+    if (anteriores.indice.size() > 256)
+        interno::descartar_em_segundo_plano([v = std::move(velhas), i = std::move(anteriores.indice)]() mutable {
+            i.clear();
+            v = Medidas{};
+        });
     _texto_vazio = texto_vazio;
     _tem_dados = true;
     _redesenhar();
-    return velhos;
+    return std::move(anteriores.specs);
 }
 
 int _ListaExperimentos::_altura_botoes(const ex::SpecCard& spec) const
@@ -160,7 +163,7 @@ int _ListaExperimentos::_desenhar_conteudo(int w)
     _hover_card = nullptr;
     _w = w;
     _desenhou_visivel = _desenhou_visivel || isVisible();
-    if (_specs.empty()) {
+    if (_modelo.tamanho() == 0) {
         if (!_texto_vazio.empty()) _texto(w / 2, 60, q(_texto_vazio), _f_item, cor_de("gray50"), Qt::AlignCenter);
         return 120;
     }
@@ -173,7 +176,7 @@ int _ListaExperimentos::_desenhar_conteudo(int w)
     }
 
     int y = 5;
-    _faixas.reserve(_specs.size());
+    _faixas.reserve(_modelo.tamanho());
     for (const int altura : _medidas.alturas) {
         _faixas.push_back({y, y + altura, nullptr});
         y += altura + 10;
@@ -218,8 +221,9 @@ void _ListaExperimentos::_apagar_card(std::size_t i)
         if (_hover_item == item) _hover_item = nullptr;
         _acoes.erase(item);
     }
-    for (const auto& b : _specs[i].botoes)
-        if (!b.chave.empty()) _botoes.erase({_specs[i].exp_id, b.chave});
+    const ex::SpecCard& spec = _modelo.card(i);
+    for (const auto& b : spec.botoes)
+        if (!b.chave.empty()) _botoes.erase({spec.exp_id, b.chave});
     if (_hover_card == _faixas[i].card) _hover_card = nullptr;
     _faixas[i].card = nullptr;
     for (QGraphicsItem* item : it->second.itens) delete item;
@@ -228,7 +232,7 @@ void _ListaExperimentos::_apagar_card(std::size_t i)
 
 void _ListaExperimentos::_desenhar_card(std::size_t i)
 {
-    const auto& spec = _specs[i];
+    const auto& spec = _modelo.card(i);
     Desenho& d = _desenhados[i];
     auto guardar = [&d](auto* item) {
         d.itens.push_back(item);
@@ -267,14 +271,12 @@ void _ListaExperimentos::_desenhar_card(std::size_t i)
         const auto& b = spec.botoes[k];
         int bw = k < _larg_col.size() ? _larg_col[k] : _natural(b.texto);
         for (const auto& outro : b.outros_textos) bw = std::max(bw, _natural(outro));
-        const Troca* troca = nullptr;
-        if (!b.chave.empty())
-            if (const auto it = _trocas.find({spec.exp_id, b.chave}); it != _trocas.end()) troca = &it->second;
+        const ModeloLista::Botao agora = _modelo.botao(i, k);
         auto reg = std::make_shared<RegistroBotao>();
-        reg->cb = troca && troca->cb ? troca->cb : b.cb;
-        reg->fg = cor_de(troca && troca->fg ? *troca->fg : b.fg);
-        reg->hover = cor_de(troca && troca->hover ? *troca->hover : b.hover);
-        const std::string& texto = troca && troca->texto ? *troca->texto : b.texto;
+        reg->cb = agora.cb;
+        reg->fg = cor_de(agora.fg);
+        reg->hover = cor_de(agora.hover);
+        const std::string& texto = agora.texto;
         const auto [rect, txt] = _botao_ret(bx, cy, bx + bw, cy + row_h, q(texto), reg->fg, reg->hover, nullptr, _f_btn,
                                             b.cor_texto.empty() ? QColor(0xDC, 0xE4, 0xEE) : cor_de(b.cor_texto));
         guardar(rect);
@@ -309,15 +311,7 @@ bool _ListaExperimentos::atualizar_botao(const std::string& exp_id, const std::s
                                          const std::optional<std::string>& texto, const std::optional<std::string>& fg,
                                          const std::optional<std::string>& hover, std::function<void()> cb)
 {
-    const auto pos = _medidas.indice.find(exp_id);
-    if (pos == _medidas.indice.end()) return false;
-    const auto& botoes = _specs[pos->second].botoes;
-    if (std::none_of(botoes.begin(), botoes.end(), [&](const ex::BotaoCard& b) { return b.chave == chave; })) return false;
-    Troca& troca = _trocas[{exp_id, chave}];
-    if (texto) troca.texto = texto;
-    if (fg) troca.fg = fg;
-    if (hover) troca.hover = hover;
-    if (cb) troca.cb = cb;
+    if (!_modelo.mudar_botao(exp_id, chave, texto, fg, hover, cb)) return false;
     const auto it = _botoes.find({exp_id, chave});
     if (it == _botoes.end()) return true;  // drawn with the change when it scrolls into view
     auto& reg = it->second;

@@ -19,6 +19,10 @@
 #include "base/i18n.h"
 #include "telas/comum/utils.h"
 #include "telas/comum/app_telas.h"
+#include "telas/comum/estilo.h"
+
+namespace cor = veltramond::telas::comum::estilo::cor;
+using veltramond::telas::comum::estilo::folha;
 
 namespace veltramond::telas::experimentos {
 
@@ -116,10 +120,10 @@ void PublicacaoTela::_dialogo_escopo(const json& exp, const std::string& grupo, 
 
     QString txt_campus = QStringLiteral("\U0001F4CD ") + tq("experimentos.escopo_campus");
     if (!campus_nome.empty()) txt_campus += QStringLiteral("  (") + q(campus_nome) + QStringLiteral(")");
-    auto* btn_campus = botao(card, txt_campus, fs, bh, "#1B365D", "#142748", false, card_w - 48);
+    auto* btn_campus = botao(card, txt_campus, fs, bh, cor::marca, cor::marca_escura, false, card_w - 48);
     btn_campus->setObjectName(QStringLiteral("escopo_campus"));
     btn_campus->setStyleSheet(btn_campus->styleSheet() + QStringLiteral("QPushButton{text-align:left;}"));
-    auto* btn_inst = botao(card, QStringLiteral("\U0001F3E2 ") + tq("experimentos.escopo_inst"), fs, bh, "#7C2D2F", "#5E1F21",
+    auto* btn_inst = botao(card, QStringLiteral("\U0001F3E2 ") + tq("experimentos.escopo_inst"), fs, bh, cor::vinho, cor::vinho_escuro_pub,
                            false, card_w - 48);
     btn_inst->setObjectName(QStringLiteral("escopo_inst"));
     btn_inst->setStyleSheet(btn_inst->styleSheet() + QStringLiteral("QPushButton{text-align:left;}"));
@@ -178,7 +182,7 @@ void PublicacaoTela::_dialogo_escopo(const json& exp, const std::string& grupo, 
         auto* l = rotulo(f_extra, txt, fp, "gray75", false, card_w - 96);
         l->setObjectName(QStringLiteral("escopo_aviso"));
         lx->addWidget(l);
-        auto* b = botao(f_extra, tq("experimentos.escopo_solicitar"), fs, bh - 6, "#7C2D2F", "#5E1F21", true);
+        auto* b = botao(f_extra, tq("experimentos.escopo_solicitar"), fs, bh - 6, cor::vinho, cor::vinho_escuro_pub, true);
         b->setObjectName(QStringLiteral("escopo_solicitar"));
         lx->addSpacing(6);
         lx->addWidget(b);
@@ -186,7 +190,7 @@ void PublicacaoTela::_dialogo_escopo(const json& exp, const std::string& grupo, 
     };
     auto mostrar_erro_consulta = [=] {
         limpar_extra();
-        auto* l = rotulo(f_extra, tq("experimentos.escopo_responsavel_indisponivel"), fp, "#EF9A9A", false, card_w - 96);
+        auto* l = rotulo(f_extra, tq("experimentos.escopo_responsavel_indisponivel"), fp, cor::erro_palido, false, card_w - 96);
         l->setObjectName(QStringLiteral("escopo_aviso"));
         lx->addWidget(l);
     };
@@ -204,10 +208,10 @@ void PublicacaoTela::_dialogo_escopo(const json& exp, const std::string& grupo, 
                                               "lineedit-password-character:9679;}")
                                    .arg(pi::css("gray20"), pi::css("gray90"), pi::css("gray30")));
         lx->addWidget(e_senha);
-        auto* lbl_err = rotulo(f_extra, QString(), fp, "#EF9A9A");
+        auto* lbl_err = rotulo(f_extra, QString(), fp, cor::erro_palido);
         lbl_err->setObjectName(QStringLiteral("lbl_err"));
         lx->addWidget(lbl_err);
-        auto* b = botao(f_extra, tq("comum.confirmar"), fs, bh - 6, "#7C2D2F", "#5E1F21", true);
+        auto* b = botao(f_extra, tq("comum.confirmar"), fs, bh - 6, cor::vinho, cor::vinho_escuro_pub, true);
         b->setObjectName(QStringLiteral("escopo_confirmar"));
         lx->addWidget(b);
         QPointer<QLineEdit> pe(e_senha);
@@ -239,7 +243,7 @@ void PublicacaoTela::_dialogo_escopo(const json& exp, const std::string& grupo, 
                     }
                     if (*painel != meu_painel || !pe || !pl) return;
                     pl->setText(tq("experimentos.escopo_senha_erro"));
-                    pl->setStyleSheet(QStringLiteral("color:#EF9A9A;background:transparent;"));
+                    pl->setStyleSheet(folha("color:@erro_palido;background:transparent;"));
                     pe->clear();
                     pe->setFocus();
                 });
@@ -361,7 +365,7 @@ void PublicacaoTela::_publicar_exec(const json& exp, const std::string& grupo, c
         if (!plbl) return;
         if (auto* parar = lay->parentWidget()->findChild<QPushButton*>(QStringLiteral("btn_parar_espera"))) parar->hide();
         plbl->setText(tq("comum.erro_prefixo", {{"msg", msg}}));
-        plbl->setStyleSheet(QStringLiteral("color:#EF9A9A;background:transparent;"));
+        plbl->setStyleSheet(folha("color:@erro_palido;background:transparent;"));
         pi::ajustar_altura(plbl);
         auto* b = botao(lay->parentWidget(), tq("comum.fechar"), std::max(12, eu->tela_->_sh / 68), 30, "gray30", "gray20",
                         false, 90, 7);
@@ -430,7 +434,7 @@ void PublicacaoTela::_popup_publicacao(const json& exp)
     lay->addWidget(linhas, 0, Qt::AlignHCenter);
     lay->addSpacing(16);
     auto* rep = botao(card, tq("experimentos.republicar_lab").replace(QLatin1Char('\n'), QLatin1Char(' ')), std::max(12, sh / 68),
-                      std::max(34, sh / 26), "#E65100", "#BF360C", false, btn_w, 8);
+                      std::max(34, sh / 26), cor::publicar_lab, cor::publicar_lab_escuro, false, btn_w, 8);
     rep->setObjectName(QStringLiteral("btn_republicar"));
     lay->addWidget(rep, 0, Qt::AlignHCenter);
     lay->addSpacing(8);
@@ -483,8 +487,8 @@ void PublicacaoTela::_popup_estado_publicado(const json& exp)
     lay->addWidget(l_alc, 0, Qt::AlignHCenter);
     lay->addSpacing(16);
     const QString txt_principal = tq(eh_visivel ? "experimentos.ocultar_dos" : "experimentos.tornar_visivel", {{"aluno_nm", aluno_nm}});
-    auto* principal = botao(card, txt_principal, std::max(12, sh / 68), std::max(34, sh / 26), eh_visivel ? "#4A148C" : "#2E7D32",
-                            eh_visivel ? "#38006b" : "#1B5E20", false, btn_w, 8);
+    auto* principal = botao(card, txt_principal, std::max(12, sh / 68), std::max(34, sh / 26), eh_visivel ? cor::salvar_enviar : cor::sucesso,
+                            eh_visivel ? cor::salvar_enviar_escuro : cor::sucesso_escuro, false, btn_w, 8);
     principal->setObjectName(QStringLiteral("btn_visibilidade"));
     lay->addWidget(principal, 0, Qt::AlignHCenter);
     lay->addSpacing(8);

@@ -14,6 +14,9 @@
 #include "telas/experimentos/tela_experimentos.h"
 #include "base/i18n.h"
 #include "telas/comum/app_telas.h"
+#include "telas/comum/estilo.h"
+
+namespace cor = veltramond::telas::comum::estilo::cor;
 
 namespace veltramond::telas::experimentos {
 
@@ -99,11 +102,11 @@ void PublicacaoTela::_confirmar_mini(const json& exp)
     };
     const std::string id = texto_de(exp, "id");
     if (no_mini)
-        tela_->_lista->atualizar_botao(id, "mini", t("experimentos.confirmar_remocao_mini"), std::string("#E65100"),
-                                       std::string("#BF360C"), segundo);
+        tela_->_lista->atualizar_botao(id, "mini", t("experimentos.confirmar_remocao_mini"), std::string(cor::publicar_lab),
+                                       std::string(cor::publicar_lab_escuro), segundo);
     else
-        tela_->_lista->atualizar_botao(id, "mini", t("experimentos.confirmar_upload_mini"), std::string("#0d6b35"),
-                                       std::string("#084d25"), segundo);
+        tela_->_lista->atualizar_botao(id, "mini", t("experimentos.confirmar_upload_mini"), std::string(cor::mini_enviar),
+                                       std::string(cor::mini_enviar_escuro), segundo);
     _mini_confirm_job = comum::utils::after(tela_, 4000, [eu, exp] {
         if (eu) eu->_reset_btn_mini(exp);
     });
@@ -118,7 +121,7 @@ void PublicacaoTela::_reset_btn_mini(const json& exp)
     };
     const std::string id = texto_de(exp, "id");
     if (no_mini)
-        tela_->_lista->atualizar_botao(id, "mini", t("experimentos.enviado_mini"), std::string("#2E7D32"), std::string("#1B5E20"),
+        tela_->_lista->atualizar_botao(id, "mini", t("experimentos.enviado_mini"), std::string(cor::sucesso), std::string(cor::sucesso_escuro),
                                        primeiro);
     else
         tela_->_lista->atualizar_botao(id, "mini", t("experimentos.enviar_mini"), std::string("gray35"), std::string("gray25"),

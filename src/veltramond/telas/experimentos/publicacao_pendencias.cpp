@@ -18,6 +18,9 @@
 #include "telas/comum/utils_resumos.h"
 #include "telas/comum/widgets_scroll.h"
 #include "telas/comum/app_telas.h"
+#include "telas/comum/estilo.h"
+
+namespace cor = veltramond::telas::comum::estilo::cor;
 
 namespace veltramond::telas::experimentos {
 
@@ -148,21 +151,21 @@ void PublicacaoTela::_card_zk_institucional_inline(const std::optional<json>& st
     auto* card = new QFrame(conteudo);
     card->setObjectName(QStringLiteral("card_zk"));
     card->setStyleSheet(QStringLiteral("#card_zk{background:%1;border:1px solid %2;border-radius:8px;}")
-                            .arg(pi::css(problema ? "#3A2E18" : "gray20"), pi::css(problema ? "#B5894A" : "gray22")));
+                            .arg(pi::css(problema ? cor::pendencia_fundo : "gray20"), pi::css(problema ? cor::ouro : "gray22")));
     auto* lc = new QVBoxLayout(card);
     lc->setContentsMargins(12, 10, 12, 10);
     lc->setSpacing(2);
     lc->addWidget(rotulo(card, (problema ? QStringLiteral("\u26A0 ") : QStringLiteral("\U0001F512 ")) + tq("zk.responsavel_titulo"),
-                         tela_->_font_item, problema ? "#F0C987" : "gray80", true));
+                         tela_->_font_item, problema ? cor::pendencia_titulo : "gray80", true));
     std::string texto;
     for (const auto& l : linhas) texto += (texto.empty() ? "" : "\n") + l;
-    auto* resumo = rotulo(card, q(texto), std::max(10, H / 80), problema ? "#F8F4EC" : "gray70");
+    auto* resumo = rotulo(card, q(texto), std::max(10, H / 80), problema ? cor::creme : "gray70");
     resumo->setObjectName(QStringLiteral("zk_resumo"));
     resumo->setWordWrap(true);
     lc->addWidget(resumo);
     if (problema) {
         lc->addSpacing(2);
-        auto* acao = rotulo(card, tq("zk.responsavel_acao"), std::max(10, H / 84), "#D9B87A");
+        auto* acao = rotulo(card, tq("zk.responsavel_acao"), std::max(10, H / 84), cor::pendencia_acao);
         acao->setObjectName(QStringLiteral("zk_acao"));
         acao->setWordWrap(true);
         lc->addWidget(acao);
@@ -201,7 +204,7 @@ void PublicacaoTela::_card_pendencia_inline(const json& p, const std::string& g)
     esq->addWidget(rotulo(card, q(sub), std::max(10, H / 80), "gray55"));
     lc->addLayout(esq, 1);
     const int bh = std::max(32, H / 28);
-    auto* autorizar = botao(card, tq("experimentos.autorizar_btn"), tela_->_font_botao, bh, "#1E7D32", "#155724", true,
+    auto* autorizar = botao(card, tq("experimentos.autorizar_btn"), tela_->_font_botao, bh, cor::autorizar, cor::autorizar_escuro, true,
                             std::max(104, H / 10));
     autorizar->setObjectName(QStringLiteral("btn_autorizar"));
     auto* recusar = botao(card, tq("experimentos.recusar_btn"), tela_->_font_botao, bh, "gray35", "gray25", false,

@@ -23,6 +23,9 @@
 #include "base/i18n.h"
 #include "telas/comum/app_telas.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+using veltramond::telas::comum::estilo::folha;
+
 namespace veltramond::telas::experimentos {
 
 namespace ex = experimentos;
@@ -83,7 +86,7 @@ public:
     Fundo(QWidget* pai, std::function<void()> ao_clicar) : QFrame(pai), ao_clicar_(std::move(ao_clicar))
     {
         setObjectName(QStringLiteral("fundo_pub"));
-        setStyleSheet(QStringLiteral("#fundo_pub{background:#0A0A0A;}"));
+        setStyleSheet(folha("#fundo_pub{background:@cobertura;}"));
         setGeometry(pai->rect());
         pai->installEventFilter(this);
     }
@@ -430,8 +433,8 @@ void PublicacaoTela::_sync_status_servidor(const std::string& exp_id, const std:
 
 void PublicacaoTela::atualizar_botao_disp(const std::string& id, bool visivel, bool publicado)
 {
-    const char* fg = visivel ? "#2E7D32" : (publicado ? "#4A148C" : "gray35");
-    const char* hover = visivel ? "#1B5E20" : (publicado ? "#38006b" : "gray25");
+    const char* fg = visivel ? cor::sucesso : (publicado ? cor::salvar_enviar : "gray35");
+    const char* hover = visivel ? cor::sucesso_escuro : (publicado ? cor::salvar_enviar_escuro : "gray25");
     if (!tela_->_lista->atualizar_botao(id, "disp", ex::_texto_visibilidade(visivel, tela_->ambiente), std::string(fg),
                                         std::string(hover)))
         tela_->_renderizar_lista();

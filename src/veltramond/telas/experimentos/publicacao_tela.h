@@ -34,6 +34,11 @@ struct AcoesCard;
 
 class PublicacaoTela : public QObject {
     Q_OBJECT
+    // The screen this side belongs to hands it its calls.
+    friend class TelaExperimentos;
+    // Its tests read and drive the steps below through this view.
+    friend struct PublicacaoTelaTeste;
+
 public:
     using json = nlohmann::ordered_json;
 
@@ -43,42 +48,28 @@ public:
     // Hooks the screen calls.
     void ligar_acoes(experimentos::AcoesCard& acoes);  // card buttons of this side
 
+    // ---- pending authorizations ----
+    // The pending view into the screen's `scroll` (its list drawing calls this).
+    void desenhar_pendencias();
+
+    TelaExperimentos* tela() const { return tela_; }
+    // The backdrop of the open dialog, popup or progress card (null when none).
+    QFrame* sobreposicao() const { return sobreposicao_; }
+
+private:
     // ---- lab sync and badges ----
     void _iniciar_sync_e_badges();
-    bool _marcar_status_carregado();
-    void _liberar_botoes_sem_status(unsigned long long seq);
-    void _aplicar_badges(const json& mapa, unsigned long long seq);
     void _exibir_banner_sync(int novos, int atualizados);
-    // Lays the banner's text out ahead, loading the fonts its glyphs need
-    // (the symbol's comes from another font): done in the turn the banner
-    // came with, that cost took its first paint over a frame.
-    void _preparar_banner_sync(int novos, int atualizados);
-    QString _texto_banner_sync(int novos, int atualizados) const;
     void _verificar_resultado_sync();
-    void _disparar_sync_periodico();
-    void _sync_manual();
 
     // ---- publishing ----
-    bool _tem_k1_para_publicar();
     void _publicar(const json& exp);
-    void _dialogo_escopo(const json& exp, const std::string& grupo, const std::string& campus_id,
-                         const std::string& campus_nome);
     void _publicar_exec(const json& exp, const std::string& grupo, const std::optional<std::string>& scope,
                         const std::string& campus_id, bool pendente = false, const std::string& campus_nome = {});
 
     // ---- one experiment's status ----
     void _atualizar_status_um(const std::string& exp_id);
-    void _aplicar_status_um(const std::string& exp_id, const json& status);
-    void _sync_status_servidor(const std::string& exp_id, const std::string& novo_status);
-
-    // ---- pending authorizations ----
-    // The pending view into the screen's `scroll` (its list drawing calls this).
-    void desenhar_pendencias();
-    void _carregar_pendencias_contagem();
     void _toggle_pendencias();
-    void _carregar_pendencias_inline(QLabel* lbl_load);
-    void _card_zk_institucional_inline(const std::optional<json>& status);
-    void _card_pendencia_inline(const json& p, const std::string& grupo);
 
     // ---- popups, visibility and lock ----
     void _popup_publicacao(const json& exp);
@@ -86,22 +77,38 @@ public:
     void _toggle_disponivel(json exp);
     void _toggle_travado(json exp);
 
-    // ---- Mini ----
+    // The Mini's studies as last fetched.
+    std::vector<json> _mini_config;
+
+    // Called by the screen and this side only.
+    bool _marcar_status_carregado();
+    void _liberar_botoes_sem_status(unsigned long long seq);
+    void _aplicar_badges(const json& mapa, unsigned long long seq);
+    // Lays the banner's text out ahead, loading the fonts its glyphs need
+    // (the symbol's comes from another font): done in the turn the banner
+    // came with, that cost took its first paint over a frame.
+    void _preparar_banner_sync(int novos, int atualizados);
+    QString _texto_banner_sync(int novos, int atualizados) const;
+    void _disparar_sync_periodico();
+    void _sync_manual();
+    bool _tem_k1_para_publicar();
+    void _dialogo_escopo(const json& exp, const std::string& grupo, const std::string& campus_id,
+                         const std::string& campus_nome);
+    void _aplicar_status_um(const std::string& exp_id, const json& status);
+    void _sync_status_servidor(const std::string& exp_id, const std::string& novo_status);
+    void _carregar_pendencias_contagem();
+    void _carregar_pendencias_inline(QLabel* lbl_load);
+    void _card_zk_institucional_inline(const std::optional<json>& status);
+    void _card_pendencia_inline(const json& p, const std::string& grupo);
     void _carregar_mini_status();
     void _atualizar_btns_mini();
     void _confirmar_mini(const json& exp);
     void _reset_btn_mini(const json& exp);
     void _toggle_mini(const json& exp);
     void _erro_mini(const std::string& msg);  // redraw (the button leaves its wait), then the error dialog
-
-    TelaExperimentos* tela() const { return tela_; }
-    // The backdrop of the open dialog, popup or progress card (null when none).
-    QFrame* sobreposicao() const { return sobreposicao_; }
-    // The Mini's studies as last fetched and the pending confirm timer.
-    std::vector<json> _mini_config;
+    // The pending confirm timer of Send to Mini.
     comum::utils::IdAfter _mini_confirm_job = 0;
 
-private:
     std::string perfil() const;
     json vinculo() const;
     std::string grupo() const;
@@ -112,7 +119,6 @@ private:
     bool pode_alterar(const json& exp);
     void armar_poll(int ms);
     void armar_periodico();
-    void abrir_banner(const std::string& texto);
     // Backdrop over the whole screen with a centred card; `fecha_ao_clicar`
     // closes it on a click outside the card.
     QVBoxLayout* nova_sobreposicao(int card_w, bool fecha_ao_clicar);

@@ -49,6 +49,8 @@
 #include "telas/experimentos/arquivos_exp.h"
 #include "telas/experimentos/tela_experimentos_interno.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+
 namespace veltramond::telas::experimentos {
 
 namespace ex = experimentos;
@@ -101,200 +103,15 @@ TelaExperimentos::TelaExperimentos(comum::AppTelas* app_, const json& /*kwargs*/
     raiz->setContentsMargins(0, 0, 0, 0);
     raiz->setSpacing(0);
 
-    auto* cab = new QHBoxLayout();
-    cab->setContentsMargins(40, sh / 30, 40, 0);
-    lbl_titulo = new QLabel(tq(ambiente == "aula" ? "experimentos.titulo_aula" : "experimentos.titulo_pesquisa"), this);
-    QFont ft = lbl_titulo->font();
-    ft.setPixelSize(std::max(18, sh / 40));
-    ft.setBold(true);
-    lbl_titulo->setFont(ft);
-    lbl_titulo->setStyleSheet(QStringLiteral("color:%1;").arg(hex("gray85")));
-    cab->addWidget(lbl_titulo);
-    cab->addStretch(1);
-    raiz->addLayout(cab);
-
+    _montar_cabecalho(raiz);
     _eh_responsavel = app->eh_responsavel();
-    const std::string perfil = app->perfil();
-    if (perfil == "professor" || perfil == "pesquisador") {
-        QPointer<TelaExperimentos> eu(this);
-        comum::utils::after(this, 700, [eu, perfil] {
-            if (!eu) return;
-            try {
-                if (aviso_sync_fn) aviso_sync_fn(eu->app, perfil);
-            } catch (...) {
-            }
-        });
-    }
-    if (_eh_responsavel) {
-        // Local cache only: building the screen never waits on the network.
-        std::string nome_resp;
-        try {
-            const auto info = instituicao::responsavel_cache::info_responsavel(true);
-            if (info && info->is_object() && info->contains("nome") && (*info)["nome"].is_string())
-                nome_resp = (*info)["nome"].get<std::string>();
-        } catch (...) {
-        }
-        std::string texto_resp = t("experimentos.resp_banner");
-        if (!nome_resp.empty()) texto_resp += " \u00B7 " + nome_resp;
-        auto* banner = new QFrame(this);
-        banner->setObjectName(QStringLiteral("banner_resp"));
-        banner->setStyleSheet(QStringLiteral("#banner_resp{background:#B5894A;border-radius:8px;}"));
-        auto* lb = new QHBoxLayout(banner);
-        lb->setContentsMargins(0, 0, 0, 0);
-        auto* l1 = new QLabel(QStringLiteral("\U0001F513 ") + q(texto_resp), banner);
-        _lbl_resp = l1;
-        l1->setTextFormat(Qt::PlainText);
-        QFont f1 = l1->font();
-        f1.setPixelSize(std::max(13, sh / 60));
-        f1.setBold(true);
-        l1->setFont(f1);
-        l1->setStyleSheet(QStringLiteral("color:#1B365D;margin:8px 14px;"));
-        auto* l2 = new QLabel(tq("experimentos.resp_banner_sub"), banner);
-        QFont f2 = l2->font();
-        f2.setPixelSize(std::max(11, sh / 72));
-        l2->setFont(f2);
-        l2->setStyleSheet(QStringLiteral("color:#3A2E18;margin:8px 14px 8px 0;"));
-        lb->addWidget(l1);
-        lb->addWidget(l2);
-        lb->addStretch(1);
-        _btn_pendencias = new QPushButton(tq("experimentos.pendencias_btn"), banner);
-        const int hp = std::max(28, sh / 32);
-        _btn_pendencias->setFixedSize(std::max(120, sh / 8), hp);
-        QFont fp = _btn_pendencias->font();
-        fp.setPixelSize(std::max(11, sh / 70));
-        fp.setBold(true);
-        _btn_pendencias->setFont(fp);
-        _btn_pendencias->setStyleSheet(QStringLiteral("QPushButton{background:#7C2D2F;color:#F8F4EC;border:none;border-radius:%1px;}"
-                                                      "QPushButton:hover{background:#5E1F21;}")
-                                           .arg(hp / 4));
-        lb->addWidget(_btn_pendencias);
-        lb->addSpacing(14);
-        auto* wrap = new QHBoxLayout();
-        wrap->setContentsMargins(40, 10, 40, 0);
-        wrap->addWidget(banner);
-        raiz->addLayout(wrap);
-        connect(_btn_pendencias, &QPushButton::clicked, this, [this] { _toggle_pendencias(); });
-        _carregar_pendencias_contagem();
-    }
-
-    // Hidden banners, shown above the list by the package and sync sides.
-    auto banner_oculto = [this, sh](const QString& fundo, const QString& cor_txt, const QString& hover_x, QLabel*& lbl,
-                                    bool com_pacotes) {
-        auto* b = new QFrame(this);
-        b->setFixedHeight(46);
-        b->setStyleSheet(QStringLiteral("background:%1;").arg(fundo));
-        auto* l = new QHBoxLayout(b);
-        l->setContentsMargins(16, 0, 10, 0);
-        lbl = new QLabel(b);
-        lbl->setTextFormat(Qt::PlainText);
-        QFont f = lbl->font();
-        f.setPixelSize(std::max(12, sh / 65));
-        lbl->setFont(f);
-        lbl->setStyleSheet(QStringLiteral("color:%1;").arg(cor_txt));
-        l->addWidget(lbl);
-        l->addSpacing(8);
-        if (com_pacotes) {
-            auto* ver = comum::estilo::botao_liso(b, QStringLiteral("\U0001F4E6 ") + tq("pacotes.ver_pacotes"), 120, 30,
-                                       QStringLiteral("#1E3A6E"), QStringLiteral("#162D58"), std::max(12, sh / 65), false,
-                                       cor_txt, 7);
-            ver->setObjectName(QStringLiteral("ver_pacotes"));
-            // 120 at least; wider where the translated text needs it.
-            ver->setMinimumWidth(120);
-            ver->setMaximumWidth(QWIDGETSIZE_MAX);
-            connect(ver, &QPushButton::clicked, this, [this] { _abrir_dialog_pacotes(); });
-            l->addWidget(ver);
-        }
-        l->addStretch(1);
-        auto* fechar = new QPushButton(QStringLiteral("\u00D7"), b);
-        fechar->setObjectName(QStringLiteral("fechar_banner"));
-        fechar->setFixedSize(28, 28);
-        fechar->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:none;font-size:14px;}"
-                                             "QPushButton:hover{background:%2;}").arg(cor_txt, hover_x));
-        connect(fechar, &QPushButton::clicked, b, &QWidget::hide);
-        l->addWidget(fechar);
-        b->hide();
-        return b;
-    };
-    _banner_pacotes = banner_oculto(QStringLiteral("#1A2B4A"), QStringLiteral("#90CAF9"), QStringLiteral("#1E3A6E"),
-                                    _lbl_pacotes, true);
-    _banner_sync = banner_oculto(QStringLiteral("#1A3320"), QStringLiteral("#A5D6A7"), QStringLiteral("#1B5E20"), _lbl_sync,
-                                 false);
-    raiz->addWidget(_banner_pacotes);
-    raiz->addWidget(_banner_sync);
-
-    auto* area_wrap = new QHBoxLayout();
-    area_wrap->setContentsMargins(40, 12, 40, 0);
-    _area = new QFrame(this);
-    _area->setObjectName(QStringLiteral("area_lista"));
-    _area->setStyleSheet(QStringLiteral("#area_lista{background:%1;border-radius:10px;}").arg(hex("gray15")));
-    auto* la = new QVBoxLayout(_area);
-    la->setContentsMargins(3, 3, 3, 3);
-    _lista = new _ListaExperimentos(_area, sh, _font_item, _font_botao, _btn_h);
-    if (auto* sb = _lista->_vista()->verticalScrollBar()) sb->setFixedWidth(std::max(20, sh / 45));
-    la->addWidget(_lista);
-    scroll = new CTkScrollRapido(_area);
-    scroll->hide();
-    la->addWidget(scroll);
-    area_wrap->addWidget(_area);
-    raiz->addLayout(area_wrap, 1);
-
-    _frame_btns = new QFrame(this);
-    auto* lbtn = new QHBoxLayout(_frame_btns);
-    lbtn->setContentsMargins(20, 12, 20, 20);
-    lbtn->setSpacing(0);
-    const QString g30 = QStringLiteral("gray30"), g20 = QStringLiteral("gray20");
-    _btn_voltar = _botao_barra(tq("comum.voltar"), std::max(90, sh / 10), g30, g20);
-    btn_lixeira = _botao_barra(tq("experimentos.lixeira_btn"), std::max(90, sh / 10), g30, g20);
-    _btn_limpar_lixeira = _botao_barra(QStringLiteral("\U0001F5D1 ") + tq("experimentos.limpar_lixeira"), std::max(110, sh / 9),
-                                       QStringLiteral("#B71C1C"), QStringLiteral("#7F0000"));
-    _btn_sync = _botao_barra(QStringLiteral("\U0001F504 ") + tq("experimentos.sincronizar"), std::max(110, sh / 9), g30, g20);
-    _btn_senha = _botao_barra(tq("experimentos.alterar_senha"), std::max(125, sh / 8), g30, g20);
-    if (perfil == "pesquisador") {
-        _btn_mini = _botao_barra(QStringLiteral("Veltramond Mini"), std::max(160, sh / 7), QStringLiteral("#1B365D"),
-                                 QStringLiteral("#142748"), true, 2);
-    } else {
-        _btn_cfg = _botao_barra(tq("experimentos.configuracoes"), std::max(125, sh / 8), g30, g20);
-    }
-    _btn_novo = _botao_barra(tq("experimentos.novo"), std::max(175, sh / 5), QStringLiteral("#2B5EA7"), QStringLiteral("#1E4580"), true);
-    _btn_opcoes = _botao_barra(tq("experimentos.opcoes_btn"), std::max(110, sh / 9), g30, g20);
-    lbtn->addWidget(_btn_voltar);
-    lbtn->addSpacing(12);
-    lbtn->addWidget(btn_lixeira);
-    lbtn->addSpacing(8);
-    lbtn->addWidget(_btn_limpar_lixeira);
-    lbtn->addSpacing(12);
-    lbtn->addWidget(_btn_sync);
-    lbtn->addStretch(1);
-    lbtn->addWidget(_btn_opcoes);
-    lbtn->addSpacing(12);
-    lbtn->addWidget(_btn_novo);
-    lbtn->addSpacing(12);
-    lbtn->addWidget(_btn_cfg != nullptr ? _btn_cfg : _btn_mini);
-    lbtn->addSpacing(8);
-    lbtn->addWidget(_btn_senha);
-    _btn_limpar_lixeira->hide();
-    raiz->addWidget(_frame_btns);
-
-    connect(_btn_voltar, &QPushButton::clicked, this, [this] { _voltar(); });
-    connect(btn_lixeira, &QPushButton::clicked, this, [this] { _toggle_lixeira(); });
-    connect(_btn_limpar_lixeira, &QPushButton::clicked, this, [this] { _confirmar_limpar_lixeira(); });
-    connect(_btn_novo, &QPushButton::clicked, this, [this] { app->navegar("editor", {{"experimento", nullptr}}); });
-    if (_btn_cfg != nullptr) connect(_btn_cfg, &QPushButton::clicked, this, [this] { _configuracoes(); });
-    if (_btn_mini != nullptr) connect(_btn_mini, &QPushButton::clicked, this, [this] { app->navegar("mini"); });
-    connect(_btn_sync, &QPushButton::clicked, this, [this] { _sync_manual(); });
-    connect(_btn_opcoes, &QPushButton::clicked, this, [this] { _abrir_opcoes(); });
-    connect(_btn_senha, &QPushButton::clicked, this, [this] { _alterar_senha(); });
-
-    // The lab sync keeps one completion callback: this screen's, until the
-    // next screen registers its own. The callback only posts to this thread.
-    g_tela_sync = this;
-    {
-        QPointer<TelaExperimentos> eu(this);
-        sync::sincronizador::registrar_callback([eu](int novos, int atualizados) {
-            comum::entregar(eu, [eu, novos, atualizados] { eu->_on_sync_concluido(novos, atualizados); });
-        });
-    }
-
+    _agendar_aviso_sync();
+    _montar_banner_responsavel(raiz);
+    _montar_banners_ocultos(raiz);
+    _montar_area_da_lista(raiz);
+    _montar_barra(raiz);
+    _ligar_barra();
+    _ouvir_sync();
     _log("__init__: antes de _iniciar_sync_e_badges");
     _iniciar_sync_e_badges();
     _log("__init__: depois de _iniciar_sync_e_badges");
@@ -303,9 +120,27 @@ TelaExperimentos::TelaExperimentos(comum::AppTelas* app_, const json& /*kwargs*/
     // the interface thread for more than a frame, and a list drawn in the
     // same pass as that paint, even a short one, went over a frame with it.
     _render_feito = true;  // what asks for a redraw from now on is drawn, once the opening ends
-    _apos_a_pintura([this] { _abrir_lista(); });
+    _apos_a_pintura([this] { _comecar_desenho(); });
     _carregar_mini_status();
 
+    _agendar_verificacoes();
+    _ligar_escape();
+    _log("__init__: FIM (thread principal liberada ao mainloop)");
+}
+
+void TelaExperimentos::_ouvir_sync()
+{
+    // The lab sync keeps one completion callback: this screen's, until the
+    // next screen registers its own. The callback only posts to this thread.
+    g_tela_sync = this;
+    QPointer<TelaExperimentos> eu(this);
+    sync::sincronizador::registrar_callback([eu](int novos, int atualizados) {
+        comum::entregar(eu, [eu, novos, atualizados] { eu->_on_sync_concluido(novos, atualizados); });
+    });
+}
+
+void TelaExperimentos::_agendar_verificacoes()
+{
     QPointer<TelaExperimentos> eu(this);
     // The checks answer on their worker threads: the answer is only handed
     // to this thread, where the screen's existence is tested.
@@ -327,7 +162,11 @@ TelaExperimentos::TelaExperimentos(comum::AppTelas* app_, const json& /*kwargs*/
     comum::utils::after(this, 3000, [eu] {
         if (eu) eu->_verificar_resultado_sync();
     });
+}
 
+void TelaExperimentos::_ligar_escape()
+{
+    QPointer<TelaExperimentos> eu(this);
     // Escape acts only while this screen is the one in view: a later screen
     // that binds nothing must not reach a screen that is gone or hidden.
     // The boxes open over it (the Options menu, Duplicate, the publication
@@ -336,8 +175,8 @@ TelaExperimentos::TelaExperimentos(comum::AppTelas* app_, const json& /*kwargs*/
         if (!eu || eu->app->frame_atual() != eu.data() || !eu->isVisible()) return;
         eu->_voltar();
     });
-    _log("__init__: FIM (thread principal liberada ao mainloop)");
 }
+
 
 TelaExperimentos::~TelaExperimentos()
 {
@@ -483,41 +322,38 @@ std::optional<ger::Lista> TelaExperimentos::_listagem_imediata(bool lixeira)
     return pronta;
 }
 
-void TelaExperimentos::_abrir_lista()
+void TelaExperimentos::_comecar_desenho()
 {
-    _abertura_pendente = false;
-    _pedido_na_carga = false;
     if (_modo_pendencias) {
+        _carga.sem_lista();
         _renderizar_lista();
         return;
     }
     const bool lixeira = _modo_lixeira;
     std::optional<ger::Lista> pronta = _listagem_imediata(lixeira);
-    _carga_em_curso = true;
+    const bool abertura = _carga.carregando();
+    _carga.comecar(pronta.has_value());
     if (pronta) {
         _montar_em_turnos(*pronta);
         return;
     }
-    // The screen answers while the store is read; the list says it is coming.
-    scroll->hide();
-    _lista->show();
-    _lista->repopular({}, t("comum.carregando"));
+    // The screen answers while the store is read. At the opening the list
+    // says it is coming; a redraw keeps the cards shown until it replaces them.
+    if (abertura) {
+        scroll->hide();
+        _lista->show();
+        _lista->repopular({}, t("comum.carregando"));
+    }
     QPointer<TelaExperimentos> eu(this);
     comum::em_fundo(
         this, "experimentos_lista", [ler = ler_lista_fn, amb = ambiente, lixeira] { return ler_lista_cedendo(ler, amb, lixeira); },
-        [eu, lixeira](ger::Lista lista) {
+        [eu, g = _carga.geracao(), lixeira](ger::Lista lista) {
             // Asked for meanwhile (a sync, another view): drawn from the store as it is now.
-            if (eu->_pedido_na_carga || eu->_modo_lixeira != lixeira || eu->_modo_pendencias) {
-                eu->_carga_em_curso = false;
-                eu->_abrir_lista();
-            } else {
-                eu->_montar_em_turnos(lista);
-            }
+            const auto passo = eu->_carga.lida(g, eu->_modo_lixeira != lixeira || eu->_modo_pendencias);
+            if (passo == CargaDaLista::Passo::Montar) eu->_montar_em_turnos(lista);
+            else eu->_seguir(passo);
         },
-        [eu] {
-            eu->_carga_em_curso = false;
-            eu->_renderizar_lista();
-        });
+        [eu, g = _carga.geracao()] { eu->_seguir(eu->_carga.falhou(g)); });
 }
 
 void TelaExperimentos::_montar_em_turnos(const ger::Lista& listagem)
@@ -526,8 +362,8 @@ void TelaExperimentos::_montar_em_turnos(const ger::Lista& listagem)
     // A long list starts its slices a turn later: this turn often comes right
     // after the screen's first paint, and the two together went over a frame.
     if (_montagem->lista->size() > cards_de_turno_proprio) {
-        _proximo_turno([this, g = _geracao_montagem] {
-            if (g == _geracao_montagem) _passo_montagem();
+        _proximo_turno([this, g = _carga.geracao()] {
+            if (g == _carga.geracao()) _passo_montagem();
         });
         return;
     }
@@ -553,42 +389,24 @@ void TelaExperimentos::_passo_montagem()
     // whoever asked for it (a sync that just announced what it brought) expects.
     if (!_montagem->completa() || (trabalhou && fatia.nsecsElapsed() >= fatia_montagem_ns / 2 &&
                                    _montagem->specs.size() > cards_de_turno_proprio)) {
-        _proximo_turno([this, g = _geracao_montagem] {
-            if (g == _geracao_montagem) _passo_montagem();
+        _proximo_turno([this, g = _carga.geracao()] {
+            if (g == _carga.geracao()) _passo_montagem();
         });
         return;
     }
     const std::unique_ptr<Montagem> m = std::move(_montagem);
-    if (_redesenho_em_curso) {
-        _redesenho_em_curso = false;
-        if (_pedido_na_carga || _modo_pendencias || m->lixeira != _modo_lixeira) {
-            _redesenhar_em_turnos();
-            return;
-        }
-        _concluir(std::move(*m), false);
-        return;
-    }
-    _carga_em_curso = false;
-    if (_pedido_na_carga || _modo_pendencias || m->lixeira != _modo_lixeira) {
-        _abrir_lista();
-        return;
-    }
-    _concluir(std::move(*m), true);
+    const bool abertura = _carga.carregando();
+    const auto passo = _carga.montagem_completa(_modo_pendencias || m->lixeira != _modo_lixeira);
+    if (passo == CargaDaLista::Passo::Concluir) _concluir(std::move(*m), abertura);
+    else _seguir(passo);
 }
 
-void TelaExperimentos::_renderizar_lista()
+void TelaExperimentos::_renderizar_lista() { _seguir(_carga.pedir_direto()); }
+
+void TelaExperimentos::_desenhar_ja()
 {
-    if (lista_carregando()) {
-        _pedido_na_carga = true;
-        return;
-    }
-    if (_redesenho_em_curso) {
-        // Drawn now from the store, which holds whatever the staged one would show.
-        _redesenho_em_curso = false;
-        _pedido_na_carga = false;
-        _montagem.reset();
-        ++_geracao_montagem;
-    }
+    // A staged drawing dropped for this one leaves its cards made so far.
+    _montagem.reset();
     if (_modo_pendencias) {
         interno::registrar("INFO", "_renderizar_lista ambiente=" + ambiente);
         _lista->hide();
@@ -604,42 +422,13 @@ void TelaExperimentos::_renderizar_lista()
     _concluir(std::move(m), false);
 }
 
-void TelaExperimentos::_redesenhar_em_turnos()
+void TelaExperimentos::_redesenhar_em_turnos() { _seguir(_carga.pedir_em_turnos()); }
+
+void TelaExperimentos::_seguir(CargaDaLista::Passo passo)
 {
-    if (lista_carregando() || _redesenho_em_curso) {
-        _pedido_na_carga = true;
-        return;
-    }
-    if (_modo_pendencias) {
-        _renderizar_lista();
-        return;
-    }
-    _pedido_na_carga = false;
-    const bool lixeira = _modo_lixeira;
-    std::optional<ger::Lista> pronta = _listagem_imediata(lixeira);
-    _redesenho_em_curso = true;
-    const unsigned geracao = ++_geracao_montagem;
-    if (pronta) {
-        _montar_em_turnos(*pronta);
-        return;
-    }
-    QPointer<TelaExperimentos> eu(this);
-    comum::em_fundo(
-        this, "experimentos_lista", [ler = ler_lista_fn, amb = ambiente, lixeira] { return ler_lista_cedendo(ler, amb, lixeira); },
-        [eu, geracao, lixeira](ger::Lista lista) {
-            if (geracao != eu->_geracao_montagem) return;
-            if (eu->_pedido_na_carga || eu->_modo_lixeira != lixeira || eu->_modo_pendencias) {
-                eu->_redesenho_em_curso = false;
-                eu->_redesenhar_em_turnos();
-            } else {
-                eu->_montar_em_turnos(lista);
-            }
-        },
-        [eu, geracao] {
-            if (geracao != eu->_geracao_montagem) return;
-            eu->_redesenho_em_curso = false;
-            eu->_renderizar_lista();
-        });
+    using P = CargaDaLista::Passo;
+    if (passo == P::DesenharJa) _desenhar_ja();
+    else if (passo == P::Recomecar) _comecar_desenho();
 }
 
 TelaExperimentos::Montagem TelaExperimentos::_preparar(const ger::Lista& listagem)
@@ -687,7 +476,8 @@ void TelaExperimentos::_montar_card(Montagem& m)
     _lista->medir(m.medidas, m.specs.back());
     const json* e = &m.lista->como_guardado(m.itens[i]);
     if (auto id = e->find("id"); id != e->end() && id->is_string() && !id->get_ref<const std::string&>().empty())
-        if (m.ids.insert(id->get<std::string>()).second && !_abertura_feita) m.ids_na_ordem.push_back(id->get<std::string>());
+        if (m.ids.insert(id->get<std::string>()).second && _carga.novidades() == CargaDaLista::Novidades::PorContar)
+            m.ids_na_ordem.push_back(id->get<std::string>());
 }
 
 void TelaExperimentos::_concluir(Montagem&& m, bool abertura)
@@ -705,7 +495,7 @@ void TelaExperimentos::_concluir(Montagem&& m, bool abertura)
         _btn_limpar_lixeira->hide();
     }
     std::set<std::string> ids_velhos = std::exchange(_ids_render, std::move(m.ids));
-    if (!_abertura_feita) _ids_para_conhecidos = std::move(m.ids_na_ordem);
+    if (_carga.novidades() == CargaDaLista::Novidades::PorContar) _ids_para_conhecidos = std::move(m.ids_na_ordem);
     std::shared_ptr<const ger::Lista> anterior = std::exchange(_lista_mostrada, m.lista);
     std::vector<ex::SpecCard> velhos =
         _lista->repopular(std::move(m.specs), t(m.lixeira ? "experimentos.lixeira_vazia" : "experimentos.vazio"),
@@ -730,8 +520,7 @@ void TelaExperimentos::_concluir(Montagem&& m, bool abertura)
 
 void TelaExperimentos::_fim_da_abertura()
 {
-    if (_abertura_feita) return;
-    _abertura_feita = true;
+    if (!_carga.contar_novidades()) return;
     // Experiments that arrived since the last visit (sync, import, copies);
     // those created here in this run are not news. The known-ids file is
     // read, compared and written on a worker: with thousands of experiments
@@ -756,7 +545,7 @@ void TelaExperimentos::_fim_da_abertura()
         },
         [eu = QPointer<TelaExperimentos>(this)](int n) {
             eu->_n_novos_construcao = n;
-            eu->_abertura_concluida = true;
+            eu->_carga.novidades_contadas();
             if (n > 0) {
                 if (eu->_pub) eu->_pub->_preparar_banner_sync(n, 0);
                 comum::utils::after(eu, 500, [eu, n] {
@@ -863,7 +652,7 @@ void TelaExperimentos::_confirmar_limpar_lixeira()
                              .arg(hex(fg), hex(hover)));
         return b;
     };
-    auto* tudo = botao(tq("experimentos.excluir_tudo"), std::max(120, w / 3), "#B71C1C", "#7F0000");
+    auto* tudo = botao(tq("experimentos.excluir_tudo"), std::max(120, w / 3), cor::perigo, cor::perigo_escuro);
     tudo->setObjectName(QStringLiteral("excluir_tudo"));
     auto* cancelar = botao(tq("comum.cancelar"), std::max(90, w / 4), "gray30", "gray20");
     cancelar->setObjectName(QStringLiteral("cancelar"));

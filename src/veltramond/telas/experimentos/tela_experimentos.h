@@ -18,6 +18,8 @@
 #include <nlohmann/json.hpp>
 
 #include "dados/gerenciador.h"
+#include "telas/experimentos/carga_lista.h"
+#include "telas/experimentos/lista_modelo.h"
 #include "telas/experimentos/tela_experimentos_modelo.h"
 #include "telas/comum/utils.h"
 #include "telas/comum/widgets_canvas_lista.h"
@@ -42,9 +44,10 @@ namespace veltramond::telas::experimentos {
 
 using comum::utils::CTkScrollRapido;
 
-// The cards are laid out whole (heights and columns are cheap to compute)
-// but drawn only in and near the viewport: the rest is drawn as the list
-// scrolls, and what scrolled far away is taken off the scene again.
+// The view of the list's model: the cards are laid out whole (heights and
+// columns are cheap to compute) but drawn only in and near the viewport: the
+// rest is drawn as the list scrolls, and what scrolled far away is taken off
+// the scene again.
 class _ListaExperimentos : public comum::utils::CanvasListaBase {
     Q_OBJECT
 public:
@@ -67,7 +70,7 @@ public:
     struct Medidas {
         std::vector<int> larg_col;                   // widest natural button per column
         std::vector<int> alturas;                    // per card, in order
-        std::map<std::string, std::size_t> indice;   // exp_id -> first position
+        ModeloLista::Indice indice;                  // exp_id -> first position
         std::map<std::string, int> larg_texto;       // natural button width per text
     };
     void medir(Medidas& m, const experimentos::SpecCard& spec) const;
@@ -84,28 +87,21 @@ public:
                          const std::optional<std::string>& hover = std::nullopt,
                          std::function<void()> cb = nullptr);
 
-    int _altura_botoes(const experimentos::SpecCard& spec) const;
-    int _alt_card(const experimentos::SpecCard& spec, int lh_tit, int lh_sub, int lh_fase, int btn_h) const;
-    QGraphicsItem* _card_sob(const QPoint& pos_vista) const;
-
     void _ao_mover(const QPoint& pos_vista) override;
-    void _ao_sair() override;
-    void _ao_configurar(int largura) override;
-    void _apos_pintar() override;
 
     // Read by tests and by the screen.
-    const std::vector<experimentos::SpecCard>& specs() const { return _specs; }
+    const std::vector<experimentos::SpecCard>& specs() const { return _modelo.specs(); }
     // The buttons of the cards drawn now.
-    const std::map<std::pair<std::string, std::string>, std::shared_ptr<RegistroBotao>>& botoes() const { return _botoes; }
+    const std::map<std::pair<std::string, std::string>, std::shared_ptr<RegistroBotao>>& botoes() const;
     // One band per card, in order; `card` is null while the card is not drawn.
     struct Faixa {
         int topo;
         int base;
         QGraphicsPathItem* card;
     };
-    const std::vector<Faixa>& faixas() const { return _faixas; }
+    const std::vector<Faixa>& faixas() const;
     int cards_desenhados() const { return static_cast<int>(_desenhados.size()); }
-    QGraphicsItem* hover_card() const { return _hover_card; }
+    QGraphicsItem* hover_card() const;
     int largura_botao_min() const { return std::max(80, _sh / 12); }
     // How long the cards off the viewport wait for the paint of those in it
     // (a list not painted, being hidden, gets them then).
@@ -113,18 +109,19 @@ public:
 
 protected:
     int _desenhar_conteudo(int w) override;
+    void _ao_sair() override;
+    void _ao_configurar(int largura) override;
+    void _apos_pintar() override;
 
 private:
+    int _altura_botoes(const experimentos::SpecCard& spec) const;
+    int _alt_card(const experimentos::SpecCard& spec, int lh_tit, int lh_sub, int lh_fase, int btn_h) const;
+    QGraphicsItem* _card_sob(const QPoint& pos_vista) const;
     // What one drawn card put on the scene.
     struct Desenho {
         std::vector<QGraphicsItem*> itens;       // top-level items, each deleted with the card
         std::vector<QGraphicsItem*> clicaveis;   // keys in the base's actions
         std::vector<std::shared_ptr<RegistroBotao>> registros;
-    };
-    // A button's in-place change, kept for the card's next drawing.
-    struct Troca {
-        std::optional<std::string> texto, fg, hover;
-        std::function<void()> cb;
     };
     void _registrar(const std::shared_ptr<RegistroBotao>& reg);
     // The cards near the viewport; with `so_a_vista`, only those in it (the
@@ -143,22 +140,34 @@ private:
     QTimer* _resto_da_janela = nullptr;
     bool _resto_apos_pintura = false;
     QFont _f_tit, _f_item, _f_sub, _f_btn, _f_badge, _f_fase;
-    std::vector<experimentos::SpecCard> _specs;
-    Medidas _medidas;  // of _specs; _medidas.indice: exp_id -> position in _specs
+    ModeloLista _modelo;
+    Medidas _medidas;  // of the model's cards (its index went to the model)
     std::string _texto_vazio;
     std::map<std::pair<std::string, std::string>, std::shared_ptr<RegistroBotao>> _botoes;
-    std::map<std::pair<std::string, std::string>, Troca> _trocas;
     std::vector<Faixa> _faixas;
     std::vector<int> _larg_col;  // the columns at the width drawn; empty when they do not fit
     std::map<std::size_t, Desenho> _desenhados;
     QGraphicsItem* _hover_card = nullptr;
 };
 
+inline const std::map<std::pair<std::string, std::string>, std::shared_ptr<_ListaExperimentos::RegistroBotao>>&
+_ListaExperimentos::botoes() const
+{
+    return _botoes;
+}
+inline const std::vector<_ListaExperimentos::Faixa>& _ListaExperimentos::faixas() const { return _faixas; }
+inline QGraphicsItem* _ListaExperimentos::hover_card() const { return _hover_card; }
+
 class FiltroCliqueFora;
 class PublicacaoTela;
 
 class TelaExperimentos : public QFrame {
     Q_OBJECT
+    // The screen's publication side, its child, works on the screen's state.
+    friend class PublicacaoTela;
+    // Its tests read and drive the state and steps below through this view.
+    friend struct TelaExperimentosTeste;
+
 public:
     using json = nlohmann::ordered_json;
 
@@ -167,67 +176,24 @@ public:
 
     comum::AppTelas* app;
     std::string ambiente;
-    bool _modo_lixeira = false;
-    bool _modo_pendencias = false;
-    QPointer<QFrame> _overlay_opcoes;                 // the open options menu
-    QPointer<FiltroCliqueFora> _bind_fora_opcoes;     // its outside-click watcher
-    int _sh = 0, _font_item = 0, _font_botao = 0, _btn_h = 0;
     QLabel* lbl_titulo = nullptr;
-    QLabel* _lbl_resp = nullptr;                      // Responsible Professor's banner text
-    bool _eh_responsavel = false;
-    QPushButton* _btn_pendencias = nullptr;  // only for the Responsible Professor
-    QFrame* _area = nullptr;
-    _ListaExperimentos* _lista = nullptr;
+    // The list's view and the publication side, as the tests drive them.
+    _ListaExperimentos* lista() const;
+    PublicacaoTela* publicacao() const;
+    // The screen's height, from which its fonts and buttons are sized.
+    int altura_tela() const;
     CTkScrollRapido* scroll = nullptr;
-    QFrame* _frame_btns = nullptr;
-    QPushButton *_btn_voltar = nullptr, *btn_lixeira = nullptr, *_btn_limpar_lixeira = nullptr, *_btn_sync = nullptr,
-                *_btn_cfg = nullptr, *_btn_novo = nullptr, *_btn_opcoes = nullptr, *_btn_mini = nullptr,
-                *_btn_senha = nullptr;
-    comum::utils::IdAfter _piscar_job = 0;
-    bool _piscar_estado = false;
-    QFrame *_banner_pacotes = nullptr, *_banner_sync = nullptr;
-    QLabel *_lbl_pacotes = nullptr, *_lbl_sync = nullptr;
-    std::vector<json> _pacotes_disponiveis;
-    std::map<std::string, bool> _resumo_expandido;
-    std::map<std::string, json> _status_pub;
-    bool _status_pub_carregado = false;
-    bool _render_feito = false;
-    std::set<std::string> _ids_render;
-    std::set<std::string> _mini_disponiveis;
-    QPointer<QWidget> _dlg_limpar;
-    // Duplicate popover (a frame over the main window) and its watcher.
-    QPointer<QFrame> _pop_dup;
-    QPointer<FiltroCliqueFora> _pop_dup_bind;
-    // Dialogs of this screen that are open (tests and the walk look at them).
-    QPointer<QDialog> _dlg_senha, _dlg_pacotes, _dlg_manual, _dlg_aviso_atual;
-    // Package ids whose installation runs (one at a time per package).
-    std::set<std::string> _instalando;
+    QPushButton* btn_lixeira = nullptr;
 
-    void _voltar();
-    void _rolar_topo();
-    // A diagnostic line for the log, written on a worker in the order asked for.
-    static void _log(const std::string& msg) noexcept;
     // What writes one of this screen's log lines (tests replace it).
     static std::function<void(const std::string& nivel, const std::string& msg)> escrever_log_fn;
 
-    // Redraws the cards from the store. While the opening still reads the
-    // list, a redraw asked for is done when the reading ends, from the store
-    // as it is then.
-    void _renderizar_lista();
-    // The redraw a delivery asks for (a sync, a status fetch, the Mini): the
-    // cards are made across turns, a listing not held ready is read on a
-    // worker, and the cards shown stay until the new ones replace them. One
-    // asked for meanwhile is drawn when it ends, from the store as it is then;
-    // a direct redraw meanwhile replaces it.
-    void _redesenhar_em_turnos();
-    bool redesenho_em_curso() const { return _redesenho_em_curso; }
-    experimentos::SpecCard _spec_card(const json& exp, int numero);
-    experimentos::SpecCard _spec_card(std::shared_ptr<const json> exp, int numero);
+    bool redesenho_em_curso() const { return _carga.redesenhando(); }
     // True until the opening has drawn its first list (the screen answers meanwhile).
-    bool lista_carregando() const { return _abertura_pendente || _carga_em_curso; }
+    bool lista_carregando() const { return _carga.carregando(); }
     // True once the opening's last step, the count of what is new since the
     // last visit, has come back from its worker.
-    bool abertura_concluida() const { return _abertura_concluida; }
+    bool abertura_concluida() const { return _carga.novidades() == CargaDaLista::Novidades::Contadas; }
     // A store file at least this large that is not held ready is read on a
     // worker, with a placeholder shown meanwhile; a smaller one is read at once.
     static inline std::uintmax_t limite_leitura_direta = 256u << 10;
@@ -242,71 +208,9 @@ public:
     static inline int espera_pela_primeira_pintura_ms = 40;
     // The worker's reading (tests replace it to hold it half-way).
     static std::function<dados::gerenciador::Lista(const std::string& ambiente, bool lixeira)> ler_lista_fn;
-    void _toggle_resumo(const std::string& exp_id);
 
-    void _toggle_lixeira();
-    void _excluir(const std::string& exp_id);
-    void _restaurar(const std::string& exp_id);
-    void _excluir_permanente(const std::string& exp_id);
-    void _confirmar_limpar_lixeira();
-    void _limpar_lixeira();
-    void _remover_row(const std::string& exp_id);
-    void _atualizar_card(const std::string& exp_id);
-
-    // ---- duplicate, archives, options ----
-    void _duplicar(const json& exp);
-    void _fechar_popover_duplicar();
-    void _mostrar_toast(const QString& mensagem);
-    void _exportar(const json& exp);
-    void _exportar_todos();
-    void _importar();
-    void _dlg_aviso(const QString& mensagem);
-    void _abrir_opcoes();
-    void _fechar_opcoes();
-    // The menu's entries for the session's profile (label, action).
-    std::vector<std::pair<QString, std::function<void()>>> _itens_opcoes();
-    void _pre_teste(const json& exp);
-    void _abrir_analisador();
-
-    // ---- dialogs: update notice, Settings, passwords, packages, pictures, manuals ----
-    void _configuracoes();
-    void _on_resultado_update(bool tem_versao_nova);
-    void _marcar_btn_update();
-    void _iniciar_piscar();
-    void _parar_piscar();
-    void _alterar_senha();
-    void _escolher_perfil_senha();
-    void _form_senha(const std::string& perfil_alvo, bool requer_senha_atual = true);
-    void _form_senha_responsavel();
-    void _on_resultado_pacotes(const std::vector<json>& pacotes);
-    void _mostrar_banner_pacotes(const std::vector<json>& pacotes);
-    void _abrir_dialog_pacotes();
-    QFrame* _card_pacote(QWidget* parent, const json& pac, QDialog* dialog);
-    void _importar_imagens();
-    void _abrir_manual();
-
-    // ---- lab sync and publication (each forwards to _pub) ----
-    void _iniciar_sync_e_badges();
-    void _carregar_pendencias_contagem();
-    void _carregar_mini_status();
-    void _toggle_pendencias();
-    void _sync_manual();
-    void _on_sync_concluido(int novos, int atualizados);  // posted to the interface thread
-    void _verificar_resultado_sync();
-    void _toggle_disponivel(const json& exp);
-    void _toggle_travado(const json& exp);
-    void _acao_publicacao(const json& exp);
-
-    // Green banner with what the lab sync (or the last visit's difference) brought.
-    void _exibir_banner_sync(int n_novos, int n_atualizados);
-
-    // Ids listed at the last visit of an environment, per machine.
-    static std::set<std::string> _carregar_ids_conhecidos(const std::string& ambiente) noexcept;
-    static void _salvar_ids_conhecidos(const std::string& ambiente, const std::set<std::string>& ids) noexcept;
     // What the sync's banner saves the ids it announced with, on a worker (tests wrap it).
     static std::function<void(const std::string& ambiente, const std::set<std::string>& ids)> salvar_ids_conhecidos_fn;
-    // Number of new ids found at construction (0 = no notice scheduled).
-    int _n_novos_construcao = 0;
 
     // Installed by the program (and by the areas that own them): the analysis
     // launcher, the one-time cloud-data notice, the picture import dialog.
@@ -327,16 +231,157 @@ public:
     };
     static SeletorArquivos seletor;
 
-    // The publication side (sync, badges, publishing, Mini); a child of the screen.
-    PublicacaoTela* _pub = nullptr;
-
 protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
-    // The opening, in the turn after the screen's first paint: the list held
-    // ready (or small) is drawn then; else it is read on a worker.
-    void _abrir_lista();
+    // ---- the screen's state ----
+    bool _modo_lixeira = false;
+    bool _modo_pendencias = false;
+    QPointer<QFrame> _overlay_opcoes;                 // the open options menu
+    QPointer<FiltroCliqueFora> _bind_fora_opcoes;     // its outside-click watcher
+    int _sh = 0, _font_item = 0, _font_botao = 0, _btn_h = 0;
+    comum::utils::IdAfter _piscar_job = 0;
+    bool _piscar_estado = false;
+    std::vector<json> _pacotes_disponiveis;
+    std::map<std::string, bool> _resumo_expandido;
+    std::map<std::string, json> _status_pub;
+    bool _status_pub_carregado = false;
+    bool _render_feito = false;
+    std::set<std::string> _ids_render;
+    QPointer<QWidget> _dlg_limpar;
+
+    // Duplicate popover (a frame over the main window) and its watcher.
+    QPointer<QFrame> _pop_dup;
+    QPointer<FiltroCliqueFora> _pop_dup_bind;
+
+    // Dialogs of this screen that are open (tests and the walk look at them).
+    QPointer<QDialog> _dlg_senha, _dlg_pacotes, _dlg_manual, _dlg_aviso_atual;
+
+    // ---- what its buttons, keys and deliveries run ----
+    void _voltar();
+
+    // Redraws the cards from the store. While the opening still reads the
+    // list, a redraw asked for is done when the reading ends, from the store
+    // as it is then.
+    void _renderizar_lista();
+    // The redraw a delivery asks for (a sync, a status fetch, the Mini): the
+    // cards are made across turns, a listing not held ready is read on a
+    // worker, and the cards shown stay until the new ones replace them. One
+    // asked for meanwhile is drawn when it ends, from the store as it is then;
+    // a direct redraw meanwhile replaces it.
+    void _redesenhar_em_turnos();
+    void _toggle_resumo(const std::string& exp_id);
+    void _toggle_lixeira();
+    void _excluir(const std::string& exp_id);
+    void _restaurar(const std::string& exp_id);
+    void _excluir_permanente(const std::string& exp_id);
+    void _confirmar_limpar_lixeira();
+    void _limpar_lixeira();
+
+    // ---- duplicate, archives, options ----
+    void _duplicar(const json& exp);
+    void _fechar_popover_duplicar();
+    void _exportar(const json& exp);
+    void _exportar_todos();
+    void _importar();
+    void _dlg_aviso(const QString& mensagem);
+    void _abrir_opcoes();
+    void _fechar_opcoes();
+    // The menu's entries for the session's profile (label, action).
+    std::vector<std::pair<QString, std::function<void()>>> _itens_opcoes();
+    void _pre_teste(const json& exp);
+    void _abrir_analisador();
+
+    // ---- dialogs: update notice, Settings, passwords, packages, pictures, manuals ----
+    void _configuracoes();
+    void _on_resultado_update(bool tem_versao_nova);
+    void _alterar_senha();
+    void _escolher_perfil_senha();
+    void _form_senha(const std::string& perfil_alvo, bool requer_senha_atual = true);
+    void _form_senha_responsavel();
+    void _on_resultado_pacotes(const std::vector<json>& pacotes);
+    void _mostrar_banner_pacotes(const std::vector<json>& pacotes);
+    void _abrir_dialog_pacotes();
+    void _importar_imagens();
+    void _abrir_manual();
+
+    // ---- lab sync and publication (each forwards to _pub) ----
+    void _iniciar_sync_e_badges();
+    void _toggle_pendencias();
+    void _on_sync_concluido(int novos, int atualizados);  // posted to the interface thread
+    void _verificar_resultado_sync();
+    void _toggle_disponivel(const json& exp);
+    void _toggle_travado(const json& exp);
+    void _acao_publicacao(const json& exp);
+
+    // Green banner with what the lab sync (or the last visit's difference) brought.
+    void _exibir_banner_sync(int n_novos, int n_atualizados);
+
+    // Ids listed at the last visit of an environment, per machine.
+    static std::set<std::string> _carregar_ids_conhecidos(const std::string& ambiente) noexcept;
+    static void _salvar_ids_conhecidos(const std::string& ambiente, const std::set<std::string>& ids) noexcept;
+
+    // Number of new ids found at construction (0 = no notice scheduled).
+    int _n_novos_construcao = 0;
+
+    // Kept by the screen and its publication side only.
+    _ListaExperimentos* _lista = nullptr;
+    // The publication side (sync, badges, publishing, Mini); a child of the screen.
+    PublicacaoTela* _pub = nullptr;
+    // Its widgets (tests find them by their object names).
+    QPushButton* _btn_pendencias = nullptr;  // only for the Responsible Professor
+    QFrame* _area = nullptr;
+    QFrame* _frame_btns = nullptr;
+    QPushButton *_btn_voltar = nullptr, *_btn_limpar_lixeira = nullptr, *_btn_sync = nullptr, *_btn_cfg = nullptr,
+                *_btn_novo = nullptr, *_btn_opcoes = nullptr, *_btn_mini = nullptr, *_btn_senha = nullptr;
+    QFrame *_banner_pacotes = nullptr, *_banner_sync = nullptr;
+    QLabel *_lbl_pacotes = nullptr, *_lbl_sync = nullptr;
+    QLabel* _lbl_resp = nullptr;                      // Responsible Professor's banner text
+    bool _eh_responsavel = false;
+    std::set<std::string> _mini_disponiveis;
+    // Package ids whose installation runs (one at a time per package).
+    std::set<std::string> _instalando;
+    void _rolar_topo();
+    // A diagnostic line for the log, written on a worker in the order asked for.
+    static void _log(const std::string& msg) noexcept;
+    experimentos::SpecCard _spec_card(const json& exp, int numero);
+    experimentos::SpecCard _spec_card(std::shared_ptr<const json> exp, int numero);
+    void _remover_row(const std::string& exp_id);
+    void _atualizar_card(const std::string& exp_id);
+    void _mostrar_toast(const QString& mensagem);
+    void _marcar_btn_update();
+    void _iniciar_piscar();
+    void _parar_piscar();
+    QFrame* _card_pacote(QWidget* parent, const json& pac, QDialog* dialog);
+    void _carregar_pendencias_contagem();
+    void _carregar_mini_status();
+    void _sync_manual();
+
+    // The construction's steps, in the order the widgets stack.
+    void _montar_cabecalho(QVBoxLayout* raiz);
+    void _agendar_aviso_sync();
+    void _montar_banner_responsavel(QVBoxLayout* raiz);
+    // A banner kept hidden until the package or sync side shows it.
+    QFrame* _banner_oculto(const QString& fundo, const QString& cor_txt, const QString& hover_x, QLabel*& lbl,
+                           bool com_pacotes);
+    void _montar_banners_ocultos(QVBoxLayout* raiz);
+    void _montar_area_da_lista(QVBoxLayout* raiz);
+    void _montar_barra(QVBoxLayout* raiz);
+    void _ligar_barra();
+    void _ouvir_sync();
+    // The update, package and sync checks, a few seconds on.
+    void _agendar_verificacoes();
+    void _ligar_escape();
+
+    // A drawing from the store as it is now (the opening's, in the turn after
+    // the screen's first paint, or a staged redraw's): the list held ready
+    // (or small) is made across turns at once; else it is read on a worker.
+    void _comecar_desenho();
+    // The list drawn whole from the store in this turn.
+    void _desenhar_ja();
+    // What the screen does for a step the list's state asks for.
+    void _seguir(CargaDaLista::Passo passo);
     // One drawing of the list: the snapshot, its order (the sort keys made a
     // few at a time, then sorted), and the cards so far with what the list
     // and the screen keep of each.
@@ -377,22 +422,19 @@ private:
     std::vector<std::string> _ids_para_conhecidos;
     experimentos::ContextoCard _contexto_card();
     experimentos::AcoesCard _acoes_card();
-    bool _abertura_pendente = true;
-    bool _carga_em_curso = false;
-    bool _pedido_na_carga = false;
-    bool _abertura_feita = false;
-    bool _abertura_concluida = false;
-    bool _redesenho_em_curso = false;
+    CargaDaLista _carga;
     // The listing the cards shown point into: a replaced one is freed on a worker.
     std::shared_ptr<const dados::gerenciador::Lista> _lista_mostrada;
-    // Bumped when a staged redraw is dropped: its late steps and reading do nothing.
-    unsigned _geracao_montagem = 0;
 
     void _sync_status_servidor(const std::string& exp_id, const std::string& status);
     QPushButton* _botao_barra(const QString& texto, int largura, const QString& fg, const QString& hover, bool negrito = false,
                               int delta_fonte = 0);
     bool _pode_alterar_id(const std::string& exp_id, bool na_lixeira);
 };
+
+inline _ListaExperimentos* TelaExperimentos::lista() const { return _lista; }
+inline PublicacaoTela* TelaExperimentos::publicacao() const { return _pub; }
+inline int TelaExperimentos::altura_tela() const { return _sh; }
 
 // Watches left-button presses of the whole application without taking them
 // (a popover or menu closes on a press outside it). Removing it removes only

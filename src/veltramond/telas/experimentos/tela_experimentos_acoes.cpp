@@ -25,6 +25,9 @@
 #include "telas/comum/widgets_scroll.h"
 #include "telas/comum/app_telas.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+using veltramond::telas::comum::estilo::folha;
+
 namespace veltramond::telas::experimentos {
 
 namespace ex = experimentos;
@@ -128,10 +131,10 @@ void TelaExperimentos::_duplicar(const json& exp)
         else eu->_mostrar_toast(tq("experimentos.copiado_para_ambiente", {{"label", label}}));
     };
     auto* b1 = comum::estilo::botao_liso(pop, tq("experimentos.este_ambiente", {{"label", este_label}}), -1, btn_h,
-                              QStringLiteral("#5D4E8A"), QStringLiteral("#3E2F6A"), fs_, false, QStringLiteral("white"), 6);
+                              QLatin1String(cor::duplicar), QLatin1String(cor::duplicar_escuro), fs_, false, QStringLiteral("white"), 6);
     b1->setObjectName(QStringLiteral("dup_este"));
     auto* b2 = comum::estilo::botao_liso(pop, tq("experimentos.outro_ambiente", {{"label", outro_label}}), -1, btn_h,
-                              QStringLiteral("#3E2F6A"), QStringLiteral("#2A1F4A"), fs_, false, QStringLiteral("white"), 6);
+                              QLatin1String(cor::duplicar_escuro), QLatin1String(cor::duplicar_funda), fs_, false, QStringLiteral("white"), 6);
     b2->setObjectName(QStringLiteral("dup_outro"));
     auto* l1 = new QHBoxLayout();
     l1->setContentsMargins(12, 0, 12, 4);
@@ -194,7 +197,7 @@ void TelaExperimentos::_mostrar_toast(const QString& mensagem)
     QFont f = toast->font();
     f.setPointSize(12);
     toast->setFont(f);
-    toast->setStyleSheet(QStringLiteral("#toast{background:#1B3A1B;color:#81C784;border-radius:6px;padding:6px 10px;}"));
+    toast->setStyleSheet(folha("#toast{background:@fase_atual;color:@ok_suave;border-radius:6px;padding:6px 10px;}"));
     // It floats over the top of the list: the cards stay where they are, so
     // a click meant for one never lands on the next while the toast shows.
     toast->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -281,8 +284,8 @@ void TelaExperimentos::_dlg_aviso(const QString& mensagem)
     msg->setWordWrap(true);
     msg->setAlignment(Qt::AlignCenter);
     lay->addWidget(msg, 1);
-    auto* ok = comum::estilo::botao_liso(dlg, QStringLiteral("OK"), std::max(90, H / 10), B, QStringLiteral("#2B5EA7"),
-                              QStringLiteral("#1E4580"), F, true);
+    auto* ok = comum::estilo::botao_liso(dlg, QStringLiteral("OK"), std::max(90, H / 10), B, QLatin1String(cor::seguir),
+                              QLatin1String(cor::seguir_escuro), F, true);
     ok->setObjectName(QStringLiteral("ok"));
     lay->addWidget(ok, 0, Qt::AlignHCenter);
     connect(ok, &QPushButton::clicked, dlg, &QDialog::close);

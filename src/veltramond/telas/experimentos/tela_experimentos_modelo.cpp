@@ -15,6 +15,9 @@
 #include "base/normalizar.h"
 #include "telas/comum/utils_resumos.h"
 #include "base/json_entrada.h"
+#include "telas/comum/estilo_cores.h"
+
+namespace cor = veltramond::telas::comum::estilo::cor;
 
 namespace veltramond::telas::experimentos {
 
@@ -326,7 +329,7 @@ bool _visivel_neste_campus(const json* st, const json& vinculo)
 EstiloBotao _estilo_btn_travado(bool travado)
 {
     if (travado) return {"\U0001F512 " + t("experimentos.travado_btn"), "gray35", "gray25"};
-    return {"\U0001F513 " + t("experimentos.destravado_btn"), "#B5894A", "#9B7535"};
+    return {"\U0001F513 " + t("experimentos.destravado_btn"), cor::ouro, cor::perfil_participante};
 }
 
 std::string _texto_visibilidade(bool visivel, const std::string& ambiente)
@@ -481,9 +484,9 @@ SpecCard montar_spec_card(const json& exp, ComExp com_exp, Entregue entregue, in
 
     auto nada = [] {};
     if (ctx.modo_lixeira) {
-        spec.botoes.push_back({"", t("experimentos.restaurar"), "#2E7D32", "#1B5E20", "",
+        spec.botoes.push_back({"", t("experimentos.restaurar"), cor::sucesso, cor::sucesso_escuro, "",
                                [f = acoes.restaurar, id] { if (f) f(id); }});
-        spec.botoes.push_back({"", t("experimentos.excluir_perm"), "#B71C1C", "#7F0000", "",
+        spec.botoes.push_back({"", t("experimentos.excluir_perm"), cor::perigo, cor::perigo_escuro, "",
                                [f = acoes.excluir_permanente, id] { if (f) f(id); }});
         return spec;
     }
@@ -496,29 +499,29 @@ SpecCard montar_spec_card(const json& exp, ComExp com_exp, Entregue entregue, in
     if (bloqueado)
         spec.botoes.push_back({"", "\U0001F512 " + t("experimentos.travado_btn"), "gray30", "gray30", "gray60", com_exp(acoes.editar)});
     else
-        spec.botoes.push_back({"", t("experimentos.editar"), "#2B5EA7", "#1E4580", "", com_exp(acoes.editar)});
+        spec.botoes.push_back({"", t("experimentos.editar"), cor::seguir, cor::seguir_escuro, "", com_exp(acoes.editar)});
     if (ctx.eh_responsavel) {
         const EstiloBotao e = _estilo_btn_travado(travado);
         spec.botoes.push_back({"travar", e.text, e.fg_color, e.hover_color, "", com_exp(acoes.toggle_travado)});
     }
-    spec.botoes.push_back({"", t("experimentos.testar"), "#F9A825", "#F57F17", "gray10", com_exp(acoes.pre_teste)});
+    spec.botoes.push_back({"", t("experimentos.testar"), cor::testar, cor::testar_escuro, "gray10", com_exp(acoes.pre_teste)});
 
     if (prof_ou_pesq) {
         if (carregando) {
             spec.botoes.push_back({"pub", t("experimentos.verificando_lab"), "gray30", "gray30", "gray55", nada});
         } else if (!publicado) {
-            spec.botoes.push_back({"pub", t("experimentos.publicar_lab"), "#37474F", "#263238", "", com_exp(acoes.publicar)});
+            spec.botoes.push_back({"pub", t("experimentos.publicar_lab"), cor::neutro, cor::neutro_escuro, "", com_exp(acoes.publicar)});
         } else if (modificado) {
-            spec.botoes.push_back({"pub", t("experimentos.atualizar_lab"), "#E65100", "#BF360C", "", com_exp(acoes.publicar)});
+            spec.botoes.push_back({"pub", t("experimentos.atualizar_lab"), cor::publicar_lab, cor::publicar_lab_escuro, "", com_exp(acoes.publicar)});
         } else if (texto_de(campo(*st, "status", "verde")) == "amarelo") {
             const json falt = campo(*st, "faltando", json::array());
             const size_t n = falt.is_array() ? falt.size() : 0;
             spec.botoes.push_back({"pub",
                                    t(n == 1 ? "experimentos.aguardando_maquina" : "experimentos.aguardando_maquinas",
                                      {{"n", std::to_string(n)}}),
-                                   "#BF6000", "#8D4600", "", com_exp(acoes.popup_publicacao)});
+                                   cor::publicar, cor::publicar_escuro, "", com_exp(acoes.popup_publicacao)});
         } else {
-            spec.botoes.push_back({"pub", t("experimentos.publicado_lab"), "#00695C", "#004D40", "", com_exp(acoes.popup_publicacao)});
+            spec.botoes.push_back({"pub", t("experimentos.publicado_lab"), cor::lote, cor::lote_escuro, "", com_exp(acoes.popup_publicacao)});
         }
     }
 
@@ -529,20 +532,20 @@ SpecCard montar_spec_card(const json& exp, ComExp com_exp, Entregue entregue, in
                                        : verdade(campo(exp, "disponivel", true), true);
         const auto& acao = publicado ? acoes.popup_estado_publicado : acoes.toggle_disponivel;
         if (visivel)
-            spec.botoes.push_back({"disp", _texto_visibilidade(true, ctx.ambiente), "#2E7D32", "#1B5E20", "", com_exp(acao)});
+            spec.botoes.push_back({"disp", _texto_visibilidade(true, ctx.ambiente), cor::sucesso, cor::sucesso_escuro, "", com_exp(acao)});
         else if (publicado)
-            spec.botoes.push_back({"disp", _texto_visibilidade(false, ctx.ambiente), "#4A148C", "#38006b", "", com_exp(acao)});
+            spec.botoes.push_back({"disp", _texto_visibilidade(false, ctx.ambiente), cor::salvar_enviar, cor::salvar_enviar_escuro, "", com_exp(acao)});
         else
             spec.botoes.push_back({"disp", _texto_visibilidade(false, ctx.ambiente), "gray35", "gray25", "", com_exp(acao)});
     }
 
-    spec.botoes.push_back({"", t("experimentos.duplicar"), "#5D4E8A", "#3E2F6A", "", com_exp(acoes.duplicar)});
-    spec.botoes.push_back({"", t("experimentos.exportar_outro"), "#5D4037", "#3E2723", "", com_exp(acoes.exportar)});
+    spec.botoes.push_back({"", t("experimentos.duplicar"), cor::duplicar, cor::duplicar_escuro, "", com_exp(acoes.duplicar)});
+    spec.botoes.push_back({"", t("experimentos.exportar_outro"), cor::exportar, cor::exportar_escuro, "", com_exp(acoes.exportar)});
 
     if (ctx.perfil == "pesquisador" && ctx.ambiente == "pesquisa") {
         const bool no_mini = ctx.mini_disponiveis != nullptr && ctx.mini_disponiveis->count(_mini_exp_id(exp)) > 0;
         spec.botoes.push_back({"mini", t(no_mini ? "experimentos.enviado_mini" : "experimentos.enviar_mini"),
-                               no_mini ? "#2E7D32" : "gray35", no_mini ? "#1B5E20" : "gray25", "", com_exp(acoes.confirmar_mini),
+                               no_mini ? cor::sucesso : "gray35", no_mini ? cor::sucesso_escuro : "gray25", "", com_exp(acoes.confirmar_mini),
                                {t("experimentos.enviado_mini"), t("experimentos.enviar_mini"),
                                 t("experimentos.confirmar_upload_mini"), t("experimentos.confirmar_remocao_mini"),
                                 t("experimentos.mini_aguarde")}});
@@ -554,15 +557,15 @@ SpecCard montar_spec_card(const json& exp, ComExp com_exp, Entregue entregue, in
         expandido = it != ctx.resumo_expandido->end() && it->second;
     }
     spec.botoes.push_back({"", (expandido ? "\u25B2 " : "\u25BC ") + t("experimentos.resumo"),
-                           expandido ? "#1E4D2B" : "gray30", expandido ? "#145220" : "gray20", "",
+                           expandido ? cor::expandido : "gray30", expandido ? cor::expandido_escuro : "gray20", "",
                            [f = acoes.toggle_resumo, id] { if (f) f(id); }});
     if (!bloqueado)
-        spec.botoes.push_back({"", t("experimentos.excluir"), "#B71C1C", "#7F0000", "", [f = acoes.excluir, id] { if (f) f(id); }});
+        spec.botoes.push_back({"", t("experimentos.excluir"), cor::perigo, cor::perigo_escuro, "", [f = acoes.excluir, id] { if (f) f(id); }});
 
     if (prof_ou_pesq && !ctx.eh_responsavel && publicado) {
         const std::string aut = texto_de(campo(*st, "autorizacao", ""));
-        if (aut == "pendente") spec.badge = std::make_pair("\u23F3 " + t("experimentos.badge_pendente"), std::string("#B5894A"));
-        else if (aut == "recusada") spec.badge = std::make_pair("\u2717 " + t("experimentos.badge_recusada"), std::string("#7C2D2F"));
+        if (aut == "pendente") spec.badge = std::make_pair("\u23F3 " + t("experimentos.badge_pendente"), std::string(cor::ouro));
+        else if (aut == "recusada") spec.badge = std::make_pair("\u2717 " + t("experimentos.badge_recusada"), std::string(cor::vinho));
         else if (aut == "expirada") spec.badge = std::make_pair("\u231B " + t("experimentos.badge_expirada"), std::string("gray45"));
     }
 

@@ -8,6 +8,9 @@
 #include <QWidget>
 
 #include "telas/comum/utils.h"
+#include "telas/comum/estilo.h"
+
+using veltramond::telas::comum::estilo::folha;
 
 namespace veltramond::telas::experimentos {
 
@@ -61,7 +64,7 @@ private:
         f.setPointSize(10);
         tip->setFont(f);
         tip->setAlignment(Qt::AlignLeft);
-        tip->setStyleSheet(QStringLiteral("QLabel{background:#FFF9C4;color:#212121;border:1px solid #212121;padding:6px 8px;}"));
+        tip->setStyleSheet(folha("QLabel{background:@dica_fundo;color:@dica_texto;border:1px solid @dica_texto;padding:6px 8px;}"));
         tip->adjustSize();
         tip->move(p.x() + 14, p.y() + 18);
         tip->show();

@@ -10,6 +10,8 @@
 #include "telas/comum/widgets_scroll.h"
 #include "telas/comum/estilo.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+
 namespace veltramond::telas::galerias {
 
 namespace {
@@ -48,9 +50,9 @@ CorpoGaleria::CorpoGaleria(QWidget* pai, int largura_pastas, int altura_area, in
     // instead of one per button.
     _pastas->conteudo()->setStyleSheet(
         _pastas->conteudo()->styleSheet() + regra_pasta("pasta", "gray30", "gray25", fonte, false) +
-        regra_pasta("pasta_atual", "#1565C0", "#0D47A1", fonte, true) +
-        regra_pasta("pasta_lixeira", "gray28", "#7F0000", fonte, false) +
-        regra_pasta("pasta_lixeira_atual", "#B71C1C", "#7F0000", fonte, true) +
+        regra_pasta("pasta_atual", cor::acao, cor::acao_escura, fonte, true) +
+        regra_pasta("pasta_lixeira", "gray28", cor::perigo_escuro, fonte, false) +
+        regra_pasta("pasta_lixeira_atual", cor::perigo, cor::perigo_escuro, fonte, true) +
         QStringLiteral("QFrame#sep_pastas { background:%1; }").arg(hex("gray35")));
 }
 

@@ -12,20 +12,13 @@
 #include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+
 namespace veltramond::telas::galerias {
 
 using comum::estilo::css;
 using comum::estilo::css_botao;
 using comum::estilo::css_rotulo;
-namespace {
-std::function<std::optional<std::string>(const QString&)>& respondedor() {
-    static std::function<std::optional<std::string>(const QString&)> f;
-    return f;
-}
-}  // namespace
-
-void _responder_nomes(std::function<std::optional<std::string>(const QString&)> f) { respondedor() = std::move(f); }
-
 QPushButton* botao(QWidget* pai, const QString& texto, const char* fundo, const char* hover, const char* cor_texto,
                    int largura, int altura, int raio, int fonte, bool negrito) {
     auto* b = new QPushButton(texto, pai);
@@ -38,7 +31,6 @@ QPushButton* botao(QWidget* pai, const QString& texto, const char* fundo, const 
 }
 
 std::optional<std::string> pedir_nome(QWidget* pai, const QString& titulo, const QString& prompt) {
-    if (respondedor()) return respondedor()(titulo);
     QDialog dlg(pai ? pai->window() : nullptr);
     dlg.setWindowTitle(titulo);
     dlg.setFixedSize(340, 140);
@@ -55,7 +47,7 @@ std::optional<std::string> pedir_nome(QWidget* pai, const QString& titulo, const
     lay->addWidget(entrada);
     auto* linha = new QHBoxLayout;
     auto* cancelar = botao(&dlg, base::i18n::tq("comum.cancelar"), "gray30", "gray20", "white", 100, 28, 6, 13);
-    auto* ok = botao(&dlg, base::i18n::tq("comum.ok"), "#1F6AA5", "#144870", "white", 100, 28, 6, 13);
+    auto* ok = botao(&dlg, base::i18n::tq("comum.ok"), cor::controle, cor::controle_escuro, "white", 100, 28, 6, 13);
     linha->addWidget(cancelar);
     linha->addSpacing(6);
     linha->addWidget(ok);
@@ -74,7 +66,6 @@ std::optional<std::string> pedir_nome(QWidget* pai, const QString& titulo, const
 }
 
 std::optional<std::string> escolher_destino(QWidget* pai, const std::vector<std::pair<QString, std::string>>& destinos) {
-    if (respondedor()) return respondedor()(base::i18n::tq("editor.mover_titulo"));
     QDialog dlg(pai ? pai->window() : nullptr);
     dlg.setWindowTitle(base::i18n::tq("editor.mover_titulo"));
     const int n = static_cast<int>(destinos.size());
@@ -90,8 +81,8 @@ std::optional<std::string> escolher_destino(QWidget* pai, const std::vector<std:
     auto* col = qobject_cast<QVBoxLayout*>(scroll->conteudo()->layout());
     std::optional<std::string> escolhido;
     for (const auto& [rotulo, valor] : destinos) {
-        auto* b = botao(scroll->conteudo(), rotulo, "gray30", "#1565C0", "white", 0, 36, 8, 13);
-        b->setStyleSheet(css_botao("gray30", "#1565C0", "white", 8, 13, false, "left"));
+        auto* b = botao(scroll->conteudo(), rotulo, "gray30", cor::acao, "white", 0, 36, 8, 13);
+        b->setStyleSheet(css_botao("gray30", cor::acao, "white", 8, 13, false, "left"));
         if (col) col->addWidget(b);
         QObject::connect(b, &QPushButton::clicked, &dlg, [&dlg, &escolhido, v = valor] {
             escolhido = v;

@@ -2,14 +2,12 @@
 // Small pieces both galleries share: their flat button, the one-line name
 // dialog and the move dialog.
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <QString>
 
-class QLabel;
 class QPushButton;
 class QWidget;
 
@@ -20,11 +18,7 @@ QPushButton* botao(QWidget* pai, const QString& texto, const char* fundo, const 
                    int largura, int altura, int raio, int fonte, bool negrito = false);
 
 // Asks for one name (340×140, modal). nullopt when cancelled or closed.
-// `resposta_teste` answers without showing anything (tests).
 std::optional<std::string> pedir_nome(QWidget* pai, const QString& titulo, const QString& prompt);
-
-// Tests: while set, pedir_nome and escolher_destino return its answers.
-void _responder_nomes(std::function<std::optional<std::string>(const QString& titulo)> f);
 
 // The move dialog: one button per destination (label, value); nullopt when
 // cancelled. Width 320, height min(420, 70 + 46 × n).

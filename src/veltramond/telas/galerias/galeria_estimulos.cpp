@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include "telas/editor/modulo.h"
+#include "telas/galerias/modulo.h"
 #include "telas/galerias/corpo_galeria.h"
 #include "telas/galerias/dialogos.h"
 #include "base/i18n.h"
@@ -21,12 +21,12 @@
 #include "telas/comum/utils.h"
 #include "telas/comum/widgets_scroll.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+
 namespace veltramond::telas::galerias {
 
 using comum::estilo::css_botao;
 using comum::estilo::css_rotulo;
-using editor::LIXEIRA_FIGURAS;
-using editor::PASTA_FIGURAS;
 using base::i18n::tq;
 using comum::estilo::hex;
 
@@ -87,15 +87,18 @@ void GaleriaEstimulos::_construir() {
     lb->addWidget(titulo);
     if (!_erro_pasta.empty()) {
         auto* badge = new QLabel(tq("editor.somente_leitura_badge"), barra);
-        badge->setStyleSheet(css_rotulo("#F8F4EC", fa, true, "#7C2D2F", 5) + QStringLiteral("QLabel{padding:0 8px;}"));
+        badge->setStyleSheet(css_rotulo(cor::creme, fa, true, cor::vinho, 5) +
+                             QStringLiteral("QLabel{padding:0 8px;}"));
         lb->addWidget(badge);
     }
     lb->addStretch();
     const int h = _btn_barra_h, raio = h / 4;
     auto* b_atual = botao(barra, tq("editor.atualizar"), "gray30", "gray25", "white", std::max(80, _sh / 12), h, raio, fa);
-    _btn_lixeira_barra = botao(barra, tq("editor.lixeira_fig"), "gray30", "#B71C1C", "white", std::max(70, _sh / 14), h, raio, fa);
+    _btn_lixeira_barra =
+        botao(barra, tq("editor.lixeira_fig"), "gray30", cor::perigo, "white", std::max(70, _sh / 14), h, raio, fa);
     auto* b_sub = botao(barra, tq("editor.nova_subpasta"), "gray35", "gray30", "white", std::max(90, _sh / 10), h, raio, fa);
-    auto* b_imp = botao(barra, tq("editor.importar_fig"), "#1565C0", "#0D47A1", "white", std::max(110, _sh / 8), h, raio, fa);
+    auto* b_imp = botao(barra, tq("editor.importar_fig"), cor::acao, cor::acao_escura, "white", std::max(110, _sh / 8),
+                        h, raio, fa);
     b_imp->setObjectName(QStringLiteral("btn_importar"));
     _btn_lixeira_barra->setObjectName(QStringLiteral("btn_lixeira"));
     for (auto* b : {b_atual, _btn_lixeira_barra, b_sub, b_imp}) lb->addWidget(b);
@@ -125,8 +128,8 @@ void GaleriaEstimulos::_construir() {
         ll->addWidget(txt);
         ll->addSpacing(16);
     };
-    item(QStringLiteral("\U0001F512"), "#B5894A", "editor.legenda_protegida");
-    item(QStringLiteral("\u25CF"), "#C9962E", "editor.legenda_em_uso");
+    item(QStringLiteral("\U0001F512"), cor::ouro, "editor.legenda_protegida");
+    item(QStringLiteral("\u25CF"), cor::ouro_em_uso, "editor.legenda_em_uso");
     ll->addStretch();
     raiz->addWidget(legenda);
 
@@ -218,8 +221,8 @@ void GaleriaEstimulos::_atualizar_sidebar() {
     if (_lixeira_marcada == na_lixeira) return;
     _lixeira_marcada = na_lixeira;
     const int h = _btn_barra_h;
-    _btn_lixeira_barra->setStyleSheet(na_lixeira ? css_botao("#B71C1C", "#7F0000", "white", h / 4, fa)
-                                                 : css_botao("gray30", "#B71C1C", "white", h / 4, fa));
+    _btn_lixeira_barra->setStyleSheet(na_lixeira ? css_botao(cor::perigo, cor::perigo_escuro, "white", h / 4, fa)
+                                                 : css_botao("gray30", cor::perigo, "white", h / 4, fa));
 }
 
 void GaleriaEstimulos::_selecionar_subpasta(const std::string& nome) {
@@ -229,7 +232,7 @@ void GaleriaEstimulos::_selecionar_subpasta(const std::string& nome) {
 
 void GaleriaEstimulos::_atualizar_forcado() {
     _img_refs_small.clear();
-    editor::_CACHE_THUMBS().limpar();
+    _CACHE_THUMBS().limpar();
     _esquecer_thumbs();  // files may have changed under the same names
     _atualizar_galeria();
 }
@@ -287,7 +290,7 @@ void GaleriaEstimulos::_atualizar_faixa() {
         auto* l = new QVBoxLayout(item);
         l->setContentsMargins(4, 4, 4, 4);
         l->setSpacing(2);
-        auto* x = botao(item, QStringLiteral("\u2715"), "gray35", "#7C2D2F", "gray60", TAM_THUMB.width() + 8, 16, 4,
+        auto* x = botao(item, QStringLiteral("\u2715"), "gray35", cor::vinho, "gray60", TAM_THUMB.width() + 8, 16, 4,
                         std::max(8, fa - 2));
         connect(x, &QPushButton::clicked, this, [this, c] { _toggle(c); });
         l->addWidget(x, 0, Qt::AlignHCenter);
@@ -296,7 +299,7 @@ void GaleriaEstimulos::_atualizar_faixa() {
         img->setAlignment(Qt::AlignCenter);
         l->addWidget(img, 0, Qt::AlignHCenter);
         auto* num = new QLabel(QStringLiteral("E%1").arg(i + 1), item);
-        num->setStyleSheet(css_rotulo("#B5894A", fa, true));
+        num->setStyleSheet(css_rotulo(cor::ouro, fa, true));
         l->addWidget(num, 0, Qt::AlignHCenter);
         _layout_sel->addWidget(item, static_cast<int>(i / 5), static_cast<int>(i % 5));
     }
@@ -345,8 +348,8 @@ TelaGaleriaEstimulos::TelaGaleriaEstimulos(QWidget* master, const std::vector<st
     auto* rodape = new QHBoxLayout;
     auto* cancelar = botao(this, tq("comum.cancelar"), "gray30", "gray20", "white", std::max(120, sh / 8), btn_h,
                            btn_h / 4, font_label);
-    auto* confirmar = botao(this, tq("comum.confirmar"), "#1B365D", "#2a4d7a", "white", std::max(140, sh / 7), btn_h,
-                            btn_h / 4, font_label);
+    auto* confirmar = botao(this, tq("comum.confirmar"), cor::marca, cor::marca_clara, "white", std::max(140, sh / 7),
+                            btn_h, btn_h / 4, font_label);
     rodape->addWidget(cancelar);
     rodape->addStretch();
     rodape->addWidget(confirmar);

@@ -21,16 +21,14 @@
 #include <QPoint>
 #include <QPointer>
 
-#include "telas/editor/modulo.h"
+#include "telas/galerias/modulo.h"
 #include "telas/galerias/nucleo.h"
 
 class QGridLayout;
-class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QTimer;
 class QToolButton;
-class QVBoxLayout;
 
 namespace veltramond::telas::comum::utils {
 class CTkScrollRapido;
@@ -71,17 +69,25 @@ public:
     // call on_change.
     void set_estimulos(const std::vector<std::string>& estimulos);
 
+    // The grid's thumbnail size, and its column count now.
+    QSize TAM_THUMB;
+    int COLS_GRID = 3;
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* ev) override;
+
+private:
+    friend struct GaleriaEstimulosTeste;  // the galleries' tests
+
     // A picture fitted into a square of `tamanho` on the placeholder grey,
     // centred, never enlarged.
     static QImage _fit_square(const QImage& img, QSize tamanho);
 
-    // ---- what the panel is made of (read by tests and the editor) ----
-    QSize TAM_THUMB;
+    // ---- what the panel is made of ----
     int _tam_faixa = 0;
     int _alt_grid = 0;
     int _btn_barra_h = 0;
     int _sidebar_w = 0;
-    int COLS_GRID = 3;
     std::string _erro_pasta;
     std::string _subpasta_atual;
     std::vector<std::string> _estimulos;
@@ -109,11 +115,11 @@ public:
     QSize _tam_celula;
     QWidget* _grade_figuras = nullptr;
     // Thumbnails asked of the workers and not back yet.
-    std::set<editor::CacheThumbs::Chave> _thumbs_pedidos;
+    std::set<CacheThumbs::Chave> _thumbs_pedidos;
     // A thumbnail back from a worker, in the screen's format.
     struct Chegada {
         std::string caminho;
-        editor::CacheThumbs::Chave chave;
+        CacheThumbs::Chave chave;
         QPointer<QToolButton> alvo;
         QImage tela;
     };
@@ -161,14 +167,10 @@ public:
     // Runs `fn` with the window's always-on-top off and its grab released.
     void _dialogo(const std::function<void()>& fn);
 
-    // Tests: what the last import reported, and whether one is running.
+    // What the last import reported (tests set it), and whether one is running.
     std::function<void(const ResumoImportacao&)> _ao_fim_importacao;
     bool _importando = false;
 
-protected:
-    bool eventFilter(QObject* obj, QEvent* ev) override;
-
-private:
     void _construir();
     QString _css_grade() const;
     void _recalcular_colunas();
@@ -222,10 +224,12 @@ public:
     TelaGaleriaEstimulos(QWidget* master, const std::vector<std::string>& estimulos_atuais, int sh, int sw,
                          int font_label, int font_ajuda, int btn_h,
                          std::function<void(std::vector<std::string>)> on_confirmar);
-    GaleriaEstimulos* _galeria = nullptr;
-    void _confirmar();
 
 private:
+    friend struct TelaGaleriaEstimulosTeste;  // the galleries' tests
+
+    GaleriaEstimulos* _galeria = nullptr;
+    void _confirmar();
     std::function<void(std::vector<std::string>)> _on_confirmar;
 };
 

@@ -4,7 +4,7 @@
 #include <QFileDialog>
 #include <QPushButton>
 
-#include "telas/editor/modulo.h"
+#include "telas/galerias/modulo.h"
 #include "telas/galerias/caminhos_utf8.h"
 #include "telas/galerias/dialogos.h"
 #include "telas/galerias/galeria_estimulos.h"
@@ -15,8 +15,6 @@
 
 namespace veltramond::telas::galerias {
 
-using editor::LIXEIRA_FIGURAS;
-using editor::PASTA_FIGURAS;
 using base::i18n::tq;
 
 namespace {

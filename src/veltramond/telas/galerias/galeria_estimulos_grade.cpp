@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 #include "telas/comum/em_fundo.h"
-#include "telas/editor/modulo.h"
+#include "telas/galerias/modulo.h"
 #include "telas/galerias/caminhos_utf8.h"
 #include "telas/galerias/dialogos.h"
 #include "telas/galerias/galeria_estimulos.h"
@@ -22,9 +22,10 @@
 #include "telas/comum/utils.h"
 #include "telas/comum/widgets_scroll.h"
 
+using veltramond::telas::comum::estilo::folha;
+
 namespace veltramond::telas::galerias {
 
-using editor::LIXEIRA_FIGURAS;
 using base::i18n::tq;
 using comum::estilo::hex;
 
@@ -49,23 +50,26 @@ void repolir(QWidget* w) {
 // for each of a thousand cells and stall the interface thread.
 QString GaleriaEstimulos::_css_grade() const {
     const int h = std::max(18, _sh / 54), fp = std::max(8, _font_ajuda - 2), fb = std::max(9, _font_ajuda - 1);
-    return QStringLiteral(
-               "QToolButton#thumb { background:%1; color:white; border:none; border-radius:8px; font-size:%5px; font-weight:bold; }"
+    return folha(
+               "QToolButton#thumb { background:%1; color:white; border:none; border-radius:8px; font-size:%5px; "
+               "font-weight:bold; }"
                "QToolButton#thumb:hover { background:%2; }"
-               "QToolButton#thumb[sel=\"true\"] { background:#1565C0; }"
-               "QToolButton#thumb[sel=\"true\"]:hover { background:#1E88E5; }"
+               "QToolButton#thumb[sel=\"true\"] { background:@acao; }"
+               "QToolButton#thumb[sel=\"true\"]:hover { background:@acao_clara; }"
                "QToolButton#lixo { background:%3; border:none; border-radius:8px; }"
                "QLabel#nome { color:%4; font-size:%5px; background:transparent; }"
                "QLabel#nome_lixo { color:%4; font-size:%6px; background:transparent; }"
                "QLabel#vazio { color:%7; font-size:%5px; padding:20px; background:transparent; }"
-               "QPushButton#mov, QPushButton#del, QPushButton#perm { background:%8; color:%4; border:none; border-radius:%9px; font-size:%6px; }"
+               "QPushButton#mov, QPushButton#del, QPushButton#perm { background:%8; color:%4; border:none; "
+               "border-radius:%9px; font-size:%6px; }"
                "QPushButton#restaurar { background:%10; color:white; border:none; border-radius:%9px; font-size:%6px; }"
-               "QPushButton#mov:hover, QPushButton#restaurar:hover { background:#1565C0; }"
-               "QPushButton#del:hover, QPushButton#perm:hover { background:#B71C1C; }"
-               "QPushButton#mov[protegida=\"true\"] { background:%3; color:#B5894A; }"
+               "QPushButton#mov:hover, QPushButton#restaurar:hover { background:@acao; }"
+               "QPushButton#del:hover, QPushButton#perm:hover { background:@perigo; }"
+               "QPushButton#mov[protegida=\"true\"] { background:%3; color:@ouro; }"
                "QPushButton#mov[protegida=\"true\"]:hover { background:%1; }"
-               "QLabel#badge_trava, QLabel#badge_uso { color:white; border-radius:6px; font-size:%11px; font-weight:bold; }"
-               "QLabel#badge_trava { background:#B5894A; } QLabel#badge_uso { background:#C9962E; }")
+               "QLabel#badge_trava, QLabel#badge_uso { color:white; border-radius:6px; font-size:%11px; "
+               "font-weight:bold; }"
+               "QLabel#badge_trava { background:@ouro; } QLabel#badge_uso { background:@ouro_em_uso; }")
         .arg(hex("gray25"), hex("gray35"), hex("gray22"), hex("gray50"))
         .arg(_font_ajuda)
         .arg(fp)
@@ -99,7 +103,7 @@ QImage ler_miniatura(const fs::path& arquivo, QSize tamanho) {
         std::lock_guard trava(g_leitor_mutex);
         f = leitor_miniatura();
     }
-    return f ? f(arquivo, tamanho) : editor::ler_thumb(arquivo, tamanho);
+    return f ? f(arquivo, tamanho) : ler_thumb(arquivo, tamanho);
 }
 }  // namespace
 
@@ -109,21 +113,21 @@ void definir_leitor_miniatura(LeitorMiniatura leitor) {
 }
 
 QPixmap GaleriaEstimulos::_thumb(const std::string& c, QToolButton* btn_ref) {
-    const auto chave = editor::CacheThumbs::chave_de(fs::path(std::u8string(c.begin(), c.end())), TAM_THUMB);
+    const auto chave = CacheThumbs::chave_de(fs::path(std::u8string(c.begin(), c.end())), TAM_THUMB);
     if (!chave) return {};
-    if (auto img = editor::_CACHE_THUMBS().buscar(*chave)) return img->isNull() ? QPixmap() : QPixmap::fromImage(*img);
-    const QPixmap ph = editor::_get_placeholder(TAM_THUMB);
+    if (auto img = _CACHE_THUMBS().buscar(*chave)) return img->isNull() ? QPixmap() : QPixmap::fromImage(*img);
+    const QPixmap ph = _get_placeholder(TAM_THUMB);
     // One decode per picture at a time: a column change or a refresh while
     // the first decode is still queued waits for that one.
     if (!_thumbs_pedidos.insert(*chave).second) return ph;
     QPointer<GaleriaEstimulos> eu(this);
     QPointer<QToolButton> alvo(btn_ref);
     const QSize tam = TAM_THUMB;
-    editor::_THUMB_EXECUTOR().start([eu, alvo, c, k = *chave, tam, fila = _fila_chegadas] {
-        editor::_preparar_thread_miniaturas();
+    _THUMB_EXECUTOR().start([eu, alvo, c, k = *chave, tam, fila = _fila_chegadas] {
+        _preparar_thread_miniaturas();
         QImage lida = ler_miniatura(fs::path(std::u8string(c.begin(), c.end())), tam);
         QImage pronta = lida.isNull() ? QImage() : GaleriaEstimulos::_fit_square(lida, tam);
-        editor::_CACHE_THUMBS().guardar(k, pronta);
+        _CACHE_THUMBS().guardar(k, pronta);
         if (!QCoreApplication::instance()) return;
         // In the screen's own format here, so the interface thread only
         // wraps the pixels.
@@ -187,21 +191,21 @@ void GaleriaEstimulos::_aplicar_chegada(Chegada& ch) {
 QPixmap GaleriaEstimulos::_thumb_small(const std::string& c, QLabel* destino) {
     if (auto it = _img_refs_small.find(c); it != _img_refs_small.end()) return it->second;
     const QSize tam(_tam_faixa, _tam_faixa);
-    const auto chave = editor::CacheThumbs::chave_de(fs::path(std::u8string(c.begin(), c.end())), tam);
+    const auto chave = CacheThumbs::chave_de(fs::path(std::u8string(c.begin(), c.end())), tam);
     if (!chave) return _img_refs_small[c] = QPixmap();
-    if (auto img = editor::_CACHE_THUMBS().buscar(*chave); img && !img->isNull())
+    if (auto img = _CACHE_THUMBS().buscar(*chave); img && !img->isNull())
         return _img_refs_small[c] = QPixmap::fromImage(*img);
     // A strip rebuilt while the decode runs hands its new label to it.
     const bool pedida = _faixa_pendente.contains(c);
     _faixa_pendente[c] = destino;
-    if (pedida) return editor::_get_placeholder(tam);
+    if (pedida) return _get_placeholder(tam);
     QPointer<GaleriaEstimulos> eu(this);
     // Ahead of the grid's queue: the choice just made is what the user looks at.
-    editor::_THUMB_EXECUTOR().start([eu, c, k = *chave, tam] {
-        editor::_preparar_thread_miniaturas();
+    _THUMB_EXECUTOR().start([eu, c, k = *chave, tam] {
+        _preparar_thread_miniaturas();
         const QImage lida = ler_miniatura(fs::path(std::u8string(c.begin(), c.end())), tam);
         QImage pronta = lida.isNull() ? QImage() : GaleriaEstimulos::_fit_square(lida, tam);
-        if (!pronta.isNull()) editor::_CACHE_THUMBS().guardar(k, pronta);
+        if (!pronta.isNull()) _CACHE_THUMBS().guardar(k, pronta);
         comum::entregar(eu, [eu, c, pronta = std::move(pronta)] {
             const QPixmap px = pronta.isNull() ? QPixmap() : QPixmap::fromImage(pronta);
             eu->_img_refs_small[c] = px;
@@ -211,7 +215,7 @@ QPixmap GaleriaEstimulos::_thumb_small(const std::string& c, QLabel* destino) {
             eu->_faixa_pendente.erase(it);
         });
     }, 1);
-    return editor::_get_placeholder(tam);
+    return _get_placeholder(tam);
 }
 
 void GaleriaEstimulos::_estilizar_botao(QToolButton* b, const std::optional<int>& num) {
@@ -350,7 +354,7 @@ GaleriaEstimulos::Celula GaleriaEstimulos::_nova_celula(int /*indice*/) {
     l->addWidget(c.btn_mov, 0, Qt::AlignHCenter);
     l->addWidget(c.btn_del, 0, Qt::AlignHCenter);
     l->addStretch();  // a hidden Delete leaves the rest in place
-    c.btn->setIcon(QIcon(editor::_get_placeholder(TAM_THUMB)));
+    c.btn->setIcon(QIcon(_get_placeholder(TAM_THUMB)));
     // One connection per button; the path it acts on is read when clicked.
     connect(c.btn, &QToolButton::clicked, this, [this, b = c.btn] { _toggle(b->property(PROP_CAMINHO).toString().toStdString()); });
     if (!_tam_celula.isEmpty()) c.cell->resize(_tam_celula);
@@ -375,7 +379,7 @@ void GaleriaEstimulos::_processar_lote(std::shared_ptr<const std::vector<std::st
         Celula& cel = it->second;
         // A cell that already shows this picture's thumbnail (a column
         // change) keeps it.
-        const auto chave = editor::CacheThumbs::chave_de(fs::path(std::u8string(c.begin(), c.end())), TAM_THUMB);
+        const auto chave = CacheThumbs::chave_de(fs::path(std::u8string(c.begin(), c.end())), TAM_THUMB);
         const bool mesma = !nova && chave && cel.caminho == c && cel.btn->property(PROP_COM_THUMB).toBool() &&
                            cel.btn->property(PROP_MTIME).toLongLong() == chave->mtime;
         cel.caminho = c;
@@ -384,10 +388,10 @@ void GaleriaEstimulos::_processar_lote(std::shared_ptr<const std::vector<std::st
             _marcar_thumb(cel.btn, std::nullopt);
             const QPixmap px = _thumb(c, cel.btn);
             if (px.isNull()) {
-                cel.btn->setIcon(nova ? QIcon(editor::_get_placeholder(TAM_THUMB)) : QIcon());
+                cel.btn->setIcon(nova ? QIcon(_get_placeholder(TAM_THUMB)) : QIcon());
             } else {
                 cel.btn->setIcon(QIcon(px));
-                if (px.cacheKey() != editor::_get_placeholder(TAM_THUMB).cacheKey() && chave)
+                if (px.cacheKey() != _get_placeholder(TAM_THUMB).cacheKey() && chave)
                     _marcar_thumb(cel.btn, chave->mtime);
             }
         }

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "telas/editor/modulo.h"
+#include "telas/galerias/modulo.h"
 #include "telas/galerias/caminhos_utf8.h"
 #include "telas/galerias/corpo_galeria.h"
 #include "telas/galerias/dialogos.h"
@@ -16,6 +16,8 @@
 #include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
 #include "telas/comum/widgets_scroll.h"
+
+namespace cor = veltramond::telas::comum::estilo::cor;
 
 namespace veltramond::telas::galerias {
 
@@ -50,7 +52,7 @@ GaleriaInstrucoes::GaleriaInstrucoes(QWidget* parent, const std::string& texto_s
                                      int font_label, int font_ajuda, int btn_h, int sh)
     : QFrame(parent) {
     setObjectName(QStringLiteral("GaleriaInstrucoes"));
-    _pasta_raiz = pasta.empty() ? editor::PASTA_INSTRUCOES() : p8(pasta);
+    _pasta_raiz = pasta.empty() ? PASTA_INSTRUCOES() : p8(pasta);
     _font_label = font_label;
     _font_ajuda = font_ajuda;
     _btn_h = btn_h;
@@ -61,14 +63,15 @@ GaleriaInstrucoes::GaleriaInstrucoes(QWidget* parent, const std::string& texto_s
     const int fa = _font_ajuda, h = _btn_barra_h, r = h / 4, he = std::max(24, _sh / 40);
     setStyleSheet(QStringLiteral("#GaleriaInstrucoes { background:%1; border-radius:8px; }").arg(hex("gray18")) +
                   QStringLiteral("QFrame#gi_barra { background:%1; }").arg(hex("gray22")) +
-                  css_rotulo_de("gi_titulo", "gray55", fa) + css_botao_de("gi_subpasta", "gray30", "gray25", "white", r, fa) +
-                  css_botao_de("gi_lixeira", "gray30", "#B71C1C", "white", r, fa) +
+                  css_rotulo_de("gi_titulo", "gray55", fa) +
+                  css_botao_de("gi_subpasta", "gray30", "gray25", "white", r, fa) +
+                  css_botao_de("gi_lixeira", "gray30", cor::perigo, "white", r, fa) +
                   css_botao_de("gi_nova", "gray35", "gray30", "white", r, fa) +
-                  css_botao_de("gi_importar", "#1565C0", "#0D47A1", "white", r, fa) +
+                  css_botao_de("gi_importar", cor::acao, cor::acao_escura, "white", r, fa) +
                   QStringLiteral("QFrame#gi_sep { background:%1; }").arg(hex("gray30")) +
                   QStringLiteral("#caixa_previa { background:%1; border-radius:6px; }").arg(hex("gray20")) +
                   css_rotulo_de("gi_titulo_previa", "gray55", fa, true) +
-                  css_botao_de("btn_editar_texto", "#1565C0", "#0D47A1", "white", he / 4, fa) +
+                  css_botao_de("btn_editar_texto", cor::acao, cor::acao_escura, "white", he / 4, fa) +
                   css_rotulo_de("gi_previa", "gray75", _font_label, false, "padding:0 2px;"));
     _erro_pasta = _preparar_pastas(_pasta_raiz, LIXEIRA);
     _construir();
@@ -115,10 +118,10 @@ void GaleriaInstrucoes::_construir() {
                            css_rotulo_de("gi_nome", "gray85", fa, true) +
                            css_rotulo_de("gi_linha_previa", "gray50", std::max(9, fa - 2)) +
                            css_rotulo_de("gi_vazia", "gray45", fa, false, "padding:20px;") +
-                           css_botao_de("gi_restaurar", "gray30", "#1565C0", "white", br, fa) +
-                           css_botao_de("gi_excluir_perm", "#7C2D2F", "#B71C1C", "white", br, fa) +
-                           css_botao_de("gi_usar", "#2E7D32", "#1B5E20", "white", br, fa) +
-                           css_botao_de("gi_excluir", "#7C2D2F", "#B71C1C", "white", br, fa));
+                           css_botao_de("gi_restaurar", "gray30", cor::acao, "white", br, fa) +
+                           css_botao_de("gi_excluir_perm", cor::vinho, cor::perigo, "white", br, fa) +
+                           css_botao_de("gi_usar", cor::sucesso, cor::sucesso_escuro, "white", br, fa) +
+                           css_botao_de("gi_excluir", cor::vinho, cor::perigo, "white", br, fa));
 
     auto* sep = new QFrame(this);
     sep->setObjectName(QStringLiteral("gi_sep"));

@@ -12,7 +12,6 @@
 #include "telas/galerias/nucleo.h"
 
 class QLabel;
-class QPlainTextEdit;
 
 namespace veltramond::telas::galerias {
 
@@ -29,6 +28,9 @@ public:
 
     // The text in use, white space stripped at both ends.
     std::string get_texto() const;
+
+private:
+    friend struct GaleriaInstrucoesTeste;  // the galleries' and the editor's tests
 
     fs::path _pasta_raiz;
     std::string _subpasta_atual;
@@ -68,7 +70,6 @@ public:
     bool _salvar_edicao(const fs::path& caminho, const QString& texto);
     QLabel* _lbl_previa = nullptr;
 
-private:
     void _construir();
     void _atualizar_sidebar();
 

@@ -25,6 +25,8 @@
 #include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+
 namespace veltramond::telas::galerias {
 
 using comum::estilo::css_rotulo;
@@ -102,7 +104,8 @@ void GaleriaInstrucoes::_abrir_editor_texto() {
     lay->addWidget(caixa, 1);
     auto* linha = new QHBoxLayout;
     auto* cancelar = botao(dlg, tq("comum.cancelar"), "gray35", "gray25", "white", 140, 32, 8, _font_ajuda + 1);
-    auto* confirmar = botao(dlg, tq("comum.confirmar"), "#2B5EA7", "#1E4580", "white", 140, 32, 8, _font_ajuda + 1);
+    auto* confirmar =
+        botao(dlg, tq("comum.confirmar"), cor::seguir, cor::seguir_escuro, "white", 140, 32, 8, _font_ajuda + 1);
     confirmar->setObjectName(QStringLiteral("btn_confirmar"));
     linha->addWidget(cancelar);
     linha->addStretch();
@@ -198,7 +201,8 @@ void GaleriaInstrucoes::_editar(const fs::path& caminho) {
     auto* linha = new QHBoxLayout;
     const int bw = std::max(100, _sh / 8);
     auto* cancelar = botao(dlg, tq("comum.cancelar"), "gray30", "gray20", "white", bw, _btn_h, _btn_h / 4, _font_ajuda + 1);
-    auto* salvar = botao(dlg, tq("comum.salvar"), "#2B5EA7", "#1E4580", "white", bw, _btn_h, _btn_h / 4, _font_ajuda + 1);
+    auto* salvar = botao(dlg, tq("comum.salvar"), cor::seguir, cor::seguir_escuro, "white", bw, _btn_h, _btn_h / 4,
+                         _font_ajuda + 1);
     salvar->setObjectName(QStringLiteral("btn_salvar"));
     linha->addStretch();
     linha->addWidget(cancelar);

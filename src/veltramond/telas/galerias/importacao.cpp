@@ -8,11 +8,14 @@
 #include <QProgressDialog>
 
 #include "telas/comum/em_fundo.h"
-#include "telas/editor/modulo.h"
+#include "telas/galerias/modulo.h"
 #include "telas/galerias/caminhos_utf8.h"
-#include "telas/galerias/conversao.h"
+#include "importacao/conversao.h"
 #include "telas/galerias/nucleo.h"
 #include "base/i18n.h"
+#include "telas/comum/estilo.h"
+
+using veltramond::telas::comum::estilo::folha;
 
 namespace veltramond::telas::galerias {
 
@@ -20,7 +23,7 @@ std::vector<std::filesystem::path> imagens_da_pasta(const std::filesystem::path&
     std::vector<std::string> nomes;
     std::error_code ec;
     for (std::filesystem::directory_iterator it(pasta, ec), fim; !ec && it != fim; it.increment(ec))
-        if (editor::eh_imagem(it->path())) nomes.push_back(u8(it->path().filename()));
+        if (eh_imagem(it->path())) nomes.push_back(u8(it->path().filename()));
     std::sort(nomes.begin(), nomes.end());  // UTF-8 byte order is code-point order
     std::vector<std::filesystem::path> r;
     for (const auto& n : nomes) r.push_back(pasta / std::filesystem::path(std::u8string(n.begin(), n.end())));
@@ -45,7 +48,7 @@ ResumoImportacao importar_lote(const std::vector<std::filesystem::path>& origens
             r.cancelada = true;
             break;
         }
-        const auto c = converter_imagem(origem, destino, tw, th);
+        const auto c = importacao::converter_imagem(origem, destino, tw, th);
         if (c.ok) {
             ++r.importadas;
             r.escritas.push_back(c.destino);
@@ -65,14 +68,15 @@ void importar_com_progresso(QWidget* pai, std::vector<std::filesystem::path> ori
     dlg->setWindowTitle(base::i18n::tq("editor.importar_fig_titulo"));
     dlg->setObjectName(QStringLiteral("progresso_importacao"));
     // The program's dark look, as its other dialogs have.
-    dlg->setStyleSheet(QStringLiteral("QProgressDialog#progresso_importacao{background:#242424;}"
-                                      "QLabel{color:#D9D9D9;background:transparent;}"
-                                      "QProgressBar{background:#333333;border:1px solid #4D4D4D;border-radius:4px;"
-                                      "color:#D9D9D9;text-align:center;}"
-                                      "QProgressBar::chunk{background:#2B5EA7;border-radius:3px;}"
-                                      "QPushButton{background:#4D4D4D;color:#DCE4EE;border:none;border-radius:6px;"
-                                      "padding:6px 18px;}"
-                                      "QPushButton:hover{background:#333333;}"));
+    dlg->setStyleSheet(
+        folha("QProgressDialog#progresso_importacao{background:@progresso;}"
+              "QLabel{color:@progresso_texto;background:transparent;}"
+              "QProgressBar{background:@progresso_trilho;border:1px solid @progresso_borda;border-radius:4px;"
+              "color:@progresso_texto;text-align:center;}"
+              "QProgressBar::chunk{background:@seguir;border-radius:3px;}"
+              "QPushButton{background:@progresso_borda;color:@campo_texto;border:none;border-radius:6px;"
+              "padding:6px 18px;}"
+              "QPushButton:hover{background:@progresso_trilho;}"));
     dlg->setWindowModality(Qt::WindowModal);
     dlg->setMinimumDuration(0);
     dlg->setAutoClose(false);

@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "telas/editor/modulo.h"
+#include "telas/galerias/modulo.h"
 #include "telas/galerias/dialogos.h"
 #include "telas/galerias/galeria_estimulos.h"
 #include "telas/galerias/importacao.h"
@@ -16,6 +16,8 @@
 #include "base/i18n.h"
 #include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
+
+namespace cor = veltramond::telas::comum::estilo::cor;
 
 namespace veltramond::telas::galerias {
 
@@ -51,10 +53,10 @@ OrigemImportacao escolher_origem_importacao(QWidget* pai, int sh) {
     lay->addSpacing(18);
     const int bw = std::max(180, sh / 5), bh = std::max(36, sh / 24);
     OrigemImportacao r = OrigemImportacao::nenhuma;
-    auto* b_arq = botao(&dlg, QStringLiteral("\U0001F4C4  ") + tq("comum.selecionar_arquivos_btn"), "#1565C0", "#0D47A1",
-                        "white", bw, bh, bh / 4, std::max(13, sh / 65));
-    auto* b_pasta = botao(&dlg, QStringLiteral("\U0001F4C1  ") + tq("comum.selecionar_pasta_btn"), "#1565C0", "#0D47A1",
-                          "white", bw, bh, bh / 4, std::max(13, sh / 65));
+    auto* b_arq = botao(&dlg, QStringLiteral("\U0001F4C4  ") + tq("comum.selecionar_arquivos_btn"), cor::acao,
+                        cor::acao_escura, "white", bw, bh, bh / 4, std::max(13, sh / 65));
+    auto* b_pasta = botao(&dlg, QStringLiteral("\U0001F4C1  ") + tq("comum.selecionar_pasta_btn"), cor::acao,
+                          cor::acao_escura, "white", bw, bh, bh / 4, std::max(13, sh / 65));
     auto* b_canc = botao(&dlg, tq("comum.cancelar"), "gray30", "gray20", "white", bw, bh, bh / 4, std::max(12, sh / 72));
     b_arq->setObjectName(QStringLiteral("btn_arquivos"));
     b_pasta->setObjectName(QStringLiteral("btn_pasta"));
@@ -107,7 +109,7 @@ void _importar_imagens(QWidget* tela, int sh) {
     }
     comum::utils::no_topo(janela, true);
     if (arquivos.empty()) return;
-    importar_com_progresso(tela, std::move(arquivos), editor::PASTA_FIGURAS(), GaleriaEstimulos::_IMPORT_TARGET_W,
+    importar_com_progresso(tela, std::move(arquivos), PASTA_FIGURAS(), GaleriaEstimulos::_IMPORT_TARGET_W,
                            GaleriaEstimulos::_IMPORT_TARGET_H,
                            [tela](const ResumoImportacao& r) { mostrar_resumo_importacao(tela, r); });
 }

@@ -8,15 +8,8 @@
 #include <mutex>
 #include <sstream>
 
-#if defined(__linux__)
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
 #include "base/log_arquivo.h"
-#include "telas/editor/modulo.h"
+#include "telas/galerias/modulo.h"
 
 namespace veltramond::telas::galerias {
 
@@ -145,11 +138,11 @@ std::vector<std::string> listar_subpastas(const fs::path& raiz, std::string_view
 }
 
 std::vector<std::string> arquivos_imagem(const fs::path& pasta) {
-    return arquivos_de(pasta, [](const fs::path& p) { return editor::eh_imagem(p); });
+    return arquivos_de(pasta, [](const fs::path& p) { return eh_imagem(p); });
 }
 
 std::vector<std::string> arquivos_texto(const fs::path& pasta) {
-    return arquivos_de(pasta, [](const fs::path& p) { return editor::eh_texto(p); });
+    return arquivos_de(pasta, [](const fs::path& p) { return eh_texto(p); });
 }
 
 std::optional<std::string> nome_simples(std::string_view digitado) {
@@ -157,27 +150,6 @@ std::optional<std::string> nome_simples(std::string_view digitado) {
     if (nome.empty() || nome == "." || nome == ".." || nome.find_first_of("/\\:") != std::string::npos)
         return std::nullopt;
     return nome;
-}
-
-std::pair<std::string, std::string> base_ext(const std::string& nome) {
-    std::size_t inicio = 0;
-    while (inicio < nome.size() && nome[inicio] == '.') ++inicio;
-    const auto ponto = nome.rfind('.');
-    if (ponto == std::string::npos || ponto < inicio) return {nome, {}};
-    return {nome.substr(0, ponto), nome.substr(ponto)};
-}
-
-bool nome_ocupado(const fs::path& pasta, const std::string& nome) {
-    std::error_code ec;
-    return fs::symlink_status(junto(pasta, nome), ec).type() != fs::file_type::not_found;
-}
-
-std::string nome_numerado(const fs::path& pasta, const std::string& nome) {
-    const auto [base, ext] = base_ext(nome);
-    for (long n = 1;; ++n) {
-        std::string candidato = base + "_" + std::to_string(n) + ext;
-        if (!nome_ocupado(pasta, candidato)) return candidato;
-    }
 }
 
 std::string nome_carimbado(const fs::path& pasta, const std::string& nome, std::int64_t segundos) {
@@ -192,37 +164,6 @@ std::string nome_carimbado(const fs::path& pasta, const std::string& nome, std::
 std::int64_t agora_segundos() {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
-}
-
-bool mover_sem_substituir(const fs::path& de, const fs::path& para, std::string* erro, bool* ocupado) {
-    if (ocupado) *ocupado = false;
-#if defined(__linux__)
-    if (::renameat2(AT_FDCWD, de.c_str(), AT_FDCWD, para.c_str(), RENAME_NOREPLACE) == 0) return true;
-    int e = errno;
-    if (e == EINVAL || e == ENOSYS || e == ENOTSUP) {
-        // File systems without the flag: a hard link fails on an existing name.
-        if (::link(de.c_str(), para.c_str()) == 0) {
-            if (::unlink(de.c_str()) == 0) return true;
-            e = errno;
-            ::unlink(para.c_str());
-        } else {
-            e = errno;
-        }
-    }
-    if (e == EEXIST && ocupado) *ocupado = true;
-    if (erro) *erro = std::strerror(e);
-    return false;
-#else
-    std::error_code ec;
-    if (fs::symlink_status(para, ec).type() != fs::file_type::not_found) {
-        if (ocupado) *ocupado = true;
-        if (erro) *erro = std::make_error_code(std::errc::file_exists).message();
-        return false;
-    }
-    fs::rename(de, para, ec);  // MoveFileEx without REPLACE_EXISTING
-    if (ec && erro) *erro = ec.message();
-    return !ec;
-#endif
 }
 
 std::optional<fs::path> mover_para_pasta(const fs::path& de, const fs::path& pasta, RegraNome regra,

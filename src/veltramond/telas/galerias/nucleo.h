@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "dados/gerenciador.h"
+#include "importacao/nome_livre.h"
 #include "importacao/textos_docs.h"
 
 namespace veltramond::telas::galerias {
@@ -39,20 +40,16 @@ std::vector<std::string> arquivos_texto(const fs::path& pasta);
 // or holding a slash, a backslash or a colon.
 std::optional<std::string> nome_simples(std::string_view digitado);
 
-// "gato.jpg" → {"gato", ".jpg"}; leading dots never start an extension.
-std::pair<std::string, std::string> base_ext(const std::string& nome);
-bool nome_ocupado(const fs::path& pasta, const std::string& nome);
-// base_1.ext, base_2.ext, … the first free one in `pasta`.
-std::string nome_numerado(const fs::path& pasta, const std::string& nome);
+// Free names and the move that never replaces a file, shared with the import.
+using importacao::base_ext;
+using importacao::mover_sem_substituir;
+using importacao::nome_numerado;
+using importacao::nome_ocupado;
+
 // `nome` when free; else base_<segundos>.ext, and when that is taken too,
 // base_<segundos>_2.ext and on, so nothing is ever replaced.
 std::string nome_carimbado(const fs::path& pasta, const std::string& nome, std::int64_t segundos);
 std::int64_t agora_segundos();
-
-// Renames `de` to `para` only when `para` does not exist (atomic on Linux).
-// false with the error text otherwise; `ocupado` tells that the name was taken.
-bool mover_sem_substituir(const fs::path& de, const fs::path& para, std::string* erro = nullptr,
-                          bool* ocupado = nullptr);
 
 enum class RegraNome { numerada, carimbada };
 // Moves `de` into `pasta` under its own name or the rule's free name,

@@ -28,6 +28,8 @@
 #include "telas/comum/widgets_dropdown.h"
 #include "telas/comum/app_telas.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+
 namespace veltramond::telas::historico {
 
 namespace h = historico;
@@ -194,7 +196,7 @@ int _TabelaSessoes::_desenhar_conteudo(int w)
         const int cy = y + lh() / 2;
         for (std::size_t j = 0; j < valores.size() && j < xs.size(); ++j) {
             const std::string& v = valores[j];
-            const char* cor = v == "\u2713" ? "#4caf50" : v == "\u2717" ? "gray40" : cor_txt;
+            const char* cor = v == "\u2713" ? cor::ok : v == "\u2717" ? "gray40" : cor_txt;
             const int largura = std::max(20, (j < _col_px.size() ? _col_px[j] : 30) - 12);
             zona.push_back(_texto(xs[j], cy, _truncar(qs(v), _f_row, largura), _f_row, base::cores::qcor(cor),
                                   Qt::AlignLeft | Qt::AlignVCenter));
@@ -340,7 +342,7 @@ void TelaHistorico::_criar_layout()
         grade->addWidget(caixa, 0, col++, Qt::AlignLeft | Qt::AlignVCenter);
         return b;
     };
-    auto* lote = botao("historico.baixar_lote", std::max(130, sh / 10), "#00695C", "#004D40", 14);
+    auto* lote = botao("historico.baixar_lote", std::max(130, sh / 10), cor::lote, cor::lote_escuro, 14);
     lote->setObjectName(QStringLiteral("btn_lote"));
     connect(lote, &QPushButton::clicked, this, [this] { _baixar_lote(); });
     auto* exportar = botao("historico.exportar_csv", std::max(110, sh / 11), "gray30", "gray38", 6);
@@ -435,7 +437,7 @@ void TelaHistorico::_carregar()
 {
     _lbl_rodape->setText(tq("historico.carregando"));
     _tabela->limpar();
-    _tabela->_vazio = tq(_chave_lista_vazia());
+    _tabela->definir_vazio(tq(_chave_lista_vazia()));
     const int dias = h::dias_do_periodo(_var_periodo->get());
     const std::string inst = _instituicao();
     std::string mid;
@@ -574,7 +576,7 @@ void TelaHistorico::_mostrar_detalhe(const h::Linha& row)
     btn->setCursor(Qt::PointingHandCursor);
     btn->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:6px;}"
                                       "QPushButton:hover{background:%2;}")
-                           .arg(css("#00695C"), css("#004D40")));
+                           .arg(css(cor::lote), css(cor::lote_escuro)));
     const h::Linha copia = row;
     connect(btn, &QPushButton::clicked, this, [this, copia] { _baixar_individual(copia); });
     lp->addWidget(btn, 0, Qt::AlignVCenter);

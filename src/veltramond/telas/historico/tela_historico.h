@@ -48,24 +48,29 @@ public:
     void limpar();
     void repopular(std::vector<LinhaTabela> linhas);
     void destacar(int idx);
-    void _clicar_linha(int idx, const Registro& row);
-    int _desenhar_conteudo(int w) override;
 
     // Row height, header height and the download glyph's box width.
     int lh() const;
     int hh() const;
     int icon_w() const;
-    // Tests: the item that runs the row's download, and a row's band.
+    bool tem_dados() const { return _tem_dados; }
+    // What an empty list says (why it is empty, where known).
+    void definir_vazio(const QString& texto) { _vazio = texto; }
+
+private:
+    friend struct TelaHistoricoTeste;
+
+    void _clicar_linha(int idx, const Registro& row);
+    int _desenhar_conteudo(int w) override;
+    // The item that runs the row's download, and a row's band.
     QGraphicsItem* _glifo(int idx) const;
     QColor _cor_faixa(int idx) const;
-    bool tem_dados() const { return _tem_dados; }
 
     int _sh;
     std::vector<int> _col_px;
     std::function<void(const Registro&)> _ao_selecionar;
     std::function<void(const Registro&)> _ao_baixar;
     std::optional<std::vector<LinhaTabela>> _linhas;
-    // What an empty list says (why it is empty, where known).
     QString _vazio;
     std::optional<int> _sel_idx;
     std::map<int, QGraphicsRectItem*> _rect_por_idx;
@@ -79,6 +84,27 @@ class TelaHistorico : public QFrame {
 public:
     TelaHistorico(comum::AppTelas* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
     ~TelaHistorico() override;
+
+    // Seams (tests swap them): the history fetch, the native choosers, and
+    // how a worker is started (a detached thread by default).
+    static std::function<std::vector<nlohmann::json>(const std::string& inst, const std::string& machine_id,
+                                                     const std::string& ambiente, int dias)>
+        listar_fn;
+    static std::function<std::string(QWidget* pai, const std::string& titulo)> escolher_pasta_fn;
+    static std::function<std::string(QWidget* pai, const std::string& titulo)> salvar_arquivo_fn;
+    static std::function<void(std::function<void()>)> executar_fn;
+    // Whether this machine sends its session data to the cloud.
+    static std::function<bool()> envio_ativo_fn;
+
+    comum::AppTelas* app;
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* ev) override;
+
+private:
+    friend struct TelaHistoricoTeste;
+    // The download dialog runs its work through the screen's executors.
+    friend class _DialogoDownload;
 
     void _criar_layout();
     // Runs a native chooser with the always-on-top state of `janela` (or of
@@ -108,23 +134,11 @@ public:
     void _executar_lote_email(std::string inst, historico::ResumoLote lote, std::string dest,
                               std::optional<std::string> pasta_local, std::function<void(bool, std::string)> callback);
 
-    // Seams (tests swap them): the history fetch, the native choosers, and
-    // how a worker is started (a detached thread by default).
-    static std::function<std::vector<nlohmann::json>(const std::string& inst, const std::string& machine_id,
-                                                     const std::string& ambiente, int dias)>
-        listar_fn;
-    static std::function<std::string(QWidget* pai, const std::string& titulo)> escolher_pasta_fn;
-    static std::function<std::string(QWidget* pai, const std::string& titulo)> salvar_arquivo_fn;
-    static std::function<void(std::function<void()>)> executar_fn;
-    // Whether this machine sends its session data to the cloud.
-    static std::function<bool()> envio_ativo_fn;
-
     // What the empty list says on this machine: without an institution the
     // list holds only this computer's sessions sent to the cloud, so an
     // empty list says that, and whether sending is off.
     std::string _chave_lista_vazia() const;
 
-    comum::AppTelas* app;
     int _sh = 0;
     int _sw = 0;
     std::string _perfil;
@@ -150,10 +164,6 @@ public:
     std::string _instituicao() const;
     static std::string _label_maquina(const historico::Linha& row) { return historico::label_maquina(row); }
 
-protected:
-    bool eventFilter(QObject* obj, QEvent* ev) override;
-
-private:
     void _preencher_opcoes(QComboBox* combo, comum::utils::VarTexto* var, const std::vector<std::string>& valores);
     QVBoxLayout* _layout = nullptr;
     unsigned _geracao = 0;  // a later fetch supersedes an earlier answer
@@ -165,14 +175,6 @@ class _DialogoDownload : public QDialog {
 public:
     enum class Tipo { individual, lote };
     _DialogoDownload(TelaHistorico* tela, Tipo tipo, const std::string& titulo, int w, int h, int h_email);
-
-    void _fechar();
-    void _mostrar(const std::vector<nlohmann::json>& itens);
-    void _mostrar_escolhas();
-    void _local();
-    void _mostrar_email_form(bool apenas_email);
-    void _confirmar();
-    void _fim(bool ok, const std::string& erro = {});
 
     TelaHistorico* tela;
     Tipo tipo;
@@ -188,16 +190,29 @@ public:
     int w_dlg, h_dlg, h_email, btn_w;
     bool apenas_email = true;
     bool fechavel = true;
+
+protected:
+    void closeEvent(QCloseEvent* ev) override;
+
+private:
+    friend struct TelaHistoricoTeste;
+    // The screen opens the dialog, fills it and shows its choices.
+    friend class TelaHistorico;
+
+    void _fechar();
+    void _mostrar(const std::vector<nlohmann::json>& itens);
+    void _mostrar_escolhas();
+    void _local();
+    void _mostrar_email_form(bool apenas_email);
+    void _confirmar();
+    void _fim(bool ok, const std::string& erro = {});
+
     QLabel* _msg = nullptr;
     QFrame* _frame_btns = nullptr;
     QVBoxLayout* _lay_btns = nullptr;
     QLineEdit* _entry = nullptr;
     QLabel* _status = nullptr;
 
-protected:
-    void closeEvent(QCloseEvent* ev) override;
-
-private:
     void _limpar_botoes();
     QWidget* _botao(const char* chave, const char* cor, const char* hover, std::function<void()> acao, int acima,
                     int abaixo);

@@ -19,6 +19,8 @@
 #include "telas/comum/utils.h"
 #include "telas/comum/app_telas.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+
 namespace veltramond::telas::historico {
 
 namespace h = historico;
@@ -146,11 +148,14 @@ void _DialogoDownload::_mostrar(const std::vector<nlohmann::json>& achados)
 
 void _DialogoDownload::_mostrar_escolhas()
 {
-    _botao("selecao.destino_local", "#00695C", "#004D40", [this] { _local(); }, 4, 4);
+    _botao(
+        "selecao.destino_local", cor::lote, cor::lote_escuro, [this] { _local(); }, 4, 4);
     if (tela->_perfil != "participante") {
-        _botao("execucao.enviar_email", "#1565C0", "#0D47A1", [this] { _mostrar_email_form(true); }, 4, 4);
-        _botao(tipo == Tipo::individual ? "historico.salvar_enviar" : "historico.salvar_enviar_zip", "#4A148C",
-               "#38006B", [this] { _mostrar_email_form(false); }, 4, 4);
+        _botao(
+            "execucao.enviar_email", cor::acao, cor::acao_escura, [this] { _mostrar_email_form(true); }, 4, 4);
+        _botao(
+            tipo == Tipo::individual ? "historico.salvar_enviar" : "historico.salvar_enviar_zip", cor::salvar_enviar,
+            cor::salvar_enviar_escuro, [this] { _mostrar_email_form(false); }, 4, 4);
     }
 }
 
@@ -192,7 +197,8 @@ void _DialogoDownload::_mostrar_email_form(bool apenas)
     _lay_btns->addSpacing(4);
     _lay_btns->addWidget(_entry);
     _lay_btns->addSpacing(4);
-    _botao("comum.confirmar", "#1565C0", "#0D47A1", [this] { _confirmar(); }, 2, 4);
+    _botao(
+        "comum.confirmar", cor::acao, cor::acao_escura, [this] { _confirmar(); }, 2, 4);
     _botao("comum.cancelar", "gray30", "gray38", [this] { _fechar(); }, 2, 2);
 }
 

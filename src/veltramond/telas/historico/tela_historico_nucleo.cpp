@@ -12,6 +12,7 @@
 
 #include "base/_base.h"
 #include "base/celula_planilha.h"
+#include "base/json_entrada.h"
 #include "dados/email_csv.h"
 #include "dados/gerenciador.h"
 #include "dados/historico.h"
@@ -92,11 +93,10 @@ std::string primeiros(const std::string& s, std::size_t n)
     return s.substr(0, i);
 }
 
-bool verdadeiro(const nlohmann::json& v)
+// The record stores a boolean; a number is taken as one too, a text is not.
+bool concluida(const nlohmann::json& v)
 {
-    if (v.is_boolean()) return v.get<bool>();
-    if (v.is_number()) return v.get<double>() != 0;
-    return false;
+    return (v.is_boolean() || v.is_number()) && base::json_entrada::verdadeiro(v);
 }
 
 std::string minusculas(const std::string& s) { return QString::fromStdString(s).toLower().toStdString(); }
@@ -217,7 +217,7 @@ std::vector<std::string> celulas(const Linha& row)
     v.push_back(suj.empty() ? TRACO : suj);
     v.push_back(tem(row, "total_respostas") ? texto_de(campo(row, "total_respostas")) : "0");
     v.push_back(tem(row, "total_reforcos") ? texto_de(campo(row, "total_reforcos")) : "0");
-    v.push_back(verdadeiro(campo(row, "concluido")) ? "\u2713" : "\u2717");
+    v.push_back(concluida(campo(row, "concluido")) ? "\u2713" : "\u2717");
     return v;
 }
 

@@ -25,6 +25,8 @@
 #include "telas/comum/toque_unico.h"
 #include "telas/comum/app_telas.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+
 namespace estilo = veltramond::telas::comum::estilo;
 
 namespace veltramond::telas::identificacao {
@@ -45,14 +47,14 @@ std::string texto_de(const Json& s, const char* k, const std::string& padrao) {
 }
 
 std::string cor_glow_de(const std::string& perfil) {
-    if (perfil == "aluno") return "#2E5492";
-    if (perfil == "participante") return "#9B7535";
-    return "#5b9cf6";
+    if (perfil == "aluno") return cor::perfil_aluno;
+    if (perfil == "participante") return cor::perfil_participante;
+    return cor::destaque;
 }
 std::string cor_hover_de(const std::string& perfil) {
-    if (perfil == "aluno") return "#1B365D";
-    if (perfil == "participante") return "#6B4E1E";
-    return "#3a7de0";
+    if (perfil == "aluno") return cor::marca;
+    if (perfil == "participante") return cor::perfil_participante_escuro;
+    return cor::destaque_escuro;
 }
 
 QPushButton* botao(QWidget* pai, const QString& texto, int tam, bool negrito, const std::string& fundo,
@@ -175,7 +177,7 @@ TelaIdentificacao::TelaIdentificacao(comum::AppTelas* a, ServicosIdentificacao s
         return l;
     };
     lbl_info = centrado(base::i18n::tq("identificacao.info"), font_info, "gray55", std::max(4, sh / 120));
-    lbl_dica = centrado(base::i18n::tq("identificacao.dica"), font_ajuda, "#78909C", std::max(16, sh / 55));
+    lbl_dica = centrado(base::i18n::tq("identificacao.dica"), font_ajuda, cor::dica, std::max(16, sh / 55));
 
     auto* bloco_label = new QWidget(container);
     lay_bloco_ = new QVBoxLayout(bloco_label);
@@ -193,13 +195,15 @@ TelaIdentificacao::TelaIdentificacao(comum::AppTelas* a, ServicosIdentificacao s
         f.setBold(true);
         btn_ajuda->setFont(f);
         btn_ajuda->setCursor(Qt::PointingHandCursor);
-        btn_ajuda->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:%2;border:none;border-radius:4px;padding:0 2px;}")
-                                     .arg(css("#64B5F6"), css("gray25")));
+        btn_ajuda->setStyleSheet(
+            QStringLiteral("QPushButton{color:%1;background:%2;border:none;border-radius:4px;padding:0 2px;}")
+                .arg(css(cor::info), css("gray25")));
     }
     lr->addWidget(btn_ajuda);
     lr->addStretch(1);
     lay_bloco_->addWidget(row_label);
-    lbl_ajuda = comum::estilo::rotulo(bloco_label, base::i18n::tq("identificacao.ajuda", {limite}), font_ajuda, "#64B5F6", false);
+    lbl_ajuda = comum::estilo::rotulo(bloco_label, base::i18n::tq("identificacao.ajuda", {limite}), font_ajuda,
+                                      cor::info, false);
     lbl_ajuda->setWordWrap(true);
     lbl_ajuda->setFixedWidth(entry_width);
     lbl_ajuda->setContentsMargins(0, 4, 0, 0);
@@ -279,7 +283,7 @@ TelaIdentificacao::TelaIdentificacao(comum::AppTelas* a, ServicosIdentificacao s
     }
     lay_recentes->addStretch(1);
 
-    lbl_erro = comum::estilo::rotulo(container, QString(), font_label, "#E53935", false);
+    lbl_erro = comum::estilo::rotulo(container, QString(), font_label, cor::erro, false);
     lbl_erro->setWordWrap(true);
     lbl_erro->setContentsMargins(recuo, 8, recuo, 0);
     lbl_erro->hide();
@@ -291,6 +295,7 @@ TelaIdentificacao::TelaIdentificacao(comum::AppTelas* a, ServicosIdentificacao s
     btn_voltar = botao(_frame_btns, base::i18n::tq("comum.voltar"), font_botao, false, "gray30", "gray20", "gray90", btn_height / 4);
     btn_voltar->setFixedSize(btn_width, btn_height);
     _btn_continuar = botao(_frame_btns, base::i18n::tq("comum.continuar"), font_botao, true, cor_glow, cor_hover, "gray10", btn_height / 4);
+    _btn_continuar->setObjectName(QStringLiteral("btn_continuar"));
     _btn_continuar->setFixedSize(btn_width, btn_height);
     lbt->addWidget(btn_voltar);
     lbt->addWidget(_btn_continuar);
@@ -409,7 +414,7 @@ void TelaIdentificacao::_mostrar_erro(const QString& texto) {
     lbl_erro->setText(texto);
     if (!erro_visivel()) lay_container_->insertWidget(lay_container_->indexOf(_frame_btns), lbl_erro);
     lbl_erro->show();
-    _pintar_borda("#E53935");
+    _pintar_borda(cor::erro);
     QPointer<TelaIdentificacao> eu(this);
     comum::utils::after(this, 2000, [eu]() {
         if (eu) eu->_pintar_borda("gray35");

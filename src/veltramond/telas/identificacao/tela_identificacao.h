@@ -49,6 +49,35 @@ public:
     static constexpr int PERIODO_ESPERA_MS = 100;
     static constexpr int RODADAS_ESPERA = 30;
 
+    void toggle_ajuda();
+
+    comum::AppTelas* app;
+    QWidget* container = nullptr;
+    QLineEdit* entry_nome = nullptr;
+    QLabel* lbl_info = nullptr;
+    QLabel* lbl_dica = nullptr;
+    QLabel* lbl_ajuda = nullptr;
+    QLabel* lbl_erro = nullptr;
+    QPushButton* btn_ajuda = nullptr;
+    QPushButton* btn_voltar = nullptr;
+    QWidget* lista = nullptr;
+    std::vector<QPushButton*> botoes_nomes;
+    QPointer<QDialog> dialogo;  // the near-duplicate dialog while open
+    QPushButton* btn_usar_anterior = nullptr;
+    QPushButton* btn_usar_novo = nullptr;
+    QLabel* lbl_msg_dialogo = nullptr;
+
+    // The border colour of the entry frame ("gray35" or the error red).
+    std::string cor_borda_entry() const { return cor_borda_; }
+    bool erro_visivel() const;
+    bool regras_visiveis() const;
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* ev) override;
+
+private:
+    friend struct TelaIdentificacaoTeste;
+
     void _continuar();
     void _voltar();
     void _usar_nome(const std::string& nome);
@@ -58,45 +87,20 @@ public:
     void _mostrar_erro(const QString& texto);
     void _confirmar_nome(const std::string& nome_novo, const std::string& nome_anterior);
     void _prosseguir(const std::string& nome);
-    void toggle_ajuda();
 
     // Name shown on a dialog button: whole up to 22 characters, else 19 and "…".
     static std::string _trunc(const std::string& n);
 
-    comum::AppTelas* app;
     std::string _ambiente;
     std::string _cor_glow;
     std::string _cor_hover;
     QFrame* _card = nullptr;
-    QWidget* container = nullptr;
     QFrame* _entry_frame = nullptr;
-    QLineEdit* entry_nome = nullptr;
-    QLabel* lbl_info = nullptr;
-    QLabel* lbl_dica = nullptr;
-    QLabel* lbl_ajuda = nullptr;
     QLabel* _lbl_regras = nullptr;
-    QLabel* lbl_erro = nullptr;
     QWidget* _frame_btns = nullptr;
     QWidget* _apos_regras = nullptr;
-    QPushButton* btn_ajuda = nullptr;
-    QPushButton* btn_voltar = nullptr;
     QPushButton* _btn_continuar = nullptr;
-    QWidget* lista = nullptr;
-    std::vector<QPushButton*> botoes_nomes;
-    QPointer<QDialog> dialogo;  // the near-duplicate dialog while open
-    QPushButton* btn_usar_anterior = nullptr;
-    QPushButton* btn_usar_novo = nullptr;
-    QLabel* lbl_msg_dialogo = nullptr;
 
-    // The border colour of the entry frame ("gray35" or "#E53935").
-    std::string cor_borda_entry() const { return cor_borda_; }
-    bool erro_visivel() const;
-    bool regras_visiveis() const;
-
-protected:
-    bool eventFilter(QObject* obj, QEvent* ev) override;
-
-private:
     struct Resultado;
     void _aguardar(std::shared_ptr<Resultado> r, int restante);
     void _pintar_borda(const std::string& cor);

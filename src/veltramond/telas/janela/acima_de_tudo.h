@@ -36,7 +36,6 @@ public:
     void ligar(bool ligado);
     bool ligado() const { return ligado_; }
     void ceder(bool ceder);
-    bool cedendo() const { return cedendo_; }
 
     bool eventFilter(QObject* o, QEvent* e) override;
 

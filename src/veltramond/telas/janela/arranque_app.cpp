@@ -33,6 +33,9 @@
 #include "telas/comum/utils.h"
 #include "telas/janela/veltramond_app.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+using veltramond::telas::comum::estilo::folha;
+
 namespace veltramond::telas::janela {
 
 namespace {
@@ -225,7 +228,7 @@ void VeltramondApp::_mostrar_splash()
     top->setWindowTitle(QString());
     top->setFixedSize(g.w, g.h);
     top->move(g.x, g.y);
-    top->setStyleSheet(QStringLiteral("background:#F8F4EC;"));
+    top->setStyleSheet(folha("background:@creme;"));
     auto* v = new QVBoxLayout(top);
     v->setContentsMargins(0, 0, 0, 0);
     auto* tela = new splash::TelaSplash(top, this, false, g.w, g.h);
@@ -303,12 +306,12 @@ void VeltramondApp::_vigiar_frente()
 void VeltramondApp::_prewarm_widgets()
 {
     try {
-        QFrame* card = telas::comum::estilo::quadro(this, "gray17", 20, 2, "#2E5492");
+        QFrame* card = telas::comum::estilo::quadro(this, "gray17", 20, 2, cor::perfil_aluno);
         card->hide();
         auto* v = new QVBoxLayout(card);
         v->setContentsMargins(32, 32, 32, 32);
         v->addWidget(telas::comum::estilo::rotulo(card, QString(), 36, "gray90"));
-        QFrame* selo = telas::comum::estilo::quadro(card, "#2E5492", 20);
+        QFrame* selo = telas::comum::estilo::quadro(card, cor::perfil_aluno, 20);
         auto* vs = new QVBoxLayout(selo);
         vs->addWidget(telas::comum::estilo::rotulo(selo, QStringLiteral("  x  "), 13, "white", true));
         v->addWidget(selo);
@@ -401,8 +404,7 @@ void VeltramondApp::_mostrar_consent_analytics_perfil()
         if (!eu || eu->_tela_atual != "perfil" || !eu->_frame_atual) return nullptr;
         auto* perfil = qobject_cast<perfil::TelaPerfil*>(eu->_frame_atual.data());
         if (perfil == nullptr) return nullptr;
-        perfil->_mostrar_consent_analytics();
-        return perfil->_dlg_consent;
+        return perfil->mostrar_consent_analytics();
     });
 }
 
@@ -415,8 +417,8 @@ void VeltramondApp::recarregar_idioma()
 bool VeltramondApp::recarregar_splash()
 {
     splash::TelaSplash* velha = _splash_viva();
-    if (velha == nullptr || velha->_auto_em_andamento) return false;
-    velha->_avancou = true;
+    if (velha == nullptr || velha->atualizando()) return false;
+    velha->abandonar();
     try {
         if (_splash_top) {
             comum::utils::cancelar_afters_pendentes(_splash_top);

@@ -29,6 +29,9 @@
 #include "dados/csv_recuperacao.h"
 #include "telas/janela/veltramond_app.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+using veltramond::telas::comum::estilo::folha;
+
 namespace veltramond::telas::janela {
 
 namespace fs = std::filesystem;
@@ -107,7 +110,7 @@ void VeltramondApp::_verificar_pasta_csv()
     desc->setFixedWidth(m.w - 60);
     v->addWidget(desc);
     v->addSpacing(16);
-    QLabel* pasta = estilo::rotulo(dlg, QString::fromStdString(*proposto), m.texto, "#5b9cf6", true);
+    QLabel* pasta = estilo::rotulo(dlg, QString::fromStdString(*proposto), m.texto, cor::destaque, true);
     pasta->setObjectName(QStringLiteral("lbl_pasta"));
     pasta->setWordWrap(true);
     pasta->setFixedWidth(m.w - 60);
@@ -186,7 +189,7 @@ void VeltramondApp::_verificar_resolucao()
     auto* v = new QVBoxLayout(dlg);
     v->setContentsMargins(28, 24, 28, 24);
     v->setSpacing(0);
-    v->addWidget(estilo::rotulo(dlg, tq("resolucao.titulo"), m.titulo, "#E8A020", true));
+    v->addWidget(estilo::rotulo(dlg, tq("resolucao.titulo"), m.titulo, cor::aviso_marca, true));
     v->addSpacing(10);
     v->addWidget(estilo::rotulo(dlg,
                                 tq("resolucao.detalhe", {{"largura", larg}, {"altura", alt}, {"min_largura", _RES_MIN_W},
@@ -196,11 +199,11 @@ void VeltramondApp::_verificar_resolucao()
     auto* marcar = new QCheckBox(tq("resolucao.nao_mostrar_novamente"), dlg);
     marcar->setObjectName(QStringLiteral("chk_nao_mostrar"));
     marcar->setFont(estilo::fonte(m.texto));
-    marcar->setStyleSheet(QStringLiteral("QCheckBox{color:%1;spacing:8px;}"
-                                         "QCheckBox::indicator{width:16px;height:16px;border:2px solid #1B365D;"
-                                         "border-radius:4px;background:transparent;}"
-                                         "QCheckBox::indicator:hover{border-color:#2a4d7a;}"
-                                         "QCheckBox::indicator:checked{background:#1B365D;}")
+    marcar->setStyleSheet(folha("QCheckBox{color:%1;spacing:8px;}"
+                                "QCheckBox::indicator{width:16px;height:16px;border:2px solid @marca;"
+                                "border-radius:4px;background:transparent;}"
+                                "QCheckBox::indicator:hover{border-color:@marca_clara;}"
+                                "QCheckBox::indicator:checked{background:@marca;}")
                               .arg(estilo::css("gray80")));
     marcar->setFixedHeight(20);
     v->addWidget(marcar, 0, Qt::AlignLeft);
@@ -211,8 +214,8 @@ void VeltramondApp::_verificar_resolucao()
     b.fonte_px = m.botao_font;
     b.negrito = true;
     b.raio = m.raio;
-    b.cor = "#1B365D";
-    b.hover = "#2a4d7a";
+    b.cor = cor::marca;
+    b.hover = cor::marca_clara;
     QPushButton* continuar = estilo::botao(dlg, QStringLiteral("Continuar"), b);
     continuar->setObjectName(QStringLiteral("btn_continuar"));
     v->addWidget(continuar, 0, Qt::AlignHCenter);
@@ -257,7 +260,7 @@ void VeltramondApp::_mostrar_recuperacao(bool com_nomes)
     auto* v = new QVBoxLayout(dlg);
     v->setContentsMargins(28, 24, 28, 24);
     v->setSpacing(0);
-    auto* titulo = estilo::rotulo(dlg, tq("recuperacao.titulo"), m.titulo, "#E8A020", true);
+    auto* titulo = estilo::rotulo(dlg, tq("recuperacao.titulo"), m.titulo, cor::aviso_marca, true);
     titulo->setWordWrap(true);
     v->addWidget(titulo);
     v->addSpacing(10);
@@ -292,8 +295,8 @@ void VeltramondApp::_mostrar_recuperacao(bool com_nomes)
     linha->addStretch(1);
     QPushButton* abrir = estilo::botao(dlg, tq("recuperacao.abrir_pasta"), b);
     abrir->setObjectName(QStringLiteral("btn_abrir_pasta"));
-    b.cor = "#1B365D";
-    b.hover = "#2a4d7a";
+    b.cor = cor::marca;
+    b.hover = cor::marca_clara;
     QPushButton* continuar = estilo::botao(dlg, tq("recuperacao.continuar"), b);
     continuar->setObjectName(QStringLiteral("btn_continuar"));
     linha->addWidget(abrir);

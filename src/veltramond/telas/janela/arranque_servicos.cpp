@@ -19,7 +19,7 @@
 #include "dados/gerenciador.h"
 #include "dados/migracao.h"
 #include "base/pastas_escritas.h"
-#include "telas/editor/modulo.h"
+#include "telas/galerias/modulo.h"
 #include "telas/lancador/tela_analisador.h"
 #include "sessao/som.h"
 #include "dados/csv_recuperacao.h"
@@ -84,7 +84,7 @@ std::vector<std::filesystem::path> pastas_com_temporarios()
     std::vector<fs::path> pastas = {base::PASTA_DADOS() / "dados", base::PASTA_LOCAL(), base::PASTA_LOG(),
                                     dados::csv_recuperacao::pasta()};
     for (const fs::path& raiz : {dados::gerenciador::PASTA_FIGURAS(), dados::gerenciador::PASTA_ESPELHO(),
-                                 telas::editor::PASTA_INSTRUCOES(), telas::editor::PASTA_TEXTOS_ENTRE_FASES()}) {
+                                 telas::galerias::PASTA_INSTRUCOES(), telas::galerias::PASTA_TEXTOS_ENTRE_FASES()}) {
         pastas.push_back(raiz);
         std::error_code ec;
         fs::recursive_directory_iterator it(raiz, fs::directory_options::skip_permission_denied, ec);

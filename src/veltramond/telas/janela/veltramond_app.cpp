@@ -29,6 +29,7 @@
 #include "telas/comum/estilo.h"
 #include "telas/perfil/tela_perfil.h"
 #include "dados/csv_recuperacao.h"
+#include "telas/encerramento/encerrar.h"
 #include "telas/encerramento/sessao_retida.h"
 #include "telas/janela/sinais_termino.h"
 #include "telas/perfil/tela_placeholder.h"
@@ -47,6 +48,8 @@
 #include "telas/comum/janela_centrada.h"
 #include "telas/comum/sobrepostos.h"
 #include "telas/comum/utils.h"
+
+namespace cor = veltramond::telas::comum::estilo::cor;
 
 namespace veltramond::telas::janela {
 
@@ -236,6 +239,19 @@ void VeltramondApp::_ativar_modo_fullscreen()
     show();
 }
 
+nlohmann::ordered_json& VeltramondApp::sessao() { return _sessao; }
+const nlohmann::ordered_json& VeltramondApp::sessao() const { return _sessao; }
+nlohmann::ordered_json& VeltramondApp::registro_sessao() { return _sessao; }
+int VeltramondApp::sw() const { return _sw; }
+int VeltramondApp::sh() const { return _sh; }
+std::string VeltramondApp::modo_atual() const { return _modo_atual; }
+void VeltramondApp::ativar_modo_maximizado() { _ativar_modo_maximizado(); }
+void VeltramondApp::ativar_modo_tela_cheia() { _ativar_modo_fullscreen(); }
+std::string VeltramondApp::tela_atual() const { return _tela_atual; }
+QWidget* VeltramondApp::frame_atual() const { return _frame_atual; }
+double VeltramondApp::t_splash_visivel() const { return _t_splash_visivel; }
+void VeltramondApp::confirmar_fechar() { _dlg_confirmar_fechar(); }
+
 void VeltramondApp::definir_no_topo(bool no_topo)
 {
     comum::utils::no_topo(this, no_topo);
@@ -323,7 +339,9 @@ QWidget* VeltramondApp::_construir_tela(const std::string& nome, const nlohmann:
     if (_antes_de_construir_para_testes) _antes_de_construir_para_testes(nome);
     if (nome == "perfil") return new perfil::TelaPerfil(this, kwargs);
     if (nome == "instrucoes") return new execucao::TelaInstrucoes(this, kwargs);
-    if (nome == "execucao") return new execucao::TelaExecucao(this, kwargs);
+    if (nome == "execucao")
+        return new execucao::TelaExecucao(this, kwargs,
+                                          std::make_shared<encerramento::FimDeSessao>(*this, encerramento::costuras_da_navegacao()));
     if (nome == "encerramento") return new encerramento::TelaEncerramento(this, kwargs);
     if (nome == "identificacao") return new identificacao::TelaIdentificacao(this, kwargs);
     if (nome == "selecao") return new selecao::TelaSelecao(this, kwargs);
@@ -448,8 +466,8 @@ void VeltramondApp::_dlg_confirmar_fechar()
     b.altura = m.btn_h;
     b.fonte_px = m.btn_font;
     b.raio = 8;
-    b.cor = "#1565C0";
-    b.hover = "#0D47A1";
+    b.cor = cor::acao;
+    b.hover = cor::acao_escura;
     QPushButton* sim = telas::comum::estilo::botao(dlg, tq("comum.sim"), b);
     sim->setObjectName(QStringLiteral("btn_sim"));
     b.cor = "gray30";

@@ -48,12 +48,12 @@ public:
     // ---- what screens use (telas::comum::AppTelas) -------------------------
 
     // The window itself (and its tests) write the record directly.
-    nlohmann::ordered_json& sessao() { return _sessao; }
-    const nlohmann::ordered_json& sessao() const override { return _sessao; }
-    nlohmann::ordered_json& registro_sessao() override { return _sessao; }
+    nlohmann::ordered_json& sessao();
+    const nlohmann::ordered_json& sessao() const override;
+    nlohmann::ordered_json& registro_sessao() override;
 
-    int sw() const override { return _sw; }
-    int sh() const override { return _sh; }
+    int sw() const override;
+    int sh() const override;
     std::pair<int, int> area_util() const override;
     // Screen size as the toolkit reports it, taken once at construction.
     int _sw = 0;
@@ -61,11 +61,9 @@ public:
 
     // "tela_cheia" or "maximizado".
     std::string _modo_atual = "tela_cheia";
-    std::string modo_atual() const override { return _modo_atual; }
-    void ativar_modo_maximizado() override { _ativar_modo_maximizado(); }
-    void ativar_modo_tela_cheia() override { _ativar_modo_fullscreen(); }
-    void _ativar_modo_maximizado();
-    void _ativar_modo_fullscreen();
+    std::string modo_atual() const override;
+    void ativar_modo_maximizado() override;
+    void ativar_modo_tela_cheia() override;
 
     // Swaps the screen in view. Names: perfil, login, experimentos, editor,
     // identificacao, selecao, instrucoes, execucao, encerramento, tecnico,
@@ -78,18 +76,17 @@ public:
 
     std::string _tela_atual = "splash";   // "splash" until the first screen is built
     QPointer<QWidget> _frame_atual;       // the screen in view
-    std::string tela_atual() const override { return _tela_atual; }
-    QWidget* frame_atual() const override { return _frame_atual; }
+    std::string tela_atual() const override;
+    QWidget* frame_atual() const override;
 
     // Splash side (called by the splash screen and the language selector).
     void fechar_splash() override;
     Q_INVOKABLE void recarregar_idioma() override;
     bool recarregar_splash() override;
-    double t_splash_visivel() const override { return _t_splash_visivel; }
+    double t_splash_visivel() const override;
 
     // Close confirmation (also the profile screen's quit button).
-    Q_INVOKABLE void _dlg_confirmar_fechar();
-    void confirmar_fechar() override { _dlg_confirmar_fechar(); }
+    void confirmar_fechar() override;
     // Ends the program: sends "app_fechado" once (only after "app_aberto")
     // and closes the window, which ends the event loop.
     Q_INVOKABLE void destroy() override;
@@ -135,44 +132,26 @@ public:
         std::atomic<bool> pronto{false};
     };
     EstadoArranque _arranque;
-    std::atomic<double> _t_passo{0.0};
     std::atomic<bool> _fundo_terminou{false};
 
-    double _t_splash_visivel = 0.0;  // 0 = not yet shown
     bool _sessao_encerrada = true;
-    // A session has run under the participant's name now in the record.
-    bool _nome_de_sessao_rodada = false;
     double _t_inicio = 0.0;
 
-    static long long _ms_desde_inicio();
-
     splash::TelaSplash* _splash_viva() const;
-
-    // Settings helpers (window mode and first-run work).
-    nlohmann::ordered_json _ler_config() const;
-    void _salvar_config_modo(const std::string& modo);
-    void _salvar_config(const nlohmann::ordered_json& cfg);
 
     // Handler of errors raised inside interface callbacks (the application
     // object routes them here); never throws.
     void report_callback_exception(const std::string& tipo, const std::string& mensagem,
                                    const std::string& rastro);
 
-    // First-run pieces, public so that they can be driven on their own.
-    void _importar_exemplos_se_necessario();
-    static std::string _pasta_csv_padrao();
+    // First-run pieces, public so that their tests can drive them on their own.
     void _verificar_pasta_csv();
-    std::pair<int, int> _resolucao_fisica() const;
-    void _verificar_resolucao();
-    // Sessions whose file waits in the recovery folder: told at every start until moved.
-    // The notice of sessions waiting in the recovery folder. Before anyone
-    // logs in it gives their count and the folder only (the files bear the
-    // participants' names); after a staff login, once per run, the names.
+    // The notice of sessions waiting in the recovery folder, told at every
+    // start until moved. Before anyone logs in it gives their count and the
+    // folder only (the files bear the participants' names); after a staff
+    // login, once per run, the names.
     void _verificar_recuperacao();
-    void _verificar_recuperacao_nomes();
-    void _mostrar_recuperacao(bool com_nomes);
     bool _recuperacao_nomes_vistos = false;
-    void _precarregar_cripto();
 
     // Tests: runs before a screen is built (may throw to simulate a screen
     // whose constructor fails).
@@ -188,6 +167,31 @@ protected:
     bool event(QEvent* ev) override;
 
 private:
+    // Window mode switches behind ativar_modo_maximizado/ativar_modo_tela_cheia.
+    void _ativar_modo_maximizado();
+    void _ativar_modo_fullscreen();
+    Q_INVOKABLE void _dlg_confirmar_fechar();
+
+    std::atomic<double> _t_passo{0.0};
+    double _t_splash_visivel = 0.0;  // 0 = not yet shown
+    // A session has run under the participant's name now in the record.
+    bool _nome_de_sessao_rodada = false;
+    static long long _ms_desde_inicio();
+
+    // Settings helpers (window mode and first-run work).
+    nlohmann::ordered_json _ler_config() const;
+    void _salvar_config_modo(const std::string& modo);
+    void _salvar_config(const nlohmann::ordered_json& cfg);
+
+    // First-run pieces.
+    void _importar_exemplos_se_necessario();
+    static std::string _pasta_csv_padrao();
+    std::pair<int, int> _resolucao_fisica() const;
+    void _verificar_resolucao();
+    void _verificar_recuperacao_nomes();
+    void _mostrar_recuperacao(bool com_nomes);
+    void _precarregar_cripto();
+
     void _aplicar_modo_inicial();
     void _definir_icone();
 

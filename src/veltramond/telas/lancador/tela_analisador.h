@@ -138,6 +138,12 @@ public:
     // Builds and shows the dialog over `app`; the dialog deletes itself when closed.
     _DialogoDownload(comum::AppTelas* app, const std::string& pasta_csv);
 
+protected:
+    void closeEvent(QCloseEvent* ev) override;
+
+private:
+    friend struct DialogoDownloadTeste;
+
     void _fechar();
     void _montar_ui();
     void _iniciar_download();
@@ -145,6 +151,8 @@ public:
     void _upd(const std::string& texto, std::optional<int> pct = std::nullopt);
     static void _upd(const std::shared_ptr<Compartilhado>& estado, const std::string& texto,
                      std::optional<int> pct = std::nullopt);
+    // The download button back to "ready" after a failed attempt.
+    static void _reativar_botao(const std::shared_ptr<Compartilhado>& estado);
     // Body of the download thread; touches no widget.
     static void _worker(std::shared_ptr<Compartilhado> estado);
     void _concluir(const std::string& destino);
@@ -153,7 +161,6 @@ public:
     comum::AppTelas* _app;
     std::string _pasta_csv;
     std::shared_ptr<Compartilhado> _estado;
-    bool _cancelado() const { return _estado->cancelado.load(); }
     QPushButton* _btn = nullptr;
     QProgressBar* _barra = nullptr;
     QLabel* _lbl_prog = nullptr;
@@ -162,9 +169,6 @@ public:
     static std::atomic<int> _workers_ativos;
     // Tests: called after each shown update with the line and the bar value.
     static std::function<void(const QString& linha, int barra)> _ao_atualizar_para_testes;
-
-protected:
-    void closeEvent(QCloseEvent* ev) override;
 };
 
 }  // namespace veltramond::telas::lancador::tela_analisador

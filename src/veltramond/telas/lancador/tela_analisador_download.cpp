@@ -27,6 +27,8 @@
 #include "telas/comum/utils.h"
 #include "telas/comum/app_telas.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+
 namespace estilo = veltramond::telas::comum::estilo;
 
 namespace veltramond::telas::lancador::tela_analisador {
@@ -88,14 +90,18 @@ estilo::Botao estilo_baixar()
     b.altura = 40;
     b.fonte_px = 13;
     b.negrito = true;
-    b.cor = "#1B365D";
-    b.hover = "#0f2840";
+    b.cor = cor::marca;
+    b.hover = cor::marca_noite;
     b.raio = 6;
     return b;
 }
 
-// The download button back to "ready" after a failed attempt.
-void reativar_botao(const std::shared_ptr<_DialogoDownload::Compartilhado>& estado)
+}  // namespace
+
+std::atomic<int> _DialogoDownload::_workers_ativos{0};
+std::function<void(const QString&, int)> _DialogoDownload::_ao_atualizar_para_testes;
+
+void _DialogoDownload::_reativar_botao(const std::shared_ptr<Compartilhado>& estado)
 {
     if (estado->cancelado.load()) return;
     QPointer<_DialogoDownload> dlg = estado->dialogo;
@@ -105,11 +111,6 @@ void reativar_botao(const std::shared_ptr<_DialogoDownload::Compartilhado>& esta
         dlg->_btn->setText(tq("analisador.baixar_btn"));
     });
 }
-
-}  // namespace
-
-std::atomic<int> _DialogoDownload::_workers_ativos{0};
-std::function<void(const QString&, int)> _DialogoDownload::_ao_atualizar_para_testes;
 
 // ---- core of the download (no widgets) -------------------------------------
 
@@ -258,7 +259,7 @@ void _DialogoDownload::_montar_ui()
     v->setSpacing(0);
 
     v->addSpacing(24);
-    QLabel* titulo = estilo::rotulo(fundo, QString::fromUtf8(TITULO), 16, "#F8F4EC", true);
+    QLabel* titulo = estilo::rotulo(fundo, QString::fromUtf8(TITULO), 16, cor::creme, true);
     titulo->setObjectName(QStringLiteral("titulo"));
     v->addWidget(titulo, 0, Qt::AlignHCenter);
     v->addSpacing(4);
@@ -286,11 +287,11 @@ void _DialogoDownload::_montar_ui()
     _barra->setFixedSize(300, 8);
     _barra->setStyleSheet(QStringLiteral("QProgressBar{background:%1;border:none;border-radius:4px;}"
                                          "QProgressBar::chunk{background:%2;border-radius:4px;}")
-                              .arg(estilo::css("#4A4D50"), estilo::css("#1F6AA5")));
+                              .arg(estilo::css(cor::barra), estilo::css(cor::controle)));
     v->addWidget(_barra, 0, Qt::AlignHCenter);
     v->addSpacing(4);
 
-    _lbl_prog = estilo::rotulo(fundo, QString(), 11, "#B5894A");
+    _lbl_prog = estilo::rotulo(fundo, QString(), 11, cor::ouro);
     _lbl_prog->setObjectName(QStringLiteral("_lbl_prog"));
     _lbl_prog->setAlignment(Qt::AlignCenter);
     _lbl_prog->setWordWrap(true);
@@ -351,7 +352,7 @@ void _DialogoDownload::_worker(std::shared_ptr<Compartilhado> estado)
             if (!u.empty() && std::find(urls.begin(), urls.end(), u) == urls.end()) urls.push_back(u);
         if (urls.empty()) {
             _upd(estado, t("analisador.erro_link_indisponivel"));
-            reativar_botao(estado);
+            _reativar_botao(estado);
             --_workers_ativos;
             return;
         }
@@ -387,10 +388,10 @@ void _DialogoDownload::_worker(std::shared_ptr<Compartilhado> estado)
         }
     } catch (const std::exception& e) {
         _upd(estado, t("comum.erro_prefixo", {{"msg", e.what()}}));
-        reativar_botao(estado);
+        _reativar_botao(estado);
     } catch (...) {
         _upd(estado, t("comum.erro_prefixo", {{"msg", http::mensagem_falha(http::Falha::resposta_invalida)}}));
-        reativar_botao(estado);
+        _reativar_botao(estado);
     }
     --_workers_ativos;
 }

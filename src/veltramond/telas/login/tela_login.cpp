@@ -25,6 +25,8 @@
 #include "telas/comum/utils.h"
 #include "telas/comum/app_telas.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+
 namespace estilo = veltramond::telas::comum::estilo;
 
 namespace veltramond::telas::login {
@@ -65,9 +67,11 @@ QWidget* com_gap(QWidget* pai, QWidget* w, int gap_acima, Qt::Alignment alin = Q
 const std::map<std::string, CoresPerfil>& _CORES()
 {
     static const std::map<std::string, CoresPerfil> t{
-        {"professor", {"#142748", "#142748", "#0E1E38"}},   {"aluno", {"#2E5492", "#2E5492", "#1B365D"}},
-        {"pesquisador", {"#3D2710", "#3D2710", "#261808"}}, {"participante", {"#9B7535", "#9B7535", "#6B4E1E"}},
-        {"tecnico", {"#7C2D2F", "#7C2D2F", "#5A1F21"}},
+        {"professor", {cor::perfil_professor, cor::perfil_professor, cor::perfil_professor_escuro}},
+        {"aluno", {cor::perfil_aluno, cor::perfil_aluno, cor::marca}},
+        {"pesquisador", {cor::perfil_pesquisador, cor::perfil_pesquisador, cor::perfil_pesquisador_escuro}},
+        {"participante", {cor::perfil_participante, cor::perfil_participante, cor::perfil_participante_escuro}},
+        {"tecnico", {cor::vinho, cor::vinho, cor::vinho_escuro}},
     };
     return t;
 }
@@ -247,12 +251,12 @@ TelaLogin::TelaLogin(comum::AppTelas* a, ServicosLogin s)
     auto* linha = new QHBoxLayout();
     linha->setSpacing(8);
     linha->addWidget(estilo::rotulo(cab, tq("login.senha"), m.font_label, "gray60"));
-    _btn_ajuda = estilo::botao_texto(cab, QStringLiteral(" ? "), m.fonte_pequena, "#64B5F6", true, false, "gray25", 4);
+    _btn_ajuda = estilo::botao_texto(cab, QStringLiteral(" ? "), m.fonte_pequena, cor::info, true, false, "gray25", 4);
     _btn_ajuda->setObjectName(QStringLiteral("btn_ajuda"));
     linha->addWidget(_btn_ajuda);
     linha->addStretch(1);
     cab_layout_->addLayout(linha);
-    _lbl_ajuda = estilo::rotulo(cab, tq(ajuda), m.fonte_pequena, "#64B5F6");
+    _lbl_ajuda = estilo::rotulo(cab, tq(ajuda), m.fonte_pequena, cor::info);
     _lbl_ajuda->setWordWrap(true);
     _lbl_ajuda->setFixedWidth(m.entry_width);
     // Box layouts ask a wrapped label for its height at its natural width.
@@ -321,7 +325,7 @@ TelaLogin::TelaLogin(comum::AppTelas* a, ServicosLogin s)
     coluna_->addWidget(botoes, 0, Qt::AlignHCenter);
 
     if (perfil == "professor") {
-        _lbl_esqueci = estilo::botao_texto(_card, tq("login.esqueci_senha"), m.fonte_pequena, "#64B5F6", false, true);
+        _lbl_esqueci = estilo::botao_texto(_card, tq("login.esqueci_senha"), m.fonte_pequena, cor::info, false, true);
         _lbl_esqueci->setObjectName(QStringLiteral("lbl_esqueci"));
         coluna_->addWidget(com_gap(_card, _lbl_esqueci, std::max(10, sh / 80)));
         _box_recup = new QFrame(_card);
@@ -497,12 +501,12 @@ void TelaLogin::_resultado(bool ok, bool eh_resp, dados::gerenciador::Conferenci
     a->navegar(destino);
     if (!chave.empty()) {
         comum::utils::after(janela, 400, [a, chave] {
-            comum::fila_avisos::enfileirar(a->janela(), [a, chave] { return _avisar_senha_padrao(a, chave); });
+            comum::fila_avisos::enfileirar(a->janela(), [a, chave] { return avisar_senha_padrao(a, chave); });
         });
     }
 }
 
-QWidget* TelaLogin::_avisar_senha_padrao(comum::AppTelas* a, const std::string& chave)
+QWidget* TelaLogin::avisar_senha_padrao(comum::AppTelas* a, const std::string& chave)
 {
     const auto [sw, sh] = a->area_util();
     const auto md = medidas_aviso_padrao(sw, sh);
@@ -528,8 +532,8 @@ QWidget* TelaLogin::_avisar_senha_padrao(comum::AppTelas* a, const std::string& 
     b.altura = md.btn_h;
     b.fonte_px = md.fonte;
     b.negrito = true;
-    b.cor = "#2B5EA7";
-    b.hover = "#1E4580";
+    b.cor = cor::seguir;
+    b.hover = cor::seguir_escuro;
     b.raio = md.btn_h / 4;
     auto* ok = estilo::botao(dlg, QStringLiteral("OK"), b);
     ok->setObjectName(QStringLiteral("btn_ok"));

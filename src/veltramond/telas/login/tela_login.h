@@ -94,6 +94,24 @@ public:
     TelaLogin(comum::AppTelas* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
     TelaLogin(comum::AppTelas* app, ServicosLogin servicos);
 
+    bool erro_visivel() const;
+    bool ajuda_visivel() const;
+    bool recup_visivel() const;
+    std::string cor_borda() const { return cor_borda_; }
+
+    // The factory-password notice. Works after the screen is gone: it uses
+    // only the main window. Returns the notice, shown.
+    static QWidget* avisar_senha_padrao(comum::AppTelas* app, const std::string& chave = "login.senha_padrao_aviso");
+
+    comum::AppTelas* app;
+    std::string perfil;
+    MedidasLogin m{};
+    QLineEdit* entry_senha = nullptr;
+    QLabel* lbl_erro = nullptr;
+
+private:
+    friend struct TelaLoginTeste;
+
     void _toggle_senha();
     void _cancelar();
     void _toggle_ajuda();
@@ -101,10 +119,6 @@ public:
     // `sem_verificacao`: the password could not be checked (no backend, no copy here).
     void _resultado(bool ok, bool eh_resp = false,
                     dados::gerenciador::ConferenciaSenha conferencia = dados::gerenciador::ConferenciaSenha::errada);
-    // Works after the screen is gone: it uses only the main window. Returns
-    // the notice, shown.
-    static QWidget* _avisar_senha_padrao(comum::AppTelas* app, const std::string& chave = "login.senha_padrao_aviso");
-
     // Recovery (professor only).
     void _abrir_recuperacao();
     // The options offered, from the Responsible Professor's record (fetched
@@ -120,21 +134,11 @@ public:
                                          const std::string& nova_senha, const nlohmann::ordered_json& vinculo);
     void _pos_redefinir(ResultadoRedefinir r, const std::string& nova_senha, const std::string& alvo);
 
-    bool erro_visivel() const;
-    bool ajuda_visivel() const;
-    bool recup_visivel() const;
-    std::string cor_borda() const { return cor_borda_; }
-
-    comum::AppTelas* app;
-    std::string perfil;
-    MedidasLogin m{};
     QFrame* _card = nullptr;
     bool _mostrar_senha = false;
-    QLineEdit* entry_senha = nullptr;
     QPushButton* _btn_olho = nullptr;
     QPushButton* _btn_ajuda = nullptr;
     QLabel* _lbl_ajuda = nullptr;
-    QLabel* lbl_erro = nullptr;
     QPushButton* _btn_cancelar = nullptr;
     QPushButton* _btn_confirmar = nullptr;
     QFrame* _entry_frame = nullptr;
@@ -156,7 +160,6 @@ public:
     QLineEdit* _entry_nova2 = nullptr;
     QPushButton* _btn_recup_salvar = nullptr;
 
-private:
     void _pintar_borda(const std::string& cor);
     void _pintar_confirmar();
     void _ao_fim_da_coluna(QWidget* w, int gap);

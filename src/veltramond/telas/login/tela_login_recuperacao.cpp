@@ -16,11 +16,14 @@
 #include "instituicao/responsavel_cache.h"
 #include "rede/supabase_config.h"
 #include "rede/http.h"
+#include "base/json_entrada.h"
 #include "base/cores.h"
 #include "base/i18n.h"
 #include "telas/comum/em_fundo.h"
 #include "telas/comum/estilo.h"
 #include "telas/login/tela_login.h"
+
+namespace cor = veltramond::telas::comum::estilo::cor;
 
 namespace estilo = veltramond::telas::comum::estilo;
 
@@ -33,14 +36,7 @@ using base::i18n::tq;
 
 constexpr int TIMEOUT_RECUP_S = 15;
 
-bool verdadeiro(const nlohmann::json& v)
-{
-    if (v.is_null()) return false;
-    if (v.is_boolean()) return v.get<bool>();
-    if (v.is_number()) return v.get<double>() != 0.0;
-    if (v.is_string() || v.is_array() || v.is_object()) return !v.empty();
-    return true;
-}
+using base::json_entrada::verdadeiro;
 
 bool tem_valor(const Json& v, const char* chave)
 {
@@ -267,8 +263,8 @@ void TelaLogin::_mostrar_opcoes_recup(const std::optional<Json>& info)
     b.altura = _recup_btn_h;
     b.fonte_px = base;
     b.negrito = true;
-    b.cor = "#2B5EA7";
-    b.hover = "#1E4580";
+    b.cor = cor::seguir;
+    b.hover = cor::seguir_escuro;
     b.raio = _recup_btn_h / 4;
     _btn_recup_enviar = estilo::botao(box, tq("login.recup_enviar_codigo"), b);
     _btn_recup_enviar->setObjectName(QStringLiteral("btn_recup_enviar"));
@@ -393,8 +389,8 @@ void TelaLogin::_mostrar_fase_codigo(const std::string& alvo)
     b.altura = _recup_btn_h;
     b.fonte_px = base;
     b.negrito = true;
-    b.cor = "#2E7D32";
-    b.hover = "#1B5E20";
+    b.cor = cor::sucesso;
+    b.hover = cor::sucesso_escuro;
     b.raio = _recup_btn_h / 4;
     _btn_recup_salvar = estilo::botao(box, tq("login.recup_salvar"), b);
     _btn_recup_salvar->setObjectName(QStringLiteral("btn_recup_salvar"));

@@ -17,6 +17,9 @@
 #include "telas/comum/toque_unico.h"
 #include "telas/comum/app_telas.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+using veltramond::telas::comum::estilo::folha;
+
 namespace veltramond::telas::mini {
 
 using base::i18n::t;
@@ -137,8 +140,8 @@ TelaMini::TelaMini(comum::AppTelas* app_, const nlohmann::ordered_json&) : QFram
     btn_status->setFont(fonte(m.btn_status_fonte));
     btn_status->setFixedSize(m.btn_status_w, m.btn_status_h);
     btn_status->setCursor(Qt::PointingHandCursor);
-    btn_status->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:#89b4fa;border:1px solid "
-                                             "#89b4fa;border-radius:6px;}QPushButton:hover{background:%1;}")
+    btn_status->setStyleSheet(folha("QPushButton{background:transparent;color:@mini_link;border:1px solid "
+                                    "@mini_link;border-radius:6px;}QPushButton:hover{background:%1;}")
                                   .arg(css("gray25")));
     connect(btn_status, &QPushButton::clicked, this, [this] {
         const std::string base = veltramond::mini::MINI_URL();
@@ -153,8 +156,8 @@ TelaMini::TelaMini(comum::AppTelas* app_, const nlohmann::ordered_json&) : QFram
 
     // Tab view.
     _inner_tabs = new QTabWidget(this);
-    _inner_tabs->setStyleSheet(estilo_abas("gray13", "gray20", "#1B365D", "#2a4d7a", "gray20", "gray25", m.fs,
-                                           m.bh / 4, 3, 2));
+    _inner_tabs->setStyleSheet(
+        estilo_abas("gray13", "gray20", cor::marca, cor::marca_clara, "gray20", "gray25", m.fs, m.bh / 4, 3, 2));
     _tab_local = new QWidget;
     _tab_inst = new QWidget;
     _inner_tabs->addTab(_tab_local, tq("mini.aba_meu_campus"));
@@ -238,8 +241,8 @@ TelaMini::TelaMini(comum::AppTelas* app_, const nlohmann::ordered_json&) : QFram
     connect(voltar, &QPushButton::clicked, this, [this] { _voltar(); });
     lrod->addWidget(voltar);
     lrod->addStretch(1);
-    _btn_nova_pesq = botao(rod, tq("mini.nova_pesquisa_btn"), m.fs, true, "#1B365D", "#142748", m.btn_nova_w, m.bh,
-                           m.bh / 4);
+    _btn_nova_pesq = botao(rod, tq("mini.nova_pesquisa_btn"), m.fs, true, cor::marca, cor::marca_escura, m.btn_nova_w,
+                           m.bh, m.bh / 4);
     connect(_btn_nova_pesq, &QPushButton::clicked, this, [this] { _toggle_form_nova(); });
     comum::toque_unico::proteger(_btn_nova_pesq, comum::toque_unico::Tipo::alterna);
     lrod->addWidget(_btn_nova_pesq);
@@ -250,7 +253,8 @@ TelaMini::TelaMini(comum::AppTelas* app_, const nlohmann::ordered_json&) : QFram
 
     if (veltramond::mini::MINI_URL().empty()) {
         // Without an address nothing can be reached: say so instead of failing every call.
-        _lbl_nao_configurado = rotulo(_scroll_p_cards, tq("mini.tela_nao_configurada"), m.fs, false, "#ef4444", true);
+        _lbl_nao_configurado =
+            rotulo(_scroll_p_cards, tq("mini.tela_nao_configurada"), m.fs, false, cor::mini_erro, true);
         _lbl_nao_configurado->setContentsMargins(8, 40, 8, 40);
         _lay_cards->addWidget(_lbl_nao_configurado);
         _btn_nova_pesq->setEnabled(false);
@@ -322,13 +326,13 @@ void TelaMini::_atualizar_dot(bool ok)
 {
     if (ok) {
         _lbl_status->setText(tq("mini.status_operacional"));
-        cor_rotulo(_lbl_status, "#22c55e");
+        cor_rotulo(_lbl_status, cor::mini_ok);
         _iniciar_pulse();
     } else {
         _parar_pulse();
-        cor_rotulo(_dot, "#ef4444");
+        cor_rotulo(_dot, cor::mini_erro);
         _lbl_status->setText(tq("mini.status_indisponivel"));
-        cor_rotulo(_lbl_status, "#ef4444");
+        cor_rotulo(_lbl_status, cor::mini_erro);
     }
 }
 
@@ -462,7 +466,7 @@ void TelaMini::_exibir(const Json& dados, const std::map<std::string, std::strin
 void TelaMini::_exibir_erro(const std::string& msg)
 {
     limpar(_lay_cards);
-    auto* l = rotulo(_scroll_p_cards, qs(msg), std::max(13, _sh / 62), false, "#ef4444", true);
+    auto* l = rotulo(_scroll_p_cards, qs(msg), std::max(13, _sh / 62), false, cor::mini_erro, true);
     l->setMaximumWidth(500);
     l->setContentsMargins(0, 40, 0, 40);
     l->setObjectName(QStringLiteral("erro_carga"));

@@ -28,7 +28,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
-class QTextEdit;
 class QVBoxLayout;
 class QWidget;
 
@@ -56,6 +55,13 @@ public:
     static std::function<std::string(QWidget* pai, const std::string& titulo)> escolher_pasta_fn;
 
     comum::AppTelas* app;
+
+    void destroy();
+
+private:
+    // The tests' view of the screen's inner state.
+    friend struct TelaMiniTeste;
+
     Json _dados = Json::array();
     std::map<std::string, std::string> _chaves;
     comum::utils::IdAfter _ping_job = 0;
@@ -66,10 +72,8 @@ public:
     bool _tab_inst_existe = true;
 
     // ---- frame ----
-    void destroy();
     void _toggle_info();
     void _voltar();
-    bool _ajuda_aberta() const { return _aberto; }
 
     // ---- health ----
     void _pingar_status();
@@ -113,6 +117,9 @@ public:
                                  int bh);
     void _build_ed_instrucoes(QWidget* parent, const std::string& pid, int sh, int fs, int bh);
     void _build_ed_tcle(QWidget* parent, const std::string& pid, int sh, int fs, int bh);
+    // The instructions' and the consent's tab: one text of the study, `coluna`, edited and saved.
+    static void _aba_texto(TelaMini* tela, QWidget* parent, const std::string& pid, int sh, int fs, int bh,
+                           const char* coluna, const char* chave_desc, const char* chave_btn);
     void _build_ed_experimentos(QWidget* parent, const std::string& slug, const std::string& chave, int sh, int fs,
                                 int bh);
     void _seq_row(QWidget* parent, const Json& s, const std::string& slug, const std::string& chave, int sh, int fs,
@@ -128,7 +135,7 @@ public:
     void _build_ed_seguranca(QWidget* parent, const std::string& slug, const std::string& chave, const Json& p, int sh,
                              int fs, int bh);
 
-    // Widgets (held for the other parts and for tests).
+    // Widgets (held for the other parts of the screen).
     QLabel* _dot = nullptr;
     QLabel* _lbl_status = nullptr;
     QTabWidget* _inner_tabs = nullptr;
@@ -197,7 +204,6 @@ public:
     void _ler_lista_painel(const std::string& slug, const std::string& chave, const std::string& recurso,
                            QPointer<QLabel> espera, std::function<void(const Json&)> exibir);
 
-private:
     bool _aberto = false;
     bool _criando = false;  // a creation is under way (Create is disabled)
     int _sh = 0;

@@ -14,6 +14,8 @@
 #include "telas/comum/widgets_scroll.h"
 #include "telas/comum/app_telas.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+
 namespace veltramond::telas::mini {
 
 using base::i18n::t;
@@ -65,7 +67,7 @@ void TelaMini::_ler_lista_painel(const std::string& slug, const std::string& cha
             if (r.erro) {
                 if (espera) {
                     espera->setText(tq("comum.erro_prefixo", {{"msg", *r.erro}}));
-                    cor_rotulo(espera, "#ef4444");
+                    cor_rotulo(espera, cor::mini_erro);
                 }
                 return;
             }
@@ -99,11 +101,13 @@ void TelaMini::_build_ed_pesquisadores(QWidget* parent, const std::string& slug,
             lc->addWidget(rotulo(c, qs(veltramond::mini::campo_texto(r, "nome") + "  \u00B7  " + veltramond::mini::campo_texto(r, "email")), fs,
                                  false, cor));
             lc->addStretch(1);
-            auto* rem = botao(c, tq("comum.remover"), fp, false, "#4A1515", "#3A0000", 80, std::max(26, sh / 40), bh / 4);
+            auto* rem = botao(c, tq("comum.remover"), fp, false, cor::mini_remover, cor::mini_remover_escuro, 80,
+                              std::max(26, sh / 40), bh / 4);
             const std::string id = veltramond::mini::campo_texto(r, "id");
             QPointer<QPushButton> g_rem(rem);
             connect(rem, &QPushButton::clicked, this, [this, g_rem, id, slug, chave, recarregar] {
-                if (!comum::utils::dialogo_sim_nao(app, tq("mini.remover_pesquisador_confirm"), QStringLiteral("#7C2D2F")))
+                if (!comum::utils::dialogo_sim_nao(app, tq("mini.remover_pesquisador_confirm"),
+                                                   QLatin1String(cor::vinho)))
                     return;
                 _ocupado(
                     Espera{.botoes = {g_rem}},
@@ -133,8 +137,8 @@ void TelaMini::_build_ed_pesquisadores(QWidget* parent, const std::string& slug,
             e_nm->setPlaceholderText(QStringLiteral("Nome"));
             QLineEdit* e_em = entrada(linha, fs);
             e_em->setPlaceholderText(QStringLiteral("E-mail"));
-            auto* add = botao(linha, tq("comum.adicionar"), fs, false, "#1B365D", "#142748", 100, std::max(32, sh / 30),
-                              bh / 4);
+            auto* add = botao(linha, tq("comum.adicionar"), fs, false, cor::marca, cor::marca_escura, 100,
+                              std::max(32, sh / 30), bh / 4);
             add->setObjectName(orientador ? QStringLiteral("add_orientador") : QStringLiteral("add_pesquisador"));
             e_nm->setObjectName(add->objectName() + QStringLiteral("_nome"));
             e_em->setObjectName(add->objectName() + QStringLiteral("_email"));
@@ -142,7 +146,7 @@ void TelaMini::_build_ed_pesquisadores(QWidget* parent, const std::string& slug,
             ll->addWidget(e_em, 1);
             ll->addWidget(add);
             lay->addWidget(linha);
-            auto* lbl_e = rotulo(area, QString(), fp, false, "#ef4444", true);
+            auto* lbl_e = rotulo(area, QString(), fp, false, cor::mini_erro, true);
             lbl_e->setObjectName(add->objectName() + QStringLiteral("_msg"));
             lay->addWidget(lbl_e);
             QPointer<QLabel> g_e(lbl_e);
@@ -176,7 +180,7 @@ void TelaMini::_build_ed_pesquisadores(QWidget* parent, const std::string& slug,
             lay->addWidget(cartao(*v.orientador, "gray85"));
         } else {
             lay->addSpacing(4);
-            lay->addWidget(rotulo(area, tq("mini.nenhum_orientador"), fp, false, "#ef4444"));
+            lay->addWidget(rotulo(area, tq("mini.nenhum_orientador"), fp, false, cor::mini_erro));
             form(true);
         }
         titulo("mini.pesquisadores_adicionais_titulo", 16);
@@ -216,7 +220,7 @@ void TelaMini::_seq_row(QWidget* parent, const Json& s, const std::string& slug,
     l1->addWidget(rotulo(c,
                          ativa ? QStringLiteral("\u25CF ") + tq("mini.status_pesquisa_ativa")
                                : QStringLiteral("\u25CB ") + tq("mini.status_pesquisa_inativa"),
-                         std::max(11, sh / 75), false, ativa ? "#22c55e" : "gray50"));
+                         std::max(11, sh / 75), false, ativa ? cor::mini_ok : "gray50"));
     lc->addLayout(l1);
     const Json exps = s.value("experimentos", Json::array());
     if (exps.is_array())
@@ -226,11 +230,11 @@ void TelaMini::_seq_row(QWidget* parent, const Json& s, const std::string& slug,
             lc->addWidget(rotulo(c, qs("  \u2022 " + (it == exp_nomes.end() ? id : it->second)), ft, false, "gray60"));
         }
     auto* l2 = new QHBoxLayout;
-    auto* tog = botao(c, ativa ? tq("comum.desativar") : tq("comum.ativar"), ft, false, ativa ? "gray30" : "#1B6B4A",
-                      "gray22", 80, bh, bh / 4);
+    auto* tog = botao(c, ativa ? tq("comum.desativar") : tq("comum.ativar"), ft, false,
+                      ativa ? "gray30" : cor::mini_ativar, "gray22", 80, bh, bh / 4);
     tog->setObjectName(QStringLiteral("seq_ativar"));
-    auto* del = botao(c, QStringLiteral("\U0001F5D1 ") + tq("comum.excluir"), ft, false, "#4A1515", "#3A0000", 86, bh,
-                      bh / 4);
+    auto* del = botao(c, QStringLiteral("\U0001F5D1 ") + tq("comum.excluir"), ft, false, cor::mini_remover,
+                      cor::mini_remover_escuro, 86, bh, bh / 4);
     del->setObjectName(QStringLiteral("seq_excluir"));
     l2->addWidget(tog);
     l2->addSpacing(6);
@@ -258,7 +262,7 @@ void TelaMini::_seq_row(QWidget* parent, const Json& s, const std::string& slug,
     });
     connect(del, &QPushButton::clicked, this, [=, this] {
         if (!comum::utils::dialogo_sim_nao(app, tq("mini.excluir_experimento_confirm", {{"nome", nome}}),
-                                    QStringLiteral("#7C2D2F")))
+                                           QLatin1String(cor::vinho)))
             return;
         _ocupado(
             linha,
@@ -293,7 +297,8 @@ void TelaMini::_build_ed_experimentos(QWidget* parent, const std::string& slug, 
     lform->setContentsMargins(14, 10, 14, 10);
     form_novo->hide();
     l->addWidget(form_novo);
-    _btn_nova_seq_ed = botao(scroll, tq("mini.novo_experimento_btn"), fs, true, "#1B365D", "#142748", 0, bh, bh / 4);
+    _btn_nova_seq_ed =
+        botao(scroll, tq("mini.novo_experimento_btn"), fs, true, cor::marca, cor::marca_escura, 0, bh, bh / 4);
     _btn_nova_seq_ed->setObjectName(QStringLiteral("nova_seq"));
     l->addSpacing(6);
     l->addWidget(_btn_nova_seq_ed, 0, Qt::AlignLeft);
@@ -324,7 +329,7 @@ void TelaMini::_build_ed_experimentos(QWidget* parent, const std::string& slug, 
                 if (r.erro) {
                     if (g_car) {
                         g_car->setText(tq("comum.erro_prefixo", {{"msg", *r.erro}}));
-                        cor_rotulo(g_car, "#ef4444");
+                        cor_rotulo(g_car, cor::mini_erro);
                     }
                     return;
                 }
@@ -344,7 +349,7 @@ void TelaMini::_build_ed_experimentos(QWidget* parent, const std::string& slug, 
         if (g_form) g_form->hide();
         if (g_btn) {
             g_btn->setText(tq("mini.novo_experimento_btn"));
-            pintar_botao(g_btn, "#1B365D", "#142748", bh / 4);
+            pintar_botao(g_btn, cor::marca, cor::marca_escura, bh / 4);
         }
     };
     auto abrir_form = [this, g_form, g_btn, slug, chave, sh, fs, bh, recarregar, fechar_form] {
@@ -357,7 +362,7 @@ void TelaMini::_build_ed_experimentos(QWidget* parent, const std::string& slug, 
         e_nome->setObjectName(QStringLiteral("seq_nome"));
         lf->addWidget(e_nome);
         lf->addWidget(rotulo(g_form, tq("mini.arquivos_vltmd_disponiveis"), fp, false, "gray60"));
-        auto* area = new comum::utils::CTkScrollRapido(g_form, QStringLiteral("#383838"));
+        auto* area = new comum::utils::CTkScrollRapido(g_form, QLatin1String(cor::mini_rolagem));
         area->setFixedHeight(140);
         area->setObjectName(QStringLiteral("seq_area"));
         lf->addWidget(area);
@@ -385,9 +390,9 @@ void TelaMini::_build_ed_experimentos(QWidget* parent, const std::string& slug, 
                     auto* la = g_area->layout();
                     if (r.erro) {
                         la->addWidget(rotulo(g_area, tq("historico.erro_ao_carregar", {{"erro", *r.erro}}), fs, false,
-                                             "#ef4444", true));
-                        auto* tentar_de_novo = botao(g_area, tq("splash.tentar_novamente"), fs, false, "#1B365D",
-                                                     "#142748", 140, std::max(28, sh / 34), 6);
+                                             cor::mini_erro, true));
+                        auto* tentar_de_novo = botao(g_area, tq("splash.tentar_novamente"), fs, false, cor::marca,
+                                                     cor::marca_escura, 140, std::max(28, sh / 34), 6);
                         QObject::connect(tentar_de_novo, &QPushButton::clicked, g_area, [carregar_exps] { (*carregar_exps)(); });
                         la->addWidget(tentar_de_novo);
                         return;
@@ -409,10 +414,10 @@ void TelaMini::_build_ed_experimentos(QWidget* parent, const std::string& slug, 
         auto* baixo = new QWidget(g_form);
         auto* lb = new QHBoxLayout(baixo);
         lb->setContentsMargins(0, 6, 0, 0);
-        auto* lbl_err = rotulo(baixo, QString(), std::max(11, sh / 75), false, "#ef4444", true);
+        auto* lbl_err = rotulo(baixo, QString(), std::max(11, sh / 75), false, cor::mini_erro, true);
         lbl_err->setObjectName(QStringLiteral("seq_msg"));
         lb->addWidget(lbl_err, 1);
-        auto* criar = botao(baixo, tq("comum.criar"), fs, true, "#1B365D", "#142748", 90, bh, bh / 4);
+        auto* criar = botao(baixo, tq("comum.criar"), fs, true, cor::marca, cor::marca_escura, 90, bh, bh / 4);
         criar->setObjectName(QStringLiteral("seq_criar"));
         auto* cancelar = botao(baixo, tq("comum.cancelar"), fs, false, "gray30", "gray22", 90, bh, bh / 4);
         lb->addWidget(criar);
@@ -519,8 +524,8 @@ void TelaMini::_build_ed_resultados(QWidget* parent, const std::string& slug, co
     lc->setContentsMargins(0, 0, 0, 0);
     lc->addWidget(rotulo(cab, tq("mini.arquivos_csv_titulo"), fs, true, "gray75"));
     lc->addStretch(1);
-    auto* tudo = botao(cab, tq("mini.baixar_tudo_zip"), std::max(11, sh / 78), false, "#1B365D", "#142748", 150,
-                       std::max(28, sh / 38), 6);
+    auto* tudo = botao(cab, tq("mini.baixar_tudo_zip"), std::max(11, sh / 78), false, cor::marca, cor::marca_escura,
+                       150, std::max(28, sh / 38), 6);
     tudo->setObjectName(QStringLiteral("baixar_tudo"));
     connect(tudo, &QPushButton::clicked, this, [this, slug, chave] { _baixar_zip(slug, chave); });
     lc->addWidget(tudo);
@@ -620,11 +625,11 @@ void TelaMini::_build_ed_seguranca(QWidget* parent, const std::string& slug, con
     QLineEdit* e_atual = campo("senha.atual", "seg_atual");
     QLineEdit* e_nova = campo("senha.placeholder_nova", "seg_nova");
     QLineEdit* e_conf = campo("senha.confirmar", "seg_conf");
-    auto* msg = rotulo(scroll, QString(), std::max(11, sh / 75), false, "#ef4444", true);
+    auto* msg = rotulo(scroll, QString(), std::max(11, sh / 75), false, cor::mini_erro, true);
     msg->setObjectName(QStringLiteral("seg_msg"));
     l->addSpacing(6);
     l->addWidget(msg);
-    auto* salvar = botao(scroll, tq("login.recup_salvar"), fs, true, "#1B365D", "#142748", 0, bh, bh / 4);
+    auto* salvar = botao(scroll, tq("login.recup_salvar"), fs, true, cor::marca, cor::marca_escura, 0, bh, bh / 4);
     salvar->setObjectName(QStringLiteral("seg_salvar"));
     l->addSpacing(8);
     l->addWidget(salvar, 0, Qt::AlignLeft);
@@ -637,7 +642,7 @@ void TelaMini::_build_ed_seguranca(QWidget* parent, const std::string& slug, con
         const std::string conf = veltramond::mini::aparar(e_conf->text().toStdString());
         if (const auto erro = veltramond::mini::checar_troca_senha(nova, conf)) {
             msg->setText(tq(*erro));
-            cor_rotulo(msg, "#ef4444");
+            cor_rotulo(msg, cor::mini_erro);
             return;
         }
         _ocupado(
@@ -647,13 +652,13 @@ void TelaMini::_build_ed_seguranca(QWidget* parent, const std::string& slug, con
                 if (!g_msg) return;
                 if (erro) {
                     g_msg->setText(qs(*erro));
-                    cor_rotulo(g_msg, "#ef4444");
+                    cor_rotulo(g_msg, cor::mini_erro);
                     return;
                 }
                 // The editor closes in a moment: nothing is left to save.
                 if (g_salvar) g_salvar->setEnabled(false);
                 g_msg->setText(tq("mini.senha_alterada_recarregando"));
-                cor_rotulo(g_msg, "#81C784");
+                cor_rotulo(g_msg, cor::ok_suave);
                 QPointer<TelaMini> eu(this);
                 comum::utils::after(app, 1800, [eu] {
                     if (eu) eu->_fechar_edicao();

@@ -16,6 +16,8 @@
 #include "telas/mini/tela_mini.h"
 #include "telas/comum/app_telas.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+
 namespace veltramond::telas::mini {
 
 using base::i18n::t;
@@ -135,7 +137,7 @@ void TelaMini::_card_pesquisa(QWidget* parent, const Json& p, int sh, int fs)
     auto* estado = rotulo(cartao,
                           ativa ? QStringLiteral("\u25CF ") + tq("mini.status_pesquisa_ativa")
                                 : QStringLiteral("\u25CB ") + tq("mini.status_pesquisa_inativa"),
-                          std::max(11, sh / 75), false, ativa ? "#22c55e" : "gray50");
+                          std::max(11, sh / 75), false, ativa ? cor::mini_ok : "gray50");
     l1->addWidget(estado);
 
     if (!autores.empty()) {
@@ -146,7 +148,7 @@ void TelaMini::_card_pesquisa(QWidget* parent, const Json& p, int sh, int fs)
 
     const QString texto_link = host + QStringLiteral("/p/") + qs(slug);
     QHBoxLayout* l3 = linha(2);
-    auto* lbl_link = rotulo(cartao, texto_link, std::max(11, sh / 78), false, "#89b4fa");
+    auto* lbl_link = rotulo(cartao, texto_link, std::max(11, sh / 78), false, cor::mini_link);
     lbl_link->setCursor(Qt::PointingHandCursor);
     lbl_link->installEventFilter(new Clique(lbl_link, [url_completa] { abrir_url_fn(url_completa); }));
     l3->addWidget(lbl_link);
@@ -203,10 +205,10 @@ void TelaMini::_card_pesquisa(QWidget* parent, const Json& p, int sh, int fs)
                          bh2, bh2 / 4);
     editar->setObjectName(QStringLiteral("editar"));
     auto* ativar = botao(cartao, ativa ? tq("comum.desativar") : tq("comum.ativar"), fb, false,
-                         ativa ? "gray30" : "#1B6B4A", "gray22", std::max(80, sh / 13), bh2, bh2 / 4);
+                         ativa ? "gray30" : cor::mini_ativar, "gray22", std::max(80, sh / 13), bh2, bh2 / 4);
     ativar->setObjectName(QStringLiteral("ativar"));
-    auto* excluir = botao(cartao, QStringLiteral("\U0001F5D1 ") + tq("comum.excluir"), fb, false, "#4A1515", "#3A0000",
-                          std::max(88, sh / 12), bh2, bh2 / 4);
+    auto* excluir = botao(cartao, QStringLiteral("\U0001F5D1 ") + tq("comum.excluir"), fb, false, cor::mini_remover,
+                          cor::mini_remover_escuro, std::max(88, sh / 12), bh2, bh2 / 4);
     excluir->setObjectName(QStringLiteral("excluir"));
     QPointer<TelaMini> eu(this);
     const auto acao_editar = cmd_com_senha([eu, p] {
@@ -277,7 +279,7 @@ void TelaMini::_com_senha(QFrame* card, const Json& p, std::function<void()> cal
     e_senha->setObjectName(QStringLiteral("e_senha"));
     lay->addWidget(e_senha);
     lay->addSpacing(4);
-    auto* lbl_err = rotulo(card, QString(), std::max(11, sh / 75), false, "#ef4444", true);
+    auto* lbl_err = rotulo(card, QString(), std::max(11, sh / 75), false, cor::mini_erro, true);
     lbl_err->setObjectName(QStringLiteral("lbl_err"));
     lay->addWidget(lbl_err);
     lay->addSpacing(6);
@@ -285,7 +287,7 @@ void TelaMini::_com_senha(QFrame* card, const Json& p, std::function<void()> cal
     auto* lr = new QHBoxLayout(rod);
     lr->setContentsMargins(0, 0, 0, 0);
     lr->addStretch(1);
-    auto* confirmar = botao(rod, tq("comum.confirmar"), fs, true, "#1B365D", "#142748", 90, bh, bh / 4);
+    auto* confirmar = botao(rod, tq("comum.confirmar"), fs, true, cor::marca, cor::marca_escura, 90, bh, bh / 4);
     confirmar->setObjectName(QStringLiteral("confirmar"));
     auto* cancelar = botao(rod, tq("comum.cancelar"), fs, false, "gray30", "gray22", 90, bh, bh / 4);
     lr->addWidget(confirmar);
@@ -331,7 +333,8 @@ void TelaMini::_com_senha(QFrame* card, const Json& p, std::function<void()> cal
 void TelaMini::_excluir_pesquisa(const Json& p)
 {
     const std::string nome = p.contains("nome_pesquisa") ? veltramond::mini::campo_texto(p, "nome_pesquisa") : t("mini.esta_pesquisa");
-    if (!comum::utils::dialogo_sim_nao(app, tq("mini.excluir_pesquisa_confirm", {{"nome", nome}}), QStringLiteral("#7C2D2F")))
+    if (!comum::utils::dialogo_sim_nao(app, tq("mini.excluir_pesquisa_confirm", {{"nome", nome}}),
+                                       QLatin1String(cor::vinho)))
         return;
     const std::string pid = veltramond::mini::campo_texto(p, "id");
     const std::string slug = veltramond::mini::campo_texto(p, "slug");

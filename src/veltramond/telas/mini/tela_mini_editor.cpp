@@ -14,6 +14,9 @@
 #include "telas/comum/widgets_scroll.h"
 #include "telas/comum/app_telas.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+using veltramond::telas::comum::estilo::folha;
+
 namespace veltramond::telas::mini {
 
 using base::i18n::t;
@@ -25,11 +28,12 @@ namespace {
 
 QString estilo_abas_editor(int fs, int raio)
 {
-    return QStringLiteral("QTabWidget::pane{background:%1;border:none;}QTabBar{background:%1;}"
-                          "QTabBar::tab{background:%2;color:white;padding:5px 12px;margin:4px 6px;"
-                          "border-radius:%3px;font-size:%4px;font-weight:bold;}"
-                          "QTabBar::tab:selected{background:#1B365D;}QTabBar::tab:selected:hover{background:#2a4d7a;}"
-                          "QTabBar::tab:!selected:hover{background:%5;}")
+    return folha(
+               "QTabWidget::pane{background:%1;border:none;}QTabBar{background:%1;}"
+               "QTabBar::tab{background:%2;color:white;padding:5px 12px;margin:4px 6px;"
+               "border-radius:%3px;font-size:%4px;font-weight:bold;}"
+               "QTabBar::tab:selected{background:@marca;}QTabBar::tab:selected:hover{background:@marca_clara;}"
+               "QTabBar::tab:!selected:hover{background:%5;}")
         .arg(css("gray14"), css("gray22"))
         .arg(raio)
         .arg(fs)
@@ -171,7 +175,7 @@ void TelaMini::_build_ed_identificacao(QWidget* parent, const Json& p, const std
     };
     lbl("mini.link_participantes_label");
     QLineEdit* e_link_part = nullptr;
-    QPushButton* copiar_part = linha_link(e_link_part, "#5a8a6a");
+    QPushButton* copiar_part = linha_link(e_link_part, cor::mini_copiar);
     e_link_part->setObjectName(QStringLiteral("id_link"));
     auto link_de = [e_slug] {
         const std::string s = veltramond::mini::aparar(e_slug->text().toStdString());
@@ -196,11 +200,12 @@ void TelaMini::_build_ed_identificacao(QWidget* parent, const Json& p, const std
     QTextEdit* txt_desc = caixa_texto(scroll, std::max(12, sh / 70), 120);
     txt_desc->setObjectName(QStringLiteral("id_desc"));
     l->addWidget(txt_desc);
-    auto* lbl_err = rotulo(scroll, QString(), std::max(11, sh / 75), false, "#ef4444", true);
+    auto* lbl_err = rotulo(scroll, QString(), std::max(11, sh / 75), false, cor::mini_erro, true);
     lbl_err->setObjectName(QStringLiteral("id_msg"));
     l->addSpacing(6);
     l->addWidget(lbl_err);
-    auto* salvar = botao(scroll, tq("mini.salvar_identificacao_btn"), fs, true, "#1B365D", "#142748", 0, bh, bh / 4);
+    auto* salvar =
+        botao(scroll, tq("mini.salvar_identificacao_btn"), fs, true, cor::marca, cor::marca_escura, 0, bh, bh / 4);
     salvar->setObjectName(QStringLiteral("id_salvar"));
     l->addSpacing(8);
     l->addWidget(salvar, 0, Qt::AlignLeft);
@@ -249,7 +254,7 @@ void TelaMini::_salvar_identificacao(const std::string& nome, const std::string&
 {
     if (nome.empty()) {
         lbl_err->setText(tq("mini.erro_nome_obrigatorio"));
-        cor_rotulo(lbl_err, "#ef4444");
+        cor_rotulo(lbl_err, cor::mini_erro);
         return;
     }
     QPointer<QLabel> g_err(lbl_err);
@@ -266,12 +271,12 @@ void TelaMini::_salvar_identificacao(const std::string& nome, const std::string&
             if (!g_err) return;
             if (erro) {
                 g_err->setText(qs(*erro));
-                cor_rotulo(g_err, "#ef4444");
+                cor_rotulo(g_err, cor::mini_erro);
                 return;
             }
             if (ao_salvar) ao_salvar();
             g_err->setText(tq("mini.identificacao_salva"));
-            cor_rotulo(g_err, "#81C784");
+            cor_rotulo(g_err, cor::ok_suave);
             // Only the confirmation itself is cleared: a later message stays.
             const QString ok = g_err->text();
             comum::utils::after(app, 2500, [g_err, ok] {
@@ -283,10 +288,8 @@ void TelaMini::_salvar_identificacao(const std::string& nome, const std::string&
 
 // ---- instructions and consent ----
 
-namespace {
-
-void aba_texto(TelaMini* tela, QWidget* parent, const std::string& pid, int sh, int fs, int bh, const char* coluna,
-               const char* chave_desc, const char* chave_btn)
+void TelaMini::_aba_texto(TelaMini* tela, QWidget* parent, const std::string& pid, int sh, int fs, int bh,
+                          const char* coluna, const char* chave_desc, const char* chave_btn)
 {
     QVBoxLayout* l = corpo_rolavel(parent);
     QWidget* scroll = l->parentWidget();
@@ -300,7 +303,7 @@ void aba_texto(TelaMini* tela, QWidget* parent, const std::string& pid, int sh, 
     lbl_msg->setObjectName(QStringLiteral("msg_") + QString::fromLatin1(coluna));
     l->addSpacing(4);
     l->addWidget(lbl_msg);
-    auto* salvar = botao(scroll, tq(chave_btn), fs, true, "#1B365D", "#142748", 0, bh, bh / 4);
+    auto* salvar = botao(scroll, tq(chave_btn), fs, true, cor::marca, cor::marca_escura, 0, bh, bh / 4);
     salvar->setObjectName(QStringLiteral("salvar_") + QString::fromLatin1(coluna));
     l->addSpacing(8);
     l->addWidget(salvar, 0, Qt::AlignLeft);
@@ -325,11 +328,11 @@ void aba_texto(TelaMini* tela, QWidget* parent, const std::string& pid, int sh, 
                 if (!g_msg) return;
                 if (erro) {
                     g_msg->setText(qs(*erro));
-                    cor_rotulo(g_msg, "#ef4444");
+                    cor_rotulo(g_msg, cor::mini_erro);
                     return;
                 }
                 g_msg->setText(tq(col == "tcle" ? "mini.tcle_salvo" : "mini.instrucoes_salvas"));
-                cor_rotulo(g_msg, "#81C784");
+                cor_rotulo(g_msg, cor::ok_suave);
                 // The clearing belongs to this save: a later message is not hidden.
                 comum::utils::after(tela->app, 3000, [g_msg, geracao, minha] {
                     if (g_msg && *geracao == minha) g_msg->clear();
@@ -352,7 +355,7 @@ void aba_texto(TelaMini* tela, QWidget* parent, const std::string& pid, int sh, 
                 // Saving now would replace the stored text with the box's.
                 if (g_msg) {
                     g_msg->setText(tq("mini.texto_nao_carregado"));
-                    cor_rotulo(g_msg, "#ef4444");
+                    cor_rotulo(g_msg, cor::mini_erro);
                 }
                 return;
             }
@@ -362,16 +365,14 @@ void aba_texto(TelaMini* tela, QWidget* parent, const std::string& pid, int sh, 
         });
 }
 
-}  // namespace
-
 void TelaMini::_build_ed_instrucoes(QWidget* parent, const std::string& pid, int sh, int fs, int bh)
 {
-    aba_texto(this, parent, pid, sh, fs, bh, "instrucoes", "mini.instrucoes_desc", "mini.salvar_instrucoes_btn");
+    _aba_texto(this, parent, pid, sh, fs, bh, "instrucoes", "mini.instrucoes_desc", "mini.salvar_instrucoes_btn");
 }
 
 void TelaMini::_build_ed_tcle(QWidget* parent, const std::string& pid, int sh, int fs, int bh)
 {
-    aba_texto(this, parent, pid, sh, fs, bh, "tcle", "mini.tcle_desc", "mini.salvar_tcle_btn");
+    _aba_texto(this, parent, pid, sh, fs, bh, "tcle", "mini.tcle_desc", "mini.salvar_tcle_btn");
 }
 
 }  // namespace veltramond::telas::mini

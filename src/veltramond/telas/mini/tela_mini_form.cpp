@@ -12,6 +12,8 @@
 #include "telas/comum/widgets_scroll.h"
 #include "telas/comum/app_telas.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+
 namespace veltramond::telas::mini {
 
 using base::i18n::t;
@@ -146,10 +148,10 @@ void TelaMini::_abrir_form_nova()
     auto* rodape = new QWidget(_form_nova);
     auto* lr = new QHBoxLayout(rodape);
     lr->setContentsMargins(0, 6, 0, 0);
-    _lbl_form_err = rotulo(rodape, QString(), f_msg, false, "#ef4444", true);
+    _lbl_form_err = rotulo(rodape, QString(), f_msg, false, cor::mini_erro, true);
     _lbl_form_err->setObjectName(QStringLiteral("lbl_form_err"));
     lr->addWidget(_lbl_form_err, 1);
-    auto* criar = botao(rodape, tq("comum.criar"), fs, true, "#1B365D", "#142748", 90, bh, bh / 4);
+    auto* criar = botao(rodape, tq("comum.criar"), fs, true, cor::marca, cor::marca_escura, 90, bh, bh / 4);
     criar->setObjectName(QStringLiteral("criar"));
     auto* cancelar = botao(rodape, tq("comum.cancelar"), fs, false, "gray30", "gray22", 90, bh, bh / 4);
     lr->addWidget(criar);
@@ -182,7 +184,7 @@ void TelaMini::_fechar_form_nova()
 {
     _form_nova->hide();
     _btn_nova_pesq->setText(tq("mini.nova_pesquisa_btn"));
-    pintar_botao(_btn_nova_pesq, "#1B365D", "#142748", std::max(36, _sh / 24) / 4);
+    pintar_botao(_btn_nova_pesq, cor::marca, cor::marca_escura, std::max(36, _sh / 24) / 4);
 }
 
 void TelaMini::_submeter_nova(QLineEdit* e_nome, QLineEdit* e_slug, QLineEdit* e_autores, QLineEdit* e_senha_nova,
@@ -237,12 +239,12 @@ void TelaMini::_tratar_incompleta(const veltramond::mini::NovaPesquisa& nova, co
     }
     const std::string escolha = comum::utils::_dialogo_base(
         app, qs(r.mensagem) + QStringLiteral("\n\n") + tq("mini.incompleta_pergunta"), QStringLiteral("\u26A0"),
-        QStringLiteral("#F59E0B"),
-        std::vector<comum::utils::BotaoDialogo>{{tq("mini.concluir_criacao_btn"), "concluir", QStringLiteral("#1B365D"),
-                                          QStringLiteral("#142748")},
-                                         {tq("mini.excluir_incompleta_btn"), "excluir", QStringLiteral("#7F1D1D"),
-                                          QStringLiteral("#5B1515")},
-                                         {tq("mini.depois_btn"), "depois", QStringLiteral("gray30"), QStringLiteral("gray20")}});
+        QLatin1String(cor::mini_aviso),
+        std::vector<comum::utils::BotaoDialogo>{
+            {tq("mini.concluir_criacao_btn"), "concluir", QLatin1String(cor::marca), QLatin1String(cor::marca_escura)},
+            {tq("mini.excluir_incompleta_btn"), "excluir", QLatin1String(cor::mini_excluir),
+             QLatin1String(cor::mini_excluir_escuro)},
+            {tq("mini.depois_btn"), "depois", QStringLiteral("gray30"), QStringLiteral("gray20")}});
     if (escolha == "concluir") {
         _em_fundo([nova, r] { return veltramond::mini::concluir_criacao(nova, r); },
                   [this, nova](veltramond::mini::ResultadoCriacao r2) {

@@ -19,6 +19,8 @@
 #include "telas/comum/app_telas.h"
 #include "telas/comum/em_fundo.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+
 namespace estilo = veltramond::telas::comum::estilo;
 
 namespace veltramond::telas::perfil {
@@ -39,11 +41,18 @@ struct Ambiente {
     Perfil perfis[2];
 };
 const Ambiente AMBIENTES[2] = {
-    {"perfil.aula", "#1B365D", "#233E65", "#3B6CB7",
-     {{"perfil.aluno", "aluno", "#2E5492", "#1B365D"}, {"perfil.professor", "professor", "#142748", "#0E1E38"}}},
-    {"perfil.pesquisa", "#5C3D15", "#6B451D", "#B5894A",
-     {{"perfil.participante", "participante", "#9B7535", "#6B4E1E"},
-      {"perfil.pesquisador", "pesquisador", "#3D2710", "#261808"}}},
+    {"perfil.aula",
+     cor::marca,
+     cor::aula_fantasma,
+     cor::aula_brilho,
+     {{"perfil.aluno", "aluno", cor::perfil_aluno, cor::marca},
+      {"perfil.professor", "professor", cor::perfil_professor, cor::perfil_professor_escuro}}},
+    {"perfil.pesquisa",
+     cor::pesquisa_cabecalho,
+     cor::pesquisa_fantasma,
+     cor::ouro,
+     {{"perfil.participante", "participante", cor::perfil_participante, cor::perfil_participante_escuro},
+      {"perfil.pesquisador", "pesquisador", cor::perfil_pesquisador, cor::perfil_pesquisador_escuro}}},
 };
 
 }  // namespace
@@ -102,15 +111,15 @@ TelaPerfil::TelaPerfil(comum::AppTelas* app_, const nlohmann::ordered_json&) : Q
     v->setSpacing(0);
 
     // Header: brand grid and wordmark, centred in a navy band of fixed height.
-    QFrame* header = estilo::quadro(this, "#1B365D");
+    QFrame* header = estilo::quadro(this, cor::marca);
     header->setFixedHeight(_m.header_h);
     auto* hh = new QHBoxLayout(header);
     hh->setContentsMargins(0, 0, 0, 0);
     hh->addStretch(1);
-    hh->addWidget(estilo::grade_marca(header, _m.cell, std::max(1, _m.cell / 5), _m.gap / 2, "#F8F4EC"), 0,
+    hh->addWidget(estilo::grade_marca(header, _m.cell, std::max(1, _m.cell / 5), _m.gap / 2, cor::creme), 0,
                   Qt::AlignVCenter);
     hh->addSpacing(std::max(8, _m.cell));
-    hh->addWidget(estilo::palavra_marca(header, _m.font_marca, "#F8F4EC"), 0, Qt::AlignVCenter);
+    hh->addWidget(estilo::palavra_marca(header, _m.font_marca, cor::creme), 0, Qt::AlignVCenter);
     hh->addStretch(1);
     v->addWidget(header);
 
@@ -145,6 +154,7 @@ TelaPerfil::TelaPerfil(comum::AppTelas* app_, const nlohmann::ordered_json&) : Q
             QPushButton* btn = estilo::botao(botoes, tq(p.chave), b);
             const std::string codigo = p.codigo;
             connect(btn, &QPushButton::clicked, this, [this, codigo] { _selecionar(codigo); });
+            btn->setObjectName(QString::fromStdString("btn_" + codigo));
             _botoes[codigo] = btn;
             vb->addWidget(btn);
         }
@@ -173,9 +183,10 @@ TelaPerfil::TelaPerfil(comum::AppTelas* app_, const nlohmann::ordered_json&) : Q
     bs.altura = _m.sair_h;
     bs.fonte_px = _m.sair_font;
     bs.cor = "gray25";
-    bs.hover = "#B71C1C";
+    bs.hover = cor::perigo;
     bs.raio = _m.sair_h / 4;
     _btn_sair = estilo::botao(this, tq("perfil.encerrar"), bs);
+    _btn_sair->setObjectName(QStringLiteral("btn_sair"));
     connect(_btn_sair, &QPushButton::clicked, this, [this] { app->confirmar_fechar(); });
     rodape->addWidget(_btn_sair);
     rodape->addStretch(1);
@@ -191,26 +202,30 @@ TelaPerfil::TelaPerfil(comum::AppTelas* app_, const nlohmann::ordered_json&) : Q
     bt.largura = std::max(150, sh / 6);
     bt.altura = _m.h_tec;
     bt.fonte_px = _m.font_tec;
-    bt.cor = "#7C2D2F";
-    bt.hover = "#5A1F21";
+    bt.cor = cor::vinho;
+    bt.hover = cor::vinho_escuro;
     bt.raio = _m.h_tec / 4;
     _btn_tec = estilo::botao(_seletor ? static_cast<QWidget*>(_seletor) : this, tq("perfil.tecnico"), bt);
+    _btn_tec->setObjectName(QStringLiteral("btn_tecnico"));
     connect(_btn_tec, &QPushButton::clicked, this, [this] { _selecionar("tecnico"); });
     _lbl_upd = estilo::rotulo(_seletor ? static_cast<QWidget*>(_seletor) : this, QString(), _m.font_tec,
                               base::cores::cor("ATENCAO"), true);
+    _lbl_upd->setObjectName(QStringLiteral("lbl_upd"));
     estilo::Botao bsob = bt;
     bsob.largura = std::max(80, sh / 10);
     bsob.cor = "gray30";
     bsob.hover = "gray22";
     _btn_sobre = estilo::botao(_seletor ? static_cast<QWidget*>(_seletor) : this, tq("perfil.sobre"), bsob);
+    _btn_sobre->setObjectName(QStringLiteral("btn_sobre"));
     connect(_btn_sobre, &QPushButton::clicked, this, [this] { _abrir_sobre(); });
     estilo::Botao bd = bsob;
     bd.largura = std::max(90, sh / 11);
     if (base::cores::perfil_atual() != base::cores::PADRAO) {
         bd.cor = base::cores::cor("OK");
-        bd.hover = "#3a7de0";
+        bd.hover = cor::destaque_escuro;
     }
     _btn_dalt = estilo::botao(_seletor ? static_cast<QWidget*>(_seletor) : this, tq("perfil.daltonismo_botao"), bd);
+    _btn_dalt->setObjectName(QStringLiteral("btn_daltonismo"));
     connect(_btn_dalt, &QPushButton::clicked, this, [this] { _abrir_seletor_daltonismo(); });
     if (caixa) {
         caixa->insertWidget(0, _btn_tec);

@@ -61,12 +61,20 @@ public:
 
     comum::AppTelas* app;
 
+    // The one-time analytics consent question, over this screen; returns it, shown.
+    Q_INVOKABLE QWidget* mostrar_consent_analytics();
+
+protected:
+    void resizeEvent(QResizeEvent* ev) override;
+
+private:
+    friend struct TelaPerfilTeste;
+
     void _selecionar(const std::string& perfil);
-    Q_INVOKABLE void _mostrar_consent_analytics();
     void _abrir_sobre();
     void _abrir_seletor_daltonismo();
 
-    // Widgets and hover state (read by tests).
+    // Widgets and hover state.
     QLabel* _lbl_upd = nullptr;
     // Shows the later version's notice (also when the check answers late).
     void _mostrar_aviso_update(const std::string& versao);
@@ -85,10 +93,6 @@ public:
 
     void _poll_paineis();
 
-protected:
-    void resizeEvent(QResizeEvent* ev) override;
-
-private:
     void _posicionar_seletor();
     MedidasPerfil _m{};
 };

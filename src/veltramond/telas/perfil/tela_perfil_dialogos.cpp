@@ -28,6 +28,8 @@
 #include "telas/comum/app_telas.h"
 #include "base/versao.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+
 namespace estilo = veltramond::telas::comum::estilo;
 
 namespace veltramond::telas::perfil {
@@ -92,7 +94,7 @@ std::string linha_instituicao(const nlohmann::ordered_json& vinculo)
     return linha;
 }
 
-void TelaPerfil::_mostrar_consent_analytics()
+QWidget* TelaPerfil::mostrar_consent_analytics()
 {
     using base::i18n::tq;
     analytics::coletor::marcar_consent_mostrado();
@@ -178,6 +180,7 @@ void TelaPerfil::_mostrar_consent_analytics()
         ref->activateWindow();
         ref->setFocus(Qt::ActiveWindowFocusReason);
     });
+    return dlg;
 }
 
 namespace {
@@ -201,7 +204,8 @@ protected:
 private:
     void pintar(bool sobre)
     {
-        setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(sobre ? QStringLiteral("#9DC0E8") : QStringLiteral("#6B9FD4")));
+        setStyleSheet(QStringLiteral("color:%1;background:transparent;")
+                          .arg(sobre ? QLatin1String(cor::link_sob_ponteiro) : QLatin1String(cor::link)));
     }
     QString url_;
 };
@@ -233,19 +237,19 @@ void TelaPerfil::_abrir_sobre()
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
 
-    QFrame* banda = estilo::quadro(corpo, "#F8F4EC");
+    QFrame* banda = estilo::quadro(corpo, cor::creme);
     auto* vb = new QVBoxLayout(banda);
     vb->setContentsMargins(0, 14, 0, 0);
     vb->setSpacing(0);
     auto* linha = new QHBoxLayout();
     linha->addStretch(1);
-    linha->addWidget(estilo::grade_marca(banda, 11, 2, 1, "#1B365D"));
+    linha->addWidget(estilo::grade_marca(banda, 11, 2, 1, cor::marca));
     linha->addSpacing(12);
-    linha->addWidget(estilo::palavra_marca(banda, 22, "#1B365D", "#F8F4EC"), 0, Qt::AlignVCenter);
+    linha->addWidget(estilo::palavra_marca(banda, 22, cor::marca, cor::creme), 0, Qt::AlignVCenter);
     linha->addStretch(1);
     vb->addLayout(linha);
     vb->addSpacing(14);
-    QFrame* regua = estilo::quadro(banda, "#B5894A");
+    QFrame* regua = estilo::quadro(banda, cor::ouro);
     regua->setFixedHeight(3);
     vb->addWidget(regua);
     v->addWidget(banda);
@@ -356,7 +360,7 @@ void TelaPerfil::_abrir_seletor_daltonismo()
                                         "QRadioButton::indicator{width:14px;height:14px;border-radius:9px;"
                                         "border:2px solid %2;background:transparent;}"
                                         "QRadioButton::indicator:checked{background:%3;border-color:%3;}")
-                             .arg(estilo::css("gray90"), estilo::css("gray60"), estilo::css("#3B6CB7")));
+                             .arg(estilo::css("gray90"), estilo::css("gray60"), estilo::css(cor::aula_brilho)));
         r->setChecked(inicial == codigo);
         grupo->addButton(r);
         const std::string c = codigo;

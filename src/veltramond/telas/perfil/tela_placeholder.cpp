@@ -8,6 +8,8 @@
 #include "telas/comum/estilo.h"
 #include "telas/comum/app_telas.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+
 namespace estilo = veltramond::telas::comum::estilo;
 
 namespace veltramond::telas::perfil {
@@ -33,8 +35,8 @@ TelaPlaceholder::TelaPlaceholder(comum::AppTelas* app_, const std::string& nome,
     b.altura = std::max(40, sh / 24);
     b.fonte_px = std::max(13, sh / 65);
     b.raio = b.altura / 4;
-    b.cor = "#1B365D";
-    b.hover = "#12244A";
+    b.cor = cor::marca;
+    b.hover = cor::marca_funda;
     // The profile screen is the way back; if that is the screen that failed,
     // quitting is the only way left.
     const bool sem_volta = nome == "perfil";

@@ -18,6 +18,8 @@
 #include "telas/comum/utils_resumos.h"
 #include "telas/comum/em_fundo.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+
 namespace estilo = veltramond::telas::comum::estilo;
 #include "telas/comum/app_telas.h"
 
@@ -93,8 +95,8 @@ CardSeguranca::CardSeguranca(QWidget* tela_, comum::AppTelas* app_, QFrame* fram
     b.largura = _btn_w_cripto;
     b.altura = _m.btn_h;
     b.fonte_px = _m.font_botao;
-    b.cor = "#37474F";
-    b.hover = "#263238";
+    b.cor = cor::neutro;
+    b.hover = cor::neutro_escuro;
     b.raio = _m.btn_h / 4;
     _btn_cripto_gerar = estilo::botao(frame_btns, _txt_cripto_gerar, b);
     _btn_cripto_gerar->setObjectName(QStringLiteral("btn_cripto_gerar"));
@@ -253,7 +255,7 @@ void CardSeguranca::_zk_atualizar_status_institucional()
                 for (const auto& l : linhas) texto += (texto.empty() ? "" : "\n") + l;
                 eu->_lbl_zk_institucional->setText(QString::fromStdString(texto));
                 eu->_lbl_zk_institucional->setStyleSheet(QStringLiteral("color:%1;background:transparent;")
-                                                             .arg(estilo::css(problema ? "#E0A030" : "gray60")));
+                                                             .arg(estilo::css(problema ? cor::aviso : "gray60")));
             } catch (...) {
             }
         });

@@ -21,7 +21,6 @@
 #include "telas/seguranca/janela_chave.h"
 #include "telas/comum/utils.h"
 
-class QFont;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -48,13 +47,28 @@ public:
     // the screen's own stop of its timers also stops the watcher.
     CardSeguranca(QWidget* tela, comum::AppTelas* app, QFrame* frame_seg, comum::utils::IdAfter* job_cripto);
 
-    // ---- status and watcher ----
+    // Tests: the password checks of the gate (nullptr: the real ones).
+    static std::function<bool(const std::string&)> verificar_responsavel_fn;
+    static std::function<bool(const std::string&)> verificar_tecnico_fn;
+
+    QWidget* tela;
+    comum::AppTelas* app;
+    QFrame* frame_seg;
+
+    // The card's two status lines read again: this machine's key, and the
+    // institution's coverage (also once a key confirmation has committed).
     void _cripto_atualizar_status();
+    void _zk_atualizar_status_institucional();
+
+private:
+    // The tests' view of the card's inner state.
+    friend struct CardSegurancaTeste;
+
+    // ---- status and watcher ----
     void _cripto_vigiar_chave();
     // One fetch attempt of the key sealed for this machine (worker thread).
     static void _cripto_tentar_buscar(const std::string& grupo, const std::string& fingerprint);
     void _cripto_parar_vigia();
-    void _zk_atualizar_status_institucional();
 
     // ---- generating ----
     void _cripto_gerar_codigo();
@@ -75,13 +89,6 @@ public:
     void _abrir_fluxo_confirmacao_k1(const instituicao::cripto::RotacaoK1& rot);
     void _cripto_inserir_codigo();
 
-    // Tests: the password checks of the gate (nullptr: the real ones).
-    static std::function<bool(const std::string&)> verificar_responsavel_fn;
-    static std::function<bool(const std::string&)> verificar_tecnico_fn;
-
-    QWidget* tela;
-    comum::AppTelas* app;
-    QFrame* frame_seg;
     int _sh = 0;
     int _sw = 0;
     MedidasCard _m{};
@@ -101,13 +108,12 @@ public:
     std::string _cripto_label_resp;
     bool _cripto_aceita_tecnico = false;
 
-    // The dialog of each kind now open, if any (tests and captures).
+    // The dialog of each kind now open, if any.
     QPointer<JanelaChave> _dlg_gate;
     QPointer<JanelaChave> _dlg_codigo;
     QPointer<JanelaChave> _dlg_confirmacao;
     QPointer<JanelaChave> _dlg_janela;
 
-private:
     // Asks (on a worker thread) whether the institution has a Responsible
     // Professor: without one `seguir` runs at once, with one (or no answer)
     // only once the gate, worded by `chave_label`, lets it.

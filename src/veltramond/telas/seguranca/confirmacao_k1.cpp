@@ -20,6 +20,8 @@
 #include "telas/comum/estilo.h"
 #include "telas/comum/em_fundo.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+
 namespace estilo = veltramond::telas::comum::estilo;
 
 namespace veltramond::telas::seguranca {
@@ -74,7 +76,7 @@ void _pedir_fechar(const std::shared_ptr<Fluxo>& f)
     if (!f->top) return;
     JanelaChave* top = f->top;
     top->limpar();
-    top->texto(tq("cripto.fechar_confirma"), top->m.font_label - 1, "#E0A030", false, top->quebra(),
+    top->texto(tq("cripto.fechar_confirma"), top->m.font_label - 1, cor::aviso, false, top->quebra(),
                std::max(40, f->sh / 15), 16);
     QPushButton* cancelar = top->botao_secundario(tq("comum.cancelar"));
     cancelar->setObjectName(QStringLiteral("btn_cancelar"));
@@ -108,12 +110,12 @@ void _fase_1(const std::shared_ptr<Fluxo>& f)
     const auto& d = top->m;
     top->cabecalho(tq("cripto.codigo_titulo"));
     top->paragrafo(tq("cripto.codigo_aviso"), "gray60", 6);
-    if (f->rot.ja_havia_blob == true) top->paragrafo(tq("cripto.codigo_substitui_aviso"), "#E0A030", 10, true);
+    if (f->rot.ja_havia_blob == true) top->paragrafo(tq("cripto.codigo_substitui_aviso"), cor::aviso, 10, true);
     const QString rc = QString::fromStdString(f->rot.rc);
-    QLabel* codigo = top->texto(rc, fonte_do_codigo(d, rc), "#5b9cf6", true, 0, 0, 12);
+    QLabel* codigo = top->texto(rc, fonte_do_codigo(d, rc), cor::destaque, true, 0, 0, 12);
     codigo->setObjectName(QStringLiteral("lbl_codigo"));
     codigo->setTextInteractionFlags(Qt::NoTextInteraction);
-    QLabel* lbl_copiado = top->texto(QString(), d.font_label - 2, "#43A047", false, 0, 0, 0);
+    QLabel* lbl_copiado = top->texto(QString(), d.font_label - 2, cor::ok_forte, false, 0, 0, 0);
     top->espaco(8);
     auto* caixa = JanelaChave::caixa(top->content, tq("cripto.confirmo_guardei"), d.font_label - 1);
     caixa->setObjectName(QStringLiteral("cb_guardei"));
@@ -122,7 +124,7 @@ void _fase_1(const std::shared_ptr<Fluxo>& f)
     const QFontMetrics fm(estilo::fonte(d.font_botao, true));
     const QString t_copiar = tq("cripto.copiar");
     const QString t_guardei = tq("cripto.guardei");
-    QPushButton* copiar = top->botao(t_copiar, d.font_botao, false, "#37474F", "#263238",
+    QPushButton* copiar = top->botao(t_copiar, d.font_botao, false, cor::neutro, cor::neutro_escuro,
                                      fm.horizontalAdvance(t_copiar) + 40, d.btn_h);
     copiar->setObjectName(QStringLiteral("btn_copiar"));
     QPushButton* guardei = top->botao_primario(t_guardei, fm.horizontalAdvance(t_guardei) + 40);
@@ -185,7 +187,7 @@ void _fase_2(const std::shared_ptr<Fluxo>& f)
     b.fonte_px = d.font_botao - 1;
     b.cor = "transparent";
     b.hover = "gray20";
-    b.cor_texto = "#5b9cf6";
+    b.cor_texto = cor::destaque;
     auto* ver_de_novo = estilo::botao(top->content, tq("cripto.ver_codigo_de_novo"), b);
     ver_de_novo->setObjectName(QStringLiteral("btn_ver_de_novo"));
     ver_de_novo->hide();
@@ -244,13 +246,13 @@ void _tela_saida(const std::shared_ptr<Fluxo>& f, const char* chave, const std::
 void _tela_ok(const std::shared_ptr<Fluxo>& f)
 {
     f->top->ao_pedido_fechar = [f] { _fechar_de_verdade(f); };
-    _tela_saida(f, "cripto.ativado_ok", "#43A047", {{"comum.ok", true, [f] { _fechar_de_verdade(f); }, "btn_ok"}});
+    _tela_saida(f, "cripto.ativado_ok", cor::ok_forte, {{"comum.ok", true, [f] { _fechar_de_verdade(f); }, "btn_ok"}});
 }
 
 void _tela_erro_local(const std::shared_ptr<Fluxo>& f)
 {
     f->top->ao_pedido_fechar = [f] { _fechar_de_verdade(f); };
-    _tela_saida(f, "cripto.ativado_erro_local", "#E53935",
+    _tela_saida(f, "cripto.ativado_erro_local", cor::erro,
                 {{"comum.fechar", true, [f] { _fechar_de_verdade(f); }, "btn_fechar"}});
 }
 
@@ -258,7 +260,7 @@ void _tela_erro_rede(const std::shared_ptr<Fluxo>& f)
 {
     if (!f->top) return;
     _passo_com_volta(f, _tela_erro_rede, "_tela_erro_rede");
-    _tela_saida(f, "cripto.ativado_erro_rede", "#E0A030",
+    _tela_saida(f, "cripto.ativado_erro_rede", cor::aviso,
                 {{"comum.cancelar", false, [f] { _pedir_fechar(f); }, "btn_cancelar"},
                  {"cripto.tentar_de_novo", true, [f] { _comitar(f); }, "btn_tentar"}});
     // Rebuilt while a retried commit still runs: its answer comes first.

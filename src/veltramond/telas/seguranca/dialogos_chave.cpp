@@ -19,6 +19,8 @@
 #include "telas/comum/em_fundo.h"
 #include "telas/comum/app_telas.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+
 namespace estilo = veltramond::telas::comum::estilo;
 
 namespace veltramond::telas::seguranca {
@@ -73,8 +75,9 @@ void CardSeguranca::_cripto_prompt_responsavel(std::function<void()> ao_autoriza
         const auto vez = tentativas_senha().comecar();
         if (!vez.tomada) {
             if (vez.espera_ms > 0)
-                pintar(lbl_msg, tq("cripto.tentativas_espera", {{"s", std::to_string(segundos_de_espera(vez.espera_ms))}}),
-                       "#E0A030");
+                pintar(lbl_msg,
+                       tq("cripto.tentativas_espera", {{"s", std::to_string(segundos_de_espera(vez.espera_ms))}}),
+                       cor::aviso);
             return;
         }
         pintar(lbl_msg, tq("cripto.aguarde"), "gray70");
@@ -107,7 +110,7 @@ void CardSeguranca::_cripto_prompt_responsavel(std::function<void()> ao_autoriza
                     return;
                 }
                 pintar(lbl_msg, tq(eu->_cripto_aceita_tecnico ? "cripto.janela_senha_erro" : "cripto.gerar_resp_erro"),
-                       "#E53935");
+                       cor::erro);
                 entry->clear();
                 entry->setFocus();
             });
@@ -150,8 +153,9 @@ void CardSeguranca::_cripto_inserir_codigo()
         const auto vez = tentativas_codigo().comecar();
         if (!vez.tomada) {
             if (vez.espera_ms > 0)
-                pintar(lbl_msg, tq("cripto.tentativas_espera", {{"s", std::to_string(segundos_de_espera(vez.espera_ms))}}),
-                       "#E0A030");
+                pintar(lbl_msg,
+                       tq("cripto.tentativas_espera", {{"s", std::to_string(segundos_de_espera(vez.espera_ms))}}),
+                       cor::aviso);
             return;
         }
         const std::string grupo = eu->_grupo_cripto;
@@ -222,7 +226,7 @@ void CardSeguranca::_cripto_janela_confirmar(const std::string& ate, std::option
     const QString t_atualizar = tq("cripto.janela_atualizar");
     const QString t_enviar = tq("cripto.janela_enviar");
     const QFontMetrics fm(estilo::fonte(d.font_botao, true));
-    QPushButton* atualizar = top->botao(t_atualizar, d.font_botao, false, "#37474F", "#263238",
+    QPushButton* atualizar = top->botao(t_atualizar, d.font_botao, false, cor::neutro, cor::neutro_escuro,
                                         std::max(d.btn_w, fm.horizontalAdvance(t_atualizar) + 30), d.btn_h);
     atualizar->setObjectName(QStringLiteral("btn_atualizar"));
     QPushButton* enviar = top->botao_primario(t_enviar, std::max(d.btn_w, fm.horizontalAdvance(t_enviar) + 30));
@@ -288,7 +292,7 @@ void CardSeguranca::_cripto_janela_confirmar(const std::string& ate, std::option
         for (const auto& [cb, pub] : *caixas)
             if (cb && cb->isChecked()) pubs.push_back(pub);
         if (pubs.empty()) {
-            pintar(lbl_msg, tq("cripto.janela_marque"), "#E0A030");
+            pintar(lbl_msg, tq("cripto.janela_marque"), cor::aviso);
             return;
         }
         *ocupado = true;
@@ -297,8 +301,10 @@ void CardSeguranca::_cripto_janela_confirmar(const std::string& ate, std::option
             const int n = cr::atender_matriculas(grupo, true, &pubs);
             comum::entregar(ptop, [lbl_msg, ocupado, recarregar, n] {
                 *ocupado = false;
-                pintar(lbl_msg, tq(n == 1 ? "cripto.janela_atendidas_singular" : "cripto.janela_atendidas_plural", {{"n", std::to_string(n)}}),
-                       n > 0 ? base::cores::cor("OK") : std::string("#E0A030"));
+                pintar(lbl_msg,
+                       tq(n == 1 ? "cripto.janela_atendidas_singular" : "cripto.janela_atendidas_plural",
+                          {{"n", std::to_string(n)}}),
+                       n > 0 ? base::cores::cor("OK") : std::string(cor::aviso));
                 recarregar();
             });
         });

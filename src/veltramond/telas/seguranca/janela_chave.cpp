@@ -19,6 +19,8 @@
 #include "telas/comum/utils.h"
 #include "telas/comum/app_telas.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+
 namespace estilo = veltramond::telas::comum::estilo;
 
 namespace veltramond::telas::seguranca {
@@ -202,7 +204,7 @@ QCheckBox* JanelaChave::caixa(QWidget* pai, const QString& t, int px)
                                      "QCheckBox::indicator:checked{background:%5;border-color:%5;}")
                           .arg(estilo::css("gray85"))
                           .arg(lado)
-                          .arg(estilo::css("gray60"), estilo::css("gray20"), estilo::css("#2B5EA7")));
+                          .arg(estilo::css("gray60"), estilo::css("gray20"), estilo::css(cor::seguir)));
     return cb;
 }
 
@@ -235,7 +237,7 @@ QLineEdit* JanelaChave::campo(bool senha)
 
 QPushButton* JanelaChave::botao_primario(const QString& t, int largura)
 {
-    return botao(t, m.font_botao, true, "#2B5EA7", "#1E4580", largura > 0 ? largura : m.btn_w, m.btn_h);
+    return botao(t, m.font_botao, true, cor::seguir, cor::seguir_escuro, largura > 0 ? largura : m.btn_w, m.btn_h);
 }
 
 QPushButton* JanelaChave::botao_secundario(const QString& t, int largura)

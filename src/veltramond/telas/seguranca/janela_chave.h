@@ -12,6 +12,8 @@
 
 #include <QWidget>
 
+#include "telas/comum/estilo.h"
+
 class QCheckBox;
 class QFont;
 class QHBoxLayout;
@@ -81,7 +83,7 @@ public:
     // answer comes, named "lbl_msg"; red unless told).
     QLabel* cabecalho(const QString& titulo);
     QLabel* paragrafo(const QString& t, const std::string& cor, int abaixo, bool negrito = false);
-    QLabel* linha_mensagem(int abaixo, const std::string& cor = "#E53935");
+    QLabel* linha_mensagem(int abaixo, const std::string& cor = comum::estilo::cor::erro);
     // The field the step asks for, named "entry": a password, or a key code
     // (wide enough for a whole code).
     QLineEdit* campo(bool senha);

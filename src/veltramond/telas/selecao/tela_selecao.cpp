@@ -38,6 +38,9 @@
 #include "telas/comum/toque_unico.h"
 #include "telas/comum/app_telas.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+using veltramond::telas::comum::estilo::folha;
+
 namespace veltramond::telas::selecao {
 
 namespace {
@@ -163,7 +166,7 @@ std::vector<JsonSel> ordenar(const JsonSel& lista, const std::map<std::string, s
 LinhaHistorico linha_historico(const JsonSel* h) {
     if (h && h->is_string() && h->get<std::string>() == "desativado") return {base::i18n::t("selecao.historico_desativado"), "gray40"};
     if (!h || !h->is_array()) return {base::i18n::t("selecao.historico_offline"), "gray40"};
-    if (h->empty()) return {base::i18n::t("selecao.primeira_sessao"), "#B5894A"};
+    if (h->empty()) return {base::i18n::t("selecao.primeira_sessao"), cor::ouro};
     return {base::i18n::t("selecao.ultima_sessao", {{"data", _formatar_data(texto_de((*h)[0], "iniciado_em", ""))}}), "gray55"};
 }
 
@@ -353,7 +356,7 @@ TelaSelecao::TelaSelecao(comum::AppTelas* app_, const nlohmann::ordered_json& /*
     hr->addWidget(btn_voltar);
     hr->addSpacing(m.pad_botao_x);
     if (_analisador_liberado()) {
-        btn_analisador = botao(base::i18n::tq("selecao.analisador_btn"), false, "#1B365D", "#0f2840", "white");
+        btn_analisador = botao(base::i18n::tq("selecao.analisador_btn"), false, cor::marca, cor::marca_noite, "white");
         connect(btn_analisador, &QPushButton::clicked, this, [this] { _abrir_analisador(); });
         hr->addSpacing(m.pad_botao_x);
         hr->addWidget(btn_analisador);
@@ -404,7 +407,8 @@ void TelaSelecao::_poll_hover() {
             if (achou) {
                 if (era) {
                     _hover_active[card] = false;
-                    pintar_card(card, selecionado ? "#1A3A5C" : "gray20", selecionado ? "#2B5EA7" : hc.repouso);
+                    pintar_card(card, selecionado ? cor::selecionado : "gray20",
+                                selecionado ? cor::seguir : hc.repouso);
                 }
                 continue;
             }
@@ -419,7 +423,8 @@ void TelaSelecao::_poll_hover() {
             if (dentro) achou = true;
             if (dentro != era) {
                 _hover_active[card] = dentro;
-                if (selecionado) pintar_card(card, "#1A3A5C", dentro ? "#3D7DD4" : "#2B5EA7");
+                if (selecionado)
+                    pintar_card(card, cor::selecionado, dentro ? cor::selecionado_borda : cor::seguir);
                 else pintar_card(card, "gray20", dentro ? hc.hover : hc.repouso);
             }
         } catch (...) {
@@ -467,7 +472,7 @@ void TelaSelecao::_criar_item(QWidget* parent, const JsonSel& exp, const std::ve
         f.setBold(true);
         lbl_dl->setFont(f);
     }
-    lbl_dl->setStyleSheet(estilo_lbl_dl(QStringLiteral("#5b9cf6")));
+    lbl_dl->setStyleSheet(estilo_lbl_dl(QLatin1String(cor::destaque)));
     lbl_dl->setCursor(Qt::PointingHandCursor);
     lbl_dl->hide();
     ht->addSpacing(8);
@@ -528,7 +533,8 @@ void TelaSelecao::_criar_item(QWidget* parent, const JsonSel& exp, const std::ve
             he->setContentsMargins(14, 0, 14, 8);
             he->setSpacing(0);
             frame_extra->hide();
-            auto* lbl_mais = rotulo(frame_ind, base::i18n::tq("selecao.ver_mais_ocorrencias", {{"n", n}}), font_ajuda, "#78909C", false);
+            auto* lbl_mais = rotulo(frame_ind, base::i18n::tq("selecao.ver_mais_ocorrencias", {{"n", n}}), font_ajuda,
+                                    cor::dica, false);
             lbl_mais->setObjectName(QStringLiteral("_lbl_mais"));
             lbl_mais->setCursor(Qt::PointingHandCursor);
             hi->addSpacing(4);
@@ -816,11 +822,13 @@ void TelaSelecao::_baixar_csv(const JsonSel& exp, QLabel* lbl, const std::string
     v->addSpacing(14);
     v->addWidget(titulo, 0, Qt::AlignHCenter);
     v->addSpacing(10);
-    auto* btn_local = botao_dlg(frame, base::i18n::tq("selecao.destino_local"), m, false, "#1B5E20", "#0A3D0A");
+    auto* btn_local =
+        botao_dlg(frame, base::i18n::tq("selecao.destino_local"), m, false, cor::sucesso_escuro, cor::sucesso_funda);
     btn_local->setObjectName(QStringLiteral("btn_destino_local"));
     v->addWidget(btn_local, 0, Qt::AlignHCenter);
     v->addSpacing(8);
-    auto* btn_email = botao_dlg(frame, base::i18n::tq("selecao.destino_email"), m, false, "#0D47A1", "#062C8A");
+    auto* btn_email =
+        botao_dlg(frame, base::i18n::tq("selecao.destino_email"), m, false, cor::acao_escura, cor::acao_funda);
     btn_email->setObjectName(QStringLiteral("btn_destino_email"));
     v->addWidget(btn_email, 0, Qt::AlignHCenter);
     v->addSpacing(14);
@@ -853,8 +861,9 @@ void TelaSelecao::_baixar_csv(const JsonSel& exp, QLabel* lbl, const std::string
         entry->setFont(fe);
         entry->setPlaceholderText(QStringLiteral("nome@exemplo.com"));
         entry->setText(qs(lembrado));
-        entry->setStyleSheet(QStringLiteral("QLineEdit{background:#343638;color:#DCE4EE;border:2px solid #565B5E;"
-                                            "border-radius:6px;padding:0 6px;}"));
+        entry->setStyleSheet(
+            folha("QLineEdit{background:@campo;color:@campo_texto;border:2px solid @campo_borda;"
+                  "border-radius:6px;padding:0 6px;}"));
         v->addWidget(entry, 0, Qt::AlignHCenter);
         QLabel* dica = nullptr;
         if (!lembrado.empty()) {
@@ -872,7 +881,7 @@ void TelaSelecao::_baixar_csv(const JsonSel& exp, QLabel* lbl, const std::string
         lbl_err->setMinimumHeight(lbl_err->fontMetrics().height());
         v->addSpacing(2);
         v->addWidget(lbl_err, 0, Qt::AlignHCenter);
-        auto* btn_enviar = botao_dlg(frame, base::i18n::tq("selecao.btn_enviar"), m, true, "#1565C0", "#0D47A1");
+        auto* btn_enviar = botao_dlg(frame, base::i18n::tq("selecao.btn_enviar"), m, true, cor::acao, cor::acao_escura);
         btn_enviar->setObjectName(QStringLiteral("btn_enviar"));
         v->addSpacing(8);
         v->addWidget(btn_enviar, 0, Qt::AlignHCenter);
@@ -920,12 +929,12 @@ void TelaSelecao::_selecionar(const JsonSel& exp, QFrame* card) {
         pintar_card(c, "gray20", "gray22");
         _hover_active[c.data()] = false;
     }
-    pintar_card(card, "#1A3A5C", "#2B5EA7");
+    pintar_card(card, cor::selecionado, cor::seguir);
     const int raio = btn_iniciar->height() / 4;
     btn_iniciar->setEnabled(true);
     btn_iniciar->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%3px;}"
                                               "QPushButton:hover{background:%2;}")
-                                   .arg(QStringLiteral("#2E7D32"), QStringLiteral("#1B5E20"))
+                                   .arg(QLatin1String(cor::sucesso), QLatin1String(cor::sucesso_escuro))
                                    .arg(raio));
 }
 
@@ -936,6 +945,10 @@ void TelaSelecao::_iniciar() {
 }
 
 void TelaSelecao::_voltar() { app->navegar("identificacao"); }
+
+const std::vector<TelaSelecao::Item>& TelaSelecao::itens() const { return _botoes_itens; }
+
+const std::optional<JsonSel>& TelaSelecao::escolhido() const { return _experimento_selecionado; }
 
 bool TelaSelecao::_analisador_liberado() { return selecao::analisador_liberado_em(base::config_store::caminho_config().string()); }
 

@@ -88,6 +88,38 @@ public:
     TelaSelecao(comum::AppTelas* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
     ~TelaSelecao() override;
 
+    // The listing of stored files used by the storage check and the download (tests swap it).
+    static std::function<std::vector<nlohmann::json>(const std::string&, const std::string&, const std::string&)>
+        listar_csvs_fn;
+    // The analysis-program launcher (installed by the launcher's module).
+    static std::function<void(comum::AppTelas*)> abrir_analisador_fn;
+
+    comum::AppTelas* app;
+    // The experiments listed, each with its card, in list order.
+    using Item = std::pair<JsonSel, QPointer<QFrame>>;
+    const std::vector<Item>& itens() const;
+    // The experiment chosen, none before a card is clicked.
+    const std::optional<JsonSel>& escolhido() const;
+    QPushButton* btn_iniciar = nullptr;
+    QPushButton* btn_voltar = nullptr;
+    QPushButton* btn_analisador = nullptr;
+    QLabel* lbl_ola = nullptr;
+    QLabel* lbl_historico = nullptr;
+    QLabel* lbl_vazio = nullptr;
+    // The destination dialog of a download while it is open.
+    QPointer<QDialog> dialogo_download;
+    // Seam for tests: the pointer position in screen coordinates.
+    std::function<QPoint()> posicao_ponteiro;
+
+    // Colours of one card (background, border) as they stand.
+    static void pintar_card(QFrame* card, const char* fundo, const char* borda);
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* ev) override;
+
+private:
+    friend struct TelaSelecaoTeste;
+
     void _criar_item(QWidget* parent, const JsonSel& exp, const std::vector<JsonSel>& sessoes_exp, const std::string& inst,
                      int font_label, int font_ajuda, int font_sub);
     void _checar_csv_disponivel(QLabel* lbl, const std::string& inst, const std::string& sujeito, const std::string& slug);
@@ -105,15 +137,8 @@ public:
     void _poll_hover();
     void _on_scroll();
 
-    // The listing of stored files used by the storage check and the download (tests swap it).
-    static std::function<std::vector<nlohmann::json>(const std::string&, const std::string&, const std::string&)>
-        listar_csvs_fn;
-    // The analysis-program launcher (installed by the launcher's module).
-    static std::function<void(comum::AppTelas*)> abrir_analisador_fn;
-
-    comum::AppTelas* app;
     std::optional<JsonSel> _experimento_selecionado;
-    std::vector<std::pair<JsonSel, QPointer<QFrame>>> _botoes_itens;
+    std::vector<Item> _botoes_itens;
     struct HoverCard {
         QPointer<QFrame> card;
         const char* repouso;
@@ -124,23 +149,7 @@ public:
     std::map<QFrame*, std::pair<int, int>> _card_geo;
     QPointer<QFrame> _card_selecionado;
     bool _hist_desativado = false;
-    QPushButton* btn_iniciar = nullptr;
-    QPushButton* btn_voltar = nullptr;
-    QPushButton* btn_analisador = nullptr;
-    QLabel* lbl_ola = nullptr;
-    QLabel* lbl_historico = nullptr;
-    QLabel* lbl_vazio = nullptr;
-    // The destination dialog of a download while it is open.
-    QPointer<QDialog> dialogo_download;
     std::optional<int> _last_x, _last_y;
-    // Seam for tests: the pointer position in screen coordinates.
-    std::function<QPoint()> posicao_ponteiro;
-
-    // Colours of one card (background, border) as they stand.
-    static void pintar_card(QFrame* card, const char* fundo, const char* borda);
-
-protected:
-    bool eventFilter(QObject* obj, QEvent* ev) override;
 };
 
 }  // namespace veltramond::telas::selecao

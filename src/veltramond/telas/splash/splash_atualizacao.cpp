@@ -24,6 +24,8 @@
 #include "telas/splash/tela_splash.h"
 #include "telas/comum/app_telas.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+
 namespace estilo = veltramond::telas::comum::estilo;
 
 namespace veltramond::telas::splash {
@@ -35,8 +37,6 @@ std::function<void()> TelaSplash::encerrar_fn;
 
 namespace {
 
-constexpr const char* CREAM_AVISO = "#F8F4EC";
-constexpr const char* SLATE_AVISO = "#6B7280";
 constexpr int WATCHDOG_MS = 20000;
 constexpr int PRAZO_MS = 600000;
 
@@ -135,15 +135,16 @@ void TelaSplash::_iniciar_auto_update(const nlohmann::ordered_json& info)
 
     _frame_acao->hide();
     _frame_arranque->hide();
-    _frame_auto = estilo::quadro(this, CREAM_AVISO);
+    _frame_auto = estilo::quadro(this, cor::creme);
     auto* v = new QVBoxLayout(_frame_auto);
     v->setContentsMargins(0, 8, 0, 20);
     v->setSpacing(0);
     _barra_auto = _criar_barra(_frame_auto, 280, 10);
     v->addWidget(_barra_auto, 0, Qt::AlignHCenter);
     v->addSpacing(6);
-    _lbl_auto = estilo::rotulo(_frame_auto, QStringLiteral("0%"), 11, SLATE_AVISO);
-    _lbl_auto->setStyleSheet(QStringLiteral("color:%1;background:%2;").arg(estilo::css(SLATE_AVISO), estilo::css(CREAM_AVISO)));
+    _lbl_auto = estilo::rotulo(_frame_auto, QStringLiteral("0%"), 11, cor::ardosia);
+    _lbl_auto->setStyleSheet(
+        QStringLiteral("color:%1;background:%2;").arg(estilo::css(cor::ardosia), estilo::css(cor::creme)));
     v->addWidget(_lbl_auto, 0, Qt::AlignHCenter);
     v->addSpacing(8);
     estilo::Botao b;
@@ -153,7 +154,7 @@ void TelaSplash::_iniciar_auto_update(const nlohmann::ordered_json& info)
     b.raio = 10;
     b.cor = "gray60";
     b.hover = "gray50";
-    b.cor_texto = CREAM_AVISO;
+    b.cor_texto = cor::creme;
     _btn_auto_cancelar = estilo::botao(_frame_auto, tq("splash.update_agora_nao"), b);
     connect(_btn_auto_cancelar, &QPushButton::clicked, this, [this] { _cancelar_auto_update(); });
     v->addWidget(_btn_auto_cancelar, 0, Qt::AlignHCenter);

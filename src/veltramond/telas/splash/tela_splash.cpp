@@ -21,16 +21,14 @@
 #include "telas/comum/em_fundo.h"
 #include "base/versao.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+using veltramond::telas::comum::estilo::folha;
+
 namespace estilo = veltramond::telas::comum::estilo;
 
 namespace veltramond::telas::splash {
 
 namespace {
-
-constexpr const char* CREAM = "#F8F4EC";
-constexpr const char* NAVY = "#1B365D";
-constexpr const char* GOLD = "#B5894A";
-constexpr const char* SLATE = "#6B7280";
 
 int arred(double v) { return static_cast<int>(std::nearbyint(v)); }
 
@@ -43,7 +41,7 @@ std::string config_texto(const char* chave, const char* padrao)
 QLabel* rotulo_creme(QWidget* pai, const QString& texto, int px, const std::string& cor, bool negrito = false)
 {
     QLabel* l = estilo::rotulo(pai, texto, px, cor, negrito);
-    l->setStyleSheet(QStringLiteral("color:%1;background:%2;").arg(estilo::css(cor), estilo::css(CREAM)));
+    l->setStyleSheet(QStringLiteral("color:%1;background:%2;").arg(estilo::css(cor), estilo::css(cor::creme)));
     return l;
 }
 
@@ -101,7 +99,7 @@ TelaSplash::TelaSplash(QWidget* pai, comum::AppTelas* app_, bool mostrar_erro_fu
     _m = medidas_splash(splash_w, splash_h);
     _escala_texto = _m.escala_texto;
     setObjectName(QStringLiteral("TelaSplash"));
-    setStyleSheet(QStringLiteral("QFrame#TelaSplash{background:%1;}").arg(estilo::css(CREAM)));
+    setStyleSheet(QStringLiteral("QFrame#TelaSplash{background:%1;}").arg(estilo::css(cor::creme)));
     setAutoFillBackground(true);
 
     auto* v = new QVBoxLayout(this);
@@ -109,23 +107,23 @@ TelaSplash::TelaSplash(QWidget* pai, comum::AppTelas* app_, bool mostrar_erro_fu
     v->setSpacing(0);
 
     // 1. Header band: grid mark and wordmark, centred.
-    QFrame* banda = estilo::quadro(this, CREAM);
+    QFrame* banda = estilo::quadro(this, cor::creme);
     auto* hb = new QHBoxLayout(banda);
     hb->setContentsMargins(0, _m.header_top, 0, _m.header_bottom);
     hb->addStretch(1);
-    hb->addWidget(estilo::grade_marca(banda, _m.cell, _m.raio_cell, _m.gap / 2, NAVY));
+    hb->addWidget(estilo::grade_marca(banda, _m.cell, _m.raio_cell, _m.gap / 2, cor::marca));
     hb->addSpacing(_m.cell);
-    hb->addWidget(estilo::palavra_marca(banda, _m.font_marca, NAVY, CREAM), 0, Qt::AlignVCenter);
+    hb->addWidget(estilo::palavra_marca(banda, _m.font_marca, cor::marca, cor::creme), 0, Qt::AlignVCenter);
     hb->addStretch(1);
     v->addWidget(banda);
 
     // 2. Gold rule.
-    QFrame* regua = estilo::quadro(this, GOLD);
+    QFrame* regua = estilo::quadro(this, cor::ouro);
     regua->setFixedHeight(_m.regua_h);
     v->addWidget(regua);
 
     // 3. Content: version, rights, links.
-    QFrame* conteudo = estilo::quadro(this, CREAM);
+    QFrame* conteudo = estilo::quadro(this, cor::creme);
     auto* vc = new QVBoxLayout(conteudo);
     vc->setContentsMargins(48, 20, 48, 0);
     vc->setSpacing(0);
@@ -139,7 +137,8 @@ TelaSplash::TelaSplash(QWidget* pai, comum::AppTelas* app_, bool mostrar_erro_fu
     const Link site = link_site();
     const Link social = link_social();
     auto criar_link = [&](const Link& l) {
-        QLabel* lb = rotulo_creme(conteudo, QStringLiteral("     ") + QString::fromStdString(l.texto), _m.s12, NAVY);
+        QLabel* lb =
+            rotulo_creme(conteudo, QStringLiteral("     ") + QString::fromStdString(l.texto), _m.s12, cor::marca);
         lb->setCursor(Qt::PointingHandCursor);
         lb->setProperty("url", QString::fromStdString(l.url));
         lb->installEventFilter(this);
@@ -160,12 +159,12 @@ TelaSplash::TelaSplash(QWidget* pai, comum::AppTelas* app_, bool mostrar_erro_fu
     comum::i18n::criar_seletor(this, app, _m.s11);
 
     // 5. Update notice (filled by the update flow).
-    _lbl_update = rotulo_creme(this, QString(), 11, "#2E7D32", true);
+    _lbl_update = rotulo_creme(this, QString(), 11, cor::sucesso, true);
     v->addSpacing(4);
     v->addWidget(_lbl_update, 0, Qt::AlignHCenter);
 
     // 6. Progress block.
-    _frame_arranque = estilo::quadro(this, CREAM);
+    _frame_arranque = estilo::quadro(this, cor::creme);
     auto* va = new QVBoxLayout(_frame_arranque);
     va->setContentsMargins(0, _m.pady_arranque, 0, 0);
     va->setSpacing(0);
@@ -176,10 +175,10 @@ TelaSplash::TelaSplash(QWidget* pai, comum::AppTelas* app_, bool mostrar_erro_fu
     _larg_nome = std::max(_larg_nome, fm.horizontalAdvance(tq("splash.arranque.pronto")));
     auto* linha = new QHBoxLayout();
     linha->setSpacing(0);
-    _lbl_tarefa = rotulo_creme(_frame_arranque, QString(), _m.f_prog, NAVY, true);
+    _lbl_tarefa = rotulo_creme(_frame_arranque, QString(), _m.f_prog, cor::marca, true);
     _lbl_tarefa->setFixedWidth(_larg_nome + 2);
     _lbl_tarefa->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    _lbl_contagem = rotulo_creme(_frame_arranque, QString(), _m.f_prog, "#7C2D2F");
+    _lbl_contagem = rotulo_creme(_frame_arranque, QString(), _m.f_prog, cor::vinho);
     _lbl_contagem->setFont(estilo::fonte(_m.f_prog, false));
     linha->addStretch(1);
     linha->addWidget(_lbl_tarefa);
@@ -191,12 +190,12 @@ TelaSplash::TelaSplash(QWidget* pai, comum::AppTelas* app_, bool mostrar_erro_fu
     _barra_arranque = _criar_barra(_frame_arranque, _m.barra_w, _m.barra_h);
     va->addWidget(_barra_arranque, 0, Qt::AlignHCenter);
     va->addSpacing(2);
-    _lbl_nota = rotulo_creme(_frame_arranque, QString(), _m.nota_px, SLATE);
+    _lbl_nota = rotulo_creme(_frame_arranque, QString(), _m.nota_px, cor::ardosia);
     va->addWidget(_lbl_nota, 0, Qt::AlignHCenter);
     v->addWidget(_frame_arranque);
 
     // 7. Action row with the enter button, disabled until the start-up is done.
-    _frame_acao = estilo::quadro(this, CREAM);
+    _frame_acao = estilo::quadro(this, cor::creme);
     auto* hacao = new QHBoxLayout(_frame_acao);
     hacao->setContentsMargins(0, 8, 0, 20);
     estilo::Botao b;
@@ -204,10 +203,10 @@ TelaSplash::TelaSplash(QWidget* pai, comum::AppTelas* app_, bool mostrar_erro_fu
     b.altura = _m.btn_h;
     b.fonte_px = _m.s14;
     b.negrito = true;
-    b.cor = NAVY;
-    b.hover = "#12244A";
-    b.cor_texto = CREAM;
-    b.cor_texto_desativado = "#8792A8";
+    b.cor = cor::marca;
+    b.hover = cor::marca_funda;
+    b.cor_texto = cor::creme;
+    b.cor_texto_desativado = cor::ardosia_clara;
     b.raio = _m.btn_raio;
     _btn_entrar = estilo::botao(_frame_acao, tq("splash.entrar"), b);
     _btn_entrar->setEnabled(false);
@@ -240,12 +239,16 @@ QProgressBar* TelaSplash::_criar_barra(QWidget* pai, int largura, int altura)
     barra->setRange(0, 1000);
     barra->setValue(0);
     const int raio = altura / 2;
-    barra->setStyleSheet(QStringLiteral("QProgressBar{background:#E3DCCD;border:none;border-radius:%1px;}"
-                                        "QProgressBar::chunk{background:%2;border-radius:%1px;}")
+    barra->setStyleSheet(folha("QProgressBar{background:@creme_trilho;border:none;border-radius:%1px;}"
+                               "QProgressBar::chunk{background:%2;border-radius:%1px;}")
                              .arg(raio)
-                             .arg(estilo::css(NAVY)));
+                             .arg(estilo::css(cor::marca)));
     return barra;
 }
+
+bool TelaSplash::atualizando() const { return _auto_em_andamento; }
+
+void TelaSplash::abandonar() { _avancou = true; }
 
 void TelaSplash::pintar_arranque(int n, int total, const QString& nome, double fracao, const QString& nota)
 {
@@ -298,11 +301,12 @@ void TelaSplash::_on_falha_fullscreen()
 QFrame* TelaSplash::_criar_frame_erro()
 {
     using base::i18n::tq;
-    QFrame* f = estilo::quadro(this, CREAM);
+    QFrame* f = estilo::quadro(this, cor::creme);
     auto* v = new QVBoxLayout(f);
     v->setContentsMargins(0, 8, 0, 20);
     v->setSpacing(0);
-    v->addWidget(rotulo_creme(f, tq("splash.fullscreen_indisponivel"), 13, "#E8A820", true), 0, Qt::AlignHCenter);
+    v->addWidget(rotulo_creme(f, tq("splash.fullscreen_indisponivel"), 13, cor::aviso_inicio, true), 0,
+                 Qt::AlignHCenter);
     v->addSpacing(8);
     auto* h = new QHBoxLayout();
     h->addStretch(1);
@@ -311,9 +315,9 @@ QFrame* TelaSplash::_criar_frame_erro()
     b1.altura = 40;
     b1.fonte_px = 13;
     b1.raio = 10;
-    b1.cor = "#2E7D32";
-    b1.hover = "#1B5E20";
-    b1.cor_texto = CREAM;
+    b1.cor = cor::sucesso;
+    b1.hover = cor::sucesso_escuro;
+    b1.cor_texto = cor::creme;
     QPushButton* janela = estilo::botao(f, tq("splash.continuar_janela"), b1);
     connect(janela, &QPushButton::clicked, this, [this] { _usar_modo_janela(); });
     estilo::Botao b2 = b1;

@@ -64,10 +64,26 @@ public:
 
     void pintar_arranque(int n, int total, const QString& nome, double fracao, const QString& nota = {});
     void arranque_concluido();
-    void _avancar();
     void completar_depois_de_visivel();
 
     comum::AppTelas* app = nullptr;
+    // An automatic update is under way (the splash must then stay).
+    bool atualizando() const;
+    // This splash is being replaced: it no longer goes on to the first
+    // screen nor shows an update.
+    void abandonar();
+
+    // Tests: how the program ends once the update has started (default: the
+    // main window's destroy).
+    static std::function<void()> encerrar_fn;
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* ev) override;
+
+private:
+    friend struct TelaSplashTeste;
+
+    void _avancar();
     bool _avancou = false;
     bool _mostrar_erro_init = false;
     std::atomic<bool> _auto_em_andamento{false};
@@ -86,7 +102,7 @@ public:
     double _t_criada = 0.0;
     double _escala_texto = 1.0;
 
-    // Widgets (read by tests and the screenshots).
+    // Widgets.
     QLabel* _lbl_site = nullptr;
     QLabel* _lbl_ig = nullptr;
     QLabel* _lbl_update = nullptr;
@@ -118,16 +134,9 @@ public:
     void _encerrar_ui_auto();
     void _auto_falhou(const std::string& erro);
     void _auto_instalar(const std::string& caminho);
-    // Tests: how the program ends once the update has started (default: the
-    // main window's destroy).
-    static std::function<void()> encerrar_fn;
 
     QProgressBar* _criar_barra(QWidget* pai, int largura, int altura);
 
-protected:
-    bool eventFilter(QObject* obj, QEvent* ev) override;
-
-private:
     comum::utils::IdAfter _job = 0;
     MedidasSplash _m{};
 };

@@ -17,6 +17,8 @@
 #include "telas/comum/app_telas.h"
 #include "telas/comum/em_fundo.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+
 namespace veltramond::telas::experimentos {
 
 using base::i18n::t;
@@ -60,8 +62,8 @@ void TelaExperimentos::_marcar_btn_update()
 {
     if (_btn_cfg == nullptr) return;
     _btn_cfg->setText(tq("experimentos.configuracoes_update"));
-    _btn_cfg->setProperty("hover_cor", QStringLiteral("#1B5E20"));
-    estilo_cfg(_btn_cfg, "#2E7D32", "#1B5E20", "white", _btn_h / 4);
+    _btn_cfg->setProperty("hover_cor", QLatin1String(cor::sucesso_escuro));
+    estilo_cfg(_btn_cfg, cor::sucesso, cor::sucesso_escuro, "white", _btn_h / 4);
     _iniciar_piscar();
 }
 
@@ -69,9 +71,9 @@ void TelaExperimentos::_iniciar_piscar()
 {
     if (_btn_cfg == nullptr) return;
     _piscar_estado = !_piscar_estado;
-    if (_piscar_estado) estilo_cfg(_btn_cfg, "#66BB6A", "#1B5E20", "#0a2a0a", _btn_h / 4);
-    else estilo_cfg(_btn_cfg, "#2E7D32", "#1B5E20", "white", _btn_h / 4);
-    _btn_cfg->setProperty("fundo", QString::fromUtf8(_piscar_estado ? "#66BB6A" : "#2E7D32"));
+    if (_piscar_estado) estilo_cfg(_btn_cfg, cor::ok_vivo, cor::sucesso_escuro, cor::config_piscando_escuro, _btn_h / 4);
+    else estilo_cfg(_btn_cfg, cor::sucesso, cor::sucesso_escuro, "white", _btn_h / 4);
+    _btn_cfg->setProperty("fundo", QString::fromUtf8(_piscar_estado ? cor::ok_vivo : cor::sucesso));
     QPointer<TelaExperimentos> eu(this);
     _piscar_job = comum::utils::after(this, 600, [eu] {
         if (eu) eu->_iniciar_piscar();
@@ -85,7 +87,7 @@ void TelaExperimentos::_parar_piscar()
     if (_btn_cfg == nullptr) return;
     const QString fundo = _btn_cfg->property("fundo").toString();
     if (fundo.isEmpty()) return;  // never marked: the plain look stays
-    estilo_cfg(_btn_cfg, fundo.toUtf8().constData(), "#1B5E20", "white", _btn_h / 4);
+    estilo_cfg(_btn_cfg, fundo.toUtf8().constData(), cor::sucesso_escuro, "white", _btn_h / 4);
 }
 
 void TelaExperimentos::_configuracoes()
@@ -180,12 +182,12 @@ QFrame* TelaExperimentos::_card_pacote(QWidget* parent, const json& pac, QDialog
     std::string tipo = texto(pac, "tipo");
     if (!pac.is_object() || !pac.contains("tipo") || pac["tipo"].is_null()) tipo = "misto";
     QString tag;
-    const char* cor = "#90CAF9";
-    if (tipo == "figuras") tag = tq("pacotes.tipo_figuras"), cor = "#F9A825";
-    else if (tipo == "experimentos") tag = tq("pacotes.tipo_experimentos"), cor = "#42A5F5";
-    else if (tipo == "misto") tag = tq("pacotes.tipo_misto"), cor = "#66BB6A";
+    const char* cor_tag = cor::info_palido;
+    if (tipo == "figuras") tag = tq("pacotes.tipo_figuras"), cor_tag = cor::testar;
+    else if (tipo == "experimentos") tag = tq("pacotes.tipo_experimentos"), cor_tag = cor::pacote_experimentos;
+    else if (tipo == "misto") tag = tq("pacotes.tipo_misto"), cor_tag = cor::ok_vivo;
     else tag = q(tipo);
-    auto* lbl_tag = comum::estilo::rotulo(card, QStringLiteral(" [") + tag + QStringLiteral("]"), 11, cor, false);
+    auto* lbl_tag = comum::estilo::rotulo(card, QStringLiteral(" [") + tag + QStringLiteral("]"), 11, cor_tag, false);
     lbl_tag->setObjectName(QStringLiteral("tag"));
     topo->addWidget(lbl_tag);
     topo->addStretch(1);
@@ -199,11 +201,11 @@ QFrame* TelaExperimentos::_card_pacote(QWidget* parent, const json& pac, QDialog
         lay->addWidget(d);
         lay->addSpacing(4);
     }
-    auto* instalar = comum::estilo::botao_liso(card, tq("pacotes.instalar"), 100, 30, QStringLiteral("#1E3A6E"), QStringLiteral("#162D58"),
-                                    12, false, QStringLiteral("#90CAF9"), 7);
+    auto* instalar = comum::estilo::botao_liso(card, tq("pacotes.instalar"), 100, 30, QLatin1String(cor::pacote), QLatin1String(cor::pacote_escuro),
+                                    12, false, QLatin1String(cor::info_palido), 7);
     instalar->setObjectName(QStringLiteral("instalar"));
     lay->addWidget(instalar, 0, Qt::AlignRight);
-    auto* status = comum::estilo::rotulo(card, QString(), 11, "#90CAF9", false);
+    auto* status = comum::estilo::rotulo(card, QString(), 11, cor::info_palido, false);
     status->setObjectName(QStringLiteral("status"));
     status->setWordWrap(true);
     status->hide();
@@ -233,7 +235,7 @@ QFrame* TelaExperimentos::_card_pacote(QWidget* parent, const json& pac, QDialog
                 if (btn) btn->setEnabled(true);
                 if (!lbl) return;
                 lbl->setText(q(msg));
-                lbl->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(QString::fromUtf8(ok ? "#66BB6A" : "#EF9A9A")));
+                lbl->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(QString::fromUtf8(ok ? cor::ok_vivo : cor::erro_palido)));
                 if (!ok) return;
                 auto& lista = eu->_pacotes_disponiveis;
                 lista.erase(std::remove_if(lista.begin(), lista.end(),

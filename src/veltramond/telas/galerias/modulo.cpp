@@ -1,4 +1,4 @@
-#include "telas/editor/modulo.h"
+#include "telas/galerias/modulo.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,7 +13,7 @@
 #include "base/prioridade_thread.h"
 #include "importacao/thumb_vips.h"
 
-namespace veltramond::telas::editor {
+namespace veltramond::telas::galerias {
 
 namespace fs = std::filesystem;
 
@@ -139,4 +139,4 @@ int largura_contagem(const QFont& fonte) {
     return maior + 4;
 }
 
-}  // namespace veltramond::telas::editor
+}  // namespace veltramond::telas::galerias

@@ -9,28 +9,28 @@
 #include <QImage>
 
 #include "suporte/pasta_temporaria.h"
-#include "telas/editor/modulo.h"
+#include "telas/galerias/modulo.h"
 
-namespace ed = veltramond::telas::editor;
+namespace gl = veltramond::telas::galerias;
 namespace fs = std::filesystem;
 
 TEST(ModuloEditor, ContagemSemPluralSoComUmELarguraFixa) {
-    EXPECT_EQ(ed::texto_contagem(0), QStringLiteral("0 selecionados"));
-    EXPECT_EQ(ed::texto_contagem(1), QStringLiteral("1 selecionado"));
-    EXPECT_EQ(ed::texto_contagem(9), QStringLiteral("9 selecionados"));
+    EXPECT_EQ(gl::texto_contagem(0), QStringLiteral("0 selecionados"));
+    EXPECT_EQ(gl::texto_contagem(1), QStringLiteral("1 selecionado"));
+    EXPECT_EQ(gl::texto_contagem(9), QStringLiteral("9 selecionados"));
     const QFont fonte;
     const QFontMetrics fm(fonte);
-    const int largura = ed::largura_contagem(fonte);
-    for (int n = 0; n <= ed::MAX_ESTIM; ++n) EXPECT_LE(fm.horizontalAdvance(ed::texto_contagem(n)) + 4, largura);
+    const int largura = gl::largura_contagem(fonte);
+    for (int n = 0; n <= gl::MAX_ESTIM; ++n) EXPECT_LE(fm.horizontalAdvance(gl::texto_contagem(n)) + 4, largura);
 }
 
 TEST(ModuloEditor, TiposDeArquivoIgnoramCaixa) {
-    EXPECT_TRUE(ed::eh_imagem("a/B.PNG"));
-    EXPECT_TRUE(ed::eh_imagem("x.webp"));
-    EXPECT_FALSE(ed::eh_imagem("x.tiff"));
-    EXPECT_TRUE(ed::eh_texto("t.DocX"));
-    EXPECT_FALSE(ed::eh_texto("t.pdf"));
-    EXPECT_FALSE(ed::eh_imagem("sem_extensao"));
+    EXPECT_TRUE(gl::eh_imagem("a/B.PNG"));
+    EXPECT_TRUE(gl::eh_imagem("x.webp"));
+    EXPECT_FALSE(gl::eh_imagem("x.tiff"));
+    EXPECT_TRUE(gl::eh_texto("t.DocX"));
+    EXPECT_FALSE(gl::eh_texto("t.pdf"));
+    EXPECT_FALSE(gl::eh_imagem("sem_extensao"));
 }
 
 TEST(ModuloEditor, CacheSeparaTamanhosEVersoesDoArquivo) {
@@ -40,13 +40,13 @@ TEST(ModuloEditor, CacheSeparaTamanhosEVersoesDoArquivo) {
     img.fill(Qt::red);
     ASSERT_TRUE(img.save(QString::fromStdString(arq.string())));
 
-    auto& cache = ed::_CACHE_THUMBS();
+    auto& cache = gl::_CACHE_THUMBS();
     cache.limpar();
-    const auto k1 = ed::CacheThumbs::chave_de(arq, QSize(100, 100));
-    const auto k2 = ed::CacheThumbs::chave_de(arq, QSize(50, 50));
+    const auto k1 = gl::CacheThumbs::chave_de(arq, QSize(100, 100));
+    const auto k2 = gl::CacheThumbs::chave_de(arq, QSize(50, 50));
     ASSERT_TRUE(k1 && k2);
     EXPECT_NE(*k1, *k2);
-    cache.guardar(*k1, ed::ler_thumb(arq, QSize(100, 100)));
+    cache.guardar(*k1, gl::ler_thumb(arq, QSize(100, 100)));
     EXPECT_FALSE(cache.buscar(*k2).has_value());
     const auto achado = cache.buscar(*k1);
     ASSERT_TRUE(achado && !achado->isNull());
@@ -54,7 +54,7 @@ TEST(ModuloEditor, CacheSeparaTamanhosEVersoesDoArquivo) {
 
     // A newer modification time is a new entry; the old one stays.
     fs::last_write_time(arq, fs::last_write_time(arq) + std::chrono::seconds(5));
-    const auto k3 = ed::CacheThumbs::chave_de(arq, QSize(100, 100));
+    const auto k3 = gl::CacheThumbs::chave_de(arq, QSize(100, 100));
     ASSERT_TRUE(k3);
     EXPECT_NE(*k1, *k3);
     EXPECT_FALSE(cache.buscar(*k3).has_value());
@@ -63,15 +63,15 @@ TEST(ModuloEditor, CacheSeparaTamanhosEVersoesDoArquivo) {
     // An unreadable file gives a null image, kept as "do not try again".
     const fs::path ruim = pasta / "ruim.png";
     std::ofstream(ruim) << "not a picture";
-    EXPECT_TRUE(ed::ler_thumb(ruim, QSize(100, 100)).isNull());
-    EXPECT_FALSE(ed::CacheThumbs::chave_de(pasta / "sumiu.png", QSize(10, 10)).has_value());
+    EXPECT_TRUE(gl::ler_thumb(ruim, QSize(100, 100)).isNull());
+    EXPECT_FALSE(gl::CacheThumbs::chave_de(pasta / "sumiu.png", QSize(10, 10)).has_value());
 }
 
 TEST(ModuloEditor, PlaceholderUmPorTamanho) {
-    const QPixmap& a = ed::_get_placeholder(QSize(30, 20));
-    const QPixmap& b = ed::_get_placeholder(QSize(30, 20));
+    const QPixmap& a = gl::_get_placeholder(QSize(30, 20));
+    const QPixmap& b = gl::_get_placeholder(QSize(30, 20));
     EXPECT_EQ(&a, &b);
     EXPECT_EQ(a.size(), QSize(30, 20));
     EXPECT_EQ(a.toImage().pixelColor(5, 5), QColor(38, 38, 38));
-    EXPECT_EQ(ed::_THUMB_EXECUTOR().maxThreadCount(), 2);
+    EXPECT_EQ(gl::_THUMB_EXECUTOR().maxThreadCount(), 2);
 }

@@ -22,6 +22,9 @@
 #include "telas/comum/utils.h"
 #include "telas/comum/app_telas.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+using veltramond::telas::comum::estilo::folha;
+
 namespace veltramond::telas::experimentos {
 
 using base::i18n::t;
@@ -99,7 +102,7 @@ void TelaExperimentos::_abrir_manual()
     lp->addWidget(voltar_erro, 0, Qt::AlignHCenter);
     voltar_erro->hide();
 
-    auto* h3 = comum::estilo::rotulo(pronto, tq("experimentos.download_concluido"), F + 1, "#66BB6A", true);
+    auto* h3 = comum::estilo::rotulo(pronto, tq("experimentos.download_concluido"), F + 1, cor::ok_vivo, true);
     h3->setAlignment(Qt::AlignCenter);
     lo->addWidget(h3);
     lo->addSpacing(6);
@@ -165,7 +168,7 @@ void TelaExperimentos::_abrir_manual()
                     lst->setText(tq("experimentos.erro_download"));
                     // The bar may have followed an error page's body: it shows no progress.
                     if (pb) pb->setValue(0);
-                    lst->setStyleSheet(QStringLiteral("color:#EF9A9A;background:transparent;"));
+                    lst->setStyleSheet(folha("color:@erro_palido;background:transparent;"));
                     // The cause is for the log; the line above already says what failed.
                     base::_log_arquivo("AVISO", "[manual] download falhou: " + erro);
                     lpct->clear();
@@ -179,7 +182,7 @@ void TelaExperimentos::_abrir_manual()
     };
     for (const auto& [label, arquivo] : manuais) {
         auto* b = comum::estilo::botao_liso(escolha, QStringLiteral("\U0001F4C4  ") + tq("experimentos.manual_do", {{"label", label}}), cw, B,
-                                 QStringLiteral("#1B365D"), QStringLiteral("#142748"), F);
+                                 QLatin1String(cor::marca), QLatin1String(cor::marca_escura), F);
         b->setObjectName(q(arquivo));
         le->addSpacing(3);
         le->addWidget(b, 0, Qt::AlignHCenter);
@@ -195,8 +198,8 @@ void TelaExperimentos::_abrir_manual()
     auto* voltar = comum::estilo::botao_liso(pronto, tq("experimentos.voltar_veltramond"), cw, B, QStringLiteral("gray30"),
                                   QStringLiteral("gray20"), F);
     voltar->setObjectName(QStringLiteral("voltar"));
-    auto* abrir = comum::estilo::botao_liso(pronto, tq("experimentos.fechar_abrir_manual"), cw, B, QStringLiteral("#1B365D"),
-                                 QStringLiteral("#142748"), F, true);
+    auto* abrir = comum::estilo::botao_liso(pronto, tq("experimentos.fechar_abrir_manual"), cw, B, QLatin1String(cor::marca),
+                                 QLatin1String(cor::marca_escura), F, true);
     abrir->setObjectName(QStringLiteral("fechar_abrir"));
     lo->addSpacing(3);
     lo->addWidget(voltar, 0, Qt::AlignHCenter);

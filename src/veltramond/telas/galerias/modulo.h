@@ -21,7 +21,7 @@
 #include <QString>
 #include <QThreadPool>
 
-namespace veltramond::telas::editor {
+namespace veltramond::telas::galerias {
 
 // Managed folders, computed from the data root at each call (tests move it).
 // Nothing here creates them: each gallery makes its own folder when built.
@@ -94,4 +94,4 @@ QImage ler_thumb(const std::filesystem::path& arquivo, QSize tamanho);
 QString texto_contagem(int n);
 int largura_contagem(const QFont& fonte);
 
-}  // namespace veltramond::telas::editor
+}  // namespace veltramond::telas::galerias

@@ -1,15 +1,20 @@
-#include "telas/galerias/conversao.h"
+// The converted picture written into the pool. Kept apart from conversao.cpp,
+// which includes libvips alone.
+#include "importacao/conversao.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "base/io_atomico.h"
-#include "telas/galerias/nucleo.h"
+#include "importacao/nome_livre.h"
 
-namespace veltramond::telas::galerias {
+namespace veltramond::importacao {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -43,7 +48,7 @@ bool gravar_temporario(const fs::path& pasta, const void* dados, std::size_t n, 
 
 ResultadoConversao converter_imagem(const fs::path& origem, const fs::path& pasta, int tw, int th) {
     ResultadoConversao r;
-    const importacao::JpegImportado jpeg = importacao::converter_para_jpeg(origem, tw, th);
+    const JpegImportado jpeg = converter_para_jpeg(origem, tw, th);
     if (!jpeg.ok) {
         r.motivo = jpeg.motivo;
         r.detalhe = jpeg.detalhe;
@@ -77,4 +82,4 @@ ResultadoConversao converter_imagem(const fs::path& origem, const fs::path& past
     return r;
 }
 
-}  // namespace veltramond::telas::galerias
+}  // namespace veltramond::importacao

@@ -20,6 +20,8 @@
 #include "telas/comum/utils.h"
 #include "telas/comum/app_telas.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+
 namespace veltramond::telas::experimentos {
 
 using base::i18n::t;
@@ -78,7 +80,7 @@ Formulario montar_form(QWidget* pai, QWidget* principal, const QString& cabecalh
     if (com_atual) f.atual = campo("senha.atual", "entry_atual");
     f.nova = campo("senha.nova", "entry_nova");
     f.confirmar = campo("senha.confirmar", "entry_confirmar");
-    f.msg = comum::estilo::rotulo(f.top, QString(), font_label, "#E53935", false);
+    f.msg = comum::estilo::rotulo(f.top, QString(), font_label, cor::erro, false);
     f.msg->setObjectName(QStringLiteral("lbl_msg"));
     f.msg->setWordWrap(true);
     f.msg->setAlignment(Qt::AlignCenter);
@@ -91,7 +93,7 @@ Formulario montar_form(QWidget* pai, QWidget* principal, const QString& cabecalh
     f.cancelar = comum::estilo::botao_liso(f.top, tq("comum.cancelar"), btn_w, btn_h, QStringLiteral("gray30"), QStringLiteral("gray20"),
                                 font_botao);
     f.cancelar->setObjectName(QStringLiteral("cancelar"));
-    f.salvar = comum::estilo::botao_liso(f.top, tq("comum.salvar"), btn_w, btn_h, QStringLiteral("#2B5EA7"), QStringLiteral("#1E4580"),
+    f.salvar = comum::estilo::botao_liso(f.top, tq("comum.salvar"), btn_w, btn_h, QLatin1String(cor::seguir), QLatin1String(cor::seguir_escuro),
                               font_botao, true);
     f.salvar->setObjectName(QStringLiteral("salvar"));
     linha->addWidget(f.cancelar);
@@ -147,11 +149,11 @@ void ligar_salvar(const Formulario& f,
                 if (!r.ok) {
                     QString texto = tq(r.chave);
                     if (!r.vigente.empty()) texto += QLatin1Char(' ') + tq(r.vigente);
-                    mostrar_msg(msg, texto, "#E53935");
+                    mostrar_msg(msg, texto, cor::erro);
                     if (salvar) salvar->setEnabled(true);
                     return;
                 }
-                mostrar_msg(msg, tq(r.chave), "#43A047");
+                mostrar_msg(msg, tq(r.chave), cor::ok_forte);
                 comum::utils::after(top, 1800, [top] {
                     if (top) top->close();
                 });
@@ -206,11 +208,11 @@ void TelaExperimentos::_escolher_perfil_senha()
             eu->_form_senha(alvo, alvo == eu->app->perfil("professor"));
         };
     };
-    add(tq("perfil.professor"), "#2B5EA7", "#1E4580", "professor", abrir("professor"));
-    add(tq("perfil.pesquisador"), "#2B5EA7", "#1E4580", "pesquisador", abrir("pesquisador"));
-    add(tq("perfil.tecnico"), "#2B5EA7", "#1E4580", "tecnico", abrir("tecnico"));
+    add(tq("perfil.professor"), cor::seguir, cor::seguir_escuro, "professor", abrir("professor"));
+    add(tq("perfil.pesquisador"), cor::seguir, cor::seguir_escuro, "pesquisador", abrir("pesquisador"));
+    add(tq("perfil.tecnico"), cor::seguir, cor::seguir_escuro, "tecnico", abrir("tecnico"));
     if (_eh_responsavel)
-        add(tq("senha.perfil_responsavel"), "#7C2D2F", "#5E2123", "responsavel", [eu, pd, seguindo] {
+        add(tq("senha.perfil_responsavel"), cor::vinho, cor::vinho_escuro_senhas, "responsavel", [eu, pd, seguindo] {
             if (!eu) return;
             *seguindo = true;
             if (pd) pd->close();
