@@ -402,4 +402,38 @@ TEST(Recorte, CaixaDoConteudoComoUmaVarreduraSimples)
     }
 }
 
+// The picture a figure is drawn on is reused from one drawing to the next:
+// every pixel of it must be painted anew, by the figure's own opaque
+// background where it has one (also at sizes that fall on half a pixel at
+// the resolution asked for), by a fill first where it has none or one that
+// lets the picture through. Drawn over what another figure left, each comes
+// out as it does on a fresh picture.
+TEST(Desenho, ImagemReaproveitadaSaiComoUmaNova)
+{
+    namespace g = analisador::graficos;
+    const auto d = analisador::core::parse_csv(vt_teste::pasta_fixtures() / "analisador" / "sessao_acumulada.csv");
+    ASSERT_TRUE(d);
+    for (const QSize tamanho : {QSize(1583, 1015), QSize(1582, 1014), QSize(1201, 801)})
+        for (const double dpi : {150.0, 100.0, 75.0}) {
+            SCOPED_TRACE(std::to_string(tamanho.width()) + "x" + std::to_string(tamanho.height()) + " a " +
+                         std::to_string(dpi));
+            g::Figura grafico;
+            grafico.resize(tamanho);
+            g::gerar_grafico_individual(*d, &grafico);
+            g::Figura translucida;  // none of our builders prepared it
+            translucida.resize(tamanho);
+            translucida.setBackground(QBrush(QColor(255, 0, 255, 90)));
+            const auto desenhar = [dpi](g::Figura* f) { return g::imagem_da_figura(f, dpi).copy(); };
+            for (g::Figura* antes : {&translucida, &grafico})
+                for (g::Figura* depois : {&grafico, &translucida}) {
+                    (void)desenhar(antes);
+                    const QImage reaproveitada = desenhar(depois);
+                    const QImage segura = g::imagem_da_figura(depois, dpi);  // held: the next one is drawn on a fresh picture
+                    const QImage nova = g::imagem_da_figura(depois, dpi);
+                    ASSERT_EQ(reaproveitada.size(), nova.size());
+                    EXPECT_TRUE(reaproveitada == nova) << (depois == &grafico ? "gráfico" : "fundo translúcido");
+                }
+        }
+}
+
 }  // namespace

@@ -54,12 +54,12 @@ QImage desenhar_imagem(Figura* fig, double dpi, QImage::Format formato)
     QImage& img = superficie(
         QSize(static_cast<int>(std::lround(tam.width() * escala)), static_cast<int>(std::lround(tam.height() * escala))),
         formato);
-    const std::optional<QColor> fundo = fundo_da_figura(fig);
-    // A figure with an opaque background brush paints it over the whole
+    // The image is reused: every pixel must be painted anew. A figure that
+    // our builders prepared paints its opaque background over the whole
     // picture itself (the picture's size rounds as its fill does): filling
     // the picture first as well would write every pixel twice.
-    const QBrush& proprio = fig->background();
-    if (proprio.style() != Qt::SolidPattern || !proprio.isOpaque())
+    const std::optional<QColor> fundo = fundo_da_figura(fig);
+    if (!fundo || fundo->alpha() != 255)
         img.fill(fundo.value_or(QColor(Qt::white)));
     QCPPainter painter(&img);
     painter.scale(escala, escala);
