@@ -317,7 +317,11 @@ void comprimir_faixa(Faixa& f, const QImage& img, const QRect& area, int y0, int
     if (!f.iniciado) {
         // A smaller hash table than the default stays in cache, at no cost in size on charts.
         f.z = z_stream{};
-        if (deflateInit2(&f.z, 1, Z_DEFLATED, -MAX_WBITS, 6, estrategia) != Z_OK)
+        // Runs look only one byte back and use no hash table: their memory
+        // level only sizes the symbol buffer, and a larger one builds the
+        // block's codes less often.
+        const int memoria = estrategia == Z_RLE ? 8 : 6;
+        if (deflateInit2(&f.z, 1, Z_DEFLATED, -MAX_WBITS, memoria, estrategia) != Z_OK)
             return;
         f.iniciado = true;
         f.estrategia = estrategia;
