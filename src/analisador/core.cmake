@@ -30,6 +30,7 @@ list(APPEND VA_BIBLIOTECAS va_core)
 if(VT_TELAS)
   add_library(va_graficos STATIC
     ${VA_SRC}/graficos/figura.cpp
+    ${VA_SRC}/graficos/figura_imagem.cpp
     ${VA_SRC}/graficos/figura_medidas.cpp
     ${VA_SRC}/graficos/grade_em_faixas.cpp
     ${VA_SRC}/graficos/gravador_png.cpp

@@ -4,6 +4,7 @@
 // deflate stream over every strip whose checksum matches the rows).
 #include "core/dados.h"
 #include "graficos/graficos.h"
+#include "graficos/figura_desenho.h"
 #include "graficos/gravador_png.h"
 #include "suporte/pasta_temporaria.h"
 
@@ -16,20 +17,24 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
 using namespace analisador;
 
 namespace {
 
-QByteArray rapido(const QImage& img, const QRect& area, int ppm)
+QByteArray rapido(const QImage& img, const QRect& area, int ppm,
+                  analisador::graficos::Compressao c = analisador::graficos::Compressao::repeticoes)
 {
     QByteArray dados;
     QBuffer b(&dados);
     b.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(analisador::graficos::gravar_png_opaco(img, area, ppm, b));
+    EXPECT_TRUE(analisador::graficos::gravar_png_opaco(img, area, ppm, b, c));
     return dados;
 }
 
@@ -83,11 +88,19 @@ QByteArray linhas_filtradas(const QByteArray& png, int* idats = nullptr)
     return linhas;
 }
 
+void igual_ao_do_toolkit(const QImage& img, const QRect& area, const std::string& nome, analisador::graficos::Compressao c);
+
 void igual_ao_do_toolkit(const QImage& img, const QRect& area, const std::string& nome)
 {
-    SCOPED_TRACE(nome);
+    for (const auto c : {analisador::graficos::Compressao::repeticoes, analisador::graficos::Compressao::corridas})
+        igual_ao_do_toolkit(img, area, nome, c);
+}
+
+void igual_ao_do_toolkit(const QImage& img, const QRect& area, const std::string& nome, analisador::graficos::Compressao c)
+{
+    SCOPED_TRACE(nome + (c == analisador::graficos::Compressao::corridas ? " (corridas)" : " (repetições)"));
     const int ppm = 5906;  // 150 dpi
-    const QByteArray nosso = rapido(img, area, ppm);
+    const QByteArray nosso = rapido(img, area, ppm, c);
     QImage referencia = img.copy(area);
     referencia.setDotsPerMeterX(ppm);
     referencia.setDotsPerMeterY(ppm);
@@ -274,6 +287,153 @@ TEST(GravadorPng, ExportarPorCimaDeUmArquivoMaiorDeixaSoONovo)
     };
     ASSERT_LT(std::filesystem::file_size(pasta / "novo.png"), grande);
     EXPECT_EQ(bytes(pasta / "g.png"), bytes(pasta / "novo.png"));
+}
+
+// Every form of the row filter gives the bytes of the plain definition, for
+// widths around its steps of two and four pixels, with and without a row
+// above, and writes nothing past the room it is given.
+TEST(GravadorPng, CadaFormaDoFiltroDaOsBytesDaDefinicao)
+{
+    namespace f = analisador::graficos::filtro_png;
+    using Filtro = void (*)(const QRgb*, const QRgb*, int, uchar*);
+    std::vector<std::pair<const char*, Filtro>> formas = {{"64 bits", &f::acima_64}};
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    if (f::tem_ssse3())
+        formas.emplace_back("ssse3", &f::acima_ssse3);
+#endif
+    constexpr std::size_t FOLGA = 16;
+    for (const int largura : {1, 2, 3, 4, 5, 6, 7, 8, 9, 63, 64, 65, 641}) {
+        const QImage img = ruido(largura, 2, static_cast<unsigned>(largura));
+        const auto* cima = reinterpret_cast<const QRgb*>(img.constScanLine(0));
+        const auto* baixo = reinterpret_cast<const QRgb*>(img.constScanLine(1));
+        for (const QRgb* acima : {static_cast<const QRgb*>(nullptr), cima}) {
+            std::vector<uchar> esperado(1 + 3 * static_cast<std::size_t>(largura));
+            esperado[0] = 2;
+            for (int x = 0; x < largura; ++x) {
+                const QRgb q = acima ? acima[x] : 0;
+                esperado[1 + 3 * x] = static_cast<uchar>(qRed(baixo[x]) - qRed(q));
+                esperado[2 + 3 * x] = static_cast<uchar>(qGreen(baixo[x]) - qGreen(q));
+                esperado[3 + 3 * x] = static_cast<uchar>(qBlue(baixo[x]) - qBlue(q));
+            }
+            for (const auto& [nome, filtrar] : formas) {
+                SCOPED_TRACE(std::string(nome) + ", largura " + std::to_string(largura) + (acima ? "" : ", primeira linha"));
+                std::vector<uchar> saida(esperado.size() + FOLGA + 8, 0xA5);
+                filtrar(baixo, acima, largura, saida.data());
+                EXPECT_TRUE(std::equal(esperado.begin(), esperado.end(), saida.begin()));
+                // Past the room the caller gives, nothing is touched.
+                for (std::size_t i = esperado.size() + FOLGA; i < saida.size(); ++i)
+                    ASSERT_EQ(saida[i], 0xA5) << i;
+            }
+        }
+    }
+}
+
+// "Salvar gráfico…" compresses a chart with hatched bars by matches and any
+// other chart by runs: the hatched chart by runs would be four times larger.
+// The file is the very stream that the chosen way gives for the same picture.
+TEST(GravadorPng, HachurasPorRepeticoesOutrosGraficosPorCorridas)
+{
+    namespace g = analisador::graficos;
+    const auto pasta = vt_teste::nova_pasta("png");
+    const auto d = analisador::core::parse_csv(vt_teste::pasta_fixtures() / "analisador" / "sessao_acumulada.csv");
+    ASSERT_TRUE(d);
+    struct Caso {
+        const char* nome;
+        std::function<void(g::Figura*)> desenhar;
+        g::Compressao esperada;
+    };
+    const std::vector<Caso> casos = {
+        {"distribuição com hachuras", [&](g::Figura* f) { g::gerar_grafico_distribuicao_individual(*d, f, "monocromatico"); },
+         g::Compressao::repeticoes},
+        {"frequência tracejada", [&](g::Figura* f) { g::gerar_grafico_individual(*d, f, "absoluta", "monocromatico"); },
+         g::Compressao::corridas},
+        {"frequência padrão", [&](g::Figura* f) { g::gerar_grafico_individual(*d, f); }, g::Compressao::corridas},
+        {"mapa de calor", [&](g::Figura* f) { g::gerar_grafico_transicoes_individual(*d, f); }, g::Compressao::corridas},
+    };
+    g::Figura fig;
+    fig.resize(1200, 800);
+    const auto bytes = [](const std::filesystem::path& p) {
+        QFile f(QString::fromStdString(p.string()));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        c.desenhar(&fig);
+        ASSERT_EQ(g::exportar_figura(&fig, pasta / "g.png", 150, false), std::nullopt);
+        const QImage desenhada = g::imagem_da_figura(&fig, 150).convertToFormat(QImage::Format_RGB32);
+        const int ppm = static_cast<int>(std::lround(150 / 0.0254));
+        EXPECT_EQ(bytes(pasta / "g.png"), rapido(desenhada, desenhada.rect(), ppm, c.esperada));
+    }
+}
+
+// The crop of "Salvar gráfico…": the box of what is not background, found
+// four pixels a step from both ends of each row. A mark in each column of
+// rows of widths around that step (the step's first, middle and last pixel,
+// and the leftovers after the last whole step), alone or with a second mark
+// that widens the box found so far, gives the box a plain scan gives.
+TEST(Recorte, CaixaDoConteudoComoUmaVarreduraSimples)
+{
+    const QRgb fundo = qRgb(43, 43, 43);
+    const auto simples = [fundo](const QImage& img) {
+        int x0 = img.width(), y0 = img.height(), x1 = -1, y1 = -1;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (img.pixel(x, y) != fundo) {
+                    x0 = std::min(x0, x);
+                    x1 = std::max(x1, x);
+                    y0 = std::min(y0, y);
+                    y1 = std::max(y1, y);
+                }
+        return x1 < 0 ? img.rect() : QRect(QPoint(x0, y0), QPoint(x1, y1));
+    };
+    for (const int largura : {1, 3, 4, 5, 8, 9, 13, 16, 17}) {
+        QImage vazia(largura, 5, QImage::Format_RGB32);
+        vazia.fill(fundo);
+        EXPECT_EQ(analisador::graficos::caixa_do_conteudo(vazia, fundo), vazia.rect()) << largura;
+        for (int x = 0; x < largura; ++x)
+            for (int segundo = -1; segundo < largura; ++segundo) {
+                QImage img = vazia.copy();
+                img.setPixel(x, 1, qRgb(200, 200, 200));
+                if (segundo >= 0)
+                    img.setPixel(segundo, 3, qRgb(43, 43, 44));  // differs in one channel only
+                ASSERT_EQ(analisador::graficos::caixa_do_conteudo(img, fundo), simples(img))
+                    << "largura " << largura << ", x " << x << ", segundo " << segundo;
+            }
+    }
+}
+
+// The picture a figure is drawn on is reused from one drawing to the next:
+// every pixel of it must be painted anew, by the figure's own opaque
+// background where it has one (also at sizes that fall on half a pixel at
+// the resolution asked for), by a fill first where it has none or one that
+// lets the picture through. Drawn over what another figure left, each comes
+// out as it does on a fresh picture.
+TEST(Desenho, ImagemReaproveitadaSaiComoUmaNova)
+{
+    namespace g = analisador::graficos;
+    const auto d = analisador::core::parse_csv(vt_teste::pasta_fixtures() / "analisador" / "sessao_acumulada.csv");
+    ASSERT_TRUE(d);
+    for (const QSize tamanho : {QSize(1583, 1015), QSize(1582, 1014), QSize(1201, 801)})
+        for (const double dpi : {150.0, 100.0, 75.0}) {
+            SCOPED_TRACE(std::to_string(tamanho.width()) + "x" + std::to_string(tamanho.height()) + " a " +
+                         std::to_string(dpi));
+            g::Figura grafico;
+            grafico.resize(tamanho);
+            g::gerar_grafico_individual(*d, &grafico);
+            g::Figura translucida;  // none of our builders prepared it
+            translucida.resize(tamanho);
+            translucida.setBackground(QBrush(QColor(255, 0, 255, 90)));
+            const auto desenhar = [dpi](g::Figura* f) { return g::imagem_da_figura(f, dpi).copy(); };
+            for (g::Figura* antes : {&translucida, &grafico})
+                for (g::Figura* depois : {&grafico, &translucida}) {
+                    (void)desenhar(antes);
+                    const QImage reaproveitada = desenhar(depois);
+                    const QImage segura = g::imagem_da_figura(depois, dpi);  // held: the next one is drawn on a fresh picture
+                    const QImage nova = g::imagem_da_figura(depois, dpi);
+                    ASSERT_EQ(reaproveitada.size(), nova.size());
+                    EXPECT_TRUE(reaproveitada == nova) << (depois == &grafico ? "gráfico" : "fundo translúcido");
+                }
+        }
 }
 
 }  // namespace

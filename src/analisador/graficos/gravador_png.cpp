@@ -8,6 +8,10 @@
 #include <emmintrin.h>
 #define VA_ADLER_SSE2 1
 #endif
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <tmmintrin.h>
+#define VA_FILTRO_SSSE3 1
+#endif
 
 #include <algorithm>
 #include <array>
@@ -35,6 +39,8 @@ constexpr int MAX_FAIXAS = 4;
 // rewrite its hash tables every 32 KiB, which costs far more than the
 // matches lost at a restart (about 2% in size).
 constexpr std::size_t BYTES_ATE_REINICIO = 60 * 1024;
+// Bytes the row filter may write past the end of a row.
+constexpr std::size_t FOLGA_LINHA = 16;
 
 // One strip's compressor and buffers, kept from one picture to the next: a
 // fresh compressor or output buffer costs a page fault per page on first
@@ -42,6 +48,7 @@ constexpr std::size_t BYTES_ATE_REINICIO = 60 * 1024;
 struct Faixa {
     z_stream z{};
     bool iniciado = false;
+    int estrategia = Z_DEFAULT_STRATEGY;
     std::vector<uchar> linha;  // filter type and RGB of one row
     std::vector<uchar> zeros;  // a row equal to the one above, filtered
     std::vector<uchar> saida;  // compressed bytes
@@ -119,11 +126,15 @@ inline void tres_bytes(uchar* o, std::uint32_t p)
     std::memcpy(o, &rgb, 4);
 }
 
+}  // namespace
+
+namespace filtro_png {
+
 // Row y of the area as "up"-filtered RGB: each byte minus the one above it
 // (the first row has nothing above, so it stays as it is). `o` has room for
-// one byte past the row. Two pixels at a time, byte from byte in one 64-bit
-// subtraction that keeps each byte's borrow to itself.
-void filtrar_acima(const QRgb* atual, const QRgb* acima, int largura, uchar* o)
+// FOLGA_LINHA bytes past the row. Two pixels at a time, byte from byte in one
+// 64-bit subtraction that keeps each byte's borrow to itself.
+void acima_64(const QRgb* atual, const QRgb* acima, int largura, uchar* o)
 {
     *o++ = 2;
     if constexpr (std::endian::native == std::endian::little) {
@@ -168,6 +179,57 @@ void filtrar_acima(const QRgb* atual, const QRgb* acima, int largura, uchar* o)
         o[1] = static_cast<uchar>(qGreen(p) - qGreen(q));
         o[2] = static_cast<uchar>(qBlue(p) - qBlue(q));
     }
+}
+
+#if defined(VA_FILTRO_SSSE3)
+// The same four pixels at a time, where the processor can shuffle bytes:
+// one subtraction of sixteen bytes, then each pixel's red, green and blue
+// picked out in that order and written twelve bytes a step (the four after
+// them are written over by the next step, or fall in the row's slack).
+[[gnu::target("ssse3")]] void acima_ssse3(const QRgb* atual, const QRgb* acima, int largura, uchar* o)
+{
+    *o++ = 2;
+    const __m128i rgb = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    int x = 0;
+    for (; x + 4 <= largura; x += 4, o += 12) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(atual + x));
+        if (acima)
+            a = _mm_sub_epi8(a, _mm_loadu_si128(reinterpret_cast<const __m128i*>(acima + x)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_shuffle_epi8(a, rgb));
+    }
+    for (; x < largura; ++x, o += 3) {
+        const QRgb p = atual[x];
+        const QRgb q = acima ? acima[x] : 0;
+        o[0] = static_cast<uchar>(qRed(p) - qRed(q));
+        o[1] = static_cast<uchar>(qGreen(p) - qGreen(q));
+        o[2] = static_cast<uchar>(qBlue(p) - qBlue(q));
+    }
+}
+#endif
+
+bool tem_ssse3()
+{
+#if defined(VA_FILTRO_SSSE3)
+    static const bool sim = __builtin_cpu_supports("ssse3");
+    return sim;
+#else
+    return false;
+#endif
+}
+
+}  // namespace filtro_png
+
+namespace {
+
+void filtrar_acima(const QRgb* atual, const QRgb* acima, int largura, uchar* o)
+{
+#if defined(VA_FILTRO_SSSE3)
+    if (filtro_png::tem_ssse3()) {
+        filtro_png::acima_ssse3(atual, acima, largura, o);
+        return;
+    }
+#endif
+    filtro_png::acima_64(atual, acima, largura, o);
 }
 
 // zlib's adler32() of `n` bytes, 16 at a time: zlib's own takes them one by
@@ -242,20 +304,33 @@ bool empurrar(Faixa& f, int modo)
 // stream: a raw deflate piece that ends on a byte boundary (full flush) so
 // the next strip's piece can follow it, or that ends the stream. The first
 // strip also carries the stream's two-byte header.
-void comprimir_faixa(Faixa& f, const QImage& img, const QRect& area, int y0, int y1, bool primeira, bool ultima)
+void comprimir_faixa(Faixa& f, const QImage& img, const QRect& area, int y0, int y1, bool primeira, bool ultima,
+                     Compressao compressao)
 {
     f.ok = false;
+    const int estrategia = compressao == Compressao::corridas ? Z_RLE : Z_DEFAULT_STRATEGY;
+    // A compressor is kept with its strategy; the restarts within a strip keep it too.
+    if (f.iniciado && f.estrategia != estrategia) {
+        deflateEnd(&f.z);
+        f.iniciado = false;
+    }
     if (!f.iniciado) {
         // A smaller hash table than the default stays in cache, at no cost in size on charts.
-        if (deflateInit2(&f.z, 1, Z_DEFLATED, -MAX_WBITS, 6, Z_DEFAULT_STRATEGY) != Z_OK)
+        f.z = z_stream{};
+        // Runs look only one byte back and use no hash table: their memory
+        // level only sizes the symbol buffer, and a larger one builds the
+        // block's codes less often.
+        const int memoria = estrategia == Z_RLE ? 8 : 6;
+        if (deflateInit2(&f.z, 1, Z_DEFLATED, -MAX_WBITS, memoria, estrategia) != Z_OK)
             return;
         f.iniciado = true;
+        f.estrategia = estrategia;
     } else if (deflateReset(&f.z) != Z_OK) {
         return;
     }
     const int largura = area.width();
     const std::size_t por_linha = 1 + 3 * static_cast<std::size_t>(largura);
-    f.linha.resize(por_linha + 1);  // the filter writes one byte past the row
+    f.linha.resize(por_linha + FOLGA_LINHA);  // the filter writes past the row
     const std::size_t inicio = primeira ? 2 : 0;
     const std::size_t limite = inicio + deflateBound(&f.z, static_cast<uLong>(por_linha * static_cast<std::size_t>(y1 - y0))) + 64;
     if (f.saida.size() < limite)
@@ -332,7 +407,7 @@ bool escrever_bloco(QIODevice& d, const char* tipo, const uchar* dados, std::siz
 
 }  // namespace
 
-bool gravar_png_opaco(const QImage& origem, const QRect& pedida, int pontos_por_metro, QIODevice& saida)
+bool gravar_png_opaco(const QImage& origem, const QRect& pedida, int pontos_por_metro, QIODevice& saida, Compressao compressao)
 {
     const QRect area = pedida.intersected(origem.rect());
     if (area.isEmpty())
@@ -355,9 +430,9 @@ bool gravar_png_opaco(const QImage& origem, const QRect& pedida, int pontos_por_
     // comes too late finds nothing left and ends; it shares only the counts.
     auto partilha = std::make_shared<Repartidas>();
     partilha->total = n;
-    partilha->fazer = [&img, &area, &lista, altura, n](int k) {
+    partilha->fazer = [&img, &area, &lista, altura, n, compressao](int k) {
         comprimir_faixa(*lista[static_cast<std::size_t>(k)], img, area, k * altura / n, (k + 1) * altura / n, k == 0,
-                        k == n - 1);
+                        k == n - 1, compressao);
     };
     for (int k = 1; k < n; ++k) {
         try {
