@@ -376,6 +376,8 @@ TEST_F(Download, PastaQueNaoPodeSerCriadaDizPorQueNaLinguaDoPrograma)
         EXPECT_EQ(linha, t("comum.erro_prefixo", {{"msg", t("comum.erro_nao_e_pasta")}}));
         EXPECT_EQ(linha.find(std::generic_category().message(ENOTDIR)), std::string::npos);
         EXPECT_TRUE(lt::botao(ref)->isEnabled());
+        ref->grab().save(qEnvironmentVariable("VT_CAPTURAS", QStringLiteral("/tmp")) +
+                         QStringLiteral("/lancador_pasta_impossivel_%1.png").arg(QString::fromUtf8(idioma)));
         lt::cancelar(ref)->click();
     }
     veltramond::base::i18n::carregar("pt");
