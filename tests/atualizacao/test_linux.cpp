@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <future>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <system_error>
 #include <thread>
 
 #include "apoio.h"
@@ -62,7 +64,7 @@ protected:
         ins::_definir_pasta_temp_para_testes(temp);
         ins::Plataforma p;
         p.iniciar_bash = [this](const std::string& script, const std::vector<std::string>& args) -> long long {
-            if (falhar_bash) throw std::runtime_error("sem bash");
+            if (falhar_bash) throw std::system_error(ENOENT, std::generic_category(), "posix_spawnp");
             scripts.push_back(script);
             argumentos = args;
             return 4242;
@@ -415,10 +417,12 @@ TEST_F(TrocaLinux, FalhasAntesDeIniciar)
     falhar_bash = true;
     s = aplicar(novo);
     EXPECT_FALSE(s.ok);
+    // The person reads the kind of the failure; the system's words stay in the swap's log.
     EXPECT_EQ(s.erros, std::vector<std::string>{t("atualizacao.linux_erro_exec",
-                                                  {{"erro", "sem bash"}, {"log", log_path().string()}})});
+                                                  {{"erro", t("comum.erro_nao_encontrado")}, {"log", log_path().string()}})});
     ASSERT_FALSE(log().empty());
-    EXPECT_EQ(log().back(), "ERRO ao lan\u00e7ar bash: sem bash");
+    EXPECT_EQ(log().back(), "ERRO ao lan\u00e7ar bash: " +
+                                std::string(std::system_error(ENOENT, std::generic_category(), "posix_spawnp").what()));
 
     // The temporary folder cannot be written.
     falhar_bash = false;
@@ -427,8 +431,8 @@ TEST_F(TrocaLinux, FalhasAntesDeIniciar)
     ins::_definir_pasta_temp_para_testes(bloqueada);
     s = aplicar(novo);
     EXPECT_FALSE(s.ok);
-    ASSERT_EQ(s.erros.size(), 1u);
-    EXPECT_EQ(s.erros[0].rfind(t("atualizacao.linux_erro_script", {{"erro", ""}, {"log", ""}}).substr(0, 20), 0), 0u);
+    EXPECT_EQ(s.erros, std::vector<std::string>{t("atualizacao.linux_erro_script",
+                                                  {{"erro", t("comum.erro_nao_e_pasta")}, {"log", bloqueada.string()}})});
     EXPECT_TRUE(scripts.empty());
     EXPECT_EQ(ler(atual), "programa");
 }

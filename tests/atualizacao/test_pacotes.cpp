@@ -10,6 +10,7 @@
 #include "base/_base.h"
 #include "apoio.h"
 #include "atualizacao/pacotes.h"
+#include "base/i18n.h"
 #include "dados/gerenciador.h"
 #include "suporte/pasta_temporaria.h"
 
@@ -17,6 +18,7 @@ namespace pc = veltramond::atualizacao::pacotes;
 namespace gr = veltramond::dados::gerenciador;
 namespace base = veltramond::base;
 using namespace vt_atu;
+using veltramond::base::i18n::t;
 
 namespace {
 
@@ -329,7 +331,7 @@ TEST_F(Pacotes, Sha256DoCatalogoConfereODownload)
         EXPECT_EQ(fs::exists(figuras / "h.png"), c.ok);
         EXPECT_EQ(pc::_chaves_instaladas().count("4-v1"), c.ok ? 1u : 0u);
         if (!c.ok) {
-            EXPECT_NE(f.texto.find("sha256"), std::string::npos) << f.texto;
+            EXPECT_EQ(f.texto, "Erro ao instalar: " + t("pacotes.erro_sha256"));
         }
     }
     EXPECT_TRUE(temporarios().empty());
@@ -463,10 +465,11 @@ TEST_F(Pacotes, FalhasNaoGravamORegistroNemDeixamTemporarios)
     };
     const std::vector<Caso> casos = {
         {{{"id", 1}, {"versao", 1}, {"tipo", "experimentos"}, {"ambiente", "aula"}, {"url", srv.url("/arq/tres.zip")}}, ""},
-        {{{"id", 2}, {"versao", 1}, {"tipo", "figuras"}, {"url", srv.url("/arq/texto.zip")}}, "ZIP"},
-        {{{"id", 3}, {"versao", 1}, {"tipo", "figuras"}, {"url", srv.url("/arq/nao-ha.zip")}}, "404"},
-        {{{"id", 4}, {"versao", 1}, {"tipo", "figuras"}, {"url", "http://127.0.0.1:1/x.zip"}}, "https"},
-        {{{"id", 5}, {"versao", 1}, {"tipo", "figuras"}}, "https"},
+        {{{"id", 2}, {"versao", 1}, {"tipo", "figuras"}, {"url", srv.url("/arq/texto.zip")}}, t("pacotes.erro_zip_invalido")},
+        {{{"id", 3}, {"versao", 1}, {"tipo", "figuras"}, {"url", srv.url("/arq/nao-ha.zip")}},
+         veltramond::rede::http::mensagem_falha(veltramond::rede::http::Falha::nao_encontrado)},
+        {{{"id", 4}, {"versao", 1}, {"tipo", "figuras"}, {"url", "http://127.0.0.1:1/x.zip"}}, t("pacotes.erro_endereco")},
+        {{{"id", 5}, {"versao", 1}, {"tipo", "figuras"}}, t("pacotes.erro_endereco")},
     };
     for (const auto& c : casos) {
         const auto f = instalar(c.pacote);

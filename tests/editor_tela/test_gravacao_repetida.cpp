@@ -2,10 +2,13 @@
 // half-made record nor make the next save create a second one.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <random>
 #include <set>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include <poll.h>
@@ -30,6 +33,12 @@ int quantos_com_nome(const std::string& ambiente, const std::string& nome)
     return n;
 }
 
+// A full disk, as the file system reports it.
+std::filesystem::filesystem_error disco_cheio()
+{
+    return std::filesystem::filesystem_error("gravar", std::error_code(ENOSPC, std::system_category()));
+}
+
 // The real store, with its writes failing the first `falhas` times.
 fa::Armazem armazem_que_falha(int& falhas)
 {
@@ -39,14 +48,14 @@ fa::Armazem armazem_que_falha(int& falhas)
     a.criar = [&falhas, criar](const std::string& amb, const json& exp) {
         if (falhas > 0) {
             --falhas;
-            throw std::runtime_error("disco cheio");
+            throw disco_cheio();
         }
         return criar(amb, exp);
     };
     a.salvar = [&falhas, salvar](const std::string& amb, const json& exp) {
         if (falhas > 0) {
             --falhas;
-            throw std::runtime_error("disco cheio");
+            throw disco_cheio();
         }
         salvar(amb, exp);
     };
@@ -65,7 +74,7 @@ TEST(GravacaoRepetida, FalhaNaoDeixaRegistroERepeticaoCriaUmSo)
     for (int tentativa = 0; tentativa < 2; ++tentativa) {
         const auto r = fa::gravar_no_armazem("aula", copia, fa::compor_registro(t, json::array()), armazem);
         ASSERT_FALSE(r.ok);
-        EXPECT_EQ(r.erro, "disco cheio");
+        EXPECT_EQ(r.erro, veltramond::base::i18n::t("comum.erro_sem_espaco"));
         EXPECT_EQ(quantos_com_nome("aula", "Retentado"), 0) << "a half-made record stayed in the list";
     }
     const auto ok = fa::gravar_no_armazem("aula", copia, fa::compor_registro(t, json::array()), armazem);

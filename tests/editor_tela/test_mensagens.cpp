@@ -3,11 +3,13 @@
 // the editor left as it was (same tab, same open phase, nothing stored, no
 // pre-test started); a blank name alone, unbulleted; a failing store in an
 // error dialog, with the box gone.
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <QLabel>
@@ -17,6 +19,7 @@
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
+#include "base/i18n.h"
 #include "tela_ed.h"
 #include "telas/editor/fase_frame.h"
 
@@ -301,14 +304,17 @@ TEST_F(TelaEd, GravacaoQueFalhaAoCriarNaoDuplicaNaRepeticao)
     auto falhas_criar = std::make_shared<int>(1);
     veltramond::fases::Armazem armazem = ver(tela).armazem();
     armazem.criar = [falhas_criar, criar = armazem.criar](const std::string& amb, const J& composto) {
-        if ((*falhas_criar)-- > 0) throw std::runtime_error("disco cheio");
+        if ((*falhas_criar)-- > 0)
+            throw std::filesystem::filesystem_error("gravar", std::error_code(ENOSPC, std::system_category()));
         return criar(amb, composto);
     };
     ver(tela).armazem() = armazem;
 
     ver(tela).btn_salvar_ficar()->click();
     ASSERT_EQ(dialogos_.size(), 1u);
-    EXPECT_NE(dialogos_[0].find("disco cheio"), std::string::npos) << dialogos_[0];
+    // The kind of the failure, in the user's language; never the system's words.
+    EXPECT_NE(dialogos_[0].find(veltramond::base::i18n::t("comum.erro_sem_espaco")), std::string::npos) << dialogos_[0];
+    EXPECT_EQ(dialogos_[0].find(std::generic_category().message(ENOSPC)), std::string::npos) << dialogos_[0];
     EXPECT_EQ(ger::listar("aula").size(), 0u) << "a failed creation leaves nothing";
     EXPECT_EQ(app->tela_atual(), "editor");
 

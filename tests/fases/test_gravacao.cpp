@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <stdexcept>
+#include <system_error>
 
 #include "base/_base.h"
 #include "dados/gerenciador.h"
@@ -141,24 +144,43 @@ std::string ler(const std::filesystem::path& p)
     return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
 
-// A failing store leaves the stored record as it was and says why in the log.
+// A failing store leaves the stored record as it was, says why in the log,
+// and tells the user the failure's kind, never its raw words.
 TEST(GravacaoNoArmazem, FalhaDoArmazemNaoMudaODisco)
 {
-    veltramond::base::i18n::carregar("pt");
+    namespace i18n = veltramond::base::i18n;
+    i18n::carregar("pt");
     json copia = ger::criar("aula", "Sem data");
-    fa::Armazem armazem = fa::armazem_padrao();
-    armazem.salvar = [](const std::string&, const json&) { throw std::runtime_error("sem espaco"); };
-    fa::TextosExperimento t;
-    t.nome = "Outro nome";
-    const auto r = fa::gravar_no_armazem("aula", copia, fa::compor_registro(t, json::array()), armazem);
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.erro, "sem espaco");
-    for (const auto& e : ger::listar("aula"))
-        if (e["id"] == copia["id"]) {
-            EXPECT_EQ(e["nome"], "Sem data");
-        }
-    EXPECT_NE(ler(veltramond::base::PASTA_LOG() / "veltramond.log").find("falha ao salvar experimento em "),
-              std::string::npos);
+    struct Caso {
+        std::function<void()> lancar;
+        std::string esperado;
+        const char* bruto;
+    };
+    const Caso casos[] = {
+        {[] { throw std::runtime_error("zip_close: Write error"); }, i18n::t("comum.erro_inesperado"), "zip_close"},
+        {[] { throw std::filesystem::filesystem_error("rename", std::error_code(ENOSPC, std::system_category())); },
+         i18n::t("comum.erro_sem_espaco"), "No space left"},
+        {[] { throw ger::ErroGerenciador("gerenciador.erro_gravar", "EIO"); }, i18n::t("gerenciador.erro_gravar"),
+         "EIO"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.esperado);
+        fa::Armazem armazem = fa::armazem_padrao();
+        armazem.salvar = [&c](const std::string&, const json&) { c.lancar(); };
+        fa::TextosExperimento t;
+        t.nome = "Outro nome";
+        const auto r = fa::gravar_no_armazem("aula", copia, fa::compor_registro(t, json::array()), armazem);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.erro, c.esperado);
+        EXPECT_EQ(r.erro.find(c.bruto), std::string::npos);
+        for (const auto& e : ger::listar("aula"))
+            if (e["id"] == copia["id"]) {
+                EXPECT_EQ(e["nome"], "Sem data");
+            }
+        const std::string log = ler(veltramond::base::PASTA_LOG() / "veltramond.log");
+        EXPECT_NE(log.find("falha ao salvar experimento em "), std::string::npos);
+        EXPECT_NE(log.find(c.bruto), std::string::npos) << "the raw words stay in the log";
+    }
 }
 
 TEST(PreTeste, NuncaGravadoTemIdNulo)

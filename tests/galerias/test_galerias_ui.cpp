@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <system_error>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,8 @@
 #include "telas/galerias/importacao.h"
 #include "telas/comum/utils.h"
 #include "suporte/espera.h"
+#include "base/i18n.h"
+#include "base/io_atomico.h"
 
 namespace gl = veltramond::telas::galerias;
 namespace ut = veltramond::telas::comum::utils;
@@ -272,6 +275,57 @@ TEST_F(GaleriaTextos, EditorNaoSalvaSobreArquivoIlegivelESalvaAtomicamente) {
     ASSERT_TRUE(ver(&g).excluir(*novo, false));
     EXPECT_EQ(ler_bytes(pasta / "_lixeira" / "aula 1.txt"), "na lixeira");
     EXPECT_EQ(gl::arquivos_texto(pasta / "_lixeira").size(), 2u);
+}
+
+// Every failure of the text gallery reaches its dialog as a translated
+// sentence of the failure's kind, in the chosen language, never in the
+// system's words.
+TEST_F(GaleriaTextos, FalhasChegamAoDialogoTraduzidasEmCadaIdioma) {
+    namespace i18n = veltramond::base::i18n;
+    namespace io = veltramond::base::io_atomico;
+    gl::GaleriaInstrucoes g(nullptr, "", s8(pasta));
+    gravar_bytes(pasta / "arquivo.txt", "x");
+    struct Caso {
+        const char* nome;
+        std::function<bool()> agir;  // false: the gallery reported a failure
+        std::function<QString()> esperado;
+        int sistema;  // errno whose own words must not be shown
+    };
+    const Caso casos[] = {
+        {"disk full while saving",
+         [&] {
+             io::_simular_falha(io::Falha{io::Etapa::escrita, 0, ENOSPC, {}});
+             const bool ok = ver(&g).salvar_edicao(pasta / "aula.txt", QStringLiteral("texto"));
+             io::_simular_falha(std::nullopt);
+             return ok;
+         },
+         [] { return i18n::tq("galerias.falha_salvar", {{"nome", "aula.txt"}, {"erro", i18n::t("comum.erro_sem_espaco")}}); },
+         ENOSPC},
+        {"a file where the folder should be",
+         [&] { return ver(&g).salvar_edicao(pasta / "arquivo.txt" / "x.txt", QStringLiteral("x")); },
+         [] { return i18n::tq("galerias.falha_salvar", {{"nome", "x.txt"}, {"erro", i18n::t("comum.erro_nao_e_pasta")}}); },
+         ENOTDIR},
+        {"deleting what is gone",
+         [&] { return ver(&g).excluir_permanente(pasta / "sumiu.txt", false); },
+         [] { return i18n::tq("galerias.falha_excluir", {{"nome", "sumiu.txt"}, {"erro", i18n::t("comum.erro_nao_encontrado")}}); },
+         ENOENT},
+        {"moving what is gone to the trash",
+         [&] { return ver(&g).excluir(pasta / "sumiu.txt", false); },
+         [] { return i18n::tq("galerias.falha_mover", {{"nome", "sumiu.txt"}, {"erro", i18n::t("comum.erro_nao_encontrado")}}); },
+         ENOENT},
+    };
+    for (const char* idioma : {"pt", "en", "es"}) {
+        i18n::carregar(idioma);
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(idioma) + ": " + c.nome);
+            Dialogos d;
+            EXPECT_FALSE(c.agir());
+            ASSERT_EQ(d.msgs.size(), 1u);
+            EXPECT_EQ(d.msgs[0], c.esperado());
+            EXPECT_FALSE(d.msgs[0].contains(QString::fromStdString(std::generic_category().message(c.sistema))));
+        }
+    }
+    i18n::carregar("pt");
 }
 
 TEST_F(GaleriaTextos, EditorDoTextoEmUsoRecusaAVigesimaSextaLinha) {

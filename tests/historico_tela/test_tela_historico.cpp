@@ -1,10 +1,13 @@
 // The history screen offscreen: loading and filters, the table and the detail
 // strip, the downloads of one subject and of a batch against the stand-in
 // storage and mail relay, and the export of the list. Workers run inline.
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
+#include <system_error>
 
 #include <QApplication>
 #include <QComboBox>
@@ -482,13 +485,43 @@ TEST_F(TelaHist, FalhaAoCarregarMostraOErroESemLinhasAntigas) {
     abrir();
     V::mostrar_detalhe(tela_, linhas_[0]);
     ASSERT_EQ(V::dados_filtrados(tela_).size(), 3u);
-    veltramond::telas::historico::TelaHistorico::listar_fn = [](const std::string&, const std::string&, const std::string&, int) -> std::vector<J> {
-        throw std::runtime_error("sem rede");
+    namespace i18n = veltramond::base::i18n;
+    namespace http = veltramond::rede::http;
+    // The request's own failure says what happened in its sentence; any other
+    // failure is told by its kind, never in the words it was raised with.
+    struct Caso {
+        std::function<void()> lancar;
+        const char* bruto;
+        std::function<std::string()> erro;
     };
-    V::var_periodo(tela_)->set("1 ano");
-    V::carregar(tela_);
-    vt_app_teste::esvaziar_fila();
-    EXPECT_EQ(V::lbl_rodape(tela_)->text(), veltramond::base::i18n::tq("historico.erro_ao_carregar", {{"erro", "sem rede"}}));
+    const Caso casos[] = {
+        {[] { throw veltramond::dados::historico::ErroReq(false, 0, http::mensagem_falha(http::Falha::sem_conexao)); },
+         nullptr, [] { return http::mensagem_falha(http::Falha::sem_conexao); }},
+        {[] { throw std::runtime_error("Could not resolve host: sem rede"); }, "Could not resolve host",
+         [] { return i18n::t("comum.erro_inesperado"); }},
+        {[] { throw std::filesystem::filesystem_error("write", std::error_code(ENOSPC, std::system_category())); },
+         "No space left", [] { return i18n::t("comum.erro_sem_espaco"); }},
+    };
+    for (const char* idioma : {"pt", "en", "es"}) {
+        i18n::carregar(idioma);
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(idioma) + " " + c.erro());
+            veltramond::telas::historico::TelaHistorico::listar_fn =
+                [lancar = c.lancar](const std::string&, const std::string&, const std::string&, int) -> std::vector<J> {
+                lancar();
+                return {};
+            };
+            V::var_periodo(tela_)->set("1 ano");
+            V::carregar(tela_);
+            vt_app_teste::esvaziar_fila();
+            const QString rodape = V::lbl_rodape(tela_)->text();
+            EXPECT_EQ(rodape, i18n::tq("historico.erro_ao_carregar", {{"erro", c.erro()}}));
+            if (c.bruto) {
+                EXPECT_FALSE(rodape.contains(QString::fromUtf8(c.bruto)));
+            }
+        }
+    }
+    i18n::carregar("pt");
     EXPECT_TRUE(V::dados(tela_).empty());
     EXPECT_TRUE(V::dados_filtrados(tela_).empty());
     EXPECT_FALSE(V::painel_detalhe(tela_));

@@ -1,11 +1,13 @@
 // The installer download dialog against local HTTPS stand-ins for the
 // backend's settings row and the download sites.
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <set>
+#include <system_error>
 #include <thread>
 
 #include <QImage>
@@ -354,6 +356,31 @@ TEST_F(Download, TemporarioComONomeDoProgramaEDiscoCheioNaLinguaDoPrograma)
     EXPECT_EQ(resultado, std::nullopt);
     EXPECT_TRUE(eh_o_instalador(destino));
     EXPECT_EQ(conteudo(pasta), std::vector<fs::path>{ta::NOME_INSTALADOR});
+}
+
+// A results folder that cannot be made: the line says why in the program's
+// language, not in the system's words, and the button is usable again.
+TEST_F(Download, PastaQueNaoPodeSerCriadaDizPorQueNaLinguaDoPrograma)
+{
+    const fs::path base = vt_teste::nova_pasta("pasta_impossivel");
+    std::ofstream(base / "arquivo", std::ios::binary) << "x";
+    linha_cfg(url("/instalador"), "");
+    for (const char* idioma : {"pt", "en", "es"}) {
+        SCOPED_TRACE(idioma);
+        veltramond::base::i18n::carregar(idioma);
+        auto* dlg = new ta::_DialogoDownload(app, (base / "arquivo" / "resultados").string());
+        QPointer<ta::_DialogoDownload> ref(dlg);
+        baixar(dlg);
+        ASSERT_FALSE(ref.isNull());
+        const std::string linha = lt::linha(ref)->text().toStdString();
+        EXPECT_EQ(linha, t("comum.erro_prefixo", {{"msg", t("comum.erro_nao_e_pasta")}}));
+        EXPECT_EQ(linha.find(std::generic_category().message(ENOTDIR)), std::string::npos);
+        EXPECT_TRUE(lt::botao(ref)->isEnabled());
+        ref->grab().save(qEnvironmentVariable("VT_CAPTURAS", QStringLiteral("/tmp")) +
+                         QStringLiteral("/lancador_pasta_impossivel_%1.png").arg(QString::fromUtf8(idioma)));
+        lt::cancelar(ref)->click();
+    }
+    veltramond::base::i18n::carregar("pt");
 }
 
 TEST_F(Download, SemPastaDeResultadosVaiParaDownloadsDoUsuario)

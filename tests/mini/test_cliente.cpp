@@ -6,7 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <thread>
 
@@ -280,9 +282,15 @@ TEST_F(Cliente, FalhaGenericaComESemContexto)
     const ErroMini vazio(TipoErro::outro, "   ");
     EXPECT_EQ(veltramond::mini::_msg_erro_amigavel(vazio),
               t("mini.erro_generico_contexto", {{"contexto_sufixo", ""}, {"detalhe", vazio.nome_tipo()}}));
-    const std::runtime_error proprio("  disco cheio ");
-    EXPECT_EQ(veltramond::mini::_msg_erro_amigavel(proprio, "ao salvar"),
-              t("mini.erro_generico_contexto", {{"contexto_sufixo", " ao salvar"}, {"detalhe", "disco cheio"}}));
+    // Another library's failure is told by its kind, never in its own words.
+    const std::runtime_error alheio("  Zip archive inconsistent ");
+    EXPECT_EQ(veltramond::mini::_msg_erro_amigavel(alheio, "ao salvar"),
+              t("mini.erro_generico_contexto",
+                {{"contexto_sufixo", " ao salvar"}, {"detalhe", t("comum.erro_inesperado")}}));
+    const std::filesystem::filesystem_error cheio("write", std::error_code(ENOSPC, std::system_category()));
+    EXPECT_EQ(veltramond::mini::_msg_erro_amigavel(cheio, "ao salvar"),
+              t("mini.erro_generico_contexto",
+                {{"contexto_sufixo", " ao salvar"}, {"detalhe", t("comum.erro_sem_espaco")}}));
 }
 
 TEST_F(Cliente, SegmentosDoCaminhoSaoCodificadosENuncaMudamDeNivel)

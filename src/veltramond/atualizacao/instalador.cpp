@@ -18,11 +18,7 @@ std::mutex g_mutex;
 RelatorEvento g_relator;
 std::optional<Plataforma> g_plataforma_teste;
 
-base::LogDeModulo& log_update()
-{
-    static auto* l = new base::LogDeModulo("UPDATE");
-    return *l;
-}
+base::LogDeModulo& log_update() { return base::log_de_modulo("UPDATE"); }
 
 std::string aparar(const std::string& s)
 {

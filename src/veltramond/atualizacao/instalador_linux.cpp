@@ -11,14 +11,19 @@
 #include <fstream>
 #include <mutex>
 #include <random>
+#include <system_error>
 
 #include "atualizacao/assinatura_imagem.h"
 #include "atualizacao/instalador.h"
 #include "atualizacao/instalador_interno.h"
 #include "base/i18n.h"
+#include "base/texto_erro.h"
 
 namespace veltramond::atualizacao::instalador {
 namespace {
+
+// The program's log of the update, beside the swap's own log file.
+base::LogDeModulo& log_programa() { return base::log_de_modulo("UPDATE"); }
 
 namespace fs = std::filesystem;
 using base::i18n::t;
@@ -68,20 +73,20 @@ bool e_appimage(const fs::path& p)
 fs::path pasta_privada(const fs::path& temp)
 {
     std::string modelo = (temp / "veltramond_update.XXXXXX").string();
-    if (::mkdtemp(modelo.data()) == nullptr) throw std::runtime_error(std::strerror(errno));
+    if (::mkdtemp(modelo.data()) == nullptr) throw std::system_error(errno, std::generic_category());
     return modelo;
 }
 
 void gravar_script(const fs::path& caminho, const std::string& texto)
 {
     const int fd = ::open(caminho.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700);
-    if (fd < 0) throw std::runtime_error(std::strerror(errno));
+    if (fd < 0) throw std::system_error(errno, std::generic_category());
     const bool escrito = ::write(fd, texto.data(), texto.size()) == static_cast<ssize_t>(texto.size());
     const int erro = errno;
     ::close(fd);
     if (!escrito) {
         ::unlink(caminho.c_str());
-        throw std::runtime_error(std::strerror(erro));
+        throw std::system_error(erro, std::generic_category());
     }
 }
 
@@ -167,7 +172,8 @@ bool aplicar_linux(const std::string& new_appimage, CbTexto cb_erro, CbTexto cb_
     try {
         pasta = pasta_privada(temp);
     } catch (const std::exception& e) {
-        avisar(cb_erro, t("atualizacao.linux_erro_script", {{"erro", e.what()}, {"log", temp.string()}}));
+        avisar(cb_erro, t("atualizacao.linux_erro_script",
+                          {{"erro", base::texto_do_erro(e, log_programa(), "pasta do update")}, {"log", temp.string()}}));
         return false;
     }
     const fs::path log_path = pasta / "veltramond_update.log";
@@ -221,7 +227,8 @@ bool aplicar_linux(const std::string& new_appimage, CbTexto cb_erro, CbTexto cb_
         _log(log_path, "Script criado: " + script.string());
     } catch (const std::exception& e) {
         _log(log_path, std::string("ERRO ao criar script: ") + e.what());
-        avisar(cb_erro, t("atualizacao.linux_erro_script", {{"erro", e.what()}, {"log", log_txt}}));
+        avisar(cb_erro, t("atualizacao.linux_erro_script",
+                          {{"erro", base::texto_do_erro(e, log_programa(), "script do update")}, {"log", log_txt}}));
         return false;
     }
 
@@ -233,7 +240,8 @@ bool aplicar_linux(const std::string& new_appimage, CbTexto cb_erro, CbTexto cb_
         _log(log_path, "bash lan\u00e7ado (PID=" + std::to_string(pid) + ") \u2014 encerrando app");
     } catch (const std::exception& e) {
         _log(log_path, std::string("ERRO ao lan\u00e7ar bash: ") + e.what());
-        avisar(cb_erro, t("atualizacao.linux_erro_exec", {{"erro", e.what()}, {"log", log_txt}}));
+        avisar(cb_erro, t("atualizacao.linux_erro_exec",
+                          {{"erro", base::texto_do_erro(e, log_programa(), "bash do update")}, {"log", log_txt}}));
         return false;
     }
     avisar(cb_info, t("atualizacao.linux_em_andamento", {{"log", log_txt}}));

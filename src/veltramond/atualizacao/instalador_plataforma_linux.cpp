@@ -4,7 +4,7 @@
 #include <spawn.h>
 #include <unistd.h>
 
-#include <cstring>
+#include <system_error>
 #include <stdexcept>
 #include <vector>
 
@@ -40,7 +40,7 @@ Plataforma plataforma_do_sistema()
         pid_t pid = 0;
         const int rc = posix_spawnp(&pid, "bash", &acoes, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&acoes);
-        if (rc != 0) throw std::runtime_error(std::strerror(rc));
+        if (rc != 0) throw std::system_error(rc, std::generic_category());
         return pid;
     };
     return p;

@@ -22,6 +22,8 @@
 #include "rede/http.h"
 #include "base/json_entrada.h"
 #include "base/threads_contadas.h"
+#include "base/i18n.h"
+#include "base/texto_erro.h"
 
 namespace veltramond::atualizacao::pacotes {
 namespace {
@@ -32,6 +34,16 @@ namespace ger = dados::gerenciador;
 namespace zip_extracao = dados::zip_extracao;
 
 constexpr int TIMEOUT_CATALOGO_S = 6;
+
+base::LogDeModulo& log_pacotes() { return base::log_de_modulo("PACOTES"); }
+
+// A failure of an installation: the person reads the sentence of `chave`,
+// the technical words in `detalhe` go to the log.
+[[noreturn]] void falhar(const std::string& chave, const std::string& detalhe = {})
+{
+    if (!detalhe.empty()) log_pacotes().escrever("pacote: " + chave + ": " + detalhe);
+    throw base::ErroTraduzido(base::i18n::t(chave));
+}
 // No limit for the whole transfer; a server silent this long is given up.
 constexpr int TIMEOUT_PACOTE_S = 60;
 
@@ -66,7 +78,7 @@ struct Zip {
             zip_error_init_with_code(&ze, erro);
             const std::string msg = zip_error_strerror(&ze);
             zip_error_fini(&ze);
-            throw std::runtime_error("arquivo n\u00e3o \u00e9 um ZIP v\u00e1lido (" + msg + ")");
+            falhar("pacotes.erro_zip_invalido", msg);
         }
     }
     ~Zip() { zip_discard(z); }
@@ -77,14 +89,14 @@ struct Zip {
     zip_int64_t n(zip_extracao::Orcamento& orc) const
     {
         const zip_int64_t total = zip_get_num_entries(z, 0);
-        if (total < 0) throw std::runtime_error(zip_strerror(z));
+        if (total < 0) falhar("pacotes.erro_zip_ilegivel", zip_strerror(z));
         orc.gastar_entradas(static_cast<std::uint64_t>(total), "pacote");
         return total;
     }
     std::string nome(zip_int64_t i) const
     {
         const char* s = zip_get_name(z, static_cast<zip_uint64_t>(i), 0);
-        if (!s) throw std::runtime_error(zip_strerror(z));
+        if (!s) falhar("pacotes.erro_zip_ilegivel", zip_strerror(z));
         return s;
     }
     // A link entry carries its target as data; it is never unpacked.
@@ -126,8 +138,7 @@ fs::path arquivo_temporario(const std::string& sufixo,
 {
     QTemporaryFile tmp(modelo + QString::fromUtf8(sufixo));
     tmp.setAutoRemove(false);
-    if (!tmp.open()) throw std::runtime_error("n\u00e3o foi poss\u00edvel criar arquivo tempor\u00e1rio: " +
-                                              tmp.errorString().toStdString());
+    if (!tmp.open()) falhar("pacotes.erro_temporario", tmp.errorString().toStdString());
     const fs::path p = fs::u8path(tmp.fileName().toStdString());
     tmp.close();
     return p;
@@ -178,14 +189,14 @@ bool dentro_de(const fs::path& pasta, const fs::path& p)
 // The downloaded file against the SHA-256 that the catalogue row gives.
 void conferir_sha256(const fs::path& arquivo, const json& esperado)
 {
-    if (!esperado.is_string()) throw std::runtime_error("sha256 do cat\u00e1logo inv\u00e1lido");
+    if (!esperado.is_string()) falhar("pacotes.erro_sha256", "sha256 do catalogo invalido");
     const QByteArray hex = QByteArray::fromStdString(esperado.get<std::string>()).trimmed().toLower();
     if (hex.size() != 64 || QByteArray::fromHex(hex).toHex() != hex)
-        throw std::runtime_error("sha256 do cat\u00e1logo inv\u00e1lido");
+        falhar("pacotes.erro_sha256", "sha256 do catalogo invalido");
     QFile f(QString::fromStdString(arquivo.string()));
     QCryptographicHash h(QCryptographicHash::Sha256);
-    if (!f.open(QIODevice::ReadOnly) || !h.addData(&f)) throw std::runtime_error("n\u00e3o foi poss\u00edvel ler o pacote baixado");
-    if (h.result().toHex() != hex) throw std::runtime_error("o pacote baixado n\u00e3o confere com o sha256 do cat\u00e1logo");
+    if (!f.open(QIODevice::ReadOnly) || !h.addData(&f)) falhar("pacotes.erro_ler_baixado", f.errorString().toStdString());
+    if (h.result().toHex() != hex) falhar("pacotes.erro_sha256", "sha256 diferente do catalogo");
 }
 
 bool comeca_https(const std::string& url)
@@ -197,9 +208,9 @@ bool comeca_https(const std::string& url)
 
 void baixar_para(const std::string& url, const fs::path& destino)
 {
-    if (!comeca_https(url)) throw std::runtime_error("endere\u00e7o do pacote inv\u00e1lido (somente https): " + url);
+    if (!comeca_https(url)) falhar("pacotes.erro_endereco", url);
     std::ofstream f(destino, std::ios::binary | std::ios::trunc);
-    if (!f) throw std::runtime_error("n\u00e3o foi poss\u00edvel abrir " + destino.string());
+    if (!f) falhar("pacotes.erro_gravar", "nao abre " + destino.string());
     long long recebidos = 0;
     std::string erro;
     rede::http::Pedido pedido;
@@ -208,26 +219,29 @@ void baixar_para(const std::string& url, const fs::path& destino)
     pedido.ao_receber = [&](std::string_view pedaco) {
         recebidos += static_cast<long long>(pedaco.size());
         if (recebidos > MAX_PACOTE_BYTES) {
-            erro = "pacote maior que o limite aceito";
+            erro = "pacotes.erro_grande";
             return false;
         }
         f.write(pedaco.data(), static_cast<std::streamsize>(pedaco.size()));
         if (!f) {
-            erro = "erro de escrita em " + destino.string();
+            erro = "pacotes.erro_gravar";
             return false;
         }
         return true;
     };
     const auto r = rede::http::executar(pedido);
     f.close();
-    if (!erro.empty()) throw std::runtime_error(erro);
-    if (!r.respondeu()) throw std::runtime_error(r.erro.empty() ? "sem resposta" : r.erro);
-    if (!r.ok()) throw std::runtime_error("HTTP Error " + std::to_string(r.status));
+    if (!erro.empty()) falhar(erro, destino.string());
+    // The kind's translated text; the client's own words go to the log.
+    if (!r.ok()) {
+        log_pacotes().escrever("pacote: " + rede::http::detalhe(r));
+        throw base::ErroTraduzido(rede::http::mensagem_falha(rede::http::falha(r)));
+    }
     const auto cl = r.cabecalhos.find("content-length");
     if (cl != r.cabecalhos.end() && cl->second.find_first_not_of("0123456789") == std::string::npos &&
         !cl->second.empty() && std::stoll(cl->second) > recebidos)
-        throw std::runtime_error("download incompleto");
-    if (!f) throw std::runtime_error("erro de escrita em " + destino.string());
+        falhar("pacotes.erro_incompleto", std::to_string(recebidos) + " de " + cl->second + " bytes");
+    if (!f) falhar("pacotes.erro_gravar", "escrita em " + destino.string());
 }
 
 json importar_um(const fs::path& arquivo, const std::string& ambiente, zip_extracao::Orcamento& orc,
@@ -249,14 +263,6 @@ auto com_registro_de_criados(ger::Criados* externo, F passo)
         ger::desfazer(proprio);
         throw;
     }
-}
-
-// The detail of a store error, without its translation key in front.
-std::string detalhe_de(const ger::ErroGerenciador& e)
-{
-    const std::string tudo = e.what();
-    const std::string prefixo = e.chave() + ": ";
-    return tudo.rfind(prefixo, 0) == 0 ? tudo.substr(prefixo.size()) : tudo;
 }
 
 std::string nome_importado(const json& exp, const std::string& alternativo)
@@ -335,11 +341,10 @@ void _run(const json& pacote, const CbProgresso& cb_progresso, const CbDone& cb_
         ok = true;
         texto = "\"" + nome + "\" instalado com sucesso.";
     } catch (const ger::ErroGerenciador& e) {
-        texto = "Erro ao instalar: " + detalhe_de(e);
-    } catch (const std::exception& e) {
-        texto = std::string("Erro ao instalar: ") + e.what();
+        log_pacotes().escrever(std::string("instalar: ") + e.what());
+        texto = "Erro ao instalar: " + base::i18n::t(e.chave());
     } catch (...) {
-        texto = "Erro ao instalar: ?";
+        texto = "Erro ao instalar: " + base::texto_do_erro_atual(log_pacotes(), "instalar");
     }
     // A refused installation leaves nothing behind: it has no register
     // entry, so nothing could ever remove what it had already written.
@@ -416,7 +421,7 @@ void mudar_registro(const std::function<void(json&)>& mudanca)
         ger::_isolar_arquivo_corrompido(_INSTALADOS_PATH());
         std::error_code ec;
         if (fs::symlink_status(_INSTALADOS_PATH(), ec).type() != fs::file_type::not_found)
-            throw std::runtime_error("registro de pacotes danificado n\u00e3o p\u00f4de ser posto de lado");
+            falhar("pacotes.erro_registro", _INSTALADOS_PATH().string());
     }
     mudanca(inst);
     base::io_atomico::escrever_json_atomico(_INSTALADOS_PATH(), json{{"instalados", inst}});
@@ -499,7 +504,7 @@ void instalar(const json& pacote, const std::string& /*ambiente*/, CbProgresso c
         // Copies: when no thread starts, cb_done is still here to say so.
         trabalhos().iniciar([pacote, cb_progresso, cb_done] { _run(pacote, cb_progresso, cb_done); });
     } catch (const std::system_error& e) {
-        if (cb_done) cb_done(false, std::string("Erro ao instalar: ") + e.what());
+        if (cb_done) cb_done(false, "Erro ao instalar: " + base::texto_do_erro(e, log_pacotes(), "instalar"));
     }
 }
 

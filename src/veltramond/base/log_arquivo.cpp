@@ -1,5 +1,6 @@
 #include "base/log_arquivo.h"
 
+#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -91,6 +92,16 @@ void LogDeModulo::desviar(Destino destino)
 {
     std::lock_guard trava(mutex_);
     desvio_ = std::move(destino);
+}
+
+LogDeModulo& log_de_modulo(std::string_view etiqueta)
+{
+    static auto* trava_logs = new std::mutex();
+    static auto* logs = new std::map<std::string, LogDeModulo, std::less<>>();
+    std::lock_guard trava(*trava_logs);
+    auto it = logs->find(etiqueta);
+    if (it == logs->end()) it = logs->try_emplace(std::string(etiqueta), std::string(etiqueta)).first;
+    return it->second;
 }
 
 }  // namespace veltramond::base

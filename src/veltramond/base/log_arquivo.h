@@ -32,4 +32,8 @@ private:
     Destino desvio_;
 };
 
+// The one log of the module tagged `etiqueta`, made on first use and never
+// destroyed. Any thread.
+LogDeModulo& log_de_modulo(std::string_view etiqueta);
+
 }  // namespace veltramond::base

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/tempo_iso.h"
+#include "base/texto_erro.h"
 
 namespace veltramond::dados::historico {
 
@@ -75,11 +76,12 @@ std::vector<nlohmann::json> listar(const std::string& instituicao = {}, const st
                                    int dias = 30, int limite = 300);
 
 // Failure of a backend request: `http` true when the backend answered with a
-// status outside 2xx, false for every other failure.
-class ErroReq : public std::runtime_error {
+// status outside 2xx, false for every other failure. `msg` is the kind's
+// translated text.
+class ErroReq : public base::ErroTraduzido {
 public:
     ErroReq(bool http, long status, const std::string& msg)
-        : std::runtime_error(msg), http(http), status(status) {}
+        : base::ErroTraduzido(msg), http(http), status(status) {}
     bool http;
     long status;
 };

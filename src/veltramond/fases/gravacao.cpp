@@ -1,11 +1,11 @@
 #include "fases/gravacao.h"
 
 #include <filesystem>
-#include <typeinfo>
 
 #include "base/_base.h"
 #include "dados/gerenciador.h"
 #include "base/log_arquivo.h"
+#include "base/texto_erro.h"
 #include "fases/validacao.h"
 #include "fases/valores.h"
 #include "base/i18n.h"
@@ -40,15 +40,6 @@ bool id_preenchido(const std::optional<json>& exp) {
 std::string texto_caminho(const std::filesystem::path& p) {
     const auto u8 = p.u8string();
     return std::string(u8.begin(), u8.end());
-}
-
-std::string tipo_da_falha(const std::exception& e) {
-    if (dynamic_cast<const dados::gerenciador::ErroGerenciador*>(&e)) return "ErroGerenciador";
-    if (dynamic_cast<const std::filesystem::filesystem_error*>(&e)) return "filesystem_error";
-    if (dynamic_cast<const std::out_of_range*>(&e)) return "out_of_range";
-    if (dynamic_cast<const json::exception*>(&e)) return "json_error";
-    if (dynamic_cast<const std::runtime_error*>(&e)) return "runtime_error";
-    return "exception";
 }
 
 }  // namespace
@@ -123,11 +114,11 @@ ResultadoGravacao gravar_no_armazem(const std::string& ambiente, const std::opti
             composto["criado_em"] = novo.at("criado_em");
         }
     } catch (const std::exception& e) {
-        std::string mensagem = e.what();
+        // The store's own failures name their sentence; any other is told by its kind.
+        std::string mensagem = base::texto_do_erro(e, base::log_de_modulo("GALERIA"),
+                                                   "falha ao salvar experimento em " + texto_caminho(base::PASTA_DADOS()));
         if (const auto* eg = dynamic_cast<const dados::gerenciador::ErroGerenciador*>(&e))
             mensagem = base::i18n::t(eg->chave());
-        base::_log_arquivo("GALERIA", "falha ao salvar experimento em " + texto_caminho(base::PASTA_DADOS()) + ": " +
-                                    tipo_da_falha(e) + ": " + e.what());
         res.erro = mensagem;
         return res;
     }

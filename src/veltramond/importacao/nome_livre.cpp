@@ -3,9 +3,10 @@
 #include <cstdio>
 #include <system_error>
 
+#include "base/texto_erro.h"
+
 #if defined(__linux__)
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -43,6 +44,14 @@ std::string nome_numerado(const fs::path& pasta, const std::string& nome) {
     }
 }
 
+namespace {
+std::string texto_da_falha(const std::error_code& ec, const fs::path& de, const fs::path& para) {
+    const auto a = de.u8string(), b = para.u8string();
+    return base::texto_do_erro(ec, base::log_de_modulo("IMPORTACAO"),
+                               "mover " + std::string(a.begin(), a.end()) + " -> " + std::string(b.begin(), b.end()));
+}
+}  // namespace
+
 bool mover_sem_substituir(const fs::path& de, const fs::path& para, std::string* erro, bool* ocupado) {
     if (ocupado) *ocupado = false;
 #if defined(__linux__)
@@ -59,17 +68,17 @@ bool mover_sem_substituir(const fs::path& de, const fs::path& para, std::string*
         }
     }
     if (e == EEXIST && ocupado) *ocupado = true;
-    if (erro) *erro = std::strerror(e);
+    if (erro) *erro = texto_da_falha(std::error_code(e, std::generic_category()), de, para);
     return false;
 #else
     std::error_code ec;
     if (fs::symlink_status(para, ec).type() != fs::file_type::not_found) {
         if (ocupado) *ocupado = true;
-        if (erro) *erro = std::make_error_code(std::errc::file_exists).message();
+        if (erro) *erro = texto_da_falha(std::make_error_code(std::errc::file_exists), de, para);
         return false;
     }
     fs::rename(de, para, ec);  // MoveFileEx without REPLACE_EXISTING
-    if (ec && erro) *erro = ec.message();
+    if (ec && erro) *erro = texto_da_falha(ec, de, para);
     return !ec;
 #endif
 }

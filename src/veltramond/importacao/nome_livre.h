@@ -16,7 +16,8 @@ bool nome_ocupado(const std::filesystem::path& pasta, const std::string& nome);
 std::string nome_numerado(const std::filesystem::path& pasta, const std::string& nome);
 
 // Renames `de` to `para` only when `para` does not exist (atomic on Linux).
-// false with the error text otherwise; `ocupado` tells that the name was taken.
+// false with the failure's translated text otherwise (the system's words go
+// to the log); `ocupado` tells that the name was taken.
 bool mover_sem_substituir(const std::filesystem::path& de, const std::filesystem::path& para,
                           std::string* erro = nullptr, bool* ocupado = nullptr);
 

@@ -14,6 +14,7 @@
 #include "dados/zip_extracao.h"
 #include "dados/zip_memoria.h"
 #include "base/log_arquivo.h"
+#include "base/texto_erro.h"
 #include "mini/nucleo.h"
 #include "cripto/cripto.h"
 #include "cripto/cripto_zk.h"
@@ -102,7 +103,7 @@ ResultadoCriacao criar_pesquisa(const NovaPesquisa& nova)
             throw ErroMini(TipoErro::outro, t("mini.resposta_inesperada", {{"url", "criar_mini_pesquisa"},
                                                                            {"snippet", r.dump().substr(0, 200)}}));
     } catch (const std::exception& e) {
-        res.mensagem = e.what();
+        res.mensagem = base::texto_do_erro(e, base::log_de_modulo("MINI"), "criar pesquisa");
         return res;
     }
     if (r.is_object() && r.contains("erro") && verdadeiro(r["erro"])) {
@@ -187,7 +188,7 @@ Verificacao verificar_senha(const std::string& pesquisa_id, const std::string& d
         v.estado = verdadeiro(r.contains("ok") ? r["ok"] : Json()) ? Verificacao::Estado::ok
                                                                    : Verificacao::Estado::recusada;
     } catch (const std::exception& e) {
-        v.mensagem = e.what();
+        v.mensagem = base::texto_do_erro(e, base::log_de_modulo("MINI"), "verificar senha");
     }
     return v;
 }
@@ -202,7 +203,7 @@ std::optional<std::string> alterar_senha_painel(const std::string& slug, const s
         if (e.tipo() == TipoErro::http && e.status() == 403) return t("mini.erro_senha_atual_incorreta");
         return std::string(e.what());
     } catch (const std::exception& e) {
-        return std::string(e.what());
+        return base::texto_do_erro(e, base::log_de_modulo("MINI"), "alterar senha do painel");
     }
 }
 

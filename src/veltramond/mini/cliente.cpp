@@ -380,7 +380,11 @@ std::string _msg_erro_amigavel(const std::exception& exc, const std::string& con
             }
             if (e->tipo() == TipoErro::conexao || e->tipo() == TipoErro::tempo_esgotado) return t("mini.erro_conexao");
         }
-        std::string detalhe = exc.what();
+        // The program's own failures carry a sentence; anything else is told
+        // by its kind, its own words going to the log.
+        std::string detalhe = dynamic_cast<const ErroMini*>(&exc) != nullptr
+                                  ? std::string(exc.what())
+                                  : base::texto_do_erro(exc, base::log_de_modulo("MINI"), contexto);
         const auto ini = detalhe.find_first_not_of(" \t\r\n");
         const auto fim = detalhe.find_last_not_of(" \t\r\n");
         detalhe = ini == std::string::npos ? std::string() : detalhe.substr(ini, fim - ini + 1);
@@ -391,7 +395,7 @@ std::string _msg_erro_amigavel(const std::exception& exc, const std::string& con
         return t("mini.erro_generico_contexto",
                  {{"contexto_sufixo", contexto.empty() ? std::string() : " " + contexto}, {"detalhe", detalhe}});
     } catch (...) {
-        return exc.what();
+        return t("comum.erro_inesperado");
     }
 }
 

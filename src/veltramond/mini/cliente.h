@@ -22,6 +22,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/texto_erro.h"
 #include "rede/http.h"
 
 namespace veltramond::mini {
@@ -39,12 +40,12 @@ enum class TipoErro {
     outro,                // anything else (a connection closed mid-answer, a refused slug, ...)
 };
 
-class ErroMini : public std::runtime_error {
+class ErroMini : public base::ErroTraduzido {
 public:
     // `mensagem` is what a screen may show (translated); `detalhe` the
     // technical text of the failure, for the log only.
     ErroMini(TipoErro tipo, const std::string& mensagem, long status = 0, std::string detalhe = {})
-        : std::runtime_error(mensagem), tipo_(tipo), status_(status), detalhe_(std::move(detalhe))
+        : base::ErroTraduzido(mensagem), tipo_(tipo), status_(status), detalhe_(std::move(detalhe))
     {
     }
     TipoErro tipo() const { return tipo_; }

@@ -21,11 +21,7 @@ namespace {
 constexpr int _TIMEOUT_ESCRITA = 10;
 constexpr int _TIMEOUT_LISTAGEM = 15;
 
-base::LogDeModulo& log_pub()
-{
-    static auto* l = new base::LogDeModulo("PUB");
-    return *l;
-}
+base::LogDeModulo& log_pub() { return base::log_de_modulo("PUB"); }
 
 std::string enc(const std::string& v) { return rede::http::valor_consulta(v); }
 

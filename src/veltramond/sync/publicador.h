@@ -21,6 +21,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/texto_erro.h"
 #include "rede/http.h"
 
 namespace veltramond::sync::publicador {
@@ -70,9 +71,9 @@ void _definir_log_para_testes(std::function<void(const std::string&)> log);
 inline constexpr std::size_t _LIMITE_BYTES = 15u * 1048576u;
 
 // The package could not be built; what() is a translated text.
-class ErroPacote : public std::runtime_error {
+class ErroPacote : public base::ErroTraduzido {
 public:
-    using std::runtime_error::runtime_error;
+    using base::ErroTraduzido::ErroTraduzido;
 };
 
 // The flat experiment package (ZIP, deflate): experiment.json with every

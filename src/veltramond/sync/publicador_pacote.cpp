@@ -61,9 +61,9 @@ std::string tipo_de(const std::exception& e)
 std::string ler_figura(const fs::path& caminho)
 {
     std::ifstream f(caminho, std::ios::binary);
-    if (!f) throw ErroPacote("não foi possível ler " + nome_u8(caminho));
+    if (!f) throw ErroPacote(t("experimentos.pub_figura_ilegivel", {{"nome", nome_u8(caminho)}}));
     std::string d((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    if (f.bad()) throw ErroPacote("não foi possível ler " + nome_u8(caminho));
+    if (f.bad()) throw ErroPacote(t("experimentos.pub_figura_ilegivel", {{"nome", nome_u8(caminho)}}));
     return d;
 }
 
@@ -149,7 +149,7 @@ std::string _gerar_vltmd_bytes(const Json& experimento)
             zip.adicionar("figuras/" + nome_u8(caminho_u8(caminho)), ler_figura(caminho_u8(caminho)));
         return zip.fechar();
     } catch (const dados::zip_memoria::Erro& e) {
-        throw ErroPacote(e.what());
+        throw ErroPacote(base::texto_do_erro(e, base::log_de_modulo("PUB"), "pacote .vltmd"));
     }
 }
 
@@ -185,7 +185,8 @@ std::pair<bool, std::string> publicar(const Json& experimento, const std::string
         pacote = _gerar_vltmd_bytes(exp);
     } catch (const std::exception& e) {
         _log(std::string("publicar ERRO ao gerar .vltmd: ") + tipo_de(e) + ": " + e.what());
-        return {false, t("experimentos.pub_erro_gerar_arquivo", {{"erro", e.what()}})};
+        return {false, t("experimentos.pub_erro_gerar_arquivo",
+                         {{"erro", base::texto_do_erro(e, base::log_de_modulo("PUB"), "gerar .vltmd")}})};
     }
 
     if (pacote.size() > _LIMITE_BYTES) {

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <typeinfo>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -17,6 +16,7 @@
 
 #include "dados/reforco.h"
 #include "base/cores.h"
+#include "base/texto_erro.h"
 #include "telas/galerias/modulo.h"
 #include "telas/editor/tela_editor.h"
 #include "telas/editor/tela_editor_modelo.h"
@@ -599,8 +599,8 @@ void TelaEditor::abrir_galeria_overlay(const std::vector<std::string>& estimulos
         hg->addWidget(gal);
         g->addWidget(caixa_gal, 1, 0);
     } catch (const std::exception& e) {
-        galerias::_log_gal(std::string("falha ao montar a galeria: ") + typeid(e).name() + ": " + e.what());
-        auto* erro = comum::estilo::rotulo(overlay, tq("editor.galeria_falhou", {{"erro", e.what()}}), _font_label,
+        const std::string texto = base::texto_do_erro(e, galerias::log_gal(), "falha ao montar a galeria");
+        auto* erro = comum::estilo::rotulo(overlay, tq("editor.galeria_falhou", {{"erro", texto}}), _font_label,
                                            cor::erro_palido, false);
         erro->setWordWrap(true);
         erro->setMaximumWidth(std::max(320, static_cast<int>(sw * 0.6)));

@@ -12,6 +12,8 @@
 #include "base/_base.h"
 #include "base/io_atomico.h"
 #include "base/pastas_escritas.h"
+#include "base/i18n.h"
+#include "base/texto_erro.h"
 
 namespace veltramond::telas::encerramento {
 
@@ -25,17 +27,20 @@ std::string nome_drive(const std::string& raiz) {
 
 std::pair<bool, std::string> copiar_csv(const fs::path& origem, const fs::path& pasta) {
     std::error_code ec;
-    if (origem.empty() || !fs::is_regular_file(origem, ec)) return {false, "arquivo de origem inexistente"};
+    if (origem.empty() || !fs::is_regular_file(origem, ec))
+        return {false, base::i18n::t("comum.erro_nao_encontrado")};
     const fs::path alvo = pasta / origem.filename();
-    if (fs::exists(alvo, ec) && fs::equivalent(origem, alvo, ec)) return {false, "origem e destino sao o mesmo arquivo"};
+    if (fs::exists(alvo, ec) && fs::equivalent(origem, alvo, ec))
+        return {false, base::i18n::t("execucao.salvar_em_mesmo_arquivo")};
     const fs::path tmp = base::io_atomico::nome_temporario(pasta / origem.filename());
-    auto falha = [&](const std::string& msg) {
+    auto falha = [&](const std::error_code& erro) {
         std::error_code e2;
         fs::remove(tmp, e2);
-        return std::pair<bool, std::string>{false, msg};
+        return std::pair<bool, std::string>{
+            false, base::texto_do_erro(erro, base::log_de_modulo("ENCERRAMENTO"), "copia para " + base::texto_caminho(alvo))};
     };
     base::pastas_escritas::lembrar(pasta);
-    if (!fs::copy_file(origem, tmp, fs::copy_options::overwrite_existing, ec)) return falha(ec.message());
+    if (!fs::copy_file(origem, tmp, fs::copy_options::overwrite_existing, ec)) return falha(ec);
     // Access and modification times as the original has them, set while the
     // copy can still be opened for writing (before a read-only mode is given).
     const QFileInfo info(QString::fromStdString(base::texto_caminho(origem)));
@@ -51,7 +56,7 @@ std::pair<bool, std::string> copiar_csv(const fs::path& origem, const fs::path& 
     if (!ec) fs::permissions(tmp, modo, ec);
     ec.clear();
     fs::rename(tmp, alvo, ec);
-    if (ec) return falha(ec.message());
+    if (ec) return falha(ec);
     return {true, {}};
 }
 

@@ -8,7 +8,7 @@
 
 namespace veltramond::telas::encerramento {
 
-// (true, "") or (false, error text). The copy goes to a temporary name in the
+// (true, "") or (false, the failure's translated text). The copy goes to a temporary name in the
 // target folder first, so a drive pulled out mid-copy leaves no partial file
 // under the final name; a file of that name is replaced.
 std::pair<bool, std::string> copiar_csv(const std::filesystem::path& origem, const std::filesystem::path& pasta);

@@ -12,6 +12,7 @@
 #include "telas/galerias/importar_imagens.h"
 #include "base/i18n.h"
 #include "telas/comum/utils.h"
+#include "base/texto_erro.h"
 
 namespace veltramond::telas::galerias {
 
@@ -41,8 +42,8 @@ bool GaleriaEstimulos::_criar_subpasta(const std::string& digitado) {
     std::error_code ec;
     fs::create_directories(PASTA_FIGURAS() / p8(*nome), ec);
     if (ec) {
-        _log_gal("subpasta nao criada: " + *nome + " \xE2\x80\x94 " + ec.message());
-        comum::utils::dialogo_erro(this, tq("galerias.falha_pasta", {{"nome", *nome}, {"erro", ec.message()}}));
+        const std::string texto = base::texto_do_erro(ec, log_gal(), "subpasta nao criada: " + *nome);
+        comum::utils::dialogo_erro(this, tq("galerias.falha_pasta", {{"nome", *nome}, {"erro", texto}}));
         return false;
     }
     _subpasta_atual = *nome;
@@ -84,7 +85,7 @@ bool GaleriaEstimulos::_fazer_mover(const std::string& caminho, const std::strin
     const fs::path pasta = destino_sub.empty() ? PASTA_FIGURAS() : PASTA_FIGURAS() / p8(destino_sub);
     std::error_code ec;
     fs::create_directories(pasta, ec);
-    std::string erro = ec ? ec.message() : std::string();
+    std::string erro = ec ? base::texto_do_erro(ec, log_gal(), "pasta nao criada: " + u8(pasta)) : std::string();
     std::optional<fs::path> novo;
     if (!ec) novo = mover_para_pasta(p8(caminho), pasta, RegraNome::numerada, &erro);
     if (!novo) {
@@ -117,7 +118,7 @@ void GaleriaEstimulos::_excluir_figura(const std::string& caminho) {
     const fs::path lixeira = PASTA_FIGURAS() / p8(std::string(LIXEIRA_FIGURAS));
     std::error_code ec;
     fs::create_directories(lixeira, ec);
-    std::string erro = ec ? ec.message() : std::string();
+    std::string erro = ec ? base::texto_do_erro(ec, log_gal(), "lixeira nao criada") : std::string();
     std::optional<fs::path> novo;
     if (!ec) novo = mover_para_pasta(p8(caminho), lixeira, RegraNome::carimbada, &erro);
     if (!novo) {
@@ -148,7 +149,9 @@ void GaleriaEstimulos::_excluir_permanente(const std::string& caminho) {
     if (!comum::utils::dialogo_sim_nao(this, tq("editor.excluir_perm_msg", {{"nome", nome}}))) return;
     std::error_code ec;
     if (!fs::remove(p8(caminho), ec) && !ec) ec = std::make_error_code(std::errc::no_such_file_or_directory);
-    if (ec) comum::utils::dialogo_erro(this, tq("galerias.falha_excluir", {{"nome", nome}, {"erro", ec.message()}}));
+    if (ec)
+        comum::utils::dialogo_erro(
+            this, tq("galerias.falha_excluir", {{"nome", nome}, {"erro", base::texto_do_erro(ec, log_gal(), "figura nao apagada: " + nome)}}));
     _img_refs_small.erase(caminho);
     _atualizar_galeria();
 }

@@ -238,7 +238,8 @@ bool GaleriaInstrucoes::_criar_subpasta(const std::string& digitado) {
     std::error_code ec;
     fs::create_directories(_pasta_raiz / p8(*nome), ec);
     if (ec) {
-        comum::utils::dialogo_erro(this, tq("galerias.falha_pasta", {{"nome", *nome}, {"erro", ec.message()}}));
+        comum::utils::dialogo_erro(
+            this, tq("galerias.falha_pasta", {{"nome", *nome}, {"erro", base::texto_do_erro(ec, log_gal(), "subpasta nao criada: " + *nome)}}));
         return false;
     }
     _subpasta_atual = *nome;
@@ -285,7 +286,7 @@ std::vector<std::pair<std::string, std::string>> GaleriaInstrucoes::_copiar_para
     for (const auto& a : arquivos) {
         const std::string nome = u8(a.filename());
         if (ec) {
-            falhas.emplace_back(nome, ec.message());
+            falhas.emplace_back(nome, base::texto_do_erro(ec, log_gal(), "texto nao importado: " + nome));
             continue;
         }
         if (nome_ocupado(destino, nome)) {
@@ -296,7 +297,7 @@ std::vector<std::pair<std::string, std::string>> GaleriaInstrucoes::_copiar_para
         // copy_file without overwrite refuses an existing target.
         fs::copy_file(a, destino / a.filename(), fs::copy_options::none, ec2);
         if (ec2) {
-            falhas.emplace_back(nome, ec2.message());
+            falhas.emplace_back(nome, base::texto_do_erro(ec2, log_gal(), "texto nao importado: " + nome));
             continue;
         }
         fs::last_write_time(destino / a.filename(), fs::last_write_time(a, ec2), ec2);
@@ -334,7 +335,7 @@ bool GaleriaInstrucoes::_excluir(const fs::path& caminho, bool perguntar) {
     const fs::path lixeira = _pasta_raiz / LIXEIRA;
     std::error_code ec;
     fs::create_directories(lixeira, ec);
-    std::string erro = ec ? ec.message() : std::string();
+    std::string erro = ec ? base::texto_do_erro(ec, log_gal(), "lixeira nao criada") : std::string();
     if (ec || !mover_para_pasta(caminho, lixeira, RegraNome::carimbada, &erro)) {
         comum::utils::dialogo_erro(this, tq("galerias.falha_mover", {{"nome", nome}, {"erro", erro}}));
         return false;
@@ -360,7 +361,9 @@ bool GaleriaInstrucoes::_excluir_permanente(const fs::path& caminho, bool pergun
         return false;
     std::error_code ec;
     if (!fs::remove(caminho, ec) && !ec) ec = std::make_error_code(std::errc::no_such_file_or_directory);
-    if (ec) comum::utils::dialogo_erro(this, tq("galerias.falha_excluir", {{"nome", nome}, {"erro", ec.message()}}));
+    if (ec)
+        comum::utils::dialogo_erro(
+            this, tq("galerias.falha_excluir", {{"nome", nome}, {"erro", base::texto_do_erro(ec, log_gal(), "texto nao apagado: " + nome)}}));
     _atualizar_lista();
     return !ec;
 }
@@ -368,3 +371,4 @@ bool GaleriaInstrucoes::_excluir_permanente(const fs::path& caminho, bool pergun
 }  // namespace veltramond::telas::galerias
 
 #include "moc_galeria_instrucoes.cpp"
+#include "base/texto_erro.h"

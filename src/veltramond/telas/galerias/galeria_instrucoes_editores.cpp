@@ -2,7 +2,6 @@
 // most) and a text file of the folder (saved atomically, never over a file
 // that could not be read).
 #include <cerrno>
-#include <cstring>
 #include <fstream>
 
 #include <QDialog>
@@ -24,6 +23,7 @@
 #include "base/i18n.h"
 #include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
+#include "base/texto_erro.h"
 
 namespace cor = veltramond::telas::comum::estilo::cor;
 
@@ -136,7 +136,10 @@ std::optional<fs::path> GaleriaInstrucoes::_criar_instrucao(const std::string& d
         fs::create_directories(_pasta_atual(), ec2);
         std::ofstream f(c, std::ios::binary | std::ios::app);  // never truncates
         if (!f) {
-            comum::utils::dialogo_erro(this, tq("galerias.falha_salvar", {{"nome", *nome}, {"erro", std::strerror(errno)}}));
+            const std::error_code falha(errno, std::generic_category());
+            comum::utils::dialogo_erro(
+                this, tq("galerias.falha_salvar",
+                         {{"nome", *nome}, {"erro", base::texto_do_erro(falha, log_gal(), "texto nao criado: " + u8(c))}}));
             return std::nullopt;
         }
     }
@@ -162,8 +165,8 @@ bool GaleriaInstrucoes::_salvar_edicao(const fs::path& caminho, const QString& t
     try {
         base::io_atomico::escrever_atomico(caminho, t);
     } catch (const std::exception& e) {
-        _log_gal("texto nao salvo: " + u8(caminho) + " \xE2\x80\x94 " + e.what());
-        comum::utils::dialogo_erro(this, tq("galerias.falha_salvar", {{"nome", u8(caminho.filename())}, {"erro", e.what()}}));
+        const std::string texto = base::texto_do_erro(e, log_gal(), "texto nao salvo: " + u8(caminho));
+        comum::utils::dialogo_erro(this, tq("galerias.falha_salvar", {{"nome", u8(caminho.filename())}, {"erro", texto}}));
         return false;
     }
     _atualizar_lista();

@@ -14,6 +14,7 @@
 #include "telas/galerias/nucleo.h"
 #include "base/i18n.h"
 #include "telas/comum/estilo.h"
+#include "base/texto_erro.h"
 
 using veltramond::telas::comum::estilo::folha;
 
@@ -38,8 +39,7 @@ ResumoImportacao importar_lote(const std::vector<std::filesystem::path>& origens
     std::error_code ec;
     std::filesystem::create_directories(destino, ec);
     if (ec) {
-        r.erro_destino = ec.message();
-        _log_gal("importacao sem destino: " + u8(destino) + " \xE2\x80\x94 " + ec.message());
+        r.erro_destino = base::texto_do_erro(ec, log_gal(), "importacao sem destino: " + u8(destino));
         return r;
     }
     int feitos = 0;

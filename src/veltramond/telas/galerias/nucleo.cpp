@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "base/log_arquivo.h"
+#include "base/texto_erro.h"
 #include "telas/galerias/modulo.h"
 
 namespace veltramond::telas::galerias {
@@ -103,9 +104,11 @@ std::vector<std::string> arquivos_de(const fs::path& pasta, Filtro filtro) {
 
 }  // namespace
 
+base::LogDeModulo& log_gal() { return base::log_de_modulo("GALERIA"); }
+
 void _log_gal(std::string_view msg) noexcept {
     try {
-        base::_log_arquivo("GALERIA", msg);
+        log_gal().escrever(std::string(msg));
     } catch (...) {
     }
 }
@@ -117,8 +120,7 @@ std::string _preparar_pastas(const fs::path& raiz, std::string_view lixeira) {
         if (!ec && !fs::is_directory(p, ec)) ec = std::make_error_code(std::errc::not_a_directory);
         if (ec) {
             const auto u = raiz.u8string();
-            _log_gal("pasta nao gravavel: " + std::string(u.begin(), u.end()) + " \xE2\x80\x94 " + ec.message());
-            return ec.message();
+            return base::texto_do_erro(ec, log_gal(), "pasta nao gravavel: " + std::string(u.begin(), u.end()));
         }
     }
     return {};

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/log_arquivo.h"
 #include "dados/gerenciador.h"
 #include "importacao/nome_livre.h"
 #include "importacao/textos_docs.h"
@@ -22,11 +23,13 @@ namespace veltramond::telas::galerias {
 
 namespace fs = std::filesystem;
 
-// Diagnostic line at the level GALERIA; never fails its caller.
+// The galleries' log (level GALERIA), and one diagnostic line in it; never
+// fails its caller.
+base::LogDeModulo& log_gal();
 void _log_gal(std::string_view msg) noexcept;
 
 // Creates `raiz` and `raiz/lixeira`. Empty text when both exist afterwards,
-// else the system's error text (logged once).
+// else the failure's translated text (the system's own words logged once).
 std::string _preparar_pastas(const fs::path& raiz, std::string_view lixeira);
 
 // Sub-folder names of `raiz` (not the trash), sorted by lower-case name.

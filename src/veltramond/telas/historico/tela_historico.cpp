@@ -22,6 +22,7 @@
 #include "instituicao/maquina.h"
 #include "base/cores.h"
 #include "base/i18n.h"
+#include "base/texto_erro.h"
 #include "telas/comum/em_fundo.h"
 #include "telas/comum/utils.h"
 #include "telas/comum/estilo.h"
@@ -457,7 +458,7 @@ void TelaHistorico::_carregar()
                 if (eu && eu->_geracao == geracao) eu->_exibir_dados(rows);
             });
         } catch (const std::exception& e) {
-            const std::string erro = e.what();
+            const std::string erro = base::texto_do_erro(e, base::log_de_modulo("HISTORICO"), "listar o historico");
             comum::entregar(eu, [eu, geracao, erro] {
                 if (eu && eu->_geracao == geracao) eu->_falha_ao_carregar(erro);
             });

@@ -22,6 +22,7 @@
 #include "base/log_arquivo.h"
 #include "dados/csv_sessao.h"
 #include "base/i18n.h"
+#include "base/texto_erro.h"
 
 namespace veltramond::telas::historico {
 
@@ -638,7 +639,7 @@ std::pair<bool, std::string> exportar_csv(const fs::path& caminho, const std::ve
         base::io_atomico::escrever_atomico(caminho, texto_exportacao(linhas));
         return {true, {}};
     } catch (const std::exception& e) {
-        return {false, e.what()};
+        return {false, base::texto_do_erro(e, base::log_de_modulo("HISTORICO"), "exportar " + texto(caminho))};
     }
 }
 

@@ -160,7 +160,7 @@ extern const std::vector<std::string> COLUNAS_EXPORTACAO;
 // The whole export file: byte-order mark, header, one CR LF record per row;
 // every cell through dados::celula_planilha::protegida.
 std::string texto_exportacao(const std::vector<Linha>& linhas);
-// Writes the export atomically; (true, "") or (false, the failure's text).
+// Writes the export atomically; (true, "") or (false, the failure's translated text).
 std::pair<bool, std::string> exportar_csv(const std::filesystem::path& caminho, const std::vector<Linha>& linhas);
 
 }  // namespace veltramond::telas::historico

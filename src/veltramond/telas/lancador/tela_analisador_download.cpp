@@ -22,6 +22,7 @@
 #include "base/i18n.h"
 #include "base/io_atomico.h"
 #include "base/pastas_escritas.h"
+#include "base/texto_erro.h"
 #include "telas/comum/em_fundo.h"
 #include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
@@ -360,7 +361,7 @@ void _DialogoDownload::_worker(std::shared_ptr<Compartilhado> estado)
         const fs::path pasta = _pasta_do_download(estado->pasta_csv);
         std::error_code ec;
         fs::create_directories(pasta, ec);
-        if (ec) throw std::runtime_error(texto_de_caminho(pasta) + ": " + ec.message());
+        if (ec) throw fs::filesystem_error("criar a pasta do download", pasta, ec);
         // The results folder is one the start-up clean-up visits once the
         // program wrote there; ~/Downloads is not (limpar_temporarios_do_instalador).
         if (!estado->pasta_csv.empty()) base::pastas_escritas::lembrar(pasta);
@@ -376,7 +377,7 @@ void _DialogoDownload::_worker(std::shared_ptr<Compartilhado> estado)
             erro = baixar_instalador(url, destino, progresso);
             if (!erro) break;
         }
-        if (erro) throw std::runtime_error(*erro);
+        if (erro) throw base::ErroTraduzido(*erro);
 
         _upd(estado, "✓  Salvo em: " + texto_de_caminho(destino), 100);
         if (!estado->cancelado.load()) {
@@ -387,7 +388,7 @@ void _DialogoDownload::_worker(std::shared_ptr<Compartilhado> estado)
             });
         }
     } catch (const std::exception& e) {
-        _upd(estado, t("comum.erro_prefixo", {{"msg", e.what()}}));
+        _upd(estado, t("comum.erro_prefixo", {{"msg", base::texto_do_erro(e, base::log_de_modulo("LANCADOR"), "download do analisador")}}));
         _reativar_botao(estado);
     } catch (...) {
         _upd(estado, t("comum.erro_prefixo", {{"msg", http::mensagem_falha(http::Falha::resposta_invalida)}}));

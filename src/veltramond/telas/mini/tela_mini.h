@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "mini/acoes.h"
+#include "base/texto_erro.h"
 #include "mini/cliente.h"
 #include "telas/comum/em_fundo.h"
 #include "telas/comum/utils.h"
@@ -187,15 +188,16 @@ private:
     }
     static void _prender(Espera& espera);
     static void _soltar(const Espera& espera);
-    // A request that answers nothing: the text of its failure, or nothing.
+    // A request that answers nothing: the translated text of its failure
+    // (the Mini's own sentence, or the kind of any other failure), or nothing.
     template <class F>
     static std::optional<std::string> _tentar(F pedido)
     {
         try {
             pedido();
             return std::nullopt;
-        } catch (const std::exception& e) {
-            return std::string(e.what());
+        } catch (...) {
+            return base::texto_do_erro_atual(base::log_de_modulo("MINI"), "pedido do Mini");
         }
     }
     // Reads one of a study panel's lists (`recurso`) in the background. A

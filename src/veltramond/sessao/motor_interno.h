@@ -1,0 +1,61 @@
+#pragma once
+// What the engine's files share: the clock's units, the longest literal
+// durations and the steps that run after a delay while the engine lives.
+// Only the engine's own files include it.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sessao/motor.h"
+
+namespace veltramond::sessao::motor_interno {
+
+inline constexpr std::int64_t NS = 1'000'000'000;
+// A reading a hair below a whole second (such as 4.9999999) counts as that second.
+inline constexpr std::int64_t TOL_NS = 1'000;
+// Longest display, empty screen or time criterion taken literally; longer ones wait as long.
+inline constexpr long long MAX_SEGUNDOS = 1'000'000'000;
+
+// Schedule state times are grid-clock seconds taken from whole-nanosecond
+// readings: rounding brings back the exact reading, so comparisons are exact.
+inline std::int64_t em_ns(double segundos) { return std::llround(segundos * 1e9); }
+
+// First `n` code points of a UTF-8 text.
+inline std::string cortar_utf8(const std::string& s, std::size_t n) {
+    std::size_t i = 0, cont = 0;
+    while (i < s.size() && cont < n) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        std::size_t passo = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+        i += passo;
+        ++cont;
+    }
+    return s.substr(0, std::min(i, s.size()));
+}
+
+inline std::vector<std::string> caminhos_de(const Json& fase) {
+    std::vector<std::string> r;
+    const Json& e = campo(fase, "estimulos");
+    if (!e.is_array()) return r;
+    for (const auto& p : e)
+        if (p.is_string()) r.push_back(p.get<std::string>());
+    return r;
+}
+
+template <class F>
+IdTimer depois_de(Tempo& t, const std::shared_ptr<bool>& vivo, int ms, F f) {
+    std::weak_ptr<bool> w = vivo;
+    return t.armar(ms, [w, f]() {
+        auto p = w.lock();
+        if (!p || !*p) return;
+        f();
+    });
+}
+
+}  // namespace veltramond::sessao::motor_interno
+
+// A step of the engine `ms` milliseconds from now, dropped when the engine is gone.
+#define DEPOIS(ms, corpo) motor_interno::depois_de(tempo_, vivo_, (ms), [this]() corpo)
