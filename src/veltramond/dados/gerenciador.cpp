@@ -428,6 +428,42 @@ json& ListaParaGravar::alterar(std::size_t i)
     return dados_[i];
 }
 
+void ListaParaGravar::mesclar(std::size_t i, json conv)
+{
+    json& registro = dados_.at(i);
+    std::string& texto = textos_[i];
+    std::vector<std::string_view> membros = texto_lista::membros(texto);
+    auto it = conv.begin();
+    if (registro.is_object() && membros.size() == registro.size()) {
+        auto& campos = registro.get_ref<json::object_t&>();
+        std::vector<std::pair<std::size_t, std::string>> novos;  // the members that changed or came
+        try {
+            for (; it != conv.end(); ++it) {
+                const auto achado =
+                    std::find_if(campos.begin(), campos.end(), [&](const auto& m) { return m.first == it.key(); });
+                if (achado != campos.end() && texto_lista::mesmo_texto(achado->second, it.value())) continue;
+                novos.emplace_back(static_cast<std::size_t>(achado - campos.begin()),
+                                   texto_lista::texto_do_membro(it.key(), it.value()));
+                if (achado == campos.end()) campos.emplace(it.key(), std::move(it.value()));
+                else achado->second = std::move(it.value());
+            }
+        } catch (const std::exception&) {
+            // A value JSON cannot hold: the whole record is serialised again
+            // when the list is written, which refuses it there.
+            membros.clear();
+        }
+        if (it == conv.end()) {
+            if (novos.empty()) return;
+            membros.resize(campos.size());
+            for (const auto& [j, novo] : novos) membros[j] = novo;
+            texto = texto_lista::registro_de_membros(membros);
+            return;
+        }
+    }
+    texto.clear();
+    for (; it != conv.end(); ++it) registro[it.key()] = std::move(it.value());
+}
+
 void ListaParaGravar::substituir(std::size_t i, json registro) { alterar(i) = std::move(registro); }
 
 void ListaParaGravar::acrescentar(json registro)
@@ -468,7 +504,7 @@ void gravar_lista(const fs::path& caminho, ListaParaGravar&& lista)
         // Serialised before the file is touched: a value JSON cannot hold fails here.
         for (std::size_t i = 0; i < lista.textos_.size(); ++i)
             if (lista.textos_[i].empty()) lista.textos_[i] = texto_lista::texto_do_registro(lista.dados_[i]);
-        fs::create_directories(caminho.parent_path());
+        // The writer makes the folder when it is missing.
         base::io_atomico::escrever_atomico(caminho, texto_lista::pedacos(lista.textos_));
     } catch (const std::exception& e) {
         throw ErroGerenciador("gerenciador.erro_gravar", e.what());
@@ -632,26 +668,90 @@ json& _normalizar_esquemas(json& exp)
     return exp;
 }
 
+namespace {
+
+// A phase's picture paths made relative to the pool, in place; every phase
+// gets a list of pictures.
+void fase_para_relativo(json& fase)
+{
+    json estimulos = json::array();
+    auto e = fase.find("estimulos");
+    if (e != fase.end() && e->is_array())
+        for (const auto& c : *e) estimulos.push_back(rel_j(c));
+    fase["estimulos"] = std::move(estimulos);
+    auto ff = fase.find("figura_fixa");
+    if (ff != fase.end() && !vazio_j(*ff)) *ff = rel_j(*ff);
+    auto pos = fase.find("posicoes_estimulos");
+    if (pos != fase.end() && pos->is_array())
+        for (auto& cel : *pos)
+            if (!vazio_j(cel)) cel = rel_j(cel);
+}
+
+// Whether `guardado` is written as rel_j(entregue) is, without making it.
+bool igual_ao_relativo(const json& guardado, const json& entregue)
+{
+    if (!entregue.is_string() || entregue.get_ref<const std::string&>().empty())
+        return texto_lista::mesmo_texto(guardado, entregue);
+    return guardado.is_string() && guardado.get_ref<const std::string&>() == _rel(entregue.get_ref<const std::string&>());
+}
+
+// Whether the stored phase is written as the handed-out `entregue` is once
+// fase_para_relativo has made it relative, without making the copy.
+bool fase_igual_ao_relativo(const json& guardada, const json& entregue)
+{
+    if (!entregue.is_object()) return texto_lista::mesmo_texto(guardada, entregue);
+    const bool com_estimulos = entregue.contains("estimulos");
+    if (!guardada.is_object() || guardada.size() != entregue.size() + (com_estimulos ? 0 : 1)) return false;
+    const auto& g = guardada.get_ref<const json::object_t&>();
+    auto gi = g.begin();
+    for (auto e = entregue.begin(); e != entregue.end(); ++e, ++gi) {
+        if (gi->first != e.key()) return false;
+        const json& v = e.value();
+        const json& gv = gi->second;
+        if (e.key() == "estimulos") {
+            if (!gv.is_array()) return false;
+            if (!v.is_array()) {
+                if (!gv.empty()) return false;
+                continue;
+            }
+            if (gv.size() != v.size()) return false;
+            for (std::size_t k = 0; k < v.size(); ++k)
+                if (!igual_ao_relativo(gv[k], v[k])) return false;
+        } else if (e.key() == "figura_fixa" && !vazio_j(v)) {
+            if (!igual_ao_relativo(gv, v)) return false;
+        } else if (e.key() == "posicoes_estimulos" && v.is_array()) {
+            if (!gv.is_array() || gv.size() != v.size()) return false;
+            for (std::size_t k = 0; k < v.size(); ++k)
+                if (vazio_j(v[k]) ? !texto_lista::mesmo_texto(gv[k], v[k]) : !igual_ao_relativo(gv[k], v[k])) return false;
+        } else if (!texto_lista::mesmo_texto(gv, v)) {
+            return false;
+        }
+    }
+    // A phase without a list gets an empty one, after its other keys.
+    return com_estimulos || (gi->first == "estimulos" && gi->second.is_array() && gi->second.empty());
+}
+
+// Whether the stored member `guardado` is written as member `chave` of a
+// handed-out record (`entregue`) is once made relative.
+bool membro_igual_ao_relativo(const std::string& chave, const json& guardado, const json& entregue)
+{
+    if (chave != "fases" || !entregue.is_array()) return texto_lista::mesmo_texto(guardado, entregue);
+    if (!guardado.is_array() || guardado.size() != entregue.size()) return false;
+    for (std::size_t k = 0; k < entregue.size(); ++k)
+        if (!fase_igual_ao_relativo(guardado[k], entregue[k])) return false;
+    return true;
+}
+
+}  // namespace
+
 json _exp_para_relativo(const json& exp)
 {
     json copia = exp;
     if (!copia.is_object()) return copia;
     auto fases = copia.find("fases");
     if (fases == copia.end() || !fases->is_array()) return copia;
-    for (auto& fase : *fases) {
-        if (!fase.is_object()) continue;
-        json estimulos = json::array();
-        auto e = fase.find("estimulos");
-        if (e != fase.end() && e->is_array())
-            for (const auto& c : *e) estimulos.push_back(rel_j(c));
-        fase["estimulos"] = std::move(estimulos);
-        auto ff = fase.find("figura_fixa");
-        if (ff != fase.end() && !vazio_j(*ff)) *ff = rel_j(*ff);
-        auto pos = fase.find("posicoes_estimulos");
-        if (pos != fase.end() && pos->is_array())
-            for (auto& cel : *pos)
-                if (!vazio_j(cel)) cel = rel_j(cel);
-    }
+    for (auto& fase : *fases)
+        if (fase.is_object()) fase_para_relativo(fase);
     return copia;
 }
 
@@ -729,19 +829,33 @@ void salvar(const std::string& ambiente, const json& experimento)
 {
     if (!texto_nao_vazio(experimento, "id")) throw ErroGerenciador("gerenciador.erro_sem_id", "salvar");
     const std::string id = experimento["id"].get<std::string>();
-    json conv = _exp_para_relativo(experimento);
-    conv["modificado_em"] = agora_utc();
+    const std::string agora = agora_utc();
 
     std::lock_guard<std::recursive_mutex> g(_lock());
     const fs::path caminho = _caminho(ambiente);
     ListaParaGravar dados = carregar_para_escrita(caminho);
     const std::size_t i = dados.posicao_do_id(id);
-    if (i < dados.size()) {
-        json& registro = dados.alterar(i);
-        for (auto it = conv.begin(); it != conv.end(); ++it) registro[it.key()] = std::move(it.value());
-    } else {
+    if (i == dados.size()) {
+        json conv = _exp_para_relativo(experimento);
+        conv["modificado_em"] = agora;
         dados.acrescentar(std::move(conv));
+        gravar_lista(caminho, std::move(dados));
+        return;
     }
+    // Only what the record does not already hold is made relative and merged
+    // in: an experiment saved again mostly brings its stored members back.
+    const json& guardado = dados[i];
+    json conv = json::object();
+    for (auto it = experimento.begin(); it != experimento.end(); ++it) {
+        const auto antes = guardado.find(it.key());
+        if (antes != guardado.end() && membro_igual_ao_relativo(it.key(), *antes, it.value())) continue;
+        json& novo = conv[it.key()] = it.value();
+        if (it.key() == "fases" && novo.is_array())
+            for (auto& fase : novo)
+                if (fase.is_object()) fase_para_relativo(fase);
+    }
+    conv["modificado_em"] = agora;
+    dados.mesclar(i, std::move(conv));
     gravar_lista(caminho, std::move(dados));
 }
 
@@ -752,7 +866,7 @@ void set_disponivel(const std::string& ambiente, const std::string& exp_id, bool
     std::lock_guard<std::recursive_mutex> g(_lock());
     const fs::path caminho = _caminho(ambiente);
     ListaParaGravar dados = carregar_para_escrita(caminho);
-    if (const std::size_t i = dados.posicao_do_id(exp_id); i < dados.size()) dados.alterar(i)["disponivel"] = valor;
+    if (const std::size_t i = dados.posicao_do_id(exp_id); i < dados.size()) dados.mesclar(i, json{{"disponivel", valor}});
     gravar_lista(caminho, std::move(dados));
 }
 

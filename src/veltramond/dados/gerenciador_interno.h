@@ -108,6 +108,10 @@ public:
     std::size_t posicao_do_id(std::string_view id) const;
 
     json& alterar(std::size_t i);
+    // Puts each member of `conv` into record i (an object), as
+    // `registro[key] = value` does; a member left as it was keeps its text,
+    // so that only the members that changed are serialised again.
+    void mesclar(std::size_t i, json conv);
     void substituir(std::size_t i, json registro);
     void acrescentar(json registro);
     void remover(std::size_t i);

@@ -17,6 +17,24 @@ namespace veltramond::dados::texto_lista {
 // cannot hold, text that is not UTF-8).
 std::string texto_do_registro(const nlohmann::ordered_json& registro);
 
+// The texts of the members of a record's text (`"key": value`, each as it
+// stands inside the record), in order; none when `texto` is not the text of
+// an object with members. A member starts after ",\n" and exactly the
+// record's indent: deeper lines have more, and a line break inside a string
+// is escaped.
+std::vector<std::string_view> membros(std::string_view texto);
+
+// One member's text as `membros` gives it. Throws as texto_do_registro.
+std::string texto_do_membro(const std::string& chave, const nlohmann::ordered_json& valor);
+
+// A record's text made of its members' texts, in order (at least one).
+std::string registro_de_membros(const std::vector<std::string_view>& membros);
+
+// Whether the two values are written as the same text: the same types all
+// the way down (1 and 1.0, 0.0 and -0.0 are equal values written
+// differently), keys in the same order.
+bool mesmo_texto(const nlohmann::ordered_json& a, const nlohmann::ordered_json& b);
+
 // The file's bytes as pieces, in order: the record texts with the list's
 // brackets and separators between them. The pieces point into `textos`.
 std::vector<std::string_view> pedacos(const std::vector<std::string>& textos);
