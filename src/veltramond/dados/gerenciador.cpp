@@ -583,7 +583,7 @@ namespace {
 // empty, "." or ".." part, no trailing separator, no backslash. Then it is
 // exactly what the lexical relative path gives, with no path objects made:
 // this runs for every picture of every record saved. Otherwise none.
-std::optional<std::string> abaixo_do_pool(const std::string& caminho, const std::string& pool)
+std::optional<std::string_view> abaixo_do_pool(const std::string& caminho, const std::string& pool)
 {
 #if defined(_WIN32)
     (void)caminho;
@@ -601,7 +601,7 @@ std::optional<std::string> abaixo_do_pool(const std::string& caminho, const std:
         if (fim == resto.size()) break;
         ini = fim + 1;
     }
-    return std::string(resto);
+    return resto;
 #endif
 }
 
@@ -611,7 +611,7 @@ std::string _rel(const std::string& caminho)
 {
     if (caminho.empty()) return caminho;
     const Pastas* pastas_ = pastas();
-    if (auto r = abaixo_do_pool(caminho, pastas_->figuras_normal_texto)) return std::move(*r);
+    if (const auto r = abaixo_do_pool(caminho, pastas_->figuras_normal_texto)) return std::string(*r);
     const fs::path p = caminho_u8(caminho);
     if (!p.is_absolute()) return caminho;
     const fs::path rel = p.lexically_normal().lexically_relative(pastas_->figuras_normal);
@@ -692,7 +692,23 @@ bool igual_ao_relativo(const json& guardado, const json& entregue)
 {
     if (!entregue.is_string() || entregue.get_ref<const std::string&>().empty())
         return texto_lista::mesmo_texto(guardado, entregue);
-    return guardado.is_string() && guardado.get_ref<const std::string&>() == _rel(entregue.get_ref<const std::string&>());
+    if (!guardado.is_string()) return false;
+    const std::string& caminho = entregue.get_ref<const std::string&>();
+    // A picture of the pool, the usual case, is compared in place.
+    if (const auto r = abaixo_do_pool(caminho, pastas()->figuras_normal_texto)) return guardado.get_ref<const std::string&>() == *r;
+    return guardado.get_ref<const std::string&>() == _rel(caminho);
+}
+
+// The same for each item of two lists; with `vazios`, an empty item
+// (null or "") is left as it is.
+bool iguais_ao_relativo(const json& guardados, const json& entregues, bool vazios)
+{
+    const auto& g = guardados.get_ref<const json::array_t&>();
+    const auto& e = entregues.get_ref<const json::array_t&>();
+    if (g.size() != e.size()) return false;
+    for (std::size_t k = 0; k < e.size(); ++k)
+        if (vazios && vazio_j(e[k]) ? !texto_lista::mesmo_texto(g[k], e[k]) : !igual_ao_relativo(g[k], e[k])) return false;
+    return true;
 }
 
 // Whether the stored phase is written as the handed-out `entregue` is once
@@ -714,15 +730,11 @@ bool fase_igual_ao_relativo(const json& guardada, const json& entregue)
                 if (!gv.empty()) return false;
                 continue;
             }
-            if (gv.size() != v.size()) return false;
-            for (std::size_t k = 0; k < v.size(); ++k)
-                if (!igual_ao_relativo(gv[k], v[k])) return false;
+            if (!iguais_ao_relativo(gv, v, false)) return false;
         } else if (e.key() == "figura_fixa" && !vazio_j(v)) {
             if (!igual_ao_relativo(gv, v)) return false;
         } else if (e.key() == "posicoes_estimulos" && v.is_array()) {
-            if (!gv.is_array() || gv.size() != v.size()) return false;
-            for (std::size_t k = 0; k < v.size(); ++k)
-                if (vazio_j(v[k]) ? !texto_lista::mesmo_texto(gv[k], v[k]) : !igual_ao_relativo(gv[k], v[k])) return false;
+            if (!gv.is_array() || !iguais_ao_relativo(gv, v, true)) return false;
         } else if (!texto_lista::mesmo_texto(gv, v)) {
             return false;
         }
