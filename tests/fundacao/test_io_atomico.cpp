@@ -28,6 +28,20 @@ fs::perms umask_atual()
     return fs::perms(m);
 }
 
+// Each writer that replaces a whole file, by name.
+using Escritor = void (*)(const fs::path&, std::string_view);
+const std::pair<const char*, Escritor> ESCRITORES[] = {
+    {"comum", [](const fs::path& p, std::string_view d) { escrever_atomico(p, d); }},
+    {"privado", [](const fs::path& p, std::string_view d) { escrever_atomico_privado(p, d); }},
+    {"sem pasta", [](const fs::path& p, std::string_view d) { escrever_atomico_sem_sincronizar_pasta(p, d); }},
+    {"por nome fixo", [](const fs::path& p, std::string_view d) { escrever_atomico_por(fs::path(p) += ".tmp", p, d); }},
+    {"aos poucos", [](const fs::path& p, std::string_view d) {
+         EscritaAtomica e(p);
+         e.escrever(d);
+         e.concluir();
+     }},
+};
+
 bool sem_temporarios(const fs::path& pasta)
 {
     for (const auto& e : fs::directory_iterator(pasta))
@@ -53,14 +67,8 @@ TEST(EscreverAtomico, CriaPastasSubstituiENaoDeixaTemporario)
 // existing folder's mode alone.
 TEST(EscreverAtomico, PastasQueFaltamSaoFeitasAsQueExistemFicam)
 {
-    using Escritor = void (*)(const fs::path&, std::string_view);
-    const std::pair<const char*, Escritor> escritores[] = {
-        {"comum", [](const fs::path& p, std::string_view d) { escrever_atomico(p, d); }},
-        {"privado", [](const fs::path& p, std::string_view d) { escrever_atomico_privado(p, d); }},
-        {"sem pasta", [](const fs::path& p, std::string_view d) { escrever_atomico_sem_sincronizar_pasta(p, d); }},
-        {"por nome fixo", [](const fs::path& p, std::string_view d) { escrever_atomico_por(fs::path(p) += ".tmp", p, d); }},
-    };
-    for (const auto& [nome, escrever] : escritores) {
+    for (const auto& [nome, escrever] : ESCRITORES) {
+        if (std::string_view(nome) == "aos poucos") continue;  // its folder must exist
         for (const int faltam : {0, 1, 3}) {
             SCOPED_TRACE(std::string(nome) + ", folders missing: " + std::to_string(faltam));
             const fs::path raiz = vt_teste::nova_pasta("io");
@@ -170,19 +178,7 @@ int abertos_em(const fs::path& alvo)
 // thread has run; after one that failed, at once. No name of it stays.
 TEST(EscreverAtomico, ArquivoSubstituidoSempreSolto)
 {
-    using Escritor = void (*)(const fs::path&, std::string_view);
-    const std::pair<const char*, Escritor> escritores[] = {
-        {"comum", [](const fs::path& p, std::string_view d) { escrever_atomico(p, d); }},
-        {"privado", [](const fs::path& p, std::string_view d) { escrever_atomico_privado(p, d); }},
-        {"sem pasta", [](const fs::path& p, std::string_view d) { escrever_atomico_sem_sincronizar_pasta(p, d); }},
-        {"por nome fixo", [](const fs::path& p, std::string_view d) { escrever_atomico_por(fs::path(p) += ".tmp", p, d); }},
-        {"aos poucos", [](const fs::path& p, std::string_view d) {
-             EscritaAtomica e(p);
-             e.escrever(d);
-             e.concluir();
-         }},
-    };
-    for (const auto& [nome, escrever] : escritores) {
+    for (const auto& [nome, escrever] : ESCRITORES) {
         SCOPED_TRACE(nome);
         const fs::path pasta = vt_teste::nova_pasta("io");
         const fs::path alvo = pasta / "loja.json";
