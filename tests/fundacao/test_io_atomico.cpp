@@ -80,11 +80,12 @@ TEST(EscreverAtomico, PastasQueFaltamSaoFeitasAsQueExistemFicam)
             EXPECT_TRUE(sem_temporarios(pasta));
             const bool privado = std::string_view(nome) == "privado";
             EXPECT_EQ(fs::status(raiz).permissions(), fs::perms(0755));
-            for (fs::path p = pasta; p != raiz; p = p.parent_path())
-                EXPECT_EQ(fs::status(p).permissions(), privado ? fs::perms(0700) : fs::perms(0777) & ~umask_atual()) << p;
-            if (std::string_view(nome) != "por nome fixo") {
-                EXPECT_EQ(fs::status(pasta / "x.json").permissions(), privado ? fs::perms(0600) : fs::perms(0666) & ~umask_atual());
+            for (fs::path p = pasta; p != raiz; p = p.parent_path()) {
+                EXPECT_EQ(fs::status(p).permissions(), privado ? fs::perms(0700) : fs::perms(0777) & ~umask_atual())
+                    << p;
             }
+            EXPECT_EQ(fs::status(pasta / "x.json").permissions(),
+                      privado ? fs::perms(0600) : fs::perms(0666) & ~umask_atual());
         }
     }
 }

@@ -695,8 +695,9 @@ bool igual_ao_relativo(const json& guardado, const json& entregue)
     if (!guardado.is_string()) return false;
     const std::string& caminho = entregue.get_ref<const std::string&>();
     // A picture of the pool, the usual case, is compared in place.
-    if (const auto r = abaixo_do_pool(caminho, pastas()->figuras_normal_texto)) return guardado.get_ref<const std::string&>() == *r;
-    return guardado.get_ref<const std::string&>() == _rel(caminho);
+    const std::string& relativo = guardado.get_ref<const std::string&>();
+    if (const auto r = abaixo_do_pool(caminho, pastas()->figuras_normal_texto)) return relativo == *r;
+    return relativo == _rel(caminho);
 }
 
 // The same for each item of two lists; with `vazios`, an empty item
@@ -707,7 +708,8 @@ bool iguais_ao_relativo(const json& guardados, const json& entregues, bool vazio
     const auto& e = entregues.get_ref<const json::array_t&>();
     if (g.size() != e.size()) return false;
     for (std::size_t k = 0; k < e.size(); ++k)
-        if (vazios && vazio_j(e[k]) ? !texto_lista::mesmo_texto(g[k], e[k]) : !igual_ao_relativo(g[k], e[k])) return false;
+        if (vazios && vazio_j(e[k]) ? !texto_lista::mesmo_texto(g[k], e[k]) : !igual_ao_relativo(g[k], e[k]))
+            return false;
     return true;
 }
 
@@ -878,7 +880,8 @@ void set_disponivel(const std::string& ambiente, const std::string& exp_id, bool
     std::lock_guard<std::recursive_mutex> g(_lock());
     const fs::path caminho = _caminho(ambiente);
     ListaParaGravar dados = carregar_para_escrita(caminho);
-    if (const std::size_t i = dados.posicao_do_id(exp_id); i < dados.size()) dados.mesclar(i, json{{"disponivel", valor}});
+    if (const std::size_t i = dados.posicao_do_id(exp_id); i < dados.size())
+        dados.mesclar(i, json{{"disponivel", valor}});
     gravar_lista(caminho, std::move(dados));
 }
 
