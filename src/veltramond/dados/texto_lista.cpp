@@ -80,6 +80,14 @@ std::string registro_de_membros(const std::vector<std::string_view>& membros)
 
 bool mesmo_texto(const ordered_json& a, const ordered_json& b)
 {
+    using T = ordered_json::value_t;
+    // A whole number read back from a file is unsigned; the same number made
+    // in the program is signed. Both are written alike.
+    if (a.type() == T::number_integer && b.type() == T::number_unsigned) return mesmo_texto(b, a);
+    if (a.type() == T::number_unsigned && b.type() == T::number_integer) {
+        const auto n = b.get<ordered_json::number_integer_t>();
+        return n >= 0 && static_cast<ordered_json::number_unsigned_t>(n) == a.get<ordered_json::number_unsigned_t>();
+    }
     if (a.type() != b.type()) return false;
     switch (a.type()) {
     case ordered_json::value_t::object: {

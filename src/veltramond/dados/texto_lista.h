@@ -32,7 +32,8 @@ std::string registro_de_membros(const std::vector<std::string_view>& membros);
 
 // Whether the two values are written as the same text: the same types all
 // the way down (1 and 1.0, 0.0 and -0.0 are equal values written
-// differently), keys in the same order.
+// differently; a signed and an unsigned whole number alike are one), keys
+// in the same order.
 bool mesmo_texto(const nlohmann::ordered_json& a, const nlohmann::ordered_json& b);
 
 // The file's bytes as pieces, in order: the record texts with the list's
