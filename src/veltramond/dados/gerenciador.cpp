@@ -442,8 +442,10 @@ void ListaParaGravar::mesclar(std::size_t i, json conv)
                 const auto achado =
                     std::find_if(campos.begin(), campos.end(), [&](const auto& m) { return m.first == it.key(); });
                 if (achado != campos.end() && texto_lista::mesmo_texto(achado->second, it.value())) continue;
-                novos.emplace_back(static_cast<std::size_t>(achado - campos.begin()),
-                                   texto_lista::texto_do_membro(it.key(), it.value()));
+                const auto j = static_cast<std::size_t>(achado - campos.begin());
+                novos.emplace_back(j, achado == campos.end()
+                                          ? texto_lista::texto_do_membro(it.key(), it.value())
+                                          : texto_lista::texto_do_membro(it.key(), it.value(), achado->second, membros[j]));
                 if (achado == campos.end()) campos.emplace(it.key(), std::move(it.value()));
                 else achado->second = std::move(it.value());
             }

@@ -63,6 +63,54 @@ std::string texto_do_membro(const std::string& chave, const ordered_json& valor)
     return r;
 }
 
+namespace {
+
+// What a list member's items stand after and between, and what closes it.
+constexpr std::string_view ABRE_LISTA = "[\n      ";
+constexpr std::string_view ENTRE_ITENS = ",\n      ";
+constexpr std::string_view FECHA_LISTA = "\n    ]";
+
+// The items' texts of a list member's value text, or none when it is not
+// one with items. An item starts after ",\n" and exactly the items' indent,
+// at something other than a space.
+std::vector<std::string_view> itens(std::string_view texto)
+{
+    if (texto.size() < ABRE_LISTA.size() + FECHA_LISTA.size() || !texto.starts_with(ABRE_LISTA) ||
+        !texto.ends_with(FECHA_LISTA) || texto[ABRE_LISTA.size()] == ' ')
+        return {};
+    std::vector<std::string_view> r;
+    const std::string_view corpo = texto.substr(ABRE_LISTA.size(), texto.size() - ABRE_LISTA.size() - FECHA_LISTA.size());
+    std::size_t de = 0;
+    for (std::size_t p = 0; (p = corpo.find(ENTRE_ITENS, p)) != std::string_view::npos; p += ENTRE_ITENS.size()) {
+        if (p + ENTRE_ITENS.size() >= corpo.size() || corpo[p + ENTRE_ITENS.size()] == ' ') continue;
+        r.push_back(corpo.substr(de, p - de));
+        de = p + ENTRE_ITENS.size();
+    }
+    r.push_back(corpo.substr(de));
+    return r;
+}
+
+}  // namespace
+
+std::string texto_do_membro(const std::string& chave, const ordered_json& valor, const ordered_json& antes,
+                            std::string_view texto_antes)
+{
+    std::string r = ordered_json(chave).dump(-1, ' ', false);
+    r.append(": ");
+    if (!valor.is_array() || valor.empty() || !antes.is_array() || !texto_antes.starts_with(r))
+        return texto_do_membro(chave, valor);
+    const std::vector<std::string_view> velhos = itens(texto_antes.substr(r.size()));
+    if (velhos.size() != antes.size()) return texto_do_membro(chave, valor);
+    r.append(ABRE_LISTA);
+    for (std::size_t j = 0; j < valor.size(); ++j) {
+        if (j) r.append(ENTRE_ITENS);
+        if (j < antes.size() && mesmo_texto(antes[j], valor[j])) r.append(velhos[j]);
+        else recuado(base::io_atomico::json_texto(valor[j]), "      ", r);
+    }
+    r.append(FECHA_LISTA);
+    return r;
+}
+
 std::string registro_de_membros(const std::vector<std::string_view>& membros)
 {
     std::size_t total = ABRE.size() + FECHA.size();

@@ -26,6 +26,10 @@ std::vector<std::string_view> membros(std::string_view texto);
 
 // One member's text as `membros` gives it. Throws as texto_do_registro.
 std::string texto_do_membro(const std::string& chave, const nlohmann::ordered_json& valor);
+// The same for a member that was `antes`, written as `texto_antes`: when
+// both are lists, the items left as they were at their place keep their text.
+std::string texto_do_membro(const std::string& chave, const nlohmann::ordered_json& valor,
+                            const nlohmann::ordered_json& antes, std::string_view texto_antes);
 
 // A record's text made of its members' texts, in order (at least one).
 std::string registro_de_membros(const std::vector<std::string_view>& membros);
