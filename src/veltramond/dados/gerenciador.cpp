@@ -443,9 +443,10 @@ void ListaParaGravar::mesclar(std::size_t i, json conv)
                     std::find_if(campos.begin(), campos.end(), [&](const auto& m) { return m.first == it.key(); });
                 if (achado != campos.end() && texto_lista::mesmo_texto(achado->second, it.value())) continue;
                 const auto j = static_cast<std::size_t>(achado - campos.begin());
-                novos.emplace_back(j, achado == campos.end()
-                                          ? texto_lista::texto_do_membro(it.key(), it.value())
-                                          : texto_lista::texto_do_membro(it.key(), it.value(), achado->second, membros[j]));
+                if (achado == campos.end())
+                    novos.emplace_back(j, texto_lista::texto_do_membro(it.key(), it.value()));
+                else
+                    novos.emplace_back(j, texto_lista::texto_do_membro(it.key(), it.value(), achado->second, membros[j]));
                 if (achado == campos.end()) campos.emplace(it.key(), std::move(it.value()));
                 else achado->second = std::move(it.value());
             }
@@ -464,6 +465,35 @@ void ListaParaGravar::mesclar(std::size_t i, json conv)
     }
     texto.clear();
     for (; it != conv.end(); ++it) registro[it.key()] = std::move(it.value());
+}
+
+void ListaParaGravar::mesclar_lista(std::size_t i, const std::string& chave, json itens,
+                                    const std::vector<bool>& mantidos)
+{
+    auto& campos = dados_.at(i).get_ref<json::object_t&>();
+    const auto achado = std::find_if(campos.begin(), campos.end(), [&](const auto& m) { return m.first == chave; });
+    std::string& texto = textos_[i];
+    std::vector<std::string_view> membros = texto_lista::membros(texto);
+    const auto j = static_cast<std::size_t>(achado - campos.begin());
+    std::optional<std::string> novo;
+    if (membros.size() == campos.size()) {
+        try {
+            novo = texto_lista::texto_da_lista(chave, itens, mantidos, achado->second, membros[j]);
+        } catch (const std::exception&) {
+            // A value JSON cannot hold: refused when the list is written.
+        }
+    }
+    auto& antigos = achado->second.get_ref<json::array_t&>();
+    auto& novos = itens.get_ref<json::array_t&>();
+    for (std::size_t k = 0; k < novos.size(); ++k)
+        if (mantidos[k]) novos[k] = std::move(antigos[k]);
+    achado->second = std::move(itens);
+    if (!novo) {
+        texto.clear();
+        return;
+    }
+    membros[j] = *novo;
+    texto = texto_lista::registro_de_membros(membros);
 }
 
 void ListaParaGravar::substituir(std::size_t i, json registro) { alterar(i) = std::move(registro); }
@@ -862,9 +892,24 @@ void salvar(const std::string& ambiente, const json& experimento)
     // in: an experiment saved again mostly brings its stored members back.
     const json& guardado = dados[i];
     json conv = json::object();
+    // The phases of a stored list of phases: those left as they were stay as
+    // stored, without a copy; the others are made relative.
+    json fases = json::array();
+    std::vector<bool> mantidas;
+    bool com_fases = false;
     for (auto it = experimento.begin(); it != experimento.end(); ++it) {
         const auto antes = guardado.find(it.key());
         if (antes != guardado.end() && membro_igual_ao_relativo(it.key(), *antes, it.value())) continue;
+        if (it.key() == "fases" && it.value().is_array() && antes != guardado.end() && antes->is_array()) {
+            com_fases = true;
+            for (std::size_t k = 0; k < it.value().size(); ++k) {
+                const json& fase = it.value()[k];
+                mantidas.push_back(k < antes->size() && fase_igual_ao_relativo((*antes)[k], fase));
+                json& nova = fases.emplace_back(mantidas.back() ? json() : fase);
+                if (nova.is_object()) fase_para_relativo(nova);
+            }
+            continue;
+        }
         json& novo = conv[it.key()] = it.value();
         if (it.key() == "fases" && novo.is_array())
             for (auto& fase : novo)
@@ -872,6 +917,7 @@ void salvar(const std::string& ambiente, const json& experimento)
     }
     conv["modificado_em"] = agora;
     dados.mesclar(i, std::move(conv));
+    if (com_fases) dados.mesclar_lista(i, "fases", std::move(fases), mantidas);
     gravar_lista(caminho, std::move(dados));
 }
 

@@ -79,7 +79,8 @@ std::vector<std::string_view> itens(std::string_view texto)
         !texto.ends_with(FECHA_LISTA) || texto[ABRE_LISTA.size()] == ' ')
         return {};
     std::vector<std::string_view> r;
-    const std::string_view corpo = texto.substr(ABRE_LISTA.size(), texto.size() - ABRE_LISTA.size() - FECHA_LISTA.size());
+    const std::string_view corpo =
+        texto.substr(ABRE_LISTA.size(), texto.size() - ABRE_LISTA.size() - FECHA_LISTA.size());
     std::size_t de = 0;
     for (std::size_t p = 0; (p = corpo.find(ENTRE_ITENS, p)) != std::string_view::npos; p += ENTRE_ITENS.size()) {
         if (p + ENTRE_ITENS.size() >= corpo.size() || corpo[p + ENTRE_ITENS.size()] == ' ') continue;
@@ -92,23 +93,42 @@ std::vector<std::string_view> itens(std::string_view texto)
 
 }  // namespace
 
-std::string texto_do_membro(const std::string& chave, const ordered_json& valor, const ordered_json& antes,
-                            std::string_view texto_antes)
+std::optional<std::string> texto_da_lista(const std::string& chave, const ordered_json& valor,
+                                          const std::vector<bool>& mantidos, const ordered_json& antes,
+                                          std::string_view texto_antes)
 {
     std::string r = ordered_json(chave).dump(-1, ' ', false);
     r.append(": ");
-    if (!valor.is_array() || valor.empty() || !antes.is_array() || !texto_antes.starts_with(r))
-        return texto_do_membro(chave, valor);
-    const std::vector<std::string_view> velhos = itens(texto_antes.substr(r.size()));
-    if (velhos.size() != antes.size()) return texto_do_membro(chave, valor);
+    if (!valor.is_array() || !antes.is_array() || mantidos.size() != valor.size() || !texto_antes.starts_with(r))
+        return std::nullopt;
+    const std::vector<std::string_view> velhos = antes.empty() ? std::vector<std::string_view>{}
+                                                                : itens(texto_antes.substr(r.size()));
+    if (velhos.size() != antes.size()) return std::nullopt;
+    if (valor.empty()) return r.append("[]");
     r.append(ABRE_LISTA);
-    for (std::size_t j = 0; j < valor.size(); ++j) {
-        if (j) r.append(ENTRE_ITENS);
-        if (j < antes.size() && mesmo_texto(antes[j], valor[j])) r.append(velhos[j]);
-        else recuado(base::io_atomico::json_texto(valor[j]), "      ", r);
+    for (std::size_t k = 0; k < valor.size(); ++k) {
+        if (k) r.append(ENTRE_ITENS);
+        if (mantidos[k]) {
+            if (k >= velhos.size()) return std::nullopt;
+            r.append(velhos[k]);
+        } else {
+            recuado(base::io_atomico::json_texto(valor[k]), "      ", r);
+        }
     }
     r.append(FECHA_LISTA);
     return r;
+}
+
+std::string texto_do_membro(const std::string& chave, const ordered_json& valor, const ordered_json& antes,
+                            std::string_view texto_antes)
+{
+    if (valor.is_array() && antes.is_array()) {
+        std::vector<bool> mantidos(valor.size());
+        for (std::size_t k = 0; k < valor.size() && k < antes.size(); ++k)
+            mantidos[k] = mesmo_texto(antes[k], valor[k]);
+        if (auto r = texto_da_lista(chave, valor, mantidos, antes, texto_antes)) return std::move(*r);
+    }
+    return texto_do_membro(chave, valor);
 }
 
 std::string registro_de_membros(const std::vector<std::string_view>& membros)

@@ -4,6 +4,7 @@
 // texts serialises only the records that changed. The bytes are those of a
 // full dump(2, ' ', false) of the list.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,13 @@ std::string texto_do_membro(const std::string& chave, const nlohmann::ordered_js
 // both are lists, the items left as they were at their place keep their text.
 std::string texto_do_membro(const std::string& chave, const nlohmann::ordered_json& valor,
                             const nlohmann::ordered_json& antes, std::string_view texto_antes);
+// The text of list member `chave` that was the list `antes`, written as
+// `texto_antes`, and now holds the items of `valor`, except that item k is
+// the one at place k before where `mantidos[k]` (what `valor` holds there is
+// not looked at). None when `texto_antes` is not the text of `antes`.
+std::optional<std::string> texto_da_lista(const std::string& chave, const nlohmann::ordered_json& valor,
+                                          const std::vector<bool>& mantidos, const nlohmann::ordered_json& antes,
+                                          std::string_view texto_antes);
 
 // A record's text made of its members' texts, in order (at least one).
 std::string registro_de_membros(const std::vector<std::string_view>& membros);
