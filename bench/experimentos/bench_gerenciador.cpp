@@ -243,7 +243,8 @@ BENCHMARK(BM_salvar)->Unit(benchmark::kMillisecond);
 // atomic writer the store uses (temporary, fsync, rename, fsync of the
 // folder: vezes_escritor). Beside them, how long after the save its replaced
 // file took to be let go (solto_depois_ms), off the save's own time.
-void BM_salvar_por_tamanho(benchmark::State& st)
+// `mudar` makes the record saved in each iteration (none: the same record).
+void salvar_por_tamanho(benchmark::State& st, void (*mudar)(json& exp, benchmark::IterationCount volta))
 {
     preparar();
     const std::string ambiente = loja_de(static_cast<int>(st.range(0)));
@@ -257,7 +258,13 @@ void BM_salvar_por_tamanho(benchmark::State& st)
     // and floor starts once that is done, not beside it.
     namespace io = veltramond::base::io_atomico;
     io::_esperar_fechamentos();
+    benchmark::IterationCount volta = 0;
     for (auto _ : st) {
+        if (mudar) {
+            st.PauseTiming();
+            mudar(exp, volta++);
+            st.ResumeTiming();
+        }
         double t0 = relogio_s();
         gr::salvar(ambiente, exp);
         gasto += relogio_s() - t0;
@@ -286,7 +293,18 @@ void BM_salvar_por_tamanho(benchmark::State& st)
     st.counters["solto_depois_ms"] = 1000.0 * adiado / n;
     st.counters["bytes_do_arquivo"] = static_cast<double>(bytes.size());
 }
+void BM_salvar_por_tamanho(benchmark::State& st) { salvar_por_tamanho(st, nullptr); }
 BENCHMARK(BM_salvar_por_tamanho)->Unit(benchmark::kMillisecond)->Arg(10)->Arg(100)->Arg(1000)->Arg(3000);
+
+// The same with a picture of the record's first phase changed on each save,
+// as an edit of one phase brings it: its phases are written anew.
+void BM_salvar_fase_mudada_por_tamanho(benchmark::State& st)
+{
+    salvar_por_tamanho(st, [](json& exp, benchmark::IterationCount volta) {
+        exp["fases"][0]["estimulos"][0] = vt_bench::figura_tipica(static_cast<int>(volta % vt_bench::FIGURAS_TIPICAS)).string();
+    });
+}
+BENCHMARK(BM_salvar_fase_mudada_por_tamanho)->Unit(benchmark::kMillisecond)->Arg(10)->Arg(100)->Arg(1000);
 
 // The same save while a listing of the list is held (the Experiments screen
 // open on it): the held listing keeps the stored records it shows, so the

@@ -1,6 +1,7 @@
 // Experiment store and lifecycle operations.
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <regex>
 #include <set>
 #include <thread>
@@ -662,6 +663,96 @@ TEST_F(Loja, CadaOperacaoGravaOsBytesDaSerializacaoCompleta)
     esperado.erase(esperado.size() - 1);
     conferir("deleted for good");
     EXPECT_EQ(ler(lixeira), "[]");
+}
+
+}  // namespace
+
+namespace {
+
+// A save merges only what the stored record does not already hold and keeps
+// the texts of the members it left alone. Each change of a handed-out record
+// (pictures as absolute paths) must leave in the file exactly what merging
+// the whole record, made relative, gives: the record changed where it
+// changed, typed as given, and the file the bytes of a full serialisation.
+TEST_F(Loja, SalvarDeNovoGravaOQueAMesclaCompletaDaria)
+{
+    const fs::path gato = figura("animais/gato.jpg"), cao = figura("animais/cao.jpg"), fundo = figura("fundo.png");
+    const json fase = {{"esquema", "FR"},
+                       {"estimulos", {s(gato), s(cao)}},
+                       {"figura_fixa", s(fundo)},
+                       {"posicoes_estimulos", {s(gato), "", nullptr}},
+                       {"params", {{"n", 5}, {"x", 0.0}}}};
+    gr::salvar("aula", json{{"id", "a"}, {"nome", "Ação 🐢"}, {"n", 1}, {"fases", json::array({fase, fase})}});
+    gr::salvar("aula", json{{"id", "b"}, {"nome", "B"}});
+    const fs::path arq = gr::_caminho("aula");
+
+    using Mudanca = std::function<void(json&)>;
+    const std::vector<std::pair<const char*, Mudanca>> casos = {
+        {"nothing changed", [](json&) {}},
+        {"nothing changed, again", [](json&) {}},
+        {"a picture swapped", [&](json& r) { r["fases"][1]["estimulos"][0] = s(fundo); }},
+        {"a picture handed in relative", [](json& r) { r["fases"][0]["estimulos"][1] = "animais/cao.jpg"; }},
+        {"a picture outside the pool", [](json& r) { r["fases"][0]["estimulos"][1] = "/outro/lugar/x.png"; }},
+        {"fixed picture emptied", [](json& r) { r["fases"][0]["figura_fixa"] = ""; }},
+        {"fixed picture back", [&](json& r) { r["fases"][0]["figura_fixa"] = s(gato); }},
+        {"fixed picture null", [](json& r) { r["fases"][0]["figura_fixa"] = nullptr; }},
+        {"grid cell emptied", [](json& r) { r["fases"][0]["posicoes_estimulos"][0] = ""; }},
+        {"grid cell filled", [&](json& r) { r["fases"][0]["posicoes_estimulos"][2] = s(cao); }},
+        {"list of pictures left out", [](json& r) { r["fases"][1].erase("estimulos"); }},
+        {"list of pictures left out, again", [](json& r) { r["fases"][1].erase("estimulos"); }},
+        {"list of pictures not a list", [](json& r) { r["fases"][0]["estimulos"] = "gato"; }},
+        {"integer to real in a phase", [](json& r) { r["fases"][1]["params"]["n"] = 5.0; }},
+        {"zero to minus zero in a phase", [](json& r) { r["fases"][1]["params"]["x"] = -0.0; }},
+        {"phase keys in another order",
+         [](json& r) {
+             json outra = json::object();
+             for (const char* k : {"params", "esquema", "posicoes_estimulos", "figura_fixa", "estimulos"})
+                 if (r["fases"][1].contains(k)) outra[k] = r["fases"][1][k];
+             r["fases"][1] = outra;
+         }},
+        {"a phase that is not an object", [](json& r) { r["fases"].push_back(7); }},
+        {"a phase added", [&](json& r) { r["fases"].push_back(fase); }},
+        {"a phase removed", [](json& r) { r["fases"].erase(0); }},
+        {"phases not a list", [](json& r) { r["fases"] = "nenhuma"; }},
+        {"phases a list again", [&](json& r) { r["fases"] = json::array({fase}); }},
+        {"signed whole number for a stored one", [](json& r) { r["fases"][0]["params"]["n"] = json(std::int64_t{5}); }},
+        {"negative whole number", [](json& r) { r["fases"][0]["params"]["n"] = json(std::int64_t{-5}); }},
+        {"unsigned whole number past the signed ones",
+         [](json& r) { r["fases"][0]["params"]["n"] = json(std::uint64_t{18446744073709551615u}); }},
+        {"minus one after it", [](json& r) { r["fases"][0]["params"]["n"] = json(std::int64_t{-1}); }},
+        {"integer to real at the top", [](json& r) { r["n"] = 1.0; }},
+        {"name with quotes and a line break", [](json& r) { r["nome"] = "aspas \" linha\n"; }},
+        {"a new key", [](json& r) { r["chave_nova"] = {{"x", 1}}; }},
+        {"a key left out stays", [](json& r) { r.erase("chave_nova"); }},
+    };
+    for (const auto& [nome, mudar] : casos) {
+        SCOPED_TRACE(nome);
+        const json antes = ler_json(arq);
+        json r = gr::listar("aula")[0];
+        mudar(r);
+        gr::salvar("aula", r);
+        json esperado = antes;
+        const json conv = gr::_exp_para_relativo(r);
+        for (auto it = conv.begin(); it != conv.end(); ++it) esperado[0][it.key()] = it.value();
+        esperado[0]["modificado_em"] = ler_json(arq)[0]["modificado_em"];
+        EXPECT_EQ(ler(arq), esperado.dump(2, ' ', false));
+    }
+
+    // A value JSON cannot hold refuses the save and leaves the file alone.
+    const std::string antes = ler(arq);
+    json r = gr::listar("aula")[0];
+    r["fases"][0]["params"]["x"] = std::numeric_limits<double>::quiet_NaN();
+    try {
+        gr::salvar("aula", r);
+        ADD_FAILURE() << "saved a NaN";
+    } catch (const gr::ErroGerenciador& e) {
+        EXPECT_EQ(e.chave(), "gerenciador.erro_gravar");
+    }
+    EXPECT_EQ(ler(arq), antes);
+    gr::set_disponivel("aula", "a", false);
+    json esperado = json::parse(antes);
+    esperado[0]["disponivel"] = false;
+    EXPECT_EQ(ler(arq), esperado.dump(2, ' ', false));
 }
 
 }  // namespace

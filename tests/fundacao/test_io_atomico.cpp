@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,27 @@ using namespace veltramond::base::io_atomico;
 using nlohmann::ordered_json;
 
 namespace {
+fs::perms umask_atual()
+{
+    const mode_t m = ::umask(0);
+    ::umask(m);
+    return fs::perms(m);
+}
+
+// Each writer that replaces a whole file, by name.
+using Escritor = void (*)(const fs::path&, std::string_view);
+const std::pair<const char*, Escritor> ESCRITORES[] = {
+    {"comum", [](const fs::path& p, std::string_view d) { escrever_atomico(p, d); }},
+    {"privado", [](const fs::path& p, std::string_view d) { escrever_atomico_privado(p, d); }},
+    {"sem pasta", [](const fs::path& p, std::string_view d) { escrever_atomico_sem_sincronizar_pasta(p, d); }},
+    {"por nome fixo", [](const fs::path& p, std::string_view d) { escrever_atomico_por(fs::path(p) += ".tmp", p, d); }},
+    {"aos poucos", [](const fs::path& p, std::string_view d) {
+         EscritaAtomica e(p);
+         e.escrever(d);
+         e.concluir();
+     }},
+};
+
 bool sem_temporarios(const fs::path& pasta)
 {
     for (const auto& e : fs::directory_iterator(pasta))
@@ -37,6 +59,35 @@ TEST(EscreverAtomico, CriaPastasSubstituiENaoDeixaTemporario)
     EXPECT_TRUE(fs::exists(alvo));
     EXPECT_EQ(fs::file_size(alvo), 0u);
     EXPECT_TRUE(sem_temporarios(alvo.parent_path()));
+}
+
+// The writers make the target's missing folders, and only those: for each
+// writer and each depth of missing folders the file lands with its bytes and
+// no temporary; a private write makes its new folders 0700 and leaves an
+// existing folder's mode alone.
+TEST(EscreverAtomico, PastasQueFaltamSaoFeitasAsQueExistemFicam)
+{
+    for (const auto& [nome, escrever] : ESCRITORES) {
+        if (std::string_view(nome) == "aos poucos") continue;  // its folder must exist
+        for (const int faltam : {0, 1, 3}) {
+            SCOPED_TRACE(std::string(nome) + ", folders missing: " + std::to_string(faltam));
+            const fs::path raiz = vt_teste::nova_pasta("io");
+            fs::permissions(raiz, fs::perms(0755), fs::perm_options::replace);
+            fs::path pasta = raiz;
+            for (int i = 0; i < faltam; ++i) pasta /= "n" + std::to_string(i);
+            escrever(pasta / "x.json", "um");
+            EXPECT_EQ(vt_fund::ler(pasta / "x.json"), "um");
+            EXPECT_TRUE(sem_temporarios(pasta));
+            const bool privado = std::string_view(nome) == "privado";
+            EXPECT_EQ(fs::status(raiz).permissions(), fs::perms(0755));
+            for (fs::path p = pasta; p != raiz; p = p.parent_path()) {
+                EXPECT_EQ(fs::status(p).permissions(), privado ? fs::perms(0700) : fs::perms(0777) & ~umask_atual())
+                    << p;
+            }
+            EXPECT_EQ(fs::status(pasta / "x.json").permissions(),
+                      privado ? fs::perms(0600) : fs::perms(0666) & ~umask_atual());
+        }
+    }
 }
 
 TEST(EscreverAtomico, RenomeRecusadoMantemOAlvoELancaErro)
@@ -128,19 +179,7 @@ int abertos_em(const fs::path& alvo)
 // thread has run; after one that failed, at once. No name of it stays.
 TEST(EscreverAtomico, ArquivoSubstituidoSempreSolto)
 {
-    using Escritor = void (*)(const fs::path&, std::string_view);
-    const std::pair<const char*, Escritor> escritores[] = {
-        {"comum", [](const fs::path& p, std::string_view d) { escrever_atomico(p, d); }},
-        {"privado", [](const fs::path& p, std::string_view d) { escrever_atomico_privado(p, d); }},
-        {"sem pasta", [](const fs::path& p, std::string_view d) { escrever_atomico_sem_sincronizar_pasta(p, d); }},
-        {"por nome fixo", [](const fs::path& p, std::string_view d) { escrever_atomico_por(fs::path(p) += ".tmp", p, d); }},
-        {"aos poucos", [](const fs::path& p, std::string_view d) {
-             EscritaAtomica e(p);
-             e.escrever(d);
-             e.concluir();
-         }},
-    };
-    for (const auto& [nome, escrever] : escritores) {
+    for (const auto& [nome, escrever] : ESCRITORES) {
         SCOPED_TRACE(nome);
         const fs::path pasta = vt_teste::nova_pasta("io");
         const fs::path alvo = pasta / "loja.json";

@@ -325,11 +325,14 @@ void trocar(const fs::path& tmp, const fs::path& caminho, const std::vector<std:
             bool com_pasta = true)
 {
     const fs::path pasta = caminho.parent_path();
-    if (!pasta.empty()) {
+    const int modo = privado ? 0600 : 0666;
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, modo);
+    // The folders are made only when missing: the usual write pays no look at them first.
+    if (fd < 0 && errno == ENOENT && !pasta.empty()) {
         if (privado) criar_pastas_privadas(pasta);
         else fs::create_directories(pasta);
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, modo);
     }
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, privado ? 0600 : 0666);
     if (fd < 0) falhar("open", tmp);
     AlvoAntigo antigo;
     try {

@@ -405,43 +405,6 @@ std::shared_ptr<const json> ler_lista(const fs::path& caminho, EstadoCarga& esta
     return ler_lista_guardada(caminho, estado);
 }
 
-ListaParaGravar::ListaParaGravar(json dados, std::vector<std::string> textos)
-    : dados_(std::move(dados)), textos_(std::move(textos))
-{
-    if (textos_.size() != dados_.size()) textos_.assign(dados_.size(), std::string());
-}
-
-std::size_t ListaParaGravar::posicao_do_id(std::string_view id) const
-{
-    for (std::size_t i = 0; i < dados_.size(); ++i) {
-        const json& r = dados_[i];
-        if (!r.is_object()) continue;
-        auto it = r.find("id");
-        if (it != r.end() && it->is_string() && it->get_ref<const std::string&>() == id) return i;
-    }
-    return dados_.size();
-}
-
-json& ListaParaGravar::alterar(std::size_t i)
-{
-    textos_.at(i).clear();
-    return dados_[i];
-}
-
-void ListaParaGravar::substituir(std::size_t i, json registro) { alterar(i) = std::move(registro); }
-
-void ListaParaGravar::acrescentar(json registro)
-{
-    dados_.push_back(std::move(registro));
-    textos_.emplace_back();
-}
-
-void ListaParaGravar::remover(std::size_t i)
-{
-    dados_.erase(i);
-    textos_.erase(textos_.begin() + static_cast<std::ptrdiff_t>(i));
-}
-
 ListaParaGravar carregar_para_escrita(const fs::path& caminho)
 {
     std::lock_guard<std::recursive_mutex> g(_lock());
@@ -468,7 +431,7 @@ void gravar_lista(const fs::path& caminho, ListaParaGravar&& lista)
         // Serialised before the file is touched: a value JSON cannot hold fails here.
         for (std::size_t i = 0; i < lista.textos_.size(); ++i)
             if (lista.textos_[i].empty()) lista.textos_[i] = texto_lista::texto_do_registro(lista.dados_[i]);
-        fs::create_directories(caminho.parent_path());
+        // The writer makes the folder when it is missing.
         base::io_atomico::escrever_atomico(caminho, texto_lista::pedacos(lista.textos_));
     } catch (const std::exception& e) {
         throw ErroGerenciador("gerenciador.erro_gravar", e.what());
@@ -547,7 +510,7 @@ namespace {
 // empty, "." or ".." part, no trailing separator, no backslash. Then it is
 // exactly what the lexical relative path gives, with no path objects made:
 // this runs for every picture of every record saved. Otherwise none.
-std::optional<std::string> abaixo_do_pool(const std::string& caminho, const std::string& pool)
+std::optional<std::string_view> abaixo_do_pool(const std::string& caminho, const std::string& pool)
 {
 #if defined(_WIN32)
     (void)caminho;
@@ -565,7 +528,7 @@ std::optional<std::string> abaixo_do_pool(const std::string& caminho, const std:
         if (fim == resto.size()) break;
         ini = fim + 1;
     }
-    return std::string(resto);
+    return resto;
 #endif
 }
 
@@ -575,7 +538,7 @@ std::string _rel(const std::string& caminho)
 {
     if (caminho.empty()) return caminho;
     const Pastas* pastas_ = pastas();
-    if (auto r = abaixo_do_pool(caminho, pastas_->figuras_normal_texto)) return std::move(*r);
+    if (const auto r = abaixo_do_pool(caminho, pastas_->figuras_normal_texto)) return std::string(*r);
     const fs::path p = caminho_u8(caminho);
     if (!p.is_absolute()) return caminho;
     const fs::path rel = p.lexically_normal().lexically_relative(pastas_->figuras_normal);
@@ -632,26 +595,104 @@ json& _normalizar_esquemas(json& exp)
     return exp;
 }
 
+namespace {
+
+// A phase's picture paths made relative to the pool, in place; every phase
+// gets a list of pictures.
+void fase_para_relativo(json& fase)
+{
+    json estimulos = json::array();
+    auto e = fase.find("estimulos");
+    if (e != fase.end() && e->is_array())
+        for (const auto& c : *e) estimulos.push_back(rel_j(c));
+    fase["estimulos"] = std::move(estimulos);
+    auto ff = fase.find("figura_fixa");
+    if (ff != fase.end() && !vazio_j(*ff)) *ff = rel_j(*ff);
+    auto pos = fase.find("posicoes_estimulos");
+    if (pos != fase.end() && pos->is_array())
+        for (auto& cel : *pos)
+            if (!vazio_j(cel)) cel = rel_j(cel);
+}
+
+// Whether `guardado` is written as rel_j(entregue) is, without making it.
+bool igual_ao_relativo(const json& guardado, const json& entregue)
+{
+    if (!entregue.is_string() || entregue.get_ref<const std::string&>().empty())
+        return texto_lista::mesmo_texto(guardado, entregue);
+    if (!guardado.is_string()) return false;
+    const std::string& caminho = entregue.get_ref<const std::string&>();
+    // A picture of the pool, the usual case, is compared in place.
+    const std::string& relativo = guardado.get_ref<const std::string&>();
+    if (const auto r = abaixo_do_pool(caminho, pastas()->figuras_normal_texto)) return relativo == *r;
+    return relativo == _rel(caminho);
+}
+
+// The same for each item of two lists; with `vazios`, an empty item
+// (null or "") is left as it is.
+bool iguais_ao_relativo(const json& guardados, const json& entregues, bool vazios)
+{
+    const auto& g = guardados.get_ref<const json::array_t&>();
+    const auto& e = entregues.get_ref<const json::array_t&>();
+    if (g.size() != e.size()) return false;
+    for (std::size_t k = 0; k < e.size(); ++k)
+        if (vazios && vazio_j(e[k]) ? !texto_lista::mesmo_texto(g[k], e[k]) : !igual_ao_relativo(g[k], e[k]))
+            return false;
+    return true;
+}
+
+// Whether the stored phase is written as the handed-out `entregue` is once
+// fase_para_relativo has made it relative, without making the copy.
+bool fase_igual_ao_relativo(const json& guardada, const json& entregue)
+{
+    if (!entregue.is_object()) return texto_lista::mesmo_texto(guardada, entregue);
+    const bool com_estimulos = entregue.contains("estimulos");
+    if (!guardada.is_object() || guardada.size() != entregue.size() + (com_estimulos ? 0 : 1)) return false;
+    const auto& g = guardada.get_ref<const json::object_t&>();
+    auto gi = g.begin();
+    for (auto e = entregue.begin(); e != entregue.end(); ++e, ++gi) {
+        if (gi->first != e.key()) return false;
+        const json& v = e.value();
+        const json& gv = gi->second;
+        if (e.key() == "estimulos") {
+            if (!gv.is_array()) return false;
+            if (!v.is_array()) {
+                if (!gv.empty()) return false;
+                continue;
+            }
+            if (!iguais_ao_relativo(gv, v, false)) return false;
+        } else if (e.key() == "figura_fixa" && !vazio_j(v)) {
+            if (!igual_ao_relativo(gv, v)) return false;
+        } else if (e.key() == "posicoes_estimulos" && v.is_array()) {
+            if (!gv.is_array() || !iguais_ao_relativo(gv, v, true)) return false;
+        } else if (!texto_lista::mesmo_texto(gv, v)) {
+            return false;
+        }
+    }
+    // A phase without a list gets an empty one, after its other keys.
+    return com_estimulos || (gi->first == "estimulos" && gi->second.is_array() && gi->second.empty());
+}
+
+// Whether the stored member `guardado` is written as member `chave` of a
+// handed-out record (`entregue`) is once made relative.
+bool membro_igual_ao_relativo(const std::string& chave, const json& guardado, const json& entregue)
+{
+    if (chave != "fases" || !entregue.is_array()) return texto_lista::mesmo_texto(guardado, entregue);
+    if (!guardado.is_array() || guardado.size() != entregue.size()) return false;
+    for (std::size_t k = 0; k < entregue.size(); ++k)
+        if (!fase_igual_ao_relativo(guardado[k], entregue[k])) return false;
+    return true;
+}
+
+}  // namespace
+
 json _exp_para_relativo(const json& exp)
 {
     json copia = exp;
     if (!copia.is_object()) return copia;
     auto fases = copia.find("fases");
     if (fases == copia.end() || !fases->is_array()) return copia;
-    for (auto& fase : *fases) {
-        if (!fase.is_object()) continue;
-        json estimulos = json::array();
-        auto e = fase.find("estimulos");
-        if (e != fase.end() && e->is_array())
-            for (const auto& c : *e) estimulos.push_back(rel_j(c));
-        fase["estimulos"] = std::move(estimulos);
-        auto ff = fase.find("figura_fixa");
-        if (ff != fase.end() && !vazio_j(*ff)) *ff = rel_j(*ff);
-        auto pos = fase.find("posicoes_estimulos");
-        if (pos != fase.end() && pos->is_array())
-            for (auto& cel : *pos)
-                if (!vazio_j(cel)) cel = rel_j(cel);
-    }
+    for (auto& fase : *fases)
+        if (fase.is_object()) fase_para_relativo(fase);
     return copia;
 }
 
@@ -729,19 +770,49 @@ void salvar(const std::string& ambiente, const json& experimento)
 {
     if (!texto_nao_vazio(experimento, "id")) throw ErroGerenciador("gerenciador.erro_sem_id", "salvar");
     const std::string id = experimento["id"].get<std::string>();
-    json conv = _exp_para_relativo(experimento);
-    conv["modificado_em"] = agora_utc();
+    const std::string agora = agora_utc();
 
     std::lock_guard<std::recursive_mutex> g(_lock());
     const fs::path caminho = _caminho(ambiente);
     ListaParaGravar dados = carregar_para_escrita(caminho);
     const std::size_t i = dados.posicao_do_id(id);
-    if (i < dados.size()) {
-        json& registro = dados.alterar(i);
-        for (auto it = conv.begin(); it != conv.end(); ++it) registro[it.key()] = std::move(it.value());
-    } else {
+    if (i == dados.size()) {
+        json conv = _exp_para_relativo(experimento);
+        conv["modificado_em"] = agora;
         dados.acrescentar(std::move(conv));
+        gravar_lista(caminho, std::move(dados));
+        return;
     }
+    // Only what the record does not already hold is made relative and merged
+    // in: an experiment saved again mostly brings its stored members back.
+    const json& guardado = dados[i];
+    json conv = json::object();
+    // The phases of a stored list of phases: those left as they were stay as
+    // stored, without a copy; the others are made relative.
+    json fases = json::array();
+    std::vector<bool> mantidas;
+    bool com_fases = false;
+    for (auto it = experimento.begin(); it != experimento.end(); ++it) {
+        const auto antes = guardado.find(it.key());
+        if (antes != guardado.end() && membro_igual_ao_relativo(it.key(), *antes, it.value())) continue;
+        if (it.key() == "fases" && it.value().is_array() && antes != guardado.end() && antes->is_array()) {
+            com_fases = true;
+            for (std::size_t k = 0; k < it.value().size(); ++k) {
+                const json& fase = it.value()[k];
+                mantidas.push_back(k < antes->size() && fase_igual_ao_relativo((*antes)[k], fase));
+                json& nova = fases.emplace_back(mantidas.back() ? json() : fase);
+                if (nova.is_object()) fase_para_relativo(nova);
+            }
+            continue;
+        }
+        json& novo = conv[it.key()] = it.value();
+        if (it.key() == "fases" && novo.is_array())
+            for (auto& fase : novo)
+                if (fase.is_object()) fase_para_relativo(fase);
+    }
+    conv["modificado_em"] = agora;
+    dados.mesclar(i, std::move(conv));
+    if (com_fases) dados.mesclar_lista(i, "fases", std::move(fases), mantidas);
     gravar_lista(caminho, std::move(dados));
 }
 
@@ -752,7 +823,8 @@ void set_disponivel(const std::string& ambiente, const std::string& exp_id, bool
     std::lock_guard<std::recursive_mutex> g(_lock());
     const fs::path caminho = _caminho(ambiente);
     ListaParaGravar dados = carregar_para_escrita(caminho);
-    if (const std::size_t i = dados.posicao_do_id(exp_id); i < dados.size()) dados.alterar(i)["disponivel"] = valor;
+    if (const std::size_t i = dados.posicao_do_id(exp_id); i < dados.size())
+        dados.mesclar(i, json{{"disponivel", valor}});
     gravar_lista(caminho, std::move(dados));
 }
 

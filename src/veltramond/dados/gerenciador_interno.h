@@ -108,6 +108,14 @@ public:
     std::size_t posicao_do_id(std::string_view id) const;
 
     json& alterar(std::size_t i);
+    // Puts each member of `conv` into record i (an object), as
+    // `registro[key] = value` does; a member left as it was keeps its text,
+    // so that only the members that changed are serialised again.
+    void mesclar(std::size_t i, json conv);
+    // Makes list member `chave` of record i (a list) hold the items of
+    // `itens`, except that item k stays the one stored at place k where
+    // `mantidos[k]`; those keep their text.
+    void mesclar_lista(std::size_t i, const std::string& chave, json itens, const std::vector<bool>& mantidos);
     void substituir(std::size_t i, json registro);
     void acrescentar(json registro);
     void remover(std::size_t i);
