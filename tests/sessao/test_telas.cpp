@@ -332,7 +332,10 @@ TEST_F(Fixture, AjudantePresoNaoSeguraATelaEAvisaAntesDaPrimeiraGrade) {
     // "lento_uma_vez": only the first helper hangs (on the first picture);
     // the next one answers a picture and ends, the rest decoded here.
     const Caso casos[] = {{"lento", 4, 0}, {"lento_uma_vez", 1, 3}};
-    constexpr int LIMITE_MS = 1000;
+    // A wait on the stuck helper lasts until it is given up: the limit is
+    // long enough for that to stand well apart from a turn that a busy
+    // machine merely delays (over half a second seen on two loaded cores).
+    constexpr int LIMITE_MS = 2000;
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.modo);
         ::setenv("VT_FIGURAS_FALSO", c.modo, 1);
