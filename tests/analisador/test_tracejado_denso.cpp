@@ -378,6 +378,14 @@ std::vector<QPointF> inclinados(unsigned semente)
     return p;
 }
 
+// The same stretches walked right to left: the columns move the other way along each.
+std::vector<QPointF> para_a_esquerda(std::vector<QPointF> p)
+{
+    for (QPointF& q : p)
+        q.setX(605.0 - q.x());
+    return p;
+}
+
 // The quick way of placing the dashes on near-vertical stretches gives
 // exactly the pixels of the long way, on values made to sit on its rounding
 // steps, on a chart's zig-zag and on leaning stretches, with the chart's
@@ -401,6 +409,8 @@ TEST(TracejadoDensoAtalho, OsMesmosPixelsQuePeloCaminhoLongo)
         {"zigue_zague_traco_ponto", zigue_zague(33), {6, 2, 1, 2}, 2.0833, 1.0, 0.0},
         {"inclinados_tracos", inclinados(34), {6, 2}, 2.0833, 1.0, 0.5},
         {"inclinados_longos_150dpi", inclinados(35), {20, 3}, 2.0833, 1.5, 0.0},
+        {"inclinados_para_a_esquerda", para_a_esquerda(inclinados(36)), {6, 2}, 2.0833, 1.0, 0.5},
+        {"inclinados_para_a_esquerda_150dpi", para_a_esquerda(inclinados(37)), {6, 2, 1, 2}, 2.0833, 1.5, 0.0},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);

@@ -523,6 +523,78 @@ struct Rapido {
     double x_passo;
 };
 
+// How far along a leaning stretch the dashes keep their columns. A dash's
+// columns are those of the centre of each of its pieces, whose edges (in
+// 64ths plus a half, `wl` and `wr`) move along the stretch at one pace:
+// from a centre at `centro` whose columns `cols` were placed safely, every
+// centre further on up to `ate` stays as far from the next column edge as
+// from a rounding step, so a dash that ends before `ate` lies in `cols`
+// whatever its pieces.
+struct Alcance {
+    double ate = -1.0;
+    Colunas cols;
+};
+
+Alcance alcance_depois(const Rapido& r, double centro, double wl, double wr, Colunas cols)
+{
+    // em_64(x) + 32 >> 6 steps where wl crosses 64 c - 32; em_64(x) - 32 >> 6 where wr crosses 64 c + 32.
+    const double esquerda = static_cast<double>(cols.first) * 64.0;
+    const double direita = static_cast<double>(cols.second) * 64.0;
+    const double ritmo = 2.0 * r.x_passo;
+    const double folga = ritmo > 0 ? std::min(esquerda + 32.0 - wl, direita + 96.0 - wr)
+                                   : std::min(wl - (esquerda - 32.0), wr - (direita + 32.0));
+    return {centro + (folga - 2.0 * MARGEM_64) / std::abs(ritmo), cols};
+}
+
+// The dash from s0 to s1 the quick way when it leans over more than 1/32 of
+// a pixel: marcar_trecho lays it as `ceil(largura_x)` pieces of equal
+// length, each a box in the columns of its centre, and the rows of each
+// piece are those between its ends. The pieces are placed from the same
+// sums as a one-piece dash, each piece going into the strip as a dash of
+// its own would. False, having marked nothing, where the count of pieces or
+// one of their roundings is too close to call, or the pieces are many.
+[[gnu::noinline]] bool pecas_rapidas(Camada& m, const Rapido& r, double s0, double s1, double largura_x, Colunas& cols,
+                                     Alcance& alcance)
+{
+    constexpr int MAX_PECAS = 16;
+    if (!(largura_x < MAX_PECAS))
+        return false;
+    const int inteiras = static_cast<int>(largura_x);
+    if (largura_x - inteiras <= MARGEM_64 || inteiras + 1 - largura_x <= MARGEM_64)
+        return false;
+    const int partes = inteiras + 1;
+    // Along the dash by a piece, in 64ths: the rows' and the centres' steps.
+    const double fracao = (s1 - s0) / partes;
+    const double y_peca = r.y_passo * fracao;
+    const double x_peca = r.x_passo * fracao;
+    const double y_inicio = r.y0 + r.y_passo * s0;
+    const double x_inicio = r.x_passo * (2.0 * s0) + x_peca;
+    long long linhas[MAX_PECAS + 1];
+    long long esquerda[MAX_PECAS];
+    long long direita[MAX_PECAS];
+    bool seguro = true;
+    for (int k = 0; k <= partes; ++k)
+        seguro = seguro & em_64_seguro(y_inicio + y_peca * k, &linhas[k]);
+    for (int k = 0; k < partes; ++k) {
+        const double meio = x_inicio + x_peca * (2 * k);
+        seguro = seguro & em_64_seguro(r.x0 + meio, &esquerda[k]) & em_64_seguro(r.x1 + meio, &direita[k]);
+    }
+    if (!seguro)
+        return false;
+    const double ultimo = x_inicio + x_peca * (2 * (partes - 1));
+    alcance = alcance_depois(r, s0 + fracao * (partes - 0.5), r.x0 + ultimo, r.x1 + ultimo,
+                             {(esquerda[partes - 1] + 32) >> 6, (direita[partes - 1] - 32) >> 6});
+    for (int k = 0; k < partes; ++k) {
+        const Colunas c = {(esquerda[k] + 32) >> 6, (direita[k] - 32) >> 6};
+        if (c != cols) {
+            m.fechar_faixa(cols);
+            cols = c;
+        }
+        m.linhas_na_faixa_64(std::min(linhas[k], linhas[k + 1]), std::max(linhas[k], linhas[k + 1]));
+    }
+    return true;
+}
+
 // Walks the stretch the quick way from the pattern's state (`traco`,
 // `dentro`) on, carrying it forward, with `cols` the columns of the strip
 // being gathered. `exato(s0, s1, cols)` marks a dash the long way and
@@ -545,6 +617,8 @@ template <bool FIXAS, typename Exato>
     int palavra = -1;
     std::uint64_t acumuladas = 0;
     bool marcou = false;
+    // Not yet known on a leaning stretch: its first dash is placed in full.
+    Alcance alcance;
     double s = 0.0;
     while (s < r.comprimento) {
         const double resta = p[t] - d;
@@ -558,14 +632,25 @@ template <bool FIXAS, typename Exato>
             long long r1 = 0;
             bool seguro = em_64_seguro(std::min(wa, wb), &r0) & em_64_seguro(std::max(wa, wb), &r1);
             Colunas c = cols;
+            bool em_pecas = false;
             if constexpr (!FIXAS) {
-                // One piece (as marcar_trecho would lay it), or the long way.
-                const double meio = s + s1;
-                long long c0 = 0;
-                long long c1 = 0;
-                seguro = seguro & (std::abs(r.x_passo * (s1 - s)) < 1.0 - MARGEM_64)
-                         & em_64_seguro(r.x0 + r.x_passo * meio, &c0) & em_64_seguro(r.x1 + r.x_passo * meio, &c1);
-                c = {(c0 + 32) >> 6, (c1 - 32) >> 6};
+                if (s1 < alcance.ate) {
+                    c = alcance.cols;
+                } else {
+                    // One piece (as marcar_trecho would lay it), several, or the long way.
+                    const double largura_x = std::abs(r.x_passo * (s1 - s));
+                    em_pecas = !(largura_x < 1.0 - MARGEM_64);
+                    const double meio = s + s1;
+                    const double wl = r.x0 + r.x_passo * meio;
+                    const double wr = r.x1 + r.x_passo * meio;
+                    long long c0 = 0;
+                    long long c1 = 0;
+                    const bool colunas_seguras = !em_pecas & em_64_seguro(wl, &c0) & em_64_seguro(wr, &c1);
+                    c = {(c0 + 32) >> 6, (c1 - 32) >> 6};
+                    if (colunas_seguras)
+                        alcance = alcance_depois(r, meio / 2.0, wl, wr, c);
+                    seguro = seguro & colunas_seguras;
+                }
             }
             const int l0 = static_cast<int>(std::max<long long>(topo, (r0 + 32) >> 6));
             const int l1 = static_cast<int>(std::min<long long>(fundo, (r1 - 32) >> 6));
@@ -584,7 +669,8 @@ template <bool FIXAS, typename Exato>
                     acumuladas = 0;
                 }
                 if (!seguro) {
-                    cols = exato(s, s1, cols);
+                    if (!em_pecas || !pecas_rapidas(m, r, s, s1, std::abs(r.x_passo * (s1 - s)), cols, alcance))
+                        cols = exato(s, s1, cols);
                 } else {
                     if (c != cols) {
                         m.fechar_faixa(cols);
