@@ -23,13 +23,19 @@ namespace analisador::graficos {
 namespace {
 
 #if defined(VA_TRACEJADO_SSE2)
-// All ones in the 32-bit lanes whose bit is set in the low four bits of `q`.
-[[gnu::always_inline]] inline __m128i mascara_de_4(unsigned q)
+// For each four bits, all ones in the 32-bit lanes whose bit is set.
+constexpr auto mascaras_de_4()
 {
-    const __m128i bits = _mm_set1_epi32(static_cast<int>(q));
-    const __m128i lanes = _mm_setr_epi32(1, 2, 4, 8);
-    return _mm_cmpeq_epi32(_mm_and_si128(bits, lanes), lanes);
+    struct Tabela {
+        alignas(16) std::uint32_t v[16][4];
+    } t{};
+    for (unsigned q = 0; q < 16; ++q)
+        for (unsigned i = 0; i < 4; ++i)
+            t.v[q][i] = (q >> i) & 1 ? ~std::uint32_t{0} : 0;
+    return t;
 }
+constexpr auto TABELA_DE_4 = mascaras_de_4();
+const __m128i* const MASCARAS_DE_4 = reinterpret_cast<const __m128i*>(TABELA_DE_4.v);
 #endif
 
 // A stretch counts as vertical when it leans by less than this (dx / dy):
@@ -245,20 +251,26 @@ struct Camada {
 #if defined(VA_TRACEJADO_SSE2)
         const __m128i cor4 = _mm_set1_epi32(static_cast<int>(cor));
 #endif
+        // Held in locals: the pixels are written through pointers that could
+        // otherwise alias the members, which would be read again at every store.
+        std::uint64_t* const marcas = bits.data();
+        std::uint64_t* const blocos = banda.data();
+        char* const cheios = com_marcas.data();
+        const int n_palavras = palavras;
         for (int r = r0; r <= r1; ++r) {
             bool alguma = false;
             for (int g = g0; g <= g1; ++g) {
                 const int c0 = g * 64;
                 const int nc = std::min(64, largura - c0);
-                std::uint64_t* bloco = banda.data() + 64 * static_cast<std::size_t>(g - g0);
+                std::uint64_t* bloco = blocos + 64 * static_cast<std::size_t>(g - g0);
                 std::uint64_t algum = 0;
-                std::uint64_t* p = bits.data() + static_cast<std::size_t>(c0) * palavras + r;
-                for (int c = 0; c < nc; ++c, p += palavras) {
+                std::uint64_t* p = marcas + static_cast<std::size_t>(c0) * n_palavras + r;
+                for (int c = 0; c < nc; ++c, p += n_palavras) {
                     bloco[c] = *p;
                     algum |= *p;
                     *p = 0;
                 }
-                com_marcas[static_cast<std::size_t>(g - g0)] = algum != 0;
+                cheios[g - g0] = algum != 0;
                 if (algum == 0)
                     continue;
                 alguma = true;
@@ -272,29 +284,31 @@ struct Camada {
             for (int k = 0; k < 64; ++k) {
                 auto* linha = reinterpret_cast<QRgb*>(base + (l0 + k - origem.y()) * por_linha) + (area.left() - origem.x());
                 for (int g = g0; g <= g1; ++g) {
-                    if (!com_marcas[static_cast<std::size_t>(g - g0)])
+                    if (!cheios[g - g0])
                         continue;
-                    std::uint64_t b = banda[64 * static_cast<std::size_t>(g - g0) + static_cast<std::size_t>(k)];
+                    std::uint64_t b = blocos[64 * static_cast<std::size_t>(g - g0) + static_cast<std::size_t>(k)];
                     QRgb* px = linha + g * 64;
 #if defined(VA_TRACEJADO_SSE2)
-                    // A whole block's row, four pixels a step, each set where its bit is, without
-                    // a branch per run: the dense parts' short runs cost a mispredicted branch each.
+                    // A whole block's row, a cache line of 16 pixels at a time, four pixels a
+                    // step, each set where its bit is, without a branch per run: the dense
+                    // parts' short runs cost a mispredicted branch each.
                     if (b != 0 && g * 64 + 64 <= largura) {
-                        for (int q = 0; q < 64; q += 8, b >>= 8) {
-                            const auto byte = static_cast<unsigned>(b & 0xff);
-                            if (byte == 0)
+                        for (int q = 0; q < 64; q += 16, b >>= 16) {
+                            const auto h = static_cast<unsigned>(b & 0xffff);
+                            if (h == 0)
                                 continue;
                             auto* d = reinterpret_cast<__m128i*>(px + q);
-                            if (byte == 0xff) {
+                            if (h == 0xffff) {
                                 _mm_storeu_si128(d, cor4);
                                 _mm_storeu_si128(d + 1, cor4);
+                                _mm_storeu_si128(d + 2, cor4);
+                                _mm_storeu_si128(d + 3, cor4);
                                 continue;
                             }
-                            const __m128i m0 = mascara_de_4(byte & 15);
-                            const __m128i m1 = mascara_de_4(byte >> 4);
-                            _mm_storeu_si128(d, _mm_or_si128(_mm_andnot_si128(m0, _mm_loadu_si128(d)), _mm_and_si128(m0, cor4)));
-                            _mm_storeu_si128(d + 1,
-                                             _mm_or_si128(_mm_andnot_si128(m1, _mm_loadu_si128(d + 1)), _mm_and_si128(m1, cor4)));
+                            for (int i = 0; i < 4; ++i) {
+                                const __m128i m = _mm_load_si128(&MASCARAS_DE_4[(h >> (4 * i)) & 15]);
+                                _mm_storeu_si128(d + i, _mm_or_si128(_mm_andnot_si128(m, _mm_loadu_si128(d + i)), _mm_and_si128(m, cor4)));
+                            }
                         }
                         continue;
                     }
@@ -324,8 +338,44 @@ struct Camada {
     }
 
     // Turns 64 words of 64 bits over: bit j of word i becomes bit i of word j.
+    // Each step swaps, for one bit of the index, the bits of the words whose
+    // index has it clear at the positions that have it set with those of the
+    // words whose index has it set at the positions that have it clear.
     static void transpor(std::uint64_t* a)
     {
+#if defined(VA_TRACEJADO_SSE2)
+        // Two words at a time; in the last step the two words of a pair sit side by side.
+        auto* v = reinterpret_cast<__m128i*>(a);
+        const auto etapa = [v](int j, std::uint64_t mascara) {
+            const __m128i m = _mm_set1_epi64x(static_cast<long long>(mascara));
+            const __m128i n = _mm_cvtsi32_si128(j);
+            for (int bloco = 0; bloco < 32; bloco += j)
+                for (int i = bloco; i < bloco + j / 2; ++i) {
+                    const __m128i lo = _mm_loadu_si128(v + i);
+                    const __m128i hi = _mm_loadu_si128(v + i + j / 2);
+                    const __m128i t = _mm_and_si128(_mm_xor_si128(_mm_srl_epi64(lo, n), hi), m);
+                    _mm_storeu_si128(v + i + j / 2, _mm_xor_si128(hi, t));
+                    _mm_storeu_si128(v + i, _mm_xor_si128(lo, _mm_sll_epi64(t, n)));
+                }
+        };
+        etapa(32, 0x00000000FFFFFFFFull);
+        etapa(16, 0x0000FFFF0000FFFFull);
+        etapa(8, 0x00FF00FF00FF00FFull);
+        etapa(4, 0x0F0F0F0F0F0F0F0Full);
+        etapa(2, 0x3333333333333333ull);
+        const __m128i m = _mm_set1_epi64x(0x5555555555555555ll);
+        for (int k = 0; k < 32; k += 2) {
+            const __m128i x = _mm_loadu_si128(v + k);
+            const __m128i y = _mm_loadu_si128(v + k + 1);
+            const __m128i pares = _mm_unpacklo_epi64(x, y);
+            const __m128i impares = _mm_unpackhi_epi64(x, y);
+            const __m128i t = _mm_and_si128(_mm_xor_si128(_mm_srli_epi64(pares, 1), impares), m);
+            const __m128i p2 = _mm_xor_si128(pares, _mm_slli_epi64(t, 1));
+            const __m128i i2 = _mm_xor_si128(impares, t);
+            _mm_storeu_si128(v + k, _mm_unpacklo_epi64(p2, i2));
+            _mm_storeu_si128(v + k + 1, _mm_unpackhi_epi64(p2, i2));
+        }
+#else
         std::uint64_t m = 0x00000000FFFFFFFFull;
         for (int j = 32; j != 0; j >>= 1, m ^= m << j)
             for (int k = 0; k < 64; k = ((k | j) + 1) & ~j) {
@@ -333,6 +383,7 @@ struct Camada {
                 a[k | j] ^= t;
                 a[k] ^= t << j;
             }
+#endif
     }
 
     // Only after descarregar().
