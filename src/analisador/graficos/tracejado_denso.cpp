@@ -481,58 +481,6 @@ bool quase_vertical(const QPointF& a, const QPointF& b)
     return std::abs(b.x() - a.x()) <= INCLINACAO_MAX * std::abs(b.y() - a.y());
 }
 
-// Marks the near-vertical stretch a..b (device coordinates) of a pen `meia`
-// wide on each side, lengthened by `ponta` at both ends (square caps), in
-// pieces that lean by less than 1/32 of a pixel each.
-void marcar_trecho(Camada& m, QPointF a, QPointF b, double meia, double ponta)
-{
-    if (ponta > 0) {
-        const QPointF d = b - a;
-        const QPointF u = d / std::hypot(d.x(), d.y());
-        a -= u * ponta;
-        b += u * ponta;
-    }
-    const int partes = std::max(1, static_cast<int>(std::ceil(std::abs(b.x() - a.x()) * 32.0)));
-    if (partes == 1) {
-        // One piece (a short dash, mostly): from a to its end as the loop below lays it.
-        const QPointF fim = a + (b - a) * 1.0;
-        const double xc = (a.x() + fim.x()) / 2.0;
-        m.marcar(xc - meia, xc + meia, std::min(a.y(), fim.y()), std::max(a.y(), fim.y()));
-        return;
-    }
-    const auto ponto = [&](int k) { return a + (b - a) * (static_cast<double>(k) / partes); };
-    const auto colunas_da_peca = [&](int k) {
-        const double xc = (ponto(k).x() + ponto(k + 1).x()) / 2.0;
-        return Camada::colunas(xc - meia, xc + meia);
-    };
-    // The pieces that cover the same columns, run after run, at once: their
-    // rows touch one another, so together they cover the rows from the first
-    // piece's end to the last one's. Columns only move one way along the
-    // stretch, so each run ends where a halving search finds the columns
-    // change (a stretch this steep changes them a few times at most).
-    int k0 = 0;
-    while (k0 < partes) {
-        const auto cols = colunas_da_peca(k0);
-        int k1 = partes - 1;
-        if (k1 > k0 && colunas_da_peca(k1) != cols) {
-            int igual = k0;  // columns as at k0
-            int outra = k1;  // columns past the run
-            while (outra - igual > 1) {
-                const int meio = igual + (outra - igual) / 2;
-                if (colunas_da_peca(meio) == cols)
-                    igual = meio;
-                else
-                    outra = meio;
-            }
-            k1 = igual;
-        }
-        const double y0 = ponto(k0).y();
-        const double y1 = ponto(k1 + 1).y();
-        m.marcar_linhas(cols, std::min(y0, y1), std::max(y0, y1));
-        k0 = k1 + 1;
-    }
-}
-
 // em_64 of a value whose 64ths plus a half, `w`, were computed with a
 // rounding error well below MARGEM_64: false where w lies so close to a
 // whole number that the error could carry it over.
@@ -554,12 +502,104 @@ constexpr double LIMITE_APROXIMADO = 1e5;
     return std::abs(fora) > MARGEM_64;
 }
 
-using Colunas = std::pair<long long, long long>;
-
 bool& sem_atalho()
 {
     thread_local bool ligado = false;
     return ligado;
+}
+
+using Colunas = std::pair<long long, long long>;
+
+// Marks the near-vertical stretch a..b (device coordinates) of a pen `meia`
+// wide on each side, lengthened by `ponta` at both ends (square caps), in
+// pieces that lean by less than 1/32 of a pixel each.
+void marcar_trecho(Camada& m, QPointF a, QPointF b, double meia, double ponta)
+{
+    if (ponta > 0) {
+        const QPointF d = b - a;
+        const QPointF u = d / std::hypot(d.x(), d.y());
+        a -= u * ponta;
+        b += u * ponta;
+    }
+    const int partes = std::max(1, static_cast<int>(std::ceil(std::abs(b.x() - a.x()) * 32.0)));
+    if (partes == 1) {
+        // One piece (a short dash, mostly): from a to its end as the loop below lays it.
+        const QPointF fim = a + (b - a) * 1.0;
+        const double xc = (a.x() + fim.x()) / 2.0;
+        m.marcar(xc - meia, xc + meia, std::min(a.y(), fim.y()), std::max(a.y(), fim.y()));
+        return;
+    }
+    const auto ponto = [&](int k) { return a + (b - a) * (static_cast<double>(k) / partes); };
+    // A piece's columns from its centre's edges in 64ths plus a half, one
+    // product and one sum each, where both lie far enough from a rounding
+    // step (as a dash's are placed); from its centre's quotients otherwise.
+    const double dx = b.x() - a.x();
+    const bool aproximar = !sem_atalho() && std::max({std::abs(a.x()), std::abs(b.x()), meia}) < LIMITE_APROXIMADO;
+    const double passo_64 = 64.0 * dx / partes;
+    const double esquerda_64 = 64.0 * (a.x() - meia) + 0.5 + passo_64 * 0.5;
+    const double direita_64 = 64.0 * (a.x() + meia) + 0.5 + passo_64 * 0.5;
+    const auto colunas_da_peca = [&](int k) {
+        long long l = 0;
+        long long r = 0;
+        if (aproximar & em_64_seguro(esquerda_64 + passo_64 * k, &l) & em_64_seguro(direita_64 + passo_64 * k, &r))
+            return Colunas{(l + 32) >> 6, (r - 32) >> 6};
+        const double xc = (ponto(k).x() + ponto(k + 1).x()) / 2.0;
+        return Camada::colunas(xc - meia, xc + meia);
+    };
+    // The pieces that cover the same columns, run after run, at once: their
+    // rows touch one another, so together they cover the rows from the first
+    // piece's end to the last one's. Columns only move one way along the
+    // stretch, so a run ends at the last piece in its columns: tried first
+    // where the centres reach the next column edge, with its neighbour, then
+    // found by halving what is left (a stretch this steep changes columns a
+    // few times at most).
+    const double pecas_por_pixel = partes / dx;
+    const auto palpite = [&](Colunas cols) {
+        // colunas() moves its left column where the centre crosses c + meia - 32.5 / 64, its right one at c - meia + 31.5 / 64.
+        const auto l = static_cast<double>(cols.first);
+        const auto r = static_cast<double>(cols.second);
+        const double borda = dx > 0 ? std::min(l + 1.0 + meia - 32.5 / 64.0, r + 1.0 - meia + 31.5 / 64.0)
+                                    : std::max(l + meia - 32.5 / 64.0, r - meia + 31.5 / 64.0);
+        return (borda - a.x()) * pecas_por_pixel - 0.5;
+    };
+    int k0 = 0;
+    Colunas cols = colunas_da_peca(0);
+    while (true) {
+        int igual = k0;      // the last piece known to be in `cols`
+        int outra = partes;  // the first one known to be past them
+        Colunas depois;      // the columns of `outra`
+        const auto provar = [&](int k) {
+            const Colunas c = colunas_da_peca(k);
+            if (c == cols) {
+                igual = k;
+            } else {
+                outra = k;
+                depois = c;
+            }
+        };
+        if (partes - 1 > igual)
+            provar(partes - 1);
+        if (outra - igual > 1) {
+            // The piece whose centre is at `g`, rounded down (past igual, so positive).
+            const double g = palpite(cols);
+            if (g >= igual + 1 && g < outra) {
+                const int k = static_cast<int>(g);
+                provar(k);
+                const int vizinha = igual == k ? k + 1 : k - 1;
+                if (vizinha > igual && vizinha < outra)
+                    provar(vizinha);
+            }
+        }
+        while (outra - igual > 1)
+            provar(igual + (outra - igual) / 2);
+        const double y0 = ponto(k0).y();
+        const double y1 = ponto(igual + 1).y();
+        m.marcar_linhas(cols, std::min(y0, y1), std::max(y0, y1));
+        if (outra >= partes)
+            return;
+        k0 = outra;
+        cols = depois;
+    }
 }
 
 // The quick way's values for one stretch: 64ths plus a half at distance s
