@@ -67,8 +67,9 @@ struct Camada {
         const auto necessarias = static_cast<std::size_t>(palavras) * static_cast<std::size_t>(std::max(0, a.width()));
         if (bits.size() < necessarias)
             bits.resize(necessarias, 0);
-        if (faixa.size() < static_cast<std::size_t>(palavras))
-            faixa.resize(static_cast<std::size_t>(palavras), 0);
+        // One word more, always clear: a dash that may end in the next word sets nothing there when it does not.
+        if (faixa.size() < static_cast<std::size_t>(palavras) + 1)
+            faixa.resize(static_cast<std::size_t>(palavras) + 1, 0);
         fw0 = palavras;
         fw1 = -1;
         x0 = a.right() + 1;

@@ -301,9 +301,9 @@ Alcance alcance_depois(const Rapido& r, double centro, double wl, double wr, Col
 // `dentro`) on, carrying it forward, with `cols` the columns of the strip
 // being gathered. `exato(s0, s1, cols)` marks a dash the long way and
 // returns the strip's columns after it. With FIXAS every dash is in `cols`.
-// Everything the loop carries stays in registers; the rows of the dashes
-// that fall in one word of the strip are gathered and set in it once
-// (consecutive dashes mostly share a word).
+// Everything the loop carries stays in registers; a dash of up to 64 rows
+// is set in the strip's word or two without a branch on which: many of a
+// chart's dashes cross from one word into the next.
 // Kept out of line: inlined into its caller, its loop lost registers to the caller's values.
 template <bool FIXAS, typename Exato>
 [[gnu::noinline]] bool percorrer_rapido(Camada& m, const Rapido& r, const std::vector<double>& padrao, std::size_t& traco, double& dentro,
@@ -316,8 +316,7 @@ template <bool FIXAS, typename Exato>
     std::size_t t = traco;
     double d = dentro;
     Colunas cols = cols_faixa;
-    int palavra = -1;
-    std::uint64_t acumuladas = 0;
+    std::uint64_t* const faixa = m.faixa.data();
     bool marcou = false;
     // Not yet known on a leaning stretch: its first dash is placed in full.
     Alcance alcance;
@@ -358,33 +357,28 @@ template <bool FIXAS, typename Exato>
             const int l1 = static_cast<int>(std::min<long long>(fundo, (r1 - 32) >> 6));
             const int k0 = l0 - topo;
             const int k1 = l1 - topo;
-            if (seguro && c == cols && l0 <= l1 && k0 >> 6 == k1 >> 6 && (k0 >> 6 == palavra || palavra < 0)) {
-                palavra = k0 >> 6;
-                acumuladas |= (~std::uint64_t{0} << (k0 & 63)) & (~std::uint64_t{0} >> (63 - (k1 & 63)));
+            if (seguro && c == cols && k1 - k0 < 64) {
+                // One more dash in the strip, in one word or two, without a branch on which.
+                if (l0 <= l1) {
+                    const int w0 = k0 >> 6;
+                    const int w1 = k1 >> 6;
+                    const std::uint64_t m0 = ~std::uint64_t{0} << (k0 & 63);
+                    const std::uint64_t m1 = ~std::uint64_t{0} >> (63 - (k1 & 63));
+                    const bool uma = w0 == w1;
+                    faixa[w0] |= m0 & (uma ? m1 : ~std::uint64_t{0});
+                    faixa[w0 + 1] |= uma ? 0 : m1;
+                    m.fw0 = std::min(m.fw0, w0);
+                    m.fw1 = std::max(m.fw1, w1);
+                }
+            } else if (!seguro) {
+                if (!em_pecas || !pecas_rapidas(m, r, s, s1, std::abs(r.x_passo * (s1 - s)), cols, alcance))
+                    cols = exato(s, s1, cols);
             } else {
-                // Anything but one more dash in the same word: the gathered rows go to the strip first.
-                if (palavra >= 0) {
-                    m.faixa[static_cast<std::size_t>(palavra)] |= acumuladas;
-                    m.fw0 = std::min(m.fw0, palavra);
-                    m.fw1 = std::max(m.fw1, palavra);
-                    palavra = -1;
-                    acumuladas = 0;
+                if (c != cols) {
+                    m.fechar_faixa(cols);
+                    cols = c;
                 }
-                if (!seguro) {
-                    if (!em_pecas || !pecas_rapidas(m, r, s, s1, std::abs(r.x_passo * (s1 - s)), cols, alcance))
-                        cols = exato(s, s1, cols);
-                } else {
-                    if (c != cols) {
-                        m.fechar_faixa(cols);
-                        cols = c;
-                    }
-                    if (l0 <= l1 && k0 >> 6 == k1 >> 6) {
-                        palavra = k0 >> 6;
-                        acumuladas = (~std::uint64_t{0} << (k0 & 63)) & (~std::uint64_t{0} >> (63 - (k1 & 63)));
-                    } else {
-                        m.linhas_na_faixa_64(r0, r1);
-                    }
-                }
+                m.linhas_na_faixa_64(r0, r1);
             }
         }
         s = s1;
@@ -396,11 +390,6 @@ template <bool FIXAS, typename Exato>
         } else {
             d += passo;
         }
-    }
-    if (palavra >= 0) {
-        m.faixa[static_cast<std::size_t>(palavra)] |= acumuladas;
-        m.fw0 = std::min(m.fw0, palavra);
-        m.fw1 = std::max(m.fw1, palavra);
     }
     traco = t;
     dentro = d;
@@ -562,13 +551,15 @@ bool tracejar_denso(QCPPainter* painter, const QPointF* pontos, int n, const QPe
     QPainterPath resto;
     bool resto_continua = false;
 
+    // Each point mapped once, as the end of one stretch and the start of the next.
+    QPointF b = t.map(pontos[0]);
     for (int i = 1; i < n; ++i) {
+        const QPointF a = b;
+        b = t.map(pontos[i]);
         if (!valido(pontos[i - 1]) || !valido(pontos[i])) {
             resto_continua = false;
             continue;
         }
-        const QPointF a = t.map(pontos[i - 1]);
-        const QPointF b = t.map(pontos[i]);
         const double comprimento = std::hypot(b.x() - a.x(), b.y() - a.y());
         if (comprimento <= 0)
             continue;
@@ -632,11 +623,12 @@ bool tracar_segmentos_denso(QCPPainter* painter, const QPointF* pontos, int n, c
     m.preparar(area, pen.color().rgba());
     // Slanted segments, and the points a segment of no length leaves, go to the stroker as they were.
     QPainterPath resto;
+    QPointF b = t.map(pontos[0]);
     for (int i = 1; i < n; ++i) {
+        const QPointF a = b;
+        b = t.map(pontos[i]);
         if (!valido(pontos[i - 1]) || !valido(pontos[i]))
             continue;
-        const QPointF a = t.map(pontos[i - 1]);
-        const QPointF b = t.map(pontos[i]);
         if (a != b && quase_vertical(a, b)) {
             marcar_trecho(m, a, b, meia, meia);
         } else if (a == b) {
