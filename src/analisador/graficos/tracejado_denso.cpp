@@ -223,6 +223,7 @@ struct Rapido {
     double x0;
     double x1;
     double x_passo;
+    double passos_por_64;  // 1 / |2 x_passo|: along the stretch per 64th that a centre's edges move
 };
 
 // How far along a leaning stretch the dashes keep their columns. A dash's
@@ -237,15 +238,14 @@ struct Alcance {
     Colunas cols;
 };
 
-Alcance alcance_depois(const Rapido& r, double centro, double wl, double wr, Colunas cols)
+[[gnu::always_inline]] inline Alcance alcance_depois(const Rapido& r, double centro, double wl, double wr, Colunas cols)
 {
     // em_64(x) + 32 >> 6 steps where wl crosses 64 c - 32; em_64(x) - 32 >> 6 where wr crosses 64 c + 32.
     const double esquerda = static_cast<double>(cols.first) * 64.0;
     const double direita = static_cast<double>(cols.second) * 64.0;
-    const double ritmo = 2.0 * r.x_passo;
-    const double folga = ritmo > 0 ? std::min(esquerda + 32.0 - wl, direita + 96.0 - wr)
-                                   : std::min(wl - (esquerda - 32.0), wr - (direita + 32.0));
-    return {centro + (folga - 2.0 * MARGEM_64) / std::abs(ritmo), cols};
+    const double folga = r.x_passo > 0 ? std::min(esquerda + 32.0 - wl, direita + 96.0 - wr)
+                                       : std::min(wl - (esquerda - 32.0), wr - (direita + 32.0));
+    return {centro + (folga - 2.0 * MARGEM_64) * r.passos_por_64, cols};
 }
 
 // The dash from s0 to s1 the quick way when it leans over more than 1/32 of
@@ -470,8 +470,14 @@ bool tracejar_vertical(Camada& m, QPointF a, QPointF b, double comprimento, Colu
         }
     } else {
         const double inverso = 1.0 / comprimento;
-        const Rapido r{comprimento,           ay * 64.0 + 0.5, dy * inverso * 64.0, (ax - meia) * 64.0 + 0.5,
-                       (ax + meia) * 64.0 + 0.5, dx * inverso * 32.0};
+        const double x_passo = dx * inverso * 32.0;
+        const Rapido r{comprimento,
+                       ay * 64.0 + 0.5,
+                       dy * inverso * 64.0,
+                       (ax - meia) * 64.0 + 0.5,
+                       (ax + meia) * 64.0 + 0.5,
+                       x_passo,
+                       1.0 / std::abs(2.0 * x_passo)};
         marcou = colunas_fixas ? percorrer_rapido<true>(m, r, padrao, traco, dentro, cols_faixa, exato)
                                : percorrer_rapido<false>(m, r, padrao, traco, dentro, cols_faixa, exato);
     }
