@@ -91,27 +91,26 @@ void Camada::passar_para(uchar* base, qsizetype por_linha, QPoint origem)
                 std::uint64_t b = blocos[64 * static_cast<std::size_t>(g - g0) + static_cast<std::size_t>(k)];
                 QRgb* px = linha + g * 64;
 #if defined(VA_CAMADA_SSE2)
-                // A whole block's row, a cache line of 16 pixels at a time, four pixels a
-                // step, each set where its bit is, without a branch per run: the dense
-                // parts' short runs cost a mispredicted branch each.
+                // A whole block's row, eight pixels at a time (skipped when none is marked),
+                // four a step under a mask from the table, without a branch per run: the
+                // dense parts' short runs cost a mispredicted branch each.
                 if (b != 0 && g * 64 + 64 <= largura) {
-                    for (int q = 0; q < 64; q += 16, b >>= 16) {
-                        const auto h = static_cast<unsigned>(b & 0xffff);
-                        if (h == 0)
+                    for (int q = 0; q < 64; q += 8, b >>= 8) {
+                        const auto byte = static_cast<unsigned>(b & 0xff);
+                        if (byte == 0)
                             continue;
                         auto* d = reinterpret_cast<__m128i*>(px + q);
-                        if (h == 0xffff) {
+                        if (byte == 0xff) {
                             _mm_storeu_si128(d, cor4);
                             _mm_storeu_si128(d + 1, cor4);
-                            _mm_storeu_si128(d + 2, cor4);
-                            _mm_storeu_si128(d + 3, cor4);
                             continue;
                         }
-                        for (int i = 0; i < 4; ++i) {
-                            const __m128i m = _mm_load_si128(&MASCARAS_DE_4[(h >> (4 * i)) & 15]);
-                            const __m128i antes = _mm_loadu_si128(d + i);
-                            _mm_storeu_si128(d + i, _mm_or_si128(_mm_andnot_si128(m, antes), _mm_and_si128(m, cor4)));
-                        }
+                        const __m128i m0 = _mm_load_si128(&MASCARAS_DE_4[byte & 15]);
+                        const __m128i m1 = _mm_load_si128(&MASCARAS_DE_4[byte >> 4]);
+                        const __m128i antes0 = _mm_loadu_si128(d);
+                        const __m128i antes1 = _mm_loadu_si128(d + 1);
+                        _mm_storeu_si128(d, _mm_or_si128(_mm_andnot_si128(m0, antes0), _mm_and_si128(m0, cor4)));
+                        _mm_storeu_si128(d + 1, _mm_or_si128(_mm_andnot_si128(m1, antes1), _mm_and_si128(m1, cor4)));
                     }
                     continue;
                 }
