@@ -35,6 +35,7 @@ if(VT_TELAS)
     ${VA_SRC}/graficos/grade_em_faixas.cpp
     ${VA_SRC}/graficos/gravador_png.cpp
     ${VA_SRC}/graficos/rotulos_fases.cpp
+    ${VA_SRC}/graficos/camada_densa.cpp
     ${VA_SRC}/graficos/tracejado_denso.cpp
     ${VA_SRC}/graficos/graficos.cpp)
   target_include_directories(va_graficos PUBLIC ${VA_SRC})

@@ -378,10 +378,41 @@ std::vector<QPointF> inclinados(unsigned semente)
     return p;
 }
 
-// The quick way of placing the dashes on near-vertical stretches gives
-// exactly the pixels of the long way, on values made to sit on its rounding
-// steps, on a chart's zig-zag and on leaning stretches, with the chart's
-// half-pixel shift and at 150 dpi.
+// Separate leaning segments of a solid pen `largura` wide, each placed so
+// that its first piece's centre (the segment lengthened by the square caps,
+// in pieces 1/32 of a pixel wide) puts the pen's left edge right on the step
+// where the columns round from one to the next.
+std::vector<QPointF> nas_bordas_das_colunas(double largura)
+{
+    const double meia = largura / 2.0;
+    std::vector<QPointF> p;
+    for (int k = 0; k < 160; ++k) {
+        const double dx = 0.3 + 0.013 * (k % 37);
+        const double dy = 100.0 + 20.0 * (k % 11);
+        const double ux = dx / std::hypot(dx, dy);
+        const double largura_x = dx + 2.0 * ux * meia;
+        const double partes = std::ceil(largura_x * 32.0);
+        const double centro = (64.0 * (48 + 3 * k) - 32.5) / 64.0 + meia;
+        const double x = centro - largura_x * 0.5 / partes + ux * meia;
+        p.emplace_back(x, 30.0);
+        p.emplace_back(x + dx, 30.0 + dy);
+        p.emplace_back(std::numeric_limits<double>::quiet_NaN(), 0.0);
+    }
+    return p;
+}
+
+// The same stretches walked right to left: the columns move the other way along each.
+std::vector<QPointF> para_a_esquerda(std::vector<QPointF> p)
+{
+    for (QPointF& q : p)
+        q.setX(605.0 - q.x());
+    return p;
+}
+
+// The quick way of placing the dashes, and the pieces of solid segments, on
+// near-vertical stretches gives exactly the pixels of the long way, on values
+// made to sit on its rounding steps, on a chart's zig-zag and on leaning
+// stretches walked either way, with the chart's half-pixel shift and at 150 dpi.
 TEST(TracejadoDensoAtalho, OsMesmosPixelsQuePeloCaminhoLongo)
 {
     struct Caso {
@@ -401,12 +432,22 @@ TEST(TracejadoDensoAtalho, OsMesmosPixelsQuePeloCaminhoLongo)
         {"zigue_zague_traco_ponto", zigue_zague(33), {6, 2, 1, 2}, 2.0833, 1.0, 0.0},
         {"inclinados_tracos", inclinados(34), {6, 2}, 2.0833, 1.0, 0.5},
         {"inclinados_longos_150dpi", inclinados(35), {20, 3}, 2.0833, 1.5, 0.0},
+        {"inclinados_para_a_esquerda", para_a_esquerda(inclinados(36)), {6, 2}, 2.0833, 1.0, 0.5},
+        {"inclinados_para_a_esquerda_150dpi", para_a_esquerda(inclinados(37)), {6, 2, 1, 2}, 2.0833, 1.5, 0.0},
+        // No pattern: a solid line, each segment in pieces of their own columns.
+        {"inclinados_solida", inclinados(38), {}, 2.0833, 1.0, 0.5},
+        {"inclinados_solida_150dpi_para_a_esquerda", para_a_esquerda(inclinados(39)), {}, 2.0833, 1.5, 0.0},
+        {"inclinados_solida_fina", inclinados(40), {}, 1.0, 1.0, 0.0},
+        {"solida_nas_bordas_das_colunas", nas_bordas_das_colunas(2.0833), {}, 2.0833, 1.0, 0.0},
+        {"solida_fina_nas_bordas_das_colunas", nas_bordas_das_colunas(1.0), {}, 1.0, 1.0, 0.0},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
         QPen pen(QColor(119, 119, 119), c.largura);
-        pen.setCapStyle(Qt::FlatCap);
-        pen.setDashPattern(c.padrao);
+        const bool solida = c.padrao.isEmpty();
+        pen.setCapStyle(solida ? Qt::SquareCap : Qt::FlatCap);
+        if (!solida)
+            pen.setDashPattern(c.padrao);
         const auto pintar = [&](bool sem_atalho) {
             QImage img(static_cast<int>(600 * c.escala), static_cast<int>(400 * c.escala), QImage::Format_RGB32);
             img.fill(FUNDO);
@@ -416,7 +457,9 @@ TEST(TracejadoDensoAtalho, OsMesmosPixelsQuePeloCaminhoLongo)
             painter.scale(c.escala, c.escala);
             painter.setClipRect(QRectF(40, 20, 520, 360));
             painter.translate(c.meio_pixel, c.meio_pixel);
-            EXPECT_TRUE(tracejar_denso(&painter, c.pontos.data(), static_cast<int>(c.pontos.size()), pen));
+            const int n = static_cast<int>(c.pontos.size());
+            EXPECT_TRUE(solida ? tracar_segmentos_denso(&painter, c.pontos.data(), n, pen)
+                               : tracejar_denso(&painter, c.pontos.data(), n, pen));
             painter.end();
             tracejar_sem_atalho(false);
             return img;

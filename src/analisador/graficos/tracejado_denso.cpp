@@ -1,5 +1,7 @@
 #include "graficos/tracejado_denso.h"
 
+#include "graficos/camada_densa.h"
+
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainterPath>
@@ -8,358 +10,18 @@
 #include <bit>
 #include <cstdint>
 #include <cmath>
-#include <cstring>
 #include <optional>
 #include <utility>
 #include <vector>
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define VA_TRACEJADO_SSE2 1
-#endif
 
 namespace analisador::graficos {
 
 namespace {
 
-#if defined(VA_TRACEJADO_SSE2)
-// All ones in the 32-bit lanes whose bit is set in the low four bits of `q`.
-[[gnu::always_inline]] inline __m128i mascara_de_4(unsigned q)
-{
-    const __m128i bits = _mm_set1_epi32(static_cast<int>(q));
-    const __m128i lanes = _mm_setr_epi32(1, 2, 4, 8);
-    return _mm_cmpeq_epi32(_mm_and_si128(bits, lanes), lanes);
-}
-#endif
-
 // A stretch counts as vertical when it leans by less than this (dx / dy):
 // its flat-ended outline then differs from an upright box by a fiftieth of
 // a pixel at most, which never moves a pixel centre in or out.
 constexpr double INCLINACAO_MAX = 0.02;
-
-// The dashes' pixels in the pen's colour on a see-through layer, laid on
-// the picture in one go. The marks are first kept as one bit per pixel,
-// column by column: the marks are tall, narrow boxes (near-vertical
-// stretches a pen's width wide), so a box sets a few words in each of a few
-// neighbouring columns, all within some cache lines, where rows of bits
-// would take a cache line per row marked. When the line is done the bits
-// are turned into rows 64 by 64 pixels at a time and each marked pixel is
-// written to the layer once, row after row. On a 32-bit image
-// clipped, if at all, to one rectangle the marked pixels are written straight
-// into the picture instead: an opaque pixel laid over another replaces it,
-// so the picture comes out the same without the layer's passes (fill,
-// blend, clear). Kept for the next drawing: a fresh layer of a chart's size
-// costs more in first-touch page faults than the marking; only the box that
-// was marked is cleared after use.
-struct Camada {
-    QImage img;   // Format_ARGB32_Premultiplied, transparent where unmarked
-    QRect area;   // the part of the device that the bits (and img[0, 0]..) stand for
-    QRgb cor = 0;
-    int x0 = 0;
-    int x1 = -1;
-    int y0 = 0;
-    int y1 = -1;
-    // The marked pixels of the area, a column of `palavras` words (bit k of
-    // word r: row 64 r + k) after another.
-    std::vector<std::uint64_t> bits;
-    int palavras = 0;
-    // The rows marked so far on a stretch that keeps one set of columns
-    // (words fw0..fw1 of one column), set in each of its columns at its end.
-    std::vector<std::uint64_t> faixa;
-    // One band of blocks turned into rows of bits while it is written, and which of them hold marks.
-    std::vector<std::uint64_t> banda;
-    std::vector<char> com_marcas;
-    int fw0 = 0;
-    int fw1 = -1;
-    // A box marked but not yet set in the bits (columns pc0..pc1, rows pl0..pl1).
-    bool pendente = false;
-    int pc0 = 0;
-    int pc1 = 0;
-    int pl0 = 0;
-    int pl1 = 0;
-
-    void preparar(const QRect& a, QRgb c)
-    {
-        area = a;
-        cor = c;
-        pendente = false;
-        palavras = (a.height() + 63) / 64;
-        // Left all clear by the previous use.
-        const auto necessarias = static_cast<std::size_t>(palavras) * static_cast<std::size_t>(std::max(0, a.width()));
-        if (bits.size() < necessarias)
-            bits.resize(necessarias, 0);
-        if (faixa.size() < static_cast<std::size_t>(palavras))
-            faixa.resize(static_cast<std::size_t>(palavras), 0);
-        fw0 = palavras;
-        fw1 = -1;
-        x0 = a.right() + 1;
-        x1 = -1;
-        y0 = a.bottom() + 1;
-        y1 = -1;
-    }
-
-    // The pixels whose centres fall inside the upright box xa..xb, ya..yb, as
-    // the rasterizer picks them for a shape without smoothing.
-    // The rasterizer works on coordinates rounded to 1/64 of a pixel: in
-    // those units a centre at i + 0.5 is inside from (i*64 + 32) on.
-    [[gnu::always_inline]] static long long em_64(double v)
-    {
-        const double w = std::clamp(v * 64.0 + 0.5, -1e12, 1e12);
-        const auto i = static_cast<long long>(w);
-        return i - (w < static_cast<double>(i) ? 1 : 0);
-    }
-
-    // First and last pixel column whose centre falls in xa..xb (before the clip).
-    [[gnu::always_inline]] static std::pair<long long, long long> colunas(double xa, double xb)
-    {
-        return {(em_64(xa) + 32) >> 6, (em_64(xb) - 32) >> 6};
-    }
-
-    void marcar(double xa, double xb, double ya, double yb) { marcar_linhas(colunas(xa, xb), ya, yb); }
-
-    // The same with the columns already found.
-    void marcar_linhas(std::pair<long long, long long> cols, double ya, double yb)
-    {
-        const int c0 = static_cast<int>(std::max<long long>(area.left(), cols.first));
-        const int c1 = static_cast<int>(std::min<long long>(area.right(), cols.second));
-        const int l0 = static_cast<int>(std::max<long long>(area.top(), (em_64(ya) + 32) >> 6));
-        const int l1 = static_cast<int>(std::min<long long>(area.bottom(), (em_64(yb) - 32) >> 6));
-        if (c1 < c0 || l1 < l0)
-            return;
-        // The pieces of one stretch mostly cover the same columns in rows
-        // that touch: they are gathered into one box and filled once.
-        if (pendente && c0 == pc0 && c1 == pc1 && l0 <= pl1 + 1 && l1 >= pl0 - 1) {
-            pl0 = std::min(pl0, l0);
-            pl1 = std::max(pl1, l1);
-            return;
-        }
-        descarregar();
-        pendente = true;
-        pc0 = c0;
-        pc1 = c1;
-        pl0 = l0;
-        pl1 = l1;
-    }
-
-    // Rows ya..yb on the open stretch (see fechar_faixa), as marcar_linhas
-    // takes them. Called for every dash: kept inline, one word in most calls.
-    [[gnu::always_inline]] void linhas_na_faixa(double ya, double yb) { linhas_na_faixa_64(em_64(ya), em_64(yb)); }
-
-    // The same with the ends already in 64ths (em_64 of ya and yb).
-    [[gnu::always_inline]] void linhas_na_faixa_64(long long ya, long long yb)
-    {
-        const int l0 = static_cast<int>(std::max<long long>(area.top(), (ya + 32) >> 6));
-        const int l1 = static_cast<int>(std::min<long long>(area.bottom(), (yb - 32) >> 6));
-        if (l1 < l0)
-            return;
-        const int k0 = l0 - area.top();
-        const int k1 = l1 - area.top();
-        const int w0 = k0 >> 6;
-        const int w1 = k1 >> 6;
-        const std::uint64_t m0 = ~std::uint64_t{0} << (k0 & 63);
-        const std::uint64_t m1 = ~std::uint64_t{0} >> (63 - (k1 & 63));
-        std::uint64_t* f = faixa.data();
-        if (w0 == w1) {
-            f[w0] |= m0 & m1;
-        } else {
-            f[w0] |= m0;
-            for (int w = w0 + 1; w < w1; ++w)
-                f[w] = ~std::uint64_t{0};
-            f[w1] |= m1;
-        }
-        fw0 = std::min(fw0, w0);
-        fw1 = std::max(fw1, w1);
-    }
-
-    // Sets the rows gathered since the last call in the columns `cols` and
-    // clears them. The rows of a stretch's dashes are the same in each of
-    // its columns: they are gathered in one column's words, in cache, and
-    // set once per column instead of once per dash and column.
-    void fechar_faixa(std::pair<long long, long long> cols)
-    {
-        if (fw1 < fw0)
-            return;
-        const int c0 = static_cast<int>(std::max<long long>(area.left(), cols.first));
-        const int c1 = static_cast<int>(std::min<long long>(area.right(), cols.second));
-        if (c0 <= c1) {
-            x0 = std::min(x0, c0);
-            x1 = std::max(x1, c1);
-            y0 = std::min(y0, area.top() + fw0 * 64 + std::countr_zero(faixa[static_cast<std::size_t>(fw0)]));
-            y1 = std::max(y1, area.top() + fw1 * 64 + 63 - std::countl_zero(faixa[static_cast<std::size_t>(fw1)]));
-            std::uint64_t* coluna = bits.data() + static_cast<std::size_t>(c0 - area.left()) * palavras;
-            for (int c = c0; c <= c1; ++c, coluna += palavras)
-                for (int w = fw0; w <= fw1; ++w)
-                    coluna[w] |= faixa[static_cast<std::size_t>(w)];
-        }
-        for (int w = fw0; w <= fw1; ++w)
-            faixa[static_cast<std::size_t>(w)] = 0;
-        fw0 = palavras;
-        fw1 = -1;
-    }
-
-    // Sets the gathered box in the bits.
-    void descarregar()
-    {
-        if (!pendente)
-            return;
-        pendente = false;
-        x0 = std::min(x0, pc0);
-        x1 = std::max(x1, pc1);
-        y0 = std::min(y0, pl0);
-        y1 = std::max(y1, pl1);
-        // The box's rows fall in one word of each column, or a few: their masks once, then column after column.
-        const int k0 = pl0 - area.top();
-        const int k1 = pl1 - area.top();
-        const int w0 = k0 / 64;
-        const int w1 = k1 / 64;
-        std::uint64_t* coluna = bits.data() + static_cast<std::size_t>(pc0 - area.left()) * palavras;
-        for (int c = pc0; c <= pc1; ++c, coluna += palavras)
-            for (int w = w0; w <= w1; ++w) {
-                const int de = w == w0 ? k0 % 64 : 0;
-                const int ate = w == w1 ? k1 % 64 : 63;
-                coluna[w] |= (~std::uint64_t{0} >> (63 - ate + de)) << de;
-            }
-    }
-
-    // Writes the marked pixels to the 32-bit pixels at `base` (`por_linha`
-    // bytes a row, pixel (0, 0) standing for device pixel `origem`),
-    // clearing their bits. Band after band of 64 rows, its blocks of 64
-    // columns are turned from columns of bits into rows of bits, then the
-    // band's pixels are written row after row, left to right: the picture is
-    // written in the order of its memory, not a block's 64 rows at a time.
-    void passar_para(uchar* base, qsizetype por_linha, QPoint origem)
-    {
-        if (vazia())
-            return;
-        const int largura = area.width();
-        const int g0 = (x0 - area.left()) / 64;
-        const int g1 = (x1 - area.left()) / 64;
-        const int r0 = (y0 - area.top()) / 64;
-        const int r1 = (y1 - area.top()) / 64;
-        const auto n_blocos = static_cast<std::size_t>(g1 - g0 + 1);
-        if (banda.size() < 64 * n_blocos)
-            banda.resize(64 * n_blocos);
-        if (com_marcas.size() < n_blocos)
-            com_marcas.resize(n_blocos);
-        const std::uint64_t par = (static_cast<std::uint64_t>(cor) << 32) | cor;
-#if defined(VA_TRACEJADO_SSE2)
-        const __m128i cor4 = _mm_set1_epi32(static_cast<int>(cor));
-#endif
-        for (int r = r0; r <= r1; ++r) {
-            bool alguma = false;
-            for (int g = g0; g <= g1; ++g) {
-                const int c0 = g * 64;
-                const int nc = std::min(64, largura - c0);
-                std::uint64_t* bloco = banda.data() + 64 * static_cast<std::size_t>(g - g0);
-                std::uint64_t algum = 0;
-                std::uint64_t* p = bits.data() + static_cast<std::size_t>(c0) * palavras + r;
-                for (int c = 0; c < nc; ++c, p += palavras) {
-                    bloco[c] = *p;
-                    algum |= *p;
-                    *p = 0;
-                }
-                com_marcas[static_cast<std::size_t>(g - g0)] = algum != 0;
-                if (algum == 0)
-                    continue;
-                alguma = true;
-                for (int c = nc; c < 64; ++c)
-                    bloco[c] = 0;
-                transpor(bloco);
-            }
-            if (!alguma)
-                continue;
-            const int l0 = area.top() + r * 64;
-            for (int k = 0; k < 64; ++k) {
-                auto* linha = reinterpret_cast<QRgb*>(base + (l0 + k - origem.y()) * por_linha) + (area.left() - origem.x());
-                for (int g = g0; g <= g1; ++g) {
-                    if (!com_marcas[static_cast<std::size_t>(g - g0)])
-                        continue;
-                    std::uint64_t b = banda[64 * static_cast<std::size_t>(g - g0) + static_cast<std::size_t>(k)];
-                    QRgb* px = linha + g * 64;
-#if defined(VA_TRACEJADO_SSE2)
-                    // A whole block's row, four pixels a step, each set where its bit is, without
-                    // a branch per run: the dense parts' short runs cost a mispredicted branch each.
-                    if (b != 0 && g * 64 + 64 <= largura) {
-                        for (int q = 0; q < 64; q += 8, b >>= 8) {
-                            const auto byte = static_cast<unsigned>(b & 0xff);
-                            if (byte == 0)
-                                continue;
-                            auto* d = reinterpret_cast<__m128i*>(px + q);
-                            if (byte == 0xff) {
-                                _mm_storeu_si128(d, cor4);
-                                _mm_storeu_si128(d + 1, cor4);
-                                continue;
-                            }
-                            const __m128i m0 = mascara_de_4(byte & 15);
-                            const __m128i m1 = mascara_de_4(byte >> 4);
-                            _mm_storeu_si128(d, _mm_or_si128(_mm_andnot_si128(m0, _mm_loadu_si128(d)), _mm_and_si128(m0, cor4)));
-                            _mm_storeu_si128(d + 1,
-                                             _mm_or_si128(_mm_andnot_si128(m1, _mm_loadu_si128(d + 1)), _mm_and_si128(m1, cor4)));
-                        }
-                        continue;
-                    }
-#endif
-                    // Run after run of marked pixels, two at a time: the dense parts of a chart are mostly long runs.
-                    while (b != 0) {
-                        const int de = std::countr_zero(b);
-                        const int n = std::countr_zero(~(b >> de));
-                        QRgb* q = px + de;
-                        int resta = n;
-                        for (; resta >= 4; resta -= 4, q += 4) {
-                            std::memcpy(q, &par, 8);
-                            std::memcpy(q + 2, &par, 8);
-                        }
-                        if (resta >= 2) {
-                            std::memcpy(q, &par, 8);
-                            q += 2;
-                            resta -= 2;
-                        }
-                        if (resta != 0)
-                            *q = cor;
-                        b = de + n >= 64 ? 0 : b & (~std::uint64_t{0} << (de + n));
-                    }
-                }
-            }
-        }
-    }
-
-    // Turns 64 words of 64 bits over: bit j of word i becomes bit i of word j.
-    static void transpor(std::uint64_t* a)
-    {
-        std::uint64_t m = 0x00000000FFFFFFFFull;
-        for (int j = 32; j != 0; j >>= 1, m ^= m << j)
-            for (int k = 0; k < 64; k = ((k | j) + 1) & ~j) {
-                const std::uint64_t t = ((a[k] >> j) ^ a[k | j]) & m;
-                a[k | j] ^= t;
-                a[k] ^= t << j;
-            }
-    }
-
-    // Only after descarregar().
-    bool vazia() const { return x1 < x0; }
-    QRect marcado() const { return QRect(QPoint(x0, y0), QPoint(x1, y1)); }
-
-    // The layer, at least as large as the area.
-    void preparar_imagem()
-    {
-        if (img.width() < area.width() || img.height() < area.height()) {
-            img = QImage(std::max(img.width(), area.width()), std::max(img.height(), area.height()),
-                         QImage::Format_ARGB32_Premultiplied);
-            img.fill(0);
-        }
-    }
-
-    void limpar()
-    {
-        if (vazia())
-            return;
-        uchar* bits = img.bits();
-        for (int l = y0; l <= y1; ++l)
-            std::memset(bits + (l - area.top()) * img.bytesPerLine() + (x0 - area.left()) * 4, 0,
-                        static_cast<std::size_t>(x1 - x0 + 1) * 4);
-        x1 = -1;
-    }
-};
 
 Camada& camada()
 {
@@ -430,58 +92,6 @@ bool quase_vertical(const QPointF& a, const QPointF& b)
     return std::abs(b.x() - a.x()) <= INCLINACAO_MAX * std::abs(b.y() - a.y());
 }
 
-// Marks the near-vertical stretch a..b (device coordinates) of a pen `meia`
-// wide on each side, lengthened by `ponta` at both ends (square caps), in
-// pieces that lean by less than 1/32 of a pixel each.
-void marcar_trecho(Camada& m, QPointF a, QPointF b, double meia, double ponta)
-{
-    if (ponta > 0) {
-        const QPointF d = b - a;
-        const QPointF u = d / std::hypot(d.x(), d.y());
-        a -= u * ponta;
-        b += u * ponta;
-    }
-    const int partes = std::max(1, static_cast<int>(std::ceil(std::abs(b.x() - a.x()) * 32.0)));
-    if (partes == 1) {
-        // One piece (a short dash, mostly): from a to its end as the loop below lays it.
-        const QPointF fim = a + (b - a) * 1.0;
-        const double xc = (a.x() + fim.x()) / 2.0;
-        m.marcar(xc - meia, xc + meia, std::min(a.y(), fim.y()), std::max(a.y(), fim.y()));
-        return;
-    }
-    const auto ponto = [&](int k) { return a + (b - a) * (static_cast<double>(k) / partes); };
-    const auto colunas_da_peca = [&](int k) {
-        const double xc = (ponto(k).x() + ponto(k + 1).x()) / 2.0;
-        return Camada::colunas(xc - meia, xc + meia);
-    };
-    // The pieces that cover the same columns, run after run, at once: their
-    // rows touch one another, so together they cover the rows from the first
-    // piece's end to the last one's. Columns only move one way along the
-    // stretch, so each run ends where a halving search finds the columns
-    // change (a stretch this steep changes them a few times at most).
-    int k0 = 0;
-    while (k0 < partes) {
-        const auto cols = colunas_da_peca(k0);
-        int k1 = partes - 1;
-        if (k1 > k0 && colunas_da_peca(k1) != cols) {
-            int igual = k0;  // columns as at k0
-            int outra = k1;  // columns past the run
-            while (outra - igual > 1) {
-                const int meio = igual + (outra - igual) / 2;
-                if (colunas_da_peca(meio) == cols)
-                    igual = meio;
-                else
-                    outra = meio;
-            }
-            k1 = igual;
-        }
-        const double y0 = ponto(k0).y();
-        const double y1 = ponto(k1 + 1).y();
-        m.marcar_linhas(cols, std::min(y0, y1), std::max(y0, y1));
-        k0 = k1 + 1;
-    }
-}
-
 // em_64 of a value whose 64ths plus a half, `w`, were computed with a
 // rounding error well below MARGEM_64: false where w lies so close to a
 // whole number that the error could carry it over.
@@ -503,12 +113,104 @@ constexpr double LIMITE_APROXIMADO = 1e5;
     return std::abs(fora) > MARGEM_64;
 }
 
-using Colunas = std::pair<long long, long long>;
-
 bool& sem_atalho()
 {
     thread_local bool ligado = false;
     return ligado;
+}
+
+using Colunas = std::pair<long long, long long>;
+
+// Marks the near-vertical stretch a..b (device coordinates) of a pen `meia`
+// wide on each side, lengthened by `ponta` at both ends (square caps), in
+// pieces that lean by less than 1/32 of a pixel each.
+void marcar_trecho(Camada& m, QPointF a, QPointF b, double meia, double ponta)
+{
+    if (ponta > 0) {
+        const QPointF d = b - a;
+        const QPointF u = d / std::hypot(d.x(), d.y());
+        a -= u * ponta;
+        b += u * ponta;
+    }
+    const int partes = std::max(1, static_cast<int>(std::ceil(std::abs(b.x() - a.x()) * 32.0)));
+    if (partes == 1) {
+        // One piece (a short dash, mostly): from a to its end as the loop below lays it.
+        const QPointF fim = a + (b - a) * 1.0;
+        const double xc = (a.x() + fim.x()) / 2.0;
+        m.marcar(xc - meia, xc + meia, std::min(a.y(), fim.y()), std::max(a.y(), fim.y()));
+        return;
+    }
+    const auto ponto = [&](int k) { return a + (b - a) * (static_cast<double>(k) / partes); };
+    // A piece's columns from its centre's edges in 64ths plus a half, one
+    // product and one sum each, where both lie far enough from a rounding
+    // step (as a dash's are placed); from its centre's quotients otherwise.
+    const double dx = b.x() - a.x();
+    const bool aproximar = !sem_atalho() && std::max({std::abs(a.x()), std::abs(b.x()), meia}) < LIMITE_APROXIMADO;
+    const double passo_64 = 64.0 * dx / partes;
+    const double esquerda_64 = 64.0 * (a.x() - meia) + 0.5 + passo_64 * 0.5;
+    const double direita_64 = 64.0 * (a.x() + meia) + 0.5 + passo_64 * 0.5;
+    const auto colunas_da_peca = [&](int k) {
+        long long l = 0;
+        long long r = 0;
+        if (aproximar & em_64_seguro(esquerda_64 + passo_64 * k, &l) & em_64_seguro(direita_64 + passo_64 * k, &r))
+            return Colunas{(l + 32) >> 6, (r - 32) >> 6};
+        const double xc = (ponto(k).x() + ponto(k + 1).x()) / 2.0;
+        return Camada::colunas(xc - meia, xc + meia);
+    };
+    // The pieces that cover the same columns, run after run, at once: their
+    // rows touch one another, so together they cover the rows from the first
+    // piece's end to the last one's. Columns only move one way along the
+    // stretch, so a run ends at the last piece in its columns: tried first
+    // where the centres reach the next column edge, with its neighbour, then
+    // found by halving what is left (a stretch this steep changes columns a
+    // few times at most).
+    const double pecas_por_pixel = partes / dx;
+    const auto palpite = [&](Colunas cols) {
+        // colunas() moves its left column where the centre crosses c + meia - 32.5 / 64, its right one at c - meia + 31.5 / 64.
+        const auto l = static_cast<double>(cols.first);
+        const auto r = static_cast<double>(cols.second);
+        const double borda = dx > 0 ? std::min(l + 1.0 + meia - 32.5 / 64.0, r + 1.0 - meia + 31.5 / 64.0)
+                                    : std::max(l + meia - 32.5 / 64.0, r - meia + 31.5 / 64.0);
+        return (borda - a.x()) * pecas_por_pixel - 0.5;
+    };
+    int k0 = 0;
+    Colunas cols = colunas_da_peca(0);
+    while (true) {
+        int igual = k0;      // the last piece known to be in `cols`
+        int outra = partes;  // the first one known to be past them
+        Colunas depois;      // the columns of `outra`
+        const auto provar = [&](int k) {
+            const Colunas c = colunas_da_peca(k);
+            if (c == cols) {
+                igual = k;
+            } else {
+                outra = k;
+                depois = c;
+            }
+        };
+        if (partes - 1 > igual)
+            provar(partes - 1);
+        if (outra - igual > 1) {
+            // The piece whose centre is at `g`, rounded down (past igual, so positive).
+            const double g = palpite(cols);
+            if (g >= igual + 1 && g < outra) {
+                const int k = static_cast<int>(g);
+                provar(k);
+                const int vizinha = igual == k ? k + 1 : k - 1;
+                if (vizinha > igual && vizinha < outra)
+                    provar(vizinha);
+            }
+        }
+        while (outra - igual > 1)
+            provar(igual + (outra - igual) / 2);
+        const double y0 = ponto(k0).y();
+        const double y1 = ponto(igual + 1).y();
+        m.marcar_linhas(cols, std::min(y0, y1), std::max(y0, y1));
+        if (outra >= partes)
+            return;
+        k0 = outra;
+        cols = depois;
+    }
 }
 
 // The quick way's values for one stretch: 64ths plus a half at distance s
@@ -521,15 +223,87 @@ struct Rapido {
     double x0;
     double x1;
     double x_passo;
+    double passos_por_64;  // 1 / |2 x_passo|: along the stretch per 64th that a centre's edges move
 };
+
+// How far along a leaning stretch the dashes keep their columns. A dash's
+// columns are those of the centre of each of its pieces, whose edges (in
+// 64ths plus a half, `wl` and `wr`) move along the stretch at one pace:
+// from a centre at `centro` whose columns `cols` were placed safely, every
+// centre further on up to `ate` stays as far from the next column edge as
+// from a rounding step, so a dash that ends before `ate` lies in `cols`
+// whatever its pieces.
+struct Alcance {
+    double ate = -1.0;
+    Colunas cols;
+};
+
+[[gnu::always_inline]] inline Alcance alcance_depois(const Rapido& r, double centro, double wl, double wr, Colunas cols)
+{
+    // em_64(x) + 32 >> 6 steps where wl crosses 64 c - 32; em_64(x) - 32 >> 6 where wr crosses 64 c + 32.
+    const double esquerda = static_cast<double>(cols.first) * 64.0;
+    const double direita = static_cast<double>(cols.second) * 64.0;
+    const double folga = r.x_passo > 0 ? std::min(esquerda + 32.0 - wl, direita + 96.0 - wr)
+                                       : std::min(wl - (esquerda - 32.0), wr - (direita + 32.0));
+    return {centro + (folga - 2.0 * MARGEM_64) * r.passos_por_64, cols};
+}
+
+// The dash from s0 to s1 the quick way when it leans over more than 1/32 of
+// a pixel: marcar_trecho lays it as `ceil(largura_x)` pieces of equal
+// length, each a box in the columns of its centre, and the rows of each
+// piece are those between its ends. The pieces are placed from the same
+// sums as a one-piece dash, each piece going into the strip as a dash of
+// its own would. False, having marked nothing, where the count of pieces or
+// one of their roundings is too close to call, or the pieces are many.
+[[gnu::noinline]] bool pecas_rapidas(Camada& m, const Rapido& r, double s0, double s1, double largura_x, Colunas& cols,
+                                     Alcance& alcance)
+{
+    constexpr int MAX_PECAS = 16;
+    if (!(largura_x < MAX_PECAS))
+        return false;
+    const int inteiras = static_cast<int>(largura_x);
+    if (largura_x - inteiras <= MARGEM_64 || inteiras + 1 - largura_x <= MARGEM_64)
+        return false;
+    const int partes = inteiras + 1;
+    // Along the dash by a piece, in 64ths: the rows' and the centres' steps.
+    const double fracao = (s1 - s0) / partes;
+    const double y_peca = r.y_passo * fracao;
+    const double x_peca = r.x_passo * fracao;
+    const double y_inicio = r.y0 + r.y_passo * s0;
+    const double x_inicio = r.x_passo * (2.0 * s0) + x_peca;
+    long long linhas[MAX_PECAS + 1];
+    long long esquerda[MAX_PECAS];
+    long long direita[MAX_PECAS];
+    bool seguro = true;
+    for (int k = 0; k <= partes; ++k)
+        seguro = seguro & em_64_seguro(y_inicio + y_peca * k, &linhas[k]);
+    for (int k = 0; k < partes; ++k) {
+        const double meio = x_inicio + x_peca * (2 * k);
+        seguro = seguro & em_64_seguro(r.x0 + meio, &esquerda[k]) & em_64_seguro(r.x1 + meio, &direita[k]);
+    }
+    if (!seguro)
+        return false;
+    const double ultimo = x_inicio + x_peca * (2 * (partes - 1));
+    alcance = alcance_depois(r, s0 + fracao * (partes - 0.5), r.x0 + ultimo, r.x1 + ultimo,
+                             {(esquerda[partes - 1] + 32) >> 6, (direita[partes - 1] - 32) >> 6});
+    for (int k = 0; k < partes; ++k) {
+        const Colunas c = {(esquerda[k] + 32) >> 6, (direita[k] - 32) >> 6};
+        if (c != cols) {
+            m.fechar_faixa(cols);
+            cols = c;
+        }
+        m.linhas_na_faixa_64(std::min(linhas[k], linhas[k + 1]), std::max(linhas[k], linhas[k + 1]));
+    }
+    return true;
+}
 
 // Walks the stretch the quick way from the pattern's state (`traco`,
 // `dentro`) on, carrying it forward, with `cols` the columns of the strip
 // being gathered. `exato(s0, s1, cols)` marks a dash the long way and
 // returns the strip's columns after it. With FIXAS every dash is in `cols`.
-// Everything the loop carries stays in registers; the rows of the dashes
-// that fall in one word of the strip are gathered and set in it once
-// (consecutive dashes mostly share a word).
+// Everything the loop carries stays in registers; a dash of up to 64 rows
+// is set in the strip's word or two without a branch on which: many of a
+// chart's dashes cross from one word into the next.
 // Kept out of line: inlined into its caller, its loop lost registers to the caller's values.
 template <bool FIXAS, typename Exato>
 [[gnu::noinline]] bool percorrer_rapido(Camada& m, const Rapido& r, const std::vector<double>& padrao, std::size_t& traco, double& dentro,
@@ -542,9 +316,10 @@ template <bool FIXAS, typename Exato>
     std::size_t t = traco;
     double d = dentro;
     Colunas cols = cols_faixa;
-    int palavra = -1;
-    std::uint64_t acumuladas = 0;
+    std::uint64_t* const faixa = m.faixa.data();
     bool marcou = false;
+    // Not yet known on a leaning stretch: its first dash is placed in full.
+    Alcance alcance;
     double s = 0.0;
     while (s < r.comprimento) {
         const double resta = p[t] - d;
@@ -558,45 +333,52 @@ template <bool FIXAS, typename Exato>
             long long r1 = 0;
             bool seguro = em_64_seguro(std::min(wa, wb), &r0) & em_64_seguro(std::max(wa, wb), &r1);
             Colunas c = cols;
+            bool em_pecas = false;
             if constexpr (!FIXAS) {
-                // One piece (as marcar_trecho would lay it), or the long way.
-                const double meio = s + s1;
-                long long c0 = 0;
-                long long c1 = 0;
-                seguro = seguro & (std::abs(r.x_passo * (s1 - s)) < 1.0 - MARGEM_64)
-                         & em_64_seguro(r.x0 + r.x_passo * meio, &c0) & em_64_seguro(r.x1 + r.x_passo * meio, &c1);
-                c = {(c0 + 32) >> 6, (c1 - 32) >> 6};
+                if (s1 < alcance.ate) {
+                    c = alcance.cols;
+                } else {
+                    // One piece (as marcar_trecho would lay it), several, or the long way.
+                    const double largura_x = std::abs(r.x_passo * (s1 - s));
+                    em_pecas = !(largura_x < 1.0 - MARGEM_64);
+                    const double meio = s + s1;
+                    const double wl = r.x0 + r.x_passo * meio;
+                    const double wr = r.x1 + r.x_passo * meio;
+                    long long c0 = 0;
+                    long long c1 = 0;
+                    const bool colunas_seguras = !em_pecas & em_64_seguro(wl, &c0) & em_64_seguro(wr, &c1);
+                    c = {(c0 + 32) >> 6, (c1 - 32) >> 6};
+                    if (colunas_seguras)
+                        alcance = alcance_depois(r, meio / 2.0, wl, wr, c);
+                    seguro = seguro & colunas_seguras;
+                }
             }
             const int l0 = static_cast<int>(std::max<long long>(topo, (r0 + 32) >> 6));
             const int l1 = static_cast<int>(std::min<long long>(fundo, (r1 - 32) >> 6));
             const int k0 = l0 - topo;
             const int k1 = l1 - topo;
-            if (seguro && c == cols && l0 <= l1 && k0 >> 6 == k1 >> 6 && (k0 >> 6 == palavra || palavra < 0)) {
-                palavra = k0 >> 6;
-                acumuladas |= (~std::uint64_t{0} << (k0 & 63)) & (~std::uint64_t{0} >> (63 - (k1 & 63)));
-            } else {
-                // Anything but one more dash in the same word: the gathered rows go to the strip first.
-                if (palavra >= 0) {
-                    m.faixa[static_cast<std::size_t>(palavra)] |= acumuladas;
-                    m.fw0 = std::min(m.fw0, palavra);
-                    m.fw1 = std::max(m.fw1, palavra);
-                    palavra = -1;
-                    acumuladas = 0;
+            if (seguro && c == cols && k1 - k0 < 64) {
+                // One more dash in the strip, in one word or two, without a branch on which.
+                if (l0 <= l1) {
+                    const int w0 = k0 >> 6;
+                    const int w1 = k1 >> 6;
+                    const std::uint64_t m0 = ~std::uint64_t{0} << (k0 & 63);
+                    const std::uint64_t m1 = ~std::uint64_t{0} >> (63 - (k1 & 63));
+                    const bool uma = w0 == w1;
+                    faixa[w0] |= m0 & (uma ? m1 : ~std::uint64_t{0});
+                    faixa[w0 + 1] |= uma ? 0 : m1;
+                    m.fw0 = std::min(m.fw0, w0);
+                    m.fw1 = std::max(m.fw1, w1);
                 }
-                if (!seguro) {
+            } else if (!seguro) {
+                if (!em_pecas || !pecas_rapidas(m, r, s, s1, std::abs(r.x_passo * (s1 - s)), cols, alcance))
                     cols = exato(s, s1, cols);
-                } else {
-                    if (c != cols) {
-                        m.fechar_faixa(cols);
-                        cols = c;
-                    }
-                    if (l0 <= l1 && k0 >> 6 == k1 >> 6) {
-                        palavra = k0 >> 6;
-                        acumuladas = (~std::uint64_t{0} << (k0 & 63)) & (~std::uint64_t{0} >> (63 - (k1 & 63)));
-                    } else {
-                        m.linhas_na_faixa_64(r0, r1);
-                    }
+            } else {
+                if (c != cols) {
+                    m.fechar_faixa(cols);
+                    cols = c;
                 }
+                m.linhas_na_faixa_64(r0, r1);
             }
         }
         s = s1;
@@ -608,11 +390,6 @@ template <bool FIXAS, typename Exato>
         } else {
             d += passo;
         }
-    }
-    if (palavra >= 0) {
-        m.faixa[static_cast<std::size_t>(palavra)] |= acumuladas;
-        m.fw0 = std::min(m.fw0, palavra);
-        m.fw1 = std::max(m.fw1, palavra);
     }
     traco = t;
     dentro = d;
@@ -693,8 +470,14 @@ bool tracejar_vertical(Camada& m, QPointF a, QPointF b, double comprimento, Colu
         }
     } else {
         const double inverso = 1.0 / comprimento;
-        const Rapido r{comprimento,           ay * 64.0 + 0.5, dy * inverso * 64.0, (ax - meia) * 64.0 + 0.5,
-                       (ax + meia) * 64.0 + 0.5, dx * inverso * 32.0};
+        const double x_passo = dx * inverso * 32.0;
+        const Rapido r{comprimento,
+                       ay * 64.0 + 0.5,
+                       dy * inverso * 64.0,
+                       (ax - meia) * 64.0 + 0.5,
+                       (ax + meia) * 64.0 + 0.5,
+                       x_passo,
+                       1.0 / std::abs(2.0 * x_passo)};
         marcou = colunas_fixas ? percorrer_rapido<true>(m, r, padrao, traco, dentro, cols_faixa, exato)
                                : percorrer_rapido<false>(m, r, padrao, traco, dentro, cols_faixa, exato);
     }
@@ -774,13 +557,15 @@ bool tracejar_denso(QCPPainter* painter, const QPointF* pontos, int n, const QPe
     QPainterPath resto;
     bool resto_continua = false;
 
+    // Each point mapped once, as the end of one stretch and the start of the next.
+    QPointF b = t.map(pontos[0]);
     for (int i = 1; i < n; ++i) {
+        const QPointF a = b;
+        b = t.map(pontos[i]);
         if (!valido(pontos[i - 1]) || !valido(pontos[i])) {
             resto_continua = false;
             continue;
         }
-        const QPointF a = t.map(pontos[i - 1]);
-        const QPointF b = t.map(pontos[i]);
         const double comprimento = std::hypot(b.x() - a.x(), b.y() - a.y());
         if (comprimento <= 0)
             continue;
@@ -844,11 +629,12 @@ bool tracar_segmentos_denso(QCPPainter* painter, const QPointF* pontos, int n, c
     m.preparar(area, pen.color().rgba());
     // Slanted segments, and the points a segment of no length leaves, go to the stroker as they were.
     QPainterPath resto;
+    QPointF b = t.map(pontos[0]);
     for (int i = 1; i < n; ++i) {
+        const QPointF a = b;
+        b = t.map(pontos[i]);
         if (!valido(pontos[i - 1]) || !valido(pontos[i]))
             continue;
-        const QPointF a = t.map(pontos[i - 1]);
-        const QPointF b = t.map(pontos[i]);
         if (a != b && quase_vertical(a, b)) {
             marcar_trecho(m, a, b, meia, meia);
         } else if (a == b) {

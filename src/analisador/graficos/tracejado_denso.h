@@ -28,8 +28,8 @@ bool tracejar_denso(QCPPainter* painter, const QPointF* pontos, int n, const QPe
 bool tracar_segmentos_denso(QCPPainter* painter, const QPointF* pontos, int n, const QPen& pen);
 
 // Seam for tests: while on (on this thread), every dash on a near-vertical
-// stretch is placed from its quotients, the long way that the quick one
-// must match pixel for pixel.
+// stretch, and every piece of a near-vertical solid segment, is placed from
+// its quotients, the long way that the quick one must match pixel for pixel.
 void tracejar_sem_atalho(bool ligado);
 
 }  // namespace analisador::graficos
