@@ -168,34 +168,49 @@ TEST(TempoReal, AtrasadosEmOrdemDePrazoComOsRearmadosNoPassado) {
 TEST(TempoReal, PrazoQuaseJuntoEntraNaRodada) {
     for (const bool arma_na_rodada : {false, true}) {
         SCOPED_TRACE(arma_na_rodada ? "a timer armed for now in the round" : "nothing armed in the round");
-        QObject dono;
-        TempoQt t(&dono);
-        std::vector<std::string> ordem;
-        std::int64_t b_rodou = 0;
-        const std::int64_t t0 = t.agora_ns();
-        const std::int64_t da = t0 + 20'000'000, db = da + TempoQt::JUNTO_NS / 2;
-        t.armar_em(static_cast<double>(da - t.agora_ns()) / 1e9, [&]() {
-            ordem.push_back("a");
-            if (arma_na_rodada) t.armar(0, [&]() { ordem.push_back("armado na rodada"); });
-        });
-        t.armar_em(static_cast<double>(db - t.agora_ns()) / 1e9, [&]() {
-            ordem.push_back("b");
-            b_rodou = t.agora_ns();
-        });
-        t.armar(40, [&]() { ordem.push_back("depois"); });
-        // The round begins as soon as the first is due, before the second is.
-        while (t.agora_ns() < da) {
+        // A machine busy enough to hold this thread back past the later
+        // timer's time makes that timer due in the round as well: such a try
+        // shows nothing and is made again.
+        bool visto = false;
+        for (int tentativa = 0; tentativa < 5 && !visto; ++tentativa) {
+            QObject dono;
+            TempoQt t(&dono);
+            std::vector<std::string> ordem;
+            std::int64_t b_rodou = 0;
+            const std::int64_t t0 = t.agora_ns();
+            const std::int64_t da = t0 + 20'000'000, db = da + TempoQt::JUNTO_NS / 2;
+            t.armar_em(static_cast<double>(da - t.agora_ns()) / 1e9, [&]() {
+                ordem.push_back("a");
+                if (arma_na_rodada) t.armar(0, [&]() { ordem.push_back("armado na rodada"); });
+            });
+            t.armar_em(static_cast<double>(db - t.agora_ns()) / 1e9, [&]() {
+                ordem.push_back("b");
+                b_rodou = t.agora_ns();
+            });
+            t.armar(40, [&]() { ordem.push_back("depois"); });
+            // The round begins as soon as the first is due, before the second is.
+            while (t.agora_ns() < da) {
+            }
+            const std::int64_t inicio = t.agora_ns();
+            t.rodar_devidos();
+            const bool a_tempo = t.agora_ns() < t0 + 40'000'000;
+            if (!a_tempo || inicio >= t0 + 40'000'000) {
+                const std::size_t todos = arma_na_rodada ? 4 : 3;
+                ASSERT_TRUE(vt_teste::esperar_ate("the later ones", [&] { return ordem.size() >= todos; }));
+                continue;
+            }
+            visto = true;
+            if (!arma_na_rodada) {
+                EXPECT_EQ(ordem, (std::vector<std::string>{"a", "b"}));
+            }
+            const std::size_t todos = arma_na_rodada ? 4 : 3;
+            ASSERT_TRUE(vt_teste::esperar_ate("the later ones", [&] { return ordem.size() >= todos; }));
+            EXPECT_GE(b_rodou, db);
+            const std::vector<std::string> esperada = arma_na_rodada ? std::vector<std::string>{"a", "armado na rodada", "b", "depois"}
+                                                                     : std::vector<std::string>{"a", "b", "depois"};
+            EXPECT_EQ(ordem, esperada);
         }
-        t.rodar_devidos();
-        if (!arma_na_rodada) {
-            EXPECT_EQ(ordem, (std::vector<std::string>{"a", "b"}));
-        }
-        const std::size_t todos = arma_na_rodada ? 4 : 3;
-        ASSERT_TRUE(vt_teste::esperar_ate("the later ones", [&] { return ordem.size() >= todos; }));
-        EXPECT_GE(b_rodou, db);
-        const std::vector<std::string> esperada = arma_na_rodada ? std::vector<std::string>{"a", "armado na rodada", "b", "depois"}
-                                                                 : std::vector<std::string>{"a", "b", "depois"};
-        EXPECT_EQ(ordem, esperada);
+        EXPECT_TRUE(visto) << "the machine held this thread back past the later timer in every try";
     }
 }
 
