@@ -176,12 +176,15 @@ TEST(TempoReal, PrazoQuaseJuntoEntraNaRodada) {
             QObject dono;
             TempoQt t(&dono);
             std::vector<std::string> ordem;
-            std::int64_t b_rodou = 0;
+            std::int64_t b_rodou = 0, armado_em = 0;
             const std::int64_t t0 = t.agora_ns();
             const std::int64_t da = t0 + 20'000'000, db = da + TempoQt::JUNTO_NS / 2;
             t.armar_em(static_cast<double>(da - t.agora_ns()) / 1e9, [&]() {
                 ordem.push_back("a");
-                if (arma_na_rodada) t.armar(0, [&]() { ordem.push_back("armado na rodada"); });
+                if (arma_na_rodada) {
+                    armado_em = t.agora_ns();
+                    t.armar(0, [&]() { ordem.push_back("armado na rodada"); });
+                }
             });
             t.armar_em(static_cast<double>(db - t.agora_ns()) / 1e9, [&]() {
                 ordem.push_back("b");
@@ -194,7 +197,11 @@ TEST(TempoReal, PrazoQuaseJuntoEntraNaRodada) {
             const std::int64_t inicio = t.agora_ns();
             t.rodar_devidos();
             const bool a_tempo = t.agora_ns() < t0 + 40'000'000;
-            if (!a_tempo || inicio >= t0 + 40'000'000) {
+            // Held back between the start of the round and the first callback
+            // until the second was due, the timer armed there comes after it by
+            // its deadline: that try shows nothing either.
+            const bool armado_antes_de_b = !arma_na_rodada || armado_em < db;
+            if (!a_tempo || inicio >= t0 + 40'000'000 || !armado_antes_de_b) {
                 const std::size_t todos = arma_na_rodada ? 4 : 3;
                 ASSERT_TRUE(vt_teste::esperar_ate("the later ones", [&] { return ordem.size() >= todos; }));
                 continue;
