@@ -15,16 +15,25 @@
 #include "instituicao/ambiente.h"
 #include "instituicao/responsavel_cache.h"
 #include "login/senhas_falsas.h"
+#include "suporte/respostas_json.h"
 
 namespace g = veltramond::dados::gerenciador;
 namespace rp = veltramond::instituicao::responsavel_cache;
 namespace sc = veltramond::rede::supabase_config;
 using namespace vt_teste;
 using J = nlohmann::ordered_json;
+namespace fs = std::filesystem;
 
 namespace {
 
 const std::string PADRAO = "4321";
+
+std::size_t contar_ocorrencias(const std::string& texto, const std::string& trecho)
+{
+    std::size_t n = 0;
+    for (auto p = texto.find(trecho); p != std::string::npos; p = texto.find(trecho, p + 1)) ++n;
+    return n;
+}
 
 class Senhas : public AmbienteInstituicao {
 protected:
@@ -97,21 +106,76 @@ TEST_F(Senhas, CampusConfirmadoGravaCacheEPedidoLevaSoOHash)
     EXPECT_EQ(ler_cache().dump(), esperado.dump()) << "keys in their fixed order";
 }
 
-// The campus's answer counts by its truth: an empty text, a zero or an empty
-// list or object is a "no" as false is, whatever password was typed.
-TEST_F(Senhas, RespostaDoCampusContaPelaSuaVerdade)
+// Only the backend's true opens a profile, on the campus's road and on the
+// institution's; every other answer ("0", "false", [false], {"ok":false},
+// 1, ...) is its no: a wrong password stays out, and nothing goes into the
+// cache that would open the profile offline afterwards. A null is no answer
+// (the next road decides; here the institution, which says no). An answer
+// that is not a boolean is logged.
+TEST_F(Senhas, SoOTrueDoBackendAbreOPerfilEVaiParaOCache)
 {
-    online();
-    campus();
     const struct {
-        J resposta;
-        bool aceita;
-    } casos[] = {{J(false), false}, {J(""), false},   {J(0), false},    {J(0.0), false}, {J::array(), false},
-                 {J::object(), false}, {J(true), true}, {J(1), true}, {J("t"), true}, {J::array({0}), true}};
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.resposta.dump());
-        backend_.rpc("verificar_senha_campus", [r = c.resposta](const J&) { return r; });
-        EXPECT_EQ(g::verificar_senha("professor", "qualquer"), c.aceita);
+        const char* rota;
+        const char* procedimento;
+        std::function<void()> vinculo;
+    } rotas[] = {
+        {"campus", "verificar_senha_campus", [&] { campus(); }},
+        {"institution", "verificar_senha_inst", [&] { gravar_vinculo({{"instituicao", "UFX"}, {"plano_id", "plano-1"}}); }},
+    };
+    for (const auto& r : rotas) {
+        for (const J& resposta : respostas_de_todo_tipo()) {
+            SCOPED_TRACE(std::string(r.rota) + " answers " + resposta.dump());
+            backend_.restaurar();
+            online();
+            r.vinculo();
+            fs::remove(g::caminho_cache_senha());
+            backend_.rpc("verificar_senha_campus", [resposta](const J&) { return resposta; });
+            backend_.rpc("verificar_senha_inst", [resposta](const J&) { return resposta; });
+            const auto linhas_antes = contar_ocorrencias(log(), "[RESPOSTA] " + std::string(r.procedimento));
+            const bool sim = resposta == J(true);
+            EXPECT_EQ(g::verificar_senha("professor", "errada"), sim);
+            EXPECT_EQ(fs::exists(g::caminho_cache_senha()), sim);
+            if (fs::exists(g::caminho_cache_senha())) {
+                EXPECT_EQ(ler_cache()["hash_professor"], g::_hash("errada"));
+            }
+            const bool registrado = contar_ocorrencias(log(), "[RESPOSTA] " + std::string(r.procedimento)) > linhas_antes;
+            EXPECT_EQ(registrado, !resposta.is_boolean() && !resposta.is_null());
+            // Offline afterwards, the wrong password still opens nothing.
+            usar_backend("");
+            EXPECT_EQ(g::verificar_senha("professor", "errada"), sim);
+        }
+    }
+}
+
+// A change counts as made only on the backend's true: any other answer
+// leaves the new password out of both files, so it never opens the machine
+// offline, and the previous one keeps opening it.
+TEST_F(Senhas, TrocaSoAceitaComOTrueDoBackend)
+{
+    for (const bool no_campus : {true, false}) {
+        for (const J& resposta : respostas_de_todo_tipo()) {
+            SCOPED_TRACE(std::string(no_campus ? "campus" : "institution") + " answers " + resposta.dump());
+            backend_.restaurar();
+            online();
+            if (no_campus)
+                campus();
+            else
+                gravar_vinculo({{"instituicao", "UFX"}, {"plano_id", "plano-1"}});
+            fs::remove(g::caminho_cache_senha());
+            fs::remove(g::caminho_senhas());
+            senhas_->definir(no_campus ? "campus:c1" : "inst:UFX", "professor", g::_hash("velha"));
+            ASSERT_TRUE(g::verificar_senha("professor", "velha"));
+            backend_.rpc(no_campus ? "alterar_senha_campus" : "alterar_senha_inst", [resposta](const J&) { return resposta; });
+            const bool sim = resposta == J(true);
+            EXPECT_EQ(g::salvar_senha("professor", "nova"), sim);
+            const std::string cache_txt = ler_arquivo(g::caminho_cache_senha());
+            EXPECT_EQ(cache_txt.find(g::_hash("nova")) != std::string::npos, sim);
+            const std::string legado_txt = fs::exists(g::caminho_senhas()) ? ler_arquivo(g::caminho_senhas()) : "";
+            EXPECT_EQ(legado_txt.find(g::_hash("nova")) != std::string::npos, sim);
+            usar_backend("");
+            EXPECT_EQ(g::verificar_senha("professor", "nova"), sim);
+            EXPECT_EQ(g::verificar_senha("professor", "velha"), !sim);
+        }
     }
 }
 
@@ -334,7 +398,6 @@ TEST_F(Senhas, TrocaNumaMaquinaSozinhaFicaNoLegadoSalgada)
 
 namespace {
 
-namespace fs = std::filesystem;
 
 // A fixed clock for the set-aside names, and the damaged file's set-aside
 // made to fail in the file system itself: a folder already stands at the

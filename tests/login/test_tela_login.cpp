@@ -444,11 +444,16 @@ TEST_F(Login, SemSenhaDeEquipeDefinidaDizOndeEDefinida)
         {"a default is set", "4321", nullptr, "tecnico", "login.erro"},
         {"a salted default is set", g::forma_salgada("4321"), nullptr, "professor", "login.erro"},
     };
+    // The program on the search path is a link: the sentence names the file
+    // in the installation's own folder, the one the program reads.
+    const std::string ini = veltramond::base::texto_caminho(veltramond::base::PASTA_BASE() / "veltramond.ini");
+    EXPECT_EQ(g::arquivo_ini(), ini);
     for (const char* idioma : {"pt", "en", "es"}) {
         veltramond::base::i18n::carregar(idioma);
-        const QString texto = veltramond::base::i18n::tq("login.erro_sem_senha");
-        EXPECT_TRUE(texto.contains(QStringLiteral("veltramond.ini")) && texto.contains(QStringLiteral("senha_padrao_staff")))
-            << idioma;
+        const QString texto = veltramond::base::i18n::tq("login.erro_sem_senha", g::campos_senhas());
+        EXPECT_TRUE(texto.contains(QString::fromStdString(ini)) && texto.contains(QStringLiteral("senha_padrao_staff")))
+            << idioma << ": " << texto.toStdString();
+        EXPECT_FALSE(texto.contains(QLatin1Char('{'))) << idioma;
     }
     veltramond::base::i18n::carregar("pt");
     for (const Caso& c : casos) {
@@ -464,7 +469,7 @@ TEST_F(Login, SemSenhaDeEquipeDefinidaDizOndeEDefinida)
         tela->resize(1920, 1080);
         confirmar(QStringLiteral("0000"));
         EXPECT_TRUE(app->destinos.empty());
-        EXPECT_EQ(tela->lbl_erro->text(), veltramond::base::i18n::tq(c.chave));
+        EXPECT_EQ(tela->lbl_erro->text(), veltramond::base::i18n::tq(c.chave, g::campos_senhas()));
     }
     g::_definir_senha_padrao_staff_para_testes(std::nullopt);
     std::filesystem::remove(g::caminho_senhas());

@@ -311,8 +311,10 @@ TEST_F(Acoes, PortaoDeSenha)
     EXPECT_EQ(falso.pedidos().back().corpo, "senha=com+espacos");
 
     const std::vector<std::pair<std::string, E>> respostas = {
-        {R"({"ok":1})", E::ok}, {"{}", E::recusada}, {R"({"ok":""})", E::recusada}, {"[true]", E::falha},
-        {R"("ok")", E::falha},  {"", E::falha}};
+        {R"({"ok":true})", E::ok},         {R"({"ok":1})", E::recusada},     {R"({"ok":"true"})", E::recusada},
+        {R"({"ok":"false"})", E::recusada}, {R"({"ok":[true]})", E::recusada}, {R"({"ok":{"v":true}})", E::recusada},
+        {"{}", E::recusada},                {R"({"ok":""})", E::recusada},    {"[true]", E::falha},
+        {R"("ok")", E::falha},              {"", E::falha}};
     for (const auto& [corpo, estado] : respostas) {
         backend.rota("POST", "/api/pesquisas/x/verificar-senha",
                      [c = corpo](const vt_teste::PedidoGravado&) { return vt_teste::RespostaFalsa::texto(c); });

@@ -80,8 +80,9 @@ TEST_F(Decisoes, LeituraDoServidorPelaVerdadeDaResposta)
     struct Caso {
         nlohmann::ordered_json resposta;
         bool valor;
-    } casos[] = {{nullptr, false}, {true, true}, {1, true}, {"sim", true}, {0, false}, {"", false},
-                 {nlohmann::ordered_json::array(), false}};
+    } casos[] = {{nullptr, false}, {true, true}, {1, false}, {"sim", false}, {"true", false}, {"0", false},
+                 {0, false}, {"", false}, {nlohmann::ordered_json::array(), false},
+                 {nlohmann::ordered_json::array({true}), false}, {nlohmann::ordered_json{{"ok", true}}, false}};
     for (const auto& c : casos) {
         responder("obter_email_institucional", c.resposta);
         ei::sincronizar();

@@ -172,7 +172,12 @@ TEST_F(EmailCsv, FalhasDoRelayViramChavesDeMensagem)
         {200, R"({"ok": false, "erro": "recipient rejected"})", "recipient rejected", "execucao.email_erro_endereco"},
         {429, "{}", "HTTP Error 429", "execucao.email_erro_limite"},
         {200, "isto nao e json", nullptr, "execucao.email_erro_generico"},
-        {200, R"({"ok": 1})", "", nullptr},
+        {200, R"({"ok": true})", "", nullptr},
+        // "Sent" is said only on the relay's true.
+        {200, R"({"ok": 1})", "falha no envio do e-mail", "execucao.email_erro_generico"},
+        {200, R"({"ok": "true"})", "falha no envio do e-mail", "execucao.email_erro_generico"},
+        {200, R"({"ok": "false"})", "falha no envio do e-mail", "execucao.email_erro_generico"},
+        {200, R"({"ok": [true]})", "falha no envio do e-mail", "execucao.email_erro_generico"},
     };
     for (const auto& c : casos) {
         relay_.responder(c.status, c.corpo);
