@@ -13,7 +13,9 @@
 
 #include "dados/gerenciador_senhas.h"
 
+#include "base/_base.h"
 #include "base/config_store.h"
+#include "base/i18n.h"
 #include "rede/supabase_config.h"
 #include "suporte/ambiente_temporario.h"
 #include "suporte/backend_falso.h"
@@ -331,3 +333,34 @@ TEST(Senha, QuemPrecisaDaSenhaAtual)
 }
 
 }  // namespace
+
+// A senhas.json that cannot be read holds passwords that open nothing: when
+// the current password is refused, the form says the file is damaged and
+// where it is, in each language; with a readable file it says no more than
+// that the password is wrong.
+TEST(Senha, SenhaAtualRecusadaComSenhasIlegiveisDizQueOArquivoEstaDanificado)
+{
+    namespace g = veltramond::dados::gerenciador;
+    namespace i18n = veltramond::base::i18n;
+    const std::string arquivo = veltramond::base::texto_caminho(g::caminho_senhas());
+    for (const bool danificado : {true, false}) {
+        SCOPED_TRACE(danificado ? "damaged" : "readable");
+        fs::create_directories(g::caminho_senhas().parent_path());
+        std::ofstream(g::caminho_senhas(), std::ios::binary | std::ios::trunc)
+            << (danificado ? std::string("{\"professor\": \"") + g::_hash("propria").substr(0, 30)
+                           : ojson{{"professor", g::_hash("propria")}}.dump());
+        std::string vigente;
+        const auto r = cf::processar_senha("professor", true, danificado ? "propria" : "outra", "nova-1", "nova-1",
+                                           cf::servicos_senha_do_sistema(), &vigente);
+        EXPECT_EQ(r, cf::ResultadoSenha::erro_atual);
+        EXPECT_EQ(vigente, danificado ? "senha.senhas_ilegiveis" : "");
+        EXPECT_EQ(g::senhas_ilegiveis(), danificado);
+    }
+    for (const char* idioma : {"pt", "en", "es"}) {
+        i18n::carregar(idioma);
+        const std::string texto = i18n::t("senha.senhas_ilegiveis", g::campos_senhas());
+        EXPECT_NE(texto.find(arquivo), std::string::npos) << idioma << ": " << texto;
+    }
+    i18n::carregar("pt");
+    fs::remove(g::caminho_senhas());
+}

@@ -221,3 +221,22 @@ TEST(ManualDownload, SoUmArquivoCompletoTomaONome)
     srv.stop();
     t.join();
 }
+
+// The same form on the Experiments screen: a refused current password with a
+// senhas.json that cannot be read says that the file is damaged.
+TEST(SenhaPerfil, SenhaAtualRecusadaComSenhasIlegiveisDizQueOArquivoEstaDanificado)
+{
+    namespace g = veltramond::dados::gerenciador;
+    for (const bool danificado : {true, false}) {
+        SCOPED_TRACE(danificado ? "damaged" : "readable");
+        fs::create_directories(g::caminho_senhas().parent_path());
+        std::ofstream(g::caminho_senhas(), std::ios::binary | std::ios::trunc)
+            << (danificado ? std::string("{\"tecnico\": ") : J{{"tecnico", g::_hash("propria")}}.dump());
+        const auto r = dlg::trocar_senha_perfil("tecnico", true, danificado ? "propria" : "outra", "abcd", "abcd",
+                                                dlg::servicos_senha_padrao());
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.chave, "senha.erro_atual");
+        EXPECT_EQ(r.vigente, danificado ? "senha.senhas_ilegiveis" : "");
+    }
+    fs::remove(g::caminho_senhas());
+}

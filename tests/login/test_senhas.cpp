@@ -432,15 +432,18 @@ std::vector<fs::path> postos_de_lado(const fs::path& arquivo)
 
 // Alone, a change that could not be stored (a damaged senhas.json that
 // cannot be set aside, a disk full, a read-only data folder) is a failure
-// with its reason, and what it says opens the profile is what does: the
-// previous password when one is stored, else the installation's default,
-// else nothing. The file is as it was and the new password opens nothing.
+// with its reason, and what it says opens the profile is what does, by the
+// login's own check: the previous password when the stored entry can match
+// one, nothing when the entry is a cut or altered salted hash, else the
+// installation's default when it can match one, else nothing. The file is as
+// it was and the new password opens nothing.
 TEST_F(Senhas, TrocaNaoGravadaNumaMaquinaSozinhaFalhaComOMotivo)
 {
     namespace io = veltramond::base::io_atomico;
     using V = g::SenhaVigente;
     const std::string DANIFICADO = std::string("{\"professor\": \"") + g::_hash("velha").substr(0, 20);
-    enum class Antes { com_entrada, so_de_outro, ausente, danificado };
+    const std::string salgada_velha = g::forma_salgada("velha");
+    enum class Antes { com_entrada, so_de_outro, ausente, danificado, cortada, digest_curto, em_claro, numero };
     struct Caso {
         const char* nome;
         Antes antes;
@@ -460,14 +463,34 @@ TEST_F(Senhas, TrocaNaoGravadaNumaMaquinaSozinhaFalhaComOMotivo)
         {"another profile's entry only, disk full", Antes::so_de_outro, false, io::Etapa::escrita, ENOSPC,
          "disco_cheio"},
         {"no file, read-only folder", Antes::ausente, false, io::Etapa::renomear, EROFS, "somente_leitura"},
+        {"a cut salted entry, disk full", Antes::cortada, false, io::Etapa::escrita, ENOSPC, "disco_cheio"},
+        {"a cut salted entry, read-only folder", Antes::cortada, false, io::Etapa::renomear, EROFS, "somente_leitura"},
+        {"a salted entry with a short digest, disk full", Antes::digest_curto, false, io::Etapa::escrita, ENOSPC,
+         "disco_cheio"},
+        {"an entry in clear, read-only folder", Antes::em_claro, false, io::Etapa::renomear, EROFS, "somente_leitura"},
+        {"an entry that is not text, disk full", Antes::numero, false, io::Etapa::escrita, ENOSPC, "disco_cheio"},
     };
-    for (const bool com_padrao : {true, false}) {
+    enum class Padrao { em_claro, salgado, cortado, nenhum };
+    const struct {
+        Padrao tipo;
+        std::string valor;
+        const char* nome;
+    } padroes[] = {{Padrao::em_claro, PADRAO, "default set"},
+                   {Padrao::salgado, g::forma_salgada(PADRAO), "salted default set"},
+                   {Padrao::cortado, "pbkdf2:sha256:200000:00", "cut salted default"},
+                   {Padrao::nenhum, "", "no default"}};
+    for (const auto& padrao : padroes) {
         for (const Caso& c : casos) {
-            SCOPED_TRACE(std::string(c.nome) + (com_padrao ? ", default set" : ", no default"));
-            g::_definir_senha_padrao_staff_para_testes(com_padrao ? PADRAO : "");
+            SCOPED_TRACE(std::string(c.nome) + ", " + padrao.nome);
+            g::_definir_senha_padrao_staff_para_testes(padrao.valor);
             fs::remove(g::caminho_senhas());
             for (const auto& p : postos_de_lado(g::caminho_senhas())) fs::remove(p);
             if (c.antes == Antes::danificado) gravar_arquivo(g::caminho_senhas(), DANIFICADO);
+            if (c.antes == Antes::cortada) legado({{"professor", "pbkdf2:sha256:200000:00"}});
+            if (c.antes == Antes::digest_curto)
+                legado({{"professor", salgada_velha.substr(0, salgada_velha.size() - 2)}});
+            if (c.antes == Antes::em_claro) legado({{"professor", "velha"}});
+            if (c.antes == Antes::numero) legado({{"professor", 1234}});
             if (c.antes == Antes::com_entrada) {
                 ASSERT_FALSE(g::salvar_senha("professor", "velha"));
             }
@@ -504,13 +527,21 @@ TEST_F(Senhas, TrocaNaoGravadaNumaMaquinaSozinhaFalhaComOMotivo)
             }
             EXPECT_FALSE(g::verificar_senha("professor", "nova-prof"));
             // What the message says opens the profile is what opens it.
-            const V esperado = c.antes == Antes::com_entrada ? V::guardada : com_padrao ? V::padrao : V::nenhuma;
+            const bool entrada_decide = c.antes == Antes::com_entrada || c.antes == Antes::em_claro ||
+                                        c.antes == Antes::cortada || c.antes == Antes::digest_curto;
+            const bool padrao_abre = padrao.tipo == Padrao::em_claro || padrao.tipo == Padrao::salgado;
+            const V esperado = entrada_decide ? (c.antes == Antes::com_entrada || c.antes == Antes::em_claro
+                                                     ? V::guardada
+                                                     : V::nenhuma)
+                               : padrao_abre ? V::padrao
+                                             : V::nenhuma;
             EXPECT_EQ(*dito, esperado);
             EXPECT_EQ(g::senha_vigente("professor"), esperado);
             EXPECT_EQ(g::verificar_senha("professor", "velha"), esperado == V::guardada);
             EXPECT_EQ(g::verificar_senha("professor", PADRAO), esperado == V::padrao);
+            EXPECT_FALSE(g::verificar_senha("professor", "pbkdf2:sha256:200000:00"));
             EXPECT_EQ(g::conferir_senha("professor", "qualquer") == g::ConferenciaSenha::sem_senha,
-                      esperado == V::nenhuma);
+                      !entrada_decide && padrao.tipo == Padrao::nenhum);
         }
     }
 }
