@@ -29,6 +29,7 @@
 #include "telas/comum/utils.h"
 #include "suporte/app_telas_falso.h"
 #include "suporte/espera.h"
+#include "suporte/respostas_json.h"
 
 namespace {
 using namespace veltramond::telas::login;
@@ -873,7 +874,69 @@ TEST_F(Recuperacao, SalvarFicaDesligadoDuranteARedefinicaoEARedeNaoPassaPorCodig
     EXPECT_EQ(tela->entry_senha->text(), QStringLiteral("n1"));
 }
 
-// The code step of the recovery shows its whole instruction and the whole
+// A reset is done only when the backend's "ok" is JSON true: "false", "0",
+// [false], {"v":false}, 1 and every other answer leave the code step as it
+// was, with the refusal (an object) or the network failure (anything else)
+// said, and the login's field untouched.
+TEST_F(Recuperacao, SoOTrueDoBackendDaARedefinicaoPorFeita)
+{
+    criar("professor");
+    ate_o_codigo();
+    auto* salvar = VL::btn_recup_salvar(tela);
+    ASSERT_NE(salvar, nullptr);
+    ASSERT_FALSE(relay.recebidas().empty());
+    const QString codigo = QString::fromStdString(codigo_do_email(relay.recebidas().back()));
+    std::vector<Json> respostas;
+    for (const Json& r : vt_teste::respostas_de_todo_tipo()) {
+        respostas.push_back(Json{{"ok", r}});
+        respostas.push_back(r);
+    }
+    // The one yes last: it closes the code step.
+    std::stable_partition(respostas.begin(), respostas.end(),
+                          [](const Json& r) { return !(r.is_object() && r.contains("ok") && r["ok"] == Json(true)); });
+    for (const Json& r : respostas) {
+        SCOPED_TRACE(r.dump());
+        const bool sim = r.is_object() && r.contains("ok") && r["ok"] == Json(true);
+        for (const char* procedimento : {"redefinir_senha_responsavel", "redefinir_senha_campus_otp"})
+            backend.rpc(procedimento, [r](const Json&) { return r; });
+        preencher(codigo, QStringLiteral("n1"), QStringLiteral("n1"));
+        salvar->click();
+        QApplication::processEvents();
+        // A reset taken as done ends the code step: nothing further to try.
+        ASSERT_EQ(VL::box_recup(tela)->findChild<QLabel*>(QStringLiteral("lbl_recup_sucesso")) != nullptr, sim);
+        if (sim) {
+            EXPECT_EQ(tela->entry_senha->text(), QStringLiteral("n1"));
+            break;
+        }
+        EXPECT_EQ(status(), veltramond::base::i18n::tq(r.is_object() ? "login.recup_codigo_invalido"
+                                                                    : "login.recup_erro_rede_salvar"));
+        EXPECT_TRUE(tela->entry_senha->text().isEmpty());
+    }
+}
+
+// The code counts as sent only when "ok" and "enviado" are both JSON true.
+TEST_F(Recuperacao, SoOTrueDoBackendDaOCodigoPorEnviado)
+{
+    for (const Json& r : vt_teste::respostas_de_todo_tipo()) {
+        for (const bool no_ok : {true, false}) {
+            const Json resposta = no_ok ? Json{{"ok", r}, {"enviado", true}} : Json{{"ok", true}, {"enviado", r}};
+            SCOPED_TRACE(resposta.dump());
+            backend.funcao("otp-recuperar-senha",
+                           [resposta](const PedidoGravado&) { return RespostaFalsa::json(resposta); });
+            criar("professor");
+            abrir_caixa();
+            enviar();
+            const bool sim = r == Json(true);
+            EXPECT_EQ(VL::entry_codigo(tela) != nullptr, sim);
+            if (!sim) {
+                EXPECT_EQ(status(), veltramond::base::i18n::tq("login.recup_falha_envio"));
+            }
+            delete tela.data();
+        }
+    }
+}
+
+
 // hint of each entry, in each language and at both screen sizes.
 TEST_F(Login, PassoDoCodigoMostraTextosInteiros)
 {
