@@ -19,6 +19,7 @@
 #include "rede/supabase_config.h"
 #include "suporte/ambiente_temporario.h"
 #include "suporte/backend_falso.h"
+#include "suporte/respostas_json.h"
 #include "rede/http.h"
 #include "telas/configuracoes/nucleo.h"
 
@@ -330,6 +331,12 @@ TEST(Senha, QuemPrecisaDaSenhaAtual)
     };
     for (const auto& c : casos)
         EXPECT_EQ(cf::requer_senha_atual(c.alvo, c.sessao), c.requer) << c.sessao.dump() << " -> " << c.alvo;
+    // Only a true makes the Responsible Professor, who needs no other
+    // profile's current password.
+    for (const ojson& v : vt_teste::respostas_de_todo_tipo())
+        EXPECT_EQ(cf::requer_senha_atual("pesquisador", ojson{{"perfil", "professor"}, {"eh_responsavel", v}}),
+                  v != ojson(true))
+            << v.dump();
 }
 
 }  // namespace

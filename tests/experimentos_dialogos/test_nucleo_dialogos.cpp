@@ -15,6 +15,7 @@
 #include "suporte/pasta_temporaria.h"
 #include "telas/dialogos/nucleo_dialogos.h"
 #include "suporte/espera.h"
+#include "suporte/respostas_json.h"
 
 namespace fs = std::filesystem;
 namespace dlg = veltramond::telas::dialogos;
@@ -159,6 +160,12 @@ TEST(SenhaResponsavel, PedidoERespostasDoServidor)
         EXPECT_EQ(r.chave, c.chave) << c.corpo.dump();
         EXPECT_EQ(refrescos, r.ok ? 1 : 0);
         EXPECT_EQ(r.limpar_atual, c.chave == "senha.erro_atual");
+    }
+    // The change is taken only on an "ok" that is JSON true.
+    status = 200;
+    for (const J& ok : vt_teste::respostas_de_todo_tipo()) {
+        resposta = J{{"ok", ok}};
+        EXPECT_EQ(dlg::_chamar_alterar_senha_responsavel("42", "velha", "nova!").first, ok == J(true)) << ok.dump();
     }
     // Local checks send nothing.
     ultimo = J();

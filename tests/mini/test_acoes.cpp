@@ -22,6 +22,7 @@
 #include "rede/supabase_config.h"
 #include "mini/acoes.h"
 #include "mini/nucleo.h"
+#include "suporte/respostas_json.h"
 #include "suporte/backend_falso.h"
 #include "suporte/mini_falso.h"
 #include "suporte/pasta_temporaria.h"
@@ -320,6 +321,14 @@ TEST_F(Acoes, PortaoDeSenha)
                      [c = corpo](const vt_teste::PedidoGravado&) { return vt_teste::RespostaFalsa::texto(c); });
         veltramond::mini::_definir_mini_url_para_testes(backend.url());
         EXPECT_EQ(veltramond::mini::verificar_senha("x", "a").estado, estado) << corpo;
+    }
+    // The password is right only on an "ok" that is JSON true.
+    for (const Json& ok : vt_teste::respostas_de_todo_tipo()) {
+        const std::string corpo = Json{{"ok", ok}}.dump();
+        backend.rota("POST", "/api/pesquisas/x/verificar-senha",
+                     [corpo](const vt_teste::PedidoGravado&) { return vt_teste::RespostaFalsa::texto(corpo); });
+        veltramond::mini::_definir_mini_url_para_testes(backend.url());
+        EXPECT_EQ(veltramond::mini::verificar_senha("x", "a").estado, ok == Json(true) ? E::ok : E::recusada) << corpo;
     }
     veltramond::mini::_definir_mini_url_para_testes(falso.url());
     falso.falhar("/api/", Falha::erro_http, 401, 1);

@@ -9,6 +9,7 @@
 #include "dados/email_csv.h"
 #include "dados/identidade_maquina.h"
 #include "resultados/auxiliar.h"
+#include "suporte/respostas_json.h"
 #include "suporte/backend_falso.h"
 #include "suporte/pasta_temporaria.h"
 #include "suporte/relay_falso.h"
@@ -157,6 +158,17 @@ TEST_F(EmailCsv, CabecalhosNaoAceitamQuebraDeLinhaNemVariosDestinatarios)
         ec::_montar_mensagem("Ol\u00e1 mundo", "a@x.org", "corpo", {{"n\u00e3o.csv", "application/octet-stream", "x"}}));
     EXPECT_TRUE(m.valida()) << ::testing::PrintToString(m.problemas);
     EXPECT_EQ(m.assunto, "Ol\u00e1 mundo");
+}
+
+// The e-mail counts as sent only on the relay's "ok" that is JSON true.
+TEST_F(EmailCsv, SoOTrueDoRelayDaOEmailPorEnviado)
+{
+    const std::string a = csv("a.csv", "x");
+    for (const auto& ok : vt_teste::respostas_de_todo_tipo()) {
+        relay_.responder(200, nlohmann::ordered_json{{"ok", ok}}.dump());
+        EXPECT_EQ(ec::enviar_csvs({a}, "E", "", "ana@escola.org", "participante").first, ok == nlohmann::ordered_json(true))
+            << ok.dump();
+    }
 }
 
 TEST_F(EmailCsv, FalhasDoRelayViramChavesDeMensagem)
