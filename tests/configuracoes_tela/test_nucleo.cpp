@@ -187,6 +187,15 @@ TEST(Campi, PortaoEQuemPodeMudar)
     EXPECT_EQ(cf::opcao_de(json()), cf::Opcao::herda);
     EXPECT_EQ(cf::opcao_de(json(false)), cf::Opcao::nao);
     EXPECT_EQ(cf::opcao_instituicao(json()), cf::Opcao::nao);
+    // The backend's value of the policy is yes only when it is true.
+    for (const ojson& v : vt_teste::respostas_de_todo_tipo()) {
+        const json valor = json::parse(v.dump());
+        const bool sim = valor == json(true);
+        EXPECT_EQ(cf::opcao_de(valor), valor.is_null() ? cf::Opcao::herda : sim ? cf::Opcao::sim : cf::Opcao::nao)
+            << v.dump();
+        EXPECT_EQ(cf::opcao_instituicao(valor), sim ? cf::Opcao::sim : cf::Opcao::nao) << v.dump();
+        EXPECT_EQ(cf::portao_aberto({json{{"campus_id", nullptr}, {"valor", valor}}}), sim) << v.dump();
+    }
     // A number and the same digits as text are one campus.
     EXPECT_TRUE(cf::pode_alterar_campus(false, true, cf::texto_campus(json(7)), "7"));
     EXPECT_FALSE(cf::pode_alterar_campus(false, true, "8", "7"));

@@ -259,6 +259,11 @@ TEST_F(Decisoes, PadraoDaInstituicaoEALinhaSemCampus)
     responder("listar_update_automatico", {{"message", "erro"}});
     EXPECT_TRUE(ua::listar().empty());
     EXPECT_FALSE(ua::padrao_instituicao().has_value());
+    // The institution's value is on only when it is true.
+    for (const auto& v : vt_teste::respostas_de_todo_tipo()) {
+        responder("listar_update_automatico", nlohmann::ordered_json::array({{{"campus_id", nullptr}, {"valor", v}}}));
+        EXPECT_EQ(ua::padrao_instituicao(), v == nlohmann::ordered_json(true)) << v.dump();
+    }
 }
 
 }  // namespace
