@@ -563,6 +563,17 @@ protected:
             n += rb->isVisibleTo(tela) ? 1 : 0;
         return n;
     }
+    // A professor at the code step, with its Save button and the code the
+    // e-mail brought.
+    void ate_o_codigo_recebido()
+    {
+        criar("professor");
+        ate_o_codigo();
+        salvar = VL::btn_recup_salvar(tela);
+        ASSERT_NE(salvar, nullptr);
+        ASSERT_FALSE(relay.recebidas().empty());
+        codigo = QString::fromStdString(codigo_do_email(relay.recebidas().back()));
+    }
     void enviar()
     {
         VL::btn_recup_enviar(tela)->click();
@@ -579,6 +590,8 @@ protected:
     BackendFalso backend;
     RelayFalso relay;
     std::shared_ptr<RecuperacaoFalsa> edge;
+    QPushButton* salvar = nullptr;
+    QString codigo;
 };
 
 TEST_F(Recuperacao, CampusPorCodigoEnviadoPorEmail)
@@ -822,12 +835,7 @@ TEST_F(Recuperacao, OpcoesChegamDeUmTrabalhadorEAsAtrasadasSaoDescartadas)
 
 TEST_F(Recuperacao, SalvarFicaDesligadoDuranteARedefinicaoEARedeNaoPassaPorCodigoInvalido)
 {
-    criar("professor");
-    ate_o_codigo();
-    auto* salvar = VL::btn_recup_salvar(tela);
-    ASSERT_NE(salvar, nullptr);
-    ASSERT_FALSE(relay.recebidas().empty());
-    const QString codigo = QString::fromStdString(codigo_do_email(relay.recebidas().back()));
+    ASSERT_NO_FATAL_FAILURE(ate_o_codigo_recebido());
 
     struct Caso {
         const char* nome;
@@ -880,12 +888,7 @@ TEST_F(Recuperacao, SalvarFicaDesligadoDuranteARedefinicaoEARedeNaoPassaPorCodig
 // said, and the login's field untouched.
 TEST_F(Recuperacao, SoOTrueDoBackendDaARedefinicaoPorFeita)
 {
-    criar("professor");
-    ate_o_codigo();
-    auto* salvar = VL::btn_recup_salvar(tela);
-    ASSERT_NE(salvar, nullptr);
-    ASSERT_FALSE(relay.recebidas().empty());
-    const QString codigo = QString::fromStdString(codigo_do_email(relay.recebidas().back()));
+    ASSERT_NO_FATAL_FAILURE(ate_o_codigo_recebido());
     std::vector<Json> respostas;
     for (const Json& r : vt_teste::respostas_de_todo_tipo()) {
         respostas.push_back(Json{{"ok", r}});

@@ -101,16 +101,7 @@ namespace {
 std::optional<std::vector<std::string_view>> campos_pbkdf2(std::string_view stored)
 {
     if (stored.rfind("pbkdf2:sha256:", 0) != 0) return std::nullopt;
-    std::vector<std::string_view> campos;
-    std::size_t pos = 0;
-    while (campos.size() < 4) {
-        const auto p = stored.find(':', pos);
-        if (p == std::string_view::npos) return std::nullopt;
-        campos.push_back(stored.substr(pos, p - pos));
-        pos = p + 1;
-    }
-    campos.push_back(stored.substr(pos));
-    return campos;
+    return veltramond::cripto::campos_separados(stored, 5);
 }
 
 }  // namespace
