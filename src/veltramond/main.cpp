@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -52,7 +53,7 @@ int imprimir_forma_salgada()
         termios sem_eco = antes;
         sem_eco.c_lflag &= ~static_cast<tcflag_t>(ECHO);
         ::tcsetattr(STDIN_FILENO, TCSANOW, &sem_eco);
-        std::cerr << "senha: " << std::flush;
+        std::cerr << i18n::t("app.hash_senha_pedido") << std::flush;
     }
     std::string senha;
     const bool lida = static_cast<bool>(std::getline(std::cin, senha));
@@ -62,18 +63,39 @@ int imprimir_forma_salgada()
     }
     if (!senha.empty() && senha.back() == '\r') senha.pop_back();
     if (!lida || senha.empty()) {
-        std::cerr << "nenhuma senha lida\n";
+        std::cerr << i18n::t("app.hash_senha_vazia") << '\n';
         return 2;
     }
     std::cout << veltramond::dados::gerenciador::forma_salgada(senha) << '\n';
     return 0;
 }
 
+// Whether the command line asks for the salted form, in any way of writing
+// the option ("--hash-senha", "--hash-senha=...").
+bool pede_forma_salgada(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i] != nullptr ? argv[i] : "";
+        if (a == "--hash-senha" || a.rfind("--hash-senha=", 0) == 0) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && std::strcmp(argv[1], "--hash-senha") == 0) return imprimir_forma_salgada();
+    if (pede_forma_salgada(argc, argv)) {
+        i18n::carregar();
+        // A password given on the command line stays in the shell's history
+        // and is seen by every user of the machine: it is refused, and no
+        // window opens.
+        if (argc != 2 || std::strcmp(argv[1], "--hash-senha") != 0) {
+            std::cerr << i18n::t("app.hash_senha_argumento") << '\n';
+            return 2;
+        }
+        return imprimir_forma_salgada();
+    }
     veltramond::analytics::crash::instalar();
     // Before anything writes: a logout that comes now ends the program in order.
     veltramond::telas::janela::sinais_termino::instalar();

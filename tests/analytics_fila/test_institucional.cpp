@@ -89,7 +89,8 @@ TEST_F(Institucional, LeituraEEspelhadaNasDuasChaves)
         ordered_json analytics;  // null: unchanged from the value set before
     };
     for (const auto& c : {Caso{"true", 200, true}, Caso{"false", 200, false}, Caso{"null", 200, false},
-                          Caso{"", 200, false}, Caso{"1", 200, true}, Caso{"true", 500, nullptr},
+                          Caso{"", 200, false}, Caso{"1", 200, false}, Caso{"\"true\"", 200, false},
+                          Caso{"[true]", 200, false}, Caso{"{\"ok\":true}", 200, false}, Caso{"true", 500, nullptr},
                           Caso{"<html>", 200, nullptr}}) {
         SCOPED_TRACE(std::string(c.corpo) + " " + std::to_string(c.status));
         SetUp();

@@ -154,7 +154,8 @@ TEST_F(Janela, EditorSoSomeDepoisDaNovaTela)
 // A session file waiting in the recovery folder is told at every start,
 // with its folder and count, until it has been moved away. Its name (the
 // participant's) is not shown before anyone logs in: only after a staff
-// login.
+// login. Nor does anything offered before then list them (a file manager
+// on the folder would): its only button goes on.
 TEST_F(Janela, SessaoNaRecuperacaoEhAvisadaAteSerMovida)
 {
     namespace rec = veltramond::dados::csv_recuperacao;
@@ -165,6 +166,13 @@ TEST_F(Janela, SessaoNaRecuperacaoEhAvisadaAteSerMovida)
     auto aberto = [] {
         QWidget* d = app->findChild<QWidget*>(QStringLiteral("dlg_recuperacao"), Qt::FindDirectChildrenOnly);
         return d != nullptr && d->isVisible() ? d : nullptr;
+    };
+    auto botoes = [](QWidget* dlg) {
+        QStringList nomes;
+        for (auto* b : dlg->findChildren<QAbstractButton*>())
+            if (b->isVisibleTo(dlg)) nomes << b->objectName();
+        nomes.sort();
+        return nomes.join(QLatin1Char(',')).toStdString();
     };
     auto ler_e_fechar = [&](QWidget* dlg) {
         const QString texto = dlg->findChild<QLabel*>(QStringLiteral("lbl_recuperacao"))->text();
@@ -178,6 +186,7 @@ TEST_F(Janela, SessaoNaRecuperacaoEhAvisadaAteSerMovida)
         app->_verificar_recuperacao();
         QWidget* dlg = aberto();
         ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(botoes(dlg), "btn_continuar");
         const std::string texto = ler_e_fechar(dlg);
         EXPECT_NE(texto.find(rec::pasta().string()), std::string::npos) << texto;
         EXPECT_NE(texto.find("1 arquivo"), std::string::npos) << texto;
@@ -189,6 +198,7 @@ TEST_F(Janela, SessaoNaRecuperacaoEhAvisadaAteSerMovida)
     app->navegar("experimentos");
     QWidget* dlg = nullptr;
     ASSERT_TRUE(esperar_ate([&] { return (dlg = aberto()) != nullptr; }));
+    EXPECT_EQ(botoes(dlg), "btn_abrir_pasta,btn_continuar");
     const std::string texto = ler_e_fechar(dlg);
     EXPECT_NE(texto.find("Lua_Azul_20260305_100702.csv"), std::string::npos) << texto;
 

@@ -13,10 +13,13 @@
 
 #include "dados/gerenciador_senhas.h"
 
+#include "base/_base.h"
 #include "base/config_store.h"
+#include "base/i18n.h"
 #include "rede/supabase_config.h"
 #include "suporte/ambiente_temporario.h"
 #include "suporte/backend_falso.h"
+#include "suporte/respostas_json.h"
 #include "rede/http.h"
 #include "telas/configuracoes/nucleo.h"
 
@@ -184,6 +187,15 @@ TEST(Campi, PortaoEQuemPodeMudar)
     EXPECT_EQ(cf::opcao_de(json()), cf::Opcao::herda);
     EXPECT_EQ(cf::opcao_de(json(false)), cf::Opcao::nao);
     EXPECT_EQ(cf::opcao_instituicao(json()), cf::Opcao::nao);
+    // The backend's value of the policy is yes only when it is true.
+    for (const ojson& v : vt_teste::respostas_de_todo_tipo()) {
+        const json valor = json::parse(v.dump());
+        const bool sim = valor == json(true);
+        EXPECT_EQ(cf::opcao_de(valor), valor.is_null() ? cf::Opcao::herda : sim ? cf::Opcao::sim : cf::Opcao::nao)
+            << v.dump();
+        EXPECT_EQ(cf::opcao_instituicao(valor), sim ? cf::Opcao::sim : cf::Opcao::nao) << v.dump();
+        EXPECT_EQ(cf::portao_aberto({json{{"campus_id", nullptr}, {"valor", valor}}}), sim) << v.dump();
+    }
     // A number and the same digits as text are one campus.
     EXPECT_TRUE(cf::pode_alterar_campus(false, true, cf::texto_campus(json(7)), "7"));
     EXPECT_FALSE(cf::pode_alterar_campus(false, true, "8", "7"));
@@ -328,6 +340,43 @@ TEST(Senha, QuemPrecisaDaSenhaAtual)
     };
     for (const auto& c : casos)
         EXPECT_EQ(cf::requer_senha_atual(c.alvo, c.sessao), c.requer) << c.sessao.dump() << " -> " << c.alvo;
+    // Only a true makes the Responsible Professor, who needs no other
+    // profile's current password.
+    for (const ojson& v : vt_teste::respostas_de_todo_tipo())
+        EXPECT_EQ(cf::requer_senha_atual("pesquisador", ojson{{"perfil", "professor"}, {"eh_responsavel", v}}),
+                  v != ojson(true))
+            << v.dump();
 }
 
 }  // namespace
+
+// A senhas.json that cannot be read holds passwords that open nothing: when
+// the current password is refused, the form says the file is damaged and
+// where it is, in each language; with a readable file it says no more than
+// that the password is wrong.
+TEST(Senha, SenhaAtualRecusadaComSenhasIlegiveisDizQueOArquivoEstaDanificado)
+{
+    namespace g = veltramond::dados::gerenciador;
+    namespace i18n = veltramond::base::i18n;
+    const std::string arquivo = veltramond::base::texto_caminho(g::caminho_senhas());
+    for (const bool danificado : {true, false}) {
+        SCOPED_TRACE(danificado ? "damaged" : "readable");
+        fs::create_directories(g::caminho_senhas().parent_path());
+        std::ofstream(g::caminho_senhas(), std::ios::binary | std::ios::trunc)
+            << (danificado ? std::string("{\"professor\": \"") + g::_hash("propria").substr(0, 30)
+                           : ojson{{"professor", g::_hash("propria")}}.dump());
+        std::string vigente;
+        const auto r = cf::processar_senha("professor", true, danificado ? "propria" : "outra", "nova-1", "nova-1",
+                                           cf::servicos_senha_do_sistema(), &vigente);
+        EXPECT_EQ(r, cf::ResultadoSenha::erro_atual);
+        EXPECT_EQ(vigente, danificado ? "senha.senhas_ilegiveis" : "");
+        EXPECT_EQ(g::senhas_ilegiveis(), danificado);
+    }
+    for (const char* idioma : {"pt", "en", "es"}) {
+        i18n::carregar(idioma);
+        const std::string texto = i18n::t("senha.senhas_ilegiveis", g::campos_senhas());
+        EXPECT_NE(texto.find(arquivo), std::string::npos) << idioma << ": " << texto;
+    }
+    i18n::carregar("pt");
+    fs::remove(g::caminho_senhas());
+}

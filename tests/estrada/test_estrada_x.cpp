@@ -332,20 +332,24 @@ TEST_F(EstradaX, PastaQueRecusaOArquivoGuardaASessaoNaRecuperacao)
     // The notice's buttons lie below the profile screen's gray divider.
     const QRectF botoes_do_aviso(0.2, 0.45, 0.6, 0.35);
     std::optional<QRect> continuar_aviso;
+    QImage aviso;
     ASSERT_TRUE(esperar([&] {
-        const QImage img = tela();
-        // Open the folder: the widest gray patch there; Continue: the blue
-        // patch at its right, in the same row (the cards above share its blue).
-        std::optional<QRect> abrir;
-        for (const QRect& r : xr::pecas(img, ABRIR_PASTA, botoes_do_aviso, 600))
-            if (!abrir || r.width() > abrir->width()) abrir = r;
-        if (!abrir) return false;
+        aviso = tela();
+        // Before any login the notice's one button, Continue: the blue patch
+        // in the middle of the screen's width, of a button's size (the cards
+        // around share its blue but are wider and off the middle).
         continuar_aviso.reset();
-        for (const QRect& r : xr::pecas(img, OK_AZUL, botoes_do_aviso, 600))
-            if (r.left() > abrir->right() && std::abs(r.center().y() - abrir->center().y()) < abrir->height() / 2)
+        for (const QRect& r : xr::pecas(aviso, OK_AZUL, botoes_do_aviso, 600))
+            if (std::abs(r.center().x() - aviso.width() / 2) < aviso.width() / 40 && r.width() < aviso.width() / 4 &&
+                (!continuar_aviso || r.center().y() > continuar_aviso->center().y()))
                 continuar_aviso = r;
         return continuar_aviso.has_value();
     }, 20s)) << "no start-up notice of the recovery folder";
+    // Nothing beside it that would open the folder and list the names.
+    for (const QRect& r : xr::pecas(aviso, ABRIR_PASTA, botoes_do_aviso, 600))
+        EXPECT_FALSE(std::abs(r.center().y() - continuar_aviso->center().y()) < continuar_aviso->height() / 2 &&
+                     r.width() > continuar_aviso->width() / 2 && r.width() < continuar_aviso->width() * 2)
+            << "a button beside Continue at " << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
     ASSERT_TRUE(afastar_ponteiro());
     tela("r_05_aviso_no_inicio.png");
     ASSERT_TRUE(clicar(continuar_aviso->center()));

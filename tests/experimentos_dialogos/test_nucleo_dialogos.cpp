@@ -15,6 +15,7 @@
 #include "suporte/pasta_temporaria.h"
 #include "telas/dialogos/nucleo_dialogos.h"
 #include "suporte/espera.h"
+#include "suporte/respostas_json.h"
 
 namespace fs = std::filesystem;
 namespace dlg = veltramond::telas::dialogos;
@@ -160,6 +161,12 @@ TEST(SenhaResponsavel, PedidoERespostasDoServidor)
         EXPECT_EQ(refrescos, r.ok ? 1 : 0);
         EXPECT_EQ(r.limpar_atual, c.chave == "senha.erro_atual");
     }
+    // The change is taken only on an "ok" that is JSON true.
+    status = 200;
+    for (const J& ok : vt_teste::respostas_de_todo_tipo()) {
+        resposta = J{{"ok", ok}};
+        EXPECT_EQ(dlg::_chamar_alterar_senha_responsavel("42", "velha", "nova!").first, ok == J(true)) << ok.dump();
+    }
     // Local checks send nothing.
     ultimo = J();
     auto nunca = [](const std::string&, const std::string&, const std::string&) -> std::pair<bool, std::string> {
@@ -220,4 +227,23 @@ TEST(ManualDownload, SoUmArquivoCompletoTomaONome)
 
     srv.stop();
     t.join();
+}
+
+// The same form on the Experiments screen: a refused current password with a
+// senhas.json that cannot be read says that the file is damaged.
+TEST(SenhaPerfil, SenhaAtualRecusadaComSenhasIlegiveisDizQueOArquivoEstaDanificado)
+{
+    namespace g = veltramond::dados::gerenciador;
+    for (const bool danificado : {true, false}) {
+        SCOPED_TRACE(danificado ? "damaged" : "readable");
+        fs::create_directories(g::caminho_senhas().parent_path());
+        std::ofstream(g::caminho_senhas(), std::ios::binary | std::ios::trunc)
+            << (danificado ? std::string("{\"tecnico\": ") : J{{"tecnico", g::_hash("propria")}}.dump());
+        const auto r = dlg::trocar_senha_perfil("tecnico", true, danificado ? "propria" : "outra", "abcd", "abcd",
+                                                dlg::servicos_senha_padrao());
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.chave, "senha.erro_atual");
+        EXPECT_EQ(r.vigente, danificado ? "senha.senhas_ilegiveis" : "");
+    }
+    fs::remove(g::caminho_senhas());
 }

@@ -3,6 +3,7 @@
 #include "instituicao/ambiente.h"
 #include "instituicao/responsavel_cache.h"
 #include "suporte/backend_falso.h"
+#include "suporte/respostas_json.h"
 
 namespace rp = veltramond::instituicao::responsavel_cache;
 namespace sc = veltramond::rede::supabase_config;
@@ -200,6 +201,25 @@ TEST_F(Responsavel, RespostasInutilizaveisNaoSaoAusencia)
     responsavel(nlohmann::ordered_json::object());
     EXPECT_EQ(rp::buscar_supabase("plano-1"), nlohmann::ordered_json::object());
     EXPECT_FALSE(rp::buscar_supabase(""));
+}
+
+// Only an empty list, null or an empty object confirm that the institution
+// has no Responsible Professor (which opens the factory default): a false, a
+// zero, an empty or any other text, a non-empty object confirm nothing. With
+// no valid cache entry the default is then refused and no absence is cached
+// (a list whose row is not a record is refused the same way).
+TEST_F(Responsavel, SoUmaRespostaVaziaConfirmaAAusencia)
+{
+    using J = nlohmann::ordered_json;
+    for (const J& r : respostas_de_todo_tipo()) {
+        SCOPED_TRACE(r.dump());
+        rp::limpar_cache();
+        responsavel(r);
+        const bool ausencia = (r.is_array() || r.is_object() || r.is_null()) && r.empty();
+        EXPECT_EQ(rp::verificar_senha_responsavel("padrao-fabrica"), ausencia);
+        EXPECT_EQ(std::filesystem::exists(rp::caminho_cache()), ausencia);
+        EXPECT_EQ(rp::buscar_supabase("plano-1") == std::optional<J>(J::object()), ausencia);
+    }
 }
 
 TEST_F(Responsavel, LinhaQueNaoEObjetoERecusaENaoDeixaOCacheDecidir)

@@ -15,16 +15,25 @@
 #include "instituicao/ambiente.h"
 #include "instituicao/responsavel_cache.h"
 #include "login/senhas_falsas.h"
+#include "suporte/respostas_json.h"
 
 namespace g = veltramond::dados::gerenciador;
 namespace rp = veltramond::instituicao::responsavel_cache;
 namespace sc = veltramond::rede::supabase_config;
 using namespace vt_teste;
 using J = nlohmann::ordered_json;
+namespace fs = std::filesystem;
 
 namespace {
 
 const std::string PADRAO = "4321";
+
+std::size_t contar_ocorrencias(const std::string& texto, const std::string& trecho)
+{
+    std::size_t n = 0;
+    for (auto p = texto.find(trecho); p != std::string::npos; p = texto.find(trecho, p + 1)) ++n;
+    return n;
+}
 
 class Senhas : public AmbienteInstituicao {
 protected:
@@ -97,21 +106,76 @@ TEST_F(Senhas, CampusConfirmadoGravaCacheEPedidoLevaSoOHash)
     EXPECT_EQ(ler_cache().dump(), esperado.dump()) << "keys in their fixed order";
 }
 
-// The campus's answer counts by its truth: an empty text, a zero or an empty
-// list or object is a "no" as false is, whatever password was typed.
-TEST_F(Senhas, RespostaDoCampusContaPelaSuaVerdade)
+// Only the backend's true opens a profile, on the campus's road and on the
+// institution's; every other answer ("0", "false", [false], {"ok":false},
+// 1, ...) is its no: a wrong password stays out, and nothing goes into the
+// cache that would open the profile offline afterwards. A null is no answer
+// (the next road decides; here the institution, which says no). An answer
+// that is not a boolean is logged.
+TEST_F(Senhas, SoOTrueDoBackendAbreOPerfilEVaiParaOCache)
 {
-    online();
-    campus();
     const struct {
-        J resposta;
-        bool aceita;
-    } casos[] = {{J(false), false}, {J(""), false},   {J(0), false},    {J(0.0), false}, {J::array(), false},
-                 {J::object(), false}, {J(true), true}, {J(1), true}, {J("t"), true}, {J::array({0}), true}};
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.resposta.dump());
-        backend_.rpc("verificar_senha_campus", [r = c.resposta](const J&) { return r; });
-        EXPECT_EQ(g::verificar_senha("professor", "qualquer"), c.aceita);
+        const char* rota;
+        const char* procedimento;
+        std::function<void()> vinculo;
+    } rotas[] = {
+        {"campus", "verificar_senha_campus", [&] { campus(); }},
+        {"institution", "verificar_senha_inst", [&] { gravar_vinculo({{"instituicao", "UFX"}, {"plano_id", "plano-1"}}); }},
+    };
+    for (const auto& r : rotas) {
+        for (const J& resposta : respostas_de_todo_tipo()) {
+            SCOPED_TRACE(std::string(r.rota) + " answers " + resposta.dump());
+            backend_.restaurar();
+            online();
+            r.vinculo();
+            fs::remove(g::caminho_cache_senha());
+            backend_.rpc("verificar_senha_campus", [resposta](const J&) { return resposta; });
+            backend_.rpc("verificar_senha_inst", [resposta](const J&) { return resposta; });
+            const auto linhas_antes = contar_ocorrencias(log(), "[RESPOSTA] " + std::string(r.procedimento));
+            const bool sim = resposta == J(true);
+            EXPECT_EQ(g::verificar_senha("professor", "errada"), sim);
+            EXPECT_EQ(fs::exists(g::caminho_cache_senha()), sim);
+            if (fs::exists(g::caminho_cache_senha())) {
+                EXPECT_EQ(ler_cache()["hash_professor"], g::_hash("errada"));
+            }
+            const bool registrado = contar_ocorrencias(log(), "[RESPOSTA] " + std::string(r.procedimento)) > linhas_antes;
+            EXPECT_EQ(registrado, !resposta.is_boolean() && !resposta.is_null());
+            // Offline afterwards, the wrong password still opens nothing.
+            usar_backend("");
+            EXPECT_EQ(g::verificar_senha("professor", "errada"), sim);
+        }
+    }
+}
+
+// A change counts as made only on the backend's true: any other answer
+// leaves the new password out of both files, so it never opens the machine
+// offline, and the previous one keeps opening it.
+TEST_F(Senhas, TrocaSoAceitaComOTrueDoBackend)
+{
+    for (const bool no_campus : {true, false}) {
+        for (const J& resposta : respostas_de_todo_tipo()) {
+            SCOPED_TRACE(std::string(no_campus ? "campus" : "institution") + " answers " + resposta.dump());
+            backend_.restaurar();
+            online();
+            if (no_campus)
+                campus();
+            else
+                gravar_vinculo({{"instituicao", "UFX"}, {"plano_id", "plano-1"}});
+            fs::remove(g::caminho_cache_senha());
+            fs::remove(g::caminho_senhas());
+            senhas_->definir(no_campus ? "campus:c1" : "inst:UFX", "professor", g::_hash("velha"));
+            ASSERT_TRUE(g::verificar_senha("professor", "velha"));
+            backend_.rpc(no_campus ? "alterar_senha_campus" : "alterar_senha_inst", [resposta](const J&) { return resposta; });
+            const bool sim = resposta == J(true);
+            EXPECT_EQ(g::salvar_senha("professor", "nova"), sim);
+            const std::string cache_txt = ler_arquivo(g::caminho_cache_senha());
+            EXPECT_EQ(cache_txt.find(g::_hash("nova")) != std::string::npos, sim);
+            const std::string legado_txt = fs::exists(g::caminho_senhas()) ? ler_arquivo(g::caminho_senhas()) : "";
+            EXPECT_EQ(legado_txt.find(g::_hash("nova")) != std::string::npos, sim);
+            usar_backend("");
+            EXPECT_EQ(g::verificar_senha("professor", "nova"), sim);
+            EXPECT_EQ(g::verificar_senha("professor", "velha"), !sim);
+        }
     }
 }
 
@@ -334,7 +398,6 @@ TEST_F(Senhas, TrocaNumaMaquinaSozinhaFicaNoLegadoSalgada)
 
 namespace {
 
-namespace fs = std::filesystem;
 
 // A fixed clock for the set-aside names, and the damaged file's set-aside
 // made to fail in the file system itself: a folder already stands at the
@@ -369,15 +432,18 @@ std::vector<fs::path> postos_de_lado(const fs::path& arquivo)
 
 // Alone, a change that could not be stored (a damaged senhas.json that
 // cannot be set aside, a disk full, a read-only data folder) is a failure
-// with its reason, and what it says opens the profile is what does: the
-// previous password when one is stored, else the installation's default,
-// else nothing. The file is as it was and the new password opens nothing.
+// with its reason, and what it says opens the profile is what does, by the
+// login's own check: the previous password when the stored entry can match
+// one, nothing when the entry is a cut or altered salted hash, else the
+// installation's default when it can match one, else nothing. The file is as
+// it was and the new password opens nothing.
 TEST_F(Senhas, TrocaNaoGravadaNumaMaquinaSozinhaFalhaComOMotivo)
 {
     namespace io = veltramond::base::io_atomico;
     using V = g::SenhaVigente;
     const std::string DANIFICADO = std::string("{\"professor\": \"") + g::_hash("velha").substr(0, 20);
-    enum class Antes { com_entrada, so_de_outro, ausente, danificado };
+    const std::string salgada_velha = g::forma_salgada("velha");
+    enum class Antes { com_entrada, so_de_outro, ausente, danificado, cortada, digest_curto, em_claro, numero };
     struct Caso {
         const char* nome;
         Antes antes;
@@ -397,14 +463,34 @@ TEST_F(Senhas, TrocaNaoGravadaNumaMaquinaSozinhaFalhaComOMotivo)
         {"another profile's entry only, disk full", Antes::so_de_outro, false, io::Etapa::escrita, ENOSPC,
          "disco_cheio"},
         {"no file, read-only folder", Antes::ausente, false, io::Etapa::renomear, EROFS, "somente_leitura"},
+        {"a cut salted entry, disk full", Antes::cortada, false, io::Etapa::escrita, ENOSPC, "disco_cheio"},
+        {"a cut salted entry, read-only folder", Antes::cortada, false, io::Etapa::renomear, EROFS, "somente_leitura"},
+        {"a salted entry with a short digest, disk full", Antes::digest_curto, false, io::Etapa::escrita, ENOSPC,
+         "disco_cheio"},
+        {"an entry in clear, read-only folder", Antes::em_claro, false, io::Etapa::renomear, EROFS, "somente_leitura"},
+        {"an entry that is not text, disk full", Antes::numero, false, io::Etapa::escrita, ENOSPC, "disco_cheio"},
     };
-    for (const bool com_padrao : {true, false}) {
+    enum class Padrao { em_claro, salgado, cortado, nenhum };
+    const struct {
+        Padrao tipo;
+        std::string valor;
+        const char* nome;
+    } padroes[] = {{Padrao::em_claro, PADRAO, "default set"},
+                   {Padrao::salgado, g::forma_salgada(PADRAO), "salted default set"},
+                   {Padrao::cortado, "pbkdf2:sha256:200000:00", "cut salted default"},
+                   {Padrao::nenhum, "", "no default"}};
+    for (const auto& padrao : padroes) {
         for (const Caso& c : casos) {
-            SCOPED_TRACE(std::string(c.nome) + (com_padrao ? ", default set" : ", no default"));
-            g::_definir_senha_padrao_staff_para_testes(com_padrao ? PADRAO : "");
+            SCOPED_TRACE(std::string(c.nome) + ", " + padrao.nome);
+            g::_definir_senha_padrao_staff_para_testes(padrao.valor);
             fs::remove(g::caminho_senhas());
             for (const auto& p : postos_de_lado(g::caminho_senhas())) fs::remove(p);
             if (c.antes == Antes::danificado) gravar_arquivo(g::caminho_senhas(), DANIFICADO);
+            if (c.antes == Antes::cortada) legado({{"professor", "pbkdf2:sha256:200000:00"}});
+            if (c.antes == Antes::digest_curto)
+                legado({{"professor", salgada_velha.substr(0, salgada_velha.size() - 2)}});
+            if (c.antes == Antes::em_claro) legado({{"professor", "velha"}});
+            if (c.antes == Antes::numero) legado({{"professor", 1234}});
             if (c.antes == Antes::com_entrada) {
                 ASSERT_FALSE(g::salvar_senha("professor", "velha"));
             }
@@ -441,13 +527,21 @@ TEST_F(Senhas, TrocaNaoGravadaNumaMaquinaSozinhaFalhaComOMotivo)
             }
             EXPECT_FALSE(g::verificar_senha("professor", "nova-prof"));
             // What the message says opens the profile is what opens it.
-            const V esperado = c.antes == Antes::com_entrada ? V::guardada : com_padrao ? V::padrao : V::nenhuma;
+            const bool entrada_decide = c.antes == Antes::com_entrada || c.antes == Antes::em_claro ||
+                                        c.antes == Antes::cortada || c.antes == Antes::digest_curto;
+            const bool padrao_abre = padrao.tipo == Padrao::em_claro || padrao.tipo == Padrao::salgado;
+            const V esperado = entrada_decide ? (c.antes == Antes::com_entrada || c.antes == Antes::em_claro
+                                                     ? V::guardada
+                                                     : V::nenhuma)
+                               : padrao_abre ? V::padrao
+                                             : V::nenhuma;
             EXPECT_EQ(*dito, esperado);
             EXPECT_EQ(g::senha_vigente("professor"), esperado);
             EXPECT_EQ(g::verificar_senha("professor", "velha"), esperado == V::guardada);
             EXPECT_EQ(g::verificar_senha("professor", PADRAO), esperado == V::padrao);
+            EXPECT_FALSE(g::verificar_senha("professor", "pbkdf2:sha256:200000:00"));
             EXPECT_EQ(g::conferir_senha("professor", "qualquer") == g::ConferenciaSenha::sem_senha,
-                      esperado == V::nenhuma);
+                      !entrada_decide && padrao.tipo == Padrao::nenhum);
         }
     }
 }

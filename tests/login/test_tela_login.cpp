@@ -29,6 +29,7 @@
 #include "telas/comum/utils.h"
 #include "suporte/app_telas_falso.h"
 #include "suporte/espera.h"
+#include "suporte/respostas_json.h"
 
 namespace {
 using namespace veltramond::telas::login;
@@ -444,11 +445,16 @@ TEST_F(Login, SemSenhaDeEquipeDefinidaDizOndeEDefinida)
         {"a default is set", "4321", nullptr, "tecnico", "login.erro"},
         {"a salted default is set", g::forma_salgada("4321"), nullptr, "professor", "login.erro"},
     };
+    // The program on the search path is a link: the sentence names the file
+    // in the installation's own folder, the one the program reads.
+    const std::string ini = veltramond::base::texto_caminho(veltramond::base::PASTA_BASE() / "veltramond.ini");
+    EXPECT_EQ(g::arquivo_ini(), ini);
     for (const char* idioma : {"pt", "en", "es"}) {
         veltramond::base::i18n::carregar(idioma);
-        const QString texto = veltramond::base::i18n::tq("login.erro_sem_senha");
-        EXPECT_TRUE(texto.contains(QStringLiteral("veltramond.ini")) && texto.contains(QStringLiteral("senha_padrao_staff")))
-            << idioma;
+        const QString texto = veltramond::base::i18n::tq("login.erro_sem_senha", g::campos_senhas());
+        EXPECT_TRUE(texto.contains(QString::fromStdString(ini)) && texto.contains(QStringLiteral("senha_padrao_staff")))
+            << idioma << ": " << texto.toStdString();
+        EXPECT_FALSE(texto.contains(QLatin1Char('{'))) << idioma;
     }
     veltramond::base::i18n::carregar("pt");
     for (const Caso& c : casos) {
@@ -464,7 +470,7 @@ TEST_F(Login, SemSenhaDeEquipeDefinidaDizOndeEDefinida)
         tela->resize(1920, 1080);
         confirmar(QStringLiteral("0000"));
         EXPECT_TRUE(app->destinos.empty());
-        EXPECT_EQ(tela->lbl_erro->text(), veltramond::base::i18n::tq(c.chave));
+        EXPECT_EQ(tela->lbl_erro->text(), veltramond::base::i18n::tq(c.chave, g::campos_senhas()));
     }
     g::_definir_senha_padrao_staff_para_testes(std::nullopt);
     std::filesystem::remove(g::caminho_senhas());
@@ -557,6 +563,17 @@ protected:
             n += rb->isVisibleTo(tela) ? 1 : 0;
         return n;
     }
+    // A professor at the code step, with its Save button and the code the
+    // e-mail brought.
+    void ate_o_codigo_recebido()
+    {
+        criar("professor");
+        ate_o_codigo();
+        salvar = VL::btn_recup_salvar(tela);
+        ASSERT_NE(salvar, nullptr);
+        ASSERT_FALSE(relay.recebidas().empty());
+        codigo = QString::fromStdString(codigo_do_email(relay.recebidas().back()));
+    }
     void enviar()
     {
         VL::btn_recup_enviar(tela)->click();
@@ -573,6 +590,8 @@ protected:
     BackendFalso backend;
     RelayFalso relay;
     std::shared_ptr<RecuperacaoFalsa> edge;
+    QPushButton* salvar = nullptr;
+    QString codigo;
 };
 
 TEST_F(Recuperacao, CampusPorCodigoEnviadoPorEmail)
@@ -816,12 +835,7 @@ TEST_F(Recuperacao, OpcoesChegamDeUmTrabalhadorEAsAtrasadasSaoDescartadas)
 
 TEST_F(Recuperacao, SalvarFicaDesligadoDuranteARedefinicaoEARedeNaoPassaPorCodigoInvalido)
 {
-    criar("professor");
-    ate_o_codigo();
-    auto* salvar = VL::btn_recup_salvar(tela);
-    ASSERT_NE(salvar, nullptr);
-    ASSERT_FALSE(relay.recebidas().empty());
-    const QString codigo = QString::fromStdString(codigo_do_email(relay.recebidas().back()));
+    ASSERT_NO_FATAL_FAILURE(ate_o_codigo_recebido());
 
     struct Caso {
         const char* nome;
@@ -868,7 +882,64 @@ TEST_F(Recuperacao, SalvarFicaDesligadoDuranteARedefinicaoEARedeNaoPassaPorCodig
     EXPECT_EQ(tela->entry_senha->text(), QStringLiteral("n1"));
 }
 
-// The code step of the recovery shows its whole instruction and the whole
+// A reset is done only when the backend's "ok" is JSON true: "false", "0",
+// [false], {"v":false}, 1 and every other answer leave the code step as it
+// was, with the refusal (an object) or the network failure (anything else)
+// said, and the login's field untouched.
+TEST_F(Recuperacao, SoOTrueDoBackendDaARedefinicaoPorFeita)
+{
+    ASSERT_NO_FATAL_FAILURE(ate_o_codigo_recebido());
+    std::vector<Json> respostas;
+    for (const Json& r : vt_teste::respostas_de_todo_tipo()) {
+        respostas.push_back(Json{{"ok", r}});
+        respostas.push_back(r);
+    }
+    // The one yes last: it closes the code step.
+    std::stable_partition(respostas.begin(), respostas.end(),
+                          [](const Json& r) { return !(r.is_object() && r.contains("ok") && r["ok"] == Json(true)); });
+    for (const Json& r : respostas) {
+        SCOPED_TRACE(r.dump());
+        const bool sim = r.is_object() && r.contains("ok") && r["ok"] == Json(true);
+        for (const char* procedimento : {"redefinir_senha_responsavel", "redefinir_senha_campus_otp"})
+            backend.rpc(procedimento, [r](const Json&) { return r; });
+        preencher(codigo, QStringLiteral("n1"), QStringLiteral("n1"));
+        salvar->click();
+        QApplication::processEvents();
+        // A reset taken as done ends the code step: nothing further to try.
+        ASSERT_EQ(VL::box_recup(tela)->findChild<QLabel*>(QStringLiteral("lbl_recup_sucesso")) != nullptr, sim);
+        if (sim) {
+            EXPECT_EQ(tela->entry_senha->text(), QStringLiteral("n1"));
+            break;
+        }
+        EXPECT_EQ(status(), veltramond::base::i18n::tq(r.is_object() ? "login.recup_codigo_invalido"
+                                                                    : "login.recup_erro_rede_salvar"));
+        EXPECT_TRUE(tela->entry_senha->text().isEmpty());
+    }
+}
+
+// The code counts as sent only when "ok" and "enviado" are both JSON true.
+TEST_F(Recuperacao, SoOTrueDoBackendDaOCodigoPorEnviado)
+{
+    for (const Json& r : vt_teste::respostas_de_todo_tipo()) {
+        for (const bool no_ok : {true, false}) {
+            const Json resposta = no_ok ? Json{{"ok", r}, {"enviado", true}} : Json{{"ok", true}, {"enviado", r}};
+            SCOPED_TRACE(resposta.dump());
+            backend.funcao("otp-recuperar-senha",
+                           [resposta](const PedidoGravado&) { return RespostaFalsa::json(resposta); });
+            criar("professor");
+            abrir_caixa();
+            enviar();
+            const bool sim = r == Json(true);
+            EXPECT_EQ(VL::entry_codigo(tela) != nullptr, sim);
+            if (!sim) {
+                EXPECT_EQ(status(), veltramond::base::i18n::tq("login.recup_falha_envio"));
+            }
+            delete tela.data();
+        }
+    }
+}
+
+
 // hint of each entry, in each language and at both screen sizes.
 TEST_F(Login, PassoDoCodigoMostraTextosInteiros)
 {

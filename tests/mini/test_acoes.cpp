@@ -22,6 +22,7 @@
 #include "rede/supabase_config.h"
 #include "mini/acoes.h"
 #include "mini/nucleo.h"
+#include "suporte/respostas_json.h"
 #include "suporte/backend_falso.h"
 #include "suporte/mini_falso.h"
 #include "suporte/pasta_temporaria.h"
@@ -311,13 +312,23 @@ TEST_F(Acoes, PortaoDeSenha)
     EXPECT_EQ(falso.pedidos().back().corpo, "senha=com+espacos");
 
     const std::vector<std::pair<std::string, E>> respostas = {
-        {R"({"ok":1})", E::ok}, {"{}", E::recusada}, {R"({"ok":""})", E::recusada}, {"[true]", E::falha},
-        {R"("ok")", E::falha},  {"", E::falha}};
+        {R"({"ok":true})", E::ok},         {R"({"ok":1})", E::recusada},     {R"({"ok":"true"})", E::recusada},
+        {R"({"ok":"false"})", E::recusada}, {R"({"ok":[true]})", E::recusada}, {R"({"ok":{"v":true}})", E::recusada},
+        {"{}", E::recusada},                {R"({"ok":""})", E::recusada},    {"[true]", E::falha},
+        {R"("ok")", E::falha},              {"", E::falha}};
     for (const auto& [corpo, estado] : respostas) {
         backend.rota("POST", "/api/pesquisas/x/verificar-senha",
                      [c = corpo](const vt_teste::PedidoGravado&) { return vt_teste::RespostaFalsa::texto(c); });
         veltramond::mini::_definir_mini_url_para_testes(backend.url());
         EXPECT_EQ(veltramond::mini::verificar_senha("x", "a").estado, estado) << corpo;
+    }
+    // The password is right only on an "ok" that is JSON true.
+    for (const Json& ok : vt_teste::respostas_de_todo_tipo()) {
+        const std::string corpo = Json{{"ok", ok}}.dump();
+        backend.rota("POST", "/api/pesquisas/x/verificar-senha",
+                     [corpo](const vt_teste::PedidoGravado&) { return vt_teste::RespostaFalsa::texto(corpo); });
+        veltramond::mini::_definir_mini_url_para_testes(backend.url());
+        EXPECT_EQ(veltramond::mini::verificar_senha("x", "a").estado, ok == Json(true) ? E::ok : E::recusada) << corpo;
     }
     veltramond::mini::_definir_mini_url_para_testes(falso.url());
     falso.falhar("/api/", Falha::erro_http, 401, 1);

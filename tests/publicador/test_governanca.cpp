@@ -7,6 +7,7 @@
 #include "publicador/ambiente_publicador.h"
 #include "instituicao/api.h"
 #include "sync/publicador.h"
+#include "suporte/respostas_json.h"
 
 namespace pub = veltramond::sync::publicador;
 namespace api = veltramond::instituicao::api;
@@ -69,6 +70,29 @@ TEST_F(Governanca, DecisaoDaApiEhFinal)
     const auto enviados = api.pedidos_em("/experimento/exp-0001-x/status");
     ASSERT_FALSE(enviados.empty());
     EXPECT_EQ(Json::parse(enviados.front().corpo), (Json{{"novo_status", "ativo_oculto"}}));
+}
+
+// The action is applied on a true, on an "ok" that is true, and on what the
+// service sends for "done" with nothing to add (no body, an object without
+// "ok"); every other answer is a refusal: an "ok" of "true", 1, [true] or
+// {"v":true}, a bare "true", 1 or [true].
+TEST_F(Governanca, SoOTrueDaApiDaAAcaoPorAplicada)
+{
+    ligar_api();
+    std::vector<Json> respostas;
+    for (const Json& r : vt_teste::respostas_de_todo_tipo()) {
+        respostas.push_back(r);
+        respostas.push_back(Json{{"ok", r}});
+    }
+    for (const Json& r : respostas) {
+        SCOPED_TRACE(r.dump());
+        const bool aplicada = r.is_null() || r == Json(true) ||
+                              (r.is_object() && (!r.contains("ok") || r["ok"] == Json(true)));
+        api.enfileirar("/experimento/exp-0001-x/status", RespostaApi::json(r));
+        back.limpar_pedidos();
+        EXPECT_EQ(pub::atualizar_status_index("exp-0001-x", "G1", "ativo_oculto"), aplicada);
+        EXPECT_EQ(pedidos_backend("/rest/v1/"), 0u);
+    }
 }
 
 TEST_F(Governanca, SemDecisaoDaApiCaiNoBackend)

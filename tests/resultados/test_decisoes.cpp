@@ -6,6 +6,7 @@
 #include "dados/email_institucional.h"
 #include "dados/sync_sessao.h"
 #include "dados/update_auto.h"
+#include "suporte/respostas_json.h"
 
 namespace ua = veltramond::dados::update_auto;
 namespace ss = veltramond::dados::sync_sessao;
@@ -80,8 +81,9 @@ TEST_F(Decisoes, LeituraDoServidorPelaVerdadeDaResposta)
     struct Caso {
         nlohmann::ordered_json resposta;
         bool valor;
-    } casos[] = {{nullptr, false}, {true, true}, {1, true}, {"sim", true}, {0, false}, {"", false},
-                 {nlohmann::ordered_json::array(), false}};
+    } casos[] = {{nullptr, false}, {true, true}, {1, false}, {"sim", false}, {"true", false}, {"0", false},
+                 {0, false}, {"", false}, {nlohmann::ordered_json::array(), false},
+                 {nlohmann::ordered_json::array({true}), false}, {nlohmann::ordered_json{{"ok", true}}, false}};
     for (const auto& c : casos) {
         responder("obter_email_institucional", c.resposta);
         ei::sincronizar();
@@ -130,6 +132,52 @@ TEST_F(Decisoes, DefinirSoGuardaQuandoOServidorConfirma)
     idm::_definir_responsavel_para_testes(std::optional<std::optional<idm::Responsavel>>(std::in_place, std::nullopt));
     ss::definir(false);
     EXPECT_EQ(ultimo("definir_sync_sessao")["p_responsavel"], "");
+}
+
+// Every change of an institutional decision counts as stored only on the
+// server's true: any other answer ("true", 1, [true], {"ok":true}, ...) is a
+// refusal and leaves the cached key as it was; a read is on only on a true.
+TEST_F(Decisoes, SoOTrueDoServidorContaComoGravadoOuLigado)
+{
+    vinculo({{"plano_id", "p1"}, {"campus_id", "c1"}});
+    const struct {
+        const char* procedimento;
+        const char* chave;
+        std::function<bool()> definir;
+    } escritas[] = {
+        {"definir_sync_sessao", "sync_dados_sessao", [] { return ss::definir(true); }},
+        {"definir_email_institucional", "email_aluno_ativo", [] { return ei::definir(true); }},
+        {"definir_update_automatico", "update_automatico", [] { return ua::definir(true); }},
+        {"definir_update_automatico", "update_automatico", [] { return ua::definir_campus("c1", true); }},
+    };
+    const struct {
+        const char* procedimento;
+        const char* chave;
+        std::function<void()> sincronizar;
+    } leituras[] = {
+        {"obter_sync_sessao", "sync_dados_sessao", [] { ss::sincronizar(); }},
+        {"obter_email_institucional", "email_aluno_ativo", [] { ei::sincronizar(); }},
+        {"obter_update_automatico", "update_automatico", [] { ua::sincronizar(); }},
+    };
+    for (const auto& r : vt_teste::respostas_de_todo_tipo()) {
+        const bool sim = r == nlohmann::ordered_json(true);
+        for (const auto& e : escritas) {
+            SCOPED_TRACE(std::string(e.procedimento) + " answers " + r.dump());
+            cfg::atualizar({{e.chave, false}});
+            responder(e.procedimento, r);
+            // The update decision is read back after a change: it says true too.
+            responder("obter_update_automatico", true);
+            EXPECT_EQ(e.definir(), sim);
+            EXPECT_EQ(cfg::obter(e.chave), nlohmann::ordered_json(sim));
+        }
+        for (const auto& l : leituras) {
+            SCOPED_TRACE(std::string(l.procedimento) + " answers " + r.dump());
+            cfg::atualizar({{l.chave, !sim}});
+            responder(l.procedimento, r);
+            l.sincronizar();
+            EXPECT_EQ(cfg::obter(l.chave), nlohmann::ordered_json(sim));
+        }
+    }
 }
 
 TEST_F(Decisoes, AuditoriaVemComoOServidorMandou)
@@ -211,6 +259,11 @@ TEST_F(Decisoes, PadraoDaInstituicaoEALinhaSemCampus)
     responder("listar_update_automatico", {{"message", "erro"}});
     EXPECT_TRUE(ua::listar().empty());
     EXPECT_FALSE(ua::padrao_instituicao().has_value());
+    // The institution's value is on only when it is true.
+    for (const auto& v : vt_teste::respostas_de_todo_tipo()) {
+        responder("listar_update_automatico", nlohmann::ordered_json::array({{{"campus_id", nullptr}, {"valor", v}}}));
+        EXPECT_EQ(ua::padrao_instituicao(), v == nlohmann::ordered_json(true)) << v.dump();
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "dados/email_csv.h"
 #include "dados/identidade_maquina.h"
 #include "resultados/auxiliar.h"
+#include "suporte/respostas_json.h"
 #include "suporte/backend_falso.h"
 #include "suporte/pasta_temporaria.h"
 #include "suporte/relay_falso.h"
@@ -159,6 +160,17 @@ TEST_F(EmailCsv, CabecalhosNaoAceitamQuebraDeLinhaNemVariosDestinatarios)
     EXPECT_EQ(m.assunto, "Ol\u00e1 mundo");
 }
 
+// The e-mail counts as sent only on the relay's "ok" that is JSON true.
+TEST_F(EmailCsv, SoOTrueDoRelayDaOEmailPorEnviado)
+{
+    const std::string a = csv("a.csv", "x");
+    for (const auto& ok : vt_teste::respostas_de_todo_tipo()) {
+        relay_.responder(200, nlohmann::ordered_json{{"ok", ok}}.dump());
+        EXPECT_EQ(ec::enviar_csvs({a}, "E", "", "ana@escola.org", "participante").first, ok == nlohmann::ordered_json(true))
+            << ok.dump();
+    }
+}
+
 TEST_F(EmailCsv, FalhasDoRelayViramChavesDeMensagem)
 {
     const std::string a = csv("a.csv", "x");
@@ -172,7 +184,12 @@ TEST_F(EmailCsv, FalhasDoRelayViramChavesDeMensagem)
         {200, R"({"ok": false, "erro": "recipient rejected"})", "recipient rejected", "execucao.email_erro_endereco"},
         {429, "{}", "HTTP Error 429", "execucao.email_erro_limite"},
         {200, "isto nao e json", nullptr, "execucao.email_erro_generico"},
-        {200, R"({"ok": 1})", "", nullptr},
+        {200, R"({"ok": true})", "", nullptr},
+        // "Sent" is said only on the relay's true.
+        {200, R"({"ok": 1})", "falha no envio do e-mail", "execucao.email_erro_generico"},
+        {200, R"({"ok": "true"})", "falha no envio do e-mail", "execucao.email_erro_generico"},
+        {200, R"({"ok": "false"})", "falha no envio do e-mail", "execucao.email_erro_generico"},
+        {200, R"({"ok": [true]})", "falha no envio do e-mail", "execucao.email_erro_generico"},
     };
     for (const auto& c : casos) {
         relay_.responder(c.status, c.corpo);

@@ -155,6 +155,74 @@ std::string sem_nomes(const std::string& s, const std::vector<std::string>& nome
     return r;
 }
 
+bool digito(char c) { return c >= '0' && c <= '9'; }
+
+// "_YYYYMMDD_HHMMSS" at `i`, the time stamp that closes a session file's
+// name, not glued to more digits or letters.
+bool carimbo_em(const std::string& s, std::size_t i)
+{
+    if (i + 16 > s.size() || s[i] != '_' || s[i + 9] != '_') return false;
+    for (std::size_t k = 1; k <= 15; ++k)
+        if (k != 9 && !digito(s[i + k])) return false;
+    return i + 16 == s.size() || !(std::isalnum(static_cast<unsigned char>(s[i + 16])) != 0 ||
+                                   static_cast<unsigned char>(s[i + 16]) >= 0x80);
+}
+
+// What stands between a file's name and what is before it: a folder
+// separator, a blank, a quote or bracket, a field's mark.
+bool antes_do_nome(char c)
+{
+    return espaco(c) || c == '/' || c == '\\' || c == '"' || c == '\'' || c == '`' || c == '(' || c == '[' ||
+           c == '{' || c == '<' || c == '>' || c == '=' || c == ':' || c == ',' || c == ';' || c == '|';
+}
+
+// Where the name that ends at `fim` begins. Inside an open quote on the same
+// line a blank belongs to the name (a name typed with blanks): the name then
+// starts after the quote, or after the last folder separator inside it.
+std::size_t inicio_do_nome(const std::string& s, std::size_t fim)
+{
+    std::size_t i = fim;
+    while (i > 0) {
+        const char c = s[i - 1];
+        // An apostrophe between letters is part of a name ("D'Ávila").
+        const bool apostrofo = (c == '\'' || c == '`') && i >= 2 && letra(s[i - 2]) && letra(s[i]);
+        if (!apostrofo && antes_do_nome(c)) break;
+        --i;
+    }
+    if (i == 0 || !espaco(s[i - 1])) return i;
+    const std::size_t linha = s.rfind('\n', i) == std::string::npos ? 0 : s.rfind('\n', i) + 1;
+    for (const char aspa : {'"', '\'', '`'}) {
+        const std::size_t n = static_cast<std::size_t>(std::count(s.begin() + static_cast<std::ptrdiff_t>(linha),
+                                                                  s.begin() + static_cast<std::ptrdiff_t>(i), aspa));
+        if (n % 2 == 0) continue;
+        std::size_t j = s.rfind(aspa, i - 1) + 1;
+        const std::size_t barra = s.find_last_of("/\\", fim);
+        if (barra != std::string::npos && barra >= j && barra < fim) j = barra + 1;
+        return j;
+    }
+    return i;
+}
+
+// A session file is named after its participant ("<name>_<date>_<time>.csv",
+// and the program's other files of a session keep that start): the name
+// before every such time stamp becomes "<nome>", whatever path, quote or
+// extension is around it.
+std::string sem_nomes_de_arquivo(const std::string& s)
+{
+    std::string r;
+    std::size_t copiado = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '_' || !carimbo_em(s, i)) continue;
+        const std::size_t ini = std::max(inicio_do_nome(s, i), copiado);
+        if (ini == i) continue;
+        r.append(s, copiado, ini - copiado);
+        r += NOME;
+        copiado = i;
+    }
+    r.append(s, copiado, std::string::npos);
+    return r;
+}
+
 void juntar(std::vector<std::string>& v, const std::string& s)
 {
     if (!s.empty() && std::find(v.begin(), v.end(), s) == v.end()) v.push_back(s);
@@ -192,7 +260,7 @@ std::string limpar(const std::string& texto, const Contexto& ctx)
 {
     std::vector<std::string> nomes = ctx.nomes;
     std::sort(nomes.begin(), nomes.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
-    return sem_nomes(sem_caminhos(sem_pastas_pessoais(texto, ctx.pastas_pessoais)), nomes);
+    return sem_nomes(sem_caminhos(sem_nomes_de_arquivo(sem_pastas_pessoais(texto, ctx.pastas_pessoais))), nomes);
 }
 
 std::string limpar(const std::string& texto) { return limpar(texto, contexto_do_sistema()); }

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "analytics/anonimizar.h"
 #include "analytics/fila.h"
 #include "base/config_store.h"
 #include "dados/decisao_institucional.h"
@@ -12,6 +13,18 @@
 namespace veltramond::analytics::coletor {
 
 namespace {
+
+// Every text of an event, at any depth, as it may leave the machine: no
+// path, no participant's name from a session file, no user or host name.
+void limpar_textos(nlohmann::ordered_json& v, const anonimizar::Contexto& ctx)
+{
+    if (v.is_string()) {
+        v = anonimizar::limpar(v.get<std::string>(), ctx);
+    } else if (v.is_structured()) {
+        for (auto& filho : v) limpar_textos(filho, ctx);
+    }
+}
+
 
 using Instante = std::chrono::sys_time<std::chrono::microseconds>;
 
@@ -84,6 +97,7 @@ void registrar(const std::string& evento, const nlohmann::ordered_json& dados)
         ev["timestamp_utc"] = _timestamp_utc(agora());
         ev["sistema"] = SISTEMA;
         ev["dados"] = dados.is_object() ? dados : nlohmann::ordered_json::object();
+        limpar_textos(ev["dados"], anonimizar::contexto_do_sistema());
         fila::registrar(ev);
     } catch (...) {
         // A usage event never stops the caller.

@@ -65,7 +65,7 @@ bool definir(bool valor)
         corpo["p_valor"] = valor;
         corpo["p_responsavel"] = autor;
         corpo["p_hostname"] = host;
-        if (!di::verdade(di::_rpc(PROCEDIMENTOS.definir, corpo))) return false;
+        if (!di::sim(di::_rpc(PROCEDIMENTOS.definir, corpo), PROCEDIMENTOS.definir)) return false;
         espelhar(valor);
         return true;
     } catch (...) {

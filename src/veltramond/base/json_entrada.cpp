@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/log_arquivo.h"
+
 namespace veltramond::base::json_entrada {
 
 namespace {
@@ -121,10 +123,23 @@ bool verdade_de(const J& v)
     return false;
 }
 
+template <class J>
+bool sim_de(const J& v, std::string_view origem)
+{
+    if (v.is_boolean()) return v.template get<bool>();
+    // The kind only: the answer itself may carry anything.
+    _log_arquivo("AVISO", std::string("[RESPOSTA] ") + std::string(origem) + ": resposta que nao e true nem false (" +
+                              v.type_name() + ") tomada como recusa");
+    return false;
+}
+
 }  // namespace
 
 bool verdadeiro(const nlohmann::json& v) { return verdade_de(v); }
 bool verdadeiro(const nlohmann::ordered_json& v) { return verdade_de(v); }
+
+bool sim(const nlohmann::json& v, std::string_view origem) { return sim_de(v, origem); }
+bool sim(const nlohmann::ordered_json& v, std::string_view origem) { return sim_de(v, origem); }
 
 template nlohmann::json ler<nlohmann::json>(std::string_view, const Opcoes&);
 template nlohmann::ordered_json ler<nlohmann::ordered_json>(std::string_view, const Opcoes&);

@@ -56,6 +56,13 @@ J ler_ou_lancar(std::string_view texto, const Opcoes& opcoes = {});
 bool verdadeiro(const nlohmann::json& v);
 bool verdadeiro(const nlohmann::ordered_json& v);
 
+// A peer's answer to a question whose yes lets someone in, accepts a
+// password or says that a change or a reset was made: only JSON true is yes.
+// Every other value is no; one that is not a boolean at all (a text "true",
+// a 1, a list, an object) is written to the log under `origem`, as the peer
+// broke its side of the exchange. The loose truth above stays for settings.
+bool sim(const nlohmann::json& v, std::string_view origem);
+bool sim(const nlohmann::ordered_json& v, std::string_view origem);
 extern template nlohmann::json ler<nlohmann::json>(std::string_view, const Opcoes&);
 extern template nlohmann::ordered_json ler<nlohmann::ordered_json>(std::string_view, const Opcoes&);
 extern template nlohmann::json ler_ou_lancar<nlohmann::json>(std::string_view, const Opcoes&);

@@ -240,6 +240,20 @@ std::optional<std::string> aes_gcm_decifrar(std::string_view chave, std::string_
     return saida;
 }
 
+std::optional<std::vector<std::string_view>> campos_separados(std::string_view texto, std::size_t n)
+{
+    std::vector<std::string_view> campos;
+    std::size_t pos = 0;
+    while (campos.size() + 1 < n) {
+        const auto dois_pontos = texto.find(':', pos);
+        if (dois_pontos == std::string_view::npos) return std::nullopt;
+        campos.push_back(texto.substr(pos, dois_pontos - pos));
+        pos = dois_pontos + 1;
+    }
+    campos.push_back(texto.substr(pos));
+    return campos;
+}
+
 bool iguais_tempo_constante(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size()) return false;
@@ -519,15 +533,9 @@ std::optional<std::string> _abrir_blob_v4(std::string_view blob, std::string_vie
 {
     try {
         if (blob.substr(0, 10) != "v4:scrypt:") return std::nullopt;
-        std::vector<std::string_view> campos;
-        std::size_t pos = 0;
-        while (campos.size() < 6) {
-            const auto dois_pontos = blob.find(':', pos);
-            if (dois_pontos == std::string_view::npos) return std::nullopt;
-            campos.push_back(blob.substr(pos, dois_pontos - pos));
-            pos = dois_pontos + 1;
-        }
-        campos.push_back(blob.substr(pos));
+        const auto lidos = campos_separados(blob, 7);
+        if (!lidos) return std::nullopt;
+        const auto& campos = *lidos;
         if (!eh_digito(campos[2]) || !eh_digito(campos[3]) || !eh_digito(campos[4])) return std::nullopt;
         const std::uint64_t n = std::stoull(std::string(campos[2]));
         const std::uint64_t r = std::stoull(std::string(campos[3]));

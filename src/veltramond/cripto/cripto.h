@@ -42,6 +42,9 @@ std::optional<std::string> aes_gcm_decifrar(std::string_view chave, std::string_
                                             std::string_view cifrado_com_tag);
 // Equal lengths and equal bytes, in time that does not depend on where they differ.
 bool iguais_tempo_constante(std::string_view a, std::string_view b);
+// The `n` fields of a stored form "a:b:...:z" (the last one takes the rest,
+// colons included), or nothing when it has fewer.
+std::optional<std::vector<std::string_view>> campos_separados(std::string_view texto, std::size_t n);
 
 // ---- institution key store ----
 

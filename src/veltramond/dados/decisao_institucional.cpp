@@ -36,6 +36,11 @@ bool verdade(const std::optional<nlohmann::json>& v)
     return v && verdade(*v);
 }
 
+bool sim(const std::optional<nlohmann::json>& v, std::string_view origem)
+{
+    return v && base::json_entrada::sim(*v, origem);
+}
+
 std::optional<nlohmann::json> _plano_id()
 {
     const auto r = _ler_vinculo();
@@ -113,7 +118,9 @@ std::optional<bool> obter_online(const Procedimentos& p)
     try {
         nlohmann::ordered_json corpo;
         corpo["p_plano_id"] = *plano;
-        return verdade(_rpc(p.ler, corpo));
+        // The decision is on only when the server says true: a "0", a
+        // "false" or a [false] is no more a yes than a false is.
+        return sim(_rpc(p.ler, corpo), p.ler);
     } catch (...) {
         return std::nullopt;
     }
@@ -169,7 +176,7 @@ bool definir(const Procedimentos& p, bool valor)
         corpo["p_valor"] = valor;
         corpo["p_responsavel"] = autor;
         corpo["p_hostname"] = host;
-        ok = verdade(_rpc(p.definir, corpo));
+        ok = sim(_rpc(p.definir, corpo), p.definir);
     } catch (...) {
         return false;
     }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -35,6 +36,9 @@ std::vector<nlohmann::json> _linhas_da_maquina(const std::string& procedimento,
 // The reply's truth as base::json_entrada::verdadeiro reads it; no reply is false.
 bool verdade(const std::optional<nlohmann::json>& v);
 bool verdade(const nlohmann::json& v);
+// A reply that says a change was stored: only JSON true (see
+// base::json_entrada::sim); no reply is no.
+bool sim(const std::optional<nlohmann::json>& v, std::string_view origem);
 
 // (author, host name); `autor` wins when not empty, else the cached
 // Responsible Professor's name, else their e-mail, else "".

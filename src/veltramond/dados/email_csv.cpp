@@ -199,15 +199,8 @@ void _enviar_via_servidor(const std::string& mensagem, const std::string& dest)
     if (v.is_discarded() || !v.is_object())
         throw FalhaEnvio("JSONDecodeError", "resposta do servidor de e-mail nao e um objeto JSON");
     const auto ok = v.find("ok");
-    bool aceito = false;
-    if (ok != v.end()) {
-        if (ok->is_boolean())
-            aceito = ok->get<bool>();
-        else if (ok->is_number())
-            aceito = ok->get<double>() != 0;
-        else if (ok->is_string() || ok->is_array() || ok->is_object())
-            aceito = !ok->empty() && !(ok->is_string() && ok->get<std::string>().empty());
-    }
+    // "Sent" is said only on the relay's true.
+    const bool aceito = ok != v.end() && base::json_entrada::sim(*ok, "envio de e-mail");
     if (aceito)
         return;
     const auto erro = v.find("erro");

@@ -117,6 +117,14 @@ std::string padrao_de(const std::string& perfil)
     return it != padrao.end() ? it->second : std::string();
 }
 
+// Whether some typed password matches the stored form `valor` (as
+// confere_entrada compares it): a salted hash only when whole; a
+// 64-hex-digit hash, or an older entry in clear, always.
+bool abre_algo(const std::string& valor)
+{
+    return !eh_pbkdf2(valor) || instituicao::responsavel_cache::pbkdf2_bem_formado(valor);
+}
+
 // senhas.json is read, changed and written back whole; one lock keeps two
 // threads of this process from losing each other's change.
 std::mutex g_legado_mutex;
@@ -222,7 +230,39 @@ void salgar_entrada(const std::string& perfil, const std::string& visto, const s
     }
 }
 
-using base::json_entrada::verdadeiro;
+// What decides a typed password when the backend gave no answer, in the
+// order the check takes: a field of the valid cache, the profile's entry in
+// senhas.json, the factory default on a machine that works alone.
+struct FonteLocal {
+    enum Tipo { cache, legado, padrao, sem_senha, indisponivel } tipo = indisponivel;
+    std::string valor;  // the hash, the entry or the default it holds
+};
+
+FonteLocal fonte_local(const std::string& perfil, const std::optional<std::string>& inst,
+                       const std::optional<std::string>& campus_id, bool converter_antigas)
+{
+    if (const auto rec = _ler_cache_senha(inst.value_or(std::string()), campus_id)) {
+        std::string h = texto_de(*rec, "hash_" + perfil);
+        if (!h.empty()) return {FonteLocal::cache, std::move(h)};
+    }
+    std::optional<json> arq;
+    if (converter_antigas) {
+        arq = ler_legado();
+    } else {
+        std::lock_guard trava(g_legado_mutex);
+        arq = ler_json(caminho_senhas());
+    }
+    if (arq) {
+        if (auto valor = entrada_legada(*arq, perfil)) return {FonteLocal::legado, std::move(*valor)};
+    }
+    if (!tem(inst) && !tem(campus_id)) {
+        // An unset default matches nothing: no password opens the profile.
+        std::string padrao = padrao_de(perfil);
+        if (padrao.empty()) return {FonteLocal::sem_senha, {}};
+        return {FonteLocal::padrao, std::move(padrao)};
+    }
+    return {};
+}
 
 rede::http::Cabecalhos cabecalhos()
 {
@@ -240,7 +280,9 @@ std::optional<bool> verificar_remoto(const char* nome, const char* campo, const 
         corpo["p_hash_tentativa"] = hash_tentativa;
         const auto r = _rpc(nome, corpo);
         if (!r) return std::nullopt;
-        return verdadeiro(*r);
+        // Only the backend's true opens the profile (and goes into the cache);
+        // any other answer is its no.
+        return base::json_entrada::sim(*r, nome);
     } catch (...) {
         return std::nullopt;
     }
@@ -256,7 +298,7 @@ bool alterar_remoto(const char* nome, const char* campo, const std::string& valo
         corpo["p_hash_atual"] = hash_atual;
         corpo["p_hash_novo"] = hash_novo;
         const auto r = _rpc(nome, corpo);
-        return r && verdadeiro(*r);
+        return r && base::json_entrada::sim(*r, nome);
     } catch (...) {
         return false;
     }
@@ -401,23 +443,17 @@ ConferenciaSenha conferir_senha(const std::string& perfil, const std::string& se
             return de(*r);
         }
     }
-    if (const auto rec = _ler_cache_senha(inst.value_or(std::string()), campus_id)) {
-        const std::string h = texto_de(*rec, "hash_" + perfil);
-        if (!h.empty()) return de(iguais(tentativa, h));
+    const FonteLocal f = fonte_local(perfil, inst, campus_id, true);
+    switch (f.tipo) {
+    case FonteLocal::cache: return de(iguais(tentativa, f.valor));
+    case FonteLocal::legado: {
+        const bool ok = confere_entrada(f.valor, senha_digitada, tentativa);
+        if (ok && !eh_pbkdf2(f.valor) && !tem(inst) && !tem(campus_id)) salgar_entrada(perfil, f.valor, senha_digitada);
+        return de(ok);
     }
-    if (const auto arq = ler_legado()) {
-        if (const auto valor = entrada_legada(*arq, perfil)) {
-            const bool ok = confere_entrada(*valor, senha_digitada, tentativa);
-            if (ok && !eh_pbkdf2(*valor) && !tem(inst) && !tem(campus_id))
-                salgar_entrada(perfil, *valor, senha_digitada);
-            return de(ok);
-        }
-    }
-    if (!tem(inst) && !tem(campus_id)) {
-        // An unset default matches nothing: no password opens the profile.
-        const std::string padrao = padrao_de(perfil);
-        if (padrao.empty()) return ConferenciaSenha::sem_senha;
-        return de(confere_com_padrao(senha_digitada, padrao));
+    case FonteLocal::padrao: return de(confere_com_padrao(senha_digitada, f.valor));
+    case FonteLocal::sem_senha: return ConferenciaSenha::sem_senha;
+    case FonteLocal::indisponivel: break;
     }
     // A machine of an institution whose backend did not answer, with nothing
     // kept here to compare against: the password was not checked at all.
@@ -466,16 +502,16 @@ bool salvar_senha(const std::string& perfil, const std::string& nova_senha)
 
 SenhaVigente senha_vigente(const std::string& perfil)
 {
-    const auto inst = _instituicao_do_vinculo();
-    const auto campus_id = _campus_id_do_vinculo();
-    if (const auto rec = _ler_cache_senha(inst.value_or(std::string()), campus_id))
-        if (!texto_de(*rec, "hash_" + perfil).empty()) return SenhaVigente::guardada;
-    {
-        std::lock_guard trava(g_legado_mutex);
-        if (const auto arq = ler_json(caminho_senhas()); arq && entrada_legada(*arq, perfil))
-            return SenhaVigente::guardada;
+    // The source the login's own check decides by, and whether any password
+    // can match what it holds.
+    const FonteLocal f = fonte_local(perfil, _instituicao_do_vinculo(), _campus_id_do_vinculo(), false);
+    switch (f.tipo) {
+    case FonteLocal::cache: return eh_hash(f.valor) ? SenhaVigente::guardada : SenhaVigente::nenhuma;
+    case FonteLocal::legado: return abre_algo(f.valor) ? SenhaVigente::guardada : SenhaVigente::nenhuma;
+    case FonteLocal::padrao: return abre_algo(f.valor) ? SenhaVigente::padrao : SenhaVigente::nenhuma;
+    case FonteLocal::sem_senha:
+    case FonteLocal::indisponivel: break;
     }
-    if (!tem(inst) && !tem(campus_id) && !padrao_de(perfil).empty()) return SenhaVigente::padrao;
     return SenhaVigente::nenhuma;
 }
 
@@ -487,6 +523,22 @@ const char* chave_senha_vigente(SenhaVigente v)
     case SenhaVigente::nenhuma: break;
     }
     return "senha.vale_nenhuma";
+}
+
+bool senhas_ilegiveis()
+{
+    std::lock_guard trava(g_legado_mutex);
+    std::error_code ec;
+    if (fs::symlink_status(caminho_senhas(), ec).type() == fs::file_type::not_found) return false;
+    const auto arq = ler_json(caminho_senhas());
+    return !arq || !arq->is_object();
+}
+
+std::string arquivo_ini() { return base::texto_caminho(base::PASTA_BASE() / base::_ARQ_CONFIG_TI); }
+
+std::vector<base::i18n::Campo> campos_senhas()
+{
+    return {{"ini", arquivo_ini()}, {"arquivo", base::texto_caminho(caminho_senhas())}};
 }
 
 bool confere_com_padrao(const std::string& senha, const std::string& padrao)

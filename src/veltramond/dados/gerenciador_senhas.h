@@ -19,8 +19,12 @@
 #include <string_view>
 #include <utility>
 
+#include <vector>
+
 #include <QDate>
 #include <nlohmann/json.hpp>
+
+#include "base/i18n.h"
 
 namespace veltramond::dados::gerenciador {
 
@@ -96,8 +100,18 @@ std::string obter_senha(const std::string& perfil);
 // (cache or senhas.json), the installation's default, or none at all.
 enum class SenhaVigente { guardada, padrao, nenhuma };
 SenhaVigente senha_vigente(const std::string& perfil);
-// Translation key of the sentence that tells it ("senha.vale_...").
+// Translation key of the sentence that tells it ("senha.vale_..."); the
+// sentence names the settings file in its field {ini}, arquivo_ini().
 const char* chave_senha_vigente(SenhaVigente v);
+// senhas.json is there but cannot be read (not JSON, not an object): the
+// passwords it held open nothing until it is replaced by a change.
+bool senhas_ilegiveis();
+// The settings file that holds the factory default, as a person finds it:
+// the real folder of the installation, not that of a link to the program.
+std::string arquivo_ini();
+// The fields of the sentences above: {ini} (arquivo_ini) and {arquivo}
+// (senhas.json).
+std::vector<base::i18n::Campo> campos_senhas();
 
 // A machine that works alone could not record its new password. `motivo`:
 // "danificado" (senhas.json cannot be read, nor set aside, and is left as it

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "dados/decisao_institucional.h"
+#include "base/json_entrada.h"
 #include "dados/identidade_maquina.h"
 #include "rede/supabase_config.h"
 
@@ -86,7 +87,7 @@ std::optional<bool> obter_online()
         nlohmann::ordered_json corpo;
         corpo["p_plano_id"] = *plano;
         corpo["p_campus_id"] = _campus_id().value_or(nullptr);
-        return di::verdade(di::_rpc("obter_update_automatico", corpo));
+        return di::sim(di::_rpc("obter_update_automatico", corpo), "obter_update_automatico");
     } catch (...) {
         return std::nullopt;
     }
@@ -121,7 +122,7 @@ std::optional<bool> padrao_instituicao()
         const auto it = row.find("campus_id");
         if (it == row.end() || !di::verdade(*it)) {
             const auto v = row.find("valor");
-            return v != row.end() && di::verdade(*v);
+            return v != row.end() && !v->is_null() && base::json_entrada::sim(*v, "listar_update_automatico");
         }
     }
     return std::nullopt;
@@ -140,7 +141,7 @@ bool _definir(const nlohmann::json& campus_id, const nlohmann::json& valor, cons
         corpo["p_valor"] = valor;
         corpo["p_responsavel"] = quem;
         corpo["p_hostname"] = host;
-        return di::verdade(di::_rpc("definir_update_automatico", corpo));
+        return di::sim(di::_rpc("definir_update_automatico", corpo), "definir_update_automatico");
     } catch (...) {
         return false;
     }

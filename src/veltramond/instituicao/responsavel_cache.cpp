@@ -1,14 +1,19 @@
 #include "instituicao/responsavel_cache.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
+#include <string_view>
+#include <vector>
 
 #include <openssl/evp.h>
 
 #include "base/_base.h"
 #include "base/io_atomico.h"
+#include "base/log_arquivo.h"
 #include "rede/supabase_config.h"
 #include "instituicao/verificar.h"
 #include "cripto/cripto.h"
@@ -90,19 +95,34 @@ std::string pbkdf2_hash(std::string_view senha)
     return "pbkdf2:sha256:" + std::to_string(_PBKDF2_ITERS) + ":" + salt + ":" + pbkdf2_hex(senha, salt, _PBKDF2_ITERS);
 }
 
+namespace {
+
+// The five fields of a salted hash, or nothing when it has not the form.
+std::optional<std::vector<std::string_view>> campos_pbkdf2(std::string_view stored)
+{
+    if (stored.rfind("pbkdf2:sha256:", 0) != 0) return std::nullopt;
+    return veltramond::cripto::campos_separados(stored, 5);
+}
+
+}  // namespace
+
+bool pbkdf2_bem_formado(std::string_view stored)
+{
+    const auto campos = campos_pbkdf2(stored);
+    if (!campos || !contagem_pbkdf2((*campos)[2])) return false;
+    const std::string_view digest = (*campos)[4];
+    return digest.size() == 64 && std::all_of(digest.begin(), digest.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
+}
+
 bool pbkdf2_verify(std::string_view senha, std::string_view stored)
 {
     if (stored.empty()) return false;
     if (stored.rfind("pbkdf2:sha256:", 0) == 0) {
-        std::vector<std::string_view> campos;
-        std::size_t pos = 0;
-        while (campos.size() < 4) {
-            const auto p = stored.find(':', pos);
-            if (p == std::string_view::npos) return false;
-            campos.push_back(stored.substr(pos, p - pos));
-            pos = p + 1;
-        }
-        campos.push_back(stored.substr(pos));
+        const auto lidos = campos_pbkdf2(stored);
+        if (!lidos) return false;
+        const auto& campos = *lidos;
         const auto iters = contagem_pbkdf2(campos[2]);
         if (!iters || !so_ascii(campos[4])) return false;
         return veltramond::cripto::iguais_tempo_constante(pbkdf2_hex(senha, campos[3], *iters), campos[4]);
@@ -145,7 +165,13 @@ std::optional<nlohmann::ordered_json> buscar_ou_lancar(const nlohmann::ordered_j
         if (!(*v)[0].is_object()) throw std::runtime_error("get_responsavel: linha que nao e objeto");
         return nlohmann::ordered_json::parse((*v)[0].dump());
     }
-    if (!base::json_entrada::verdadeiro(*v)) return nlohmann::ordered_json::object();
+    // Only an empty list, null or an empty object confirm that there is no
+    // Responsible Professor: that confirmation opens the factory default, so
+    // a false, a zero or an empty text (an answer of another shape) confirms
+    // nothing.
+    if ((v->is_array() || v->is_object() || v->is_null()) && v->empty()) return nlohmann::ordered_json::object();
+    base::_log_arquivo("AVISO", std::string("[RESPONSAVEL] get_responsavel: resposta de forma inesperada (") +
+                                    v->type_name() + "), tomada como sem resposta");
     return std::nullopt;
 }
 

@@ -29,6 +29,10 @@ std::filesystem::path caminho_cache();
 
 std::string pbkdf2_hash(std::string_view senha);
 bool pbkdf2_verify(std::string_view senha, std::string_view stored);
+// Whether some password passes pbkdf2_verify against `stored` in its salted
+// form: the five fields, a count within bounds and a digest of the length
+// the hash makes. A cut or altered hash matches nothing.
+bool pbkdf2_bem_formado(std::string_view stored);
 // The plan identifier of the membership record (its text form), or nullopt.
 std::optional<nlohmann::ordered_json> _plano_id_do_vinculo();
 // A record (object), an empty object (the server confirmed there is none),

@@ -10,6 +10,7 @@
 
 #include "base/_base.h"
 #include "base/io_atomico.h"
+#include "base/json_entrada.h"
 #include "base/pastas_escritas.h"
 #include "dados/zip_extracao.h"
 #include "dados/zip_memoria.h"
@@ -118,7 +119,7 @@ ResultadoCriacao criar_pesquisa(const NovaPesquisa& nova)
     // and anything left undone is said, never passed off as a success.
     const std::string id = campo_texto(r, "id");
     const std::string chave_painel = campo_texto(r, "chave_painel");
-    if (!r.is_object() || !verdadeiro(r.contains("id") ? r["id"] : Json()) || id.empty()) {
+    if (!r.is_object() || !r.contains("id") || !r["id"].is_string() || id.empty()) {
         res.estado = ResultadoCriacao::Estado::incompleta;
         res.mensagem = t("mini.criada_sem_id");
         return res;
@@ -185,8 +186,9 @@ Verificacao verificar_senha(const std::string& pesquisa_id, const std::string& d
             v.mensagem = t("mini.resposta_inesperada", {{"url", "verificar-senha"}, {"snippet", r.dump().substr(0, 200)}});
             return v;
         }
-        v.estado = verdadeiro(r.contains("ok") ? r["ok"] : Json()) ? Verificacao::Estado::ok
-                                                                   : Verificacao::Estado::recusada;
+        v.estado = base::json_entrada::sim(r.contains("ok") ? r["ok"] : Json(), "mini verificar-senha")
+                       ? Verificacao::Estado::ok
+                       : Verificacao::Estado::recusada;
     } catch (const std::exception& e) {
         v.mensagem = base::texto_do_erro(e, base::log_de_modulo("MINI"), "verificar senha");
     }

@@ -150,15 +150,18 @@ AcaoResultado _experimento_acao_api(const std::string& uuid, const std::string& 
         return {};
     }
     try {
-        Json resposta = instituicao::api::experimento_acao(uuid, acao, corpo);
-        if (!verdadeiro(resposta)) resposta = Json::object();
+        const Json resposta = instituicao::api::experimento_acao(uuid, acao, corpo);
+        // A success status with no body, or an object without "ok", is the
+        // service applying the action; "ok" itself, or an answer of any other
+        // shape, applies it only when it is true.
         bool ok = false;
-        if (resposta.is_object()) {
+        if (resposta.is_null()) {
+            ok = true;
+        } else if (resposta.is_object()) {
             const auto it = resposta.find("ok");
-            ok = it == resposta.end() || verdadeiro(*it);
+            ok = it == resposta.end() || base::json_entrada::sim(*it, acao);
         } else {
-            // Only a plain true is read as "applied"; any other shape proves nothing.
-            ok = resposta.is_boolean() && resposta.get<bool>();
+            ok = base::json_entrada::sim(resposta, acao);
         }
         _log(acao + " OK (API) uuid=" + id8(uuid));
         return {true, ok};

@@ -11,6 +11,7 @@
 
 #include "telas/configuracoes/trabalho.h"
 #include "base/i18n.h"
+#include "dados/gerenciador_senhas.h"
 #include "telas/comum/estilo.h"
 #include "telas/comum/janela_centrada.h"
 #include "telas/comum/utils.h"
@@ -177,7 +178,7 @@ void FormSenha::_fim(ResultadoSenha r, const std::string& vigente)
     const char* cor = ok ? cor::ok_forte : r == ResultadoSenha::nao_confirmada ? cor::aviso_claro : cor::erro;
     lbl_msg->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(estilo::css(cor)));
     QString msg = tq(chave_resultado(r));
-    if (!vigente.empty()) msg += QLatin1Char(' ') + tq(vigente);
+    if (!vigente.empty()) msg += QLatin1Char(' ') + tq(vigente, dados::gerenciador::campos_senhas());
     lbl_msg->setText(msg);
     switch (r) {
     case ResultadoSenha::erro_atual:

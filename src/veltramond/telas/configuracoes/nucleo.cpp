@@ -186,15 +186,16 @@ bool ler_chave_config(const std::string& chave, bool padrao, bool se_ilegivel)
     }
 }
 
+// The backend's value of a decision: only true is yes.
 Opcao opcao_de(const json& valor)
 {
     if (valor.is_null()) return Opcao::herda;
-    return dados::decisao_institucional::verdade(valor) ? Opcao::sim : Opcao::nao;
+    return base::json_entrada::sim(valor, "listar_update_automatico") ? Opcao::sim : Opcao::nao;
 }
 
 Opcao opcao_instituicao(const json& valor)
 {
-    return !valor.is_null() && dados::decisao_institucional::verdade(valor) ? Opcao::sim : Opcao::nao;
+    return !valor.is_null() && base::json_entrada::sim(valor, "listar_update_automatico") ? Opcao::sim : Opcao::nao;
 }
 
 std::string texto_campus(const json& id)
@@ -230,6 +231,7 @@ ServicosSenha servicos_senha_do_sistema()
     s.salvar_senha = [](const std::string& p, const std::string& x) { return g::salvar_senha(p, x); };
     s.escopo_senha = [] { return g::escopo_senha(); };
     s.vinculada = [] { return dados::decisao_institucional::disponivel(); };
+    s.senhas_ilegiveis = [] { return g::senhas_ilegiveis(); };
     return s;
 }
 
@@ -237,7 +239,11 @@ ResultadoSenha processar_senha(const std::string& perfil, bool requer_atual, con
                                const std::string& nova, const std::string& confirmar, const ServicosSenha& s,
                                std::string* vigente)
 {
-    if (requer_atual && !(s.verificar_senha && s.verificar_senha(perfil, atual))) return ResultadoSenha::erro_atual;
+    if (requer_atual && !(s.verificar_senha && s.verificar_senha(perfil, atual))) {
+        // The password typed may be the one the damaged file held.
+        if (vigente && s.senhas_ilegiveis && s.senhas_ilegiveis()) *vigente = "senha.senhas_ilegiveis";
+        return ResultadoSenha::erro_atual;
+    }
     if (base::utils::caracteres_utf8(nova) < 4) return ResultadoSenha::erro_curta;
     if (nova != confirmar) return ResultadoSenha::erro_confirmar;
     if (s.colide_com_responsavel && s.colide_com_responsavel(nova)) return ResultadoSenha::erro_em_uso;
@@ -283,8 +289,10 @@ bool resultado_ok(ResultadoSenha r)
 bool requer_senha_atual(const std::string& perfil_alvo, const ordered_json& sessao)
 {
     if (perfil_alvo == "tecnico") return true;
-    const bool resp = sessao.is_object() && sessao.contains("eh_responsavel") &&
-                      dados::decisao_institucional::verdade(json(sessao["eh_responsavel"]));
+    // Being the Responsible Professor waives the current password: only a
+    // true says so.
+    const bool resp = sessao.is_object() && sessao.contains("eh_responsavel") && sessao["eh_responsavel"].is_boolean() &&
+                      sessao["eh_responsavel"].get<bool>();
     const std::string perfil = texto_de(sessao, "perfil");
     return !(resp || perfil == "tecnico");
 }

@@ -86,6 +86,8 @@ struct ServicosSenha {
     std::function<std::string()> escopo_senha;
     // The machine belongs to an institution whose backend should confirm.
     std::function<bool()> vinculada;
+    // senhas.json is there and cannot be read (see gerenciador::senhas_ilegiveis).
+    std::function<bool()> senhas_ilegiveis;
 };
 ServicosSenha servicos_senha_do_sistema();
 

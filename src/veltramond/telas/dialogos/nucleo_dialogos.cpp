@@ -37,6 +37,7 @@ ServicosSenha servicos_senha_padrao()
         const auto campus = ger::_campus_id_do_vinculo();
         return (!inst || inst->empty()) && (!campus || campus->empty());
     };
+    s.senhas_ilegiveis = [] { return ger::senhas_ilegiveis(); };
     return s;
 }
 
@@ -68,6 +69,8 @@ ResultadoSenha trocar_senha_perfil(const std::string& perfil_alvo, bool requer_s
     if (requer_senha_atual && !s.verificar(perfil_alvo, atual)) {
         r.chave = "senha.erro_atual";
         r.limpar_atual = true;
+        // The password typed may be the one the damaged file held.
+        if (s.senhas_ilegiveis && s.senhas_ilegiveis()) r.vigente = "senha.senhas_ilegiveis";
         return r;
     }
     if (auto recusa = recusa_da_nova_senha(nova, confirmar)) return *recusa;
@@ -120,11 +123,8 @@ std::pair<bool, std::string> _chamar_alterar_senha_responsavel(const std::string
         const auto resp = base::json_entrada::ler<nlohmann::json>(r.corpo);
         if (!resp.is_object()) return {false, "rede"};
         bool ok = false;
-        if (const auto it = resp.find("ok"); it != resp.end()) {
-            if (it->is_boolean()) ok = it->get<bool>();
-            else if (it->is_number()) ok = it->get<double>() != 0;
-            else if (it->is_string()) ok = !it->get<std::string>().empty();
-        }
+        if (const auto it = resp.find("ok"); it != resp.end())
+            ok = base::json_entrada::sim(*it, "alterar-senha-responsavel");
         std::string erro;
         if (const auto it = resp.find("erro"); it != resp.end() && it->is_string()) erro = it->get<std::string>();
         return {ok, erro};

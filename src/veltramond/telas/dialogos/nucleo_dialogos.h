@@ -36,6 +36,8 @@ struct ServicosSenha {
     std::function<std::string()> escopo;
     // True on a machine without membership: its passwords live only here.
     std::function<bool()> maquina_isolada;
+    // senhas.json is there and cannot be read (see gerenciador::senhas_ilegiveis).
+    std::function<bool()> senhas_ilegiveis;
 };
 ServicosSenha servicos_senha_padrao();
 

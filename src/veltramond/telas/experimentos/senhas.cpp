@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "instituicao/responsavel_cache.h"
+#include "dados/gerenciador_senhas.h"
 #include "telas/dialogos/nucleo_dialogos.h"
 #include "telas/experimentos/tela_experimentos.h"
 #include "telas/experimentos/tela_experimentos_interno.h"
@@ -148,7 +149,7 @@ void ligar_salvar(const Formulario& f,
                 if (r.limpar_confirmar && confirmar) confirmar->clear();
                 if (!r.ok) {
                     QString texto = tq(r.chave);
-                    if (!r.vigente.empty()) texto += QLatin1Char(' ') + tq(r.vigente);
+                    if (!r.vigente.empty()) texto += QLatin1Char(' ') + tq(r.vigente, dados::gerenciador::campos_senhas());
                     mostrar_msg(msg, texto, cor::erro);
                     if (salvar) salvar->setEnabled(true);
                     return;

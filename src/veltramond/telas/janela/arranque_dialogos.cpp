@@ -293,13 +293,19 @@ void VeltramondApp::_mostrar_recuperacao(bool com_nomes)
     auto* linha = new QHBoxLayout();
     linha->setSpacing(12);
     linha->addStretch(1);
-    QPushButton* abrir = estilo::botao(dlg, tq("recuperacao.abrir_pasta"), b);
-    abrir->setObjectName(QStringLiteral("btn_abrir_pasta"));
+    // Before a staff login nothing here lists the waiting files: a file
+    // manager on the folder would show every participant's name to whoever
+    // sits at the machine.
+    QPushButton* abrir = nullptr;
+    if (com_nomes) {
+        abrir = estilo::botao(dlg, tq("recuperacao.abrir_pasta"), b);
+        abrir->setObjectName(QStringLiteral("btn_abrir_pasta"));
+    }
     b.cor = cor::marca;
     b.hover = cor::marca_clara;
     QPushButton* continuar = estilo::botao(dlg, tq("recuperacao.continuar"), b);
     continuar->setObjectName(QStringLiteral("btn_continuar"));
-    linha->addWidget(abrir);
+    if (abrir) linha->addWidget(abrir);
     linha->addWidget(continuar);
     linha->addStretch(1);
     v->addLayout(linha);
@@ -309,9 +315,10 @@ void VeltramondApp::_mostrar_recuperacao(bool com_nomes)
     };
     dlg->ao_fechar = fechar;
     connect(continuar, &QPushButton::clicked, dlg, fechar);
-    connect(abrir, &QPushButton::clicked, dlg, [pasta] {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(pasta)));
-    });
+    if (abrir)
+        connect(abrir, &QPushButton::clicked, dlg, [pasta] {
+            QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(pasta)));
+        });
     // A window sizes a wrapped label by its narrow hint: give both labels the
     // height of their lines at the width they really have.
     for (QLabel* l : {titulo, detalhe}) l->setMinimumHeight(l->heightForWidth(largura - 56));

@@ -449,7 +449,8 @@ void TelaLogin::_resultado(bool ok, bool eh_resp, dados::gerenciador::Conferenci
     if (!ok) {
         lbl_erro->setText(tq(conferencia == C::indisponivel ? "login.erro_sem_verificacao"
                              : conferencia == C::sem_senha  ? "login.erro_sem_senha"
-                                                            : "login.erro"));
+                                                            : "login.erro",
+                             dados::gerenciador::campos_senhas()));
         _btn_confirmar->setEnabled(true);
         _btn_confirmar->setText(tq("comum.confirmar"));
         _pintar_confirmar();

@@ -307,8 +307,8 @@ ResultadoEnvio chamar_edge(const std::string& alvo, const Json& vinculo)
             for (const auto& e : (*v)["emails_mascarados"])
                 if (e.is_string()) emails.push_back(e.get<std::string>());
         }
-        const bool ok = v->contains("ok") && verdadeiro((*v)["ok"]) && v->contains("enviado") &&
-                        verdadeiro((*v)["enviado"]);
+        const bool ok = v->is_object() && v->contains("ok") && base::json_entrada::sim((*v)["ok"], "otp-recuperar-senha") &&
+                        v->contains("enviado") && base::json_entrada::sim((*v)["enviado"], "otp-recuperar-senha");
         if (ok) return {true, emails, "", ""};
         std::string erro = "falha_envio";
         if (v->contains("erro") && verdadeiro((*v)["erro"]))
@@ -450,7 +450,8 @@ ResultadoRedefinir redefinir(const std::string& alvo, const std::string& codigo,
         if (!r->ok()) return ResultadoRedefinir::recusado;
         const auto v = rede::http::decodificar_json(*r);
         if (!v || !v->is_object()) return ResultadoRedefinir::rede;
-        return v->contains("ok") && verdadeiro((*v)["ok"]) ? ResultadoRedefinir::ok : ResultadoRedefinir::recusado;
+        return v->contains("ok") && base::json_entrada::sim((*v)["ok"], procedimento) ? ResultadoRedefinir::ok
+                                                                                    : ResultadoRedefinir::recusado;
     } catch (...) {
         return ResultadoRedefinir::rede;
     }

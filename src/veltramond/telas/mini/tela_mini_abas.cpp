@@ -553,7 +553,8 @@ void TelaMini::_build_ed_resultados(QWidget* parent, const std::string& slug, co
             const std::string cor_inativo = base::cores::cor("INATIVO");
             for (const Json& reg : dados) {
                 const std::string nome = veltramond::mini::campo_texto(reg, "nome");
-                const bool selado = veltramond::mini::verdadeiro(reg.value("selado", Json()));
+                // "Protegido" says the file is sealed: only a true says so.
+                const bool selado = reg.value("selado", Json()).is_boolean() && reg.value("selado", Json()).get<bool>();
                 const Json tam = reg.value("tamanho", Json(0));
                 const long long bytes = tam.is_number() ? tam.get<long long>() : 0;
                 auto* f = quadro(g_lista, "gray17", 4);
