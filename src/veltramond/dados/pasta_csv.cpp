@@ -158,35 +158,7 @@ std::error_code _sondar(const std::string& pasta)
 {
     if (pasta.empty())
         return std::make_error_code(std::errc::no_such_file_or_directory);
-    const fs::path p = base::caminho_utf8(pasta);
-    std::error_code ec;
-    // The folders this probe makes, to take away again when it fails: a
-    // refusing place keeps nothing of ours.
-    std::vector<fs::path> feitas;
-    for (fs::path q = p; !q.empty() && !fs::exists(q, ec) && !ec; q = q.parent_path()) {
-        feitas.push_back(q);
-        if (q == q.parent_path())
-            break;
-    }
-    ec.clear();
-    fs::create_directories(p, ec);
-    if (!ec) {
-        const fs::path sonda = p / ".escrita";
-        try {
-            // Through the atomic writer: a failed write leaves no probe file.
-            base::io_atomico::escrever_atomico(sonda, "x");
-            fs::remove(sonda, ec);
-            return ec;
-        } catch (const fs::filesystem_error& e) {
-            ec = e.code();
-        } catch (...) {
-            ec = std::make_error_code(std::errc::io_error);
-        }
-    }
-    std::error_code ignorado;
-    for (const fs::path& q : feitas)
-        fs::remove(q, ignorado);  // only when empty
-    return ec ? ec : std::make_error_code(std::errc::io_error);
+    return base::io_atomico::sondar_pasta(base::caminho_utf8(pasta));
 }
 
 bool _gravavel(const std::string& pasta)
