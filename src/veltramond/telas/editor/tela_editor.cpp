@@ -250,7 +250,17 @@ void TelaEditor::_construir_corpo()
             eu->_lista_fases->setFocus(Qt::MouseFocusReason);
             eu->_mudar_para_fase(i);
         },
-        [eu](int i, int d) { if (eu) eu->_mover_fase(i, d); }, [eu](int i) { if (eu) eu->_remover_fase(i); },
+        // Moving or deleting a phase is an action on the list too: the keyboard goes to it.
+        [eu](int i, int d) {
+            if (!eu) return;
+            eu->_lista_fases->setFocus(Qt::MouseFocusReason);
+            eu->_mover_fase(i, d);
+        },
+        [eu](int i) {
+            if (!eu) return;
+            eu->_lista_fases->setFocus(Qt::MouseFocusReason);
+            eu->_remover_fase(i);
+        },
         [eu] { if (eu) eu->_fechar_balao(); });
     _lista_fases->definir_largura_barra(std::max(12, H / 60));
     auto* caixa_lista = new QWidget(_pnl_esq);
