@@ -377,7 +377,7 @@ TEST_F(Ajudante, JpegCortadoNaoViraFigura)
 }
 
 // A helper that is alive but stuck on every picture (it beats and never
-// answers): each picture costs the request's limit once, on the worker;
+// answers): the batch costs one limit, on the worker;
 // taking one never waits; and a picture given up is not asked for again in
 // the session, at any size.
 TEST_F(Ajudante, FiguraLargadaNaoEPedidaDeNovoNaSessao)
