@@ -224,11 +224,13 @@ TEST(EscreverAtomico, ArquivoSubstituidoSempreSolto)
         for (std::size_t i = 0; i < _maximo_a_fechar() / 2; ++i) escrever_atomico(alvo, std::to_string(i));
         _segurar_fechamentos_com_fila(true);
         _segurar_fechamentos(false);
-        ASSERT_TRUE(vt_teste::esperar_ate("o fechador com a fila na mao",
-                                          [] { return _em_fechamento() == _maximo_a_fechar() / 2; }));
-        for (std::size_t i = 0; i < 3 * _maximo_a_fechar(); ++i) escrever_atomico(alvo, std::to_string(i));
+        const bool tomou = vt_teste::esperar_ate("o fechador com a fila na mao",
+                                                 [] { return _em_fechamento() == _maximo_a_fechar() / 2; });
+        if (tomou)
+            for (std::size_t i = 0; i < 3 * _maximo_a_fechar(); ++i) escrever_atomico(alvo, std::to_string(i));
         const int esperando = abertos_em(alvo);
         _segurar_fechamentos_com_fila(false);
+        ASSERT_TRUE(tomou);
         EXPECT_EQ(static_cast<std::size_t>(esperando), _maximo_a_fechar());
         ASSERT_TRUE(_esperar_fechamentos());
         EXPECT_EQ(abertos_em(alvo), 0);
