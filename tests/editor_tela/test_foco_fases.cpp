@@ -3,17 +3,20 @@
 // on the next entry of the window, the experiment's name, its whole text
 // selected for the next key to replace.
 #include <functional>
+#include <optional>
 #include <string>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "../app/apoio_app.h"
 #include "telas/editor/fase_frame.h"
 #include "telas/editor/lista_fases.h"
+#include "telas/editor/mini_grade.h"
 #include "tela_ed.h"
 
 namespace {
@@ -137,3 +140,135 @@ TEST_F(TelaEd, SetasNaListaTrocamDeFase)
 }
 
 }  // namespace
+
+namespace {
+
+using veltramond::telas::editor::TelaEditor;
+
+// A click where a person clicks: the middle of `w`, or `pos` in it.
+void clicar(QWidget* w, std::optional<QPoint> pos = std::nullopt)
+{
+    ASSERT_TRUE(w && w->isVisible());
+    QTest::mouseClick(w, Qt::LeftButton, {}, pos.value_or(w->rect().center()));
+}
+
+// The × of row `linha` in the phase list.
+void clicar_no_x(TelaEditor* tela, int linha)
+{
+    auto* lista = ver(tela).lista_fases();
+    const auto linhas = lista->linhas_desenhadas();
+    ASSERT_GT(static_cast<int>(linhas.size()), linha);
+    QWidget* vp = lista->_vista()->viewport();
+    clicar(vp, QPoint(vp->width() - 22, (linhas[static_cast<std::size_t>(linha)].first +
+                                          linhas[static_cast<std::size_t>(linha)].second) / 2));
+}
+
+QPushButton* do_balao(TelaEditor* tela, const char* nome)
+{
+    return ver(tela).balao() ? ver(tela).balao()->findChild<QPushButton*>(QString::fromLatin1(nome)) : nullptr;
+}
+
+QPushButton* botao_com_texto(QWidget* dentro, const std::string& chave)
+{
+    for (auto* b : dentro->findChildren<QPushButton*>())
+        if (b->text() == QString::fromStdString(t(chave))) return b;
+    return nullptr;
+}
+
+}  // namespace
+
+// Whatever opens over the editor's form and closes again (the delete
+// balloon of the phase list, however it is answered or dismissed; the
+// picture overlay; a move in the list) hands the keyboard back to what it
+// opened over, never to the experiment's name: after the name is typed and
+// the thing closed, the next key typed changes no name.
+TEST_F(TelaEd, FecharOQueAbreSobreOFormularioNaoRenomeiaOExperimento)
+{
+    struct Caso {
+        const char* nome;
+        std::function<void(TelaEditor*)> fazer;
+    };
+    const auto apagar_f02_e = [](const char* botao) {
+        return [botao](TelaEditor* tela) {
+            clicar_no_x(tela, 1);
+            ASSERT_TRUE(ver(tela).balao());
+            ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return ver(tela).balao_armado(); }, std::chrono::seconds(5)));
+            clicar(do_balao(tela, botao));
+            ASSERT_FALSE(ver(tela).balao());
+        };
+    };
+    const auto na_galeria = [](const char* chave) {
+        return [chave](TelaEditor* tela) {
+            auto* grade = ver(tela).form_fase()->findChild<veltramond::telas::editor::MiniGrade3x3*>();
+            ASSERT_TRUE(grade);
+            auto botoes = grade->findChildren<QPushButton*>();
+            ASSERT_FALSE(botoes.empty());
+            clicar(botoes.front());
+            ASSERT_TRUE(ver(tela).overlay_galeria());
+            if (chave) clicar(botao_com_texto(ver(tela).overlay_galeria(), chave));  // else Escape closes it
+        };
+    };
+    const Caso casos[] = {
+        {"delete balloon, Sim", apagar_f02_e("btn_balao_sim")},
+        {"delete balloon, Nao", apagar_f02_e("btn_balao_nao")},
+        {"delete balloon, a click outside it",
+         [](TelaEditor* tela) {
+             clicar_no_x(tela, 1);
+             ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return ver(tela).balao_armado(); }, std::chrono::seconds(5)));
+             QWidget* vp = ver(tela).lista_fases()->_vista()->viewport();
+             clicar(vp, QPoint(vp->width() / 2, vp->height() - 4));
+             ASSERT_FALSE(ver(tela).balao());
+         }},
+        {"delete balloon, Escape",
+         [this](TelaEditor* tela) {
+             clicar_no_x(tela, 1);
+             ASSERT_TRUE(ver(tela).balao());
+             app->pressionar_escape();
+             ASSERT_FALSE(ver(tela).balao());
+         }},
+        {"move a phase down", [](TelaEditor* tela) {
+             auto* lista = ver(tela).lista_fases();
+             const auto linhas = lista->linhas_desenhadas();
+             QWidget* vp = lista->_vista()->viewport();
+             clicar(vp, QPoint(vp->width() - 22 - 26, (linhas[0].first + linhas[0].second) / 2));
+             ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !ver(tela).fase_em_montagem(); }, std::chrono::seconds(10)));
+         }},
+        {"picture overlay, Cancelar", na_galeria("comum.cancelar")},
+        {"picture overlay, Confirmar", na_galeria("comum.confirmar")},
+        {"picture overlay, Escape",
+         [this, na_galeria](TelaEditor* tela) {
+             na_galeria(nullptr)(tela);
+             app->pressionar_escape();
+             ASSERT_FALSE(ver(tela).overlay_galeria() && ver(tela).overlay_galeria()->isVisible());
+         }},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        J exp = ger::criar("aula", "Foco");
+        exp["fases"] = J::array({fase("FR", {{"fr_valor", "1"}}, {fig("a.png")}), fase("VR", {{"vr_media", "2"}}, {fig("b.png")})});
+        auto* tela = abrir(exp);
+        ASSERT_TRUE(tela && ver(tela).form_fase());
+        ASSERT_TRUE(janela_com_o_teclado(app));
+        ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !ver(tela).fase_em_montagem(); }, std::chrono::seconds(10)));
+        // The name typed as a person types it: a click into the field, then the keys.
+        clicar(tela->entry_nome);
+        tela->entry_nome->selectAll();
+        QTest::keyClicks(tela->entry_nome, QStringLiteral("Walk Seis"));
+        ASSERT_EQ(tela->entry_nome->text(), QStringLiteral("Walk Seis"));
+
+        caso.fazer(tela);
+        if (::testing::Test::HasFatalFailure()) return;
+        ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !ver(tela).fase_em_montagem(); }, std::chrono::seconds(10)));
+        vt_app_teste::esvaziar_fila();
+
+        QWidget* foco = QApplication::focusWidget();
+        ASSERT_NE(foco, nullptr) << "no widget has the keyboard";
+        EXPECT_NE(foco, tela->entry_nome);
+        EXPECT_NE(foco, tela->entry_nome_exibido);
+        QTest::keyClick(foco, Qt::Key_Q);
+        QTest::keyClick(foco, Qt::Key_N);
+        vt_app_teste::esvaziar_fila();
+        EXPECT_EQ(tela->entry_nome->text(), QStringLiteral("Walk Seis"))
+            << "the keyboard went to " << foco->metaObject()->className() << " " << foco->objectName().toStdString();
+    }
+}

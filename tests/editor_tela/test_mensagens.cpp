@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
@@ -248,6 +249,46 @@ TEST_F(TelaEd, NomeEmBrancoSoEleESemLerAsFases)
         EXPECT_EQ(ver(tela).titulo_aba_atual().toStdString(), t("editor.aba_descricao"));
         EXPECT_EQ(app->tela_atual(), "editor");
         EXPECT_EQ(ger::listar("aula").registros(), J::array({antes}));
+    }
+}
+
+// The error box's room is kept below the footer while it is hidden: when an
+// error appears (and when it goes again) no button of the footer moves, at
+// both reference screens. Reached as a person reaches it: the name emptied
+// with the keyboard, Salvar clicked; then the name typed again.
+TEST_F(TelaEd, ErroQueApareceNaoMoveOsBotoesDoRodape)
+{
+    J exp = ger::criar("aula", "Nome");
+    exp["fases"] = fases_validas();
+    ger::salvar("aula", exp);
+    const J antes = ger::listar("aula")[0];
+    for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{1366, 768}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        auto* tela = abrir(antes, w, h);
+        ASSERT_TRUE(tela);
+        vt_app_teste::esvaziar_fila();
+        auto* salvar = tela->findChild<QPushButton*>(QStringLiteral("btn_salvar"));
+        ASSERT_TRUE(salvar);
+        std::vector<std::pair<QPushButton*, QPoint>> lugares;
+        for (QPushButton* b : {ver(tela).btn_cancelar(), ver(tela).btn_pre_teste(), salvar, ver(tela).btn_salvar_ficar()})
+            lugares.emplace_back(b, b->mapTo(tela, QPoint(0, 0)));
+        const auto nada_moveu = [&](const char* quando) {
+            vt_app_teste::esvaziar_fila();
+            for (const auto& [b, p] : lugares) EXPECT_EQ(b->mapTo(tela, QPoint(0, 0)), p) << b->text().toStdString() << " " << quando;
+        };
+        tela->entry_nome->setFocus(Qt::MouseFocusReason);
+        tela->entry_nome->selectAll();
+        QTest::keyClick(tela->entry_nome, Qt::Key_Delete);
+        QTest::mouseClick(salvar, Qt::LeftButton);
+        ASSERT_TRUE(tela->findChild<QTextEdit*>(QStringLiteral("box_erro"))->isVisibleTo(tela));
+        nada_moveu("with the error shown");
+        box_abaixo_do_rodape(tela);
+        capturar(tela, "editor_erro_reservado_" + std::to_string(h) + ".png");
+        QTest::keyClicks(tela->entry_nome, QStringLiteral("Nome"));
+        QTest::mouseClick(ver(tela).btn_salvar_ficar(), Qt::LeftButton);
+        ASSERT_FALSE(tela->findChild<QTextEdit*>(QStringLiteral("box_erro"))->isVisibleTo(tela));
+        nada_moveu("once the error went");
+        capturar(tela, "editor_sem_erro_" + std::to_string(h) + ".png");
     }
 }
 

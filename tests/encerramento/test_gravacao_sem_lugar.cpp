@@ -312,6 +312,154 @@ TEST_F(GravacaoSemLugar, OsBytesDaSessaoFicamEmUmLugarDitoOuRetidos) {
     EXPECT_GT(retidas, 0);
 }
 
+// Every folder that refused the session's file is named to the staff, the
+// results folder asked for first: it refused at this run's first look, the
+// results went to the next folders of the cascade, and those refused too. The
+// held session's question names the recovery folder after them; a session
+// the recovery folder took names the others.
+TEST_F(GravacaoSemLugar, CadaPastaQueRecusouEDitaAPedidaPrimeiro) {
+    struct Caso {
+        const char* nome;
+        bool recuperacao_aceita;
+        bool pedida_aceita_no_inicio;  // refuses only at the save
+    };
+    const Caso casos[] = {
+        {"held", false, false},
+        {"recovered", true, false},
+        {"held, asked-for folder fine at the first look", false, true},
+    };
+    for (const Caso& k : casos)
+        for (const Estado e : {Estado::cheio, Estado::somente_leitura, Estado::ausente}) {
+            SCOPED_TRACE(std::string(k.nome) + ", " + nome(e));
+            limpar();
+            fs::create_directories(pen);
+            veltramond::base::config_store::atualizar({{"pasta_csv", resultados.string()}});
+            pc::_reiniciar_para_testes();
+            std::vector<io::Falha> falhas;
+            if (k.pedida_aceita_no_inicio) {
+                fs::create_directories(resultados);
+                ASSERT_EQ(fs::path(pc::resolver()), resultados);
+                aplicar(Estado::cheio, {resultados}, falhas);
+            } else {
+                aplicar(e, {resultados}, falhas);
+            }
+            aplicar(e, {documentos, reserva}, falhas);
+            if (!k.recuperacao_aceita) aplicar(e, {recuperacao}, falhas);
+            io::_simular_falhas(falhas);
+
+            std::vector<std::string> ditos;
+            auto& c = costuras;
+            c = {};
+            c.agora = [] { return QDateTime(QDate(2026, 3, 5), QTime(10, 7, 2)); };
+            c.info = [&](const std::string&) {};
+            c.erro = [&](const std::string& m) { ditos.push_back(m); };
+            c.recuperacao = [&](const std::string& m) {
+                ditos.push_back(m);
+                return std::string("ok");
+            };
+            c.escolher_pasta = [&](const std::string&) { return std::optional<std::string>(pen.string()); };
+            veltramond::telas::comum::utils::_responder_dialogos([&](const auto& p) {
+                ditos.push_back(p.msg.toStdString());
+                return std::string("copia");
+            });
+            abrir();
+            tela->motor()._encerrar_experimento();
+            ASSERT_TRUE(vt_teste::esperar_ate("the ending", [&] { return !app->navegacoes.empty(); }));
+            io::_simular_falha(std::nullopt);
+            guardas.clear();
+            ASSERT_FALSE(ditos.empty());
+            const std::string& dito = ditos.front();
+            // Where the file should have gone, in the order the staff reads them.
+            std::vector<fs::path> nomeadas{resultados};
+            const std::string em_uso = pc::resolver();
+            if (!k.pedida_aceita_no_inicio) {
+                if (fs::path(em_uso) != documentos) nomeadas.push_back(documentos);
+                nomeadas.push_back(em_uso);
+            }
+            if (!k.recuperacao_aceita) nomeadas.push_back(recuperacao);
+            std::size_t depois_de = 0;
+            for (const fs::path& pasta : nomeadas) {
+                const auto onde = dito.find(pasta.string() + "\n");
+                const auto no_fim = dito.find(pasta.string(), dito.size() - pasta.string().size());
+                const auto achada = onde != std::string::npos ? onde : no_fim;
+                ASSERT_NE(achada, std::string::npos) << pasta << " not named in:\n" << dito;
+                EXPECT_GE(achada, depois_de) << pasta << " named out of order in:\n" << dito;
+                depois_de = achada;
+            }
+            delete tela;
+            tela = nullptr;
+            fluxo.reset();
+            app.reset();
+        }
+    limpar();
+}
+
+// The place chosen for a held session's copy refuses it too (a read-only
+// stick, a full one, something that is not a folder): the staff is told
+// why, nothing is left there, the bytes stay held and the question comes
+// again, until a place takes them whole.
+TEST_F(GravacaoSemLugar, CopiaRecusadaPeloLugarEscolhidoPerguntaDeNovo) {
+    const fs::path nao_pasta = raiz / "nao_e_pasta";
+    const fs::path so_leitura = raiz / "protegido";
+    const fs::path cheio = raiz / "lotado";
+    limpar();
+    fs::create_directories(pen);
+    fs::create_directories(so_leitura);
+    fs::create_directories(cheio);
+    std::ofstream(nao_pasta) << "x";
+    veltramond::base::config_store::atualizar({{"pasta_csv", resultados.string()}});
+    pc::_reiniciar_para_testes();
+    std::vector<io::Falha> falhas;
+    aplicar(Estado::cheio, disco_resultados(true), falhas);
+    falhas.push_back(io::Falha{io::Etapa::escrita, 0, ENOSPC, [cheio](const fs::path& a) { return a.parent_path() == cheio; }});
+    io::_simular_falhas(falhas);
+    vt_teste::SomenteLeitura trava(so_leitura);
+
+    const std::vector<fs::path> lugares{nao_pasta, so_leitura, cheio, nao_pasta / "dentro", pen};
+    std::size_t escolhidos = 0;
+    int perguntas = 0;
+    std::vector<std::string> erros;
+    auto& c = costuras;
+    c = {};
+    c.agora = [] { return QDateTime(QDate(2026, 3, 5), QTime(10, 7, 2)); };
+    c.info = [&](const std::string& m) {
+        if (m.find(pen.string()) == std::string::npos) erros.push_back(m);
+    };
+    c.escolher_pasta = [&](const std::string&) {
+        EXPECT_TRUE(enc::sessao_retida()) << "the bytes were let go before a place took them";
+        return std::optional<std::string>(lugares.at(std::min(escolhidos++, lugares.size() - 1)).string());
+    };
+    veltramond::telas::comum::utils::_responder_dialogos([&](const auto&) {
+        ++perguntas;
+        return perguntas > 10 ? std::string("descartar") : std::string("copia");
+    });
+    abrir();
+    tela->motor()._encerrar_experimento();
+    ASSERT_TRUE(vt_teste::esperar_ate("the ending", [&] { return !app->navegacoes.empty(); }));
+    io::_simular_falha(std::nullopt);
+    EXPECT_EQ(escolhidos, lugares.size());
+    EXPECT_EQ(perguntas, static_cast<int>(lugares.size())) << "the question was not asked again after each refusal";
+    ASSERT_EQ(erros.size(), lugares.size() - 1) << ::testing::PrintToString(erros) << " read-only: " << trava.ok();
+    for (std::size_t i = 0; i + 1 < lugares.size(); ++i)
+        EXPECT_NE(erros[i].find(lugares[i].string()), std::string::npos) << erros[i];
+    const std::string esperado = veltramond::dados::csv_sessao::compor_csv(
+        veltramond::sessao::fim_sessao::dados_do_motor(tela->motor(), tela->sessao_encerrada().entrada), c.agora());
+    std::vector<fs::path> no_pen;
+    for (const auto& e : fs::directory_iterator(pen)) no_pen.push_back(e.path());
+    ASSERT_EQ(no_pen.size(), 1u);
+    EXPECT_EQ(vt_teste::ler_arquivo(no_pen[0]), esperado);
+    EXPECT_EQ(fs::path(app->csv_caminho()), no_pen[0]);
+    EXPECT_TRUE(fs::is_empty(so_leitura));
+    EXPECT_TRUE(fs::is_empty(cheio));
+    EXPECT_EQ(vt_teste::ler_arquivo(nao_pasta), "x");
+    EXPECT_FALSE(enc::sessao_retida());
+    delete tela;
+    tela = nullptr;
+    fluxo.reset();
+    app.reset();
+    limpar();
+}
+
 // What the staff member sees when the one disk holding both folders is full,
 // on a real display: run by hand with VT_CAPTURAS (a folder) and VT_IDIOMA
 // (pt, en, es) set and QT_QPA_PLATFORM=xcb. The held session's question, the

@@ -450,13 +450,17 @@ TEST(SomAmbiente, EnvLinuxTiraAsBibliotecasDaImagem)
 
 class SomComPlayer : public Som {
 protected:
+    fs::path bin;
     fs::path fifo;
     int fd = -1;
 
-    // `depois`: what the fake player does once it has reported (e.g. keep playing).
+    // `depois`: what the fake player does once it has reported (e.g. keep
+    // playing). Its folder is the whole search path, so that it is the only
+    // player the program finds (a machine may have pw-play, paplay or aplay):
+    // the scripts name every other program by its full path.
     void instalar_player(const std::string& nome, const std::string& depois = "")
     {
-        const fs::path bin = vt_teste::nova_pasta("player");
+        bin = vt_teste::nova_pasta("player");
         fifo = bin / "saida.fifo";
         ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
         const fs::path script = bin / nome;
@@ -467,10 +471,27 @@ protected:
                               << fifo.string() << "\"\n"
                               << depois << "\n";
         fs::permissions(script, fs::perms::owner_all);
-        ::setenv("PATH", (bin.string() + ":" + path_antes.value_or("/usr/bin:/bin")).c_str(), 1);
+        ::setenv("PATH", bin.c_str(), 1);
         fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
         ASSERT_GE(fd, 0);
         som::_reiniciar_para_testes();
+    }
+    // Another player beside the first, which never reports: it writes its
+    // name into `vezes` at each start and then runs `corpo`.
+    fs::path outro_player(const std::string& nome, const std::string& corpo)
+    {
+        const fs::path vezes = bin / (nome + ".vezes");
+        std::ofstream(bin / nome) << "#!/bin/sh\necho " << nome << " >> \"" << vezes.string() << "\"\n" << corpo << "\n";
+        fs::permissions(bin / nome, fs::perms::owner_all);
+        som::_reiniciar_para_testes();
+        return vezes;
+    }
+    std::vector<std::string> linhas_com(const std::string& parte)
+    {
+        std::vector<std::string> r;
+        for (const auto& l : log())
+            if (l.find(parte) != std::string::npos) r.push_back(l);
+        return r;
     }
     void TearDown() override
     {
@@ -534,7 +555,7 @@ TEST_F(SomComPlayer, PlayerRecebeOArquivoEOAmbienteSemShell)
 
 TEST_F(SomComPlayer, SomNovoCortaOQueToca)
 {
-    instalar_player("pw-play", "exec sleep 300");
+    instalar_player("pw-play", "exec /bin/sleep 300");
     const int antes = som::_interrompidos_para_testes();
     som::tocar(1, 100);
     EXPECT_EQ(relatorio().at(0), "ARG=" + veltramond::dados::reforco::caminho_som(1).string());
@@ -559,6 +580,82 @@ TEST_F(SomComPlayer, SemPlayerNoSistemaAvisaUmaVez)
     const auto l = log();
     ASSERT_EQ(l.size(), 1u);
     EXPECT_NE(l[0].find("nenhum player de som"), std::string::npos);
+}
+
+// A player that cannot play here (pw-play where no PipeWire server runs,
+// one whose start fails) is given up for the run in favour of the next one
+// found, with one log line; the sound it lost goes to that one. With every
+// player given up, the last one stays and each session says it has no sound.
+TEST_F(SomComPlayer, PlayerQueNaoTocaPassaAoSeguinteUmaVezPorRodada)
+{
+    const std::string sem_servidor = "echo 'error: pw_context_connect() failed: Host is down' >&2\nexit 1";
+    struct Caso {
+        const char* nome;
+        std::vector<std::pair<std::string, std::string>> antes;  // players ahead of aplay, each in its way
+        std::vector<std::string> ditas;                          // what each hand-over says
+    };
+    const Caso casos[] = {
+        {"pw-play sem servidor", {{"pw-play", sem_servidor}}, {"pw-play saiu com codigo 1: error: pw_context_connect() failed: Host is down"}},
+        {"pw-play e paplay sem servidor",
+         {{"pw-play", sem_servidor}, {"paplay", "echo 'Connection failure: Connection refused' >&2\nexit 1"}},
+         {"pw-play saiu com codigo 1", "paplay saiu com codigo 1: Connection failure: Connection refused"}},
+        {"pw-play que morre", {{"pw-play", "kill -SEGV $$"}}, {"pw-play terminou por sinal"}},
+        {"pw-play que nao inicia", {{"pw-play", "#!/nao/existe\n"}}, {"falha ao iniciar"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        instalar_player("aplay");
+        std::vector<fs::path> vezes;
+        for (const auto& [nome, corpo] : c.antes) {
+            vezes.push_back(outro_player(nome, corpo));
+            if (corpo.rfind("#!", 0) == 0) std::ofstream(bin / nome) << corpo;  // no interpreter: the start fails
+        }
+        {
+            std::lock_guard<std::mutex> g(log_mutex);
+            linhas.clear();
+        }
+        for (int sessao = 1; sessao <= 2; ++sessao) {
+            som::iniciar({});
+            // The first sound is lost by the player that cannot play, and played by aplay.
+            for (const int n : {1, 2}) {
+                som::tocar(n, 100);
+                const auto r = relatorio();
+                ASSERT_FALSE(r.empty()) << "sessao " << sessao << ", som " << n;
+                EXPECT_EQ(r[0], "ARG=" + veltramond::dados::reforco::caminho_som(n).string());
+            }
+            som::encerrar();
+            ASSERT_TRUE(som::_aguardar_ociosidade_para_testes());
+        }
+        const auto trocas = linhas_com("os sons passam a ser tocados por");
+        ASSERT_EQ(trocas.size(), c.ditas.size()) << "one line per player given up, for the whole run";
+        for (std::size_t i = 0; i < trocas.size(); ++i) EXPECT_NE(trocas[i].find(c.ditas[i]), std::string::npos) << trocas[i];
+        EXPECT_NE(trocas.back().find((bin / "aplay").string()), std::string::npos) << trocas.back();
+        EXPECT_TRUE(linhas_com("nao puderam ser tocados").empty());
+        // Each player given up was started once in the run, never again.
+        for (const fs::path& v : vezes) {
+            std::ifstream in(v);
+            int n = 0;
+            for (std::string l; std::getline(in, l);) ++n;
+            EXPECT_LE(n, 1) << v;
+        }
+        ::close(fd);
+        fd = -1;
+    }
+}
+
+// A player that fails is said when it ends, with no sound after it and no
+// session end that takes it back (a session ended by closing the window
+// ends the program before either): the line is there all the same.
+TEST_F(SomComPlayer, FalhaDoPlayerDitaSemOutroSomNemFimDeSessao)
+{
+    instalar_player("aplay", "echo 'aplay: main:850: audio open error: No such file or directory' >&2\nexit 1");
+    som::iniciar({});
+    som::tocar(1, 100);
+    ASSERT_FALSE(relatorio().empty());
+    EXPECT_TRUE(vt_teste::esperar_ate("a linha do som", [&] { return !linhas_com("nao puderam ser tocados").empty(); }));
+    const auto l = linhas_com("nao puderam ser tocados");
+    ASSERT_EQ(l.size(), 1u);
+    EXPECT_NE(l[0].find("audio open error"), std::string::npos) << l[0];
 }
 
 // A player that runs but plays nothing (a machine without an audio device:

@@ -1,8 +1,10 @@
 // Folder detection, the start-up diary and the installation ini file.
 #include "base/_base.h"
+#include "base/io_atomico.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <map>
 
 #include "auxiliar.h"
@@ -118,6 +120,32 @@ TEST(Pastas, NadaGravavelCaiNaInstalacaoENotaNivel3)
     }
     EXPECT_TRUE(achou_nivel3);
     EXPECT_TRUE(achou_log);
+}
+
+// The start-up probes of the data folder leave nothing behind in a folder
+// that refused them: a full disk at IT's folder and at the machine's keeps
+// neither the probe file nor the folders the probe made.
+TEST(Pastas, SondasRecusadasNaoDeixamNada)
+{
+    namespace io = veltramond::base::io_atomico;
+    Cenario c;
+    const fs::path ti = c.raiz / "ti" / "dados";
+    vt_fund::escrever(c.instalacao / "veltramond.ini", "pasta_dados=" + ti.string() + "\n");
+    const fs::path maquina = c.home / "Veltramond";
+    fs::create_directories(maquina);  // there already: only its probe could be left
+    for (const int erro : {ENOSPC, EROFS}) {
+        SCOPED_TRACE(erro);
+        io::_simular_falha(io::Falha{io::Etapa::escrita, 0, erro, [&](const fs::path& a) {
+                                         return a.parent_path() == ti || a.parent_path() == maquina;
+                                     }});
+        const Pastas p = _detectar(c.ambiente());
+        io::_simular_falha(std::nullopt);
+        EXPECT_EQ(p.dados, c.instalacao);
+        EXPECT_FALSE(fs::exists(c.raiz / "ti"));
+        EXPECT_FALSE(fs::exists(maquina / io::NOME_SONDA));
+        EXPECT_TRUE(fs::exists(maquina));
+        EXPECT_FALSE(fs::exists(c.instalacao / io::NOME_SONDA));
+    }
 }
 
 TEST(Pastas, DesenvolvimentoPedeBuildEPastaGit)

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "auxiliar.h"
+#include "suporte/espera.h"
 #include "suporte/pasta_temporaria.h"
 
 namespace fs = std::filesystem;
@@ -211,6 +212,29 @@ TEST(EscreverAtomico, ArquivoSubstituidoSempreSolto)
         EXPECT_EQ(static_cast<std::size_t>(esperando), _maximo_a_fechar());
         ASSERT_TRUE(_esperar_fechamentos());
         EXPECT_EQ(abertos_em(alvo), 0);
+    }
+    // The thread took what waited and then got no processor: what it holds
+    // counts against the limit as much as what waits, so the process never
+    // holds more than the limit of old files.
+    {
+        const fs::path alvo = vt_teste::nova_pasta("io") / "tomadas.json";
+        vt_fund::escrever(alvo, "0");
+        ASSERT_TRUE(_esperar_fechamentos());
+        _segurar_fechamentos(true);
+        for (std::size_t i = 0; i < _maximo_a_fechar() / 2; ++i) escrever_atomico(alvo, std::to_string(i));
+        _segurar_fechamentos_com_fila(true);
+        _segurar_fechamentos(false);
+        const bool tomou = vt_teste::esperar_ate("o fechador com a fila na mao",
+                                                 [] { return _em_fechamento() == _maximo_a_fechar() / 2; });
+        if (tomou)
+            for (std::size_t i = 0; i < 3 * _maximo_a_fechar(); ++i) escrever_atomico(alvo, std::to_string(i));
+        const int esperando = abertos_em(alvo);
+        _segurar_fechamentos_com_fila(false);
+        ASSERT_TRUE(tomou);
+        EXPECT_EQ(static_cast<std::size_t>(esperando), _maximo_a_fechar());
+        ASSERT_TRUE(_esperar_fechamentos());
+        EXPECT_EQ(abertos_em(alvo), 0);
+        EXPECT_EQ(_em_fechamento(), 0u);
     }
     // A rename the system refuses (a folder where the file should go) lets go of what it held too.
     const fs::path pasta = vt_teste::nova_pasta("io");
@@ -443,4 +467,52 @@ TEST(EscreverAtomico, TemporariosDeUmAlvoSoOsDeleAbandonados)
     EXPECT_TRUE(fs::is_symlink(pasta / ("config.json.tmp" + morto)));
     EXPECT_TRUE(fs::exists(fora));
     EXPECT_EQ(remover_temporarios_de(vt_teste::nova_pasta("io") / "nao_existe" / cfg), 0);
+}
+
+// The probe of a folder leaves nothing there, whether the folder took the
+// byte or refused it at any step (a full disk at the write, an error at the
+// close, a read-only medium); when it refuses, the folders the probe made go
+// too, and a probe that an older run left behind goes with the next probe.
+TEST(SondarPasta, NadaFicaNaPastaComOuSemFalha)
+{
+    struct Caso {
+        const char* nome;
+        std::optional<Falha> falha;
+        int erro;  // 0: the folder takes files
+    };
+    const Caso casos[] = {
+        {"aceita", std::nullopt, 0},
+        {"disco cheio na escrita", Falha{Etapa::escrita, 0, ENOSPC, {}}, ENOSPC},
+        {"somente leitura", Falha{Etapa::escrita, 0, EROFS, {}}, EROFS},
+        {"erro ao fechar", Falha{Etapa::fechar, 0, EIO, {}}, EIO},
+    };
+    for (const Caso& c : casos) {
+        for (const bool existia : {true, false}) {
+            SCOPED_TRACE(std::string(c.nome) + (existia ? ", pasta existente" : ", pastas a criar"));
+            const fs::path raiz = vt_teste::nova_pasta("sonda");
+            const fs::path pasta = existia ? raiz : raiz / "a" / "b";
+            if (existia) vt_fund::escrever(raiz / NOME_SONDA, "de uma rodada antiga");
+            if (c.falha) {
+                Falha f = *c.falha;
+                f.alvo = [&](const fs::path& p) { return p == pasta / NOME_SONDA; };
+                _simular_falha(f);
+            }
+            const std::error_code ec = sondar_pasta(pasta);
+            _simular_falha(std::nullopt);
+            EXPECT_EQ(ec.value(), c.erro);
+            EXPECT_FALSE(fs::exists(pasta / NOME_SONDA));
+            EXPECT_EQ(fs::exists(pasta), existia || c.erro == 0);
+            EXPECT_TRUE(fs::exists(raiz));
+            if (!existia && c.erro) {
+                EXPECT_FALSE(fs::exists(raiz / "a"));
+            }
+        }
+    }
+    // A file where the folder should be is a refusal that touches nothing.
+    const fs::path raiz = vt_teste::nova_pasta("sonda");
+    vt_fund::escrever(raiz / "arquivo", "x");
+    EXPECT_TRUE(sondar_pasta(raiz / "arquivo"));
+    EXPECT_TRUE(sondar_pasta(raiz / "arquivo" / "dentro"));
+    EXPECT_EQ(vt_fund::ler(raiz / "arquivo"), "x");
+    EXPECT_TRUE(sondar_pasta(fs::path()));
 }

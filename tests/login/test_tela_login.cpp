@@ -965,3 +965,49 @@ TEST_F(Login, PassoDoCodigoMostraTextosInteiros)
     app->hide();
     veltramond::base::i18n::carregar("pt");
 }
+
+// The error's room is kept from the start: when an error appears (any of
+// its texts, in every language, at both reference screens) no button of the
+// card moves, and the error is shown whole.
+TEST_F(Login, ErroQueApareceNaoMoveOsBotoes)
+{
+    namespace g = veltramond::dados::gerenciador;
+    const std::pair<int, int> telas[] = {{1920, 1080}, {1366, 768}};
+    const g::ConferenciaSenha respostas[] = {g::ConferenciaSenha::errada, g::ConferenciaSenha::indisponivel,
+                                             g::ConferenciaSenha::sem_senha};
+    for (const auto& [w, h] : telas)
+        for (const char* idioma : {"pt", "en", "es"})
+            for (const auto resposta : respostas) {
+                SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " " + idioma + " resposta " +
+                             std::to_string(static_cast<int>(resposta)));
+                veltramond::base::i18n::carregar(idioma);
+                servicos.conferir_senha = [resposta](const std::string&, const std::string&) { return resposta; };
+                servicos.verificar_senha_responsavel = [](const std::string&) { return false; };
+                app->sh_ = h;
+                app->sw_ = w;
+                app->resize(w, h);
+                criar("pesquisador");
+                tela->resize(w, h);
+                app->show();
+                tela->show();
+                QApplication::processEvents();
+                const auto onde = [&](const char* nome) {
+                    auto* b = tela->findChild<QPushButton*>(QString::fromLatin1(nome));
+                    return b ? b->mapTo(tela.data(), QPoint(0, 0)) : QPoint(-1, -1);
+                };
+                const QPoint confirmar_antes = onde("btn_confirmar"), cancelar_antes = onde("btn_cancelar");
+                ASSERT_NE(confirmar_antes, QPoint(-1, -1));
+                QTest::keyClicks(tela->entry_senha, QStringLiteral("errada"));
+                QTest::keyClick(tela->entry_senha, Qt::Key_Return);
+                ASSERT_TRUE(vt_teste::esperar_ate("the error", [&] { return tela->erro_visivel(); }));
+                QApplication::processEvents();
+                EXPECT_EQ(onde("btn_confirmar"), confirmar_antes);
+                EXPECT_EQ(onde("btn_cancelar"), cancelar_antes);
+                // Whole: the label is at least as tall as its text needs.
+                EXPECT_GE(tela->lbl_erro->height(), tela->lbl_erro->heightForWidth(tela->lbl_erro->width()));
+                if (resposta == g::ConferenciaSenha::indisponivel && w == 1366)
+                    salvar_captura(app.get(), QStringLiteral("erro_reservado_") + QString::fromLatin1(idioma));
+                delete tela.data();
+            }
+    veltramond::base::i18n::carregar("pt");
+}

@@ -755,6 +755,51 @@ TEST_F(TelaPub, ConfirmarNoMiniDesarmaOTempoDeEspera)
     veltramond::mini::_definir_mini_url_para_testes(std::nullopt);
 }
 
+// A Send to Mini or Remove armed for its second click is the top layer over
+// the list: Escape disarms it (the button says what it said before) and
+// leaves the screen only at the next press; nothing is sent.
+TEST_F(TelaPub, EscapeDesarmaOMiniAntesDeSairDaTela)
+{
+    vt_teste::MiniFalso mini(back);
+    const std::string s1 = estudo_no_mini(mini);
+    app->sessao()["vinculo"] = {{"instituicao", "G1"}, {"campus_id", "C1"}};
+    const J a = semear("Teste A", "pesquisa");
+    const J b = semear("Teste B", "pesquisa");
+    mini.alterar(s1, [&](vt_teste::PesquisaFalsa& p) {
+        p.experimentos = J::array({{{"id", veltramond::telas::experimentos::_mini_exp_id(b)}}});
+    });
+    auto* tela = abrir();
+    app->frame = tela;  // the screen in view: its Escape acts
+    ASSERT_TRUE(esperar_ate([&] {
+        return ver(tela->publicacao()).mini_config().size() == 1 &&
+               texto_botao(a["id"], "mini") == t("experimentos.enviar_mini") &&
+               texto_botao(b["id"], "mini") == t("experimentos.enviado_mini");
+    }));
+    struct Caso {
+        std::string id;
+        std::string armado, antes;
+    };
+    for (const Caso& c : {Caso{a["id"], "experimentos.confirmar_upload_mini", "experimentos.enviar_mini"},
+                          Caso{b["id"], "experimentos.confirmar_remocao_mini", "experimentos.enviado_mini"}}) {
+        SCOPED_TRACE(c.armado);
+        clicar_botao(c.id, "mini");
+        ASSERT_EQ(texto_botao(c.id, "mini"), t(c.armado));
+        const auto navegacoes = app->navegacoes.size();
+        app->pressionar_escape();
+        EXPECT_EQ(texto_botao(c.id, "mini"), t(c.antes));
+        EXPECT_EQ(app->navegacoes.size(), navegacoes) << "Escape left the screen with the button armed";
+        // Disarmed: the next click arms it again, it does not send.
+        clicar_botao(c.id, "mini");
+        EXPECT_EQ(texto_botao(c.id, "mini"), t(c.armado));
+        app->pressionar_escape();
+    }
+    EXPECT_EQ(mini.contar("POST", "/p/"), 0u);
+    const auto navegacoes = app->navegacoes.size();
+    app->pressionar_escape();
+    EXPECT_EQ(app->navegacoes.size(), navegacoes + 1) << "with nothing armed, Escape leaves the screen";
+    veltramond::mini::_definir_mini_url_para_testes(std::nullopt);
+}
+
 // Every failed or refused request of the Mini button leaves the button
 // usable, and already so when the message comes up: a modal message over a
 // button still saying "wait" reads as a request that never ended.

@@ -377,7 +377,7 @@ TEST_F(Ajudante, JpegCortadoNaoViraFigura)
 }
 
 // A helper that is alive but stuck on every picture (it beats and never
-// answers): each picture costs the request's limit once, on the worker;
+// answers): the batch costs one limit, on the worker;
 // taking one never waits; and a picture given up is not asked for again in
 // the session, at any size.
 TEST_F(Ajudante, FiguraLargadaNaoEPedidaDeNovoNaSessao)
@@ -411,6 +411,42 @@ TEST_F(Ajudante, FiguraLargadaNaoEPedidaDeNovoNaSessao)
         EXPECT_LT(ms_desde(t0), LIMITE_MS) << "a picture given up was asked for again";
         EXPECT_EQ(largadas() - antes, 2);
         EXPECT_EQ(pre.abandonadas(), caminhos.size());
+    }
+    EXPECT_TRUE(sem_filhos());
+}
+
+// With every picture of a batch stuck in the helper, the batch costs one
+// limit, not one a picture: the participant waits that long and then the
+// notice names them all. A later batch has a limit of its own.
+TEST_F(Ajudante, LoteTodoTravadoCustaUmLimiteSo)
+{
+    std::vector<std::string> caminhos;
+    for (int n = 0; n < 3; ++n)
+        for (const auto& a : AMOSTRAS) {
+            const auto c = vt_teste::nova_pasta("travada") / (std::to_string(n) + a.nome);
+            ASSERT_TRUE(desenho(a.formato, 30, 20).save(QString::fromStdString(c.string()), a.tipo, 90));
+            caminhos.push_back(c.string());
+        }
+    falso("lento");
+    constexpr int LIMITE_MS = 1'000;
+    veltramond::sessao::ajudante_figuras::definir_limite(std::chrono::milliseconds(LIMITE_MS));
+    veltramond::sessao::ajudante_figuras::definir_limite_silencio(std::chrono::milliseconds(400));
+    const int pedidas_antes = contar(log_do_programa(), "figura abandonada apos");
+    {
+        PreCarga pre;
+        const auto t0 = std::chrono::steady_clock::now();
+        preparar_e_esperar(pre, caminhos, 12, 8);
+        EXPECT_GE(ms_desde(t0), LIMITE_MS * 0.9);
+        EXPECT_EQ(pre.abandonadas(), caminhos.size());
+        // One of them held the helper to the limit; the rest were given up
+        // with it, unasked (one limit each would have been twelve).
+        EXPECT_EQ(contar(log_do_programa(), "figura abandonada apos") - pedidas_antes, 1);
+        for (const auto& c : caminhos) EXPECT_FALSE(pre.tomar(c, 12, 8).has_value());
+        const std::vector<std::string> outras{gravar(AMOSTRAS[0], 40, 30)};
+        const auto t1 = std::chrono::steady_clock::now();
+        preparar_e_esperar(pre, outras, 12, 8);
+        EXPECT_GE(ms_desde(t1), LIMITE_MS * 0.9) << "a later batch had no limit of its own";
+        EXPECT_EQ(pre.abandonadas(), caminhos.size() + 1);
     }
     EXPECT_TRUE(sem_filhos());
 }

@@ -330,8 +330,9 @@ TEST_F(Fixture, AjudantePresoNaoSeguraATelaEAvisaAntesDaPrimeiraGrade) {
         int com_figura;
     };
     // "lento_uma_vez": only the first helper hangs (on the first picture);
-    // the next one answers a picture and ends, the rest decoded here.
-    const Caso casos[] = {{"lento", 4, 0}, {"lento_uma_vez", 1, 3}};
+    // the batch's one limit goes on it, and the pictures after it are given
+    // up with it, unasked, as when every one of them hangs.
+    const Caso casos[] = {{"lento", 4, 0}, {"lento_uma_vez", 4, 0}};
     // A wait on the stuck helper lasts until it is given up: the limit is
     // long enough for that to stand well apart from a turn that a busy
     // machine merely delays (over half a second seen on two loaded cores).

@@ -547,7 +547,8 @@ TEST_F(SubstitutosX, TravaEOcultacaoDeUmaMaquinaValemNaOutra)
     ASSERT_TRUE(afastar_ponteiro());
     ASSERT_TRUE(esperar_cor(FAIXA_LEITURA, QRectF(0, 0, 1, 0.3), 20s, 3000)) << "no read-only banner";
     // The footer right of the phase list: Pre-test, and no Save beside it.
-    const QRectF RODAPE(0.2, 0.9, 0.8, 0.1);
+    // The footer, above the room kept for the error box (under the picture grid).
+    const QRectF RODAPE(0.2, 0.83, 0.8, 0.17);
     ASSERT_TRUE(esperar_cor(DESTRAVADO, RODAPE, 20s, 400)) << "no Pre-test";
     EXPECT_FALSE(caixa(tela(), SALVAR, RODAPE, 400)) << "a Save button on a locked experiment";
     tela("t_b_04_editor_somente_leitura.png");
@@ -587,7 +588,7 @@ TEST_F(SubstitutosX, TravaEOcultacaoDeUmaMaquinaValemNaOutra)
     ASSERT_NO_FATAL_FAILURE(sincronizar_b([](const Json&) { return true; }, false));
     ASSERT_TRUE(x_.clicar(editar[0].center()));
     ASSERT_TRUE(afastar_ponteiro());
-    const QRectF RODAPE_SALVAR(0.2, 0.9, 0.8, 0.1);
+    const QRectF RODAPE_SALVAR(0.2, 0.83, 0.8, 0.17);
     const auto salvar = esperar_cor(SALVAR, RODAPE_SALVAR, 20s, 400);
     ASSERT_TRUE(salvar) << "the editor did not open editable: the lock came first";
     ASSERT_TRUE(esperar([&] { return registro(lab_b, id).value_or(Json::object()).value("travado", false); }, 60s, 250ms))

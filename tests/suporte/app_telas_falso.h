@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include <QPointer>
 #include <QTimer>
 
 #include "telas/comum/app_telas.h"
@@ -38,7 +39,9 @@ public:
         navegacoes.emplace_back(nome, kwargs);
     }
     std::string tela_atual() const override { return navegacoes.empty() ? "splash" : navegacoes.back().first; }
-    QWidget* frame_atual() const override { return nullptr; }
+    // The screen in view, for a test whose screen asks (none by default).
+    QPointer<QWidget> frame;
+    QWidget* frame_atual() const override { return frame.data(); }
     void bind_escape(std::function<void()> f) override { escape = std::move(f); }
     // Escape as the real window handles it: what is open over the screen first.
     veltramond::telas::comum::sobrepostos::Quem pressionar_escape()

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "base/_base.h"
+#include "base/io_atomico.h"
 #include "base/numero_texto.h"
 #include "atualizacao/assinatura_imagem.h"
 #include "atualizacao/instalador.h"
@@ -55,14 +56,8 @@ fs::path preparar_pasta(bool esvaziar)
                 if (!entrada.is_directory(ec)) fs::remove(entrada.path(), ec);
             }
         }
-        const fs::path sonda = pasta / ".escrita";
-        {
-            std::ofstream f(sonda, std::ios::binary | std::ios::trunc);
-            f << "ok";
-            f.close();
-            if (!f) throw std::runtime_error("nao foi possivel escrever em " + pasta.string());
-        }
-        fs::remove(sonda);
+        if (const std::error_code ec = base::io_atomico::sondar_pasta(pasta))
+            throw std::runtime_error("nao foi possivel escrever em " + pasta.string() + ": " + ec.message());
         return pasta;
     } catch (const std::exception& e) {
         log(base::PASTA_DADOS().string() + "\\updates indisponivel (" + e.what() + ") \u2014 usando %TEMP%");

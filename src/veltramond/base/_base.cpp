@@ -15,6 +15,8 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include "base/io_atomico.h"
+
 namespace fs = std::filesystem;
 
 namespace veltramond::base {
@@ -359,20 +361,7 @@ bool _em_desenvolvimento() { return _em_desenvolvimento(_ambiente_do_processo())
 
 bool _gravavel(const fs::path& pasta, std::vector<std::string>* diario)
 {
-    std::error_code ec;
-    fs::create_directories(pasta, ec);
-    if (!ec) {
-        const fs::path sonda = pasta / ".escrita";
-        const int fd = ::open(sonda.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            ec = std::error_code(errno, std::system_category());
-        } else {
-            const bool escreveu = ::write(fd, "x", 1) == 1;
-            if (!escreveu) ec = std::error_code(errno, std::system_category());
-            if (::close(fd) != 0 && !ec) ec = std::error_code(errno, std::system_category());
-            if (!ec) fs::remove(sonda, ec);
-        }
-    }
+    const std::error_code ec = io_atomico::sondar_pasta(pasta);
     if (diario) {
         if (!ec) diario->push_back("gravavel SIM  " + texto_caminho(pasta));
         else diario->push_back("gravavel NAO  " + texto_caminho(pasta) + "  (" + descrever_erro(ec) + ")");

@@ -1,6 +1,7 @@
 #include "base/io_atomico.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cctype>
 #include <cmath>
@@ -220,9 +221,12 @@ struct Fechador {
     std::condition_variable sinal;
     std::condition_variable vazio;  // for the tests' wait
     std::vector<int> fila;
+    // Taken from the queue and not yet closed: held as much as what waits.
+    std::atomic<std::size_t> em_mao{0};
     bool fechando = false;
     bool iniciado = false;
-    bool segurado = false;  // tests: the thread waits
+    bool segurado = false;          // tests: the thread waits before taking the queue
+    bool segurado_com_fila = false;  // tests: the thread waits once it has taken it
 };
 
 constexpr std::size_t MAX_A_FECHAR = 64;
@@ -254,8 +258,13 @@ void AlvoAntigo::soltar_depois()
                         std::vector<int> agora;
                         agora.swap(f.fila);
                         f.fechando = true;
+                        f.em_mao = agora.size();
+                        f.sinal.wait(lk, [&f] { return !f.segurado_com_fila; });
                         lk.unlock();
-                        for (const int fd : agora) ::close(fd);
+                        for (const int fd : agora) {
+                            ::close(fd);
+                            f.em_mao.fetch_sub(1);
+                        }
                         lk.lock();
                         f.fechando = false;
                         if (f.fila.empty()) f.vazio.notify_all();
@@ -269,7 +278,8 @@ void AlvoAntigo::soltar_depois()
         // A machine too busy to give the closing thread its turn (it runs at
         // idle priority) must not run out of descriptors: past a few waiting,
         // the writer frees its old file itself, as without the hold.
-        if (!f.iniciado || f.fila.size() >= MAX_A_FECHAR)
+        // What the thread took and has not closed yet counts as much as what waits for it.
+        if (!f.iniciado || f.fila.size() + f.em_mao.load() >= MAX_A_FECHAR)
             aqui = std::exchange(fd_, -1);
         else
             f.fila.push_back(std::exchange(fd_, -1));
@@ -385,6 +395,45 @@ bool sincronizar_pasta(const fs::path& pasta)
     return ok;
 }
 
+std::error_code sondar_pasta(const fs::path& pasta)
+{
+    if (pasta.empty()) return std::make_error_code(std::errc::no_such_file_or_directory);
+    std::error_code ec;
+    // The folders this probe makes, deepest first, to take away again when it fails.
+    std::vector<fs::path> feitas;
+    for (fs::path q = pasta; !q.empty() && !fs::exists(q, ec) && !ec; q = q.parent_path()) {
+        feitas.push_back(q);
+        if (q == q.parent_path()) break;
+    }
+    ec.clear();
+    fs::create_directories(pasta, ec);
+    if (!ec) {
+        const fs::path sonda = pasta / NOME_SONDA;
+        // No fsync: the probe asks whether the folder takes a file, not for a durable one.
+        int fd = ::open(sonda.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            ec = std::error_code(errno, std::system_category());
+        } else {
+            try {
+                escrever_todos(fd, {std::string_view("x", 1)}, sonda, sonda);
+            } catch (const fs::filesystem_error& e) {
+                ec = e.code();
+            }
+            const int e_fechar = falha_simulada(Etapa::fechar, sonda);
+            const bool fechou = ::close(fd) == 0 && e_fechar == 0;
+            if (!fechou && !ec) ec = std::error_code(e_fechar ? e_fechar : errno, std::system_category());
+            // Whatever the write answered, the probe goes: a full disk keeps none of it.
+            if (::unlink(sonda.c_str()) != 0 && errno != ENOENT && !ec)
+                ec = std::error_code(errno, std::system_category());
+        }
+    }
+    if (ec) {
+        std::error_code ignorado;
+        for (const fs::path& q : feitas) fs::remove(q, ignorado);  // only when empty
+    }
+    return ec;
+}
+
 void escrever_atomico(const fs::path& caminho, std::string_view dados)
 {
     escrever_atomico(caminho, std::vector<std::string_view>{dados});
@@ -436,6 +485,23 @@ void _segurar_fechamentos(bool segurar)
         f.segurado = segurar;
     }
     f.sinal.notify_all();
+}
+
+void _segurar_fechamentos_com_fila(bool segurar)
+{
+    Fechador& f = fechador();
+    {
+        std::lock_guard g(f.trava);
+        f.segurado_com_fila = segurar;
+    }
+    f.sinal.notify_all();
+}
+
+std::size_t _em_fechamento()
+{
+    Fechador& f = fechador();
+    std::lock_guard g(f.trava);
+    return f.em_mao.load();
 }
 
 std::size_t _maximo_a_fechar() { return MAX_A_FECHAR; }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -70,6 +71,14 @@ private:
 // a power cut. False when the folder cannot be opened or the system refuses;
 // never throws.
 bool sincronizar_pasta(const std::filesystem::path& pasta);
+
+// Whether files can be written into `pasta`: the missing folders are made
+// and one byte is written into a probe file of the folder (".escrita"). The
+// probe never stays, whether its write went through or not, nor do the
+// folders made for it when the folder refuses. The refusal's code, or none.
+// The writers' failure seam applies (a write step that fails as on a full disk).
+std::error_code sondar_pasta(const std::filesystem::path& pasta);
+inline constexpr const char* NOME_SONDA = ".escrita";
 
 // JSON as UTF-8 with non-ASCII kept and an indent of 2 (or the one given).
 // A negative indent writes the whole value on one line with ", " between
@@ -153,6 +162,11 @@ bool _esperar_fechamentos(std::chrono::milliseconds limite = std::chrono::second
 // Tests: holds the closing thread (true) or lets it go on (false); and how
 // many old files may wait for it before a writer closes its own.
 void _segurar_fechamentos(bool segurar);
+// Tests: holds the closing thread once it has taken what waited, before it
+// closes any of it (a thread that got the queue and then no processor); and
+// how many it has taken and not yet closed.
+void _segurar_fechamentos_com_fila(bool segurar);
+std::size_t _em_fechamento();
 std::size_t _maximo_a_fechar();
 // Several at once (one disk full, another read-only): for each write the
 // first whose `alvo` accepts the target. An empty list ends them.

@@ -90,6 +90,15 @@ struct CsvSalvo {
     bool em_recuperacao = false;
     std::string motivo;
     std::string pasta_recusada;
+    // When the folder that refused is not the one asked for (veltramond.ini,
+    // the machine's choice, Documents), the ones asked for, which refused
+    // first, when this run looked for them: each folder and why (a
+    // translation key), the one asked for first.
+    struct Recusada {
+        std::string pasta;
+        std::string motivo;
+    };
+    std::vector<Recusada> pedidas;
     // The file lies in the results folder in use, but the folder that was
     // asked for (veltramond.ini, the machine's choice) refused it when this
     // run looked for it: `motivo` and `pasta_recusada` say which and why.

@@ -24,15 +24,16 @@ namespace {
 std::mutex g_mutex;  // serialises the first resolution and guards the cache
 std::optional<std::pair<std::string, std::string>> g_cache;
 // The folder asked for that refused this run's probe (first one only).
-std::optional<Recusa> g_recusa;
-std::optional<Recusa> g_recusa_nova;  // filled by the resolution in progress
+// Every folder asked for that refused, in the order looked at.
+std::vector<Recusa> g_recusas;
+std::vector<Recusa> g_recusas_novas;  // filled by the resolution in progress
 
 // Probes a folder that someone asked for; a refusal is kept for the staff.
 bool aceita_pedida(const std::string& pasta)
 {
     const std::error_code ec = _sondar(pasta);
-    if (ec && !g_recusa_nova)
-        g_recusa_nova = Recusa{_normalizar(pasta), ec};
+    if (ec)
+        g_recusas_novas.push_back(Recusa{_normalizar(pasta), ec});
     return !ec;
 }
 
@@ -158,35 +159,7 @@ std::error_code _sondar(const std::string& pasta)
 {
     if (pasta.empty())
         return std::make_error_code(std::errc::no_such_file_or_directory);
-    const fs::path p = base::caminho_utf8(pasta);
-    std::error_code ec;
-    // The folders this probe makes, to take away again when it fails: a
-    // refusing place keeps nothing of ours.
-    std::vector<fs::path> feitas;
-    for (fs::path q = p; !q.empty() && !fs::exists(q, ec) && !ec; q = q.parent_path()) {
-        feitas.push_back(q);
-        if (q == q.parent_path())
-            break;
-    }
-    ec.clear();
-    fs::create_directories(p, ec);
-    if (!ec) {
-        const fs::path sonda = p / ".escrita";
-        try {
-            // Through the atomic writer: a failed write leaves no probe file.
-            base::io_atomico::escrever_atomico(sonda, "x");
-            fs::remove(sonda, ec);
-            return ec;
-        } catch (const fs::filesystem_error& e) {
-            ec = e.code();
-        } catch (...) {
-            ec = std::make_error_code(std::errc::io_error);
-        }
-    }
-    std::error_code ignorado;
-    for (const fs::path& q : feitas)
-        fs::remove(q, ignorado);  // only when empty
-    return ec ? ec : std::make_error_code(std::errc::io_error);
+    return base::io_atomico::sondar_pasta(base::caminho_utf8(pasta));
 }
 
 bool _gravavel(const std::string& pasta)
@@ -198,7 +171,16 @@ std::optional<Recusa> recusada()
 {
     resolver();
     std::lock_guard trava(g_mutex);
-    return g_recusa;
+    if (g_recusas.empty())
+        return std::nullopt;
+    return g_recusas.front();
+}
+
+std::vector<Recusa> recusadas()
+{
+    resolver();
+    std::lock_guard trava(g_mutex);
+    return g_recusas;
 }
 
 bool _volatil(const std::string& caminho)
@@ -294,7 +276,7 @@ std::string resolver()
     if (g_cache)
         return g_cache->first;
     std::pair<std::string, std::string> r;
-    g_recusa_nova.reset();
+    g_recusas_novas.clear();
     try {
         r = _resolver_sem_cache();
     } catch (const std::exception& e) {
@@ -305,11 +287,10 @@ std::string resolver()
         r = {_padrao_domestico(), "padrao"};
     }
     g_cache = std::make_pair(_normalizar(r.first), r.second);
-    g_recusa = g_recusa_nova;
+    g_recusas = g_recusas_novas;
     // The place in use refused too (the cascade's last answer): the saves
     // themselves will say so.
-    if (g_recusa && g_recusa->pasta == g_cache->first)
-        g_recusa.reset();
+    std::erase_if(g_recusas, [](const Recusa& r) { return r.pasta == g_cache->first; });
     _log("pasta efetiva = " + g_cache->first + "  (origem: " + g_cache->second + ")");
     return g_cache->first;
 }
@@ -355,7 +336,7 @@ bool definir(const std::string& caminho)
     {
         std::lock_guard trava(g_mutex);
         g_cache = std::make_pair(pasta, std::string("config"));
-        g_recusa.reset();
+        g_recusas.clear();
     }
     _log("definida pelo usuario: " + pasta + "  (guardado como '" + guardado + "')");
     return true;
@@ -376,7 +357,7 @@ void _reiniciar_para_testes()
 {
     std::lock_guard trava(g_mutex);
     g_cache.reset();
-    g_recusa.reset();
+    g_recusas.clear();
 }
 
 }  // namespace veltramond::dados::pasta_csv

@@ -41,6 +41,9 @@ struct Recusa {
     std::error_code erro;
 };
 std::optional<Recusa> recusada();
+// Every folder asked for that refused this run's probe, in the order they
+// were looked at (the first is recusada()'s).
+std::vector<Recusa> recusadas();
 
 // Internals, exposed for tests.
 bool _gravavel(const std::string& pasta);

@@ -33,6 +33,12 @@ public:
 
     // As carregar_redimensionada and tamanho_imagem.
     std::optional<ImagemRGB> carregar(const std::string& caminho, int w, int h);
+    // The same for one picture of a set asked for together, which shares one
+    // time limit (ajudante_figuras::prazo_do_conjunto): a set whose every
+    // picture holds the helper costs that limit once, not once a picture.
+    // Past it, a picture is given up without being asked.
+    std::optional<ImagemRGB> carregar(const std::string& caminho, int w, int h,
+                                      std::chrono::steady_clock::time_point prazo);
     std::optional<std::pair<int, int>> tamanho(const std::string& caminho);
 
     // How many answers were decoded in-process because the helper failed.
@@ -74,8 +80,11 @@ namespace ajudante_figuras {
 // turns the helper off (everything decoded in-process).
 void definir_programa(std::filesystem::path programa);
 std::filesystem::path programa();
-// How long one answer may take, the helper's start included (default 10 s).
+// How long one answer, or a set of pictures asked for together, may take,
+// the helper's start included (default 10 s).
 void definir_limite(std::chrono::milliseconds limite);
+// The time limit of a set of pictures asked for now.
+std::chrono::steady_clock::time_point prazo_do_conjunto();
 // How long the helper may say nothing, neither a beat nor its answer, its
 // start included (default 1 s): past it, it is taken for hung and the
 // picture is decoded here, so a hung helper costs about this much.

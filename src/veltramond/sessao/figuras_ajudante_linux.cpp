@@ -97,6 +97,8 @@ void definir_limite(std::chrono::milliseconds l)
     g_limite = l;
 }
 
+Relogio::time_point prazo_do_conjunto() { return Relogio::now() + limite(); }
+
 void definir_limite_silencio(std::chrono::milliseconds l)
 {
     std::lock_guard<std::mutex> trava(g_config);
@@ -285,9 +287,20 @@ void AjudanteFiguras::largar_por_tempo(const std::string& caminho)
 
 std::optional<ImagemRGB> AjudanteFiguras::carregar(const std::string& caminho, int w, int h)
 {
+    return carregar(caminho, w, h, Relogio::now() + limite());
+}
+
+std::optional<ImagemRGB> AjudanteFiguras::carregar(const std::string& caminho, int w, int h, Relogio::time_point prazo)
+{
     if (w <= 0 || h <= 0) return std::nullopt;
     if (!falhou_ && caminho.size() <= pf::MAX_CAMINHO) {
-        const auto prazo = Relogio::now() + limite();
+        if (Relogio::now() >= prazo) {
+            // The set's time went on a picture before it: given up with that one.
+            avisar("figura abandonada sem ser pedida, o limite de " + std::to_string(limite().count()) +
+                   " ms do conjunto acabou: " + caminho);
+            ++abandonadas_;
+            return std::nullopt;
+        }
         char estado = 0;
         Recebido r = pedir(pf::pedido(pf::FIGURA, caminho, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h)),
                            estado, prazo);

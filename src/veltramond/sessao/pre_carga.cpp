@@ -84,10 +84,17 @@ void PreCarga::preparar(const std::vector<std::string>& caminhos, int w, int h, 
             std::lock_guard<std::mutex> trava(ajudante->m);
             if (ajudante->a && ajudante->a->falhou() && !ajudante->a->calou()) ajudante->a.reset();
         }
+        // One limit for the batch, from its first request that reaches the
+        // helper (another batch may hold it until then): pictures that all
+        // hold the helper are given up together, after that one limit.
+        std::optional<std::chrono::steady_clock::time_point> prazo;
         for (auto& [caminho, promessa] : *lote) {
             std::optional<ImagemRGB> img;
             try {
-                img = com_ajudante<ImagemRGB>(*ajudante, caminho, [&](AjudanteFiguras& a) { return a.carregar(caminho, w, h); });
+                img = com_ajudante<ImagemRGB>(*ajudante, caminho, [&](AjudanteFiguras& a) {
+                    if (!prazo) prazo = ajudante_figuras::prazo_do_conjunto();
+                    return a.carregar(caminho, w, h, *prazo);
+                });
             } catch (...) {
             }
             promessa.set_value(std::move(img));

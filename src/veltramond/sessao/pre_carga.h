@@ -35,7 +35,8 @@ public:
     // Starts decoding, in order on one worker, the pictures not already asked
     // for at this size. `pronto` runs on that worker once every picture of
     // this call is answered or given up (at once, on this thread, when there
-    // was nothing left to ask for).
+    // was nothing left to ask for). The call's pictures share one helper
+    // time limit: when they all hold the helper, they are given up together.
     void preparar(const std::vector<std::string>& caminhos, int w, int h, std::function<void()> pronto = {});
     // A copy of the picture at w x h when the worker has it; the picture is
     // kept for the later phases that show it again. Never waits: one still

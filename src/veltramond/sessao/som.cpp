@@ -85,20 +85,32 @@ void _tocar_agora(const Item& item)
     plataforma::tocar_arquivo(std::get<fs::path>(item));
 }
 
+// While a player runs, the thread looks at it this often between items, so
+// that one that ended with a failure is said (and replaced) when it ends.
+constexpr auto VIGIA = std::chrono::milliseconds(20);
+
 void _laco()
 {
     auto& c = comp();
+    bool vigiando = false;
     for (;;) {
-        Item item;
+        std::optional<Item> item;
         {
             std::unique_lock<std::mutex> g(c.mutex);
-            c.cv.wait(g, [&] { return c.fila.has_value() && !c.pausado; });
-            item = std::move(*c.fila);
-            c.fila.reset();
+            const auto pronto = [&] { return c.fila.has_value() && !c.pausado; };
+            if (vigiando)
+                c.cv.wait_for(g, VIGIA, pronto);
+            else
+                c.cv.wait(g, pronto);
+            if (pronto()) {
+                item = std::move(*c.fila);
+                c.fila.reset();
+            }
             c.ocupado = true;
         }
         try {
-            _tocar_agora(item);
+            if (item) _tocar_agora(*item);
+            vigiando = plataforma::vigiar();
         } catch (...) {
             // The player thread survives every error of a single item.
         }

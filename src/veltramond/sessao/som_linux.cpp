@@ -1,6 +1,8 @@
 // Linux playback: the first of pw-play, paplay and aplay on the search path,
 // started from an argument list (never through a shell) with an explicit
-// environment, and killed to cut the sound.
+// environment, and killed to cut the sound. A player that cannot play here
+// (pw-play with no PipeWire server: "Host is down") is given up for the run
+// in favour of the next one found, and the sound it lost goes to that one.
 //
 // The player is started with posix_spawn, which shares the program's memory
 // with the child until its exec (no copy of the page tables). A fork-based
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -36,7 +39,14 @@ namespace {
 
 // Written on the interface thread before the player thread first reads it.
 bool g_resolvido = false;
-QString g_player;
+std::vector<std::string> g_players;  // the ones found, in the order tried
+// Player thread: the one in use, an index into g_players. It only grows:
+// a player given up is not tried again in this run.
+std::size_t g_em_uso = 0;
+
+// A player that ended with a failure this soon after its start did not play
+// the sound: the next player is given it.
+constexpr auto TENTATIVA_DE_PARTIDA = std::chrono::seconds(1);
 
 // A started player: its process and the read end of its standard error,
 // which is kept because a player that fails says why there.
@@ -45,6 +55,8 @@ struct Filho {
     int erro_fd = -1;
     std::string programa;
     std::string erro;  // what it wrote there, the first bytes only
+    std::filesystem::path arquivo;
+    std::chrono::steady_clock::time_point partida;
 };
 
 constexpr std::size_t ERRO_GUARDADO = 4096;
@@ -117,12 +129,12 @@ void recolher()
     }
 }
 
-// A player that ended on its own with a failure (no audio device: aplay's
-// "Unknown PCM default") played nothing; its first line on standard error
-// says why.
-void relatar_fim(const Filho& f, int estado)
+bool falhou(int estado) { return !(WIFEXITED(estado) && WEXITSTATUS(estado) == 0); }
+
+// How a player that ended on its own with a failure ended, with the first
+// line it wrote on standard error.
+std::string descrever_fim(const Filho& f, int estado)
 {
-    if (WIFEXITED(estado) && WEXITSTATUS(estado) == 0) return;
     QString motivo = QString::fromLocal8Bit(f.erro.data(), static_cast<qsizetype>(f.erro.size()))
                          .trimmed()
                          .section(QLatin1Char('\n'), 0, 0)
@@ -130,28 +142,65 @@ void relatar_fim(const Filho& f, int estado)
     if (motivo.size() > 200) motivo = motivo.left(200) + QStringLiteral("...");
     const std::string como =
         WIFEXITED(estado) ? "saiu com codigo " + std::to_string(WEXITSTATUS(estado)) : std::string("terminou por sinal");
-    _log_uma_vez("player_saiu", "os sons nao puderam ser tocados: " + f.programa + " " + como +
-                                    (motivo.isEmpty() ? std::string() : ": " + motivo.toStdString()) +
-                                    " - a sessao segue sem som");
+    return f.programa + " " + como + (motivo.isEmpty() ? std::string() : ": " + motivo.toStdString());
 }
 
-void _matar_proc()
+void tocar_com_o_player(const fs::path& arquivo);
+
+// The player in use cannot play here: the next one found takes over for the
+// rest of the run, with one log line. False when there is no next one.
+bool passar_ao_proximo(const std::string& porque)
 {
-    std::optional<Filho> f = std::move(procs().atual);
-    procs().atual.reset();
-    recolher();
-    if (!f) return;
-    drenar(*f);
-    if (const auto estado = terminou(*f)) {
-        drenar(*f);
-        relatar_fim(*f, *estado);
-        fechar(*f);
+    if (g_em_uso + 1 >= g_players.size()) return false;
+    ++g_em_uso;
+    _log_uma_vez("player_trocado_" + std::to_string(g_em_uso),
+                 porque + " - os sons passam a ser tocados por " + g_players[g_em_uso]);
+    return true;
+}
+
+// A player that ended on its own with a failure (no audio device: aplay's
+// "Unknown PCM default"; no sound server: pw-play's "Host is down") played
+// nothing. The next player found takes over, and is given the sound when
+// the failure came right at the start (`de_novo`); with none left, one line
+// per session says the sounds could not be played.
+void relatar_fim(const Filho& f, int estado, bool de_novo)
+{
+    if (!falhou(estado)) return;
+    const std::string fim = descrever_fim(f, estado);
+    if (g_players.empty() || g_players[g_em_uso] != f.programa) return;  // one given up already
+    if (passar_ao_proximo("o player nao tocou: " + fim)) {
+        if (de_novo && std::chrono::steady_clock::now() - f.partida < TENTATIVA_DE_PARTIDA)
+            tocar_com_o_player(f.arquivo);
         return;
     }
-    ::kill(f->pid, SIGKILL);
-    ++g_interrompidos;
-    procs().encerrando.push_back(std::move(*f));
+    _log_uma_vez("player_saiu", "os sons nao puderam ser tocados: " + fim + " - a sessao segue sem som");
 }
+
+// Takes back the player started last: a failure it ended with is reported
+// (and, with `de_novo`, its sound given to the next player); one still
+// playing is killed when `matar`.
+void tomar_proc(bool matar, bool de_novo)
+{
+    recolher();
+    auto& atual = procs().atual;
+    if (!atual) return;
+    drenar(*atual);
+    if (const auto estado = terminou(*atual)) {
+        Filho f = std::move(*atual);
+        atual.reset();
+        drenar(f);
+        fechar(f);
+        relatar_fim(f, *estado, de_novo);
+        return;
+    }
+    if (!matar) return;
+    ::kill(atual->pid, SIGKILL);
+    ++g_interrompidos;
+    procs().encerrando.push_back(std::move(*atual));
+    atual.reset();
+}
+
+void _matar_proc() { tomar_proc(true, false); }
 
 // Text-only normalisation: no look-up on disk.
 std::string normalizar(const std::string& caminho)
@@ -234,6 +283,35 @@ QProcessEnvironment _env_linux()
     return env;
 }
 
+namespace {
+
+// Starts the player in use on `arquivo`; one that cannot start passes the
+// sound to the next one found.
+void tocar_com_o_player(const fs::path& arquivo)
+{
+    std::vector<std::string> ambiente;
+    for (const QString& e : _env_linux().toStringList()) ambiente.push_back(e.toStdString());
+    for (;;) {
+        const std::string programa = g_players[g_em_uso];
+        Filho f;
+        // Returns once the player runs (or its exec failed), never waits for the sound.
+        const int erro = iniciar(programa, {arquivo.string()}, ambiente, f);
+        if (erro == 0) {
+            f.arquivo = arquivo;
+            f.partida = std::chrono::steady_clock::now();
+            procs().atual = std::move(f);
+            return;
+        }
+        const std::string porque = "falha ao iniciar " + programa + ": " + std::strerror(erro);
+        if (!passar_ao_proximo(porque)) {
+            _log_uma_vez("player_falhou", porque + " - a sessao segue sem som");
+            return;
+        }
+    }
+}
+
+}  // namespace
+
 namespace plataforma {
 
 void resolver_player()
@@ -242,39 +320,36 @@ void resolver_player()
     g_resolvido = true;
     for (const char* nome : _PLAYERS_LINUX) {
         const QString achado = QStandardPaths::findExecutable(QString::fromUtf8(nome));
-        if (!achado.isEmpty()) {
-            g_player = achado;
-            return;
-        }
+        if (!achado.isEmpty()) g_players.push_back(achado.toStdString());
     }
 }
 
 void tocar_arquivo(const fs::path& arquivo)
 {
-    if (g_player.isEmpty()) {
+    if (g_players.empty()) {
         _log_uma_vez("sem_player", "nenhum player de som encontrado (pw-play, paplay, aplay) - a sessao segue sem som");
         return;
     }
     _matar_proc();
-    std::vector<std::string> ambiente;
-    for (const QString& e : _env_linux().toStringList()) ambiente.push_back(e.toStdString());
-    const std::string programa = g_player.toStdString();
-    Filho f;
-    // Returns once the player runs (or its exec failed), never waits for the sound.
-    if (const int erro = iniciar(programa, {arquivo.string()}, ambiente, f); erro != 0) {
-        _log_uma_vez("player_falhou",
-                     "falha ao iniciar " + programa + ": " + std::strerror(erro) + " - a sessao segue sem som");
-        return;
-    }
-    procs().atual = std::move(f);
+    tocar_com_o_player(arquivo);
 }
 
 void parar() { _matar_proc(); }
 
+bool vigiar()
+{
+    // A player that ended on its own is taken back at once, not at the next
+    // sound: its failure is said (and the next player takes over) even when
+    // no sound follows, as when the session ends by closing the window.
+    tomar_proc(false, true);
+    return procs().atual.has_value() || !procs().encerrando.empty();
+}
+
 void reiniciar_para_testes()
 {
     g_resolvido = false;
-    g_player.clear();
+    g_players.clear();
+    g_em_uso = 0;
 }
 
 int interrompidos() { return g_interrompidos.load(); }

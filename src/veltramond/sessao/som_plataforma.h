@@ -13,11 +13,15 @@ void _log_uma_vez(const std::string& chave, const std::string& msg);
 // session (each session's opening forgets them), so that every session
 // without sound leaves its line.
 inline constexpr const char* CHAVES_SEM_SOM[] = {"sem_player", "player_falhou", "player_saiu", "windows"};
+// A player given up for the next one is said once per run.
 
 namespace plataforma {
 void resolver_player();                                  // interface thread, once per run
 void tocar_arquivo(const std::filesystem::path& arquivo);  // player thread: cuts the sound playing
 void parar();                                            // player thread
+// Player thread, between items: takes back a player that has ended (its
+// failure said, the next player chosen). True while a player still runs.
+bool vigiar();
 void reiniciar_para_testes();
 int interrompidos();
 }  // namespace plataforma

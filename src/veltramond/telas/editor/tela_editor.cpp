@@ -250,7 +250,17 @@ void TelaEditor::_construir_corpo()
             eu->_lista_fases->setFocus(Qt::MouseFocusReason);
             eu->_mudar_para_fase(i);
         },
-        [eu](int i, int d) { if (eu) eu->_mover_fase(i, d); }, [eu](int i) { if (eu) eu->_remover_fase(i); },
+        // Moving or deleting a phase is an action on the list too: the keyboard goes to it.
+        [eu](int i, int d) {
+            if (!eu) return;
+            eu->_lista_fases->setFocus(Qt::MouseFocusReason);
+            eu->_mover_fase(i, d);
+        },
+        [eu](int i) {
+            if (!eu) return;
+            eu->_lista_fases->setFocus(Qt::MouseFocusReason);
+            eu->_remover_fase(i);
+        },
         [eu] { if (eu) eu->_fechar_balao(); });
     _lista_fases->definir_largura_barra(std::max(12, H / 60));
     auto* caixa_lista = new QWidget(_pnl_esq);
@@ -337,6 +347,7 @@ void TelaEditor::_construir_rodape()
         hr->addWidget(_btn_salvar_ficar);
         hr->addSpacing(10);
         _btn_salvar = ui::botao(rodape, tq("editor.salvar"), _font_botao, true, cor::marca, cor::marca_clara, raio);
+        _btn_salvar->setObjectName(QStringLiteral("btn_salvar"));
         _btn_salvar->setFixedHeight(_btn_h);
         _btn_salvar->setMinimumWidth(std::max(200, H / 5));
         connect(_btn_salvar, &QPushButton::clicked, this, [this] { _salvar(); });
@@ -354,6 +365,7 @@ void TelaEditor::_construir_rodape()
 
     // Error box, below the footer when shown.
     _box_erro = new QTextEdit(this);
+    _box_erro->setObjectName(QStringLiteral("box_erro"));
     _box_erro->setReadOnly(true);
     _box_erro->setFont(ui::fonte(std::max(14, H / 60)));
     _box_erro->setFixedHeight(std::max(80, H / 12));
@@ -364,6 +376,11 @@ void TelaEditor::_construir_rodape()
     auto* he = new QHBoxLayout(caixa_erro);
     he->setContentsMargins(28, 0, 28, 8);
     he->addWidget(_box_erro);
+    // Its room is kept while it is hidden: the footer's buttons stay where
+    // they are when an error appears or goes.
+    QSizePolicy reservado = caixa_erro->sizePolicy();
+    reservado.setRetainSizeWhenHidden(true);
+    caixa_erro->setSizePolicy(reservado);
     raiz->addWidget(caixa_erro);
     caixa_erro->hide();
 }

@@ -212,9 +212,13 @@ private:
     void _rc_tocar_se_aberto(int n);
 
     // ---- confirmation balloon ----------------------------------------------
+    // `de_volta`: the control the balloon opens over, which gets the keyboard
+    // back however it closes (the screen itself when none or gone). Left to
+    // the focus chain, the closing would hand it to the window's next entry,
+    // the experiment's name, its whole text selected for the next key.
     void _confirmar_em_balao(const std::string& mensagem, std::function<void()> ao_sim,
                              std::optional<std::pair<int, int>> faixa, std::function<void()> ao_fechar = {},
-                             const std::string& cor_sim = comum::estilo::cor::marca);
+                             const std::string& cor_sim = comum::estilo::cor::marca, QWidget* de_volta = nullptr);
     void _fechar_balao();
     // `pos_global`: the press in screen coordinates.
     void _clique_fora_do_balao(const QPoint& pos_global);

@@ -338,7 +338,7 @@ void TelaEditor::_remover_fase(int idx)
         [eu] {
             if (eu && eu->_lista_fases) eu->_lista_fases->marcar(std::nullopt);
         },
-        cor::vinho);
+        cor::vinho, _lista_fases);
 }
 
 void TelaEditor::_remover_fase_confirmada(int idx)
@@ -388,7 +388,7 @@ std::optional<std::string> TelaEditor::_validar_figura_alvo_fase(int num, const 
 
 void TelaEditor::_confirmar_em_balao(const std::string& mensagem, std::function<void()> ao_sim,
                                      std::optional<std::pair<int, int>> faixa, std::function<void()> ao_fechar,
-                                     const std::string& cor_sim)
+                                     const std::string& cor_sim, QWidget* de_volta)
 {
     _fechar_balao();
     const DimsBalao d = dims_balao(_sw, _sh);
@@ -413,10 +413,13 @@ void TelaEditor::_confirmar_em_balao(const std::string& mensagem, std::function<
     auto* linha = new QHBoxLayout;
     linha->setContentsMargins(0, 0, 0, 0);
     linha->addStretch(1);
+    balao->setObjectName(QStringLiteral("balao_confirmar"));
     auto* nao = ui::botao(balao, tq("comum.nao"), _font_botao, false, "gray30", "gray20", d.btn_h / 4);
+    nao->setObjectName(QStringLiteral("btn_balao_nao"));
     nao->setFixedSize(d.bw, d.btn_h);
     auto* sim = ui::botao(balao, tq("comum.sim"), _font_botao, true, cor_sim,
                           cor_sim == cor::marca ? cor::marca_clara : cor::vinho_escuro, d.btn_h / 4);
+    sim->setObjectName(QStringLiteral("btn_balao_sim"));
     sim->setFixedSize(d.bw, d.btn_h);
     linha->addWidget(nao);
     linha->addSpacing(8);
@@ -428,12 +431,17 @@ void TelaEditor::_confirmar_em_balao(const std::string& mensagem, std::function<
     QPointer<QFrame> quadro(balao);
     auto fechar = std::make_shared<std::function<void()>>();
     std::weak_ptr<std::function<void()>> fraco = fechar;
-    *fechar = [eu, quadro, fraco, ao_fechar] {
+    QPointer<QWidget> volta(de_volta);
+    *fechar = [eu, quadro, fraco, ao_fechar, volta] {
         if (!eu) return;
         auto proprio = fraco.lock();
         if (!proprio || eu->_balao_fechar != proprio) return;
         eu->_balao_fechar.reset();
         eu->_balao = nullptr;
+        // Before it goes, whatever closed it: a click outside it then moves
+        // the keyboard on to what was clicked, as any click does.
+        QWidget* alvo = volta && volta->isVisible() ? volta.data() : eu.data();
+        alvo->setFocus(Qt::OtherFocusReason);
         if (ao_fechar) ao_fechar();
         // The press that closes it may be on one of its own buttons.
         if (quadro) ui::descartar(quadro);

@@ -106,14 +106,18 @@ CsvSalvo FimDeSessao::salvar_csv() {
     const dados::csv_sessao::DadosSessaoCsv d = sessao::fim_sessao::dados_do_motor(m, s_.entrada);
     const std::string pasta = costuras_->pasta_resultados ? costuras_->pasta_resultados() : dados::pasta_csv::resolver();
     CsvSalvo r = dados::csv_sessao::salvar_csv_ou_recuperar(d, base::caminho_utf8(pasta), quando);
-    if (r.retido) return r;  // held: the caller asks where it goes
-    if (!r.em_recuperacao && !costuras_->pasta_resultados) {
-        // The folder in use is not the one asked for, which refused at this run's first look.
-        if (const auto recusa = dados::pasta_csv::recusada()) {
-            r.fora_da_pasta_pedida = true;
-            r.motivo = dados::csv_recuperacao::motivo(recusa->erro);
-            r.pasta_recusada = recusa->pasta;
-        }
+    // The folder in use is not the one asked for, which refused at this run's first look.
+    const auto recusas = costuras_->pasta_resultados ? std::vector<dados::pasta_csv::Recusa>() : dados::pasta_csv::recusadas();
+    if (r.retido || r.em_recuperacao) {
+        // The ones asked for are named first, before the folder that then refused too.
+        for (const auto& recusa : recusas)
+            if (recusa.pasta != r.pasta_recusada)
+                r.pedidas.push_back({recusa.pasta, dados::csv_recuperacao::motivo(recusa.erro)});
+        if (r.retido) return r;  // held: the caller asks where it goes
+    } else if (!recusas.empty()) {
+        r.fora_da_pasta_pedida = true;
+        r.motivo = dados::csv_recuperacao::motivo(recusas.front().erro);
+        r.pasta_recusada = recusas.front().pasta;
     }
     app_.definir_csv_caminho(r.caminho);
     if (!s_.entrada.pre_teste) disparar_upload_csv(r.caminho, r.ts);
@@ -150,6 +154,7 @@ void FimDeSessao::mostrar_recuperado(const CsvSalvo& r) {
     const std::string msg = base::i18n::t(r.em_recuperacao ? "execucao.csv_em_recuperacao" : "execucao.csv_fora_da_pasta",
                                           {{"motivo", base::i18n::t(r.motivo)},
                                            {"pasta_resultados", r.pasta_recusada},
+                                           {"recusas", texto_recusas(r)},
                                            {"pasta", base::texto_caminho(arquivo.parent_path())},
                                            {"arquivo", base::texto_caminho(arquivo.filename())}});
     QPointer<QWidget> jp(app_.janela());

@@ -65,11 +65,21 @@ void avisar(QWidget* janela, const std::string& msg, bool ok, const Costuras& c)
 
 bool sessao_retida() { return g_retidas > 0; }
 
+std::string texto_recusas(const dados::csv_sessao::CsvSalvo& r) {
+    std::string texto;
+    const auto dizer = [&texto](const char* chave, const std::string& motivo, const std::string& pasta) {
+        if (!texto.empty()) texto += "\n\n";
+        texto += base::i18n::t(chave, {{"motivo", base::i18n::t(motivo)}, {"pasta", pasta}});
+    };
+    for (std::size_t i = 0; i < r.pedidas.size(); ++i)
+        dizer(i == 0 ? "execucao.recusou_resultados" : "execucao.recusou_pedida", r.pedidas[i].motivo, r.pedidas[i].pasta);
+    dizer(r.pedidas.empty() ? "execucao.recusou_resultados" : "execucao.recusou_em_uso", r.motivo, r.pasta_recusada);
+    if (r.retido) dizer("execucao.recusou_recuperacao", r.motivo_recuperacao, r.pasta_recuperacao);
+    return texto;
+}
+
 std::string texto_retida(const dados::csv_sessao::CsvSalvo& r) {
-    return base::i18n::t("execucao.csv_sem_lugar", {{"motivo", base::i18n::t(r.motivo)},
-                                                    {"pasta_resultados", r.pasta_recusada},
-                                                    {"motivo_recuperacao", base::i18n::t(r.motivo_recuperacao)},
-                                                    {"pasta", r.pasta_recuperacao}});
+    return base::i18n::t("execucao.csv_sem_lugar", {{"recusas", texto_recusas(r)}});
 }
 
 std::optional<std::string> pedir_lugar_para_retida(QWidget* janela, const dados::csv_sessao::CsvSalvo& r,

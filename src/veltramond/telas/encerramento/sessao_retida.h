@@ -25,5 +25,9 @@ std::optional<std::string> pedir_lugar_para_retida(QWidget* janela, const dados:
 
 // The question's text, for the dialog and for looking at it.
 std::string texto_retida(const dados::csv_sessao::CsvSalvo& r);
+// Each folder that refused the session's file, one paragraph each: the
+// results folder asked for first, then the one used in its place, then (for
+// a held session) the recovery folder.
+std::string texto_recusas(const dados::csv_sessao::CsvSalvo& r);
 
 }  // namespace veltramond::telas::encerramento

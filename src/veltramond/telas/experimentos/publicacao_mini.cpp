@@ -107,9 +107,18 @@ void PublicacaoTela::_confirmar_mini(const json& exp)
     else
         tela_->_lista->atualizar_botao(id, "mini", t("experimentos.confirmar_upload_mini"), std::string(cor::mini_enviar),
                                        std::string(cor::mini_enviar_escuro), segundo);
+    _mini_confirm_exp = exp;
     _mini_confirm_job = comum::utils::after(tela_, 4000, [eu, exp] {
         if (eu) eu->_reset_btn_mini(exp);
     });
+}
+
+bool PublicacaoTela::cancelar_confirmacao_pendente()
+{
+    if (!_mini_confirm_job) return false;
+    comum::utils::after_cancel(_mini_confirm_job);
+    _reset_btn_mini(_mini_confirm_exp);
+    return true;
 }
 
 void PublicacaoTela::_reset_btn_mini(const json& exp)

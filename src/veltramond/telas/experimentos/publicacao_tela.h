@@ -41,6 +41,9 @@ class PublicacaoTela : public QObject {
 
 public:
     using json = nlohmann::ordered_json;
+    // A Send to Mini (or Remove) armed for its second click is a layer over
+    // the screen: Escape disarms it, and goes no further. False when none is armed.
+    bool cancelar_confirmacao_pendente();
 
     explicit PublicacaoTela(TelaExperimentos* tela);
     ~PublicacaoTela() override;
@@ -106,8 +109,9 @@ private:
     void _reset_btn_mini(const json& exp);
     void _toggle_mini(const json& exp);
     void _erro_mini(const std::string& msg);  // redraw (the button leaves its wait), then the error dialog
-    // The pending confirm timer of Send to Mini.
+    // The pending confirm timer of Send to Mini, and its experiment.
     comum::utils::IdAfter _mini_confirm_job = 0;
+    json _mini_confirm_exp;
 
     std::string perfil() const;
     json vinculo() const;

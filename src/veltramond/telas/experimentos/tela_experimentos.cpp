@@ -173,6 +173,8 @@ void TelaExperimentos::_ligar_escape()
     // cards) take Escape first, through the window.
     app->bind_escape([eu] {
         if (!eu || eu->app->frame_atual() != eu.data() || !eu->isVisible()) return;
+        // A button armed for its second click is the top layer: Escape disarms it first.
+        if (eu->_pub && eu->_pub->cancelar_confirmacao_pendente()) return;
         eu->_voltar();
     });
 }

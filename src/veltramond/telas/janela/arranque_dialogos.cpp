@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "base/_base.h"
+#include "base/io_atomico.h"
 #include "arranque/arranque_exemplos.h"
 #include "arranque/arranque_medidas.h"
 #include "telas/janela/arranque_servicos.h"
@@ -62,19 +63,7 @@ namespace {
 
 bool pasta_gravavel(const std::string& caminho)
 {
-    try {
-        const fs::path p = fs::path(caminho);
-        fs::create_directories(p);
-        const fs::path sonda = p / ".write_test";
-        {
-            std::ofstream f(sonda, std::ios::binary | std::ios::trunc);
-            if (!f) return false;
-        }
-        fs::remove(sonda);
-        return true;
-    } catch (...) {
-        return false;
-    }
+    return !base::io_atomico::sondar_pasta(base::caminho_utf8(caminho));
 }
 
 }  // namespace

@@ -293,11 +293,9 @@ TelaLogin::TelaLogin(comum::AppTelas* a, ServicosLogin s)
     lbl_erro = estilo::rotulo(_card, tq("login.erro"), m.font_label, base::cores::cor("ERRO"));
     lbl_erro->setObjectName(QStringLiteral("lbl_erro"));
     lbl_erro->setWordWrap(true);
-    lbl_erro->setAlignment(Qt::AlignHCenter);
+    lbl_erro->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     auto* erro_h = com_gap(_card, lbl_erro, 8);
     erro_h->setObjectName(QStringLiteral("erro_h"));
-    coluna_->addWidget(erro_h);
-    erro_h->hide();
 
     auto* botoes = new QWidget(_card);
     botoes->setAttribute(Qt::WA_TranslucentBackground);
@@ -343,6 +341,17 @@ TelaLogin::TelaLogin(comum::AppTelas* a, ServicosLogin s)
         connect(_lbl_esqueci, &QPushButton::clicked, this, [this] { _abrir_recuperacao(); });
     }
 
+    // The error's place is kept, hidden, at the end of the column from the
+    // start, as tall as its longest text: the card (centred on the screen)
+    // keeps its size when an error appears, and nothing on it moves.
+    lbl_erro->setFixedWidth(m.entry_width);
+    _reservar_erro();
+    QSizePolicy reservado = erro_h->sizePolicy();
+    reservado.setRetainSizeWhenHidden(true);
+    erro_h->setSizePolicy(reservado);
+    coluna_->addWidget(erro_h);
+    erro_h->hide();
+
     connect(entry_senha, &QLineEdit::returnPressed, this, [this] { _confirmar(); });
     connect(_btn_confirmar, &QPushButton::clicked, this, [this] { _confirmar(); });
     connect(_btn_cancelar, &QPushButton::clicked, this, [this] { _cancelar(); });
@@ -371,6 +380,18 @@ void TelaLogin::_pintar_confirmar()
     b.hover = _cor_btn_hover;
     b.raio = m.raio;
     estilo::pintar_botao(_btn_confirmar, b);
+}
+
+void TelaLogin::_reservar_erro()
+{
+    int alt = lbl_erro->heightForWidth(lbl_erro->width());
+    for (const char* chave : {"login.erro", "login.erro_sem_verificacao", "login.erro_sem_senha"}) {
+        QLabel medida(tq(chave, dados::gerenciador::campos_senhas()));
+        medida.setFont(lbl_erro->font());
+        medida.setWordWrap(true);
+        alt = std::max(alt, medida.heightForWidth(lbl_erro->width()));
+    }
+    lbl_erro->setFixedHeight(alt);
 }
 
 void TelaLogin::_ao_fim_da_coluna(QWidget* w, int)
@@ -451,6 +472,7 @@ void TelaLogin::_resultado(bool ok, bool eh_resp, dados::gerenciador::Conferenci
                              : conferencia == C::sem_senha  ? "login.erro_sem_senha"
                                                             : "login.erro",
                              dados::gerenciador::campos_senhas()));
+        _reservar_erro();  // a text longer than the ones measured takes the room it needs
         _btn_confirmar->setEnabled(true);
         _btn_confirmar->setText(tq("comum.confirmar"));
         _pintar_confirmar();

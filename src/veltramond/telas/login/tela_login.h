@@ -162,6 +162,8 @@ private:
 
     void _pintar_borda(const std::string& cor);
     void _pintar_confirmar();
+    // The error label's height: that of the longest error text it shows.
+    void _reservar_erro();
     void _ao_fim_da_coluna(QWidget* w, int gap);
     void _limpar_box();
     void _mostrar_opcoes_recup(const std::optional<nlohmann::ordered_json>& info);
