@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
+#include <utility>
 
 #include <QApplication>
 #include <QGridLayout>
@@ -335,7 +336,8 @@ void TelaExecucao::_construir_ui() {
         b->setFixedSize(tam_.fig_w + 2 * tam_.cell_pad, tam_.fig_h + 2 * tam_.cell_pad);
         b->setFocusPolicy(Qt::NoFocus);
         b->setIconSize(QSize(tam_.fig_w, tam_.fig_h));
-        connect(b, &QPushButton::clicked, this, [this, i]() { motor_->_clicar(i); });
+        // The click comes from the release: it goes by that event's instant.
+        connect(b, &QPushButton::clicked, this, [this, i]() { motor_->_clicar(i, std::exchange(_instante_soltura, std::nullopt)); });
         grade->addWidget(b, i / 3, i % 3);
         _btns.push_back(b);
         _pintar_celula(i, false);
@@ -658,9 +660,30 @@ void TelaExecucao::_animar_mais1(std::size_t item, double x, double y, int passo
 // ---------------------------------------------------------------- clicks off the grid
 
 bool TelaExecucao::eventFilter(QObject* obj, QEvent* ev) {
+    // Every input event's stamp tells how late events arrive; a press or a
+    // release goes by the instant its own stamp gives.
+    std::optional<std::int64_t> instante;
+    switch (ev->type()) {
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        const auto carimbo = static_cast<QInputEvent*>(ev)->timestamp();
+        if (carimbo != 0) instante = _instantes_entrada.instante_ns(carimbo, tempo_->agora_ns());
+        break;
+    }
+    default:
+        break;
+    }
+    if (ev->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(ev)->button() == Qt::LeftButton &&
+        std::find(_btns.begin(), _btns.end(), obj) != _btns.end())
+        _instante_soltura = instante;
     // The second press of a double click reaches the widgets as a double
     // click alone: it is a press like the first.
     const bool pressao = ev->type() == QEvent::MouseButtonPress || ev->type() == QEvent::MouseButtonDblClick;
+    if (pressao) _instante_soltura.reset();
     if (pressao && obj->isWidgetType()) {
         auto* me = static_cast<QMouseEvent*>(ev);
         auto* w = static_cast<QWidget*>(obj);
@@ -683,14 +706,14 @@ bool TelaExecucao::eventFilter(QObject* obj, QEvent* ev) {
             if (celula != _btns.end() && !w->isEnabled()) {
                 const auto i = static_cast<std::size_t>(celula - _btns.begin());
                 const auto& pos = motor_->_posicoes;
-                if (i >= pos.size() || !pos[i]) motor_->_clicar(static_cast<int>(i));
+                if (i >= pos.size() || !pos[i]) motor_->_clicar(static_cast<int>(i), instante);
             }
             bool em_controle = _dentro_do_volume(w);
             for (QWidget* c : {static_cast<QWidget*>(_caixa_resposta), static_cast<QWidget*>(_btn_continuar)})
                 if (c && (w == c || c->isAncestorOf(w))) em_controle = true;
             double x = me->globalPosition().x();
             if (QScreen* s = w->screen()) x -= s->geometry().x();
-            motor_->_clicar_fora(x, em_controle);
+            motor_->_clicar_fora(x, em_controle, instante);
         }
     }
     return QFrame::eventFilter(obj, ev);
