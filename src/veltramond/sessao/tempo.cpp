@@ -179,13 +179,40 @@ void TempoQt::iniciar_despertador() {
     if (d->fd < 0) return;  // no descriptor left: the waking thread below
     d->notificador = new QSocketNotifier(static_cast<qintptr>(d->fd), QSocketNotifier::Read);
     if (dono_) d->notificador->moveToThread(dono_->thread());
-    QObject::connect(d->notificador, &QSocketNotifier::activated, d->notificador, [this]() { acordar(); });
+    QObject::connect(d->notificador, &QSocketNotifier::activated, d->notificador, [this]() { ao_despertar(); });
     if (!dono_ || dono_->thread() == QThread::currentThread()) {
         d->fatia_curta = true;
         d->fio_da_fatia = std::this_thread::get_id();
         if (t_relogios_com_fatia++ == 0) fatia_do_fio::pedir(fatia_do_fio::CURTA_NS);
     }
     despertador_ = std::move(d);
+}
+
+// A round that comes late (the thread was held: a slow paint, a dialog's
+// loop, a busy machine) first lets the event loop hand over what waited with
+// it: the window system's input is dispatched after this descriptor's notice
+// in the same turn of the loop, and a press made during the hold goes by its
+// own instant, running itself the steps due before it (Tempo::rodar_devidos_ate).
+// The round runs once that input is in, at the next turn.
+void TempoQt::ao_despertar() {
+    auto& d = *despertador_;
+    if (!adiada_ && !d.fila.empty() && agora_ns() - d.fila.begin()->first > CEDE_NS) {
+        std::uint64_t vezes = 0;
+        (void)!::read(d.fd, &vezes, sizeof vezes);
+        d.armado = 0;  // expired: set again by the round, or by a press's own run
+        adiada_ = true;
+        const std::weak_ptr<bool> vivo = vivo_;
+        QMetaObject::invokeMethod(
+            d.notificador,
+            [this, vivo]() {
+                if (vivo.expired()) return;
+                adiada_ = false;
+                if (despertador_) acordar();
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    acordar();
 }
 
 void TempoQt::acordar(std::optional<std::int64_t> limite) {
@@ -314,6 +341,8 @@ void TempoQt::iniciar_despertador() {
 }
 
 void TempoQt::acordar(std::optional<std::int64_t>) {}
+
+void TempoQt::ao_despertar() {}
 
 void TempoQt::rodar_devidos() {}
 
@@ -450,7 +479,7 @@ IdTimer TempoQt::armar_cosmetico(int ms, std::function<void()> funcao) {
             timer->start(static_cast<int>(falta / 1'000'000) + 1);
             return;
         }
-        if (proximo != 0 && falta <= 0) {
+        if (proximo != 0 && falta <= 0 && !adiada_) {
             // A deadline reached but not yet run goes first.
             const std::weak_ptr<bool> vivo = vivo_;
             rodar_devidos();

@@ -129,6 +129,9 @@ public:
     static constexpr std::int64_t RESGUARDO_NS = 8'000'000;
     // A deadline due this soon after a round of due ones is run in that round.
     static constexpr std::int64_t JUNTO_NS = 300'000;
+    // A round that comes this late (the thread was held) first lets the event
+    // loop hand over the input that waited with it.
+    static constexpr std::int64_t CEDE_NS = 20'000'000;
     void cancelar(IdTimer id) override;
     void rodar_devidos() override;
     // Runs no deadline later than `ns`, and waits for none just ahead.
@@ -149,6 +152,8 @@ private:
     // The descriptor's deadline came: what is due runs (by `limite`, when
     // given: no later deadline, and no wait for one just ahead).
     void acordar(std::optional<std::int64_t> limite = std::nullopt);
+    void ao_despertar();  // the descriptor's notice
+    bool adiada_ = false;  // a late round waits for the input handed over before it
     std::int64_t proximo_prazo_ns();  // earliest pending deadline; 0: none
     QObject* dono_;
     std::shared_ptr<bool> vivo_;  // gone with the clock, even inside one of its callbacks
