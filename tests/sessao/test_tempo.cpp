@@ -230,8 +230,8 @@ TEST(TempoReal, RodadaAtrasadaDeixaEntrarAntesOQueEsperavaComEla) {
     std::vector<std::string> ordem;
     int tubo[2];
     ASSERT_EQ(::pipe(tubo), 0);
-    const std::int64_t t0 = t.agora_ns();
     t.armar(10, [&]() { ordem.push_back("deadline"); });  // the clock's notice is set up first
+    const std::int64_t t0 = t.agora_ns();                  // the deadline is at most 10 ms from here
     QSocketNotifier entrada(tubo[0], QSocketNotifier::Read);
     QObject::connect(&entrada, &QSocketNotifier::activated, [&]() {
         char c;
