@@ -61,10 +61,15 @@ struct Corrida {
     void ate(double w) {
         if (w > parede()) s.avancar(w - parede());
     }
-    // A press and its release on cell `idx`, as the screen hands both over.
+    // A press on cell `idx` and its release, as the screen hands them over.
     void premir(int idx, std::optional<std::int64_t> instante) {
         s.m->_clicar_fora(900.0, false, instante);
-        s.m->_clicar(idx, instante);
+        s.m->pressao_na_celula(idx, instante);
+    }
+    void soltar(int idx, std::optional<std::int64_t> instante) { s.m->soltura_na_celula(idx, instante); }
+    void clicar(int idx) {
+        premir(idx, std::nullopt);
+        soltar(idx, std::nullopt);
     }
     // The figure the presses are aimed at: the target, or the first figure.
     int celula_a() const { return s.m->_alvo_nome ? s.celula_alvo() : s.celula_de("a.jpg"); }
@@ -103,11 +108,13 @@ const std::vector<Situacao> SITUACOES = {
      59.8},
 };
 
-// One session: a few presses before the hold; then, 0.1 s and 0.5 s into
-// the hold, a press on the cell that showed the aimed-at figure when the
-// hold began; the rest of the session without presses. With `segurar` the
-// two presses reach the engine only when the hold is over, with the
-// instants of their input events; without, each at its own moment.
+// One session: a few clicks before the hold; then, on the cell that showed
+// the aimed-at figure when the hold began, a click 0.1 s into the hold, one
+// whose press and release straddle the instant the step falls due (0.15 s
+// and 0.25 s), and one at 0.5 s; the rest of the session without clicks.
+// With `segurar` the presses and releases reach the engine only when the
+// hold is over, with the instants of their input events; without, each at
+// its own moment.
 Json sessao(const char* esquema, const Json& params, const Situacao& sit, const std::string& modo, bool segurar,
             long long* cliques_a_no_instante = nullptr) {
     Corrida c;
@@ -120,27 +127,39 @@ Json sessao(const char* esquema, const Json& params, const Situacao& sit, const 
     c.iniciar(Json::array({f1, f2}), op);
     for (double d : {-3.7, -2.2, -1.5, -0.6}) {
         c.ate(sit.segura + d);
-        c.premir(d == -1.5 ? c.s.celula_outra() : c.celula_a(), std::nullopt);
+        c.clicar(d == -1.5 ? c.s.celula_outra() : c.celula_a());
     }
     c.ate(sit.segura);
     const int idx = c.celula_a();
     const std::string nome_a = *c.s.m->_posicoes.at(static_cast<std::size_t>(idx));
     const long long antes = c.s.m->cliques_de(nome_a);
+    // (offset into the hold, press or release)
+    const std::vector<std::pair<double, bool>> entradas = {{0.10, true}, {0.12, false}, {0.15, true},
+                                                           {0.25, false}, {0.50, true}, {0.55, false}};
+    std::vector<std::int64_t> instantes;
+    for (const auto& [d, pressao] : entradas) {
+        if (segurar)
+            c.s.tempo.bloquear(sit.segura + d - c.parede());
+        else
+            c.ate(sit.segura + d);
+        instantes.push_back(c.s.tempo.agora_ns());
+        if (!segurar) {
+            if (pressao)
+                c.premir(idx, instantes.back());
+            else
+                c.soltar(idx, instantes.back());
+            if (instantes.size() == 2 && cliques_a_no_instante) *cliques_a_no_instante = c.s.m->cliques_de(nome_a) - antes;
+        }
+    }
     if (segurar) {
-        c.s.tempo.bloquear(0.1);
-        const std::int64_t p1 = c.s.tempo.agora_ns();
-        c.s.tempo.bloquear(0.4);
-        const std::int64_t p2 = c.s.tempo.agora_ns();
-        c.s.tempo.bloquear(0.5);
-        c.premir(idx, p1);
-        if (cliques_a_no_instante) *cliques_a_no_instante = c.s.m->cliques_de(nome_a) - antes;
-        c.premir(idx, p2);
-    } else {
-        c.ate(sit.segura + 0.1);
-        c.premir(idx, c.s.tempo.agora_ns());
-        if (cliques_a_no_instante) *cliques_a_no_instante = c.s.m->cliques_de(nome_a) - antes;
-        c.ate(sit.segura + 0.5);
-        c.premir(idx, c.s.tempo.agora_ns());
+        c.s.tempo.bloquear(sit.segura + 1.0 - c.parede());
+        for (std::size_t i = 0; i < entradas.size(); ++i) {
+            if (entradas[i].second)
+                c.premir(idx, instantes[i]);
+            else
+                c.soltar(idx, instantes[i]);
+            if (i == 1 && cliques_a_no_instante) *cliques_a_no_instante = c.s.m->cliques_de(nome_a) - antes;
+        }
     }
     bool continuou = false;
     while (!c.s.m->_encerrado && c.parede() < 200.0) {
@@ -156,9 +175,9 @@ Json sessao(const char* esquema, const Json& params, const Situacao& sit, const 
 
 }  // namespace
 
-// A press made during a hold counts for what its cell showed at the press's
+// A click made during a hold counts for what its cell showed at the click's
 // own instant, and the steps the hold kept back come after it: the session's
-// file is the one of the same presses made with no hold at all. Every
+// file is the one of the same clicks made with no hold at all. Every
 // schedule, both recording modes, a hold across a display's end, into an
 // empty screen, across the phase's end and into the text between phases.
 TEST(RespostaNoInstanteDaEntrada, SessaoSeguradaDaOArquivoDaSessaoSemEspera) {
@@ -247,6 +266,7 @@ TEST(RespostaNoInstanteDaEntrada, PressaoEntregueDepoisDeUmPassoNaoVoltaAntesDel
     ASSERT_EQ(c.s.vista.exibicoes, 2);
     // On the target as the new display shows it.
     c.premir(c.celula_a(), instante);
+    c.soltar(c.celula_a(), instante);
     ASSERT_EQ(c.s.vista.tempos_pontos.size(), 1u);
     EXPECT_NEAR(c.s.vista.tempos_pontos[0], 5.0, 1e-9);
     c.s.avancar(0.0);

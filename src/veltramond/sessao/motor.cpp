@@ -505,6 +505,23 @@ void MotorSessao::_clicar(int idx, std::optional<std::int64_t> instante) {
     no_instante_da_entrada(instante, [this, idx]() { resposta_na_celula(idx); });
 }
 
+bool MotorSessao::figura_na_celula(int idx) const {
+    return idx >= 0 && static_cast<std::size_t>(idx) < _posicoes.size() && _posicoes[static_cast<std::size_t>(idx)] &&
+           !_posicoes[static_cast<std::size_t>(idx)]->empty();
+}
+
+void MotorSessao::pressao_na_celula(int idx, std::optional<std::int64_t> instante) {
+    no_instante_da_entrada(instante, [this, idx]() {
+        if (!figura_na_celula(idx)) resposta_na_celula(idx);
+    });
+}
+
+void MotorSessao::soltura_na_celula(int idx, std::optional<std::int64_t> instante) {
+    no_instante_da_entrada(instante, [this, idx]() {
+        if (figura_na_celula(idx)) resposta_na_celula(idx);
+    });
+}
+
 void MotorSessao::resposta_na_celula(int idx) {
     if (_encerrado || !_grade_vis) return;
     std::optional<std::string> nome;

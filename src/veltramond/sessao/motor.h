@@ -134,6 +134,13 @@ public:
     // the moment of the call.
     void _clicar(int idx, std::optional<std::int64_t> instante = std::nullopt);
     void _clicar_fora(std::optional<double> x_tela, bool em_controle, std::optional<std::int64_t> instante = std::nullopt);
+    // The session screen's two halves of a click on cell `idx`, each at its
+    // input event's instant: the press counts only where the cell shows no
+    // figure at that instant (a click off the figures during a display), the
+    // release only where it shows one (the response). After a hold the cells
+    // on screen may be behind the engine: the engine's own state decides.
+    void pressao_na_celula(int idx, std::optional<std::int64_t> instante);
+    void soltura_na_celula(int idx, std::optional<std::int64_t> instante);
 
     // Schedules.
     void _init_esquema(const Json& fase);
@@ -239,6 +246,7 @@ private:
     void devido_no_fim_da_exibicao(IdTimer& job, std::int64_t alvo, void (MotorSessao::*depois)());
     void no_instante_da_entrada(std::optional<std::int64_t> instante, const std::function<void()>& resposta);
     void resposta_na_celula(int idx);
+    bool figura_na_celula(int idx) const;
     void pressao_na_tela_vazia();
     void garantir_nome(const std::string& nome);
     void preparar_fase(int n);

@@ -337,7 +337,8 @@ void TelaExecucao::_construir_ui() {
         b->setFocusPolicy(Qt::NoFocus);
         b->setIconSize(QSize(tam_.fig_w, tam_.fig_h));
         // The click comes from the release: it goes by that event's instant.
-        connect(b, &QPushButton::clicked, this, [this, i]() { motor_->_clicar(i, std::exchange(_instante_soltura, std::nullopt)); });
+        connect(b, &QPushButton::clicked, this,
+                [this, i]() { motor_->soltura_na_celula(i, std::exchange(_instante_soltura, std::nullopt)); });
         grade->addWidget(b, i / 3, i % 3);
         _btns.push_back(b);
         _pintar_celula(i, false);
@@ -701,13 +702,11 @@ bool TelaExecucao::eventFilter(QObject* obj, QEvent* ev) {
         if (me->button() == Qt::LeftButton && w->window() == app_->janela() && !propagado) {
             // A cell without a figure is disabled while the figures show, so
             // no click of its own comes: its press counts here, as a click off
-            // the figures (the engine takes it only while the grid is shown).
+            // the figures (the engine takes it only while the grid is shown,
+            // and only where its cell shows no figure at the press's instant:
+            // after a hold the cells on screen may be behind).
             const auto celula = std::find(_btns.begin(), _btns.end(), w);
-            if (celula != _btns.end() && !w->isEnabled()) {
-                const auto i = static_cast<std::size_t>(celula - _btns.begin());
-                const auto& pos = motor_->_posicoes;
-                if (i >= pos.size() || !pos[i]) motor_->_clicar(static_cast<int>(i), instante);
-            }
+            if (celula != _btns.end()) motor_->pressao_na_celula(static_cast<int>(celula - _btns.begin()), instante);
             bool em_controle = _dentro_do_volume(w);
             for (QWidget* c : {static_cast<QWidget*>(_caixa_resposta), static_cast<QWidget*>(_btn_continuar)})
                 if (c && (w == c || c->isAncestorOf(w))) em_controle = true;
