@@ -275,6 +275,30 @@ TEST(RespostaNoInstanteDaEntrada, PressaoEntregueDepoisDeUmPassoNaoVoltaAntesDel
     EXPECT_EQ(c.s.m->linhas_p1.at(4)[11], 0);
 }
 
+// The halves of a click are decided by the engine's own state at their
+// instants, not by the cells on screen (behind it after a hold): a press
+// counts only on a cell without a figure, as a click off the figures; a
+// release only on a cell with one, as the response.
+TEST(RespostaNoInstanteDaEntrada, MetadesDoCliqueDecididasPeloEstadoDoMotor) {
+    Corrida c;
+    c.iniciar(Json::array({c.s.fase({{"n_segundos", "5"}, {"x_segundos", "0"}})}), {});
+    c.ate(1.0);
+    const int cheia = c.celula_a();
+    int vazia = -1;
+    for (std::size_t i = 0; i < c.s.m->_posicoes.size(); ++i)
+        if (!c.s.m->_posicoes[i]) vazia = static_cast<int>(i);
+    ASSERT_GE(vazia, 0);
+    const std::string nome = *c.s.m->_posicoes[static_cast<std::size_t>(cheia)];
+    c.s.m->soltura_na_celula(vazia, std::nullopt);
+    c.s.m->pressao_na_celula(cheia, std::nullopt);
+    EXPECT_EQ(c.s.m->cliques_vazia_exibicao, 0);
+    EXPECT_EQ(c.s.m->cliques_de(nome), 0);
+    c.s.m->pressao_na_celula(vazia, std::nullopt);
+    c.s.m->soltura_na_celula(cheia, std::nullopt);
+    EXPECT_EQ(c.s.m->cliques_vazia_exibicao, 1);
+    EXPECT_EQ(c.s.m->cliques_de(nome), 1);
+}
+
 // The instants of input events on the session's clock.
 TEST(InstanteDaEntrada, EventoQueEsperouVoltaAoSeuInstante) {
     constexpr std::int64_t S = 1'000'000'000, MS = 1'000'000;
