@@ -131,7 +131,8 @@ TEST(RegistrosPorSegundo, LaçoBloqueadoNaoPerdeSegundos) {
 
 // A time criterion met during a hold of the event loop ends the phase at its
 // own second, whichever overdue step looks at it first (extinction's polling
-// step or the second's tick): no row past the limit.
+// step or the second's tick): no row past the limit. The next phase starts
+// 200 ms after that end, as without the hold, among the overdue steps.
 TEST(RegistrosPorSegundo, CriterioDeTempoNumLacoBloqueadoEncerraNoSeuSegundo) {
     Sessao s;
     s.iniciar(Json::array({s.fase({{"esquema", "EXT"}, {"n_segundos", "100"}, {"criterio_tempo_min", "1"}}), s.fase({})}));
@@ -139,11 +140,19 @@ TEST(RegistrosPorSegundo, CriterioDeTempoNumLacoBloqueadoEncerraNoSeuSegundo) {
     ASSERT_FALSE(s.m->_fase_encerrada);
     s.tempo.bloquear(2.5);
     s.avancar(0.0);
-    ASSERT_TRUE(s.m->_fase_encerrada);
+    ASSERT_EQ(s.m->_fase_idx, 1);
     std::size_t linhas = 0;
-    for (const auto& l : s.m->linhas_p1) linhas += l[1] == 1;
+    const Linha* ultima = nullptr;
+    for (const auto& l : s.m->linhas_p1)
+        if (l[1] == 1) {
+            ++linhas;
+            ultima = &l;
+        }
     EXPECT_EQ(linhas, 60u);
-    EXPECT_EQ(s.m->linhas_p1.back()[12], "Ext:60s");
+    ASSERT_NE(ultima, nullptr);
+    EXPECT_EQ((*ultima)[12], "Ext:60s");
+    // Phase 2 shows from 60.2 s: 1.6 s of its grid by now.
+    EXPECT_EQ(s.m->linhas_p1.size(), 61u);
 }
 
 TEST(RegistrosPorSegundo, TimersAtrasadosEAdiantadosNaoPerdemNemEncurtam) {

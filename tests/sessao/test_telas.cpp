@@ -584,6 +584,41 @@ TEST_F(Fixture, PressaoEmCelulaVaziaDuranteAExibicao) {
     delete tela;
 }
 
+// A press made while the interface thread is held reaches the screen only
+// when the hold is over, after the display's end (at 5 s of grid, then an
+// empty screen) fell due: it counts for the figure its cell showed at the
+// instant its input event carries, and the display ends after it.
+TEST_F(Fixture, PressaoDuranteUmaEsperaContaParaAFiguraDoSeuInstante) {
+    abrir(false);
+    auto& m = tela->motor();
+    avancar(0.3);
+    ASSERT_TRUE(m._grade_vis);
+    avancar(4.4);  // grid time 4.4
+    const int alvo = celula_alvo();
+    ASSERT_GE(alvo, 0);
+    QPushButton* b = vista(tela).btns()[static_cast<std::size_t>(alvo)];
+    // The pointer moves onto the grid: its event, stamped now, arrives at once.
+    QTest::mouseMove(app->windowHandle(), b->mapTo(app.get(), b->rect().topLeft()));
+    const int movimento = QTest::lastMouseTimestamp;
+    tempo->bloquear(1.5);  // held to grid time 5.9
+    // The press and release, stamped 0.5 s after the move (grid time 4.9), come now.
+    QTest::lastMouseTimestamp = movimento + 499;
+    clicar_em(b);
+    EXPECT_EQ(m.cliques_de(*m._alvo_nome), 1);
+    EXPECT_EQ(m.pontos, 1);
+    EXPECT_EQ(m.cliques_vazia, 0);
+    EXPECT_EQ(m.cliques_vazia_exibicao, 0);
+    avancar(0.0);
+    ASSERT_FALSE(m._grade_vis);  // the overdue end came after the press
+    ASSERT_EQ(m.linhas_p1.size(), 5u);
+    std::size_t coluna = 2;
+    while (m.cliques_fig[coluna - 2].first != *m._alvo_nome) ++coluna;
+    EXPECT_EQ(m.linhas_p1[3][coluna], 0);
+    EXPECT_EQ(m.linhas_p1[4][coluna], 1);  // the row of its own second, the fifth
+    EXPECT_EQ(m.linhas_p1[4][11], 1);
+    delete tela;
+}
+
 TEST(TelaInstrucoesTeste, TextoCortadoEVoltar) {
     veltramond::base::i18n::carregar("pt");
     auto app = std::make_shared<AppFalso>();

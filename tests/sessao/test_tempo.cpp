@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QObject>
+#include <QSocketNotifier>
 
 #include "sessao/tempo.h"
 #include "suporte/espera.h"
@@ -224,6 +225,36 @@ TEST(TempoReal, PrazoQuaseJuntoEntraNaRodada) {
 // Work kept for after the due deadlines (a sound player's start) runs once
 // every deadline of the round has run, in the order asked, what it asks for
 // in turn after it; outside a round, and on the simulated clock, at once.
+#if defined(__linux__)
+// A round that comes late (the thread was held past its deadline) first lets
+// in what waited with it and the event loop hands over after the round's
+// notice in the same turn, as it does the window system's input: a press
+// made during the hold then runs the steps due before it itself, by its own
+// instant, and the round runs the rest afterwards.
+TEST(TempoReal, RodadaAtrasadaDeixaEntrarAntesOQueEsperavaComEla) {
+    QObject dono;
+    TempoQt t(&dono);
+    std::vector<std::string> ordem;
+    int tubo[2];
+    ASSERT_EQ(::pipe(tubo), 0);
+    t.armar(10, [&]() { ordem.push_back("deadline"); });  // the clock's notice is set up first
+    const std::int64_t t0 = t.agora_ns();                  // the deadline is at most 10 ms from here
+    QSocketNotifier entrada(tubo[0], QSocketNotifier::Read);
+    QObject::connect(&entrada, &QSocketNotifier::activated, [&]() {
+        char c;
+        (void)!::read(tubo[0], &c, 1);
+        ordem.push_back("input");
+    });
+    while (t.agora_ns() < t0 + 10'000'000 + 2 * TempoQt::CEDE_NS) {
+    }
+    ASSERT_EQ(::write(tubo[1], "x", 1), 1);
+    EXPECT_TRUE(vt_teste::esperar_ate("both", [&] { return ordem.size() >= 2; }));
+    EXPECT_EQ(ordem, (std::vector<std::string>{"input", "deadline"}));
+    ::close(tubo[0]);
+    ::close(tubo[1]);
+}
+#endif
+
 TEST(TempoReal, TrabalhoDepoisDosDevidosEsperaOFimDaRodada) {
     QObject dono;
     TempoQt t(&dono);

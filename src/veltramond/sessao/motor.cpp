@@ -32,20 +32,27 @@ MotorSessao::~MotorSessao() {
     cancelar_timers();
 }
 
-// A polling step goes by the instant it was due, not by the moment a hold
-// of the event loop let it run: what it decides (a time criterion met) is
-// decided at its own place among the overdue steps.
-IdTimer MotorSessao::armar(int ms, void (MotorSessao::*f)()) {
+// A step `ms` after the instant the current one goes by (a late timer's
+// own, a press's), run at its own instant however late its timer runs: after
+// a hold of the event loop, the phase's end 400 ms after the point that met
+// its criterion, the next phase 200 ms after an end, and each polling step
+// come when they would have come without the hold, among the overdue steps.
+IdTimer MotorSessao::depois(int ms, std::function<void()> f) {
     std::weak_ptr<bool> w = vivo_;
-    const std::int64_t devido = tempo_.agora_ns() + static_cast<std::int64_t>(std::max(ms, 0)) * 1'000'000;
-    return tempo_.armar(ms, [w, this, f, devido]() {
+    const std::int64_t devido = agora_ns() + static_cast<std::int64_t>(std::max(ms, 0)) * 1'000'000;
+    const double falta = static_cast<double>(devido - tempo_.agora_ns()) / 1e9;
+    return tempo_.armar_em(falta, [w, this, f = std::move(f), devido]() {
         auto p = w.lock();
         if (!p || !*p) return;
         const auto anterior = _instante;
         _instante = std::min(devido, tempo_.agora_ns());
-        (this->*f)();
+        f();
         if (*p) _instante = anterior;
     });
+}
+
+IdTimer MotorSessao::armar(int ms, void (MotorSessao::*f)()) {
+    return depois(ms, [this, f]() { (this->*f)(); });
 }
 
 // ---------------------------------------------------------------- run and phases
@@ -192,9 +199,9 @@ void MotorSessao::_iniciar_fase(int n) {
     if (_figuras.empty()) {
         const int proxima = n + 1;
         if (static_cast<std::size_t>(proxima) < _fases.size())
-            depois_de(tempo_, vivo_, 100, [this, proxima]() { _iniciar_fase(proxima); });
+            depois(100, [this, proxima]() { _iniciar_fase(proxima); });
         else
-            DEPOIS(100, { _encerrar_experimento(); });
+            depois(100, [this]() { _encerrar_experimento(); });
         return;
     }
 
@@ -258,7 +265,7 @@ void MotorSessao::_encerrar_fase() {
         return;
     }
     if (static_cast<std::size_t>(proxima) < _fases.size()) {
-        depois_de(tempo_, vivo_, 200, [this, proxima]() { _iniciar_fase(proxima); });
+        depois(200, [this, proxima]() { _iniciar_fase(proxima); });
     } else {
         _concluido = true;
         _encerrar_experimento();
@@ -268,10 +275,10 @@ void MotorSessao::_encerrar_fase() {
 void MotorSessao::continuar_entre_fases(const std::string& texto, const std::string& resposta, int proxima) {
     linhas_p3.push_back({_fase_idx + 1, cortar_utf8(texto, 200), aparar(resposta)});
     if (static_cast<std::size_t>(proxima) < _fases.size()) {
-        depois_de(tempo_, vivo_, 200, [this, proxima]() { _iniciar_fase(proxima); });
+        depois(200, [this, proxima]() { _iniciar_fase(proxima); });
     } else {
         _concluido = true;
-        DEPOIS(200, { _encerrar_experimento(); });
+        depois(200, [this]() { _encerrar_experimento(); });
     }
 }
 
@@ -337,7 +344,7 @@ void MotorSessao::_agendar_no_relogio(bool grade, std::int64_t alvo, void (Motor
 
 void MotorSessao::_iniciar_intervalo() {
     if (_encerrado) return;
-    _ponto_ft_vt_no_fim_da_exibicao();
+    _ponto_ft_vt_se_devido();
     if (_encerrado || _fase_encerrada) return;
     _inatividade_no_fim_da_exibicao();
     if (_encerrado || _fase_encerrada) return;
@@ -465,17 +472,58 @@ std::vector<std::optional<std::string>> MotorSessao::_posicoes_fixas() {
 
 // ---------------------------------------------------------------- responses
 
-// A press taken after a hold of the event loop comes after the steps that
-// fell due before it: it is counted in the row and the display of the moment
-// it is taken, and no row of an earlier second holds it.
-bool MotorSessao::em_dia() {
+// A press made while the event loop was held goes by the instant of its own
+// input event: the steps due by that instant run first, the press is taken
+// in the state they leave (the display, the cell's figure, the grid clock),
+// and the steps due after it (a display's end, the phase's end, the rows of
+// the seconds after it) run in their own turn afterwards. Nothing goes back
+// before a step that already ran: a press handed over after such a step
+// counts in the state that step left. With no step overdue, and without its
+// event's instant, a press counts at the moment it is taken.
+void MotorSessao::no_instante_da_entrada(std::optional<std::int64_t> instante, const std::function<void()>& resposta) {
+    if (_instante) {  // inside a step: its own instant
+        resposta();
+        return;
+    }
+    const std::int64_t agora = tempo_.agora_ns();
+    std::int64_t t = agora;
+    const auto devido = tempo_.proximo_devido_ns();
+    if (instante && devido && *devido <= agora)
+        t = std::clamp(*instante, std::min(tempo_.ultimo_devido_ns(), agora), agora);
     const auto vivo = vivo_;
-    if (!_instante) tempo_.rodar_devidos();
-    return *vivo;
+    if (t == agora)
+        tempo_.rodar_devidos();
+    else
+        tempo_.rodar_devidos_ate(t);
+    if (!*vivo) return;
+    _instante = t;
+    resposta();
+    if (*vivo) _instante.reset();
 }
 
-void MotorSessao::_clicar(int idx) {
-    if (!em_dia() || _encerrado || !_grade_vis) return;
+void MotorSessao::_clicar(int idx, std::optional<std::int64_t> instante) {
+    no_instante_da_entrada(instante, [this, idx]() { resposta_na_celula(idx); });
+}
+
+bool MotorSessao::figura_na_celula(int idx) const {
+    return idx >= 0 && static_cast<std::size_t>(idx) < _posicoes.size() && _posicoes[static_cast<std::size_t>(idx)] &&
+           !_posicoes[static_cast<std::size_t>(idx)]->empty();
+}
+
+void MotorSessao::pressao_na_celula(int idx, std::optional<std::int64_t> instante) {
+    no_instante_da_entrada(instante, [this, idx]() {
+        if (!figura_na_celula(idx)) resposta_na_celula(idx);
+    });
+}
+
+void MotorSessao::soltura_na_celula(int idx, std::optional<std::int64_t> instante) {
+    no_instante_da_entrada(instante, [this, idx]() {
+        if (figura_na_celula(idx)) resposta_na_celula(idx);
+    });
+}
+
+void MotorSessao::resposta_na_celula(int idx) {
+    if (_encerrado || !_grade_vis) return;
     std::optional<std::string> nome;
     if (idx >= 0 && static_cast<std::size_t>(idx) < _posicoes.size()) nome = _posicoes[static_cast<std::size_t>(idx)];
     if (!nome || nome->empty()) {
@@ -506,12 +554,16 @@ void MotorSessao::_clicar(int idx) {
     _processar_esquema(idx, *nome, _alvo_nome && *nome == *_alvo_nome);
 }
 
-void MotorSessao::_clicar_fora(std::optional<double> x_tela, bool em_controle) {
-    if (!em_dia() || _encerrado || _grade_vis) return;
+void MotorSessao::_clicar_fora(std::optional<double> x_tela, bool em_controle, std::optional<std::int64_t> instante) {
     if (op.pre_teste && monitor_construido && x_tela) {
         if (*x_tela < op.painel_w || *x_tela > op.sw - op.painel_w) return;
     }
     if (em_controle) return;
+    no_instante_da_entrada(instante, [this]() { pressao_na_tela_vazia(); });
+}
+
+void MotorSessao::pressao_na_tela_vazia() {
+    if (_encerrado || _grade_vis) return;
     ++cliques_vazia;
     ++_seg_vazia;
 }

@@ -6,6 +6,7 @@
 // time goes through `Tempo`, so tests run whole sessions in simulated time.
 
 #include <array>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
@@ -128,8 +129,18 @@ public:
 
     // Responses. `x_tela` is the press's horizontal screen coordinate; `em_controle`
     // says the press was on the volume control or the overlay's answer box or button.
-    void _clicar(int idx);
-    void _clicar_fora(std::optional<double> x_tela, bool em_controle);
+    // `instante`: the monotonic reading (as `Tempo::agora_ns`) of the input
+    // event itself, which may lie before steps that a hold kept back; none:
+    // the moment of the call.
+    void _clicar(int idx, std::optional<std::int64_t> instante = std::nullopt);
+    void _clicar_fora(std::optional<double> x_tela, bool em_controle, std::optional<std::int64_t> instante = std::nullopt);
+    // The session screen's two halves of a click on cell `idx`, each at its
+    // input event's instant: the press counts only where the cell shows no
+    // figure at that instant (a click off the figures during a display), the
+    // release only where it shows one (the response). After a hold the cells
+    // on screen may be behind the engine: the engine's own state decides.
+    void pressao_na_celula(int idx, std::optional<std::int64_t> instante);
+    void soltura_na_celula(int idx, std::optional<std::int64_t> instante);
 
     // Schedules.
     void _init_esquema(const Json& fase);
@@ -227,18 +238,22 @@ private:
     void _retomar_ciclo();
     void _armar_ft_vt();
     void _ponto_ft_vt();
-    void _ponto_ft_vt_no_fim_da_exibicao();
+    void _ponto_ft_vt_se_devido();
     void _tick_progresso_ft_vt();
     void _armar_inatividade();
     void _inatividade_no_fim_da_exibicao();
     std::int64_t _prazo_inatividade_ns() const;
     void devido_no_fim_da_exibicao(IdTimer& job, std::int64_t alvo, void (MotorSessao::*depois)());
-    bool em_dia();  // the overdue steps run; false when the engine went away meanwhile
+    void no_instante_da_entrada(std::optional<std::int64_t> instante, const std::function<void()>& resposta);
+    void resposta_na_celula(int idx);
+    bool figura_na_celula(int idx) const;
+    void pressao_na_tela_vazia();
     void garantir_nome(const std::string& nome);
     void preparar_fase(int n);
     std::vector<std::string> nomes_csv9() const;
     void levar_pontos(Linha& linha) const;
     bool dentro_da_pasta(const std::string& caminho);
+    IdTimer depois(int ms, std::function<void()> f);
     IdTimer armar(int ms, void (MotorSessao::*f)());
 
     Tempo& tempo_;

@@ -185,8 +185,8 @@ void MotorSessao::_ponto_ft_vt() {
 // A point due by the instant a display ends (its timer and the display's
 // share that instant) is given while that display still shows, at its own
 // instant: not after the empty screen, nor after the next display has been
-// laid out and painted.
-void MotorSessao::_ponto_ft_vt_no_fim_da_exibicao() {
+// laid out and painted. The same at each second's row (see _tick_contador).
+void MotorSessao::_ponto_ft_vt_se_devido() {
     if (!_job_ft_vt || _fase_encerrando || !_grade_vis || !(_st.esq == "FT" || _st.esq == "VT")) return;
     devido_no_fim_da_exibicao(_job_ft_vt, em_ns(_st.inicio) + _st.valor_anterior() * NS, &MotorSessao::_ponto_ft_vt);
 }
@@ -326,7 +326,7 @@ void MotorSessao::_checar_criterio_reforcos() {
     if (!n) return;
     if (reforcos_fase >= *n) {
         _fase_encerrando = true;
-        DEPOIS(400, { _encerrar_fase(); });
+        depois(400, [this]() { _encerrar_fase(); });
     }
 }
 

@@ -12,6 +12,13 @@ void MotorSessao::_tick_contador() {
     if (_encerrado) return;
     double espera = 1.0;  // seconds; the timer itself rounds as its clock allows (see Tempo::armar_em)
     if (_grade_vis) {
+        // The row of a second holds the FT or VT point due by the instant
+        // that second closes, its end included: a point due on the whole
+        // second k is in the row of second k, whichever of its timer and
+        // this tick the clock runs first (a display's end, at its own whole
+        // second, keeps the same rule).
+        _ponto_ft_vt_se_devido();
+        if (_encerrado || _fase_encerrada) return;
         _gravar_segundos_grade();
         espera = static_cast<double>((contador1 + 1) * NS - grade_em(tempo_.agora_ns())) / 1e9;
     } else if (_vazia_desde) {

@@ -1,6 +1,6 @@
 #pragma once
 // What the engine's files share: the clock's units, the longest literal
-// durations and the steps that run after a delay while the engine lives.
+// durations and small text helpers.
 // Only the engine's own files include it.
 
 #include <algorithm>
@@ -45,17 +45,4 @@ inline std::vector<std::string> caminhos_de(const Json& fase) {
     return r;
 }
 
-template <class F>
-IdTimer depois_de(Tempo& t, const std::shared_ptr<bool>& vivo, int ms, F f) {
-    std::weak_ptr<bool> w = vivo;
-    return t.armar(ms, [w, f]() {
-        auto p = w.lock();
-        if (!p || !*p) return;
-        f();
-    });
-}
-
 }  // namespace veltramond::sessao::motor_interno
-
-// A step of the engine `ms` milliseconds from now, dropped when the engine is gone.
-#define DEPOIS(ms, corpo) motor_interno::depois_de(tempo_, vivo_, (ms), [this]() corpo)

@@ -179,7 +179,7 @@ void TempoQt::iniciar_despertador() {
     if (d->fd < 0) return;  // no descriptor left: the waking thread below
     d->notificador = new QSocketNotifier(static_cast<qintptr>(d->fd), QSocketNotifier::Read);
     if (dono_) d->notificador->moveToThread(dono_->thread());
-    QObject::connect(d->notificador, &QSocketNotifier::activated, d->notificador, [this]() { acordar(); });
+    QObject::connect(d->notificador, &QSocketNotifier::activated, d->notificador, [this]() { ao_despertar(); });
     if (!dono_ || dono_->thread() == QThread::currentThread()) {
         d->fatia_curta = true;
         d->fio_da_fatia = std::this_thread::get_id();
@@ -188,11 +188,40 @@ void TempoQt::iniciar_despertador() {
     despertador_ = std::move(d);
 }
 
-void TempoQt::acordar() {
+// A round that comes late (the thread was held: a slow paint, a dialog's
+// loop, a busy machine) first lets the event loop hand over what waited with
+// it: the window system's input is dispatched after this descriptor's notice
+// in the same turn of the loop, and a press made during the hold goes by its
+// own instant, running itself the steps due before it (Tempo::rodar_devidos_ate).
+// The round runs once that input is in, at the next turn.
+void TempoQt::ao_despertar() {
     auto& d = *despertador_;
-    std::uint64_t vezes = 0;
-    (void)!::read(d.fd, &vezes, sizeof vezes);
-    d.armado = 0;  // expired: set again below
+    if (!adiada_ && !d.fila.empty() && agora_ns() - d.fila.begin()->first > CEDE_NS) {
+        std::uint64_t vezes = 0;
+        (void)!::read(d.fd, &vezes, sizeof vezes);
+        d.armado = 0;  // expired: set again by the round, or by a press's own run
+        adiada_ = true;
+        const std::weak_ptr<bool> vivo = vivo_;
+        QMetaObject::invokeMethod(
+            d.notificador,
+            [this, vivo]() {
+                if (vivo.expired()) return;
+                adiada_ = false;
+                if (despertador_) acordar();
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    acordar();
+}
+
+void TempoQt::acordar(std::optional<std::int64_t> limite) {
+    auto& d = *despertador_;
+    if (!limite) {
+        std::uint64_t vezes = 0;
+        (void)!::read(d.fd, &vezes, sizeof vezes);
+        d.armado = 0;  // expired: set again below
+    }
     // What was due when the round began, earliest first, one at a time: a
     // timer that a callback arms for a deadline already past (a late step
     // re-arming the next) takes its place among them, ahead of later ones.
@@ -203,14 +232,14 @@ void TempoQt::acordar() {
     // (the second's row a few microseconds after a point) joins it: the
     // thread sleeps to it rather than returning to the event loop, where it
     // would wait for the painting that the round's calls asked for.
-    const std::int64_t agora = agora_ns();
+    const std::int64_t agora = limite ? std::min(*limite, agora_ns()) : agora_ns();
     const IdTimer primeiro_da_rodada = proximo_;  // ids from here on were armed during the round
     const std::weak_ptr<bool> vivo = vivo_;
     const Lote lote;
     while (!d.fila.empty()) {
         const auto [devido, id] = *d.fila.begin();
         if (devido > agora) {
-            if (id >= primeiro_da_rodada) break;
+            if (limite || id >= primeiro_da_rodada) break;
             std::int64_t falta = devido - agora_ns();
             if (falta > JUNTO_NS) break;
             const timespec ate{static_cast<time_t>(devido / 1'000'000'000), static_cast<long>(devido % 1'000'000'000)};
@@ -218,7 +247,7 @@ void TempoQt::acordar() {
         }
         d.onde.erase(id);
         d.fila.erase(d.fila.begin());
-        disparar(id);
+        disparar(id, std::min(devido, agora_ns()));
         if (vivo.expired()) return;  // the clock went away inside a callback
     }
     d.rearmar();
@@ -248,6 +277,10 @@ void TempoQt::agendar(std::int64_t devido, IdTimer id) {
 
 void TempoQt::rodar_devidos() {
     if (despertador_) acordar();
+}
+
+void TempoQt::rodar_devidos_ate(std::int64_t ns) {
+    if (despertador_) acordar(ns);
 }
 
 std::int64_t TempoQt::proximo_prazo_ns() {
@@ -307,9 +340,13 @@ void TempoQt::iniciar_despertador() {
     despertador_->fio = std::thread([d = despertador_.get()]() { d->laco(); });
 }
 
-void TempoQt::acordar() {}
+void TempoQt::acordar(std::optional<std::int64_t>) {}
+
+void TempoQt::ao_despertar() {}
 
 void TempoQt::rodar_devidos() {}
+
+void TempoQt::rodar_devidos_ate(std::int64_t) {}
 
 void TempoQt::parar_despertador() {
     if (!despertador_) return;
@@ -355,7 +392,7 @@ public:
     TempoQt* tempo = nullptr;
     bool event(QEvent* e) override {
         if (e->type() != tipo_evento_timer()) return QObject::event(e);
-        if (tempo) tempo->disparar(static_cast<EventoTimer*>(e)->id);
+        if (tempo) tempo->disparar(static_cast<EventoTimer*>(e)->id, tempo->agora_ns());
         return true;
     }
 };
@@ -408,7 +445,7 @@ IdTimer TempoQt::armar_ate(std::int64_t devido, std::function<void()> funcao) {
         QObject::connect(receptor_, &QObject::destroyed, timer, &QObject::deleteLater);
         QObject::connect(timer, &QTimer::timeout, receptor_, [r = receptor_, id, timer]() {
             timer->deleteLater();
-            if (r->tempo) r->tempo->disparar(id);
+            if (r->tempo) r->tempo->disparar(id, r->tempo->agora_ns());
         });
         const std::int64_t falta = devido - agora_ns();
         timer->start(static_cast<int>(std::clamp<std::int64_t>((falta + 999'999) / 1'000'000, 0, 2'000'000'000)));
@@ -416,11 +453,12 @@ IdTimer TempoQt::armar_ate(std::int64_t devido, std::function<void()> funcao) {
     return id;
 }
 
-void TempoQt::disparar(IdTimer id) {
+void TempoQt::disparar(IdTimer id, std::int64_t devido) {
     auto it = precisos_.find(id);
     if (it == precisos_.end()) return;  // cancelled after it was posted
     auto f = std::move(it->second);
     precisos_.erase(it);
+    ao_disparar(devido);
     const Lote lote;
     f();
 }
@@ -441,7 +479,7 @@ IdTimer TempoQt::armar_cosmetico(int ms, std::function<void()> funcao) {
             timer->start(static_cast<int>(falta / 1'000'000) + 1);
             return;
         }
-        if (proximo != 0 && falta <= 0) {
+        if (proximo != 0 && falta <= 0 && !adiada_) {
             // A deadline reached but not yet run goes first.
             const std::weak_ptr<bool> vivo = vivo_;
             rodar_devidos();
@@ -468,6 +506,27 @@ void TempoQt::cancelar(IdTimer id) {
     cosmeticos_.erase(it);
 }
 
+std::optional<std::int64_t> TempoQt::proximo_devido_ns() {
+    const std::int64_t p = proximo_prazo_ns();
+    return p == 0 ? std::nullopt : std::optional<std::int64_t>(p);
+}
+
+std::int64_t InstanteDaEntrada::instante_ns(std::uint64_t carimbo_ms, std::int64_t chegada_ns) {
+    constexpr std::uint64_t VOLTA = std::uint64_t{1} << 32;
+    if (carimbo_anterior_ != 0 && carimbo_ms < carimbo_anterior_ && carimbo_anterior_ - carimbo_ms > VOLTA / 2 &&
+        carimbo_anterior_ < VOLTA)
+        voltas_ += VOLTA;
+    carimbo_anterior_ = carimbo_ms;
+    const std::int64_t carimbo_ns = static_cast<std::int64_t>(carimbo_ms + voltas_) * 1'000'000;
+    const std::int64_t atraso = chegada_ns - carimbo_ns;
+    if (!atraso_minimo_ || atraso < *atraso_minimo_)
+        atraso_minimo_ = atraso;
+    else
+        *atraso_minimo_ = std::min(atraso, *atraso_minimo_ + std::max<std::int64_t>(chegada_ns - chegada_anterior_, 0) / 10'000);
+    chegada_anterior_ = chegada_ns;
+    return std::min(carimbo_ns + *atraso_minimo_, chegada_ns);
+}
+
 IdTimer Tempo::armar_em(double segundos, std::function<void()> funcao) {
     const double ms = std::ceil(segundos * 1000.0 - 0.000001);
     return armar(ms >= 1.0 ? (ms > 2e9 ? 2'000'000'000 : static_cast<int>(ms)) : 1, std::move(funcao));
@@ -486,7 +545,8 @@ IdTimer TempoSimulado::armar_em(double segundos, std::function<void()> funcao) {
 
 IdTimer TempoSimulado::enfileirar(std::int64_t devido, std::function<void()> funcao) {
     const IdTimer id = proximo_++;
-    const auto chave = std::make_pair(devido, seq_++);
+    const std::uint64_t ordem = seq_++;
+    const auto chave = std::make_pair(devido, inverso_ ? ~ordem : ordem);
     fila_.emplace(chave, std::make_pair(id, std::move(funcao)));
     chaves_.emplace(id, chave);
     return id;
@@ -501,13 +561,18 @@ void TempoSimulado::cancelar(IdTimer id) {
 
 void TempoSimulado::avancar(double segundos) {
     const std::int64_t fim = ns_ + static_cast<std::int64_t>(segundos * 1e9 + (segundos >= 0 ? 0.5 : -0.5));
+    rodar_devidos_ate(fim);
+    if (fim > ns_) ns_ = fim;
+}
+
+void TempoSimulado::rodar_devidos_ate(std::int64_t fim) {
     while (!fila_.empty() && fila_.begin()->first.first <= fim) {
         auto no = fila_.extract(fila_.begin());
         chaves_.erase(no.mapped().first);
         if (no.key().first > ns_) ns_ = no.key().first;
+        ao_disparar(no.key().first);
         no.mapped().second();
     }
-    if (fim > ns_) ns_ = fim;
 }
 
 void TempoSimulado::bloquear(double segundos) {

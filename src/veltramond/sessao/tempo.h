@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -60,10 +62,49 @@ public:
     virtual IdTimer armar_em(double segundos, std::function<void()> funcao);
     // Runs now, in deadline order, every timer whose deadline has passed: what
     // comes from outside the clock (a press) goes after the steps it is later than.
-    virtual void rodar_devidos() {}
+    virtual void rodar_devidos() { rodar_devidos_ate(agora_ns()); }
+    // The same for the timers due by the reading `ns` (not later than now):
+    // a press that waited goes after the steps due before its own instant
+    // and before those due after it.
+    virtual void rodar_devidos_ate(std::int64_t /*ns*/) {}
+    // The latest deadline among the timers run so far, or the reading at
+    // which one ran when that came first; 0: none ran. Nothing can be put
+    // back before it: what those timers did stands.
+    std::int64_t ultimo_devido_ns() const { return ultimo_devido_; }
+    // The earliest deadline among the pending timers; none: no timer pending
+    // (the default, for a clock that cannot tell).
+    virtual std::optional<std::int64_t> proximo_devido_ns() { return std::nullopt; }
     // One-shot timer for what only decorates the screen (animations, pulses,
     // blinks): no precision asked. By default an ordinary timer.
     virtual IdTimer armar_cosmetico(int ms, std::function<void()> funcao) { return armar(ms, std::move(funcao)); }
+
+protected:
+    // A timer of deadline `devido_ns` is about to run (its deadline, or the reading when it ran early).
+    void ao_disparar(std::int64_t devido_ns) { ultimo_devido_ = std::max(ultimo_devido_, devido_ns); }
+
+private:
+    std::int64_t ultimo_devido_ = 0;
+};
+
+// The instants of input events on the session's clock. The window system
+// stamps each event in milliseconds of a clock of its own (32 bits on X11,
+// a counter of its own in a test's simulated input): the smallest gap seen
+// between an event's stamp and its arrival is taken for no wait at all, so
+// that an event handed over late (the interface thread was held) goes back
+// by as long as it waited. That gap may grow by a tenth of a millisecond a
+// second, so that a stamp clock a little slower than this one (a display
+// served by another machine) does not put events ever further back.
+class InstanteDaEntrada {
+public:
+    // The reading at which the event stamped `carimbo_ms` happened, given the
+    // reading `chegada_ns` at its arrival; never later than its arrival.
+    std::int64_t instante_ns(std::uint64_t carimbo_ms, std::int64_t chegada_ns);
+
+private:
+    std::optional<std::int64_t> atraso_minimo_;  // arrival - stamp, ns
+    std::int64_t chegada_anterior_ = 0;
+    std::uint64_t carimbo_anterior_ = 0;
+    std::uint64_t voltas_ = 0;  // 32-bit stamps that wrapped around
 };
 
 // Real time: steady clock. The session's timers go by absolute deadlines to
@@ -88,8 +129,14 @@ public:
     static constexpr std::int64_t RESGUARDO_NS = 8'000'000;
     // A deadline due this soon after a round of due ones is run in that round.
     static constexpr std::int64_t JUNTO_NS = 300'000;
+    // A round that comes this late (the thread was held) first lets the event
+    // loop hand over the input that waited with it.
+    static constexpr std::int64_t CEDE_NS = 20'000'000;
     void cancelar(IdTimer id) override;
     void rodar_devidos() override;
+    // Runs no deadline later than `ns`, and waits for none just ahead.
+    void rodar_devidos_ate(std::int64_t ns) override;
+    std::optional<std::int64_t> proximo_devido_ns() override;
     std::size_t pendentes() const { return precisos_.size() + cosmeticos_.size(); }
 
     struct Despertador;
@@ -97,12 +144,16 @@ public:
 
 private:
     IdTimer armar_ate(std::int64_t devido_ns, std::function<void()> funcao);
-    void disparar(IdTimer id);
+    void disparar(IdTimer id, std::int64_t devido_ns);
     void iniciar_despertador();
     void parar_despertador();
     void agendar(std::int64_t devido_ns, IdTimer id);
     void desagendar(IdTimer id);
-    void acordar();  // the descriptor's deadline came: what is due runs
+    // The descriptor's deadline came: what is due runs (by `limite`, when
+    // given: no later deadline, and no wait for one just ahead).
+    void acordar(std::optional<std::int64_t> limite = std::nullopt);
+    void ao_despertar();  // the descriptor's notice
+    bool adiada_ = false;  // a late round waits for the input handed over before it
     std::int64_t proximo_prazo_ns();  // earliest pending deadline; 0: none
     QObject* dono_;
     std::shared_ptr<bool> vivo_;  // gone with the clock, even inside one of its callbacks
@@ -124,7 +175,10 @@ public:
     // A deadline ahead as the default does; one already past at its own instant, with no lateness added.
     IdTimer armar_em(double segundos, std::function<void()> funcao) override;
     void cancelar(IdTimer id) override;
-    void rodar_devidos() override { avancar(0.0); }
+    void rodar_devidos_ate(std::int64_t ns) override;
+    std::optional<std::int64_t> proximo_devido_ns() override {
+        return fila_.empty() ? std::nullopt : std::optional<std::int64_t>(fila_.begin()->first.first);
+    }
 
     // Runs every timer due up to now + segundos, in order, then sets the clock there.
     void avancar(double segundos);
@@ -133,8 +187,13 @@ public:
     // Lateness (negative: earliness) in nanoseconds applied to each timer armed from now on.
     void definir_desvio(std::function<std::int64_t(int ms)> desvio) { desvio_ = std::move(desvio); }
     std::size_t pendentes() const { return fila_.size(); }
+    // Timers due at one same instant run in the order they were armed, or,
+    // with `true`, the last armed first: what the engine records must not
+    // depend on which of two timers of one deadline a clock runs first.
+    void ultimo_armado_primeiro(bool sim) { inverso_ = sim; }
 
 private:
+    bool inverso_ = false;
     std::int64_t ns_ = 1'000'000'000;  // start away from 0 so "no reading" is never confused with a reading
     IdTimer proximo_ = 1;
     std::uint64_t seq_ = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
+#include <utility>
 
 #include <QApplication>
 #include <QGridLayout>
@@ -335,7 +336,9 @@ void TelaExecucao::_construir_ui() {
         b->setFixedSize(tam_.fig_w + 2 * tam_.cell_pad, tam_.fig_h + 2 * tam_.cell_pad);
         b->setFocusPolicy(Qt::NoFocus);
         b->setIconSize(QSize(tam_.fig_w, tam_.fig_h));
-        connect(b, &QPushButton::clicked, this, [this, i]() { motor_->_clicar(i); });
+        // The click comes from the release: it goes by that event's instant.
+        connect(b, &QPushButton::clicked, this,
+                [this, i]() { motor_->soltura_na_celula(i, std::exchange(_instante_soltura, std::nullopt)); });
         grade->addWidget(b, i / 3, i % 3);
         _btns.push_back(b);
         _pintar_celula(i, false);
@@ -658,9 +661,30 @@ void TelaExecucao::_animar_mais1(std::size_t item, double x, double y, int passo
 // ---------------------------------------------------------------- clicks off the grid
 
 bool TelaExecucao::eventFilter(QObject* obj, QEvent* ev) {
+    // Every input event's stamp tells how late events arrive; a press or a
+    // release goes by the instant its own stamp gives.
+    std::optional<std::int64_t> instante;
+    switch (ev->type()) {
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        const auto carimbo = static_cast<QInputEvent*>(ev)->timestamp();
+        if (carimbo != 0) instante = _instantes_entrada.instante_ns(carimbo, tempo_->agora_ns());
+        break;
+    }
+    default:
+        break;
+    }
+    if (ev->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(ev)->button() == Qt::LeftButton &&
+        std::find(_btns.begin(), _btns.end(), obj) != _btns.end())
+        _instante_soltura = instante;
     // The second press of a double click reaches the widgets as a double
     // click alone: it is a press like the first.
     const bool pressao = ev->type() == QEvent::MouseButtonPress || ev->type() == QEvent::MouseButtonDblClick;
+    if (pressao) _instante_soltura.reset();
     if (pressao && obj->isWidgetType()) {
         auto* me = static_cast<QMouseEvent*>(ev);
         auto* w = static_cast<QWidget*>(obj);
@@ -678,19 +702,17 @@ bool TelaExecucao::eventFilter(QObject* obj, QEvent* ev) {
         if (me->button() == Qt::LeftButton && w->window() == app_->janela() && !propagado) {
             // A cell without a figure is disabled while the figures show, so
             // no click of its own comes: its press counts here, as a click off
-            // the figures (the engine takes it only while the grid is shown).
+            // the figures (the engine takes it only while the grid is shown,
+            // and only where its cell shows no figure at the press's instant:
+            // after a hold the cells on screen may be behind).
             const auto celula = std::find(_btns.begin(), _btns.end(), w);
-            if (celula != _btns.end() && !w->isEnabled()) {
-                const auto i = static_cast<std::size_t>(celula - _btns.begin());
-                const auto& pos = motor_->_posicoes;
-                if (i >= pos.size() || !pos[i]) motor_->_clicar(static_cast<int>(i));
-            }
+            if (celula != _btns.end()) motor_->pressao_na_celula(static_cast<int>(celula - _btns.begin()), instante);
             bool em_controle = _dentro_do_volume(w);
             for (QWidget* c : {static_cast<QWidget*>(_caixa_resposta), static_cast<QWidget*>(_btn_continuar)})
                 if (c && (w == c || c->isAncestorOf(w))) em_controle = true;
             double x = me->globalPosition().x();
             if (QScreen* s = w->screen()) x -= s->geometry().x();
-            motor_->_clicar_fora(x, em_controle);
+            motor_->_clicar_fora(x, em_controle, instante);
         }
     }
     return QFrame::eventFilter(obj, ev);

@@ -209,6 +209,10 @@ private:
     QPointF _ultimo_ponto;
     Qt::MouseButton _ultimo_botao = Qt::NoButton;
     QPointer<QObject> _ultimo_receptor;
+    // Input events' instants on the session's clock, and that of the release
+    // that the cell's click comes from (taken by that click).
+    sessao::InstanteDaEntrada _instantes_entrada;
+    std::optional<std::int64_t> _instante_soltura;
     QFont* _fonte_valor_alvo = nullptr;
     int _larg_valor_painel = 0;
     QFrame* _frame_alvo_mon = nullptr;
