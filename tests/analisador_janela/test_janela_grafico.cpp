@@ -508,7 +508,7 @@ namespace {
 
 // The chart's status line names a file cut short (its chart is drawn from the
 // rows it has) and a refused file with its reason, in pt, en and es; a whole
-// file, or a session trimmed by hand, leaves it empty.
+// file, or a session trimmed by hand after a line end, leaves it empty.
 TEST_F(Janela, LinhaDeEstadoDoGraficoDizArquivoCortadoERecusado)
 {
     const auto inteiro = va_teste::sessao(pasta, "inteiro.csv", "Ana");
@@ -547,9 +547,9 @@ TEST_F(Janela, LinhaDeEstadoDoGraficoDizArquivoCortadoERecusado)
         const char* cortado;
         const char* recusado;
     } linguas[] = {
-        {"pt", "cortado.csv termina antes da sua última seção", "longo.csv não pôde ser lido: os tempos percorrem mais de 1.000.000 segundos"},
-        {"en", "cortado.csv ends before its last section", "longo.csv could not be read: its times run over more than 1,000,000 seconds"},
-        {"es", "cortado.csv termina antes de su última sección", "No se pudo leer longo.csv: sus tiempos recorren más de 1.000.000 segundos"},
+        {"pt", "cortado.csv foi cortado: sua última linha não termina", "longo.csv não pôde ser lido: os tempos percorrem mais de 1.000.000 segundos"},
+        {"en", "cortado.csv was cut short: its last line has no end", "longo.csv could not be read: its times run over more than 1,000,000 seconds"},
+        {"es", "cortado.csv fue cortado: su última línea no termina", "No se pudo leer longo.csv: sus tiempos recorren más de 1.000.000 segundos"},
     };
     // The language goes back to the environment's rule whatever the test's outcome.
     struct VoltaIdioma {
@@ -566,8 +566,10 @@ TEST_F(Janela, LinhaDeEstadoDoGraficoDizArquivoCortadoERecusado)
         EXPECT_TRUE(desenhar(inteiro.string()).isEmpty());
         EXPECT_TRUE(desenhar(aparado).isEmpty());
         EXPECT_EQ(std::get<0>(a->_ultimo_grafico->args).tempo_s, (std::vector<std::int64_t>{500}));
-        // Trimmed after its last row, line end and later sections and all: whole, so not cut.
-        EXPECT_TRUE(desenhar(aparado_sem_fim).isEmpty()) << estado->completo().toStdString();
+        // Its last row without a line end: cut short, though every cell read is there.
+        EXPECT_TRUE(desenhar(aparado_sem_fim).startsWith(QString::fromUtf8(l.cortado).replace(QStringLiteral("cortado.csv"), QStringLiteral("aparado_sem_fim.csv"))))
+            << estado->completo().toStdString();
+        EXPECT_EQ(std::get<0>(a->_ultimo_grafico->args).tempo_s, (std::vector<std::int64_t>{1}));
         EXPECT_TRUE(desenhar(longo).startsWith(QString::fromUtf8(l.recusado))) << estado->completo().toStdString();
         ASSERT_EQ(dialogos(*a).size(), 1u);
         EXPECT_TRUE(dialogos(*a)[0].texto.endsWith(texto_motivo(analisador::core::MotivoRecusa::tempo_longo)));
@@ -580,7 +582,7 @@ TEST_F(Janela, LinhaDeEstadoDoGraficoDizArquivoCortadoERecusado)
     a->disparar_grafico("_grafico_media");
     ASSERT_TRUE(va_teste::esperar_media(*a));
     fechar_dialogos(*a);
-    EXPECT_TRUE(estado->completo().startsWith(QStringLiteral("cortado.csv termina antes")));
+    EXPECT_TRUE(estado->completo().startsWith(QStringLiteral("cortado.csv foi cortado")));
     EXPECT_TRUE(estado->completo().contains(QStringLiteral("  ·  longo.csv não pôde ser lido: ")));
     const QStringList linhas = estado->text().split(QLatin1Char('\n'));
     for (const QString& l : linhas)
