@@ -584,6 +584,28 @@ TEST_F(Janela, LinhaDeEstadoDoGraficoDizArquivoCortadoERecusado)
     fechar_dialogos(*a);
     EXPECT_TRUE(estado->completo().startsWith(QStringLiteral("cortado.csv foi cortado")));
     EXPECT_TRUE(estado->completo().contains(QStringLiteral("  ·  longo.csv não pôde ser lido: ")));
+
+    // Files left out for more than one reason: the line and the notice give
+    // every reason, each with its first file and how many more.
+    const auto ruim1 = gravar("ruim1.csv", "nada de sessão\r\n");
+    const auto ruim2 = gravar("ruim2.csv", "nada de sessão\r\n");
+    a->_para_media = {{"ruim1.csv", ruim1}, {"longo.csv", longo}, {"inteiro.csv", inteiro.string()}, {"ruim2.csv", ruim2}};
+    a->disparar_grafico("_grafico_media");
+    ASSERT_TRUE(va_teste::esperar_media(*a));
+    const QString sem_tabela = texto_motivo(analisador::core::MotivoRecusa::sem_tabela);
+    const QString tempo_longo = texto_motivo(analisador::core::MotivoRecusa::tempo_longo);
+    EXPECT_EQ(estado->completo(), QStringLiteral("3 arquivos ficaram fora do gráfico: ruim1.csv e mais 1: ") + sem_tabela +
+                                      QStringLiteral("; longo.csv: ") + tempo_longo)
+        << estado->completo().toStdString();
+    ASSERT_EQ(dialogos(*a).size(), 1u);
+    EXPECT_TRUE(dialogos(*a)[0].texto.endsWith(QStringLiteral("ficaram fora do gráfico:\nruim1.csv e mais 1: ") + sem_tabela +
+                                               QStringLiteral("\nlongo.csv: ") + tempo_longo))
+        << dialogos(*a)[0].texto.toStdString();
+    fechar_dialogos(*a);
+    a->_para_media = {{"cortado.csv", cortado}, {"longo.csv", longo}, {"inteiro.csv", inteiro.string()}};
+    a->disparar_grafico("_grafico_media");
+    ASSERT_TRUE(va_teste::esperar_media(*a));
+    fechar_dialogos(*a);
     const QStringList linhas = estado->text().split(QLatin1Char('\n'));
     for (const QString& l : linhas)
         EXPECT_LE(estado->fontMetrics().horizontalAdvance(l), estado->contentsRect().width()) << l.toStdString();
