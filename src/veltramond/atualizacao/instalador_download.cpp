@@ -108,13 +108,27 @@ std::string um_decimal(double v)
     return base::numero_texto::fixo(v, 1);
 }
 
+// A download of the updater: its own name, its time-out, HTTPS on every hop
+// (only encrypted, certificate-checked transfers bring program code), and
+// at most `max_bytes`.
+rede::download::Pedido pedido_do_atualizador(const std::string& url, long long max_bytes)
+{
+    rede::download::Pedido pedido;
+    pedido.url = url;
+    pedido.cabecalhos = {{"User-Agent", "Veltramond-Updater/1.0"}};
+    pedido.timeout_s = TIMEOUT_S;
+    pedido.protocolos = rede::download::Protocolos::so_https;
+    pedido.max_bytes = max_bytes;
+    return pedido;
+}
+
 #ifndef _WIN32
 // The detached signature published beside the image (its address plus
 // ".sig"), saved beside the downloaded file. A signature that cannot be had
 // only leaves the file out: the swap then refuses the image.
 void baixar_assinatura(const std::string& url_imagem, const fs::path& destino)
 {
-    constexpr size_t LIMITE = 4096;  // a signature is 64 bytes; anything larger is not one
+    constexpr long long LIMITE = 4096;  // a signature is 64 bytes; anything larger is not one
     const fs::path arquivo = fs::path(destino).concat(SUFIXO_ASSINATURA);
     std::error_code ec;
     fs::remove(arquivo, ec);
@@ -125,11 +139,7 @@ void baixar_assinatura(const std::string& url_imagem, const fs::path& destino)
                           ? url_imagem + SUFIXO_ASSINATURA
                           : url_imagem.substr(0, fim_caminho) + SUFIXO_ASSINATURA + url_imagem.substr(fim_caminho);
     std::string corpo;
-    rede::download::Pedido pedido;
-    pedido.url = url;
-    pedido.cabecalhos = {{"User-Agent", "Veltramond-Updater/1.0"}};
-    pedido.timeout_s = TIMEOUT_S;
-    pedido.max_bytes = LIMITE;
+    rede::download::Pedido pedido = pedido_do_atualizador(url, LIMITE);
     pedido.ao_receber = [&](std::string_view pedaco) {
         corpo.append(pedaco);
         return true;
@@ -174,13 +184,7 @@ struct Download {
         std::ofstream arquivo;
         std::string erro_escrita;
 
-        // Only encrypted, certificate-checked transfers bring program code:
-        // every hop is HTTPS.
-        rede::download::Pedido pedido;
-        pedido.url = url;
-        pedido.cabecalhos = {{"User-Agent", "Veltramond-Updater/1.0"}};
-        pedido.timeout_s = TIMEOUT_S;
-        pedido.max_bytes = MAX_INSTALADOR_BYTES;
+        rede::download::Pedido pedido = pedido_do_atualizador(url, MAX_INSTALADOR_BYTES);
         pedido.cancelado = [this] { return _cancelou(); };
         pedido.ao_receber = [&](std::string_view pedaco) {
             if (!arquivo.is_open()) {
