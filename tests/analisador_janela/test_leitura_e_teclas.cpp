@@ -24,11 +24,11 @@ using namespace analisador::janela;
 namespace {
 
 // A stop asked while a file is being read ends the reading: nothing is
-// handed over, and no file is started after it. On one thread (a machine of
-// one core, or a folder of one file) as on several.
+// handed over, on one thread (a machine of one core, or a folder of one
+// file) as on several, and on one thread no file is started after it.
 TEST(LerEmOrdem, PedidoDeParadaDuranteALeituraNaoEntregaNada)
 {
-    const std::string arquivo = (vt_teste::nova_pasta("leitura") / "nada.csv").string();
+    const auto pasta = vt_teste::nova_pasta("leitura");
     const struct {
         const char* caso;
         unsigned threads;
@@ -40,10 +40,14 @@ TEST(LerEmOrdem, PedidoDeParadaDuranteALeituraNaoEntregaNada)
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
+        std::vector<std::string> caminhos;
+        for (std::size_t i = 0; i < c.arquivos; ++i) caminhos.push_back((pasta / (std::to_string(i) + ".csv")).string());
         vt_teste::Sinal lendo, soltar;
         std::atomic<int> lidos{0}, entregues{0};
+        // The first file is held: every other one comes after it.
         const Leitor ler = [&](const std::string& caminho) {
-            if (lidos++ == 0) {
+            ++lidos;
+            if (caminho == caminhos.front()) {
                 lendo.soltar();
                 soltar.esperar();
             }
@@ -51,7 +55,7 @@ TEST(LerEmOrdem, PedidoDeParadaDuranteALeituraNaoEntregaNada)
         };
         std::stop_source parada;
         auto leitura = std::async(std::launch::async, [&] {
-            ler_em_ordem(std::vector<std::string>(c.arquivos, arquivo), ler,
+            ler_em_ordem(caminhos, ler,
                          [&](std::size_t, Lido&&) { ++entregues; }, c.threads, parada.get_token());
         });
         ASSERT_TRUE(lendo.esperar());
@@ -59,7 +63,11 @@ TEST(LerEmOrdem, PedidoDeParadaDuranteALeituraNaoEntregaNada)
         soltar.soltar();
         ASSERT_EQ(leitura.wait_for(vt_teste::ESPERA_MAXIMA), std::future_status::ready);
         EXPECT_EQ(entregues.load(), 0);
-        EXPECT_LE(lidos.load(), static_cast<int>(std::min<std::size_t>(c.threads, c.arquivos)));
+        // On one thread the file being read is the last one started (on
+        // several, the others may have taken theirs before the stop).
+        if (c.threads == 1 || c.arquivos == 1) {
+            EXPECT_EQ(lidos.load(), 1);
+        }
     }
 }
 

@@ -112,8 +112,9 @@ void ler_em_ordem(const std::vector<std::string>& caminhos, const Leitor& ler,
         Lido lido;
         {
             std::unique_lock l(m);
-            if (!mudou.wait(l, parar, [&] { return vagas[i % janela].pronto; }))
-                return;  // stopped
+            // Stopped: also when the file came in just as the stop was asked.
+            if (!mudou.wait(l, parar, [&] { return vagas[i % janela].pronto; }) || parar.stop_requested())
+                return;
             lido = std::move(vagas[i % janela].lido);
             vagas[i % janela].pronto = false;
             ++entregues;
