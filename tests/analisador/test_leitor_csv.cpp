@@ -1,9 +1,11 @@
 // Session-file reader: the fixture sessions in the main program's layout and
 // the tolerant rules for malformed or unusual files.
 #include "core/dados.h"
+#include "cripto_zk.h"
 #include "core/linhas_rapidas.h"
 #include "core/texto_csv.h"
 #include "registros.h"
+#include "selar.h"
 #include "suporte/pasta_temporaria.h"
 
 #include <gtest/gtest.h>
@@ -247,65 +249,126 @@ TEST(LeitorCsv, ArquivosSemTabelaUtilizavelDaoNada)
     EXPECT_EQ(boa.motivo, M::nenhum);
 }
 
-// A session file cut short keeps the rows it has, and says it was cut when
-// it stops inside a line before the sections every session file ends with:
-// inside a row of the per-second table (that row is left out: its missing
-// cells are no counts of 0), inside a line of the later sections. Stopped
-// at a line end, as a hand trim leaves a file (after a row, in the blank
-// rows after the table, after a later section's title, before the
-// per-minute table), it is read as it is and nothing is said. Cut inside a
-// quoted text it no longer splits, and says so.
-TEST(LeitorCsv, ArquivoCortadoGuardaSuasLinhasEDizQueTerminaAntes)
+// A session file is cut short when its last line has no line feed: the
+// session program ends every line with CR LF. Cut points over the fixture:
+// every byte of a data row (inside each column, after the last column read,
+// between its CR and LF), the blank rows after the table, the texts section,
+// the line between it and the per-minute table, the per-minute table. A cut
+// row keeps its place only when the cut lies past the columns read (its
+// cells would otherwise read as shortened numbers or counts of 0); a file
+// that stops right after a line feed is not said to be cut. The same text
+// sealed for a study is read the same way.
+class ArquivoCortado : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::remove_all(analisador::cripto_zk::_dir_local());
+        gravar(analisador::cripto_zk::_dir_local() / "inst_key.bin", va_teste::ler(selados() / "inst_key.bin"));
+    }
+    void TearDown() override { std::filesystem::remove_all(analisador::cripto_zk::_dir_local()); }
+    static fs::path selados() { return vt_teste::pasta_fixtures() / "analisador" / "selado"; }
+
+    // `texto` sealed for the fixtures' study, in a folder with its key, read.
+    LeituraCsv ler_selado(const std::string& texto)
+    {
+        const fs::path pasta = vt_teste::nova_pasta("selado");
+        fs::copy_file(selados() / "chave-zk.json", pasta / "chave-zk.json");
+        return ler_csv(gravar(pasta / "s.csv", va_teste::selar(texto, va_teste::ler(selados() / "priv_estudo.bin"))));
+    }
+};
+
+TEST_F(ArquivoCortado, UltimaLinhaSemFimDeLinhaEhCorteEmQualquerParte)
 {
     const std::string inteiro = va_teste::ler(fixture("sessao_acumulada.csv"));
-    const auto ate = [&](const std::string& marca, std::ptrdiff_t depois = 0) {
+    const auto apos = [&](const std::string& marca, std::ptrdiff_t depois = 0) {
         const auto p = inteiro.find(marca);
         EXPECT_NE(p, std::string::npos) << marca;
-        return inteiro.substr(0, p + static_cast<std::size_t>(depois));
+        return p + static_cast<std::size_t>(depois);
     };
-    const struct {
-        const char* caso;
-        std::string texto;
+    struct Caso {
+        std::string nome;
+        std::size_t corte;
         std::size_t linhas;  // 0: refused
         bool incompleto;
-    } casos[] = {
-        {"inteiro", inteiro, 210, false},
-        {"no meio de uma linha", ate("\r\n120,2,", 7), 119, true},
-        {"no fim de uma linha", ate("\r\n120,2,", 2), 119, false},
-        {"nas linhas em branco depois da tabela", ate("\r\n\r\n\r\n", 4), 210, false},
-        {"na secao da tela vazia", ate("Fase,Total_acumulado"), 210, false},
-        {"no meio de uma linha da secao da tela vazia", ate("Fase,Total_acumulado", 12), 210, true},
-        {"no meio do titulo da secao dos textos", ate("Textos e respostas", 6), 210, true},
-        {"antes da tabela por minuto", ate("Respostas por minuto"), 210, false},
-        {"na tabela por minuto", ate("Minuto_na_fase"), 210, false},
-        {"no meio de um texto entre aspas", ate("continue"), 0, false},
     };
+    std::vector<Caso> casos = {
+        {"inteiro", inteiro.size(), 210, false},
+        {"no fim de uma linha da tabela", apos("\r\n120,2,", 2), 119, false},
+        {"entre o CR e o LF da ultima linha da tabela", apos("\r\n\r\n\r\n", 1), 210, true},
+        {"entre o CR e o LF de uma linha em branco", apos("\r\n\r\n\r\n", 3), 210, true},
+        {"nas linhas em branco depois da tabela", apos("\r\n\r\n\r\n", 4), 210, false},
+        {"no titulo da secao da tela vazia", apos("Respostas durante tela", 9), 210, true},
+        {"no meio de uma linha da secao da tela vazia", apos("Fase,Total_acumulado", 12), 210, true},
+        {"no titulo da secao dos textos", apos("Textos e respostas", 6), 210, true},
+        {"no meio de um texto entre aspas", apos("continue"), 0, false},
+        {"no fim da linha de um texto", apos("\"\"\",ok\r\n", 8), 210, false},
+        {"entre o CR e o LF da linha de um texto", apos("\"\"\",ok\r\n", 7), 210, true},
+        {"na linha em branco antes da tabela por minuto", apos("\r\n\r\nRespostas por minuto", 1), 210, true},
+        {"depois dos textos, no titulo da tabela por minuto", apos("Respostas por minuto", 10), 210, true},
+        {"antes da tabela por minuto", apos("Respostas por minuto"), 210, false},
+        {"no cabecalho da tabela por minuto", apos("Minuto_na_fase", 6), 210, true},
+        {"numa linha da tabela por minuto", apos("\r\n1,1,60,60,", 9), 210, true},
+        {"no fim de uma linha da tabela por minuto", apos("\r\n1,1,60,60,", 2), 210, false},
+    };
+    // Every byte of the row at 120 s, and its CR: cells past the last one
+    // read (U_imprevisibilidade) may be lost, the ones read may not.
+    const std::size_t linha = apos("\r\n120,2,", 2);
+    const std::size_t fim_linha = inteiro.find("\r\n", linha);
+    std::size_t ultima_lida = 0;
+    {
+        const std::size_t cab = apos("\nTempo_em_segundos", 1);
+        std::vector<std::string> nomes;
+        std::string nome;
+        for (std::size_t i = cab; inteiro[i] != '\r'; ++i)
+            if (inteiro[i] == ',') {
+                nomes.push_back(nome);
+                nome.clear();
+            } else {
+                nome += inteiro[i];
+            }
+        nomes.push_back(nome);
+        for (const char* lida : {"Tempo_em_segundos", "Fase", "Pontos", "Reforco_condicionado", "Quantidade_Figuras",
+                                 "LAG_apresentado", "U_imprevisibilidade"})
+            ultima_lida = std::max<std::size_t>(ultima_lida, std::find(nomes.begin(), nomes.end(), lida) - nomes.begin());
+        ASSERT_LT(ultima_lida, nomes.size());
+    }
+    for (std::size_t c = linha + 1; c <= fim_linha + 1; ++c) {
+        const auto celulas = static_cast<std::size_t>(std::count(inteiro.begin() + static_cast<std::ptrdiff_t>(linha),
+                                                                 inteiro.begin() + static_cast<std::ptrdiff_t>(c), ',')) + 1;
+        casos.push_back({"na linha de 120 s, byte " + std::to_string(c - linha) + " (celula " + std::to_string(celulas) + ")",
+                         c, celulas > ultima_lida + 1 || c > fim_linha ? 120u : 119u, true});
+    }
+
+    const auto todo = ler_csv_bytes(inteiro, "/x/s.csv");
+    ASSERT_TRUE(todo.dados);
     for (const auto& c : casos) {
-        SCOPED_TRACE(c.caso);
-        const auto l = ler_csv_bytes(c.texto, "/x/s.csv");
-        EXPECT_EQ(l.incompleto, c.incompleto);
-        if (c.linhas == 0) {
-            EXPECT_FALSE(l.dados);
-            EXPECT_EQ(l.motivo, MotivoRecusa::texto_invalido);
-            continue;
-        }
-        ASSERT_TRUE(l.dados);
-        EXPECT_EQ(l.dados->tempo_s.size(), c.linhas);
-        // The rows kept are the whole file's first ones, the same figures and counts.
-        const auto todo = ler_csv_bytes(inteiro, "/x/s.csv");
-        EXPECT_EQ(l.dados->figuras, todo.dados->figuras);
-        for (const auto& f : todo.dados->figuras) {
-            const auto& serie = todo.dados->cliques.at(f);
-            EXPECT_EQ(l.dados->cliques.at(f), std::vector<std::int64_t>(serie.begin(), serie.begin() + static_cast<std::ptrdiff_t>(c.linhas)))
-                << f;
+        SCOPED_TRACE(c.nome);
+        const std::string texto = inteiro.substr(0, c.corte);
+        const LeituraCsv lidas[] = {ler_csv_bytes(texto, "/x/s.csv"), ler_selado(texto)};
+        for (const auto& l : lidas) {
+            SCOPED_TRACE(&l == &lidas[0] ? "aberto" : "selado");
+            EXPECT_EQ(l.incompleto, c.incompleto);
+            if (c.linhas == 0) {
+                EXPECT_FALSE(l.dados);
+                EXPECT_EQ(l.motivo, MotivoRecusa::texto_invalido);
+                continue;
+            }
+            ASSERT_TRUE(l.dados) << static_cast<int>(l.motivo);
+            EXPECT_EQ(l.dados->tempo_s.size(), c.linhas);
+            // The rows kept are the whole file's first ones, the same figures and counts.
+            EXPECT_EQ(l.dados->figuras, todo.dados->figuras);
+            for (const auto& f : todo.dados->figuras) {
+                const auto& serie = todo.dados->cliques.at(f);
+                EXPECT_EQ(l.dados->cliques.at(f),
+                          std::vector<std::int64_t>(serie.begin(), serie.begin() + static_cast<std::ptrdiff_t>(c.linhas)))
+                    << f;
+            }
+            EXPECT_EQ(l.dados->u_imprevisibilidade,
+                      std::vector<std::optional<double>>(todo.dados->u_imprevisibilidade.begin(),
+                                                         todo.dados->u_imprevisibilidade.begin() +
+                                                             static_cast<std::ptrdiff_t>(c.linhas)));
         }
     }
-    // Without per-minute recording the file ends with the texts' section.
-    std::string sem_minuto = ate("\r\n\r\n\r\n\r\n\r\nRespostas por minuto", 2);
-    sem_minuto.replace(sem_minuto.find("Registro_por_minuto,Sim"), 23, "Registro_por_minuto,Nao");
-    const auto l = ler_csv_bytes(sem_minuto, "/x/s.csv");
-    ASSERT_TRUE(l.dados);
-    EXPECT_FALSE(l.incompleto);
 }
 
 // Sessions trimmed by hand keep late times in few bytes: a file of a few
@@ -323,9 +386,9 @@ TEST(LeitorCsv, TemposQueSaltamSaoLidosAteOLimiteDaLinhaDoTempo)
     EXPECT_FALSE(um.incompleto);
     EXPECT_EQ(um.dados->tempo_s, (std::vector<std::int64_t>{500}));
     EXPECT_EQ(um.dados->cliques.at("A"), (std::vector<std::int64_t>{3}));
-    // Trimmed right after its row, line end and all: the whole row stays,
-    // and the file is not said to be cut (its last row is whole).
-    const auto sem_fim = ler_csv_bytes(curto.substr(0, curto.find("500,1,3,1,2,2") + 13), "/x/s.csv");
+    // Trimmed right after its row's line end: the whole row stays, and the
+    // file is not said to be cut.
+    const auto sem_fim = ler_csv_bytes(curto.substr(0, curto.find("500,1,3,1,2,2") + 15), "/x/s.csv");
     ASSERT_TRUE(sem_fim.dados) << static_cast<int>(sem_fim.motivo);
     EXPECT_FALSE(sem_fim.incompleto);
     EXPECT_EQ(sem_fim.dados->tempo_s, (std::vector<std::int64_t>{500}));
@@ -684,9 +747,10 @@ std::optional<std::vector<std::vector<std::string>>> dividir_simples(std::string
     while (i < n) {
         std::vector<std::string> linha;
         if (t[i] == '\n' || t[i] == '\r') {
-            if (t[i] == '\r' && (i + 1 >= n || t[i + 1] != '\n'))
+            // A CR is a line end only with its LF, or as the text's last byte (cut before the LF).
+            if (t[i] == '\r' && i + 1 < n && t[i + 1] != '\n')
                 return std::nullopt;
-            i += t[i] == '\r' ? 2 : 1;
+            i += t[i] == '\r' && i + 1 < n ? 2 : 1;
             linhas.push_back(linha);
             continue;
         }
@@ -726,9 +790,9 @@ std::optional<std::vector<std::vector<std::string>>> dividir_simples(std::string
                 ++i;
                 continue;
             }
-            if (t[i] == '\r' && (i + 1 >= n || t[i + 1] != '\n'))
+            if (t[i] == '\r' && i + 1 < n && t[i + 1] != '\n')
                 return std::nullopt;
-            i += t[i] == '\r' ? 2 : 1;
+            i += t[i] == '\r' && i + 1 < n ? 2 : 1;
             break;
         }
         linhas.push_back(linha);

@@ -316,8 +316,52 @@ INSTANTIATE_TEST_SUITE_P(Tabela, DownloadRecusado, ::testing::Values(
                            r.set_redirect("http://127.0.0.1:9/instalador.exe");
                        });
                },
-               "http"}),
+               "http"},
+    // Six redirects in a row: one more than any download of either program follows.
+    CasoRecusa{"seis_redirecionamentos",
+               [](ServidorTls& s) {
+                   servir_instalador(s, "/final.exe");
+                   s.servidor.Get(R"(/(a|b)(\d*))", [](const httplib::Request& req, httplib::Response& r) {
+                       const int n = req.matches[2].str().empty() ? 0 : std::stoi(req.matches[2]);
+                       r.set_redirect(n == 5 ? std::string("/final.exe") : req.matches[1].str() + std::to_string(n + 1));
+                   });
+               },
+               "redirect"},
+    CasoRecusa{"cortado_antes_do_tamanho",
+               [](ServidorTls& s) {
+                   for (const char* rota : {"/a", "/b"})
+                       s.servidor.Get(rota, [](const httplib::Request&, httplib::Response& r) {
+                           r.set_content_provider(INSTALADOR.size(), "application/octet-stream",
+                                                  [](size_t, size_t, httplib::DataSink& sink) {
+                                                      sink.write(INSTALADOR.data(), INSTALADOR.size() / 2);
+                                                      return false;
+                                                  });
+                       });
+               },
+               "remaining"}),
     [](const auto& info) { return std::string(info.param.nome); });
+
+// Redirects as the download sites send them: relative to the path, to the
+// host, absolute, and a chain of five (the most either program follows).
+TEST(Download, RedirecionamentosRelativosEAbsolutosSaoSeguidos)
+{
+    ServidorTls s;
+    servir_instalador(s, "/dl/final.exe");
+    s.servidor.Get("/dl/relativo", [](const httplib::Request&, httplib::Response& r) { r.set_redirect("final.exe"); });
+    s.servidor.Get("/outro/raiz", [](const httplib::Request&, httplib::Response& r) { r.set_redirect("/dl/final.exe", 307); });
+    s.servidor.Get("/absoluto", [&s](const httplib::Request&, httplib::Response& r) { r.set_redirect(s.url("/dl/final.exe"), 301); });
+    s.servidor.Get(R"(/cadeia/(\d+))", [](const httplib::Request& req, httplib::Response& r) {
+        const int n = std::stoi(req.matches[1]);
+        r.set_redirect(n == 1 ? std::string("/dl/final.exe") : "/cadeia/" + std::to_string(n - 1));
+    });
+    for (const char* inicio : {"/dl/relativo", "/outro/raiz", "/absoluto", "/cadeia/5"}) {
+        SCOPED_TRACE(inicio);
+        const auto pasta = vt_teste::nova_pasta("dl");
+        const auto erro = baixar_instalador(s.url(inicio), pasta / "i.exe", va_teste::certificado_teste().cert.string(), {});
+        EXPECT_FALSE(erro) << *erro;
+        EXPECT_EQ(ler(pasta / "i.exe"), INSTALADOR);
+    }
+}
 
 TEST(Download, RedirecionamentoHttpsESeguidoEHttpRecusadoSemContato)
 {

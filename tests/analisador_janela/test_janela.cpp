@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 
 #include <QApplication>
 #include <QComboBox>
@@ -134,7 +135,7 @@ TEST_F(Janela, CarregaPastaFiltraSufixosEAvisaCifrados)
     EXPECT_EQ(a->_todos_csvs[1].experimento, "b.csv.vtrm");
     EXPECT_EQ(a->_todos_csvs[1].participante, "?");
     EXPECT_EQ(a->_todos_csvs[1].data, "");
-    EXPECT_EQ(a->lbl_pasta->text(), QStringLiteral("2 arquivo(s) de:\n") + QString::fromStdString(pasta.string()) +
+    EXPECT_EQ(a->lbl_pasta->completo(), QStringLiteral("2 arquivo(s) de:\n") + QString::fromStdString(pasta.string()) +
                                         QStringLiteral("\nSem leitura: 1. b.csv.vtrm: arquivo cifrado que não pôde ser aberto."));
     EXPECT_EQ(nomes_disponiveis(*a), (std::vector<std::string>{"a.CSV", "b.csv.vtrm"}));
     EXPECT_EQ(va_teste::linhas(*a->lista_disp), 2);
@@ -185,10 +186,102 @@ TEST_F(Janela, LinhaSemLeituraContaSeladosComOsIlegiveis)
         const std::size_t total = c.sessoes.size() + c.ruins.size() + c.selados.size();
         QString esperado = QString::number(total) + QStringLiteral(" arquivo(s) de:\n") + QString::fromStdString(p.string());
         if (!c.nota.isEmpty()) esperado += QStringLiteral("\n") + c.nota;
-        EXPECT_EQ(a->lbl_pasta->text().toStdString(), esperado.toStdString());
+        EXPECT_EQ(a->lbl_pasta->completo().toStdString(), esperado.toStdString());
         // The sealed files are still told in their own dialog.
         EXPECT_EQ(dialogos(*a).size(), c.selados.empty() ? 0u : 1u);
         fechar_dialogos(*a);
+    }
+}
+
+// Every reason a load gives reaches the person at every size. Seven files
+// not read for four reasons (one of them a chart past its points) all show
+// on a screen of 1920 x 1080; eight reasons, or a screen of 1366 x 768, show
+// what the panel holds, with no line cut by the box, the last one ending in
+// an ellipsis when more is left out, and every reason in the tooltip. In pt,
+// en and es.
+TEST_F(Janela, LinhaDaFonteDaTodosOsMotivosEmCadaTamanho)
+{
+    using M = analisador::core::MotivoRecusa;
+    const std::string h = "\xEF\xBB\xBFTitulo,Exp\r\nParticipante,Ze\r\nRespostas durante exibicao das figuras\r\n";
+    std::string nove_figuras, uns, dois;
+    for (char c = 'A'; c <= 'I'; ++c) {
+        nove_figuras += std::string("Cliques_") + c + ".jpg,";
+        uns += "1,";
+        dois += "2,";
+    }
+    const std::map<M, std::string> conteudo = {
+        {M::sem_tabela, "nada de sessão\r\n"},
+        {M::nao_utf8, h + "Tempo_em_segundos,Fase,Cliques_A.jpg,Pontos\r\n1,1,\xFF,0\r\n"},
+        {M::texto_invalido, h + "Tempo_em_segundos,Fase,Cliques_A.jpg,Pontos\r\n1,1,\"3,0\r\n"},
+        {M::sem_colunas, h + "Tempo,Etapa,Cliques_A.jpg\r\n1,1,3\r\n"},
+        {M::tempo_longo, h + "Tempo_em_segundos,Fase,Cliques_A.jpg,Pontos\r\n1,1,1,0\r\n99999999,1,2,0\r\n"},
+        {M::sem_linhas, h + "Tempo_em_segundos,Fase,Cliques_A.jpg,Pontos\r\n"},
+        {M::pontos_demais, h + "Tempo_em_segundos,Fase," + nove_figuras + "Pontos,Quantidade_Figuras\r\n1,1," + uns +
+                               "0,9\r\n900000,1," + dois + "0,9\r\n"},
+    };
+    struct Conjunto {
+        const char* nome;
+        std::vector<std::pair<M, int>> motivos;  // reason, files
+        bool ilegivel;                           // and one that cannot be opened
+    };
+    const Conjunto conjuntos[] = {
+        {"quatro motivos", {{M::sem_tabela, 3}, {M::nao_utf8, 2}, {M::texto_invalido, 1}, {M::pontos_demais, 1}}, false},
+        {"oito motivos",
+         {{M::sem_tabela, 1}, {M::nao_utf8, 1}, {M::texto_invalido, 1}, {M::sem_colunas, 1}, {M::tempo_longo, 1},
+          {M::sem_linhas, 1}, {M::pontos_demais, 1}},
+         true},
+    };
+    struct VoltaIdioma {
+        ~VoltaIdioma() { definir_idioma({}); }
+    } volta;
+    for (const Conjunto& c : conjuntos) {
+        const auto p = vt_teste::nova_pasta("fonte");
+        va_teste::sessao(p, "ok.csv", "Ana");
+        std::vector<M> motivos;
+        for (const auto& [m, n] : c.motivos) {
+            motivos.push_back(m);
+            for (int i = 0; i < n; ++i)
+                std::ofstream(p / ("r" + std::to_string(motivos.size()) + "_" + std::to_string(i) + ".csv"), std::ios::binary)
+                    << conteudo.at(m);
+        }
+        if (c.ilegivel) {
+            std::filesystem::create_symlink(p / "nao_existe", p / "z_ilegivel.csv");
+            motivos.push_back(M::ilegivel);
+        }
+        for (const char* idioma : {"pt", "en", "es"})
+            for (const auto& [w, h_tela] : {std::pair{1920, 1080}, std::pair{1366, 768}}) {
+                SCOPED_TRACE(std::string(c.nome) + ", " + idioma + " " + std::to_string(w) + "x" + std::to_string(h_tela));
+                definir_idioma(idioma);
+                auto a = nova_janela(p.string());
+                a->setGeometry(0, 0, w, h_tela);
+                a->show();
+                ASSERT_TRUE(va_teste::esperar_carga(*a));
+                QTest::mouseClick(a->findChild<QPushButton*>(QStringLiteral("btn_pasta_automatica")), Qt::LeftButton);
+                ASSERT_TRUE(va_teste::esperar_carga(*a));
+                QApplication::processEvents();
+                auto* linha = a->findChild<RotuloElidido*>(QStringLiteral("lbl_pasta"));
+                ASSERT_TRUE(linha);
+                const QString todo = linha->completo();
+                EXPECT_EQ(linha->toolTip(), todo);
+                const QString visivel = linha->text();
+                QString corrido = visivel;
+                corrido.replace(QLatin1Char('\n'), QLatin1Char(' '));
+                bool todos_visiveis = true;
+                for (const M m : motivos) {
+                    EXPECT_TRUE(todo.contains(texto_motivo(m))) << texto_motivo(m).toStdString();
+                    todos_visiveis = todos_visiveis && corrido.contains(texto_motivo(m));
+                }
+                // What shows fits its box: no line cut at the bottom or the side.
+                const QStringList linhas = visivel.split(QLatin1Char('\n'));
+                EXPECT_LE(static_cast<int>(linhas.size()) * linha->fontMetrics().lineSpacing(), linha->contentsRect().height());
+                for (const QString& l : linhas)
+                    EXPECT_LE(linha->fontMetrics().horizontalAdvance(l), linha->contentsRect().width()) << l.toStdString();
+                if (!c.ilegivel && w == 1920) {
+                    EXPECT_TRUE(todos_visiveis) << visivel.toStdString();
+                } else if (!todos_visiveis) {
+                    EXPECT_TRUE(visivel.endsWith(QChar(0x2026))) << visivel.toStdString();
+                }
+            }
     }
 }
 
@@ -203,7 +296,7 @@ TEST_F(Janela, PastaSemSessoesSoMudaORotuloEPastaAusenteAvisa)
     const auto vazia = vt_teste::nova_pasta("vazia");
     a->_carregar_pasta(vazia.string());
     ASSERT_TRUE(va_teste::esperar_carga(*a));
-    EXPECT_EQ(a->lbl_pasta->text(), QStringLiteral("Nenhum CSV em:\n") + QString::fromStdString(vazia.string()));
+    EXPECT_EQ(a->lbl_pasta->completo(), QStringLiteral("Nenhum CSV em:\n") + QString::fromStdString(vazia.string()));
     EXPECT_EQ(a->_todos_csvs.size(), 1u);
     EXPECT_EQ(a->_disponiveis.size(), 1u);
 
@@ -231,7 +324,7 @@ TEST_F(Janela, ArquivosEscolhidosNaOrdemDoDialogoEListaDeMediaSobrevive)
     a->_selecionar_arquivos();
     ASSERT_TRUE(va_teste::esperar_carga(*a));
     // The count, then how many could not be read and the first one's reason.
-    EXPECT_EQ(a->lbl_pasta->text(), QStringLiteral("3 arquivo(s)\nSem leitura: 1. lixo.dat: ") +
+    EXPECT_EQ(a->lbl_pasta->completo(), QStringLiteral("3 arquivo(s)\nSem leitura: 1. lixo.dat: ") +
                                         texto_motivo(analisador::core::MotivoRecusa::sem_tabela));
     EXPECT_EQ(nomes_disponiveis(*a), (std::vector<std::string>{"z.csv", "a.csv", "lixo.dat"}));
     EXPECT_EQ(a->_todos_csvs[2].experimento, "lixo.dat");
@@ -342,7 +435,7 @@ TEST_F(Janela, ListaDeMediaSemRepeticaoRemoveELimpa)
 
     a->_limpar_disponiveis();
     EXPECT_TRUE(a->_todos_csvs.empty() && a->_disponiveis.empty() && a->_sel_caminho.empty());
-    EXPECT_EQ(a->lbl_pasta->text(), QStringLiteral("Nenhum arquivo carregado"));
+    EXPECT_EQ(a->lbl_pasta->completo(), QStringLiteral("Nenhum arquivo carregado"));
     EXPECT_EQ(a->_combo_exp->count(), 2);  // old choices stay
     a->_aplicar_filtros();
     EXPECT_TRUE(a->_disponiveis.empty());
@@ -421,8 +514,8 @@ TEST_F(Janela, MediaDizQuaisArquivosFicaramDeForaEContaAbsolutos)
     ASSERT_EQ(ds.size(), 2u);
     EXPECT_EQ(ds[0].texto, texto_de(QStringLiteral("aviso"),
                                     QStringLiteral("2 de 4 arquivo(s) da lista de média não puderam ser lidos e ficaram "
-                                                   "fora do gráfico:\ns.csv.vtrm — arquivo cifrado que não pôde ser "
-                                                   "aberto.\nsumiu.csv — o arquivo não existe ou não pôde ser aberto.")));
+                                                   "fora do gráfico:\ns.csv.vtrm: arquivo cifrado que não pôde ser "
+                                                   "aberto.\nsumiu.csv: o arquivo não existe ou não pôde ser aberto.")));
     EXPECT_EQ(ds[1].texto, texto_de(QStringLiteral("aviso"),
                                     QStringLiteral("1 de 2 arquivo(s) da média eram de frequência absoluta; acumulados só "
                                                    "para o gráfico.")));
@@ -454,9 +547,9 @@ TEST_F(Janela, PastaPadraoExistenteCarregaSozinhaAposConstruir)
     va_teste::sessao(pasta, "p1.csv", "Ana");
     auto a = nova_janela(pasta.string());
     EXPECT_TRUE(a->_todos_csvs.empty());  // not before the event loop runs
-    EXPECT_EQ(a->lbl_pasta->text(), QStringLiteral("Nenhum arquivo carregado"));
+    EXPECT_EQ(a->lbl_pasta->completo(), QStringLiteral("Nenhum arquivo carregado"));
     ASSERT_TRUE(vt_teste::esperar_ate([&] { return !a->_todos_csvs.empty(); }, std::chrono::seconds(5)));
-    EXPECT_EQ(a->lbl_pasta->text(), QStringLiteral("1 arquivo(s) de:\n") + QString::fromStdString(pasta.string()));
+    EXPECT_EQ(a->lbl_pasta->completo(), QStringLiteral("1 arquivo(s) de:\n") + QString::fromStdString(pasta.string()));
     EXPECT_EQ(a->minimumSize(), QSize(1050, 680));
     EXPECT_EQ(a->windowTitle(), QStringLiteral("Analisador Veltramond™"));
 }

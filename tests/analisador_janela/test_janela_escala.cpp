@@ -187,7 +187,7 @@ TEST_F(JanelaEscala, ListaMostraCadaArquivoDeUmaCargaGrande)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(a.get()));
     a->_carregar_pasta(pasta.string());
     ASSERT_TRUE(va_teste::esperar_carga(*a));
-    EXPECT_EQ(a->lbl_pasta->text(), QStringLiteral("300 arquivo(s) de:\n") + QString::fromStdString(pasta.string()));
+    EXPECT_EQ(a->lbl_pasta->completo(), QStringLiteral("300 arquivo(s) de:\n") + QString::fromStdString(pasta.string()));
     ASSERT_EQ(a->_todos_csvs.size(), 300u);
     ASSERT_EQ(va_teste::linhas(*a->lista_disp), 300);
     for (int i = 0; i < 300; ++i) {
@@ -357,8 +357,8 @@ TEST_F(JanelaEscala, JanelaRespondeDuranteACargaEContaOsArquivos)
     ASSERT_TRUE(presa.algum_esperando());
     EXPECT_TRUE(a->carregando());
     const QString contagem = QStringLiteral("Lendo arquivos… 0 de 6\n") + QString::fromStdString(pasta.string());
-    EXPECT_TRUE(vt_teste::esperar_ate([&] { return a->lbl_pasta->text() == contagem; }, std::chrono::seconds(10)))
-        << a->lbl_pasta->text().toStdString();
+    EXPECT_TRUE(vt_teste::esperar_ate([&] { return a->lbl_pasta->completo() == contagem; }, std::chrono::seconds(10)))
+        << a->lbl_pasta->completo().toStdString();
 
     // The event loop runs meanwhile: a timer fires and a button answers.
     bool disparou = false;
@@ -377,7 +377,7 @@ TEST_F(JanelaEscala, JanelaRespondeDuranteACargaEContaOsArquivos)
     ASSERT_TRUE(fim.wait(20000));
     EXPECT_FALSE(a->carregando());
     EXPECT_EQ(va_teste::linhas(*a->lista_disp), 6);
-    EXPECT_EQ(a->lbl_pasta->text(), QStringLiteral("6 arquivo(s) de:\n") + QString::fromStdString(pasta.string()));
+    EXPECT_EQ(a->lbl_pasta->completo(), QStringLiteral("6 arquivo(s) de:\n") + QString::fromStdString(pasta.string()));
 }
 
 // The folder is listed on the load's worker: the call returns while the
@@ -423,7 +423,7 @@ TEST_F(JanelaEscala, PastaEhListadaNoTrabalhadorSemPararAJanela)
     a->_carregar_pasta(sumida);
     ASSERT_TRUE(va_teste::esperar_carga(*a));
     EXPECT_EQ(a->_todos_csvs.size(), 3u);
-    EXPECT_TRUE(a->lbl_pasta->text().startsWith(QStringLiteral("3 arquivo(s)"))) << a->lbl_pasta->text().toStdString();
+    EXPECT_TRUE(a->lbl_pasta->completo().startsWith(QStringLiteral("3 arquivo(s)"))) << a->lbl_pasta->completo().toStdString();
     const auto ds = va_teste::dialogos(*a);
     ASSERT_EQ(ds.size(), 1u);
     EXPECT_TRUE(ds[0].texto.contains(QStringLiteral("Não foi possível abrir a pasta:\n") + QString::fromStdString(sumida)));
@@ -463,7 +463,7 @@ TEST_F(JanelaEscala, NovaCargaOuLimparEncerraACargaEmCurso)
     QCoreApplication::processEvents();
     EXPECT_TRUE(a->_todos_csvs.empty());
     EXPECT_EQ(va_teste::linhas(*a->lista_disp), 0);
-    EXPECT_EQ(a->lbl_pasta->text(), QStringLiteral("Nenhum arquivo carregado"));
+    EXPECT_EQ(a->lbl_pasta->completo(), QStringLiteral("Nenhum arquivo carregado"));
 
     // A window closed during a load stops it first.
     LeituraPresa ultima;

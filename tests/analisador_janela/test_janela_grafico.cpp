@@ -508,7 +508,7 @@ namespace {
 
 // The chart's status line names a file cut short (its chart is drawn from the
 // rows it has) and a refused file with its reason, in pt, en and es; a whole
-// file, or a session trimmed by hand, leaves it empty.
+// file, or a session trimmed by hand after a line end, leaves it empty.
 TEST_F(Janela, LinhaDeEstadoDoGraficoDizArquivoCortadoERecusado)
 {
     const auto inteiro = va_teste::sessao(pasta, "inteiro.csv", "Ana");
@@ -547,9 +547,9 @@ TEST_F(Janela, LinhaDeEstadoDoGraficoDizArquivoCortadoERecusado)
         const char* cortado;
         const char* recusado;
     } linguas[] = {
-        {"pt", "cortado.csv termina antes da sua última seção", "longo.csv não pôde ser lido: os tempos percorrem mais de 1.000.000 segundos"},
-        {"en", "cortado.csv ends before its last section", "longo.csv could not be read: its times run over more than 1,000,000 seconds"},
-        {"es", "cortado.csv termina antes de su última sección", "No se pudo leer longo.csv: sus tiempos recorren más de 1.000.000 segundos"},
+        {"pt", "cortado.csv foi cortado: sua última linha não termina", "longo.csv não pôde ser lido: os tempos percorrem mais de 1.000.000 segundos"},
+        {"en", "cortado.csv was cut short: its last line has no end", "longo.csv could not be read: its times run over more than 1,000,000 seconds"},
+        {"es", "cortado.csv fue cortado: su última línea no termina", "No se pudo leer longo.csv: sus tiempos recorren más de 1.000.000 segundos"},
     };
     // The language goes back to the environment's rule whatever the test's outcome.
     struct VoltaIdioma {
@@ -566,8 +566,10 @@ TEST_F(Janela, LinhaDeEstadoDoGraficoDizArquivoCortadoERecusado)
         EXPECT_TRUE(desenhar(inteiro.string()).isEmpty());
         EXPECT_TRUE(desenhar(aparado).isEmpty());
         EXPECT_EQ(std::get<0>(a->_ultimo_grafico->args).tempo_s, (std::vector<std::int64_t>{500}));
-        // Trimmed after its last row, line end and later sections and all: whole, so not cut.
-        EXPECT_TRUE(desenhar(aparado_sem_fim).isEmpty()) << estado->completo().toStdString();
+        // Its last row without a line end: cut short, though every cell read is there.
+        EXPECT_TRUE(desenhar(aparado_sem_fim).startsWith(QString::fromUtf8(l.cortado).replace(QStringLiteral("cortado.csv"), QStringLiteral("aparado_sem_fim.csv"))))
+            << estado->completo().toStdString();
+        EXPECT_EQ(std::get<0>(a->_ultimo_grafico->args).tempo_s, (std::vector<std::int64_t>{1}));
         EXPECT_TRUE(desenhar(longo).startsWith(QString::fromUtf8(l.recusado))) << estado->completo().toStdString();
         ASSERT_EQ(dialogos(*a).size(), 1u);
         EXPECT_TRUE(dialogos(*a)[0].texto.endsWith(texto_motivo(analisador::core::MotivoRecusa::tempo_longo)));
@@ -580,8 +582,30 @@ TEST_F(Janela, LinhaDeEstadoDoGraficoDizArquivoCortadoERecusado)
     a->disparar_grafico("_grafico_media");
     ASSERT_TRUE(va_teste::esperar_media(*a));
     fechar_dialogos(*a);
-    EXPECT_TRUE(estado->completo().startsWith(QStringLiteral("cortado.csv termina antes")));
+    EXPECT_TRUE(estado->completo().startsWith(QStringLiteral("cortado.csv foi cortado")));
     EXPECT_TRUE(estado->completo().contains(QStringLiteral("  ·  longo.csv não pôde ser lido: ")));
+
+    // Files left out for more than one reason: the line and the notice give
+    // every reason, each with its first file and how many more.
+    const auto ruim1 = gravar("ruim1.csv", "nada de sessão\r\n");
+    const auto ruim2 = gravar("ruim2.csv", "nada de sessão\r\n");
+    a->_para_media = {{"ruim1.csv", ruim1}, {"longo.csv", longo}, {"inteiro.csv", inteiro.string()}, {"ruim2.csv", ruim2}};
+    a->disparar_grafico("_grafico_media");
+    ASSERT_TRUE(va_teste::esperar_media(*a));
+    const QString sem_tabela = texto_motivo(analisador::core::MotivoRecusa::sem_tabela);
+    const QString tempo_longo = texto_motivo(analisador::core::MotivoRecusa::tempo_longo);
+    EXPECT_EQ(estado->completo(), QStringLiteral("3 arquivos ficaram fora do gráfico: ruim1.csv e mais 1: ") + sem_tabela +
+                                      QStringLiteral("; longo.csv: ") + tempo_longo)
+        << estado->completo().toStdString();
+    ASSERT_EQ(dialogos(*a).size(), 1u);
+    EXPECT_TRUE(dialogos(*a)[0].texto.endsWith(QStringLiteral("ficaram fora do gráfico:\nruim1.csv e mais 1: ") + sem_tabela +
+                                               QStringLiteral("\nlongo.csv: ") + tempo_longo))
+        << dialogos(*a)[0].texto.toStdString();
+    fechar_dialogos(*a);
+    a->_para_media = {{"cortado.csv", cortado}, {"longo.csv", longo}, {"inteiro.csv", inteiro.string()}};
+    a->disparar_grafico("_grafico_media");
+    ASSERT_TRUE(va_teste::esperar_media(*a));
+    fechar_dialogos(*a);
     const QStringList linhas = estado->text().split(QLatin1Char('\n'));
     for (const QString& l : linhas)
         EXPECT_LE(estado->fontMetrics().horizontalAdvance(l), estado->contentsRect().width()) << l.toStdString();

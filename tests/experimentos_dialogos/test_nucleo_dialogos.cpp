@@ -205,6 +205,10 @@ TEST(ManualDownload, SoUmArquivoCompletoTomaONome)
     std::vector<std::tuple<long long, long long, long long>> chamadas;
     auto hook = [&](long long b, long long t_, long long total) { chamadas.emplace_back(b, t_, total); };
 
+    // The download site's redirects, relative ones included.
+    srv.Get("/downloads/movido.pdf", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("ok.pdf"); });
+    EXPECT_EQ(dlg::baixar_manual(base + "movido.pdf", destino, {}), "");
+    EXPECT_EQ(fs::file_size(destino), corpo.size());
     EXPECT_EQ(dlg::baixar_manual(base + "ok.pdf", destino, hook), "");
     EXPECT_EQ(fs::file_size(destino), corpo.size());
     ASSERT_FALSE(chamadas.empty());

@@ -24,12 +24,6 @@ namespace analisador::core {
 namespace {
 
 constexpr std::string_view TITULO_DADOS = "exibicao das figuras";
-// The sections that follow the per-second table in every session file, and
-// the per-minute one when the file says it recorded by minute.
-constexpr std::string_view TITULO_TELA_VAZIA = "Respostas durante tela vazia";
-constexpr std::string_view TITULO_TEXTOS = "Textos e respostas ao fim da fase";
-constexpr std::string_view INICIO_TITULO_MINUTO = "Respostas por minuto durante exibicao das figuras";
-
 // A file refused for a reason of its own (the others: unreadable, or a text
 // the split refuses).
 class Recusa : public std::runtime_error {
@@ -315,14 +309,37 @@ bool resto_em_utf8(std::string_view texto, const Trechos& ja_vistos)
     return utf8_valido(texto.substr(de));
 }
 
+// Whether the row that starts at `inicio` and runs to the text's end has
+// more than `n_celulas` cells: a cut there fell past the last cell read.
+bool corte_depois_das_colunas_lidas(std::string_view texto, std::size_t inicio, std::size_t n_celulas)
+{
+    LinhasCsv linha(texto.substr(inicio));
+    return linha.proxima(n_celulas + 1) && linha.celulas().size() > n_celulas;
+}
+
+// A text cut inside a character: without the bytes of its last, unfinished
+// UTF-8 sequence (they belong to the cell the cut went through).
+std::string_view sem_caractere_cortado(std::string_view texto)
+{
+    const std::size_t n = texto.size();
+    for (std::size_t volta = 1; volta <= std::min<std::size_t>(3, n); ++volta) {
+        const auto c = static_cast<unsigned char>(texto[n - volta]);
+        if ((c & 0xC0) == 0x80)
+            continue;  // a continuation byte: its lead is further back
+        const std::size_t tamanho = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        return tamanho > volta ? texto.substr(0, n - volta) : texto;
+    }
+    return texto;
+}
+
 // The record of the text, or an empty one with `motivo` saying why not.
+// `sem_fim_de_linha`: the text stops inside a line, where it was cut.
 // `atalho` lets LinhasRapidas read the data rows of the usual form; the
 // spans of the rows it read, which it checked as UTF-8, go to `vistos_utf8`.
 DadosParticipante montar(std::string_view texto, const std::filesystem::path& caminho, MotivoRecusa& motivo,
-                         bool& incompleto, bool atalho, Trechos& vistos_utf8)
+                         bool sem_fim_de_linha, bool atalho, Trechos& vistos_utf8)
 {
     motivo = MotivoRecusa::sem_tabela;
-    incompleto = false;
     linhas_rapidas_lidas = 0;
     DadosParticipante d;
     LinhasCsv linhas(texto);
@@ -367,7 +384,6 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
     d.participante = valor("Participante") ? *valor("Participante") : "?";
     d.data = valor("Data") ? *valor("Data") : "";
     d.eh_absoluta = valor("Tipo_de_registro") && *valor("Tipo_de_registro") == "absoluta";
-    const bool por_minuto = valor("Registro_por_minuto") && *valor("Registro_por_minuto") == "Sim";
 
     // Header right after the data title.
     if (!linhas.proxima())
@@ -421,19 +437,6 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
     LinhaDados l;
     std::string* ref_atual = nullptr;
     std::int64_t ref_fase = 0;
-
-    // The titles of the later sections, seen in the row that ends the table or after it.
-    bool viu_tela_vazia = false;
-    bool viu_textos = false;
-    bool viu_minuto = false;
-    const auto ver_titulo = [&](const std::vector<std::string_view>& c) {
-        if (c.empty() || em_branco(c[0]))
-            return;
-        const std::string_view t = aparada(c[0]);
-        viu_tela_vazia = viu_tela_vazia || t == TITULO_TELA_VAZIA;
-        viu_textos = viu_textos || t == TITULO_TEXTOS;
-        viu_minuto = viu_minuto || t.starts_with(INICIO_TITULO_MINUTO);
-    };
 
     const auto guardar_ref = [&](std::int64_t fase, std::string_view ref) {
         if (ref.empty())
@@ -518,9 +521,6 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
     const auto cheio = [&] { return lote.n == lote.limite; };
     abrir_janela();
 
-    // Whether the text stops inside a line: the last row of the table short
-    // of its cells, or any line of the later sections without its end.
-    bool linha_cortada = false;
 
     // Data rows up to the first blank row or a row that does not start with a number.
     LinhasRapidas rapidas(texto, col, n_celulas);
@@ -567,18 +567,15 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
             break;
         std::int64_t primeira = 0;
         const bool primeira_lida = inteiro_so_digitos(c[0], primeira);
-        if (!primeira_lida && !eh_numero(c[0])) {
-            ver_titulo(c);
+        if (!primeira_lida && !eh_numero(c[0]))
             break;
-        }
         // The session program ends every row with a line end: a last row
-        // without one that stops short of the columns read was cut where the
-        // file was, and its missing cells would read as counts of 0. (A whole
-        // row that only lost its line end, as a hand-trimmed file may, stays.)
-        if (c.size() < n_celulas && pos == texto.size() && !texto.empty() && texto.back() != '\n') {
-            linha_cortada = true;
+        // without one was cut where the file was. Cut inside the columns
+        // read, its last cell may have lost digits and its missing cells
+        // would read as counts of 0: it is left out. Cut past them, what it
+        // holds is whole and it stays.
+        if (sem_fim_de_linha && pos == texto.size() && !corte_depois_das_colunas_lidas(texto, inicio_linha, n_celulas))
             break;
-        }
         if (!ler_linha(c, col, l, valores.data(), primeira_lida ? &primeira : nullptr))
             continue;
         guardar_ref(l.fase, l.ref);
@@ -598,17 +595,8 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
     dimensionar(0);
     // The rest of the file must still split cleanly (the loop above ends
     // with the general split, just past the row that ended the table).
-    const std::size_t fim_da_tabela = linhas.posicao();
-    while (linhas.proxima())
-        ver_titulo(linhas.celulas());
-    // The session program writes the whole file at the session's end, every
-    // line with its end: a file without its later sections that stops
-    // inside a line was cut where it stops. One that stops at a line end, or
-    // whose last row is whole, is what a hand trim leaves: it is read as it
-    // is and nothing is said of it.
-    const bool sem_fim_de_linha = !texto.empty() && texto.back() != '\n' && texto.back() != '\r';
-    linha_cortada = linha_cortada || (sem_fim_de_linha && fim_da_tabela < texto.size());
-    incompleto = (!viu_tela_vazia || !viu_textos || (por_minuto && !viu_minuto)) && linha_cortada;
+    while (linhas.proxima()) {
+    }
 
     motivo = MotivoRecusa::sem_linhas;
     if (d.tempo_s.empty())
@@ -669,26 +657,31 @@ LeituraCsv leitura_dos_bytes(std::string_view bytes, const std::filesystem::path
         // The text is checked as UTF-8 once read: the quick row loop checks
         // the rows it reads as it goes, the rest is checked here after.
         // Whatever else the reading found, a text that is not UTF-8 is refused as such.
-        const std::string_view texto = texto_dos_bytes(bytes, caminho, aberto, false);
+        std::string_view texto = texto_dos_bytes(bytes, caminho, aberto, false);
+        // The session program writes the whole file at the session's end,
+        // every line with its end (CR LF): a text whose last line has no line
+        // feed was cut where it stops, whatever section that line is in and
+        // whatever columns are read.
+        const bool cortado = !texto.empty() && texto.back() != '\n';
+        if (cortado)
+            texto = sem_caractere_cortado(texto);
         Trechos vistos;
         const auto recusar_se_nao_utf8 = [&] {
-            if (!resto_em_utf8(texto, vistos)) {
-                r.incompleto = false;
+            if (!resto_em_utf8(texto, vistos))
                 throw Recusa(MotivoRecusa::nao_utf8, "texto nao UTF-8");
-            }
         };
         DadosParticipante d;
         try {
-            d = montar(texto, caminho, r.motivo, r.incompleto, atalho, vistos);
+            d = montar(texto, caminho, r.motivo, cortado, atalho, vistos);
         } catch (...) {
             recusar_se_nao_utf8();
             throw;
         }
         recusar_se_nao_utf8();
-        if (r.motivo == MotivoRecusa::nenhum)
+        if (r.motivo == MotivoRecusa::nenhum) {
             r.dados = std::move(d);
-        else
-            r.incompleto = false;
+            r.incompleto = cortado;
+        }
     } catch (const ArquivoCifradoError&) {
         throw;
     } catch (const Recusa& e) {

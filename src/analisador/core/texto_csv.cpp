@@ -211,6 +211,10 @@ bool LinhasCsv::proxima(std::size_t max_celulas)
             pos_ = pos + 2;
             return true;
         }
+        if (pos + 1 == n) {
+            pos_ = n;
+            return true;
+        }
         throw ErroCsv("CR sem LF");
     }
 
@@ -258,6 +262,10 @@ bool LinhasCsv::proxima(std::size_t max_celulas)
         // c == '\r'
         if (q + 1 < n && p[q + 1] == '\n')
             return fim_da_linha(q + 2);
+        // A text that ends between a row's CR and its LF was cut there: the
+        // row itself is whole.
+        if (q + 1 == n)
+            return fim_da_linha(n);
         throw ErroCsv("CR sem LF");
     }
 }

@@ -96,7 +96,8 @@ public:
 
 // Rows of a CSV text, one at a time: comma between cells, double quotes round
 // a cell that holds commas, quotes or line breaks, a doubled quote inside,
-// LF or CR LF at line ends. An empty line is a row with no cells.
+// LF or CR LF at line ends (a CR that ends the text ends its row: the text
+// was cut before the LF). An empty line is a row with no cells.
 class LinhasCsv {
 public:
     static constexpr std::size_t LIMITE_CELULA = 131072;

@@ -150,7 +150,7 @@ public:
     QCustomPlot* _canvas = nullptr;
     janela::ToolbarPT* _toolbar = nullptr;
     janela::RotuloElidido* _lbl_estado_grafico = nullptr;
-    QLabel* lbl_pasta = nullptr;
+    janela::RotuloElidido* lbl_pasta = nullptr;
     QComboBox* _combo_exp = nullptr;
     QLineEdit* _entry_part = nullptr;
     QLineEdit* _entry_data_ini = nullptr;

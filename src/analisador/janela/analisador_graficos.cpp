@@ -21,6 +21,7 @@
 
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -55,17 +56,32 @@ struct Recusado {
     QString motivo;
 };
 
-// How many files the average left out, and which, each with its reason.
+// The files left out, one entry per reason in the order they came: the
+// first file of that reason, how many more, and the reason.
+QStringList grupos_por_motivo(const std::vector<Recusado>& fora)
+{
+    std::vector<std::pair<const Recusado*, std::size_t>> grupos;
+    for (const auto& r : fora) {
+        const auto it = std::find_if(grupos.begin(), grupos.end(), [&r](const auto& g) { return g.first->motivo == r.motivo; });
+        if (it != grupos.end())
+            ++it->second;
+        else
+            grupos.emplace_back(&r, 1);
+    }
+    QStringList linhas;
+    for (const auto& [r, n] : grupos)
+        linhas << (n == 1 ? t("analisador_janela.carga_nao_lidos_um", {{"arquivo", q(r->nome)}, {"motivo", r->motivo}})
+                          : t("analisador_janela.carga_nao_lidos_grupo",
+                              {{"arquivo", q(r->nome)}, {"outros", QString::number(n - 1)}, {"motivo", r->motivo}}));
+    return linhas;
+}
+
+// How many files the average left out, and why: every reason, each with its
+// first file and how many more.
 QString texto_deixados_de_fora(const std::vector<Recusado>& fora, size_t total)
 {
-    QString texto = QString::number(fora.size()) + QStringLiteral(" de ") + QString::number(total) +
-                    QStringLiteral(" arquivo(s) da lista de média não puderam ser lidos e ficaram fora do gráfico:");
-    const size_t mostrar = std::min<size_t>(fora.size(), 3);
-    for (size_t i = 0; i < mostrar; ++i)
-        texto += QStringLiteral("\n") + q(fora[i].nome) + QStringLiteral(" — ") + fora[i].motivo;
-    if (fora.size() > mostrar)
-        texto += QStringLiteral("\n… e mais ") + QString::number(fora.size() - mostrar);
-    return texto;
+    return t("analisador_janela.media_fora", {{"n", QString::number(fora.size())}, {"total", QString::number(total)}}) +
+           QStringLiteral("\n") + grupos_por_motivo(fora).join(QStringLiteral("\n"));
 }
 
 QString lista_de_nomes(const std::vector<std::string>& nomes)
@@ -85,14 +101,11 @@ QStringList notas_de_leitura(const std::vector<std::string>& incompletos, const 
     else if (incompletos.size() > 1)
         notas << t("analisador_janela.estado_incompletos",
                    {{"n", QString::number(incompletos.size())}, {"arquivos", lista_de_nomes(incompletos)}});
-    if (fora.size() == 1) {
+    if (fora.size() == 1)
         notas << t("analisador_janela.estado_recusado", {{"arquivo", q(fora.front().nome)}, {"motivo", fora.front().motivo}});
-    } else if (fora.size() > 1) {
-        std::vector<std::string> nomes;
-        for (const auto& r : fora)
-            nomes.push_back(r.nome);
-        notas << t("analisador_janela.estado_recusados", {{"n", QString::number(fora.size())}, {"arquivos", lista_de_nomes(nomes)}});
-    }
+    else if (fora.size() > 1)
+        notas << t("analisador_janela.estado_recusados",
+                   {{"n", QString::number(fora.size())}, {"arquivos", grupos_por_motivo(fora).join(QStringLiteral("; "))}});
     return notas;
 }
 

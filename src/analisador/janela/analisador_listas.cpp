@@ -90,10 +90,17 @@ void App::_montar_fonte_dados(QVBoxLayout* pai)
     l->addWidget(outro);
     pai->addLayout(l);
 
-    lbl_pasta = novo_rotulo(QStringLiteral("Nenhum arquivo carregado"), 11, QStringLiteral("gray55"), nullptr);
-    lbl_pasta->setWordWrap(true);
+    // Every reason a load gives stays within reach: the lines take the
+    // height they need while the panel has it; on a short screen the line
+    // that no longer fits ends in an ellipsis and the tooltip holds it all.
+    lbl_pasta = new RotuloElidido;
+    lbl_pasta->setObjectName(QStringLiteral("lbl_pasta"));
+    lbl_pasta->setFont(fonte(11));
+    lbl_pasta->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; }").arg(hex(QStringLiteral("gray55"))));
     lbl_pasta->setMaximumWidth(300);
     lbl_pasta->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lbl_pasta->altura_pelo_texto(3);
+    lbl_pasta->definir(QStringLiteral("Nenhum arquivo carregado"));
     auto* l2 = linha_com_margens(14, 2, 14, 8);
     l2->addWidget(lbl_pasta);
     pai->addLayout(l2);
@@ -139,7 +146,7 @@ void App::_pasta_sem_sessoes(std::uint64_t geracao, const std::string& pasta, bo
         // Gone or locked since it was chosen: keep everything as it was.
         _dialogo(QStringLiteral("erro"), QStringLiteral("Não foi possível abrir a pasta:\n") + q(pasta));
     else
-        lbl_pasta->setText(QStringLiteral("Nenhum CSV em:\n") + q(pasta));
+        lbl_pasta->definir(QStringLiteral("Nenhum CSV em:\n") + q(pasta));
     emit carga_concluida();
 }
 
@@ -151,7 +158,7 @@ void App::_iniciar_carga(std::vector<std::string> caminhos_dados, const std::str
     // The folder stays under the count, as after the load: the section keeps its height.
     const QString sob_a_contagem = pasta.empty() ? QString() : QStringLiteral("\n") + q(pasta);
     if (!listar)
-        lbl_pasta->setText(texto_progresso(0, caminhos_dados.size()) + sob_a_contagem);
+        lbl_pasta->definir(texto_progresso(0, caminhos_dados.size()) + sob_a_contagem);
     _carga = std::jthread([this, geracao, caminhos = std::move(caminhos_dados), pasta, listar, sob_a_contagem,
                            ler = _ler_arquivo, listar_pasta = _listar_pasta](std::stop_token parar) mutable {
         if (listar) {
@@ -167,7 +174,7 @@ void App::_iniciar_carga(std::vector<std::string> caminhos_dados, const std::str
                 this,
                 [this, geracao, total = caminhos.size(), sob_a_contagem] {
                     if (geracao == _geracao_carga)
-                        lbl_pasta->setText(texto_progresso(0, total) + sob_a_contagem);
+                        lbl_pasta->definir(texto_progresso(0, total) + sob_a_contagem);
                 },
                 Qt::QueuedConnection);
         }
@@ -194,7 +201,7 @@ void App::_iniciar_carga(std::vector<std::string> caminhos_dados, const std::str
                         this,
                         [this, geracao, feitos = i + 1, total, sob_a_contagem] {
                             if (geracao == _geracao_carga)
-                                lbl_pasta->setText(texto_progresso(feitos, total) + sob_a_contagem);
+                                lbl_pasta->definir(texto_progresso(feitos, total) + sob_a_contagem);
                         },
                         Qt::QueuedConnection);
                 }
@@ -252,7 +259,7 @@ void App::_concluir_carga(std::uint64_t geracao, std::vector<RegistroArquivo> re
         linha += QStringLiteral(" de:\n") + q(pasta);
     if (!nao_lidos.empty())
         linha += QStringLiteral("\n") + texto_nao_lidos(nao_lidos);
-    lbl_pasta->setText(linha);
+    lbl_pasta->definir(linha);
 
     _combo_exp->clear();
     for (const auto& e : escolhas_experimento(_todos_csvs))
@@ -428,7 +435,7 @@ void App::_limpar_disponiveis()
     _todos_csvs.clear();
     _sel_caminho.clear();
     _renderizar_disp();
-    lbl_pasta->setText(QStringLiteral("Nenhum arquivo carregado"));
+    lbl_pasta->definir(QStringLiteral("Nenhum arquivo carregado"));
 }
 
 void App::_limpar_media()

@@ -233,7 +233,9 @@ std::optional<std::string> baixar_instalador(const std::string& url, const std::
     char erro[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(c.get(), CURLOPT_URL, url.c_str());
     curl_easy_setopt(c.get(), CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c.get(), CURLOPT_MAXREDIRS, 10L);
+    // Relative and absolute Locations alike, at most five in a row (as the
+    // main program's downloads), each on HTTPS (so_https).
+    curl_easy_setopt(c.get(), CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(c.get(), CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(c.get(), CURLOPT_ERRORBUFFER, erro);
     curl_easy_setopt(c.get(), CURLOPT_CONNECTTIMEOUT, 15L);

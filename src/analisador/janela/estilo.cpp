@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTextLayout>
 
 #include <cmath>
@@ -83,45 +84,106 @@ void RotuloElidido::definir(const QString& texto)
     completo_ = texto;
     setToolTip(texto);
     elidir();
+    if (minimo_linhas_ > 0)
+        updateGeometry();
+}
+
+void RotuloElidido::altura_pelo_texto(int minimo_linhas)
+{
+    minimo_linhas_ = std::max(1, minimo_linhas);
+    updateGeometry();
+}
+
+int RotuloElidido::largura_do_texto() const
+{
+    const QMargins m = contentsMargins();
+    int w = width();
+    // Before the first layout: the widest it may become.
+    if (!testAttribute(Qt::WA_Resized) && maximumWidth() < QWIDGETSIZE_MAX)
+        w = maximumWidth();
+    return std::max(1, w - m.left() - m.right() - 2 * margin());
+}
+
+QSize RotuloElidido::sizeHint() const
+{
+    if (minimo_linhas_ == 0)
+        return QLabel::sizeHint();
+    const QMargins m = contentsMargins();
+    const int n = static_cast<int>(linhas(largura_do_texto(), 0).size());
+    return {QLabel::sizeHint().width(), std::max(1, n) * fontMetrics().lineSpacing() + m.top() + m.bottom() + 2 * margin()};
+}
+
+QSize RotuloElidido::minimumSizeHint() const
+{
+    if (minimo_linhas_ == 0)
+        return QLabel::minimumSizeHint();
+    const QMargins m = contentsMargins();
+    const int n = std::min(minimo_linhas_, std::max(1, static_cast<int>(linhas(largura_do_texto(), 0).size())));
+    return {0, n * fontMetrics().lineSpacing() + m.top() + m.bottom() + 2 * margin()};
 }
 
 void RotuloElidido::resizeEvent(QResizeEvent* e)
 {
     QLabel::resizeEvent(e);
     elidir();
+    // Another width wraps the text into another number of lines.
+    if (minimo_linhas_ > 0 && e->size().width() != e->oldSize().width())
+        updateGeometry();
+}
+
+QStringList RotuloElidido::linhas(int largura, int maximo) const
+{
+    const QFontMetrics fm = fontMetrics();
+    const QStringList paragrafos = completo_.split(QLatin1Char('\n'));
+    QStringList r;
+    for (qsizetype p = 0; p < paragrafos.size(); ++p) {
+        const QString& texto = paragrafos[p];
+        QTextLayout layout(texto, font());
+        QTextOption opcao;
+        opcao.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(opcao);
+        layout.beginLayout();
+        bool parou = false;
+        for (;;) {
+            QTextLine l = layout.createLine();
+            if (!l.isValid())
+                break;
+            l.setLineWidth(largura);
+            if (maximo > 0 && r.size() == maximo - 1) {
+                // The last line that fits: the rest of this paragraph, and
+                // an ellipsis when anything (here or below) is left out.
+                const QString resto = texto.mid(l.textStart()).trimmed();
+                const bool mais_abaixo = p + 1 < paragrafos.size();
+                QString ultima = fm.elidedText(resto, Qt::ElideRight, largura);
+                if (mais_abaixo && ultima == resto) {
+                    const QString reticencias(QChar(0x2026));
+                    ultima = fm.elidedText(resto + reticencias, Qt::ElideRight, largura);
+                    if (!ultima.endsWith(reticencias))
+                        ultima = fm.elidedText(resto, Qt::ElideRight, largura - fm.horizontalAdvance(reticencias)) + reticencias;
+                }
+                r << ultima;
+                parou = true;
+                break;
+            }
+            r << texto.mid(l.textStart(), l.textLength()).trimmed();
+        }
+        layout.endLayout();
+        if (parou)
+            break;
+    }
+    return r;
 }
 
 void RotuloElidido::elidir()
 {
     const QRect caixa = contentsRect();
-    const int largura = caixa.width();
-    if (largura <= 0) {
+    if (caixa.width() <= 0) {
         setText(completo_);
         return;
     }
-    // As many lines as its height holds, broken between words; the last of
-    // them ends in an ellipsis when the text goes on.
-    const QFontMetrics fm = fontMetrics();
-    const int n_linhas = std::max(1, caixa.height() / std::max(1, fm.lineSpacing()));
-    QTextLayout layout(completo_, font());
-    QTextOption opcao;
-    opcao.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(opcao);
-    layout.beginLayout();
-    QStringList linhas;
-    for (int i = 0; i < n_linhas; ++i) {
-        QTextLine l = layout.createLine();
-        if (!l.isValid())
-            break;
-        l.setLineWidth(largura);
-        if (i == n_linhas - 1) {
-            linhas << fm.elidedText(completo_.mid(l.textStart()).trimmed(), Qt::ElideRight, largura);
-            break;
-        }
-        linhas << completo_.mid(l.textStart(), l.textLength()).trimmed();
-    }
-    layout.endLayout();
-    setText(linhas.join(QLatin1Char('\n')));
+    // As many lines as its height holds, broken between words.
+    const int n_linhas = std::max(1, caixa.height() / std::max(1, fontMetrics().lineSpacing()));
+    setText(linhas(caixa.width(), n_linhas).join(QLatin1Char('\n')));
 }
 
 QFrame* novo_quadro(QWidget* pai, const QString& cor)

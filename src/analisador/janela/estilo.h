@@ -38,15 +38,28 @@ QLabel* novo_rotulo(const QString& texto, int px, const QString& cor, QWidget* p
 class RotuloElidido : public QLabel {
 public:
     explicit RotuloElidido(QWidget* pai = nullptr);
+    // The text; a line feed starts a new line.
     void definir(const QString& texto);
     const QString& completo() const { return completo_; }
+    // Asks for the height of every line of its text at its width, and gives
+    // in down to `minimo_linhas` when the layout has no more room: what does
+    // not fit then ends in the ellipsis, and stays in the tooltip.
+    void altura_pelo_texto(int minimo_linhas);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
     void elidir();
+    // The text's lines at `largura`, at most `maximo` of them (0: all), the
+    // last ending in an ellipsis when more text follows it.
+    QStringList linhas(int largura, int maximo) const;
+    int largura_do_texto() const;
     QString completo_;
+    int minimo_linhas_ = 0;  // 0: the height comes from the layout alone
 };
 
 // A frame filled with one colour (or transparent for an empty name).

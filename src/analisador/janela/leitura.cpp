@@ -46,8 +46,13 @@ void ler_em_ordem(const std::vector<std::string>& caminhos, const Leitor& ler,
 {
     const std::size_t n = caminhos.size();
     if (threads <= 1 || n <= 1) {
-        for (std::size_t i = 0; i < n && !parar.stop_requested(); ++i)
-            receber(i, ler(caminhos[i]));
+        for (std::size_t i = 0; i < n && !parar.stop_requested(); ++i) {
+            Lido lido = ler(caminhos[i]);
+            // A stop asked while the file was read: nothing more is handed over.
+            if (parar.stop_requested())
+                return;
+            receber(i, std::move(lido));
+        }
         return;
     }
     // Slot i % janela holds file i between its reading and its hand-over.
@@ -107,8 +112,9 @@ void ler_em_ordem(const std::vector<std::string>& caminhos, const Leitor& ler,
         Lido lido;
         {
             std::unique_lock l(m);
-            if (!mudou.wait(l, parar, [&] { return vagas[i % janela].pronto; }))
-                return;  // stopped
+            // Stopped: also when the file came in just as the stop was asked.
+            if (!mudou.wait(l, parar, [&] { return vagas[i % janela].pronto; }) || parar.stop_requested())
+                return;
             lido = std::move(vagas[i % janela].lido);
             vagas[i % janela].pronto = false;
             ++entregues;

@@ -12,7 +12,7 @@
 #include "base/numero_texto.h"
 #include "atualizacao/assinatura_imagem.h"
 #include "atualizacao/instalador.h"
-#include "rede/http.h"
+#include "rede/download.h"
 #include "base/threads_contadas.h"
 
 namespace veltramond::atualizacao::instalador {
@@ -23,7 +23,6 @@ namespace fs = std::filesystem;
 constexpr const char* NOME_PADRAO = "Veltramond_update.exe";
 constexpr const char* BASE_DOWNLOADS_PADRAO = "https://veltramond.com.br/downloads/";
 constexpr int TIMEOUT_S = 120;
-constexpr int MAX_REDIRECIONAMENTOS = 5;
 constexpr const char* SUFIXO_PARCIAL = ".part";
 // Far above any installer; a server that keeps sending is stopped before the disk fills.
 constexpr long long MAX_INSTALADOR_BYTES = 2ll << 30;
@@ -99,32 +98,23 @@ private:
     return base;
 }
 
-bool comeca_https(const std::string& url)
-{
-    if (url.size() < 8) return false;
-    std::string esquema = url.substr(0, 8);
-    for (auto& c : esquema) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return esquema == "https://";
-}
-
 std::string um_decimal(double v)
 {
     return base::numero_texto::fixo(v, 1);
 }
 
-// A relative Location is resolved against the address that sent it.
-std::string resolver_location(const std::string& atual, const std::string& location)
+// A download of the updater: its own name, its time-out, HTTPS on every hop
+// (only encrypted, certificate-checked transfers bring program code), and
+// at most `max_bytes`.
+rede::download::Pedido pedido_do_atualizador(const std::string& url, long long max_bytes)
 {
-    if (location.find("://") != std::string::npos) return location;
-    const auto fim_esquema = atual.find("://");
-    if (fim_esquema == std::string::npos) return location;
-    const auto fim_host = atual.find('/', fim_esquema + 3);
-    const std::string origem = atual.substr(0, fim_host);
-    if (!location.empty() && location[0] == '/') return origem + location;
-    const auto ultima_barra = atual.rfind('/');
-    return (ultima_barra == std::string::npos || ultima_barra < fim_esquema + 3 ? origem + "/"
-                                                                             : atual.substr(0, ultima_barra + 1)) +
-           location;
+    rede::download::Pedido pedido;
+    pedido.url = url;
+    pedido.cabecalhos = {{"User-Agent", "Veltramond-Updater/1.0"}};
+    pedido.timeout_s = TIMEOUT_S;
+    pedido.protocolos = rede::download::Protocolos::so_https;
+    pedido.max_bytes = max_bytes;
+    return pedido;
 }
 
 #ifndef _WIN32
@@ -133,7 +123,7 @@ std::string resolver_location(const std::string& atual, const std::string& locat
 // only leaves the file out: the swap then refuses the image.
 void baixar_assinatura(const std::string& url_imagem, const fs::path& destino)
 {
-    constexpr size_t LIMITE = 4096;  // a signature is 64 bytes; anything larger is not one
+    constexpr long long LIMITE = 4096;  // a signature is 64 bytes; anything larger is not one
     const fs::path arquivo = fs::path(destino).concat(SUFIXO_ASSINATURA);
     std::error_code ec;
     fs::remove(arquivo, ec);
@@ -143,38 +133,18 @@ void baixar_assinatura(const std::string& url_imagem, const fs::path& destino)
     std::string url = fim_caminho == std::string::npos
                           ? url_imagem + SUFIXO_ASSINATURA
                           : url_imagem.substr(0, fim_caminho) + SUFIXO_ASSINATURA + url_imagem.substr(fim_caminho);
-    for (int salto = 0; salto <= MAX_REDIRECIONAMENTOS; ++salto) {
-        if (!comeca_https(url)) break;
-        std::string corpo;
-        bool excedeu = false;
-        rede::http::Pedido pedido;
-        pedido.metodo = "GET";
-        pedido.url = url;
-        pedido.cabecalhos = {{"User-Agent", "Veltramond-Updater/1.0"}};
-        pedido.timeout_s = TIMEOUT_S;
-        pedido.ao_receber = [&](std::string_view pedaco) {
-            if (corpo.size() + pedaco.size() > LIMITE) {
-                excedeu = true;
-                return false;
-            }
-            corpo.append(pedaco);
-            return true;
-        };
-        const auto r = rede::http::executar(pedido);
-        if (excedeu || !r.respondeu()) break;
-        if (r.status >= 300 && r.status < 400) {
-            const auto it = r.cabecalhos.find("location");
-            if (it == r.cabecalhos.end() || it->second.empty()) break;
-            url = resolver_location(url, it->second);
-            continue;
-        }
-        if (!r.ok()) break;
+    std::string corpo;
+    rede::download::Pedido pedido = pedido_do_atualizador(url, LIMITE);
+    pedido.ao_receber = [&](std::string_view pedaco) {
+        corpo.append(pedaco);
+        return true;
+    };
+    if (rede::download::baixar(pedido).ok()) {
         std::ofstream f(arquivo, std::ios::binary | std::ios::trunc);
         f.write(corpo.data(), static_cast<std::streamsize>(corpo.size()));
         f.close();
         if (f) return;
         fs::remove(arquivo, ec);
-        break;
     }
     log("assinatura da imagem indisponivel: " + url);
 }
@@ -202,96 +172,49 @@ struct Download {
 
     // One address (following its redirects). Returns normally on success;
     // throws std::runtime_error with the client's text on failure, and
-    // Cancelamento after a cancel between blocks.
-    void tentar(const std::string& url_inicial)
+    // Cancelamento after a cancel.
+    void tentar(const std::string& url)
     {
         const fs::path parcial = fs::path(destino).concat(SUFIXO_PARCIAL);
-        std::string url = url_inicial;
-        for (int salto = 0; salto <= MAX_REDIRECIONAMENTOS; ++salto) {
-            // Only encrypted, certificate-checked transfers bring program code.
-            if (!comeca_https(url)) throw std::runtime_error("endereco nao usa https: " + url);
+        std::ofstream arquivo;
+        std::string erro_escrita;
 
-            std::ofstream arquivo;
-            bool cancelou = false;
-            std::string erro_escrita;
-            long long recebidos = 0;
-            long long anunciado = 0;
-            long long escritos = 0;
-
-            rede::http::Pedido pedido;
-            pedido.metodo = "GET";
-            pedido.url = url;
-            pedido.cabecalhos = {{"User-Agent", "Veltramond-Updater/1.0"}};
-            pedido.timeout_s = TIMEOUT_S;
-            pedido.ao_receber = [&](std::string_view pedaco) {
-                if (_cancelou()) {
-                    cancelou = true;
-                    return false;
-                }
-                if (!arquivo.is_open()) {
-                    arquivo.open(parcial, std::ios::binary | std::ios::trunc);
-                    if (!arquivo) {
-                        erro_escrita = "nao foi possivel abrir " + parcial.string();
-                        return false;
-                    }
-                }
-                escritos += static_cast<long long>(pedaco.size());
-                if (escritos > MAX_INSTALADOR_BYTES) {
-                    erro_escrita = "arquivo maior que o limite aceito";
-                    return false;
-                }
-                arquivo.write(pedaco.data(), static_cast<std::streamsize>(pedaco.size()));
+        rede::download::Pedido pedido = pedido_do_atualizador(url, MAX_INSTALADOR_BYTES);
+        pedido.cancelado = [this] { return _cancelou(); };
+        pedido.ao_receber = [&](std::string_view pedaco) {
+            if (!arquivo.is_open()) {
+                arquivo.open(parcial, std::ios::binary | std::ios::trunc);
                 if (!arquivo) {
-                    erro_escrita = "erro de escrita em " + parcial.string();
+                    erro_escrita = "nao foi possivel abrir " + parcial.string();
                     return false;
                 }
-                return true;
-            };
-            pedido.ao_progresso = [&](long long total_recebido, long long total) {
-                recebidos = total_recebido;
-                anunciado = total > 0 ? total : 0;
-                if (cb_progresso) {
-                    const auto [texto, fracao] = texto_progresso(recebidos, anunciado);
-                    cb_progresso(texto, fracao);
-                }
-            };
-            const auto r = rede::http::executar(pedido);
-            if (cancelou) {
-                log("download cancelado pelo usuario");
-                if (cb_erro) cb_erro("cancelado");
-                arquivo.close();
-                throw Cancelamento{};
             }
-            arquivo.close();
-            if (!erro_escrita.empty()) throw std::runtime_error(erro_escrita);
-            if (!r.respondeu()) throw std::runtime_error(r.erro.empty() ? "sem resposta" : r.erro);
-            if (r.status >= 300 && r.status < 400) {
-                const auto it = r.cabecalhos.find("location");
-                if (it == r.cabecalhos.end() || it->second.empty())
-                    throw std::runtime_error("HTTP Error " + std::to_string(r.status) + ": redirecionamento sem destino");
-                url = resolver_location(url, it->second);
-                continue;
+            arquivo.write(pedaco.data(), static_cast<std::streamsize>(pedaco.size()));
+            if (!arquivo) {
+                erro_escrita = "erro de escrita em " + parcial.string();
+                return false;
             }
-            if (!r.ok()) throw std::runtime_error("HTTP Error " + std::to_string(r.status));
-            const auto cl = r.cabecalhos.find("content-length");
-            if (cl != r.cabecalhos.end() && !cl->second.empty()) {
-                if (cl->second.find_first_not_of("0123456789") != std::string::npos)
-                    throw std::runtime_error("Content-Length invalido: " + cl->second);
-                // A transfer cut short is never taken for an installer. Counted
-                // from the bytes written: the progress report may not have
-                // seen the last block when the transfer returns.
-                if (std::stoll(cl->second) != escritos)
-                    throw std::runtime_error("download incompleto: " + std::to_string(escritos) + " de " + cl->second +
-                                             " bytes");
-            }
-            if (!arquivo.is_open() && escritos == 0) std::ofstream(parcial, std::ios::binary | std::ios::trunc);
-            // Only a complete file gets the installer's name.
-            std::error_code ec;
-            fs::rename(parcial, destino, ec);
-            if (ec) throw std::runtime_error(ec.message());
-            return;
+            return true;
+        };
+        pedido.ao_progresso = [&](long long recebidos, long long anunciado) {
+            if (!cb_progresso) return;
+            const auto [texto, fracao] = texto_progresso(recebidos, anunciado > 0 ? anunciado : 0);
+            cb_progresso(texto, fracao);
+        };
+        const auto r = rede::download::baixar(pedido);
+        arquivo.close();
+        if (r.motivo == rede::download::Motivo::cancelado) {
+            log("download cancelado pelo usuario");
+            if (cb_erro) cb_erro("cancelado");
+            throw Cancelamento{};
         }
-        throw std::runtime_error("redirecionamentos demais");
+        if (!erro_escrita.empty()) throw std::runtime_error(erro_escrita);
+        if (!r.ok()) throw std::runtime_error(r.detalhe);
+        if (!arquivo.is_open() && r.recebidos == 0) std::ofstream(parcial, std::ios::binary | std::ios::trunc);
+        // Only a complete file gets the installer's name.
+        std::error_code ec;
+        fs::rename(parcial, destino, ec);
+        if (ec) throw std::runtime_error(ec.message());
     }
 
     void _run()

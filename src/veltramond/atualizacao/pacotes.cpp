@@ -19,6 +19,7 @@
 #include "base/io_atomico.h"
 #include "dados/zip_extracao.h"
 #include "rede/supabase_config.h"
+#include "rede/download.h"
 #include "rede/http.h"
 #include "base/json_entrada.h"
 #include "base/threads_contadas.h"
@@ -199,48 +200,33 @@ void conferir_sha256(const fs::path& arquivo, const json& esperado)
     if (h.result().toHex() != hex) falhar("pacotes.erro_sha256", "sha256 diferente do catalogo");
 }
 
-bool comeca_https(const std::string& url)
-{
-    std::string esquema = url.substr(0, 8);
-    for (auto& c : esquema) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return esquema == "https://";
-}
-
 void baixar_para(const std::string& url, const fs::path& destino)
 {
-    if (!comeca_https(url)) falhar("pacotes.erro_endereco", url);
+    if (!rede::download::permitido(url, rede::download::Protocolos::so_https)) falhar("pacotes.erro_endereco", url);
     std::ofstream f(destino, std::ios::binary | std::ios::trunc);
     if (!f) falhar("pacotes.erro_gravar", "nao abre " + destino.string());
-    long long recebidos = 0;
-    std::string erro;
-    rede::http::Pedido pedido;
+    rede::download::Pedido pedido;
     pedido.url = url;
     pedido.timeout_s = TIMEOUT_PACOTE_S;
+    pedido.max_bytes = MAX_PACOTE_BYTES;
     pedido.ao_receber = [&](std::string_view pedaco) {
-        recebidos += static_cast<long long>(pedaco.size());
-        if (recebidos > MAX_PACOTE_BYTES) {
-            erro = "pacotes.erro_grande";
-            return false;
-        }
         f.write(pedaco.data(), static_cast<std::streamsize>(pedaco.size()));
-        if (!f) {
-            erro = "pacotes.erro_gravar";
-            return false;
-        }
-        return true;
+        return static_cast<bool>(f);
     };
-    const auto r = rede::http::executar(pedido);
+    const auto r = rede::download::baixar(pedido);
     f.close();
-    if (!erro.empty()) falhar(erro, destino.string());
-    // The kind's translated text; the client's own words go to the log.
-    if (!r.ok()) {
-        log_pacotes().escrever("pacote: " + rede::http::detalhe(r));
-        throw base::ErroTraduzido(rede::http::mensagem_falha(rede::http::falha(r)));
+    using rede::download::Motivo;
+    switch (r.motivo) {
+    case Motivo::ok: break;
+    case Motivo::destino_recusou: falhar("pacotes.erro_gravar", "escrita em " + destino.string());
+    case Motivo::grande_demais: falhar("pacotes.erro_grande", destino.string());
+    case Motivo::incompleto: falhar("pacotes.erro_incompleto", r.detalhe);
+    case Motivo::endereco_recusado: falhar("pacotes.erro_endereco", r.url_final);
+    default:
+        // The kind's translated text; the client's own words go to the log.
+        log_pacotes().escrever("pacote: " + r.detalhe);
+        throw base::ErroTraduzido(rede::http::mensagem_falha(r.falha));
     }
-    const auto cl = r.cabecalhos.find("content-length");
-    if (cl != r.cabecalhos.end() && cl->second.find_first_not_of("0123456789") == std::string::npos &&
-        !cl->second.empty() && std::stoll(cl->second) > recebidos)
-        falhar("pacotes.erro_incompleto", std::to_string(recebidos) + " de " + cl->second + " bytes");
     if (!f) falhar("pacotes.erro_gravar", "escrita em " + destino.string());
 }
 

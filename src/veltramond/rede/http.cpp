@@ -33,6 +33,9 @@ struct Destino {
     const std::function<bool(std::string_view)>* ao_receber;
     const std::function<void(long long, long long)>* ao_progresso;
     CURL* curl;
+    const std::function<bool(long, const Cabecalhos&)>* ao_cabecalhos = nullptr;
+    const std::function<bool()>* interromper = nullptr;
+    bool cabecalhos_entregues = false;
     long long recebidos = 0;
     Cabecalhos* cabecalhos = nullptr;
     // Last moment anything moved (a byte sent or received).
@@ -45,6 +48,14 @@ size_t receber_corpo(char* dados, size_t tamanho, size_t n, void* destino)
 {
     auto* d = static_cast<Destino*>(destino);
     d->ultima_atividade = Relogio::now();
+    if (!d->cabecalhos_entregues) {
+        d->cabecalhos_entregues = true;
+        if (*d->ao_cabecalhos) {
+            long status = 0;
+            curl_easy_getinfo(d->curl, CURLINFO_RESPONSE_CODE, &status);
+            if (!(*d->ao_cabecalhos)(status, *d->cabecalhos)) return 0;
+        }
+    }
     if (*d->ao_receber) {
         // Returning a different count makes curl stop the transfer.
         if (!(*d->ao_receber)(std::string_view(dados, tamanho * n))) return 0;
@@ -85,6 +96,8 @@ size_t receber_cabecalho(char* dados, size_t tamanho, size_t n, void* destino)
 int progresso_envio(void* destino, curl_off_t, curl_off_t, curl_off_t, curl_off_t enviados)
 {
     auto* d = static_cast<Destino*>(destino);
+    // A non-zero answer makes curl stop the transfer.
+    if (*d->interromper && (*d->interromper)()) return 1;
     if (!d->pedido_saiu) {
         curl_off_t pre = 0;
         if (curl_easy_getinfo(d->curl, CURLINFO_PRETRANSFER_TIME_T, &pre) == CURLE_OK && pre > 0) {
@@ -174,6 +187,8 @@ Resposta executar(const Pedido& pedido)
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, cabecalhos.p);
     Destino destino{&r.corpo, &pedido.ao_receber, &pedido.ao_progresso, curl};
     destino.cabecalhos = &r.cabecalhos;
+    destino.ao_cabecalhos = &pedido.ao_cabecalhos;
+    destino.interromper = &pedido.interromper;
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, receber_corpo);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &destino);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, receber_cabecalho);

@@ -40,6 +40,11 @@ struct Pedido {
     // Called after each piece of the body with the bytes received so far and
     // the size the server announced (-1 when it gave none).
     std::function<void(long long recebidos, long long total)> ao_progresso;
+    // Called once, before the first piece of the body, with the answer's
+    // status and headers (names in lower case); false aborts.
+    std::function<bool(long status, const Cabecalhos& cabecalhos)> ao_cabecalhos;
+    // Asked while the transfer runs, also while nothing arrives; true stops it.
+    std::function<bool()> interromper;
 };
 
 // What went wrong with a call, as a person needs to know it.

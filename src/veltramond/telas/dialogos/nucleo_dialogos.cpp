@@ -15,6 +15,7 @@
 #include "base/json_entrada.h"
 #include "base/normalizar.h"
 #include "rede/supabase_config.h"
+#include "rede/download.h"
 #include "rede/http.h"
 
 namespace veltramond::telas::dialogos {
@@ -22,6 +23,7 @@ namespace veltramond::telas::dialogos {
 namespace fs = std::filesystem;
 namespace ger = dados::gerenciador;
 namespace http = veltramond::rede::http;
+namespace download = veltramond::rede::download;
 
 // ---- password changes ------------------------------------------------------
 
@@ -247,88 +249,54 @@ std::string baixar_manual(const std::string& url_inicial, const fs::path& destin
         std::error_code ec;
         fs::create_directories(destino.parent_path(), ec);
         if (ec) return ec.message();
-        std::string url = url_inicial;
-        for (int salto = 0; salto <= 5; ++salto) {
-            if (!http::endereco_protegido(url)) return "endereco nao usa https: " + url.substr(0, 60);
-            std::ofstream arquivo;
-            std::string erro_escrita;
-            long long escritos = 0;
-            long long anunciado = -1;
-            bool cabecalho_avisado = false;
-            http::Pedido pedido;
-            pedido.metodo = "GET";
-            pedido.url = url;
-            pedido.timeout_s = TIMEOUT_MANUAL_S;
-            pedido.ao_receber = [&](std::string_view pedaco) {
-                if (!arquivo.is_open()) {
-                    arquivo.open(parcial, std::ios::binary | std::ios::trunc);
-                    if (!arquivo) {
-                        erro_escrita = "nao foi possivel gravar " + destino.filename().string();
-                        return false;
-                    }
-                }
-                escritos += static_cast<long long>(pedaco.size());
-                if (escritos > MAX_MANUAL_BYTES) {
-                    erro_escrita = "arquivo maior que o limite aceito";
-                    return false;
-                }
-                arquivo.write(pedaco.data(), static_cast<std::streamsize>(pedaco.size()));
+        std::ofstream arquivo;
+        std::string erro_escrita;
+        // Redirects followed; the manuals come over HTTPS only (a stand-in
+        // on this machine excepted).
+        download::Pedido pedido;
+        pedido.url = url_inicial;
+        pedido.timeout_s = TIMEOUT_MANUAL_S;
+        pedido.protocolos = download::Protocolos::protegido;
+        pedido.max_bytes = MAX_MANUAL_BYTES;
+        pedido.ao_receber = [&](std::string_view pedaco) {
+            if (!arquivo.is_open()) {
+                arquivo.open(parcial, std::ios::binary | std::ios::trunc);
                 if (!arquivo) {
-                    erro_escrita = "erro de escrita em " + destino.filename().string();
+                    erro_escrita = "nao foi possivel gravar " + destino.filename().string();
                     return false;
                 }
-                return true;
-            };
-            pedido.ao_progresso = [&](long long recebidos, long long total) {
-                anunciado = total > 0 ? total : -1;
-                if (!progresso) return;
-                if (!cabecalho_avisado) {
-                    cabecalho_avisado = true;
-                    progresso(0, 8192, anunciado);
-                }
+            }
+            arquivo.write(pedaco.data(), static_cast<std::streamsize>(pedaco.size()));
+            if (!arquivo) {
+                erro_escrita = "erro de escrita em " + destino.filename().string();
+                return false;
+            }
+            return true;
+        };
+        if (progresso)
+            pedido.ao_progresso = [&](long long recebidos, long long anunciado) {
                 progresso((recebidos + 8191) / 8192, 8192, anunciado);
             };
-            const auto r = http::executar(pedido);
-            arquivo.close();
-            if (!erro_escrita.empty()) {
-                apagar_parcial();
-                return erro_escrita;
-            }
-            if (!r.respondeu()) {
-                apagar_parcial();
-                return r.erro.empty() ? "sem resposta" : r.erro;
-            }
-            if (r.status >= 300 && r.status < 400) {
-                apagar_parcial();
-                const auto it = r.cabecalhos.find("location");
-                if (it == r.cabecalhos.end() || it->second.rfind("http", 0) != 0)
-                    return "HTTP Error " + std::to_string(r.status);
-                url = it->second;
-                continue;
-            }
-            if (!r.ok()) {
-                apagar_parcial();
-                return "HTTP Error " + std::to_string(r.status);
-            }
-            if (const auto cl = r.cabecalhos.find("content-length"); cl != r.cabecalhos.end() && !cl->second.empty()) {
-                if (cl->second.find_first_not_of("0123456789") != std::string::npos || cl->second.size() > 15 ||
-                    std::stoll(cl->second) != escritos) {
-                    apagar_parcial();
-                    return "download incompleto: " + std::to_string(escritos) + " de " + cl->second + " bytes";
-                }
-            }
-            if (escritos == 0) {
-                apagar_parcial();
-                return "resposta vazia";
-            }
-            fs::rename(parcial, destino, ec);
-            if (ec) {
-                apagar_parcial();
-                return ec.message();
-            }
-            return {};
+        const auto r = download::baixar(pedido);
+        arquivo.close();
+        if (!erro_escrita.empty()) {
+            apagar_parcial();
+            return erro_escrita;
         }
-        return "redirecionamentos demais";
+        if (!r.ok()) {
+            apagar_parcial();
+            return r.detalhe;
+        }
+        if (r.recebidos == 0) {
+            apagar_parcial();
+            return "resposta vazia";
+        }
+        fs::rename(parcial, destino, ec);
+        if (ec) {
+            apagar_parcial();
+            return ec.message();
+        }
+        return {};
     } catch (const std::exception& e) {
         apagar_parcial();
         return e.what();

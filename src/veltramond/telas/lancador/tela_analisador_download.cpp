@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "rede/supabase_config.h"
+#include "rede/download.h"
 #include "rede/http.h"
 #include "base/i18n.h"
 #include "base/io_atomico.h"
@@ -36,6 +37,7 @@ namespace veltramond::telas::lancador::tela_analisador {
 
 namespace fs = std::filesystem;
 namespace http = veltramond::rede::http;
+namespace download = veltramond::rede::download;
 using base::i18n::t;
 using base::i18n::tq;
 
@@ -171,7 +173,8 @@ std::optional<std::string> baixar_instalador(const std::string& url, const fs::p
     std::string inicio;  // first bytes, to tell a web page from an installer
     long long escritos = 0;
     bool falha_escrita = false;
-    http::Pedido p;
+    // Every hop over HTTPS: plain HTTP would let anyone on the path swap the installer.
+    download::Pedido p;
     p.url = url;
     p.timeout_s = TIMEOUT_DOWNLOAD_S;
     p.ao_receber = [&](std::string_view pedaco) {
@@ -186,15 +189,19 @@ std::optional<std::string> baixar_instalador(const std::string& url, const fs::p
         return true;
     };
     p.ao_progresso = progresso;
-    const http::Resposta r = http::executar(p);
+    const download::Resultado r = download::baixar(p);
 
     auto falha = [&](std::string msg) -> std::optional<std::string> {
         arquivo->cancelar();
         return msg;
     };
     if (falha_escrita) return falha(t("analisador.erro_gravar_instalador"));
+    if (r.motivo == download::Motivo::endereco_recusado) return falha(t("analisador.erro_so_https"));
     // The kind's translated text; the client's own words are not for the label.
-    if (!r.ok()) return falha(http::mensagem_falha(http::falha(r)));
+    if (!r.ok()) {
+        base::log_de_modulo("LANCADOR").escrever("download do analisador: " + r.detalhe);
+        return falha(http::mensagem_falha(r.falha));
+    }
     const auto tipo = r.cabecalhos.find("content-type");
     if ((tipo != r.cabecalhos.end() && minusculo(tipo->second).rfind("text/html", 0) == 0) || parece_html(inicio))
         return falha(t("analisador.erro_pagina_html"));
