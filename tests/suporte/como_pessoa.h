@@ -5,11 +5,14 @@
 // missing, hidden or under another window fails the test by its name instead
 // of being pressed anyway.
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QPointer>
+#include <QRadioButton>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -60,13 +63,22 @@ inline ::testing::AssertionResult ao_alcance(const QWidget* w, const std::string
     return ::testing::AssertionSuccess();
 }
 
-// A left press and release at the middle of `w` (or at `onde`, in its own
-// coordinates).
+// Where a person presses `w`: a switch or an option on its mark (the
+// middle of a wide one may lie past its text, where it takes no press),
+// anything else in the middle.
+inline QPoint ponto_de_premir(const QWidget* w)
+{
+    if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w))
+        return QPoint(std::min(8, w->width() / 2), w->height() / 2);
+    return w->rect().center();
+}
+
+// A left press and release on `w` (or at `onde`, in its own coordinates).
 inline ::testing::AssertionResult premir(QWidget* w, QPoint onde = {})
 {
     auto r = ao_alcance(w);
     if (!r) return r;
-    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, onde.isNull() ? w->rect().center() : onde);
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, onde.isNull() ? ponto_de_premir(w) : onde);
     return ::testing::AssertionSuccess();
 }
 // The same, for the control named `nome` under `raiz`.
@@ -84,7 +96,7 @@ inline ::testing::AssertionResult premir_duas_vezes(QWidget* w)
 {
     auto r = ao_alcance(w);
     if (!r) return r;
-    const QPoint meio = w->rect().center();
+    const QPoint meio = ponto_de_premir(w);
     QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, meio);
     QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, meio);
     QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, meio);
