@@ -170,7 +170,7 @@ TEST_F(Janela, SessaoNaRecuperacaoEhAvisadaAteSerMovida)
     auto ler_e_fechar = [&](QWidget* dlg) {
         const QString texto = dlg->findChild<QLabel*>(QStringLiteral("lbl_recuperacao"))->text();
         QPointer<QWidget> ref(dlg);
-        dlg->findChild<QPushButton*>(QStringLiteral("btn_continuar"))->click();
+        EXPECT_TRUE(vt_teste::premir(dlg, "btn_continuar"));
         EXPECT_TRUE(esperar_ate([&] { return ref.isNull() || !ref->isVisible(); }));
         if (ref) delete ref.data();
         return texto.toStdString();

@@ -564,6 +564,38 @@ TEST_F(Perfil, CadaControlePeloNomeEPelaEntradaDeUmaPessoa)
     app->navegar("perfil");
 }
 
+// The results-folder question of a first start, answered with its own
+// button as a person answers it: the folder proposed is kept.
+TEST_F(Perfil, PerguntaDaPastaRespondidaPeloSeuBotao)
+{
+    const auto aberta = [](const char* nome) -> QWidget* {
+        QWidget* achada = nullptr;
+        esperar_ate([&] {
+            for (QWidget* w : app->findChildren<QWidget*>(QString::fromLatin1(nome)))
+                if (w->isVisible()) achada = w;
+            return achada != nullptr;
+        }, std::chrono::seconds(10));
+        return achada;
+    };
+    const auto fechou = [](QWidget* w) {
+        QPointer<QWidget> ref(w);
+        return esperar_ate([&] { return ref.isNull() || !ref->isVisible(); }, std::chrono::seconds(10));
+    };
+    ASSERT_NE(perfil(), nullptr);
+
+    cfg::atualizar({{"pasta_csv", ""}});
+    app->_verificar_pasta_csv();
+    QWidget* pasta = aberta("dlg_pasta_csv");
+    ASSERT_NE(pasta, nullptr);
+    ASSERT_TRUE(vt_teste::premir(pasta, "btn_confirmar"));
+    EXPECT_TRUE(fechou(pasta));
+    EXPECT_NE(cfg::obter("pasta_csv", ""), "") << "the folder proposed was not kept";
+    EXPECT_FALSE(veltramond::telas::janela::servicos::pasta_csv_precisa_perguntar());
+    cfg::atualizar({{"pasta_csv", "/tmp"}});
+
+    cfg::atualizar({{"aviso_resolucao_visto", true}});
+}
+
 TEST_F(Perfil, PerguntaDaPastaEsperaOOutroDialogoFechar)
 {
     cfg::atualizar({{"pasta_csv", ""}});
