@@ -560,13 +560,8 @@ TEST_F(Identificacao, VoltarEContinuarUmaVezPorIntencao) {
         tela->entry_nome->setText(QStringLiteral("Sol"));
         tela->show();
         ASSERT_TRUE(vt_teste::mostrar(app.get()));
-        relogio.avancar(intervalo() - 1);
-        ASSERT_TRUE(vt_teste::premir(tela, nome));
-        QApplication::processEvents();
-        EXPECT_TRUE(app->destinos.empty()) << "a press inside the double-click interval was taken";
-        relogio.avancar(1);
-        ASSERT_TRUE(vt_teste::premir(tela, nome));
-        QApplication::processEvents();
+        EXPECT_TRUE(vt_teste::um_toque_por_intencao(
+            vt_teste::achar(tela, nome), [&](int ms) { relogio.avancar(ms); }, [&] { return !app->destinos.empty(); }));
         EXPECT_EQ(app->destinos.size(), 1u);
     }
 }

@@ -255,13 +255,8 @@ TEST_F(TelaSel, VoltarEIniciarUmaVezPorIntencao) {
         tela->show();
         ASSERT_TRUE(vt_teste::mostrar(app));
         escolher(tela, "sel-guarda");
-        relogio.avancar(intervalo() - 1);
-        ASSERT_TRUE(vt_teste::premir(tela, nome));
-        QApplication::processEvents();
-        EXPECT_TRUE(app->navegacoes.empty()) << "a press inside the double-click interval was taken";
-        relogio.avancar(1);
-        ASSERT_TRUE(vt_teste::premir(tela, nome));
-        QApplication::processEvents();
+        EXPECT_TRUE(vt_teste::um_toque_por_intencao(
+            vt_teste::achar(tela, nome), [&](int ms) { relogio.avancar(ms); }, [&] { return !app->navegacoes.empty(); }));
         EXPECT_EQ(app->navegacoes.size(), 1u);
         delete tela;
     }

@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QPointer>
 #include <QRadioButton>
+#include <QStyleHints>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -101,6 +103,30 @@ inline ::testing::AssertionResult premir_duas_vezes(QWidget* w)
     QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, meio);
     QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, meio);
     QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, meio);
+    return ::testing::AssertionSuccess();
+}
+
+// One press per intent on a button that moves on, on a screen just shown:
+// with the test's clock moved by `avancar(ms)`, a press one millisecond
+// before the double-click interval ends is the rest of the double click that
+// brought the screen and is not taken (`levou` stays false); the press at its
+// end is taken.
+inline ::testing::AssertionResult um_toque_por_intencao(QWidget* botao, const std::function<void(int)>& avancar,
+                                                        const std::function<bool()>& levou)
+{
+    const int intervalo = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    avancar(intervalo - 1);
+    if (auto r = premir(botao); !r) return r;
+    QApplication::processEvents();
+    if (levou())
+        return ::testing::AssertionFailure() << botao->objectName().toStdString()
+                                             << ": a press inside the double-click interval was taken";
+    avancar(1);
+    if (auto r = premir(botao); !r) return r;
+    QApplication::processEvents();
+    if (!levou())
+        return ::testing::AssertionFailure() << botao->objectName().toStdString()
+                                             << ": the press after the interval was not taken";
     return ::testing::AssertionSuccess();
 }
 
