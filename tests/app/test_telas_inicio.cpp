@@ -536,6 +536,10 @@ TEST_F(Perfil, CadaControlePeloNomeEPelaEntradaDeUmaPessoa)
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(*c.nome ? c.nome : "Escape");
+        // A start-up question that waited for its turn (the results folder,
+        // when an earlier test of this window left it unset) is answered first.
+        for (QWidget* w : app->findChildren<QWidget*>(QStringLiteral("dlg_pasta_csv")))
+            if (w->isVisible()) ASSERT_TRUE(vt_teste::premir(w, "btn_confirmar"));
         te::TelaPerfil* p = perfil();
         ASSERT_NE(p, nullptr);
         if (*c.nome) {
@@ -546,7 +550,9 @@ TEST_F(Perfil, CadaControlePeloNomeEPelaEntradaDeUmaPessoa)
         EXPECT_EQ(app->tela_atual(), c.tela ? c.tela : "perfil");
         if (c.janela) {
             QWidget* aberta = janela_aberta(c.janela);
-            ASSERT_NE(aberta, nullptr) << c.janela;
+            QWidget* cima = veltramond::telas::comum::sobrepostos::janela_por_cima(app);
+            ASSERT_NE(aberta, nullptr) << c.janela << "; open over the window: "
+                                       << (cima ? cima->objectName().toStdString() : "nothing");
             QPointer<QWidget> vivo(aberta);
             ASSERT_TRUE(vt_teste::premir(aberta, c.fechar));
             EXPECT_TRUE(esperar_ate([&] { return vivo.isNull() || !vivo->isVisible(); })) << c.janela;
@@ -587,8 +593,10 @@ TEST_F(Perfil, PerguntaDaPastaRespondidaPeloSeuBotao)
     app->_verificar_pasta_csv();
     QWidget* pasta = aberta("dlg_pasta_csv");
     ASSERT_NE(pasta, nullptr);
+    QPointer<QWidget> ref(pasta);
     ASSERT_TRUE(vt_teste::premir(pasta, "btn_confirmar"));
     EXPECT_TRUE(fechou(pasta));
+    delete ref.data();  // closed is hidden: the next test looks for a new one
     EXPECT_NE(cfg::obter("pasta_csv", ""), "") << "the folder proposed was not kept";
     EXPECT_FALSE(veltramond::telas::janela::servicos::pasta_csv_precisa_perguntar());
     cfg::atualizar({{"pasta_csv", "/tmp"}});
