@@ -539,7 +539,9 @@ TEST_F(Perfil, CadaControlePeloNomeEPelaEntradaDeUmaPessoa)
         // A start-up question that waited for its turn (the results folder,
         // when an earlier test of this window left it unset) is answered first.
         for (QWidget* w : app->findChildren<QWidget*>(QStringLiteral("dlg_pasta_csv")))
-            if (w->isVisible()) ASSERT_TRUE(vt_teste::premir(w, "btn_confirmar"));
+            if (w->isVisible()) {
+                ASSERT_TRUE(vt_teste::premir(w, "btn_confirmar"));
+            }
         te::TelaPerfil* p = perfil();
         ASSERT_NE(p, nullptr);
         if (*c.nome) {

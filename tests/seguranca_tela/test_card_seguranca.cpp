@@ -339,7 +339,7 @@ TEST_F(Cerimonia, ResumoDaInstituicaoEmDuasLinhasEAvisoQuandoFaltaAlgo)
                                       {"pesquisas_total", 3},
                                       {"pesquisas_protegidas", 3}};
     });
-    auto* c = abrir({{"instituicao", "inst-z"}});
+    abrir({{"instituicao", "inst-z"}});
     ASSERT_TRUE(esperar_ate([&] { return !achar<QLabel>(host_, "lbl_zk_institucional")->text().isEmpty(); }));
     const QStringList linhas = achar<QLabel>(host_, "lbl_zk_institucional")->text().split(QLatin1Char('\n'));
     ASSERT_EQ(linhas.size(), 3);
