@@ -12,6 +12,7 @@
 #include "janela/toolbar_pt.h"
 
 #include "fixture_janela.h"
+#include "suporte/como_pessoa.h"
 #include "apoio_janela.h"
 #include "servidor_tls.h"
 #include "suporte/pasta_temporaria.h"
@@ -316,12 +317,13 @@ TEST_F(Janela, ArquivosEscolhidosNaOrdemDoDialogoEListaDeMediaSobrevive)
     const auto lixo = pasta / "lixo.dat";
     std::ofstream(lixo) << "nada de sessão";
     auto a = nova_janela();
+    ASSERT_TRUE(vt_teste::mostrar(a.get()));
     a->_para_media.push_back({"antigo.csv", "/outro/antigo.csv"});
     a->escolher_arquivos = [&] {
         return QStringList{QString::fromStdString(p1.string()), QString::fromStdString(p2.string()),
                            QString::fromStdString(lixo.string())};
     };
-    a->_selecionar_arquivos();
+    ASSERT_TRUE(vt_teste::premir(a.get(), "btn_outro"));
     ASSERT_TRUE(va_teste::esperar_carga(*a));
     // The count, then how many could not be read and the first one's reason.
     EXPECT_EQ(a->lbl_pasta->completo(), QStringLiteral("3 arquivo(s)\nSem leitura: 1. lixo.dat: ") +
@@ -333,7 +335,7 @@ TEST_F(Janela, ArquivosEscolhidosNaOrdemDoDialogoEListaDeMediaSobrevive)
 
     // Cancel changes nothing.
     a->escolher_arquivos = [] { return QStringList(); };
-    a->_selecionar_arquivos();
+    ASSERT_TRUE(vt_teste::premir(a.get(), "btn_outro"));
     ASSERT_TRUE(va_teste::esperar_carga(*a));
     EXPECT_EQ(a->_todos_csvs.size(), 3u);
 }
@@ -344,12 +346,12 @@ TEST_F(Janela, FiltrosAplicamSoPorEnterBotaoOuEscolhaESelecaoCai)
     va_teste::sessao(pasta, "2.csv", "Bruno", false, "Exp B", "11/03/2024");
     va_teste::sessao(pasta, "3.csv", "ana", false, "Exp A", "12/03/2024");
     auto a = nova_janela();
-    a->show();
+    ASSERT_TRUE(vt_teste::mostrar(a.get()));
     a->_carregar_pasta(pasta.string());
     ASSERT_TRUE(va_teste::esperar_carga(*a));
     ASSERT_EQ(a->_disponiveis.size(), 3u);
 
-    a->_selecionar(a->_disponiveis[0].caminho);
+    va_teste::clicar_linha(*a->lista_disp, 0);
     EXPECT_EQ(a->_sel_caminho, a->_disponiveis[0].caminho);
     EXPECT_EQ(va_teste::cor_linha(*a->lista_disp, 0), cor_tk(QStringLiteral("#1a3a5c")));
 
@@ -366,14 +368,16 @@ TEST_F(Janela, FiltrosAplicamSoPorEnterBotaoOuEscolhaESelecaoCai)
     a->_entry_data_ini->setText(QStringLiteral("11/03/24"));
     QTest::keyClick(a->_entry_data_ini, Qt::Key_Return);
     EXPECT_EQ(a->_disponiveis.size(), 2u);
-    a->findChild<QPushButton*>(QStringLiteral("btn_aplicar_filtros"))->click();
+    ASSERT_TRUE(vt_teste::premir(a.get(), "btn_aplicar_filtros"));
     EXPECT_EQ(nomes_disponiveis(*a), (std::vector<std::string>{"3.csv"}));
 
     // Choosing an experiment from the drop-down applies at once.
     a->_entry_part->clear();
     a->_entry_data_ini->clear();
-    a->_combo_exp->setCurrentIndex(a->_combo_exp->findText(QStringLiteral("Exp B")));
-    emit a->_combo_exp->activated(a->_combo_exp->currentIndex());
+    a->_combo_exp->setFocus();
+    while (a->_combo_exp->currentText() != QStringLiteral("Exp B") &&
+           a->_combo_exp->currentIndex() + 1 < a->_combo_exp->count())
+        ASSERT_TRUE(vt_teste::teclar(a.get(), Qt::Key_Down));
     EXPECT_EQ(nomes_disponiveis(*a), (std::vector<std::string>{"2.csv"}));
 
     // A new load resets the filters.
@@ -408,19 +412,21 @@ TEST_F(Janela, ListaDeMediaSemRepeticaoRemoveELimpa)
     for (const char* n : {"a.csv", "b.csv"})
         va_teste::sessao(pasta, n, n);
     auto a = nova_janela();
+    ASSERT_TRUE(vt_teste::mostrar(a.get()));
     a->_carregar_pasta(pasta.string());
     ASSERT_TRUE(va_teste::esperar_carga(*a));
+    const auto adicionar = [&] { EXPECT_TRUE(vt_teste::premir(a.get(), "btn_adicionar_media")); };
 
-    a->_adicionar_a_media();
+    adicionar();
     ASSERT_EQ(dialogos(*a).size(), 1u);
     EXPECT_EQ(dialogos(*a)[0].texto, texto_de(QStringLiteral("aviso"), QStringLiteral("Selecione um participante primeiro.")));
     fechar_dialogos(*a);
 
-    a->_selecionar(a->_disponiveis[1].caminho);
-    a->_adicionar_a_media();
-    a->_adicionar_a_media();
-    a->_selecionar(a->_disponiveis[0].caminho);
-    a->_adicionar_a_media();
+    va_teste::clicar_linha(*a->lista_disp, 1);
+    adicionar();
+    adicionar();
+    va_teste::clicar_linha(*a->lista_disp, 0);
+    adicionar();
     ASSERT_EQ(a->_para_media.size(), 2u);
     EXPECT_EQ(a->_para_media[0].nome, "b.csv");
     EXPECT_EQ(va_teste::texto_linha(*a->lista_media, 0), QStringLiteral("✕  b.csv"));
@@ -433,14 +439,14 @@ TEST_F(Janela, ListaDeMediaSemRepeticaoRemoveELimpa)
     ASSERT_EQ(a->_para_media.size(), 1u);
     EXPECT_EQ(a->_para_media[0].nome, "a.csv");
 
-    a->_limpar_disponiveis();
+    ASSERT_TRUE(vt_teste::premir(a.get(), "btn_limpar_disp"));
     EXPECT_TRUE(a->_todos_csvs.empty() && a->_disponiveis.empty() && a->_sel_caminho.empty());
     EXPECT_EQ(a->lbl_pasta->completo(), QStringLiteral("Nenhum arquivo carregado"));
     EXPECT_EQ(a->_combo_exp->count(), 2);  // old choices stay
-    a->_aplicar_filtros();
+    ASSERT_TRUE(vt_teste::premir(a.get(), "btn_aplicar_filtros"));
     EXPECT_TRUE(a->_disponiveis.empty());
     EXPECT_EQ(a->_para_media.size(), 1u);
-    a->_limpar_media();
+    ASSERT_TRUE(vt_teste::premir(a.get(), "btn_limpar_media"));
     EXPECT_TRUE(a->_para_media.empty() && va_teste::linhas(*a->lista_media) == 0);
 }
 

@@ -353,7 +353,7 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
     if (auto* tec = qobject_cast<veltramond::telas::configuracoes::TelaTecnico*>(app->frame_atual())) {
         VTec::mostrar_novidades_se_disponiveis(tec, 
             R"({"pt": "Correções na exportação dos resultados e no envio ao Mini; textos mais claros nos avisos de senha.", "en": "Fixes to exporting results and sending to the Mini; clearer texts in the password notices.", "es": "Correcciones en la exportación de resultados y el envío al Mini; textos más claros en los avisos de contraseña."})");
-        VTec::toggle_novidades(tec);
+        if (auto* b = tec->findChild<QPushButton*>(QStringLiteral("btn_novidades"))) b->click();
         foto(QStringLiteral("configuracoes_novidades"));
     }
     if (auto* area = app->frame_atual()->findChild<QScrollArea*>()) {

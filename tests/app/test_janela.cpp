@@ -28,6 +28,7 @@
 #include "telas/janela/crash_qt.h"
 #include "telas/janela/veltramond_app.h"
 #include "telas/lancador/tela_analisador.h"
+#include "suporte/como_pessoa.h"
 #include "suporte/maquina_vinculada.h"
 
 using namespace vt_app_teste;
@@ -177,7 +178,7 @@ TEST_F(Janela, SessaoNaRecuperacaoEhAvisadaAteSerMovida)
     auto ler_e_fechar = [&](QWidget* dlg) {
         const QString texto = dlg->findChild<QLabel*>(QStringLiteral("lbl_recuperacao"))->text();
         QPointer<QWidget> ref(dlg);
-        dlg->findChild<QPushButton*>(QStringLiteral("btn_continuar"))->click();
+        EXPECT_TRUE(vt_teste::premir(dlg, "btn_continuar"));
         EXPECT_TRUE(esperar_ate([&] { return ref.isNull() || !ref->isVisible(); }));
         if (ref) delete ref.data();
         return texto.toStdString();
@@ -297,7 +298,8 @@ TEST_F(Janela, EscolhaDePerfilDefineSessaoESincroniza)
         app->navegar("perfil");
         app->sessao()["vinculo"] = {{"instituicao", ""}, {"fingerprint", "fp-9"}};
         const int antes = veltramond::telas::janela::servicos::_contagem().lab_sync;
-        VP::selecionar(qobject_cast<veltramond::telas::perfil::TelaPerfil*>(app->frame_atual()), c.perfil);
+        ASSERT_TRUE(vt_teste::mostrar(app));
+        ASSERT_TRUE(vt_teste::premir(app->frame_atual(), ("btn_" + std::string(c.perfil)).c_str()));
         EXPECT_EQ(app->sessao()["perfil"], c.perfil);
         EXPECT_EQ(app->sessao()["ambiente"], c.ambiente);
         EXPECT_EQ(app->tela_atual(), c.tela);
@@ -311,7 +313,8 @@ TEST_F(Janela, EscolhaDePerfilDefineSessaoESincroniza)
     app->navegar("perfil");
     app->sessao()["vinculo"] = nlohmann::ordered_json::object();
     const int antes = veltramond::telas::janela::servicos::_contagem().lab_sync;
-    VP::selecionar(qobject_cast<veltramond::telas::perfil::TelaPerfil*>(app->frame_atual()), "aluno");
+    ASSERT_TRUE(vt_teste::mostrar(app));
+    ASSERT_TRUE(vt_teste::premir(app->frame_atual(), "btn_aluno"));
     EXPECT_EQ(veltramond::telas::janela::servicos::_contagem().lab_sync, antes);
     app->navegar("perfil");
 }

@@ -20,6 +20,8 @@
 #include "analytics/coletor.h"
 #include "base/_base.h"
 #include "app_de_teste.h"
+#include "suporte/app_telas_falso.h"
+#include "suporte/como_pessoa.h"
 #include "suporte/espera.h"
 #include "suporte/pasta_temporaria.h"
 #include "suporte/texto_cabe.h"
@@ -43,36 +45,59 @@ namespace cfg = veltramond::base::config_store;
 using VS = veltramond::telas::splash::TelaSplashTeste;
 namespace te = veltramond::telas::perfil;
 
+namespace {
+
+// The window behind the splash: what the splash asks of it, counted.
+struct JanelaDaSplash : vt_teste::AppTelasFalso {
+    int fechamentos_splash = 0;
+    void fechar_splash() override { ++fechamentos_splash; }
+};
+
+}  // namespace
+
 TEST(Splash, PintaOProgressoESoAvancaDepoisDoArranque)
 {
     veltramond::base::i18n::carregar("pt");
-    veltramond::telas::splash::TelaSplash s(nullptr, nullptr, false, 956, 537);
+    JanelaDaSplash janela;
+    veltramond::telas::splash::TelaSplash s(nullptr, &janela, false, 956, 537);
+    ASSERT_TRUE(vt_teste::mostrar(&s));
     s.pintar_arranque(2, 3, QStringLiteral("Verificando"), 1.0 / 3);
     EXPECT_EQ(VS::lbl_tarefa(&s)->text(), QStringLiteral("Verificando"));
     EXPECT_EQ(VS::lbl_contagem(&s)->text(), QStringLiteral("2 de 3"));
     EXPECT_EQ(VS::barra_arranque(&s)->value(), 333);
     EXPECT_EQ(VS::barra_arranque(&s)->size(), QSize(318, 8));
-    EXPECT_FALSE(VS::btn_entrar(&s)->isEnabled());
-    EXPECT_EQ(VS::btn_entrar(&s)->size(), QSize(180, 42));
-    VS::avancar(&s);
-    EXPECT_FALSE(VS::avancou(&s));
+    auto* entrar = vt_teste::achar<QPushButton>(&s, "btn_entrar");
+    ASSERT_NE(entrar, nullptr);
+    EXPECT_FALSE(entrar->isEnabled());
+    EXPECT_EQ(entrar->size(), QSize(180, 42));
+    ASSERT_TRUE(vt_teste::premir(entrar));
+    EXPECT_EQ(janela.fechamentos_splash, 0) << "left before the start-up ended";
     s.arranque_concluido();
-    EXPECT_TRUE(VS::btn_entrar(&s)->isEnabled());
-    VS::btn_entrar(&s)->click();
-    EXPECT_TRUE(VS::avancou(&s));
+    EXPECT_TRUE(entrar->isEnabled());
+    // A double click leaves once.
+    ASSERT_TRUE(vt_teste::premir_duas_vezes(entrar));
+    EXPECT_EQ(janela.fechamentos_splash, 1);
 }
 
+// The full-screen failure's two buttons: each leaves the splash once the
+// start-up is over, one in a window, the other trying full screen again.
 TEST(Splash, QuadroDeFalhaSegueOBotaoEscolhido)
 {
-    veltramond::telas::splash::TelaSplash s(nullptr, nullptr, true, 1344, 756);
-    ASSERT_TRUE(esperar_ate([&] { return VS::frame_erro(&s) != nullptr && !VS::frame_erro(&s)->isHidden(); }));
-    EXPECT_TRUE(VS::frame_acao(&s)->isHidden());
-    s.arranque_concluido();  // enables the (hidden) button, but does not leave
-    EXPECT_TRUE(VS::btn_entrar(&s)->isEnabled());
-    EXPECT_FALSE(VS::avancou(&s));
-    VS::tentar_novamente(&s);
-    EXPECT_FALSE(VS::mostrar_erro_init(&s));
-    EXPECT_TRUE(VS::avancou(&s));
+    for (const auto& [nome, modo] : {std::pair{"btn_tentar_novamente", "tela_cheia"},
+                                     std::pair{"btn_continuar_janela", "maximizado"}}) {
+        SCOPED_TRACE(nome);
+        JanelaDaSplash janela;
+        veltramond::telas::splash::TelaSplash s(nullptr, &janela, true, 1344, 756);
+        ASSERT_TRUE(vt_teste::mostrar(&s));
+        ASSERT_TRUE(esperar_ate([&] { return VS::frame_erro(&s) != nullptr && !VS::frame_erro(&s)->isHidden(); }));
+        EXPECT_TRUE(VS::frame_acao(&s)->isHidden());
+        s.arranque_concluido();  // enables the (hidden) button, but does not leave
+        EXPECT_EQ(janela.fechamentos_splash, 0);
+        ASSERT_TRUE(vt_teste::premir(&s, nome));
+        EXPECT_FALSE(VS::mostrar_erro_init(&s));
+        EXPECT_EQ(janela.fechamentos_splash, 1);
+        EXPECT_EQ(janela.modo_atual(), modo);
+    }
 }
 
 TEST(Splash, NomeDaTarefaComLarguraFixa)
@@ -272,10 +297,23 @@ protected:
         app = vt_app_teste::abrir_app_de_teste({{"pasta_csv", "/tmp"}});
         ASSERT_TRUE(app);
     }
+    // The profile screen, in the shown window.
     te::TelaPerfil* perfil()
     {
         app->navegar("perfil");
+        EXPECT_TRUE(vt_teste::mostrar(app));
         return qobject_cast<te::TelaPerfil*>(app->frame_atual());
+    }
+    // The window open over the main one named `nome`, once it is there.
+    static QWidget* janela_aberta(const char* nome)
+    {
+        QWidget* achada = nullptr;
+        esperar_ate([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == QString::fromUtf8(nome) && w->isVisible()) achada = w;
+            return achada != nullptr;
+        }, std::chrono::seconds(10));
+        return achada;
     }
 };
 
@@ -348,7 +386,7 @@ TEST_F(Perfil, SobreMostraInstituicaoECampus)
 
     app->sessao()["vinculo"] = {{"instituicao", "UFX"}, {"campus_nome", "Norte"}};
     te::TelaPerfil* p = perfil();
-    VP::abrir_sobre(p);
+    ASSERT_TRUE(vt_teste::premir(p, "btn_sobre"));
     ASSERT_NE(VP::dlg_sobre(p), nullptr);
     // The program's modal window: the screen below takes no click meanwhile.
     EXPECT_EQ(QApplication::activeModalWidget(), VP::dlg_sobre(p));
@@ -359,7 +397,7 @@ TEST_F(Perfil, SobreMostraInstituicaoECampus)
     ASSERT_NE(inst, nullptr);
     EXPECT_EQ(inst->textFormat(), Qt::PlainText);
     QPointer<QWidget> dlg(VP::dlg_sobre(p));
-    VP::dlg_sobre(p)->findChild<QPushButton*>(QStringLiteral("btn_fechar"))->click();
+    ASSERT_TRUE(vt_teste::premir(VP::dlg_sobre(p), "btn_fechar"));
     EXPECT_TRUE(esperar_ate([&] { return dlg.isNull(); }));
     app->sessao()["vinculo"] = nlohmann::ordered_json::object();
 }
@@ -372,17 +410,15 @@ TEST_F(Perfil, SobreFechaComEscapeSemPerguntarSeSai)
     for (const bool na_janela : {false, true}) {
         SCOPED_TRACE(na_janela ? "on the window" : "in About");
         te::TelaPerfil* p = perfil();
-        VP::abrir_sobre(p);
+        ASSERT_TRUE(vt_teste::premir(p, "btn_sobre"));
         QPointer<QWidget> dlg(VP::dlg_sobre(p));
         ASSERT_TRUE(dlg);
         ASSERT_TRUE(esperar_ate([&] { return dlg->isVisible(); }));
         int perguntas = 0;
         if (na_janela)
             veltramond::telas::comum::sobrepostos::escape(app, [&perguntas] { ++perguntas; });
-        else {
-            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-            QCoreApplication::sendEvent(dlg, &esc);
-        }
+        else
+            QTest::keyClick(dlg, Qt::Key_Escape);
         EXPECT_TRUE(esperar_ate([&] { return dlg.isNull() || !dlg->isVisible(); })) << "About stayed";
         EXPECT_EQ(perguntas, 0);
         EXPECT_TRUE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
@@ -398,11 +434,15 @@ TEST_F(Perfil, ConsentimentoMarcaAntesEGravaAResposta)
     EXPECT_TRUE(veltramond::analytics::coletor::consent_mostrado());
     ASSERT_NE(VP::dlg_consent(p), nullptr);
     EXPECT_EQ(VP::dlg_consent(p)->width(), std::max(520, app->sw() / 3));
-    VP::dlg_consent(p)->findChild<QPushButton*>(QStringLiteral("btn_aceitar"))->click();
+    ASSERT_TRUE(vt_teste::premir(VP::dlg_consent(p), "btn_aceitar"));
     EXPECT_TRUE(veltramond::analytics::coletor::ativo());
     EXPECT_TRUE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 
-    // Closing the window is a decline.
+    // "No" is a decline, and so is closing the window.
+    p->mostrar_consent_analytics();
+    ASSERT_TRUE(vt_teste::premir(VP::dlg_consent(p), "btn_recusar"));
+    EXPECT_FALSE(veltramond::analytics::coletor::ativo());
+    cfg::atualizar({{"analytics", true}});
     p->mostrar_consent_analytics();
     auto* dlg = qobject_cast<veltramond::telas::comum::estilo::Dialogo*>(VP::dlg_consent(p));
     ASSERT_NE(dlg, nullptr);
@@ -441,7 +481,7 @@ TEST_F(Perfil, ConsentimentoNaMedidaDoConteudo)
             EXPECT_GE(abaixo, m.linha_pad - 2);
             EXPECT_LE(dlg->height(), sh);
             EXPECT_EQ(dlg->y(), (sh - dlg->height()) / 2) << "not centred";
-            aceitar->click();
+            ASSERT_TRUE(vt_teste::premir(aceitar));
             ASSERT_TRUE(esperar_ate([&] { return dlg.isNull() || !dlg->isVisible(); }));
         }
     veltramond::base::i18n::carregar("pt");
@@ -454,13 +494,13 @@ TEST_F(Perfil, SobreposicaoDeCoresGravaNaHoraEReconstroiAoFechar)
 {
     cfg::atualizar({{"daltonismo", "padrao"}});
     te::TelaPerfil* p = perfil();
-    VP::abrir_seletor_daltonismo(p);
+    ASSERT_TRUE(vt_teste::premir(p, "btn_daltonismo"));
     ASSERT_NE(VP::overlay(p), nullptr);
     EXPECT_EQ(VP::overlay(p)->geometry(), p->rect());
     auto* padrao = VP::overlay(p)->findChild<QRadioButton*>(QStringLiteral("opcao_padrao"));
     ASSERT_NE(padrao, nullptr);
     EXPECT_TRUE(padrao->isChecked());
-    VP::overlay(p)->findChild<QRadioButton*>(QStringLiteral("opcao_protanopia"))->click();
+    ASSERT_TRUE(vt_teste::premir(VP::overlay(p), "opcao_protanopia"));
     EXPECT_EQ(cfg::obter("daltonismo", ""), "protanopia");
     const char* esperado[][2] = {{"OK", "#64b5f6"}, {"ATENCAO", "#92feb4"}, {"ERRO", "#ffa726"}, {"INATIVO", "#8a8a8a"}};
     for (const auto& [papel, cor] : esperado) {
@@ -469,12 +509,101 @@ TEST_F(Perfil, SobreposicaoDeCoresGravaNaHoraEReconstroiAoFechar)
         EXPECT_TRUE(q->styleSheet().contains(QString::fromUtf8(cor), Qt::CaseInsensitive)) << papel;
     }
     QPointer<QWidget> velha(p);
-    VP::overlay(p)->findChild<QPushButton*>(QStringLiteral("btn_fechar_overlay"))->click();
+    ASSERT_TRUE(vt_teste::premir(VP::overlay(p), "btn_fechar_overlay"));
     EXPECT_TRUE(esperar_ate([&] { return velha.isNull(); }));
     auto* nova = qobject_cast<te::TelaPerfil*>(app->frame_atual());
     ASSERT_NE(nova, nullptr);
     EXPECT_EQ(VP::overlay(nova), nullptr);
     cfg::atualizar({{"daltonismo", "padrao"}});
+}
+
+// Every control of the screen by its name and a person's input: each
+// profile's button leads to its screen, Quit and Escape ask whether to
+// leave, About and the colour choice open over the screen.
+TEST_F(Perfil, CadaControlePeloNomeEPelaEntradaDeUmaPessoa)
+{
+    struct Caso {
+        const char* nome;  // "" for the window's Escape
+        const char* tela;  // where the window goes, or null: it stays on the profiles
+        const char* janela;  // the window that opens over it, or null
+        const char* fechar = nullptr;  // the control in it that closes it
+    };
+    const Caso casos[] = {
+        {"btn_aluno", "identificacao", nullptr},        {"btn_professor", "login", nullptr},
+        {"btn_participante", "identificacao", nullptr}, {"btn_pesquisador", "login", nullptr},
+        {"btn_tecnico", "login", nullptr},              {"btn_sair", nullptr, "dlg_confirmar_fechar", "btn_nao"},
+        {"", nullptr, "dlg_confirmar_fechar", "btn_nao"}, {"btn_sobre", nullptr, "dlg_sobre", "btn_fechar"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(*c.nome ? c.nome : "Escape");
+        // A start-up question that waited for its turn (the results folder,
+        // when an earlier test of this window left it unset) is answered first.
+        for (QWidget* w : app->findChildren<QWidget*>(QStringLiteral("dlg_pasta_csv")))
+            if (w->isVisible()) {
+                ASSERT_TRUE(vt_teste::premir(w, "btn_confirmar"));
+            }
+        te::TelaPerfil* p = perfil();
+        ASSERT_NE(p, nullptr);
+        if (*c.nome) {
+            ASSERT_TRUE(vt_teste::premir(p, c.nome));
+        } else {
+            ASSERT_TRUE(vt_teste::teclar(p, Qt::Key_Escape));
+        }
+        EXPECT_EQ(app->tela_atual(), c.tela ? c.tela : "perfil");
+        if (c.janela) {
+            QWidget* aberta = janela_aberta(c.janela);
+            QWidget* cima = veltramond::telas::comum::sobrepostos::janela_por_cima(app);
+            ASSERT_NE(aberta, nullptr) << c.janela << "; open over the window: "
+                                       << (cima ? cima->objectName().toStdString() : "nothing");
+            QPointer<QWidget> vivo(aberta);
+            ASSERT_TRUE(vt_teste::premir(aberta, c.fechar));
+            EXPECT_TRUE(esperar_ate([&] { return vivo.isNull() || !vivo->isVisible(); })) << c.janela;
+            EXPECT_EQ(app->tela_atual(), "perfil") << "the screen was left with " << c.janela;
+        }
+    }
+    // The colour choice opens on the screen itself.
+    te::TelaPerfil* p = perfil();
+    ASSERT_TRUE(vt_teste::premir(p, "btn_daltonismo"));
+    ASSERT_NE(VP::overlay(p), nullptr);
+    EXPECT_TRUE(VP::overlay(p)->isVisible());
+    QPointer<te::TelaPerfil> velha(p);
+    ASSERT_TRUE(vt_teste::teclar(p, Qt::Key_Escape));
+    EXPECT_TRUE(esperar_ate([&] { return velha.isNull(); })) << "Escape left the colour choice in place";
+    app->navegar("perfil");
+}
+
+// The results-folder question of a first start, answered with its own
+// button as a person answers it: the folder proposed is kept.
+TEST_F(Perfil, PerguntaDaPastaRespondidaPeloSeuBotao)
+{
+    const auto aberta = [](const char* nome) -> QWidget* {
+        QWidget* achada = nullptr;
+        esperar_ate([&] {
+            for (QWidget* w : app->findChildren<QWidget*>(QString::fromLatin1(nome)))
+                if (w->isVisible()) achada = w;
+            return achada != nullptr;
+        }, std::chrono::seconds(10));
+        return achada;
+    };
+    const auto fechou = [](QWidget* w) {
+        QPointer<QWidget> ref(w);
+        return esperar_ate([&] { return ref.isNull() || !ref->isVisible(); }, std::chrono::seconds(10));
+    };
+    ASSERT_NE(perfil(), nullptr);
+
+    cfg::atualizar({{"pasta_csv", ""}});
+    app->_verificar_pasta_csv();
+    QWidget* pasta = aberta("dlg_pasta_csv");
+    ASSERT_NE(pasta, nullptr);
+    QPointer<QWidget> ref(pasta);
+    ASSERT_TRUE(vt_teste::premir(pasta, "btn_confirmar"));
+    EXPECT_TRUE(fechou(pasta));
+    delete ref.data();  // closed is hidden: the next test looks for a new one
+    EXPECT_NE(cfg::obter("pasta_csv", ""), "") << "the folder proposed was not kept";
+    EXPECT_FALSE(veltramond::telas::janela::servicos::pasta_csv_precisa_perguntar());
+    cfg::atualizar({{"pasta_csv", "/tmp"}});
+
+    cfg::atualizar({{"aviso_resolucao_visto", true}});
 }
 
 TEST_F(Perfil, PerguntaDaPastaEsperaOOutroDialogoFechar)

@@ -20,7 +20,6 @@ struct TelaPerfilTeste {
         return r;
     }
     static void conferir_ponteiro(TelaPerfil* t) { t->_poll_paineis(); }
-    static void selecionar(TelaPerfil* t, const std::string& perfil) { t->_selecionar(perfil); }
     static void mostrar_aviso_update(TelaPerfil* t, const std::string& versao) { t->_mostrar_aviso_update(versao); }
     static void abrir_sobre(TelaPerfil* t) { t->_abrir_sobre(); }
     static void abrir_seletor_daltonismo(TelaPerfil* t) { t->_abrir_seletor_daltonismo(); }

@@ -24,8 +24,6 @@ struct TelaSplashTeste {
     static int larg_nome(const TelaSplash* t) { return t->_larg_nome; }
     static bool avancou(const TelaSplash* t) { return t->_avancou; }
     static bool mostrar_erro_init(const TelaSplash* t) { return t->_mostrar_erro_init; }
-    static void avancar(TelaSplash* t) { t->_avancar(); }
-    static void tentar_novamente(TelaSplash* t) { t->_tentar_novamente(); }
     static void resultado_update(TelaSplash* t, const nlohmann::ordered_json& info) { t->_on_resultado_update(info); }
 };
 

@@ -25,6 +25,7 @@
 #include "telas/configuracoes/trabalho.h"
 #include "telas/seguranca/card_seguranca.h"
 #include "../app/apoio_app.h"
+#include "suporte/como_pessoa.h"
 
 namespace vt_teste::cartoes {
 
@@ -81,6 +82,8 @@ protected:
     veltramond::telas::configuracoes::TelaTecnico* abrir()
     {
         tela_ = new veltramond::telas::configuracoes::TelaTecnico(this->app, ojson{{"origem", "experimentos"}});
+        tela_->show();
+        EXPECT_TRUE(vt_teste::mostrar(this->app));
         return tela_.data();
     }
 

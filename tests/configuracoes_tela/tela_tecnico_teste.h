@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <QCheckBox>
+#include <QPushButton>
 #include <QString>
 
 #include "telas/configuracoes/tela_tecnico.h"
@@ -28,25 +30,17 @@ struct TelaTecnicoTeste {
     static auto& hover_geo(T* t) { return t->_hover_geo; }
     static auto& hover_last_ptr(T* t) { return t->_hover_last_ptr; }
 
-    // Widgets without a place of their own in the interface.
-    static QLabel* btn_ajuda_csv(T* t) { return t->_btn_ajuda_csv; }
-    static QCheckBox* sw_anal(T* t) { return t->_sw_anal; }
-    static QCheckBox* sw_anon(T* t) { return t->_sw_anon; }
-    static QCheckBox* sw_up(T* t) { return t->_sw_up; }
-    static QCheckBox* sw_em(T* t) { return t->_sw_em; }
-    static QCheckBox* sw_ua(T* t) { return t->_sw_ua; }
+    // Labels the tests read.
     static QLabel* lbl_ua_nota(T* t) { return t->_lbl_ua_nota; }
     static QLabel* lbl_ua_alvo(T* t) { return t->_lbl_ua_alvo; }
     static QLabel* lbl_estado_campi(T* t) { return t->_lbl_estado_campi; }
     static const std::vector<QPushButton*>& btns_senha(T* t) { return t->_btns_senha; }
-    static QPushButton* btn_baixar_upd(T* t) { return t->_btn_baixar_upd.data(); }
 
     // The update card's state and steps.
     static std::string& estado_upd(T* t) { return t->_estado_upd; }
     static std::string& versao_update(T* t) { return t->_versao_update; }
     static std::string& url_download(T* t) { return t->_url_download; }
     static bool& download_em_andamento(T* t) { return t->_download_em_andamento; }
-    static void verificar_update_inline(T* t) { t->_verificar_update_inline(); }
     static void confirmar_update(T* t) { t->_confirmar_update(); }
     static void iniciar_download(T* t) { t->_iniciar_download(); }
     static void executar_instalador(T* t, const std::string& caminho) { t->_executar_instalador(caminho); }
@@ -54,7 +48,16 @@ struct TelaTecnicoTeste {
     {
         t->_mostrar_novidades_se_disponiveis(notas);
     }
-    static void toggle_novidades(T* t) { t->_toggle_novidades(); }
 };
+
+// The screen's switches and buttons, by their names.
+inline QCheckBox* interruptor(const QWidget* t, const char* nome)
+{
+    return t->findChild<QCheckBox*>(QString::fromLatin1(nome));
+}
+inline QPushButton* botao(const QWidget* t, const char* nome)
+{
+    return t->findChild<QPushButton*>(QString::fromLatin1(nome));
+}
 
 }  // namespace veltramond::telas::configuracoes

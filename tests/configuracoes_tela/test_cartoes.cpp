@@ -37,6 +37,7 @@
 #include "telas/configuracoes/seletor_opcoes.h"
 #include "telas/configuracoes/tela_tecnico.h"
 #include "configuracoes_tela/tela_tecnico_teste.h"
+#include "suporte/como_pessoa.h"
 #include "telas/configuracoes/trabalho.h"
 #include "telas/seguranca/card_seguranca.h"
 #include "telas/comum/estilo.h"
@@ -78,7 +79,7 @@ TEST_F(Cartoes, VerificacaoMostraNovaVersaoFalhaOuAtualizado)
     EXPECT_EQ(V::estado_upd(t), "aguardando");
     // The first check starts by itself.
     ASSERT_TRUE(esperar_ate([&] { return V::estado_upd(t) == "disponivel"; }, std::chrono::seconds(10)));
-    EXPECT_FALSE(V::btn_baixar_upd(t)->isHidden());
+    EXPECT_FALSE(botao(t, "btn_baixar_upd")->isHidden());
     EXPECT_FALSE(t->lbl_badge_upd->isHidden());
     EXPECT_EQ(V::versao_update(t), "2.2.0");
     EXPECT_EQ(t->lbl_novidades->text(), QStringLiteral("new things"));
@@ -86,19 +87,19 @@ TEST_F(Cartoes, VerificacaoMostraNovaVersaoFalhaOuAtualizado)
 
     // Unreachable: an error, not "up to date"; the download button goes.
     backend_.falhar("/rest/v1/config_sistema", vt_teste::Falha::erro_http, 503);
-    V::verificar_update_inline(t);
+    ASSERT_TRUE(vt_teste::premir(t, "btn_verificar_upd"));
     EXPECT_FALSE(t->btn_verificar_upd->isEnabled());
     ASSERT_TRUE(esperar_ate([&] { return V::estado_upd(t) == "erro"; }, std::chrono::seconds(10)));
     EXPECT_TRUE(t->btn_verificar_upd->isEnabled());
-    EXPECT_TRUE(V::btn_baixar_upd(t)->isHidden());
+    EXPECT_TRUE(botao(t, "btn_baixar_upd")->isHidden());
     EXPECT_TRUE(t->lbl_status_upd->text().startsWith(veltramond::base::i18n::tq("configuracoes.update_erro_conexao") + QStringLiteral(": ")));
     EXPECT_FALSE(t->lbl_badge_upd->isHidden());
 
     backend_.restaurar();
     corpo = R"([{"versao_atual":"2.1.4"}])";
-    V::verificar_update_inline(t);
+    ASSERT_TRUE(vt_teste::premir(t, "btn_verificar_upd"));
     ASSERT_TRUE(esperar_ate([&] { return V::estado_upd(t) == "atual"; }, std::chrono::seconds(10)));
-    EXPECT_TRUE(V::btn_baixar_upd(t)->isHidden());
+    EXPECT_TRUE(botao(t, "btn_baixar_upd")->isHidden());
     EXPECT_EQ(t->lbl_status_upd->text(), veltramond::base::i18n::tq("configuracoes.update_atual", {{"versao", "2.1.4"}}));
 }
 
@@ -138,13 +139,13 @@ TEST_F(Cartoes, DownloadEInstalacaoRecusadaOuArquivoSumidoDevolvemOBotao)
         auto* t0 = abrir();
         V::versao_update(t0) = "2.2.0";
         V::url_download(t0) = "https://x/s.exe";
-        V::btn_baixar_upd(t0)->show();
+        botao(t0, "btn_baixar_upd")->show();
         veltramond::telas::configuracoes::TelaTecnico::confirmar_update_fn = [](const std::string&) { return true; };
         dialogos_.clear();
-        QTest::mouseClick(V::btn_baixar_upd(t0), Qt::LeftButton);
+        ASSERT_TRUE(vt_teste::premir(botao(t0, "btn_baixar_upd")));
         ASSERT_TRUE(esperar_ate([&] { return !dialogos_.empty(); }, std::chrono::seconds(20)));
         EXPECT_EQ(dialogos_.back(), veltramond::base::i18n::t("atualizacao.erro_download"));
-        EXPECT_TRUE(V::btn_baixar_upd(t0)->isEnabled());
+        EXPECT_TRUE(botao(t0, "btn_baixar_upd")->isEnabled());
         delete t0;
     }
     EXPECT_EQ(pedidos_imagem, 0);
@@ -154,7 +155,7 @@ TEST_F(Cartoes, DownloadEInstalacaoRecusadaOuArquivoSumidoDevolvemOBotao)
     auto* t = abrir();
     V::versao_update(t) = "2.2.0";
     V::url_download(t) = "https://x/s.exe";
-    V::btn_baixar_upd(t)->show();
+    botao(t, "btn_baixar_upd")->show();
     std::vector<std::string> instalados;
     veltramond::telas::configuracoes::TelaTecnico::instalar_fn = [&](const std::string& caminho) -> std::optional<std::string> {
         instalados.push_back(caminho);
@@ -166,27 +167,28 @@ TEST_F(Cartoes, DownloadEInstalacaoRecusadaOuArquivoSumidoDevolvemOBotao)
         EXPECT_EQ(v, "2.2.0");
         return true;
     };
-    QTest::mouseClick(V::btn_baixar_upd(t), Qt::LeftButton);
+    ASSERT_TRUE(vt_teste::premir(botao(t, "btn_baixar_upd")));
     EXPECT_EQ(confirmacoes, 1);
     EXPECT_TRUE(V::download_em_andamento(t));
-    EXPECT_FALSE(V::btn_baixar_upd(t)->isEnabled());
-    // A second start on the same screen is ignored.
+    EXPECT_FALSE(botao(t, "btn_baixar_upd")->isEnabled());
+    // A second start on the same screen is ignored, pressed or asked for.
+    ASSERT_TRUE(vt_teste::premir(botao(t, "btn_baixar_upd")));
     V::iniciar_download(t);
     ASSERT_TRUE(esperar_ate([&] { return !instalados.empty(); }, std::chrono::seconds(20)));
     EXPECT_EQ(instalados.size(), 1u);
     std::ifstream in(fs::u8path(instalados[0]), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), imagem);
-    EXPECT_TRUE(V::btn_baixar_upd(t)->isEnabled());
-    EXPECT_EQ(V::btn_baixar_upd(t)->text(), veltramond::base::i18n::tq("atualizacao.baixar_instalar"));
+    EXPECT_TRUE(botao(t, "btn_baixar_upd")->isEnabled());
+    EXPECT_EQ(botao(t, "btn_baixar_upd")->text(), veltramond::base::i18n::tq("atualizacao.baixar_instalar"));
     ASSERT_FALSE(dialogos_.empty());
     EXPECT_NE(dialogos_.back().find(instalados[0]), std::string::npos);
     EXPECT_NE(dialogos_.back().find("recusado pelo sistema"), std::string::npos);
 
     // The file gone before the start: an error, and the button is usable again.
-    V::btn_baixar_upd(t)->setEnabled(false);
+    botao(t, "btn_baixar_upd")->setEnabled(false);
     V::executar_instalador(t, (veltramond::base::PASTA_LOCAL() / "nao-existe.AppImage").string());
     EXPECT_EQ(dialogos_.back(), veltramond::base::i18n::t("atualizacao.erro_download"));
-    EXPECT_TRUE(V::btn_baixar_upd(t)->isEnabled());
+    EXPECT_TRUE(botao(t, "btn_baixar_upd")->isEnabled());
     EXPECT_EQ(instalados.size(), 1u);
     veltramond::rede::http::_definir_ca_para_testes("");
 }
@@ -198,14 +200,14 @@ TEST_F(Cartoes, DialogoDeConfirmacaoCentradoECancelarNaoBaixa)
     EXPECT_EQ(t->findChild<QDialog*>(QStringLiteral("confirmar_update")), nullptr);
     V::versao_update(t) = "2.2.0";
     V::url_download(t) = "https://x/s.exe";
-    V::confirmar_update(t);
+    botao(t, "btn_baixar_upd")->show();
+    ASSERT_TRUE(vt_teste::premir(botao(t, "btn_baixar_upd")));
     auto* d = t->findChild<QDialog*>(QStringLiteral("confirmar_update"));
     ASSERT_TRUE(d);
     EXPECT_EQ(d->size(), QSize(440, 250));
     EXPECT_EQ(d->pos(), QPoint(740, 415));
     QPointer<QDialog> ref(d);
-    for (auto* b : d->findChildren<QPushButton*>())
-        if (b->text() == veltramond::base::i18n::tq("comum.cancelar")) QTest::mouseClick(b, Qt::LeftButton);
+    ASSERT_TRUE(vt_teste::premir(d, "btn_cancelar"));
     EXPECT_TRUE(esperar_ate([&] { return ref.isNull(); }, std::chrono::seconds(5)));
     EXPECT_FALSE(V::download_em_andamento(t));
 }
@@ -224,22 +226,22 @@ TEST_F(Cartoes, DadosNaNuvemSoOResponsavelMudaEUmaRecusaNaoGrava)
     auto* nota = t->frame_up->findChild<QLabel*>(QStringLiteral("nota_institucional"));
     auto* auditoria = t->frame_up->findChild<QLabel*>(QStringLiteral("auditoria_institucional"));
     ASSERT_TRUE(nota && auditoria);
-    EXPECT_FALSE(V::sw_up(t)->isChecked());
-    EXPECT_TRUE(V::sw_up(t)->isEnabled());
+    EXPECT_FALSE(interruptor(t, "sw_upload_csv")->isChecked());
+    EXPECT_TRUE(interruptor(t, "sw_upload_csv")->isEnabled());
 
-    QTest::mouseClick(V::sw_up(t), Qt::LeftButton);
-    EXPECT_FALSE(V::sw_up(t)->isEnabled());
-    ASSERT_TRUE(esperar_ate([&] { return V::sw_up(t)->isEnabled(); }, std::chrono::seconds(10)));
-    EXPECT_FALSE(V::sw_up(t)->isChecked());
+    ASSERT_TRUE(vt_teste::premir(interruptor(t, "sw_upload_csv")));
+    EXPECT_FALSE(interruptor(t, "sw_upload_csv")->isEnabled());
+    ASSERT_TRUE(esperar_ate([&] { return interruptor(t, "sw_upload_csv")->isEnabled(); }, std::chrono::seconds(10)));
+    EXPECT_FALSE(interruptor(t, "sw_upload_csv")->isChecked());
     EXPECT_EQ(nota->text(), veltramond::base::i18n::tq("sync_sessao.erro_salvar"));
     EXPECT_TRUE(cs::obter("sync_dados_sessao").is_null());
 
     aceitar = true;
     log = ojson::array({{{"valor", true}, {"responsavel", "Profa. Ana"}, {"criado_em", "2024-03-05T14:07:00"}}});
-    QTest::mouseClick(V::sw_up(t), Qt::LeftButton);
-    ASSERT_TRUE(esperar_ate([&] { return V::sw_up(t)->isEnabled() && !auditoria->text().isEmpty(); }, std::chrono::seconds(10)));
-    EXPECT_TRUE(V::sw_up(t)->isChecked());
-    EXPECT_EQ(V::sw_up(t)->text(), veltramond::base::i18n::tq("comum.ativado"));
+    ASSERT_TRUE(vt_teste::premir(interruptor(t, "sw_upload_csv")));
+    ASSERT_TRUE(esperar_ate([&] { return interruptor(t, "sw_upload_csv")->isEnabled() && !auditoria->text().isEmpty(); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(interruptor(t, "sw_upload_csv")->isChecked());
+    EXPECT_EQ(interruptor(t, "sw_upload_csv")->text(), veltramond::base::i18n::tq("comum.ativado"));
     EXPECT_EQ(nota->text(), veltramond::base::i18n::tq("sync_sessao.salvo_ativo"));
     EXPECT_EQ(cs::obter("sync_dados_sessao"), true);
     EXPECT_EQ(auditoria->text(), veltramond::base::i18n::tq("sync_sessao.log_linha", {{"quem", "Profa. Ana"}, {"quando", "05/03/2024 14:07"}}));
@@ -255,26 +257,26 @@ TEST_F(Cartoes, QuemNaoEResponsavelVeADecisaoDoServidorSemPoderMudar)
     rpc("obter_email_institucional", false);
     auto* t = abrir();
     EXPECT_EQ(t->lbl_inst_nome->text(), QStringLiteral("Universidade X"));
-    ASSERT_TRUE(esperar_ate([&] { return V::sw_up(t)->isChecked() && V::sw_anon(t)->isChecked(); }, std::chrono::seconds(10)));
-    for (QCheckBox* sw : {V::sw_up(t), V::sw_anon(t), V::sw_em(t)}) EXPECT_FALSE(sw->isEnabled());
-    EXPECT_EQ(V::sw_up(t)->text(), veltramond::base::i18n::tq("comum.ativado"));
-    ASSERT_TRUE(esperar_ate([&] { return !V::sw_em(t)->isChecked(); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(esperar_ate([&] { return interruptor(t, "sw_upload_csv")->isChecked() && interruptor(t, "sw_analytics")->isChecked(); }, std::chrono::seconds(10)));
+    for (QCheckBox* sw : {interruptor(t, "sw_upload_csv"), interruptor(t, "sw_analytics"), interruptor(t, "sw_email_aluno")}) EXPECT_FALSE(sw->isEnabled());
+    EXPECT_EQ(interruptor(t, "sw_upload_csv")->text(), veltramond::base::i18n::tq("comum.ativado"));
+    ASSERT_TRUE(esperar_ate([&] { return !interruptor(t, "sw_email_aluno")->isChecked(); }, std::chrono::seconds(10)));
     EXPECT_TRUE(backend_.pedidos_em("/rest/v1/rpc/definir_sync_sessao").empty());
 }
 
 TEST_F(Cartoes, SemInstituicaoEmailEAtualizacaoSaoDestaMaquina)
 {
     auto* t = abrir();
-    EXPECT_TRUE(V::sw_em(t)->isChecked());
-    EXPECT_TRUE(V::sw_em(t)->isEnabled());
-    V::sw_em(t)->click();
+    EXPECT_TRUE(interruptor(t, "sw_email_aluno")->isChecked());
+    EXPECT_TRUE(interruptor(t, "sw_email_aluno")->isEnabled());
+    ASSERT_TRUE(vt_teste::premir(interruptor(t, "sw_email_aluno")));
     EXPECT_EQ(cs::obter("email_aluno_ativo"), false);
-    EXPECT_EQ(V::sw_em(t)->text(), veltramond::base::i18n::tq("comum.desativado"));
-    ASSERT_TRUE(V::sw_ua(t));
-    EXPECT_TRUE(V::sw_ua(t)->isEnabled());
-    V::sw_ua(t)->click();
+    EXPECT_EQ(interruptor(t, "sw_email_aluno")->text(), veltramond::base::i18n::tq("comum.desativado"));
+    ASSERT_TRUE(interruptor(t, "sw_update_automatico"));
+    EXPECT_TRUE(interruptor(t, "sw_update_automatico")->isEnabled());
+    ASSERT_TRUE(vt_teste::premir(interruptor(t, "sw_update_automatico")));
     EXPECT_EQ(cs::obter("update_automatico"), true);
-    EXPECT_EQ(V::sw_ua(t)->text(), veltramond::base::i18n::tq("comum.ativado"));
+    EXPECT_EQ(interruptor(t, "sw_update_automatico")->text(), veltramond::base::i18n::tq("comum.ativado"));
     EXPECT_EQ(V::lbl_ua_nota(t), nullptr);
     EXPECT_TRUE(backend_.pedidos_em("/rest/v1/rpc/definir_update_automatico").empty());
     delete t;
@@ -282,8 +284,8 @@ TEST_F(Cartoes, SemInstituicaoEmailEAtualizacaoSaoDestaMaquina)
     // A damaged settings file does not offer e-mail to students.
     escrever(cs::caminho_config(), "{\"email_aluno_ativo\": tr");
     t = abrir();
-    EXPECT_FALSE(V::sw_em(t)->isChecked());
-    EXPECT_EQ(V::sw_em(t)->text(), veltramond::base::i18n::tq("comum.desativado"));
+    EXPECT_FALSE(interruptor(t, "sw_email_aluno")->isChecked());
+    EXPECT_EQ(interruptor(t, "sw_email_aluno")->text(), veltramond::base::i18n::tq("comum.desativado"));
     cs::atualizar({{"aviso_resolucao_visto", true}, {"analytics_consent_shown", true}});
 }
 
@@ -297,17 +299,17 @@ TEST_F(Cartoes, TecnicoDeUmCampusBarradoPeloPadraoDaInstituicao)
         return ojson::array({{{"campus_id", nullptr}, {"valor", padrao}}, {{"campus_id", "c1"}, {"valor", nullptr}}});
     });
     auto* t = abrir();
-    ASSERT_TRUE(V::sw_ua(t) && V::lbl_ua_nota(t) && V::lbl_ua_alvo(t));
+    ASSERT_TRUE(interruptor(t, "sw_update_automatico") && V::lbl_ua_nota(t) && V::lbl_ua_alvo(t));
     EXPECT_EQ(V::lbl_ua_alvo(t)->text(), veltramond::base::i18n::tq("configuracoes.update_auto_altera_campus"));
     ASSERT_TRUE(esperar_ate([&] { return V::lbl_ua_nota(t)->text() == veltramond::base::i18n::tq("configuracoes.update_auto_tec_bloqueado"); }, std::chrono::seconds(10)));
-    EXPECT_FALSE(V::sw_ua(t)->isEnabled());
+    EXPECT_FALSE(interruptor(t, "sw_update_automatico")->isEnabled());
     delete t;
 
     padrao = true;
     rpc("definir_update_automatico", true);
     t = abrir();
-    ASSERT_TRUE(esperar_ate([&] { return V::sw_ua(t)->isEnabled(); }, std::chrono::seconds(10)));
-    V::sw_ua(t)->click();
+    ASSERT_TRUE(esperar_ate([&] { return interruptor(t, "sw_update_automatico")->isEnabled(); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(vt_teste::premir(interruptor(t, "sw_update_automatico")));
     ASSERT_TRUE(esperar_ate([&] { return !backend_.pedidos_em("/rest/v1/rpc/definir_update_automatico").empty(); }, std::chrono::seconds(10)));
     const auto corpo = backend_.pedidos_em("/rest/v1/rpc/definir_update_automatico").back().json();
     EXPECT_EQ(corpo["p_campus_id"], "c1");
@@ -328,7 +330,7 @@ TEST_F(Cartoes, TabelaDeCampiSoOProprioCampusEPortaoFechadoMantemOValor)
     bool aceitar = false;
     backend_.rpc("definir_update_automatico", [&](const ojson&) { return ojson(aceitar); });
     auto* t = abrir();
-    EXPECT_EQ(V::sw_ua(t), nullptr);
+    EXPECT_EQ(interruptor(t, "sw_update_automatico"), nullptr);
     cf::_SeletorOpcoes* c2 = nullptr;
     ASSERT_TRUE(esperar_ate([&] { return (c2 = t->findChild<cf::_SeletorOpcoes*>(QStringLiteral("seletor_campus_c2"))); }, std::chrono::seconds(10)));
     auto* inst = t->findChild<cf::_SeletorOpcoes*>(QStringLiteral("seletor_instituicao"));
@@ -417,7 +419,7 @@ TEST_F(Cartoes, FormDeSenhaRecusaSemGravarEAceitaNoCampus)
 
     f->entry_atual->setText(QStringLiteral("tec1"));
     f->entry_confirmar->setText(QStringLiteral("nova1"));
-    QTest::mouseClick(f->btn_salvar, Qt::LeftButton);
+    ASSERT_TRUE(vt_teste::premir(f->btn_salvar));
     ASSERT_TRUE(esperar_ate([&] { return !f->salvando; }, std::chrono::seconds(10)));
     EXPECT_EQ(f->lbl_msg->text(), veltramond::base::i18n::tq("senha.sucesso_campus"));
     EXPECT_EQ(gravadas, (std::vector<std::pair<std::string, std::string>>{{"tecnico", "nova1"}}));
@@ -428,17 +430,17 @@ TEST_F(Cartoes, FormDeSenhaRecusaSemGravarEAceitaNoCampus)
     // prove the researcher's current password.
     app->sessao()["perfil"] = "professor";
     auto* t = abrir();
-    QTest::mouseClick(V::btns_senha(t)[2], Qt::LeftButton);
+    ASSERT_TRUE(vt_teste::premir(V::btns_senha(t)[2]));
     auto* f2 = cf::FormSenha::atual();
     ASSERT_TRUE(f2);
     EXPECT_TRUE(f2->entry_atual);
-    f2->btn_cancelar->click();
+    ASSERT_TRUE(vt_teste::premir(f2->btn_cancelar));
     app->sessao()["perfil"] = "tecnico";
-    QTest::mouseClick(V::btns_senha(t)[1], Qt::LeftButton);
+    ASSERT_TRUE(vt_teste::premir(V::btns_senha(t)[1]));
     f2 = cf::FormSenha::atual();
     ASSERT_TRUE(f2);
     EXPECT_FALSE(f2->entry_atual);
-    f2->btn_cancelar->click();
+    ASSERT_TRUE(vt_teste::premir(f2->btn_cancelar));
 }
 
 // The notice says it comes once: once for the data folder, whichever staff
@@ -530,7 +532,7 @@ TEST_F(Cartoes, DadosNaNuvemSemInstituicaoDizemQueFicamNoComputador)
     auto* nota = t->frame_up->findChild<QLabel*>(QStringLiteral("nota_institucional"));
     ASSERT_TRUE(nota);
     EXPECT_EQ(nota->text(), veltramond::base::i18n::tq("configuracoes.upload_csv_sem_instituicao"));
-    EXPECT_FALSE(V::sw_up(t)->isEnabled());
+    EXPECT_FALSE(interruptor(t, "sw_upload_csv")->isEnabled());
     // Nor the institution's part: no audit line, so no read of the decision.
     EXPECT_EQ(t->frame_up->findChild<QLabel*>(QStringLiteral("auditoria_institucional")), nullptr);
 }

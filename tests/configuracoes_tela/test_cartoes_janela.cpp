@@ -16,6 +16,7 @@
 #include "../app/app_de_teste.h"
 #include "configuracoes_tela/fixture_cartoes.h"
 #include "configuracoes_tela/tela_tecnico_teste.h"
+#include "suporte/como_pessoa.h"
 #include "dados/csv_recuperacao.h"
 #include "telas/comum/estilo.h"
 #include "telas/comum/sobrepostos.h"

@@ -30,6 +30,7 @@
 #include "telas/splash/tela_splash.h"
 #include "app/vista_splash.h"
 #include "suporte/app_telas_falso.h"
+#include "suporte/como_pessoa.h"
 
 namespace fs = std::filesystem;
 namespace te = veltramond::base::i18n;
@@ -279,7 +280,8 @@ TEST_F(SplashAuto, PararDevolveOArranque)
     ASSERT_TRUE(VS::btn_auto_cancelar(splash_));
     ASSERT_TRUE(esperar_ate([&] { return site->esta_pendurado(); }, std::chrono::seconds(30))) << "the download never reached the site";
 
-    VS::btn_auto_cancelar(splash_)->click();
+    ASSERT_TRUE(vt_teste::mostrar(splash_));
+    ASSERT_TRUE(vt_teste::premir(splash_, "btn_auto_cancelar"));
     // The stop came back while the request still hangs.
     EXPECT_TRUE(site->esta_pendurado()) << "the stop waited for the hanging request";
     EXPECT_FALSE(splash_->atualizando());

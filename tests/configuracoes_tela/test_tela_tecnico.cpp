@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
@@ -29,8 +30,11 @@
 #include "base/i18n.h"
 #include "telas/comum/estilo.h"
 #include "telas/configuracoes/aviso_sync.h"
+#include "telas/configuracoes/form_senha.h"
+#include "telas/configuracoes/trabalho.h"
 #include "telas/configuracoes/tela_tecnico.h"
 #include "configuracoes_tela/tela_tecnico_teste.h"
+#include "suporte/como_pessoa.h"
 #include "telas/comum/utils.h"
 #include "suporte/com_app_falso.h"
 
@@ -91,6 +95,8 @@ protected:
     veltramond::telas::configuracoes::TelaTecnico* abrir(const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object())
     {
         tela_ = new veltramond::telas::configuracoes::TelaTecnico(app, kwargs);
+        tela_->show();
+        EXPECT_TRUE(vt_teste::mostrar(app));
         return tela_.data();
     }
 
@@ -249,10 +255,9 @@ TEST_F(TelaTec, VoltarEEscapeLevamAOrigemECancelamTimersPendentes)
         V::job_cripto(t) = veltramond::telas::comum::utils::after(t, 60000, [&] { disparou = true; });
         const int antes = veltramond::telas::comum::utils::afters_pendentes(t);
         if (c.por_escape) {
-            ASSERT_TRUE(app->escape);
-            EXPECT_EQ(app->pressionar_escape(), veltramond::telas::comum::sobrepostos::Quem::tela);
+            ASSERT_TRUE(vt_teste::teclar(t, Qt::Key_Escape));
         } else {
-            t->btn_voltar->click();
+            ASSERT_TRUE(vt_teste::premir(t->btn_voltar));
         }
         EXPECT_EQ(app->tela_atual(), c.destino);
         EXPECT_EQ(V::job_campi(t), 0u);
@@ -261,6 +266,65 @@ TEST_F(TelaTec, VoltarEEscapeLevamAOrigemECancelamTimersPendentes)
         EXPECT_FALSE(disparou);
         delete t;
     }
+    app->navegar("perfil");
+}
+
+// Every control a person uses on the screen, by its name and the input a
+// person gives it, with what the person then sees or what is stored.
+TEST_F(TelaTec, CadaControlePeloNomeEPelaEntradaDeUmaPessoa)
+{
+    namespace cf = veltramond::telas::configuracoes;
+    veltramond::telas::comum::utils::RelogioManual relogio;
+    cs::atualizar({{"modo_janela", "tela_cheia"}, {"analisador_liberado_alunos", false}});
+    struct Caso {
+        const char* nome;  // "" for the window's Escape
+        std::function<bool()> efeito;
+        const char* o_que;
+    };
+    cf::TelaTecnico* t = nullptr;
+    const std::vector<Caso> casos = {
+        {"btn_voltar", [&] { return app->tela_atual() == "perfil"; }, "back to the profiles"},
+        {"", [&] { return app->tela_atual() == "perfil"; }, "Escape goes back"},
+        {"btn_modo", [&] { return app->modo_ == "maximizado" && cs::ler().value("modo_janela", "") == "maximizado"; },
+         "the window mode turns and is stored"},
+        {"btn_csv_alterar", [&] { return titulos_.size() == 1; }, "the folder is asked for"},
+        {"btn_ajuda_csv", [&] { return dialogos_.size() == 1; }, "the folder's help opens"},
+        {"sw_analisador", [&] { return interruptor(t, "sw_analisador")->isChecked() &&
+                                           cs::ler().value("analisador_liberado_alunos", false) == true; },
+         "the analysis program is let out to students, and that is stored"},
+        {"btn_senha_tecnico", [&] { return cf::FormSenha::atual() != nullptr; }, "the password form opens"},
+        {"btn_verificar_upd", [&] { return !botao(t, "btn_verificar_upd")->isEnabled(); },
+         "the update check starts, its button off meanwhile"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.o_que);
+        app->navegar("historico");
+        titulos_.clear();
+        dialogos_.clear();
+        escolha_.clear();
+        cs::atualizar({{"modo_janela", "tela_cheia"}, {"analisador_liberado_alunos", false}});
+        app->modo_ = "tela_cheia";
+        delete tela_.data();
+        t = abrir();
+        relogio.avancar(QApplication::doubleClickInterval());  // a new intent, not a double click's rest
+        ASSERT_FALSE(c.efeito()) << "before the input";
+        if (*c.nome) {
+            QWidget* w = vt_teste::achar(t, c.nome);
+            ASSERT_NE(w, nullptr) << c.nome;
+            if (auto* area = t->findChild<QScrollArea*>()) area->ensureWidgetVisible(w);
+            ASSERT_TRUE(vt_teste::premir(w));
+        } else {
+            ASSERT_TRUE(vt_teste::teclar(t, Qt::Key_Escape));
+        }
+        EXPECT_TRUE(c.efeito());
+        if (std::string_view(c.nome) == "btn_senha_tecnico") {
+            QPointer<QDialog> form(cf::FormSenha::atual()->janela);
+            ASSERT_TRUE(vt_teste::premir(cf::FormSenha::atual()->btn_cancelar));
+            EXPECT_TRUE(vt_teste::esperar_ate([&] { return form.isNull() || !form->isVisible(); }, std::chrono::seconds(5)));
+        }
+    }
+    EXPECT_TRUE(cf::_aguardar_threads_para_testes(std::chrono::seconds(30)));
+    cs::atualizar({{"analisador_liberado_alunos", false}});
     app->navegar("perfil");
 }
 
@@ -307,14 +371,18 @@ TEST_F(TelaTec, CartaoDoModoMostraOModoGravado)
 
 TEST_F(TelaTec, DoisCliquesTrocamOModoEVoltam)
 {
+    veltramond::telas::comum::utils::RelogioManual relogio;
     cs::atualizar({{"modo_janela", "tela_cheia"}, {"outra", "fica"}});
     auto* t = abrir();
-    t->btn_modo->click();
+    // Each press a new intent: past the double-click interval.
+    relogio.avancar(QApplication::doubleClickInterval());
+    ASSERT_TRUE(vt_teste::premir(t->btn_modo));
     EXPECT_EQ(cs::ler().value("modo_janela", ""), "maximizado");
     EXPECT_EQ(app->modo_, "maximizado");
     EXPECT_EQ(t->btn_modo->text(), veltramond::base::i18n::tq("configuracoes.mudar_para_fullscreen"));
     EXPECT_EQ(cor_texto(t->lbl_modo_atual), QString::fromStdString(veltramond::base::cores::cor("INATIVO")).toUpper().toStdString());
-    t->btn_modo->click();
+    relogio.avancar(QApplication::doubleClickInterval());
+    ASSERT_TRUE(vt_teste::premir(t->btn_modo));
     EXPECT_EQ(cs::ler().value("modo_janela", ""), "tela_cheia");
     EXPECT_EQ(cs::ler().value("outra", ""), "fica");
     EXPECT_EQ(app->modo_, "tela_cheia");
@@ -331,14 +399,14 @@ TEST_F(TelaTec, CliqueDuploNoModoTrocaUmaVez)
     auto* t = abrir();
     const int intervalo = QApplication::doubleClickInterval();
     relogio.avancar(intervalo);
-    QTest::mouseClick(t->btn_modo, Qt::LeftButton);
+    ASSERT_TRUE(vt_teste::premir(t->btn_modo));
     ASSERT_EQ(cs::ler().value("modo_janela", ""), "maximizado");
     relogio.avancar(intervalo / 4);
-    QTest::mouseClick(t->btn_modo, Qt::LeftButton);  // the double click's second press
+    ASSERT_TRUE(vt_teste::premir(t->btn_modo));  // the double click's second press
     EXPECT_EQ(cs::ler().value("modo_janela", ""), "maximizado") << "the double click turned the mode back";
     EXPECT_EQ(app->modo_, "maximizado");
     relogio.avancar(intervalo);
-    QTest::mouseClick(t->btn_modo, Qt::LeftButton);
+    ASSERT_TRUE(vt_teste::premir(t->btn_modo));
     EXPECT_EQ(cs::ler().value("modo_janela", ""), "tela_cheia") << "a click of its own later did not turn it";
 }
 
@@ -355,7 +423,7 @@ TEST_F(TelaTec, PastaAceitaRecusadaOuCancelada)
 
     // Cancelled: nothing changes and nothing is shown.
     escolha_.clear();
-    t->btn_csv_alterar->click();
+    ASSERT_TRUE(vt_teste::premir(t->btn_csv_alterar));
     EXPECT_TRUE(dialogos_.empty());
     EXPECT_EQ(t->lbl_csv->text().toStdString(), antes);
     ASSERT_FALSE(titulos_.empty());
@@ -368,7 +436,7 @@ TEST_F(TelaTec, PastaAceitaRecusadaOuCancelada)
     const fs::path arquivo = vt_teste::nova_pasta("bloqueio") / "arquivo";
     escrever(arquivo, "x");
     escolha_ = (arquivo / "sub").string();
-    t->btn_csv_alterar->click();
+    ASSERT_TRUE(vt_teste::premir(t->btn_csv_alterar));
     ASSERT_EQ(dialogos_.size(), 1u);
     EXPECT_NE(dialogos_[0].msg.toStdString().find(escolha_), std::string::npos);
     EXPECT_EQ(dialogos_[0].icone, QStringLiteral("\u2715"));
@@ -378,7 +446,7 @@ TEST_F(TelaTec, PastaAceitaRecusadaOuCancelada)
     // Accepted: the label shows the folder in use at once.
     const fs::path nova = vt_teste::nova_pasta("resultados_novos");
     escolha_ = nova.string();
-    t->btn_csv_alterar->click();
+    ASSERT_TRUE(vt_teste::premir(t->btn_csv_alterar));
     EXPECT_EQ(dialogos_.size(), 1u);
     EXPECT_EQ(t->lbl_csv->text().toStdString(), pc::resolver());
     EXPECT_EQ(fs::path(pc::resolver()), nova);
@@ -389,13 +457,11 @@ TEST_F(TelaTec, PastaAceitaRecusadaOuCancelada)
 TEST_F(TelaTec, AjudaDaPastaAbreInformacao)
 {
     auto* t = abrir();
-    QMouseEvent direito(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::RightButton, Qt::RightButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(V::btn_ajuda_csv(t), &direito);
+    auto* ajuda = vt_teste::achar<QLabel>(t, "btn_ajuda_csv");
+    ASSERT_TRUE(vt_teste::ao_alcance(ajuda));
+    QTest::mouseClick(ajuda, Qt::RightButton, Qt::NoModifier, ajuda->rect().center());
     EXPECT_TRUE(dialogos_.empty());
-    QMouseEvent esquerdo(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
-                         Qt::NoModifier);
-    QApplication::sendEvent(V::btn_ajuda_csv(t), &esquerdo);
+    ASSERT_TRUE(vt_teste::premir(ajuda));
     ASSERT_EQ(dialogos_.size(), 1u);
     EXPECT_EQ(dialogos_[0].msg, veltramond::base::i18n::tq("configuracoes.pasta_csv_ajuda"));
     EXPECT_EQ(dialogos_[0].icone, QStringLiteral("\u2139"));
@@ -456,19 +522,19 @@ TEST_F(TelaTec, LiberacaoDoAnalisadorGravaCadaPosicao)
         fs::remove(cfg, ec);
         if (c.arquivo) escrever(cfg, *c.arquivo);
         auto* t = abrir();
-        EXPECT_EQ(V::sw_anal(t)->isChecked(), c.ligado);
+        EXPECT_EQ(interruptor(t, "sw_analisador")->isChecked(), c.ligado);
         delete t;
     }
     escrever(cfg, R"({"outra": "fica"})");
     auto* t = abrir();
-    V::sw_anal(t)->click();
+    ASSERT_TRUE(vt_teste::premir(interruptor(t, "sw_analisador")));
     EXPECT_EQ(cs::ler().value("analisador_liberado_alunos", false), true);
     EXPECT_EQ(cs::ler().value("outra", ""), "fica");
-    V::sw_anal(t)->click();
+    ASSERT_TRUE(vt_teste::premir(interruptor(t, "sw_analisador")));
     // Off is written as false, not by removing the key.
     ASSERT_TRUE(cs::ler().contains("analisador_liberado_alunos"));
     EXPECT_EQ(cs::ler()["analisador_liberado_alunos"], false);
-    EXPECT_EQ(V::sw_anal(t)->text(), veltramond::base::i18n::tq("configuracoes.analisador_liberar"));
+    EXPECT_EQ(interruptor(t, "sw_analisador")->text(), veltramond::base::i18n::tq("configuracoes.analisador_liberar"));
     escrever(cfg, original);
 }
 
@@ -477,7 +543,9 @@ TEST_F(TelaTec, LiberacaoDoAnalisadorGravaCadaPosicao)
 TEST_F(TelaTec, HoverAcendeOCardSobOPonteiro)
 {
     veltramond::telas::comum::utils::RelogioManual relogio;
-    auto* t = abrir();
+    // Laid out at the size set below before its first look at the pointer.
+    tela_ = new veltramond::telas::configuracoes::TelaTecnico(app, nlohmann::ordered_json::object());
+    auto* t = tela_.data();
     t->setGeometry(0, 0, 1600, 900);
     t->show();
     QApplication::processEvents();
@@ -561,7 +629,7 @@ TEST_F(TelaTec, NovidadesMostramOTextoInteiro)
             t->setGeometry(0, 0, w, h);
             t->show();
             V::mostrar_novidades_se_disponiveis(t, notas);
-            V::toggle_novidades(t);
+            ASSERT_TRUE(vt_teste::premir(t, "btn_novidades"));
             QApplication::processEvents();
             if (t->layout()) t->layout()->activate();
             QApplication::processEvents();

@@ -12,6 +12,8 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QStyleHints>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -24,6 +26,7 @@
 #include "identificacao/vista_identificacao.h"
 #include "telas/comum/utils.h"
 #include "suporte/app_telas_falso.h"
+#include "suporte/como_pessoa.h"
 
 namespace estilo = veltramond::telas::comum::estilo;
 
@@ -67,8 +70,17 @@ protected:
         if (!s.ativo_local) s.ativo_local = [] { return false; };
         tela = new TelaIdentificacao(app.get(), std::move(s));
         tela->resize(1920, 1080);
+        tela->show();
+        EXPECT_TRUE(vt_teste::mostrar(app.get()));
+        // Long enough on screen that a press is a new intent, not the rest of
+        // the double click that brought the screen.
+        relogio.avancar(intervalo());
         return tela;
     }
+    static int intervalo() { return QGuiApplication::styleHints()->mouseDoubleClickInterval(); }
+    // Continuar pressed.
+    void continuar() { EXPECT_TRUE(vt_teste::premir(tela, "btn_continuar")); }
+    void escape() { EXPECT_TRUE(vt_teste::teclar(tela, Qt::Key_Escape)); }
     void digitar(const QString& texto) {
         tela->entry_nome->clear();
         QTest::keyClicks(tela->entry_nome, texto);
@@ -84,7 +96,7 @@ TEST_F(Identificacao, ErroSoAparecePorContinuarEDesapareceAoCorrigirOuEsvaziar) 
     EXPECT_FALSE(tela->erro_visivel()) << "typing alone checks nothing";
 
     tela->entry_nome->clear();
-    VI::continuar(tela);
+    continuar();
     ASSERT_TRUE(tela->erro_visivel());
     EXPECT_FALSE(tela->regras_visiveis());
     EXPECT_EQ(tela->lbl_erro->text(), veltramond::base::i18n::tq("identificacao.erro_vazio"));
@@ -98,7 +110,7 @@ TEST_F(Identificacao, ErroSoAparecePorContinuarEDesapareceAoCorrigirOuEsvaziar) 
 
     // 61 disallowed characters: length error; one fewer: character error, at key release.
     digitar(QString(61, QChar(u'#')));
-    VI::continuar(tela);
+    continuar();
     EXPECT_EQ(tela->lbl_erro->text(), veltramond::base::i18n::tq("identificacao.erro_longo", {{"limite", 60}}));
     QTest::keyClick(tela->entry_nome, Qt::Key_Backspace);
     EXPECT_EQ(tela->lbl_erro->text(), veltramond::base::i18n::tq("identificacao.erro_chars", {{"limite", 60}}));
@@ -111,7 +123,7 @@ TEST_F(Identificacao, ErroSoAparecePorContinuarEDesapareceAoCorrigirOuEsvaziar) 
     EXPECT_EQ(tela->container->layout()->indexOf(VI::lbl_regras(tela)) + 1,
               tela->container->layout()->indexOf(VI::apos_regras(tela)));
 
-    VI::continuar(tela);
+    continuar();
     digitar(QStringLiteral("Ana"));
     EXPECT_FALSE(tela->erro_visivel()) << "an acceptable name clears the error at key release";
     EXPECT_TRUE(app->destinos.empty());
@@ -165,7 +177,7 @@ TEST_F(Identificacao, DicaEInfoInteirasComOCartaoMaisLargo) {
         };
         conferir("at rest");
         digitar(QStringLiteral("nome<invalido>"));
-        VI::continuar(tela);
+        continuar();
         ASSERT_EQ(tela->lbl_erro->text(), veltramond::base::i18n::tq("identificacao.erro_chars", {{"limite", 60}}));
         conferir("with the character error");
         if (tam.width() == 1366) {
@@ -231,7 +243,7 @@ TEST_F(Identificacao, CartaoIgualAoVoltarERotulosAlinhadosAoCampo) {
                     }
                 }
                 tela->entry_nome->setText(QString(61, QChar(u'#')));
-                VI::continuar(tela);
+                continuar();
                 QApplication::processEvents();
                 EXPECT_EQ(inicio_do_texto(tela->lbl_erro), campo) << "the error is out of line";
                 EXPECT_EQ(onde(tela->findChild<QFrame*>(QStringLiteral("card"))).width(), cartao.width()) << "a long error widened the card";
@@ -302,7 +314,7 @@ TEST_F(Identificacao, SlowFetchGivesNullAfterThirtyRoundsAndLeavingStopsTheChain
     s.lancar = [&](std::function<void()> f) { pendente = std::move(f); };
     criar(s);
     digitar(QStringLiteral("Lua"));
-    VI::continuar(tela);
+    continuar();
     relogio.avancar(2900);
     EXPECT_TRUE(app->destinos.empty());
     relogio.avancar(100);
@@ -315,8 +327,8 @@ TEST_F(Identificacao, SlowFetchGivesNullAfterThirtyRoundsAndLeavingStopsTheChain
     app->sessao().erase("historico_sujeito");
     criar(s);
     digitar(QStringLiteral("Lua"));
-    VI::continuar(tela);
-    app->escape();
+    continuar();
+    escape();
     EXPECT_EQ(app->destinos, std::vector<std::string>{"perfil"});
     delete tela.data();
     pendente = [f = pendente] { f(); };
@@ -334,7 +346,7 @@ TEST_F(Identificacao, NearDuplicateDialogPaths) {
         criar();
         ASSERT_EQ(tela->botoes_nomes.size(), 1u);
         digitar(QStringLiteral("Girasol Azul"));
-        VI::continuar(tela);
+        continuar();
         ASSERT_TRUE(tela->dialogo);
         EXPECT_FALSE(app->no_topo);
         EXPECT_FALSE(btn_continuar(tela)->isEnabled());
@@ -345,14 +357,14 @@ TEST_F(Identificacao, NearDuplicateDialogPaths) {
             EXPECT_EQ(tela->entry_nome->text(), QStringLiteral("Girasol Azul"));
             EXPECT_TRUE(app->destinos.empty());
         } else if (caminho == 1) {
-            tela->btn_usar_anterior->click();
+            ASSERT_TRUE(vt_teste::premir(tela->dialogo, "btn_usar_anterior"));
             EXPECT_EQ(tela->entry_nome->text(), QStringLiteral("Girassol Azul"));
             EXPECT_TRUE(app->destinos.empty());
-            VI::continuar(tela);  // identical to a recent name: straight on
+            continuar();  // identical to a recent name: straight on
             EXPECT_TRUE(!tela->dialogo || tela->dialogo->isHidden()) << "no second dialog";
             EXPECT_EQ(app->sessao()["nome_ficticio"], "Girassol Azul");
         } else {
-            tela->btn_usar_novo->click();
+            ASSERT_TRUE(vt_teste::premir(tela->dialogo, "btn_usar_novo"));
             EXPECT_EQ(app->sessao()["nome_ficticio"], "Girasol Azul");
             EXPECT_EQ(nomes::_listar_nomes_locais("aula"), (std::vector<std::string>{"Girasol Azul", "Girassol Azul"}));
         }
@@ -386,7 +398,7 @@ TEST_F(Identificacao, PerguntaDoNomeParecidoFechaComEscapeEBotoesAoCentro) {
         app->sh_ = c.sh;
         criar();
         digitar(QStringLiteral("Girasol Azul"));
-        VI::continuar(tela);
+        continuar();
         ASSERT_TRUE(tela->dialogo);
         tela->dialogo->show();
         relogio.avancar(50);
@@ -397,6 +409,7 @@ TEST_F(Identificacao, PerguntaDoNomeParecidoFechaComEscapeEBotoesAoCentro) {
             << "buttons at " << a.left() << ".." << b.right() << " of " << largura;
 
         if (c.na_janela) {
+            // As the window hands an Escape it gets while the question is up.
             EXPECT_EQ(app->pressionar_escape(), veltramond::telas::comum::sobrepostos::Quem::dialogo);
         } else {
             QTest::keyClick(tela->dialogo, Qt::Key_Escape);
@@ -407,7 +420,8 @@ TEST_F(Identificacao, PerguntaDoNomeParecidoFechaComEscapeEBotoesAoCentro) {
         EXPECT_EQ(tela->entry_nome->text(), QStringLiteral("Girasol Azul"));
         EXPECT_TRUE(btn_continuar(tela)->isEnabled());
         EXPECT_TRUE(app->no_topo);
-        app->pressionar_escape();
+        ASSERT_TRUE(vt_teste::mostrar(app.get()));
+        escape();
         EXPECT_EQ(app->destinos, std::vector<std::string>{"perfil"});
         delete tela.data();
     }
@@ -471,17 +485,85 @@ TEST_F(Identificacao, SeloDoPerfilComCantosRedondos) {
 TEST_F(Identificacao, HelpToggleAndRecentListHeight) {
     for (int i = 0; i < 5; ++i) nomes::_registrar_nome_local("Nome " + std::to_string(i), "aula");
     criar();
-    tela->show();
     EXPECT_TRUE(tela->lbl_ajuda->isHidden());
-    tela->btn_ajuda->click();
+    ASSERT_TRUE(vt_teste::premir(tela, "btn_ajuda"));
     EXPECT_FALSE(tela->lbl_ajuda->isHidden());
-    tela->btn_ajuda->click();
+    ASSERT_TRUE(vt_teste::premir(tela, "btn_ajuda"));
     EXPECT_TRUE(tela->lbl_ajuda->isHidden());
-    ASSERT_EQ(tela->botoes_nomes.size(), 5u);
+    const auto nomes = tela->findChildren<QPushButton*>(QStringLiteral("btn_nome_recente"));
+    ASSERT_EQ(nomes.size(), 5);
     EXPECT_EQ(tela->lista->height(), 3 * (36 + 4) + 6);
-    tela->botoes_nomes[2]->click();
+    ASSERT_TRUE(vt_teste::premir(nomes[0]));
+    EXPECT_EQ(tela->entry_nome->text(), nomes[0]->text());
+    // One lower in the list: scrolled into view first, as a person does.
+    qobject_cast<QScrollArea*>(tela->lista)->ensureWidgetVisible(nomes[2]);
+    QApplication::processEvents();
+    ASSERT_TRUE(vt_teste::premir(nomes[2]));
     EXPECT_EQ(tela->entry_nome->text(), QStringLiteral("Nome 2"));
     EXPECT_TRUE(app->destinos.empty());
+}
+
+// Every control by its name and the input a person gives it, with what the
+// person then sees or where the screen goes.
+TEST_F(Identificacao, CadaControlePeloNomeEPelaEntradaDeUmaPessoa) {
+    nomes::_registrar_nome_local("Lua Nova", "aula");
+    struct Caso {
+        const char* nome;  // "" for the window's Escape
+        Qt::Key tecla;     // Qt::Key_unknown: a mouse press and release
+        std::function<bool()> efeito;
+        const char* o_que;
+        QString digitado = QStringLiteral("Sol");
+    };
+    const std::vector<Caso> casos = {
+        {"btn_ajuda", Qt::Key_unknown, [&] { return !tela->lbl_ajuda->isHidden(); }, "the help shows"},
+        {"btn_nome_recente", Qt::Key_unknown, [&] { return tela->entry_nome->text() == QStringLiteral("Lua Nova"); },
+         "a recent name fills the entry", QString()},
+        {"btn_continuar", Qt::Key_unknown, [&] { return app->destinos == std::vector<std::string>{"selecao"}; },
+         "on to the experiment"},
+        {"entry_nome", Qt::Key_Return, [&] { return app->destinos == std::vector<std::string>{"selecao"}; },
+         "Return goes on"},
+        {"entry_nome", Qt::Key_Enter, [&] { return app->destinos == std::vector<std::string>{"selecao"}; },
+         "keypad Enter goes on"},
+        {"btn_voltar", Qt::Key_unknown, [&] { return app->destinos == std::vector<std::string>{"perfil"}; },
+         "back to the profiles"},
+        {"", Qt::Key_Escape, [&] { return app->destinos == std::vector<std::string>{"perfil"}; },
+         "Escape goes back"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.o_que);
+        app = std::make_shared<AppFalso>();
+        delete tela.data();
+        criar();
+        tela->entry_nome->setText(c.digitado);
+        ASSERT_FALSE(c.efeito()) << "before the input";
+        if (c.tecla == Qt::Key_unknown) {
+            ASSERT_TRUE(vt_teste::premir(tela, c.nome));
+        } else {
+            if (*c.nome) vt_teste::achar(tela, c.nome)->setFocus();
+            ASSERT_TRUE(vt_teste::teclar(tela, c.tecla, c.tecla == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier));
+        }
+        QApplication::processEvents();
+        EXPECT_TRUE(c.efeito());
+    }
+}
+
+// Back and Continuar take one press per intent: a press right after the
+// screen came up is the rest of the double click on the screen before.
+TEST_F(Identificacao, VoltarEContinuarUmaVezPorIntencao) {
+    for (const char* nome : {"btn_voltar", "btn_continuar"}) {
+        SCOPED_TRACE(nome);
+        app = std::make_shared<AppFalso>();
+        delete tela.data();
+        ServicosIdentificacao sv;
+        sv.ativo_local = [] { return false; };
+        tela = new TelaIdentificacao(app.get(), sv);
+        tela->entry_nome->setText(QStringLiteral("Sol"));
+        tela->show();
+        ASSERT_TRUE(vt_teste::mostrar(app.get()));
+        EXPECT_TRUE(vt_teste::um_toque_por_intencao(
+            vt_teste::achar(tela, nome), [&](int ms) { relogio.avancar(ms); }, [&] { return !app->destinos.empty(); }));
+        EXPECT_EQ(app->destinos.size(), 1u);
+    }
 }
 
 // Not a check: leaves a picture of the screen and of the dialog for a person to look at.
@@ -493,11 +575,11 @@ TEST_F(Identificacao, Captura) {
     QApplication::processEvents();
     tela->grab().save(QStringLiteral("identificacao.png"));
     tela->entry_nome->clear();
-    VI::continuar(tela);
+    continuar();
     QApplication::processEvents();
     tela->grab().save(QStringLiteral("identificacao_erro.png"));
     digitar(QStringLiteral("Girasol Azul"));
-    VI::continuar(tela);
+    continuar();
     QApplication::processEvents();
     ASSERT_TRUE(tela->dialogo);
     tela->dialogo->grab().save(QStringLiteral("identificacao_dialogo.png"));

@@ -10,6 +10,7 @@
 
 #include "../app/apoio_app.h"
 #include "suporte/app_telas_falso.h"
+#include "suporte/como_pessoa.h"
 #include "telas/lancador/tela_analisador.h"
 
 namespace veltramond::telas::lancador::tela_analisador {

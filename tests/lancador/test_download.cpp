@@ -161,7 +161,7 @@ protected:
     // its posted steps have run.
     void baixar(ta::_DialogoDownload* dlg)
     {
-        lt::botao(dlg)->click();
+        ASSERT_TRUE(vt_teste::premir(lt::botao(dlg)));
         ASSERT_TRUE(esperar_ate([] { return Vista::workers_ativos() == 0; }, std::chrono::seconds(60)));
         vt_app_teste::esvaziar_fila();
     }
@@ -266,7 +266,7 @@ TEST_F(Download, EnderecosDaLinhaDeConfiguracao)
         EXPECT_TRUE(lt::botao(ref)->isEnabled());
         EXPECT_EQ(lt::botao(ref)->text(), QString::fromStdString(t("analisador.baixar_btn")));
         EXPECT_TRUE(mensagens.empty());
-        lt::cancelar(ref)->click();
+        ASSERT_TRUE(vt_teste::premir(lt::cancelar(ref)));
         esperar_ate([&] { return ref.isNull(); }, std::chrono::seconds(5));
     }
 }
@@ -283,7 +283,7 @@ TEST_F(Download, BackendNaoConfiguradoOuForaDeHttps)
         ASSERT_FALSE(ref.isNull());
         EXPECT_EQ(lt::linha(ref)->text().toStdString(), t("analisador.erro_link_indisponivel")) << base;
         EXPECT_TRUE(chave_recebida.empty()) << "the key never goes out over plain HTTP";
-        lt::cancelar(ref)->click();
+        ASSERT_TRUE(vt_teste::premir(lt::cancelar(ref)));
         esperar_ate([&] { return ref.isNull(); }, std::chrono::seconds(5));
     }
 }
@@ -302,7 +302,7 @@ TEST_F(Download, CopiaAnteriorSoESubstituidaComSucesso)
         EXPECT_EQ(vt_app_teste::ler_arquivo(destino), "copia anterior") << falha;
         EXPECT_EQ(conteudo(pasta), std::vector<fs::path>{ta::NOME_INSTALADOR}) << falha;
         ASSERT_FALSE(ref.isNull());
-        lt::cancelar(ref)->click();
+        ASSERT_TRUE(vt_teste::premir(lt::cancelar(ref)));
         esperar_ate([&] { return ref.isNull(); }, std::chrono::seconds(5));
     }
 
@@ -378,7 +378,7 @@ TEST_F(Download, PastaQueNaoPodeSerCriadaDizPorQueNaLinguaDoPrograma)
         EXPECT_TRUE(lt::botao(ref)->isEnabled());
         ref->grab().save(qEnvironmentVariable("VT_CAPTURAS", QStringLiteral("/tmp")) +
                          QStringLiteral("/lancador_pasta_impossivel_%1.png").arg(QString::fromUtf8(idioma)));
-        lt::cancelar(ref)->click();
+        ASSERT_TRUE(vt_teste::premir(lt::cancelar(ref)));
     }
     veltramond::base::i18n::carregar("pt");
 }
@@ -451,14 +451,16 @@ TEST_F(Download, CancelarDuranteODownloadFechaJaEArquivoChegaDepois)
     const fs::path pasta = vt_teste::nova_pasta("cancel");
     auto* dlg = new ta::_DialogoDownload(app, pasta.string());
     QPointer<ta::_DialogoDownload> ref(dlg);
-    lt::botao(dlg)->click();
+    // An impatient double press starts one download.
+    ASSERT_TRUE(vt_teste::premir_duas_vezes(lt::botao(dlg)));
+    EXPECT_EQ(Vista::workers_ativos(), 1);
     EXPECT_FALSE(lt::botao(dlg)->isEnabled());
     EXPECT_EQ(lt::botao(dlg)->text(), QStringLiteral("Baixando…"));
     ASSERT_TRUE(esperar_ate([this] {
         std::lock_guard<std::mutex> trava(mutex);
         return segurando;
     }, std::chrono::seconds(30)));
-    dlg->findChild<QPushButton*>(QStringLiteral("cancelar"))->click();
+    ASSERT_TRUE(vt_teste::premir(dlg, "cancelar"));
     EXPECT_FALSE(dlg->isVisible()) << "closes at once";
     EXPECT_TRUE(no_topo(app));
     EXPECT_TRUE(esperar_ate([&] { return ref.isNull(); }, std::chrono::seconds(5)));
@@ -498,14 +500,14 @@ TEST_F(Download, AparenciaDosEstados)
     EXPECT_LE(cancelar->mapTo(dlg, QPoint(0, cancelar->height())).y(), 280);
 
     linha_cfg(url("/segurar"), "");
-    lt::botao(dlg)->click();
+    ASSERT_TRUE(vt_teste::premir(lt::botao(dlg)));
     ASSERT_TRUE(esperar_ate([this] {
         std::lock_guard<std::mutex> trava(mutex);
         return segurando;
     }, std::chrono::seconds(30)));
     esperar_ate([&] { return lt::barra(ref)->value() > 0; }, std::chrono::seconds(10));
     ref->grab().save(saida + QStringLiteral("/lancador_baixando.png"));
-    lt::cancelar(ref)->click();
+    ASSERT_TRUE(vt_teste::premir(lt::cancelar(ref)));
     {
         std::lock_guard<std::mutex> trava(mutex);
         liberado = true;
@@ -541,5 +543,5 @@ TEST_F(Download, AparenciaDosEstados)
         ref2->grab().save(saida + QStringLiteral("/lancador_erro_gravar_%1.png").arg(QString::fromUtf8(idioma)));
     }
     veltramond::base::i18n::carregar("pt");
-    lt::cancelar(ref2)->click();
+    ASSERT_TRUE(vt_teste::premir(lt::cancelar(ref2)));
 }

@@ -28,6 +28,7 @@
 #include "login/vista_login.h"
 #include "telas/comum/utils.h"
 #include "suporte/app_telas_falso.h"
+#include "suporte/como_pessoa.h"
 #include "suporte/espera.h"
 #include "suporte/respostas_json.h"
 
@@ -107,14 +108,22 @@ protected:
     {
         if (perfil.empty()) app->sessao().erase("perfil");
         else app->sessao()["perfil"] = perfil;
-        tela = new TelaLogin(app.get(), servicos);
+        return mostrar_tela(new TelaLogin(app.get(), servicos));
+    }
+    // The screen as the window shows it, in front, with the keyboard in it.
+    TelaLogin* mostrar_tela(TelaLogin* t)
+    {
+        tela = t;
         tela->resize(1920, 1080);
+        tela->show();
+        EXPECT_TRUE(mostrar(app.get()));
         return tela;
     }
+    // The password typed and Confirmar pressed.
     void confirmar(const QString& senha)
     {
         tela->entry_senha->setText(senha);
-        VL::confirmar(tela);
+        EXPECT_TRUE(premir(tela, "btn_confirmar"));
         // The check's hand-back, then the enrolment's.
         QApplication::processEvents();
         QApplication::processEvents();
@@ -197,26 +206,52 @@ TEST_F(Login, ConstrucaoPorPerfil)
     }
 }
 
-TEST_F(Login, OlhoAjudaEEscape)
+// Every control of the screen, by its name and the input a person gives it,
+// with what the person then sees or where the screen goes.
+TEST_F(Login, CadaControlePeloNomeEPelaEntradaDeUmaPessoa)
 {
-    criar();
-    app->show();
+    struct Caso {
+        const char* nome;      // the control, or "" for the window's Escape
+        Qt::Key tecla;         // Qt::Key_unknown: a mouse press and release
+        std::function<bool()> efeito;
+        const char* o_que;
+    };
+    const std::vector<Caso> casos = {
+        {"btn_ajuda", Qt::Key_unknown, [&] { return tela->ajuda_visivel(); }, "the help text shows"},
+        {"btn_olho", Qt::Key_unknown, [&] { return tela->entry_senha->echoMode() == QLineEdit::Normal; },
+         "the password shows"},
+        {"btn_confirmar", Qt::Key_unknown, [&] { return verificados.size() == 1; }, "the password is checked"},
+        {"entry_senha", Qt::Key_Return, [&] { return verificados.size() == 1; }, "Return checks the password"},
+        {"entry_senha", Qt::Key_Enter, [&] { return verificados.size() == 1; }, "keypad Enter checks the password"},
+        {"btn_cancelar", Qt::Key_unknown, [&] { return app->destinos == std::vector<std::string>{"perfil"}; },
+         "back to the profiles"},
+        {"", Qt::Key_Escape, [&] { return app->destinos == std::vector<std::string>{"perfil"}; },
+         "Escape goes back to the profiles"},
+        {"lbl_esqueci", Qt::Key_unknown, [&] { return tela->recup_visivel(); }, "the recovery box opens"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.o_que);
+        verificados.clear();
+        app->destinos.clear();
+        delete tela.data();
+        criar("professor");
+        ASSERT_FALSE(c.efeito()) << "before the input";
+        if (c.tecla == Qt::Key_unknown) {
+            ASSERT_TRUE(premir(tela, c.nome));
+        } else {
+            if (*c.nome) achar(tela, c.nome)->setFocus();
+            ASSERT_TRUE(teclar(tela, c.tecla, c.tecla == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier));
+        }
+        QApplication::processEvents();
+        EXPECT_TRUE(c.efeito());
+    }
+    // The two toggles go back with a second press; leaving keeps the profile.
+    ASSERT_TRUE(premir(tela, "btn_ajuda"));
+    ASSERT_TRUE(premir(tela, "btn_ajuda"));
     EXPECT_FALSE(tela->ajuda_visivel());
-    QTest::mouseClick(botao(tela, "btn_ajuda"), Qt::LeftButton);
-    EXPECT_TRUE(tela->ajuda_visivel());
-    salvar_captura(app.get(), QStringLiteral("professor_ajuda"));
-    QTest::mouseClick(botao(tela, "btn_ajuda"), Qt::LeftButton);
-    EXPECT_FALSE(tela->ajuda_visivel());
-
-    QTest::mouseClick(botao(tela, "btn_olho"), Qt::LeftButton);
-    EXPECT_EQ(tela->entry_senha->echoMode(), QLineEdit::Normal);
-    QTest::mouseClick(botao(tela, "btn_olho"), Qt::LeftButton);
+    ASSERT_TRUE(premir(tela, "btn_olho"));
+    ASSERT_TRUE(premir(tela, "btn_olho"));
     EXPECT_EQ(tela->entry_senha->echoMode(), QLineEdit::Password);
-
-    ASSERT_TRUE(app->escape);
-    app->escape();
-    QTest::mouseClick(botao(tela, "btn_cancelar"), Qt::LeftButton);
-    EXPECT_EQ(app->destinos, (std::vector<std::string>{"perfil", "perfil"}));
     EXPECT_EQ(app->sessao()["perfil"], "professor");
 }
 
@@ -247,12 +282,16 @@ TEST_F(Login, OcupadoDuranteAVerificacaoEResultadoTardioDescartado)
 {
     criar("pesquisador");
     segurar = true;
-    confirmar(QString());
+    // An impatient double press, then Return: one check.
+    ASSERT_TRUE(premir_duas_vezes(achar(tela, "btn_confirmar")));
+    ASSERT_TRUE(teclar(tela, Qt::Key_Return));
+    QApplication::processEvents();
+    EXPECT_EQ(pendentes.size(), 1u);
     EXPECT_FALSE(botao(tela, "btn_confirmar")->isEnabled());
     EXPECT_EQ(botao(tela, "btn_confirmar")->text(), QStringLiteral("..."));
     EXPECT_FALSE(tela->entry_senha->isEnabled());
     EXPECT_TRUE(botao(tela, "btn_cancelar")->isEnabled());
-    app->escape();
+    ASSERT_TRUE(teclar(tela, Qt::Key_Escape));
     delete tela.data();  // the shell destroys the screen it leaves
     segurar = false;
     entregar();
@@ -382,7 +421,7 @@ TEST_F(Login, VerificacaoRealContraOBackend)
     ServicosLogin s;
     s.lancar = [](std::function<void()> f) { f(); };
     app->sessao()["perfil"] = "pesquisador";
-    tela = new TelaLogin(app.get(), s);
+    mostrar_tela(new TelaLogin(app.get(), s));
     confirmar(QStringLiteral("pq-errada"));
     EXPECT_TRUE(tela->erro_visivel());
     confirmar(QStringLiteral("pq-certa"));
@@ -405,7 +444,7 @@ TEST_F(Login, SemBackendNemCopiaDizQueNaoPodeConferir)
     ServicosLogin s;
     s.lancar = [](std::function<void()> f) { f(); };
     app->sessao()["perfil"] = "pesquisador";
-    tela = new TelaLogin(app.get(), s);
+    mostrar_tela(new TelaLogin(app.get(), s));
     tela->resize(1920, 1080);
     app->show();
     confirmar(QStringLiteral("pq-certa"));
@@ -466,7 +505,7 @@ TEST_F(Login, SemSenhaDeEquipeDefinidaDizOndeEDefinida)
         }
         app->sessao()["perfil"] = c.perfil;
         delete tela.data();
-        tela = new TelaLogin(app.get(), s);
+        mostrar_tela(new TelaLogin(app.get(), s));
         tela->resize(1920, 1080);
         confirmar(QStringLiteral("0000"));
         EXPECT_TRUE(app->destinos.empty());
@@ -547,7 +586,14 @@ protected:
     // Opens the box and lets the options arrive from their worker.
     void abrir_caixa()
     {
-        VL::abrir_recuperacao(tela);
+        EXPECT_TRUE(premir(tela, "lbl_esqueci"));
+        QApplication::processEvents();
+    }
+    // "Forgot my password" pressed: opens the box, or closes it when open.
+    void esqueci() { EXPECT_TRUE(premir(tela, "lbl_esqueci")); }
+    void salvar()
+    {
+        EXPECT_TRUE(premir(VL::btn_recup_salvar(tela)));
         QApplication::processEvents();
     }
     void ate_o_codigo()
@@ -576,7 +622,7 @@ protected:
     }
     void enviar()
     {
-        VL::btn_recup_enviar(tela)->click();
+        EXPECT_TRUE(premir(VL::btn_recup_enviar(tela)));
         QApplication::processEvents();
     }
     void preencher(const QString& codigo, const QString& a, const QString& b)
@@ -597,15 +643,13 @@ protected:
 TEST_F(Recuperacao, CampusPorCodigoEnviadoPorEmail)
 {
     criar("professor");
-    app->show();
-    botao(tela, "lbl_esqueci")->click();
-    QApplication::processEvents();
+    abrir_caixa();
     ASSERT_TRUE(tela->recup_visivel());
     ASSERT_NE(radio("responsavel"), nullptr);
     EXPECT_TRUE(radio("responsavel")->isChecked()) << "the Responsible Professor's option comes first";
     EXPECT_TRUE(radio("responsavel")->text().contains(QStringLiteral("m***a@uni.br")));
     salvar_captura(app.get(), QStringLiteral("recuperacao_escolha"));
-    radio("campus")->click();
+    ASSERT_TRUE(premir(radio("campus")));
     enviar();
 
     const auto envio = backend.pedidos_em("/functions/v1/otp-recuperar-senha");
@@ -622,8 +666,7 @@ TEST_F(Recuperacao, CampusPorCodigoEnviadoPorEmail)
     preencher(QStringLiteral(" ") + QString::fromStdString(codigo) + QStringLiteral(" "), QStringLiteral("x"),
               QStringLiteral("x"));
     salvar_captura(app.get(), QStringLiteral("recuperacao_codigo"));
-    tela->findChild<QPushButton*>(QStringLiteral("btn_recup_salvar"))->click();
-    QApplication::processEvents();
+    salvar();
     {
         std::lock_guard trava(edge->mutex);
         EXPECT_EQ(edge->ultimo_reset, (Json{{"p_plano_id", "plano-1"}, {"p_codigo", codigo},
@@ -636,10 +679,9 @@ TEST_F(Recuperacao, CampusPorCodigoEnviadoPorEmail)
     EXPECT_EQ(sincronizacoes, 0) << "a campus reset refreshes nothing local";
     salvar_captura(app.get(), QStringLiteral("recuperacao_sucesso"));
 
-    botao(tela, "lbl_esqueci")->click();
+    esqueci();
     EXPECT_FALSE(tela->recup_visivel());
-    botao(tela, "lbl_esqueci")->click();
-    QApplication::processEvents();
+    abrir_caixa();
     ASSERT_NE(VL::btn_recup_enviar(tela), nullptr) << "a fresh choice step";
     EXPECT_TRUE(VL::btn_recup_enviar(tela)->isEnabled());
 }
@@ -650,8 +692,7 @@ TEST_F(Recuperacao, ResponsavelGuardaPbkdf2ESincroniza)
     ate_o_codigo();
     // A wrong code first: the step stays as typed.
     preencher(QStringLiteral("000000"), QStringLiteral("nova-resp"), QStringLiteral("nova-resp"));
-    VL::salvar_nova_senha(tela, "responsavel");
-    QApplication::processEvents();
+    salvar();
     EXPECT_EQ(status(), veltramond::base::i18n::tq("login.recup_codigo_invalido"));
     EXPECT_EQ(VL::entry_nova1(tela)->text(), QStringLiteral("nova-resp"));
     EXPECT_EQ(sincronizacoes, 0);
@@ -660,7 +701,7 @@ TEST_F(Recuperacao, ResponsavelGuardaPbkdf2ESincroniza)
     preencher(QString::fromStdString(codigo_do_email(relay.recebidas().back())), QStringLiteral("nova-resp"),
               QStringLiteral("nova-resp"));
     segurar = true;
-    VL::salvar_nova_senha(tela, "responsavel");
+    EXPECT_TRUE(premir(VL::btn_recup_salvar(tela)));
     entregar();
     // The refresh of the record may wait for the backend: it runs on its own worker.
     EXPECT_EQ(sincronizacoes, 0);
@@ -768,7 +809,7 @@ TEST_F(Recuperacao, FormaDoCodigoEDasSenhasAntesDeQualquerPedido)
     };
     for (const auto& c : casos) {
         preencher(c.codigo, c.a, c.b);
-        VL::salvar_nova_senha(tela, "campus");
+        ASSERT_TRUE(premir(VL::btn_recup_salvar(tela)));
         EXPECT_EQ(status(), veltramond::base::i18n::tq(c.chave)) << c.codigo.toStdString();
     }
     QApplication::processEvents();
@@ -780,10 +821,12 @@ TEST_F(Recuperacao, FecharACaixaDuranteOEnvioDescartaOResultado)
     criar("professor");
     abrir_caixa();
     segurar = true;
-    VL::btn_recup_enviar(tela)->click();
+    // A double press sends one request.
+    ASSERT_TRUE(premir_duas_vezes(VL::btn_recup_enviar(tela)));
+    EXPECT_EQ(pendentes.size(), 1u);
     EXPECT_FALSE(VL::btn_recup_enviar(tela)->isEnabled());
     EXPECT_EQ(VL::btn_recup_enviar(tela)->text(), QStringLiteral("..."));
-    VL::abrir_recuperacao(tela);
+    esqueci();
     EXPECT_FALSE(tela->recup_visivel());
     segurar = false;
     entregar();
@@ -803,15 +846,15 @@ TEST_F(Recuperacao, OpcoesChegamDeUmTrabalhadorEAsAtrasadasSaoDescartadas)
     };
     criar("professor");
     segurar = true;
-    VL::abrir_recuperacao(tela);
+    esqueci();
     // The box is up at once; the record is not asked for on this thread.
     EXPECT_TRUE(tela->recup_visivel());
     EXPECT_EQ(consultas, 0);
     EXPECT_NE(VL::box_recup(tela)->findChild<QLabel*>(QStringLiteral("lbl_recup_buscando")), nullptr);
     EXPECT_EQ(VL::btn_recup_enviar(tela), nullptr);
     // Closed and opened again before the first answer: only the second counts.
-    VL::abrir_recuperacao(tela);
-    VL::abrir_recuperacao(tela);
+    esqueci();
+    esqueci();
     ASSERT_EQ(pendentes.size(), 2u);
     segurar = false;
     entregar();
@@ -822,10 +865,10 @@ TEST_F(Recuperacao, OpcoesChegamDeUmTrabalhadorEAsAtrasadasSaoDescartadas)
     EXPECT_EQ(VL::recup_alvo(tela), "responsavel");
 
     // An answer for a box closed meanwhile builds nothing in it.
-    VL::abrir_recuperacao(tela);
+    esqueci();
     segurar = true;
-    VL::abrir_recuperacao(tela);
-    VL::abrir_recuperacao(tela);
+    esqueci();
+    esqueci();
     segurar = false;
     entregar();
     EXPECT_FALSE(tela->recup_visivel());
@@ -857,7 +900,7 @@ TEST_F(Recuperacao, SalvarFicaDesligadoDuranteARedefinicaoEARedeNaoPassaPorCodig
         usar_backend(backend.url());
         preencher(codigo, QStringLiteral("n1"), QStringLiteral("n1"));
         c.preparar();
-        salvar->click();
+        ASSERT_TRUE(premir(salvar));
         QApplication::processEvents();
         EXPECT_EQ(status(), veltramond::base::i18n::tq(c.chave)) << c.nome;
         EXPECT_TRUE(salvar->isEnabled()) << c.nome;
@@ -870,10 +913,10 @@ TEST_F(Recuperacao, SalvarFicaDesligadoDuranteARedefinicaoEARedeNaoPassaPorCodig
     backend.limpar_pedidos();
     preencher(codigo, QStringLiteral("n1"), QStringLiteral("n1"));
     segurar = true;
-    salvar->click();
+    ASSERT_TRUE(premir_duas_vezes(salvar));
     EXPECT_FALSE(salvar->isEnabled());
     EXPECT_EQ(status(), QStringLiteral("..."));
-    salvar->click();
+    ASSERT_TRUE(premir(salvar));
     EXPECT_EQ(pendentes.size(), 1u);
     segurar = false;
     entregar();
@@ -953,9 +996,7 @@ TEST_F(Login, PassoDoCodigoMostraTextosInteiros)
             delete tela.data();
             criar("professor");
             tela->resize(w, h);
-            app->show();
-            tela->show();
-            VL::abrir_recuperacao(tela);
+            ASSERT_TRUE(premir(tela, "lbl_esqueci"));
             VL::mostrar_fase_codigo(tela, "professor");
             for (int i = 0; i < 3; ++i) QApplication::processEvents();
             ASSERT_NE(VL::entry_nova2(tela), nullptr);

@@ -25,6 +25,7 @@
 #include "rede/http.h"
 #include "suporte/backend_falso.h"
 #include "suporte/maquina_vinculada.h"
+#include "suporte/como_pessoa.h"
 #include "suporte/mini_falso.h"
 #include "suporte/pasta_temporaria.h"
 #include "suporte/tamanho_da_tela.h"
@@ -81,6 +82,7 @@ protected:
         tela_ = new veltramond::telas::mini::TelaMini(this->app);
         tela_->resize(tamanho(this->app).first, tamanho(this->app).second);
         tela_->show();
+        EXPECT_TRUE(vt_teste::mostrar(this->app));
         EXPECT_TRUE(esperar_ate([this] { return !cartoes().empty() || rotulo_com(t("mini.campus_sem_pesquisa")); }, std::chrono::seconds(10)));
         vt_app_teste::esvaziar_fila();  // widgets added to a shown layout appear one event later
         return tela_;

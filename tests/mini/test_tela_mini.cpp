@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFileDialog>
 #include <QTimer>
 #include <QCheckBox>
@@ -138,22 +139,22 @@ TEST_F(TelaMiniTeste, CriacaoPeloFormularioAteOCartao)
     abrir();
     ASSERT_NE(rotulo_com(t("mini.campus_sem_pesquisa")), nullptr);
     EXPECT_FALSE(V::tab_inst_existe(tela_));
-    V::btn_nova_pesq(tela_)->click();
+    achar<QPushButton>("btn_nova_pesq")->click();  // its real presses: CadaControlePeloNome
     ASSERT_FALSE(V::form_nova(tela_)->isHidden());
     achar<QLineEdit>("e_nome")->setText(QStringLiteral("Memória de Trabalho"));
     achar<QLineEdit>("e_slug")->setText(QStringLiteral("memoria"));
     achar<QLineEdit>("e_senha_nova")->setText(QStringLiteral("abc"));
     achar<QLineEdit>("e_senha_conf")->setText(QStringLiteral("abc"));
     QPushButton* criar = achar<QPushButton>("criar");
-    criar->click();
+    ASSERT_TRUE(vt_teste::premir(criar));
     EXPECT_EQ(V::lbl_form_err(tela_)->text(), veltramond::base::i18n::tq("mini.erro_senha_obrigatoria"));
     achar<QLineEdit>("e_senha_nova")->setText(QStringLiteral("abcd"));
     achar<QLineEdit>("e_senha_conf")->setText(QStringLiteral("abcd"));
     capturar("mini_form_1920.png");
-    criar->click();
+    ASSERT_TRUE(vt_teste::premir(criar));
     // Create waits for the worker: a second press creates nothing.
     EXPECT_FALSE(criar->isEnabled());
-    criar->click();
+    ASSERT_TRUE(vt_teste::premir(criar));
     ASSERT_TRUE(esperar_ate([this] { return cartoes().size() == 1; }, std::chrono::seconds(10)));
     EXPECT_EQ(backend_.contar("/rest/v1/rpc/criar_mini_pesquisa"), 1u);
     EXPECT_TRUE(V::form_nova(tela_)->isHidden());
@@ -168,13 +169,13 @@ TEST_F(TelaMiniTeste, CriacaoIncompletaOfereceConcluirEConclui)
 {
     abrir();
     falso_.falhar("/api/pesquisas/", vt_teste::Falha::erro_http, 503, 1);
-    V::btn_nova_pesq(tela_)->click();
+    achar<QPushButton>("btn_nova_pesq")->click();  // its real presses: CadaControlePeloNome
     achar<QLineEdit>("e_nome")->setText(QStringLiteral("Atenção"));
     achar<QLineEdit>("e_slug")->setText(QStringLiteral("atencao"));
     achar<QLineEdit>("e_senha_nova")->setText(QStringLiteral("abcd"));
     achar<QLineEdit>("e_senha_conf")->setText(QStringLiteral("abcd"));
     resposta_ = "concluir";
-    achar<QPushButton>("criar")->click();
+    ASSERT_TRUE(vt_teste::premir(achar<QPushButton>("criar")));
     ASSERT_TRUE(esperar_ate([this] { return dialogos_.size() >= 2; }, std::chrono::seconds(10)));
     EXPECT_NE(dialogos_[0].find(t("mini.etapa_senha")), std::string::npos) << dialogos_[0];
     EXPECT_NE(dialogos_[0].find(t("mini.incompleta_pergunta")), std::string::npos) << dialogos_[0];
@@ -198,26 +199,26 @@ TEST_F(TelaMiniTeste, PortaoDeSenhaEExclusao)
     QPushButton* excluir = achar<QPushButton>("excluir", cartoes()[0]);
     excluir->setFocusPolicy(Qt::StrongFocus);
     excluir->setFocus();
-    excluir->click();
+    ASSERT_TRUE(vt_teste::premir(excluir));
     ASSERT_TRUE(esperar_ate([this] { return achar<QLineEdit>("e_senha") != nullptr; }, std::chrono::seconds(5)));
     QLineEdit* e = achar<QLineEdit>("e_senha");
     // The prompt takes the keyboard: the password is typed without a click first.
     EXPECT_TRUE(esperar_ate([e] { return e->hasFocus(); }, std::chrono::seconds(2)));
     e->setText(QStringLiteral("errada"));
     QPushButton* confirmar = achar<QPushButton>("confirmar");
-    confirmar->click();
+    ASSERT_TRUE(vt_teste::premir(confirmar));
     EXPECT_FALSE(confirmar->isEnabled());  // one check at a time
     ASSERT_TRUE(esperar_ate([this] { auto* l = achar<QLabel>("lbl_err"); return l && l->text() == veltramond::base::i18n::tq("login.erro"); }, std::chrono::seconds(5)));
     EXPECT_TRUE(e->text().isEmpty());
     // The right password, then a declined confirmation: nothing is deleted.
     resposta_ = "nao";
     e->setText(QStringLiteral("s3nh4"));
-    confirmar->click();
+    ASSERT_TRUE(vt_teste::premir(confirmar));
     ASSERT_TRUE(esperar_ate([this] { return !dialogos_.empty(); }, std::chrono::seconds(5)));
     EXPECT_EQ(dialogos_.back(), t("mini.excluir_pesquisa_confirm", {{"nome", "Protegida"}}));
     EXPECT_TRUE(falso_.existe(id));
     resposta_ = "sim";
-    confirmar->click();
+    ASSERT_TRUE(vt_teste::premir(confirmar));
     ASSERT_TRUE(esperar_ate([this] { return rotulo_com(t("mini.campus_sem_pesquisa")) != nullptr; }, std::chrono::seconds(10)));
     EXPECT_FALSE(falso_.existe(id));
     EXPECT_TRUE(backend_.linhas("mini_pesquisas").empty());
@@ -240,17 +241,17 @@ TEST_F(TelaMiniTeste, EditorComTodasAsAbas)
     abrir();
     // The study has a panel password: the gate comes first.
     ASSERT_EQ(cartoes().size(), 1u);
-    achar<QPushButton>("editar", cartoes()[0])->click();
+    ASSERT_TRUE(vt_teste::premir(achar<QPushButton>("editar", cartoes()[0])));
     ASSERT_TRUE(esperar_ate([this] { return achar<QLineEdit>("e_senha") != nullptr; }, std::chrono::seconds(5)));
     achar<QLineEdit>("e_senha")->setText(QStringLiteral("velha"));
-    achar<QPushButton>("confirmar")->click();
+    ASSERT_TRUE(vt_teste::premir(achar<QPushButton>("confirmar")));
     ASSERT_TRUE(esperar_ate([this] { return !V::frame_edicao(tela_)->isHidden(); }, std::chrono::seconds(5)));
     ASSERT_EQ(V::tabs_edicao(tela_)->count(), 8);
     // Identification: the stored description arrives, then a save.
     QTextEdit* desc = achar<QTextEdit>("id_desc");
     ASSERT_TRUE(esperar_ate([desc] { return desc->toPlainText() == QStringLiteral("Texto guardado"); }, std::chrono::seconds(5)));
     achar<QLineEdit>("id_nome")->setText(QStringLiteral("Estudo novo"));
-    achar<QPushButton>("id_salvar")->click();
+    ASSERT_TRUE(vt_teste::premir(achar<QPushButton>("id_salvar")));
     ASSERT_TRUE(esperar_ate([this] { auto* l = achar<QLabel>("id_msg"); return l && l->text() == veltramond::base::i18n::tq("mini.identificacao_salva"); }, std::chrono::seconds(5)));
     EXPECT_EQ(backend_.linhas("mini_pesquisas")[0]["nome_pesquisa"], "Estudo novo");
     EXPECT_EQ(backend_.linhas("mini_pesquisas")[0]["descricao"], "Texto guardado");
@@ -261,7 +262,7 @@ TEST_F(TelaMiniTeste, EditorComTodasAsAbas)
     ASSERT_TRUE(esperar_ate([this] { return achar<QPushButton>("add_orientador") != nullptr; }, std::chrono::seconds(5)));
     achar<QLineEdit>("add_orientador_nome")->setText(QStringLiteral("  Profa. Ana "));
     achar<QLineEdit>("add_orientador_email")->setText(QStringLiteral("ana@exemplo.org"));
-    achar<QPushButton>("add_orientador")->click();
+    ASSERT_TRUE(vt_teste::premir(achar<QPushButton>("add_orientador")));
     ASSERT_TRUE(esperar_ate([this, id] { return falso_.pesquisa(id).pesquisadores.size() == 1; }, std::chrono::seconds(5)));
     const J r = falso_.pesquisa(id).pesquisadores[0];
     EXPECT_EQ(r["nome"], "Profa. Ana");
@@ -272,7 +273,7 @@ TEST_F(TelaMiniTeste, EditorComTodasAsAbas)
     QPushButton* salvar_instr = achar<QPushButton>("salvar_instrucoes");
     ASSERT_TRUE(esperar_ate([salvar_instr] { return salvar_instr->isEnabled(); }, std::chrono::seconds(5)));
     achar<QTextEdit>("txt_instrucoes")->setPlainText(QStringLiteral("\n  Leia com calma.\nDepois clique.  \n"));
-    salvar_instr->click();
+    ASSERT_TRUE(vt_teste::premir(salvar_instr));
     ASSERT_TRUE(esperar_ate([this] { return backend_.linhas("mini_pesquisas")[0]["instrucoes"] == "Leia com calma.\nDepois clique."; }, std::chrono::seconds(5)));
     EXPECT_TRUE(backend_.linhas("mini_pesquisas")[0]["tcle"].is_null());
     // Each save says what it saved.
@@ -281,20 +282,20 @@ TEST_F(TelaMiniTeste, EditorComTodasAsAbas)
     QPushButton* salvar_tcle = achar<QPushButton>("salvar_tcle");
     ASSERT_TRUE(esperar_ate([salvar_tcle] { return salvar_tcle->isEnabled(); }, std::chrono::seconds(5)));
     achar<QTextEdit>("txt_tcle")->setPlainText(QStringLiteral("Concordo."));
-    salvar_tcle->click();
+    ASSERT_TRUE(vt_teste::premir(salvar_tcle));
     ASSERT_TRUE(esperar_ate([this] { auto* l = achar<QLabel>("msg_tcle"); return l && l->text() == veltramond::base::i18n::tq("mini.tcle_salvo"); }, std::chrono::seconds(5)));
     EXPECT_EQ(backend_.linhas("mini_pesquisas")[0]["tcle"], "Concordo.");
 
     // Task sequences: a new one with the second experiment ticked first.
     V::tabs_edicao(tela_)->setCurrentIndex(4);
     ASSERT_TRUE(esperar_ate([this] { return rotulo_com(t("mini.nenhum_experimento")) != nullptr; }, std::chrono::seconds(5)));
-    V::btn_nova_seq_ed(tela_)->click();
+    ASSERT_TRUE(vt_teste::premir(achar<QPushButton>("nova_seq")));
     ASSERT_TRUE(esperar_ate([this] { return tela_->findChildren<QCheckBox*>().size() == 2; }, std::chrono::seconds(5)));
     achar<QLineEdit>("seq_nome")->setText(QStringLiteral("Bloco A"));
     const auto caixas = tela_->findChildren<QCheckBox*>();
     caixas[1]->setChecked(true);
     caixas[0]->setChecked(true);
-    achar<QPushButton>("seq_criar")->click();
+    ASSERT_TRUE(vt_teste::premir(achar<QPushButton>("seq_criar")));
     ASSERT_TRUE(esperar_ate([this] { return achar<QPushButton>("seq_ativar") != nullptr; }, std::chrono::seconds(5)));
     ASSERT_EQ(falso_.pesquisa(id).sequencias.size(), 1u);
     const J seq = falso_.pesquisa(id).sequencias[0];
@@ -310,10 +311,10 @@ TEST_F(TelaMiniTeste, EditorComTodasAsAbas)
     V::tabs_edicao(tela_)->setCurrentIndex(6);
     ASSERT_TRUE(esperar_ate([this] { return achar<QPushButton>("baixar:ana.csv.vtrm") != nullptr; }, std::chrono::seconds(5)));
     capturar("mini_resultados_1920.png");
-    achar<QPushButton>("baixar:ana.csv.vtrm")->click();
+    ASSERT_TRUE(vt_teste::premir(achar<QPushButton>("baixar:ana.csv.vtrm")));
     ASSERT_TRUE(esperar_ate([this] { return fs::exists(pasta_ / "ana.csv"); }, std::chrono::seconds(5)));
     EXPECT_EQ(vt_app_teste::ler_arquivo(pasta_ / "ana.csv"), csv);
-    achar<QPushButton>("baixar_tudo")->click();
+    ASSERT_TRUE(vt_teste::premir(achar<QPushButton>("baixar_tudo")));
     ASSERT_TRUE(esperar_ate([this] { return fs::exists(pasta_ / "resultados_estudo.zip"); }, std::chrono::seconds(5)));
 
     // Panel password: a wrong current one is named as such and changes nothing.
@@ -321,7 +322,7 @@ TEST_F(TelaMiniTeste, EditorComTodasAsAbas)
     achar<QLineEdit>("seg_atual")->setText(QStringLiteral("errada"));
     achar<QLineEdit>("seg_nova")->setText(QStringLiteral("nova1"));
     achar<QLineEdit>("seg_conf")->setText(QStringLiteral("nova1"));
-    achar<QPushButton>("seg_salvar")->click();
+    ASSERT_TRUE(vt_teste::premir(achar<QPushButton>("seg_salvar")));
     ASSERT_TRUE(esperar_ate(
         [this] { return achar<QLabel>("seg_msg")->text() == veltramond::base::i18n::tq("mini.erro_senha_atual_incorreta"); }, std::chrono::seconds(5)))
         << achar<QLabel>("seg_msg")->text().toStdString();
@@ -338,7 +339,7 @@ TEST_F(TelaMiniTeste, EditorComTodasAsAbas)
     backend_.alterar_linhas("mini_pesquisas", [](J& linhas) {
         for (auto& l : linhas) l["nome_pesquisa"] = "Estudo renomeado";
     });
-    achar<QPushButton>("seg_salvar")->click();
+    ASSERT_TRUE(vt_teste::premir(achar<QPushButton>("seg_salvar")));
     ASSERT_TRUE(esperar_ate([this, id] { return falso_.pesquisa(id).senha == "nova1"; }, std::chrono::seconds(5)));
     ASSERT_TRUE(esperar_ate([this] { return V::frame_edicao(tela_)->isHidden(); }, std::chrono::seconds(5)));
     ASSERT_TRUE(esperar_ate([this, cargas] { return backend_.contar("/rest/v1/rpc/get_mini_campus_overview") > cargas; }, std::chrono::seconds(5)));
@@ -351,16 +352,16 @@ TEST_F(TelaMiniTeste, EditorComTodasAsAbas)
                    achar<QPushButton>("editar", cartoes()[0]);
         },
         std::chrono::seconds(5)));
-    achar<QPushButton>("editar", cartoes()[0])->click();
+    ASSERT_TRUE(vt_teste::premir(achar<QPushButton>("editar", cartoes()[0])));
     ASSERT_TRUE(esperar_ate([this] { return achar<QLineEdit>("e_senha") != nullptr; }, std::chrono::seconds(5)));
     achar<QLineEdit>("e_senha")->setText(QStringLiteral("nova1"));
-    achar<QPushButton>("confirmar")->click();
+    ASSERT_TRUE(vt_teste::premir(achar<QPushButton>("confirmar")));
     ASSERT_TRUE(esperar_ate([this] { auto* b = achar<QPushButton>("id_salvar"); return b && b->isEnabled(); }, std::chrono::seconds(5)));
     achar<QLineEdit>("id_slug")->setText(QStringLiteral("estudo-novo"));
     EXPECT_EQ(achar<QLineEdit>("id_link")->text().toStdString(), falso_.url() + "/p/estudo-novo/");
-    achar<QPushButton>("id_salvar")->click();
+    ASSERT_TRUE(vt_teste::premir(achar<QPushButton>("id_salvar")));
     ASSERT_TRUE(esperar_ate([this] { auto* l = achar<QLabel>("id_msg"); return l && l->text() == veltramond::base::i18n::tq("mini.identificacao_salva"); }, std::chrono::seconds(5)));
-    achar<QPushButton>("id_salvar")->click();
+    ASSERT_TRUE(vt_teste::premir(achar<QPushButton>("id_salvar")));
     ASSERT_TRUE(esperar_ate([this] { return falso_.contar("PATCH", "/p/estudo-novo/painel/identificacao") == 1; }, std::chrono::seconds(5)));
 }
 
@@ -375,7 +376,7 @@ TEST_F(TelaMiniTeste, BotoesVoltamUsaveisDepoisDeUmaFalha)
         s.sequencias = J::array({J{{"id", "s1"}, {"nome", "Bloco"}, {"experimentos", J::array({"e1"})}}});
     });
     abrir();
-    achar<QPushButton>("editar", cartoes()[0])->click();
+    ASSERT_TRUE(vt_teste::premir(achar<QPushButton>("editar", cartoes()[0])));
     ASSERT_TRUE(esperar_ate([this] { return !V::frame_edicao(tela_)->isHidden(); }, std::chrono::seconds(5)));
     const QString salvando = veltramond::base::i18n::tq("comum.salvando"), criando = veltramond::base::i18n::tq("mini.criando");
     // A message label that says something other than the wait.
@@ -431,7 +432,7 @@ TEST_F(TelaMiniTeste, BotoesVoltamUsaveisDepoisDeUmaFalha)
         dialogos_.clear();
         V::tabs_edicao(tela_)->setCurrentIndex(c.aba);
         if (c.botoes[0] == std::string("seq_criar")) {
-            V::btn_nova_seq_ed(tela_)->click();
+            ASSERT_TRUE(vt_teste::premir(achar<QPushButton>("nova_seq")));
             ASSERT_TRUE(esperar_ate([this] { return !achar<QWidget>("seq_area")->findChildren<QCheckBox*>().empty(); }, std::chrono::seconds(5)));
         }
         // Each tab has loaded what it shows: its button is usable to begin with.
@@ -444,7 +445,7 @@ TEST_F(TelaMiniTeste, BotoesVoltamUsaveisDepoisDeUmaFalha)
             ASSERT_TRUE(botoes.back()) << n;
             textos.push_back(botoes.back()->text());
         }
-        botoes[0]->click();
+        ASSERT_TRUE(vt_teste::premir(botoes[0]));
         ASSERT_TRUE(esperar_ate(c.feito, std::chrono::seconds(5))) << "no message about the failure";
         for (std::size_t i = 0; i < botoes.size(); ++i) {
             ASSERT_TRUE(botoes[i]) << c.botoes[i];
@@ -460,14 +461,14 @@ TEST_F(TelaMiniTeste, TextoQueNaoCarregouNaoESalvoPorCima)
     abrir();
     backend_.falhar("/rest/v1/mini_pesquisas", vt_teste::Falha::erro_http, 500, 3);
     ASSERT_EQ(cartoes().size(), 1u);
-    achar<QPushButton>("editar", cartoes()[0])->click();
+    ASSERT_TRUE(vt_teste::premir(achar<QPushButton>("editar", cartoes()[0])));
     ASSERT_TRUE(esperar_ate([this] { auto* l = achar<QLabel>("id_msg"); return l && !l->text().isEmpty(); }, std::chrono::seconds(5)));
     EXPECT_EQ(achar<QLabel>("id_msg")->text(), veltramond::base::i18n::tq("mini.texto_nao_carregado"));
     EXPECT_FALSE(achar<QPushButton>("id_salvar")->isEnabled());
     V::tabs_edicao(tela_)->setCurrentIndex(2);
     ASSERT_TRUE(esperar_ate([this] { auto* l = achar<QLabel>("msg_instrucoes"); return l && !l->text().isEmpty(); }, std::chrono::seconds(5)));
     EXPECT_FALSE(achar<QPushButton>("salvar_instrucoes")->isEnabled());
-    achar<QPushButton>("salvar_instrucoes")->click();  // disabled: no save starts
+    ASSERT_TRUE(vt_teste::premir(achar<QPushButton>("salvar_instrucoes")));  // disabled: no save starts
     vt_app_teste::esvaziar_fila();
     EXPECT_EQ(backend_.linhas("mini_pesquisas")[0]["instrucoes"], "Guardadas");
     EXPECT_EQ(backend_.linhas("mini_pesquisas")[0]["descricao"], "Guardada");
@@ -533,7 +534,7 @@ TEST_F(TelaMiniTeste, SemEnderecoDoMiniATelaDizQueNaoEstaConfigurado)
         for (QPushButton* b : tela_->findChildren<QPushButton*>())
             if (b->text() == veltramond::base::i18n::tq("mini.status_link")) status = b;
         ASSERT_NE(status, nullptr);
-        status->click();
+        ASSERT_TRUE(vt_teste::premir(status));
         EXPECT_EQ(dialogos_, std::vector<std::string>{t("mini.status_sem_endereco")}) << "Status did nothing";
         EXPECT_TRUE(urls_.empty());
     }
@@ -582,6 +583,71 @@ namespace {
 // against the stand-ins until it is left or the time runs out.
 // VT_MINI_SEM_ID=1 gives the active study an experiment without id, which
 // its sequences tab then reports.
+// The screen's own controls, by their names and a person's presses and
+// keys, with what the person then sees: the help panel and the new-study
+// form open and close, each turned once by a double click; Back and Escape
+// leave; Status opens the status page; a card's copy button copies its link.
+TEST_F(TelaMiniTeste, CadaControlePeloNomeEPelaEntradaDeUmaPessoa)
+{
+    veltramond::telas::comum::utils::RelogioManual relogio;
+    const int intervalo = QApplication::doubleClickInterval();
+    falso_.criar("7", "ativa", "Estudo de atenção", "", J{{"ativa", true}});
+    abrir();
+    ASSERT_EQ(cartoes().size(), 1u);
+    relogio.avancar(intervalo);
+
+    struct Alterna {
+        const char* botao;
+        std::function<bool()> aberto;
+    };
+    for (const Alterna& c : {Alterna{"btn_info", [this] { return V::fi_det(tela_)->isVisible(); }},
+                             Alterna{"btn_nova_pesq", [this] { return V::form_nova(tela_)->isVisible(); }}}) {
+        SCOPED_TRACE(c.botao);
+        ASSERT_FALSE(c.aberto());
+        ASSERT_TRUE(vt_teste::premir(achar<QPushButton>(c.botao)));
+        vt_app_teste::esvaziar_fila();
+        EXPECT_TRUE(c.aberto());
+        // The double click's second press lands on the button just turned.
+        relogio.avancar(intervalo / 4);
+        ASSERT_TRUE(vt_teste::premir(achar<QPushButton>(c.botao)));
+        vt_app_teste::esvaziar_fila();
+        EXPECT_TRUE(c.aberto()) << "a double click turned it twice";
+        relogio.avancar(intervalo);
+        ASSERT_TRUE(vt_teste::premir(achar<QPushButton>(c.botao)));
+        vt_app_teste::esvaziar_fila();
+        EXPECT_FALSE(c.aberto());
+        relogio.avancar(intervalo);
+    }
+    // The form's Cancel closes it too.
+    ASSERT_TRUE(vt_teste::premir(achar<QPushButton>("btn_nova_pesq")));
+    ASSERT_TRUE(V::form_nova(tela_)->isVisible());
+    ASSERT_TRUE(vt_teste::premir(achar<QPushButton>("cancelar_nova")));
+    EXPECT_FALSE(V::form_nova(tela_)->isVisible());
+
+    // Status opens the status page.
+    ASSERT_TRUE(vt_teste::premir(achar<QPushButton>("btn_status")));
+    ASSERT_EQ(urls_.size(), 1u);
+    EXPECT_EQ(urls_[0], falso_.url() + "/status");
+
+    // A card's copy button puts its link on the clipboard.
+    QApplication::clipboard()->clear();
+    ASSERT_TRUE(vt_teste::premir(achar<QPushButton>("copiar_link", cartoes()[0])));
+    EXPECT_TRUE(QApplication::clipboard()->text().contains(QStringLiteral("ativa")))
+        << QApplication::clipboard()->text().toStdString();
+
+    // Back and Escape leave for the Experiments screen.
+    for (const bool por_escape : {false, true}) {
+        SCOPED_TRACE(por_escape ? "Escape" : "Back");
+        app->navegacoes.clear();
+        if (por_escape)
+            ASSERT_TRUE(vt_teste::teclar(tela_, Qt::Key_Escape));
+        else
+            ASSERT_TRUE(vt_teste::premir(achar<QPushButton>("btn_voltar")));
+        ASSERT_EQ(app->navegacoes.size(), 1u);
+        EXPECT_EQ(app->navegacoes.back().first, "experimentos");
+    }
+}
+
 TEST_F(TelaMiniTeste, DISABLED_Demonstracao)
 {
     const char* segundos = std::getenv("VT_MINI_DEMO");

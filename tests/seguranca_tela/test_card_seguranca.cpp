@@ -34,6 +34,7 @@
 #include "rede/supabase_config.h"
 #include "instituicao/verificar.h"
 #include "suporte/app_telas_falso.h"
+#include "suporte/como_pessoa.h"
 #include "suporte/backend_falso.h"
 #include "suporte/pasta_temporaria.h"
 #include "suporte/texto_cabe.h"
@@ -123,19 +124,19 @@ protected:
         v->addWidget(frame);
         job_ = 0;
         card_ = new sg::CardSeguranca(host_, app, frame, &job_);
-        host_->show();
+        EXPECT_TRUE(vt_teste::mostrar(host_));
         return card_;
     }
 
     ::testing::AssertionResult status_e(const char* chave)
     {
         return esperar_ate(std::string("the status ") + chave,
-                           [&] { return VC::lbl_cripto_status(card_)->text() == veltramond::base::i18n::tq(chave); },
+                           [&] { return achar<QLabel>(host_, "lbl_cripto_status")->text() == veltramond::base::i18n::tq(chave); },
                            std::chrono::seconds(20));
     }
 
     template <class W>
-    static W* achar(QWidget* dlg, const char* nome)
+    static W* achar(const QObject* dlg, const char* nome)
     {
         return dlg ? dlg->findChild<W*>(QString::fromLatin1(nome)) : nullptr;
     }
@@ -156,26 +157,26 @@ TEST_F(Cerimonia, CriaAChaveSoDepoisDoCodigoRedigitado)
     auto* c = abrir({{"instituicao", "inst-a"}});
     ASSERT_TRUE(status_e("cripto.status_precisa_criar"));
     EXPECT_NE(job_, 0u) << "the watcher runs while the key is missing";
-    EXPECT_FALSE(VC::btn_cripto_janela(c)->isEnabled());
+    EXPECT_FALSE(achar<QPushButton>(host_, "btn_cripto_janela")->isEnabled());
 
-    VC::btn_cripto_gerar(c)->click();
+    ASSERT_TRUE(vt_teste::premir(host_, "btn_cripto_gerar"));
     ASSERT_TRUE(esperar_ate([&] { return !VC::dlg_confirmacao(c).isNull(); }));
     QWidget* dlg = VC::dlg_confirmacao(c);
     const std::string rc = achar<QLabel>(dlg, "lbl_codigo")->text().toStdString();
     ASSERT_EQ(rc.size(), 39u);
     auto* guardei = achar<QPushButton>(dlg, "btn_guardei");
     EXPECT_FALSE(guardei->isEnabled());
-    achar<QPushButton>(dlg, "btn_copiar")->click();
+    ASSERT_TRUE(vt_teste::premir(achar<QPushButton>(dlg, "btn_copiar")));
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), rc);
     achar<QCheckBox>(dlg, "cb_guardei")->setChecked(true);
     ASSERT_TRUE(guardei->isEnabled());
-    guardei->click();
+    ASSERT_TRUE(vt_teste::premir(guardei));
     ASSERT_TRUE(esperar_ate([&] { return achar<QLineEdit>(dlg, "entry") != nullptr; }));
 
     // Until the code comes back right nothing is written anywhere.
     auto* entry = achar<QLineEdit>(dlg, "entry");
     entry->setText(QStringLiteral("AAAA-BBBB"));
-    achar<QPushButton>(dlg, "btn_confirmar")->click();
+    ASSERT_TRUE(vt_teste::premir(achar<QPushButton>(dlg, "btn_confirmar")));
     EXPECT_EQ(achar<QLabel>(dlg, "lbl_msg")->text(), veltramond::base::i18n::tq("cripto.conferir_erro"));
     EXPECT_FALSE(cr::carregar_k1());
     EXPECT_EQ(backend_.contar("/rest/v1/rpc/upsert_blob_k1"), 0u);
@@ -183,17 +184,17 @@ TEST_F(Cerimonia, CriaAChaveSoDepoisDoCodigoRedigitado)
     // which shows the same code with the box unticked again.
     for (int i = 0; i < 2; ++i) {
         achar<QLineEdit>(dlg, "entry")->setText(QStringLiteral("0189"));
-        achar<QPushButton>(dlg, "btn_confirmar")->click();
+        ASSERT_TRUE(vt_teste::premir(achar<QPushButton>(dlg, "btn_confirmar")));
     }
     EXPECT_EQ(achar<QLabel>(dlg, "lbl_msg")->text(), veltramond::base::i18n::tq("cripto.conferir_erro_alfabeto"));
     auto* ver = achar<QPushButton>(dlg, "btn_ver_de_novo");
     ASSERT_TRUE(ver && !ver->isHidden());
-    ver->click();
+    ASSERT_TRUE(vt_teste::premir(ver));
     ASSERT_TRUE(esperar_ate([&] { return achar<QLabel>(dlg, "lbl_codigo") != nullptr; }));
     EXPECT_EQ(achar<QLabel>(dlg, "lbl_codigo")->text().toStdString(), rc);
     EXPECT_FALSE(achar<QCheckBox>(dlg, "cb_guardei")->isChecked());
     achar<QCheckBox>(dlg, "cb_guardei")->setChecked(true);
-    achar<QPushButton>(dlg, "btn_guardei")->click();
+    ASSERT_TRUE(vt_teste::premir(achar<QPushButton>(dlg, "btn_guardei")));
     ASSERT_TRUE(esperar_ate([&] { return achar<QLineEdit>(dlg, "entry") != nullptr; }));
     entry = achar<QLineEdit>(dlg, "entry");
 
@@ -201,7 +202,7 @@ TEST_F(Cerimonia, CriaAChaveSoDepoisDoCodigoRedigitado)
     for (char ch : rc)
         if (ch != '-') digitado.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(ch))));
     entry->setText(QString::fromStdString(digitado));
-    achar<QPushButton>(dlg, "btn_confirmar")->click();
+    ASSERT_TRUE(vt_teste::premir(achar<QPushButton>(dlg, "btn_confirmar")));
     ASSERT_TRUE(esperar_ate([&] {
         auto* l = achar<QLabel>(dlg, "lbl_resultado");
         return l && l->property("chave").toString() == QStringLiteral("cripto.ativado_ok");
@@ -212,11 +213,11 @@ TEST_F(Cerimonia, CriaAChaveSoDepoisDoCodigoRedigitado)
     EXPECT_EQ(cr::_abrir_blob_v4(*estado_->blob("inst-a"), cr::_normalizar_codigo(rc)), k1);
     EXPECT_FALSE(backend_.algum_pedido_contem(cr::_normalizar_codigo(rc)));
 
-    achar<QPushButton>(dlg, "btn_ok")->click();
+    ASSERT_TRUE(vt_teste::premir(achar<QPushButton>(dlg, "btn_ok")));
     ASSERT_TRUE(esperar_ate([&] { return VC::dlg_confirmacao(c).isNull(); }));
     EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty()) << "the code does not stay on the clipboard";
     ASSERT_TRUE(status_e("cripto.status_ok"));
-    EXPECT_TRUE(VC::btn_cripto_janela(c)->isEnabled());
+    EXPECT_TRUE(achar<QPushButton>(host_, "btn_cripto_janela")->isEnabled());
     EXPECT_EQ(job_, 0u);
 }
 
@@ -227,22 +228,22 @@ TEST_F(Cerimonia, PrimeiroPassoDoCodigoTemCancelarEEscape)
 {
     auto* c = abrir({{"instituicao", "inst-e"}});
     ASSERT_TRUE(status_e("cripto.status_precisa_criar"));
-    VC::btn_cripto_gerar(c)->click();
+    ASSERT_TRUE(vt_teste::premir(host_, "btn_cripto_gerar"));
     ASSERT_TRUE(esperar_ate([&] { return !VC::dlg_confirmacao(c).isNull(); }));
     QWidget* dlg = VC::dlg_confirmacao(c);
     const QString rc = achar<QLabel>(dlg, "lbl_codigo")->text();
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(dlg, &esc);
     ASSERT_TRUE(esperar_ate([&] { return achar<QPushButton>(dlg, "btn_fechar") != nullptr; }));
-    achar<QPushButton>(dlg, "btn_cancelar")->click();
+    ASSERT_TRUE(vt_teste::premir(achar<QPushButton>(dlg, "btn_cancelar")));
     ASSERT_TRUE(esperar_ate([&] { return achar<QLabel>(dlg, "lbl_codigo") != nullptr; }));
     EXPECT_EQ(achar<QLabel>(dlg, "lbl_codigo")->text(), rc);
 
     auto* cancelar = achar<QPushButton>(dlg, "btn_cancelar");
     ASSERT_TRUE(cancelar) << "the first step has its own Cancel";
-    cancelar->click();
+    ASSERT_TRUE(vt_teste::premir(cancelar));
     ASSERT_TRUE(esperar_ate([&] { return achar<QPushButton>(dlg, "btn_fechar") != nullptr; }));
-    achar<QPushButton>(dlg, "btn_fechar")->click();
+    ASSERT_TRUE(vt_teste::premir(achar<QPushButton>(dlg, "btn_fechar")));
     ASSERT_TRUE(esperar_ate([&] { return VC::dlg_confirmacao(c).isNull(); }));
     EXPECT_FALSE(cr::carregar_k1());
     EXPECT_EQ(backend_.contar("/rest/v1/rpc/upsert_blob_k1"), 0u);
@@ -255,7 +256,7 @@ TEST_F(Cerimonia, SemInstituicaoNadaACriarEChaveExistenteRecusadaSemSenha)
 {
     auto* c = abrir(nlohmann::ordered_json::object());
     ASSERT_TRUE(status_e("cripto.status_sem_instituicao"));
-    EXPECT_FALSE(VC::btn_cripto_gerar(c)->isEnabled());
+    EXPECT_FALSE(achar<QPushButton>(host_, "btn_cripto_gerar")->isEnabled());
     delete host_.data();
 
     ASSERT_TRUE(veltramond::instituicao::cripto::criar_k1("inst-f"));
@@ -264,7 +265,7 @@ TEST_F(Cerimonia, SemInstituicaoNadaACriarEChaveExistenteRecusadaSemSenha)
     ASSERT_TRUE(status_e("cripto.status_precisa_codigo"));
     backend_.limpar_pedidos();
     dialogos_.clear();
-    VC::btn_cripto_gerar(c)->click();
+    ASSERT_TRUE(vt_teste::premir(host_, "btn_cripto_gerar"));
     ASSERT_FALSE(dialogos_.empty());
     EXPECT_NE(dialogos_.back().find(veltramond::base::i18n::t("cripto.gerar_bloqueado")), std::string::npos);
     EXPECT_EQ(backend_.contar("/rest/v1/rpc/get_responsavel"), 0u);
@@ -279,17 +280,17 @@ TEST_F(Cerimonia, FalhaDeRedeNoCommitMantemOCodigoAnteriorAteONovoSubir)
     const auto k1 = cr::carregar_k1();
     auto* c = abrir({{"instituicao", "inst-r"}});
     ASSERT_TRUE(status_e("cripto.status_ok"));
-    VC::btn_cripto_gerar(c)->click();
+    ASSERT_TRUE(vt_teste::premir(host_, "btn_cripto_gerar"));
     ASSERT_TRUE(esperar_ate([&] { return !VC::dlg_confirmacao(c).isNull(); }));
     auto* dlg = VC::dlg_confirmacao(c).data();
     const QString rc = achar<QLabel>(dlg, "lbl_codigo")->text();
     achar<QCheckBox>(dlg, "cb_guardei")->setChecked(true);
-    achar<QPushButton>(dlg, "btn_guardei")->click();
+    ASSERT_TRUE(vt_teste::premir(achar<QPushButton>(dlg, "btn_guardei")));
     ASSERT_TRUE(esperar_ate([&] { return achar<QLineEdit>(dlg, "entry") != nullptr; }));
 
     backend_.falhar("/rest/v1/rpc/upsert_blob_k1", vt_teste::Falha::erro_http, 503);
     achar<QLineEdit>(dlg, "entry")->setText(rc);
-    achar<QPushButton>(dlg, "btn_confirmar")->click();
+    ASSERT_TRUE(vt_teste::premir(achar<QPushButton>(dlg, "btn_confirmar")));
     auto resultado = [&] {
         auto* l = achar<QLabel>(dlg, "lbl_resultado");
         return l ? l->property("chave").toString().toStdString() : std::string();
@@ -300,17 +301,17 @@ TEST_F(Cerimonia, FalhaDeRedeNoCommitMantemOCodigoAnteriorAteONovoSubir)
     EXPECT_EQ(cr::_abrir_blob_v4(*estado_->blob("inst-r"), cr::_normalizar_codigo(*rc_antigo)), k1);
 
     // Cancel, then cancel the closing question: the same screen, rebuilt.
-    achar<QPushButton>(dlg, "btn_cancelar")->click();
+    ASSERT_TRUE(vt_teste::premir(achar<QPushButton>(dlg, "btn_cancelar")));
     ASSERT_TRUE(esperar_ate([&] { return achar<QPushButton>(dlg, "btn_fechar") != nullptr; }));
-    achar<QPushButton>(dlg, "btn_cancelar")->click();
+    ASSERT_TRUE(vt_teste::premir(achar<QPushButton>(dlg, "btn_cancelar")));
     ASSERT_TRUE(esperar_ate([&] { return resultado() == "cripto.ativado_erro_rede"; }));
 
     backend_.restaurar();
-    achar<QPushButton>(dlg, "btn_tentar")->click();
+    ASSERT_TRUE(vt_teste::premir(achar<QPushButton>(dlg, "btn_tentar")));
     ASSERT_TRUE(esperar_ate([&] { return resultado() == "cripto.ativado_ok"; }));
     EXPECT_EQ(cr::_abrir_blob_v4(*estado_->blob("inst-r"), cr::_normalizar_codigo(rc.toStdString())), k1);
     EXPECT_FALSE(cr::_abrir_blob_v4(*estado_->blob("inst-r"), cr::_normalizar_codigo(*rc_antigo)));
-    achar<QPushButton>(dlg, "btn_ok")->click();
+    ASSERT_TRUE(vt_teste::premir(achar<QPushButton>(dlg, "btn_ok")));
 }
 
 TEST_F(Cerimonia, ChaveQueChegaPorOutroCaminhoAparecePeloVigia)
@@ -338,13 +339,13 @@ TEST_F(Cerimonia, ResumoDaInstituicaoEmDuasLinhasEAvisoQuandoFaltaAlgo)
                                       {"pesquisas_total", 3},
                                       {"pesquisas_protegidas", 3}};
     });
-    auto* c = abrir({{"instituicao", "inst-z"}});
-    ASSERT_TRUE(esperar_ate([&] { return !VC::lbl_zk_institucional(c)->text().isEmpty(); }));
-    const QStringList linhas = VC::lbl_zk_institucional(c)->text().split(QLatin1Char('\n'));
+    abrir({{"instituicao", "inst-z"}});
+    ASSERT_TRUE(esperar_ate([&] { return !achar<QLabel>(host_, "lbl_zk_institucional")->text().isEmpty(); }));
+    const QStringList linhas = achar<QLabel>(host_, "lbl_zk_institucional")->text().split(QLatin1Char('\n'));
     ASSERT_EQ(linhas.size(), 3);
     EXPECT_TRUE(linhas[0].contains(QStringLiteral("LAB-03")));
     EXPECT_EQ(linhas[2], veltramond::base::i18n::tq("zk.tecnico_acao"));
-    EXPECT_TRUE(VC::lbl_zk_institucional(c)->styleSheet().contains(QStringLiteral("#e0a030"), Qt::CaseInsensitive));
+    EXPECT_TRUE(achar<QLabel>(host_, "lbl_zk_institucional")->styleSheet().contains(QStringLiteral("#e0a030"), Qt::CaseInsensitive));
 }
 
 TEST_F(Cerimonia, BackendMudoNuncaLevaACriarOutraChave)
@@ -352,7 +353,7 @@ TEST_F(Cerimonia, BackendMudoNuncaLevaACriarOutraChave)
     backend_.falhar("", vt_teste::Falha::erro_http, 503);
     auto* c = abrir({{"instituicao", "inst-b"}});
     ASSERT_TRUE(status_e("cripto.status_sem_resposta"));
-    EXPECT_FALSE(VC::btn_cripto_gerar(c)->isEnabled());
+    EXPECT_FALSE(achar<QPushButton>(host_, "btn_cripto_gerar")->isEnabled());
     // A click that got through before the repaint: the state is read again.
     VC::cripto_gerar_prosseguir(c);
     ASSERT_TRUE(esperar_ate([&] { return !dialogos_.empty(); }));
@@ -401,28 +402,28 @@ TEST_F(Cerimonia, RestauraNumaPastaNovaPeloCodigoComPausaDepoisDeErros)
 
     auto* c = abrir({{"instituicao", "inst-c"}});
     ASSERT_TRUE(status_e("cripto.status_precisa_codigo"));
-    VC::btn_cripto_inserir(c)->click();
+    ASSERT_TRUE(vt_teste::premir(host_, "btn_cripto_inserir"));
     QWidget* dlg = VC::dlg_codigo(c);
     ASSERT_TRUE(dlg);
     auto* entry = achar<QLineEdit>(dlg, "entry");
     auto* msg = achar<QLabel>(dlg, "lbl_msg");
     for (int i = 0; i < sg::Tentativas::LIVRES; ++i) {
         entry->setText(QStringLiteral("ERRA-DOAA-AAAA"));
-        achar<QPushButton>(dlg, "btn_salvar")->click();
+        ASSERT_TRUE(vt_teste::premir(achar<QPushButton>(dlg, "btn_salvar")));
         ASSERT_TRUE(esperar_ate([&] { return msg->text() == veltramond::base::i18n::tq("cripto.inserir_erro"); })) << i;
         msg->clear();
     }
     // The next try waits: nothing is asked of the backend meanwhile.
     const auto pedidos = backend_.contar("/rest/v1/rpc/obter_blob_k1");
     entry->setText(QString::fromStdString(*rc));
-    achar<QPushButton>(dlg, "btn_salvar")->click();
+    ASSERT_TRUE(vt_teste::premir(achar<QPushButton>(dlg, "btn_salvar")));
     EXPECT_TRUE(msg->text().startsWith(veltramond::base::i18n::tq("cripto.tentativas_espera", {{"s", "5"}}).left(10)));
     EXPECT_EQ(backend_.contar("/rest/v1/rpc/obter_blob_k1"), pedidos);
     EXPECT_FALSE(cr::carregar_k1());
 
     agora_ += sg::Tentativas::BASE_MS;
     const auto resumos = backend_.contar("/rest/v1/rpc/status_zk_instituicao");
-    achar<QPushButton>(dlg, "btn_salvar")->click();
+    ASSERT_TRUE(vt_teste::premir(achar<QPushButton>(dlg, "btn_salvar")));
     ASSERT_TRUE(esperar_ate([&] { return msg->text() == veltramond::base::i18n::tq("cripto.inserir_ok"); }));
     EXPECT_EQ(cr::carregar_k1(), k1);
     // The institution's summary is asked again, so this machine leaves its missing list.
@@ -471,7 +472,7 @@ TEST_F(Cerimonia, SenhaErradaContaMesmoComOPortaoFechado)
     QPointer<QWidget> primeiro = VC::dlg_gate(c).data();
     ASSERT_TRUE(primeiro);
     achar<QLineEdit>(primeiro, "entry")->setText(QStringLiteral("errada"));
-    achar<QPushButton>(primeiro, "btn_confirmar")->click();
+    ASSERT_TRUE(vt_teste::premir(achar<QPushButton>(primeiro, "btn_confirmar")));
     ASSERT_TRUE(esperar_ate([&] { return verificacoes == 1; }));
 
     VC::cripto_prompt_responsavel(c, [&] { autorizado = true; });
@@ -479,7 +480,7 @@ TEST_F(Cerimonia, SenhaErradaContaMesmoComOPortaoFechado)
     QWidget* segundo = VC::dlg_gate(c);
     ASSERT_TRUE(segundo);
     achar<QLineEdit>(segundo, "entry")->setText(QStringLiteral("outra"));
-    achar<QPushButton>(segundo, "btn_confirmar")->click();
+    ASSERT_TRUE(vt_teste::premir(achar<QPushButton>(segundo, "btn_confirmar")));
 
     liberar();
     ASSERT_TRUE(esperar_ate([&] { return sg::tentativas_senha().falhas() == 1; }, std::chrono::seconds(20)));
@@ -516,7 +517,8 @@ TEST_F(Cerimonia, PaginaFicaOndeEstavaQuandoUmDialogoDaChaveAbreEFecha)
     pagina.resize(700, 500);
     job_ = 0;
     auto* c = card_ = new sg::CardSeguranca(&pagina, app, frame, &job_);
-    pagina.show();
+    host_ = &pagina;  // gone with the page, before the fixture's end
+    ASSERT_TRUE(vt_teste::mostrar(&pagina));
     ASSERT_TRUE(status_e("cripto.status_precisa_criar"));
     QScrollBar* barra = pagina.verticalScrollBar();
     ASSERT_TRUE(esperar_ate([&] {
@@ -529,20 +531,20 @@ TEST_F(Cerimonia, PaginaFicaOndeEstavaQuandoUmDialogoDaChaveAbreEFecha)
         EXPECT_EQ(barra->value(), onde) << quando;
     };
 
-    VC::btn_cripto_gerar(c)->click();
+    ASSERT_TRUE(vt_teste::premir(host_, "btn_cripto_gerar"));
     ASSERT_TRUE(esperar_ate([&] { return !VC::dlg_gate(c).isNull(); }));
     ASSERT_TRUE(status_e("cripto.status_precisa_criar"));
     parada("gate open");
     QWidget* gate = VC::dlg_gate(c);
     achar<QLineEdit>(gate, "entry")->setText(QStringLiteral("certa"));
-    achar<QPushButton>(gate, "btn_confirmar")->click();
+    ASSERT_TRUE(vt_teste::premir(achar<QPushButton>(gate, "btn_confirmar")));
     ASSERT_TRUE(esperar_ate([&] { return !VC::dlg_confirmacao(c).isNull(); }));
     ASSERT_TRUE(status_e("cripto.status_precisa_criar"));
     parada("recovery code open");
     QPointer<QWidget> dlg = VC::dlg_confirmacao(c).data();
-    achar<QPushButton>(dlg, "btn_cancelar")->click();
+    ASSERT_TRUE(vt_teste::premir(achar<QPushButton>(dlg, "btn_cancelar")));
     ASSERT_TRUE(esperar_ate([&] { return achar<QPushButton>(dlg, "btn_fechar") != nullptr; }));
-    achar<QPushButton>(dlg, "btn_fechar")->click();
+    ASSERT_TRUE(vt_teste::premir(achar<QPushButton>(dlg, "btn_fechar")));
     ASSERT_TRUE(esperar_ate([&] { return dlg.isNull(); }));
     parada("recovery code closed");
 }
@@ -577,24 +579,24 @@ TEST_F(Cerimonia, EntregaAChaveSoAMaquinaConfirmada)
     ASSERT_TRUE(status_e("cripto.status_ok"));
     // The gate reads the plan from the membership file of this machine.
     maquina_.vinculo_bruto(R"({"instituicao":"inst-d","plano_id":77})");
-    VC::btn_cripto_janela(c)->click();
+    ASSERT_TRUE(vt_teste::premir(host_, "btn_cripto_janela"));
     ASSERT_TRUE(esperar_ate([&] { return !VC::dlg_gate(c).isNull(); }));
     QWidget* gate = VC::dlg_gate(c);
     auto* senha = achar<QLineEdit>(gate, "entry");
     auto* msg = achar<QLabel>(gate, "lbl_msg");
     for (int i = 0; i < sg::Tentativas::LIVRES; ++i) {
         senha->setText(QStringLiteral("errada"));
-        achar<QPushButton>(gate, "btn_confirmar")->click();
+        ASSERT_TRUE(vt_teste::premir(achar<QPushButton>(gate, "btn_confirmar")));
         ASSERT_TRUE(esperar_ate([&] { return msg->text() == veltramond::base::i18n::tq("cripto.janela_senha_erro"); })) << i;
         msg->clear();
     }
     senha->setText(QStringLiteral("certa"));
-    achar<QPushButton>(gate, "btn_confirmar")->click();
+    ASSERT_TRUE(vt_teste::premir(achar<QPushButton>(gate, "btn_confirmar")));
     EXPECT_FALSE(VC::dlg_gate(c).isNull()) << "the pause holds even the right password";
     EXPECT_EQ(backend_.contar("/rest/v1/rpc/abrir_janela_k1"), 0u);
     agora_ += sg::Tentativas::BASE_MS;
     senha->setText(QStringLiteral("certa"));
-    achar<QPushButton>(gate, "btn_confirmar")->click();
+    ASSERT_TRUE(vt_teste::premir(achar<QPushButton>(gate, "btn_confirmar")));
 
     ASSERT_TRUE(esperar_ate([&] { return !VC::dlg_janela(c).isNull(); }));
     QWidget* lista = VC::dlg_janela(c);
@@ -617,13 +619,13 @@ TEST_F(Cerimonia, EntregaAChaveSoAMaquinaConfirmada)
     EXPECT_TRUE(da_b->text().contains(QString::fromStdString(impressao_b)));
     EXPECT_TRUE(da_b->text().contains(QStringLiteral("fp-b")));
     da_b->setChecked(true);
-    achar<QPushButton>(lista, "btn_enviar")->click();
+    ASSERT_TRUE(vt_teste::premir(achar<QPushButton>(lista, "btn_enviar")));
     ASSERT_TRUE(esperar_ate([&] {
         return achar<QLabel>(lista, "lbl_msg")->text() == veltramond::base::i18n::tq("cripto.janela_atendidas_singular", {{"n", "1"}});
     }));
     for (const auto& s : estado_->copia_solicitacoes()) EXPECT_EQ(s.selado.has_value(), s.machine_id == "m-b");
 
-    achar<QPushButton>(lista, "btn_fechar")->click();
+    ASSERT_TRUE(vt_teste::premir(achar<QPushButton>(lista, "btn_fechar")));
     ASSERT_TRUE(esperar_ate([&] {
         std::lock_guard t(estado_->mutex);
         return !estado_->janela["inst-d"];

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -34,6 +35,7 @@
 #include "base/i18n.h"
 #include "telas/selecao/tela_selecao.h"
 #include "telas/comum/utils.h"
+#include "suporte/como_pessoa.h"
 #include "com_janela_falsa.h"
 #include "suporte/downloads_de_sujeito.h"
 
@@ -217,15 +219,9 @@ protected:
         return nullptr;
     }
 
-    static void clicar(QWidget* w) {
-        QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QCoreApplication::sendEvent(w, &press);
-    }
-    static void tecla(QWidget* w, Qt::Key k) {
-        QKeyEvent ev(QEvent::KeyPress, k, Qt::NoModifier);
-        QCoreApplication::sendEvent(w, &ev);
-    }
+    // A person's press and release on `w`, in its shown window.
+    static void clicar(QWidget* w) { EXPECT_TRUE(vt_teste::premir(w)); }
+    static void tecla(QWidget* w, Qt::Key k) { QTest::keyClick(w, k); }
     template <class T>
     static T* filho(QWidget* pai, const char* nome) {
         return pai ? pai->findChild<T*>(QString::fromUtf8(nome)) : nullptr;
@@ -334,7 +330,7 @@ TEST_F(TelaDownload, GeometriaDoDialogoNasDuasTelas) {
         EXPECT_LE(email->mapTo(dlg, QPoint(0, email->height())).y() + 14, dlg->height()) << c.sw;
         dlg->grab().save(qEnvironmentVariable("VT_CAPTURAS", QStringLiteral("/tmp")) +
                          QStringLiteral("/selecao_destino_%1.png").arg(c.sw));
-        email->click();
+        clicar(email);
         EXPECT_EQ(QRect(dlg->frameGeometry().topLeft(), dlg->size()), c.form) << c.sw;
         auto* entry = filho<QLineEdit>(dlg, "entry_email");
         auto* enviar = filho<QPushButton>(dlg, "btn_enviar");
@@ -363,7 +359,7 @@ TEST_F(TelaDownload, FecharEmQualquerPassoRearmaOSemNadaFazer) {
         // While the dialog is open the label does nothing.
         clicar(lbl);
         EXPECT_EQ(tela_->dialogo_download.data(), dlg.data());
-        if (passo == 1) filho<QPushButton>(dlg, "btn_destino_email")->click();
+        if (passo == 1) clicar(filho<QPushButton>(dlg, "btn_destino_email"));
         dlg->close();  // the window's close button
         ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return dlg.isNull(); }, std::chrono::seconds(5))) << passo;
         EXPECT_TRUE(texto_e(lbl, "selecao.baixar_csv"));
@@ -389,7 +385,7 @@ TEST_F(TelaDownload, EscolhaLocalNoDialogo) {
     clicar(lbl);
     QPointer<QDialog> dlg = tela_->dialogo_download;
     ASSERT_FALSE(dlg.isNull());
-    filho<QPushButton>(dlg, "btn_destino_local")->click();
+    clicar(filho<QPushButton>(dlg, "btn_destino_local"));
     ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return dlg.isNull(); }, std::chrono::seconds(5)));
     ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return texto_e(lbl, "selecao.baixar_ok"); }, std::chrono::seconds(20)));
     EXPECT_EQ(arquivos(resultados_).size(), 2u);
@@ -402,7 +398,7 @@ TEST_F(TelaDownload, EmailLevaDoisAnexosELembraOEndereco) {
     clicar(lbl);
     QPointer<QDialog> dlg = tela_->dialogo_download;
     ASSERT_FALSE(dlg.isNull());
-    filho<QPushButton>(dlg, "btn_destino_email")->click();
+    clicar(filho<QPushButton>(dlg, "btn_destino_email"));
     auto* entry = filho<QLineEdit>(dlg, "entry_email");
     auto* err = filho<QLabel>(dlg, "lbl_err");
     ASSERT_TRUE(entry && err);
@@ -413,7 +409,7 @@ TEST_F(TelaDownload, EmailLevaDoisAnexosELembraOEndereco) {
     // Refused addresses keep the form open.
     for (const char* ruim : {"ana.maria@escola", "", "ana@escola.br\nBcc: x@y.z"}) {
         entry->setText(QString::fromUtf8(ruim));
-        filho<QPushButton>(dlg, "btn_enviar")->click();
+        clicar(filho<QPushButton>(dlg, "btn_enviar"));
         EXPECT_TRUE(texto_e(err, "selecao.email_invalido")) << ruim;
         EXPECT_FALSE(dlg.isNull());
         err->clear();
@@ -448,7 +444,7 @@ TEST_F(TelaDownload, EmailLevaDoisAnexosELembraOEndereco) {
     lbl = abrir_tela();
     clicar(lbl);
     dlg = tela_->dialogo_download;
-    filho<QPushButton>(dlg, "btn_destino_email")->click();
+    clicar(filho<QPushButton>(dlg, "btn_destino_email"));
     EXPECT_EQ(filho<QLineEdit>(dlg, "entry_email")->text(), QStringLiteral("ana@escola.edu.br"));
     auto* dica = filho<QLabel>(dlg, "lbl_email_lembrado");
     ASSERT_NE(dica, nullptr);
@@ -456,7 +452,7 @@ TEST_F(TelaDownload, EmailLevaDoisAnexosELembraOEndereco) {
     EXPECT_TRUE(dica->isVisible());
     EXPECT_TRUE(filho<QLineEdit>(dlg, "entry_email")->hasFocus() || !dlg->isActiveWindow());
     filho<QLineEdit>(dlg, "entry_email")->setText(QStringLiteral("ana@escola"));
-    filho<QPushButton>(dlg, "btn_enviar")->click();
+    clicar(filho<QPushButton>(dlg, "btn_enviar"));
     vt_app_teste::esvaziar_fila();
     // Nothing below the send button is cut off, even with the hint and the error line.
     auto* enviar = filho<QPushButton>(dlg, "btn_enviar");
@@ -479,9 +475,9 @@ TEST_F(TelaDownload, EmailSemNadaBaixavelOuComRelayRecusando) {
         clicar(lbl);
         QPointer<QDialog> dlg = tela_->dialogo_download;
         ASSERT_FALSE(dlg.isNull());
-        filho<QPushButton>(dlg, "btn_destino_email")->click();
+        clicar(filho<QPushButton>(dlg, "btn_destino_email"));
         filho<QLineEdit>(dlg, "entry_email")->setText(QStringLiteral("ana@escola.edu.br"));
-        filho<QPushButton>(dlg, "btn_enviar")->click();
+        clicar(filho<QPushButton>(dlg, "btn_enviar"));
         ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return texto_e(lbl, c.chave); }, std::chrono::seconds(20))) << lbl->text().toStdString();
         EXPECT_TRUE(cor_e(lbl, "ERRO"));
         EXPECT_EQ(veltramond::dados::email_csv::ler_email_salvo("Ana Maria"), "");

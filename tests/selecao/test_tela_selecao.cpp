@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStyleHints>
 #include <QScreen>
 #include <QGuiApplication>
 #include <gtest/gtest.h>
@@ -17,7 +18,9 @@
 #include "suporte/pasta_temporaria.h"
 #include "base/i18n.h"
 #include "telas/selecao/tela_selecao.h"
+#include "telas/comum/utils.h"
 #include "telas/comum/widgets_scroll.h"
+#include "suporte/como_pessoa.h"
 #include "com_janela_falsa.h"
 #include "vista_selecao.h"
 
@@ -126,20 +129,58 @@ protected:
         veltramond::base::config_store::atualizar({{"pasta_csv", "/tmp"}});
         ComJanelaFalsa::SetUpTestSuite();
     }
+    static int intervalo() { return QGuiApplication::styleHints()->mouseDoubleClickInterval(); }
+    // The screen shown in the window, with the keyboard, long enough on
+    // screen that a press is a new intent.
+    te::TelaSelecao* mostrar_tela() {
+        auto* tela = new te::TelaSelecao(app, J::object());
+        tela->resize(app->size());
+        tela->show();
+        EXPECT_TRUE(vt_teste::mostrar(app));
+        relogio.avancar(intervalo());
+        return tela;
+    }
+    // A press on the card of experiment `id`, scrolled into view first.
+    static void escolher(te::TelaSelecao* tela, const char* id) {
+        QFrame* card = nullptr;
+        for (const auto& [exp, f] : tela->itens())
+            if (exp["id"] == id) card = f;
+        ASSERT_NE(card, nullptr) << id;
+        if (auto* area = tela->findChild<veltramond::telas::comum::utils::CTkScrollRapido*>())
+            area->ensureWidgetVisible(card);
+        QApplication::processEvents();
+        ASSERT_TRUE(vt_teste::premir(card->findChild<QLabel*>(QStringLiteral("lbl_nome"))));
+        ASSERT_TRUE(tela->escolhido().has_value());
+        EXPECT_EQ((*tela->escolhido())["id"], id);
+        EXPECT_TRUE(vt_teste::achar(tela, "btn_iniciar")->isEnabled());
+    }
+    veltramond::telas::comum::utils::RelogioManual relogio;
 };
 
 using Vista = te::TelaSelecaoTeste;
 
 }  // namespace
 
-// Back and Escape lead to identification; Start with nothing chosen stays
-// here and writes nothing into the session.
-TEST_F(TelaSel, VoltarEscapeEIniciarSemEscolha) {
-    enum class Acao { voltar, escape, iniciar };
+// Every control of the screen by its name and a person's input: Back and
+// Escape lead to identification; Start with nothing chosen stays here and
+// writes nothing into the session; a press on a card chooses it and Start
+// then runs it; the analysis program's button opens it.
+TEST_F(TelaSel, CadaControlePeloNomeEPelaEntradaDeUmaPessoa) {
+    namespace g = veltramond::dados::gerenciador;
+    g::salvar("aula", J{{"id", "sel-controles"}, {"nome", "Controles"}, {"tempo_total_min", 5}});
+    veltramond::base::config_store::atualizar({{"analisador_liberado_alunos", true}});
+    int analisadores = 0;
+    te::TelaSelecao::abrir_analisador_fn = [&](veltramond::telas::comum::AppTelas*) { ++analisadores; };
+    te::TelaSelecao::listar_csvs_fn = [](const std::string&, const std::string&, const std::string&) {
+        return std::vector<nlohmann::json>{};
+    };
+    enum class Acao { voltar, escape, iniciar_sem_escolha, escolher_e_iniciar, iniciar_com_return, analisador };
     const struct {
         Acao acao;
         const char* destino;  // null: stays on the selection
-    } casos[] = {{Acao::voltar, "identificacao"}, {Acao::escape, "identificacao"}, {Acao::iniciar, nullptr}};
+    } casos[] = {{Acao::voltar, "identificacao"},         {Acao::escape, "identificacao"},
+                 {Acao::iniciar_sem_escolha, nullptr},    {Acao::escolher_e_iniciar, "instrucoes"},
+                 {Acao::iniciar_com_return, "instrucoes"}, {Acao::analisador, nullptr}};
     for (const auto& c : casos) {
         SCOPED_TRACE(static_cast<int>(c.acao));
         app->sessao()["perfil"] = "aluno";
@@ -147,31 +188,79 @@ TEST_F(TelaSel, VoltarEscapeEIniciarSemEscolha) {
         app->sessao().erase("pre_teste");
         app->sessao().erase("pre_teste_origem");
         app->navegacoes.clear();
-        auto* tela = new te::TelaSelecao(app, J::object());
+        analisadores = 0;
+        auto* tela = mostrar_tela();
         switch (c.acao) {
             case Acao::voltar:
-                tela->btn_voltar->click();
+                ASSERT_TRUE(vt_teste::premir(tela, "btn_voltar"));
                 break;
             case Acao::escape:
-                ASSERT_TRUE(app->escape);
-                EXPECT_EQ(app->pressionar_escape(), veltramond::telas::comum::sobrepostos::Quem::tela);
+                ASSERT_TRUE(vt_teste::teclar(tela, Qt::Key_Escape));
                 break;
-            case Acao::iniciar:
-                EXPECT_FALSE(tela->btn_iniciar->isEnabled());
-                Vista::iniciar(tela);  // the command itself, not only the disabled button
+            case Acao::iniciar_sem_escolha:
+                EXPECT_FALSE(vt_teste::achar(tela, "btn_iniciar")->isEnabled());
+                ASSERT_TRUE(vt_teste::premir(tela, "btn_iniciar"));
+                break;
+            case Acao::escolher_e_iniciar:
+                escolher(tela, "sel-controles");
+                ASSERT_TRUE(vt_teste::premir(tela, "btn_iniciar"));
+                break;
+            case Acao::iniciar_com_return:
+                // The keyboard's own press of the focused Start: Space.
+                escolher(tela, "sel-controles");
+                vt_teste::achar(tela, "btn_iniciar")->setFocus();
+                ASSERT_TRUE(vt_teste::teclar(tela, Qt::Key_Space));
+                break;
+            case Acao::analisador:
+                ASSERT_TRUE(vt_teste::premir(tela, "btn_analisador"));
+                EXPECT_EQ(analisadores, 1);
                 break;
         }
+        QApplication::processEvents();
         if (c.destino) {
             ASSERT_EQ(app->navegacoes.size(), 1u);
             EXPECT_EQ(app->navegacoes.back().first, c.destino);
         } else {
             EXPECT_TRUE(app->navegacoes.empty());
         }
-        EXPECT_TRUE(app->sessao()["experimento"].is_null());
-        EXPECT_FALSE(app->sessao().contains("pre_teste"));
-        EXPECT_FALSE(app->sessao().contains("pre_teste_origem"));
+        if (c.destino && std::string(c.destino) == "instrucoes") {
+            EXPECT_EQ(app->sessao()["experimento"]["id"], "sel-controles");
+        } else {
+            EXPECT_TRUE(app->sessao()["experimento"].is_null());
+            EXPECT_FALSE(app->sessao().contains("pre_teste"));
+            EXPECT_FALSE(app->sessao().contains("pre_teste_origem"));
+        }
         delete tela;
     }
+    te::TelaSelecao::abrir_analisador_fn = nullptr;
+    veltramond::base::config_store::atualizar({{"analisador_liberado_alunos", false}});
+    g::excluir("aula", "sel-controles");
+}
+
+// Back and Start take one press per intent: a press right after the screen
+// came up is the rest of the double click that brought it.
+TEST_F(TelaSel, VoltarEIniciarUmaVezPorIntencao) {
+    namespace g = veltramond::dados::gerenciador;
+    g::salvar("aula", J{{"id", "sel-guarda"}, {"nome", "Guarda"}, {"tempo_total_min", 5}});
+    te::TelaSelecao::listar_csvs_fn = [](const std::string&, const std::string&, const std::string&) {
+        return std::vector<nlohmann::json>{};
+    };
+    for (const char* nome : {"btn_voltar", "btn_iniciar"}) {
+        SCOPED_TRACE(nome);
+        app->sessao()["perfil"] = "aluno";
+        app->sessao()["experimento"] = nullptr;
+        app->navegacoes.clear();
+        auto* tela = new te::TelaSelecao(app, J::object());
+        tela->resize(app->size());
+        tela->show();
+        ASSERT_TRUE(vt_teste::mostrar(app));
+        escolher(tela, "sel-guarda");
+        EXPECT_TRUE(vt_teste::um_toque_por_intencao(
+            vt_teste::achar(tela, nome), [&](int ms) { relogio.avancar(ms); }, [&] { return !app->navegacoes.empty(); }));
+        EXPECT_EQ(app->navegacoes.size(), 1u);
+        delete tela;
+    }
+    g::excluir("aula", "sel-guarda");
 }
 
 // With no experiment a participant may run (every one switched off), the

@@ -1,13 +1,12 @@
 #pragma once
-// The selection screen's commands that its tests run without the widget
-// that gives them (a disabled button, the hover timer).
+// What the selection screen's tests run that no person's input gives at a
+// chosen moment: the hover timer's look at the pointer.
 
 #include "telas/selecao/tela_selecao.h"
 
 namespace veltramond::telas::selecao {
 
 struct TelaSelecaoTeste {
-    static void iniciar(TelaSelecao* t) { t->_iniciar(); }
     static void conferir_ponteiro(TelaSelecao* t) { t->_poll_hover(); }
 };
 

@@ -1,13 +1,15 @@
 #pragma once
 // A stand-in for the main window, for the test of one screen: the session,
 // the sizes and the mode are plain fields, navigation and Escape are kept for
-// the test to read, `after` runs on this widget's event queue.
+// the test to read (an Escape key on the shown window runs what was bound, as
+// on the real window), `after` runs on this widget's event queue.
 
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <QPointer>
+#include <QShortcut>
 #include <QTimer>
 
 #include "telas/comum/app_telas.h"
@@ -24,6 +26,9 @@ public:
         _sessao = {{"perfil", nullptr}, {"ambiente", nullptr}, {"nome_ficticio", nullptr},
                    {"experimento", nullptr}, {"vinculo", Json::object()}};
         resize(sw_, sh_);
+        // Escape as the real window takes it: a shortcut of the whole window.
+        auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+        QObject::connect(esc, &QShortcut::activated, this, [this] { pressionar_escape(); });
     }
 
     Json _sessao;

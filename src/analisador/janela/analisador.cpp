@@ -285,6 +285,7 @@ void App::_dialogo(const QString& tipo, const QString& mensagem)
     rotulo->setFixedWidth(352);
     col->addWidget(rotulo, 1);
     auto* ok = novo_botao(QStringLiteral("OK"), 13, 34, QStringLiteral("#1B365D"), QStringLiteral("#0f2840"), d, true);
+    ok->setObjectName(QStringLiteral("btn_ok"));
     ok->setFixedWidth(90);
     col->addWidget(ok, 0, Qt::AlignHCenter);
     // 400 x 180, taller only when the wrapped message would be cut off (the
@@ -367,6 +368,7 @@ void App::_montar_rodape_esq(QVBoxLayout* pai)
     caixa->addSpacing(4);
     _btn_download = novo_botao(QStringLiteral("⬇  Baixar Analisador standalone"), 12, 30, QStringLiteral("#1B365D"),
                                QStringLiteral("#0f2840"), nullptr);
+    _btn_download->setObjectName(QStringLiteral("btn_download"));
     connect(_btn_download, &QPushButton::clicked, this, &App::_iniciar_download_instalador);
     caixa->addWidget(_btn_download);
     caixa->addSpacing(2);

@@ -258,6 +258,8 @@ void App::_montar_modo_freq(QVBoxLayout* pai)
     auto* grupo = new QButtonGroup(this);
     _radio_acumulada = new QRadioButton(QStringLiteral("Acumulada"));
     _radio_absoluta = new QRadioButton(QStringLiteral("Absoluta (por segundo)"));
+    _radio_acumulada->setObjectName(QStringLiteral("radio_acumulada"));
+    _radio_absoluta->setObjectName(QStringLiteral("radio_absoluta"));
     for (auto* r : {_radio_acumulada, _radio_absoluta}) {
         r->setFont(fonte(11));
         grupo->addButton(r);

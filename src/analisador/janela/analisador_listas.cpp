@@ -350,6 +350,7 @@ ListaLinhas* App::_montar_lista(QVBoxLayout* pai, const QString& cabecalho, int 
     cab->addStretch(1);
     auto* b = novo_botao(QStringLiteral("Limpar"), 10, 22, QStringLiteral("gray30"), QStringLiteral("gray20"), nullptr);
     b->setFixedWidth(54);
+    b->setObjectName(limpar == &App::_limpar_media ? QStringLiteral("btn_limpar_media") : QStringLiteral("btn_limpar_disp"));
     connect(b, &QPushButton::clicked, this, limpar);
     cab->addWidget(b);
     pai->addLayout(cab);

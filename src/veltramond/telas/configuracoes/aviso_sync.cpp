@@ -132,6 +132,7 @@ QWidget* mostrar(comum::AppTelas* app, const std::string& perfil)
     b.hover = cor::seguir_escuro;
     b.raio = bh / 4;
     auto* btn = estilo::botao(d, tq("sync_sessao.entendi"), b);
+    btn->setObjectName(QStringLiteral("btn_entendi"));
     QObject::connect(btn, &QPushButton::clicked, d, fechar);
     v->addWidget(btn, 0, Qt::AlignHCenter);
     v->addSpacing(std::max(20, sh / 40));

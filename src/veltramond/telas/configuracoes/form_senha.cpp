@@ -90,9 +90,14 @@ FormSenha* FormSenha::abrir(comum::AppTelas* app, const std::string& perfil_alvo
         v->addSpacing(std::max(10, sh / 70));
         return e;
     };
-    if (requer_senha_atual) f->entry_atual = campo(tq("senha.atual"));
+    if (requer_senha_atual) {
+        f->entry_atual = campo(tq("senha.atual"));
+        f->entry_atual->setObjectName(QStringLiteral("entry_atual"));
+    }
     f->entry_nova = campo(tq("senha.placeholder_nova"));
+    f->entry_nova->setObjectName(QStringLiteral("entry_nova"));
     f->entry_confirmar = campo(tq("senha.confirmar"));
+    f->entry_confirmar->setObjectName(QStringLiteral("entry_confirmar"));
 
     f->lbl_msg = estilo::rotulo(d, QString(), font_label, cor::erro);
     f->lbl_msg->setWordWrap(true);
@@ -112,6 +117,7 @@ FormSenha* FormSenha::abrir(comum::AppTelas* app, const std::string& perfil_alvo
     bc.cor = "gray30";
     bc.hover = "gray20";
     f->btn_cancelar = estilo::botao(d, tq("comum.cancelar"), bc);
+    f->btn_cancelar->setObjectName(QStringLiteral("btn_cancelar"));
     linha->addWidget(f->btn_cancelar);
     linha->addSpacing(12);
     estilo::Botao bs = bc;
@@ -119,6 +125,7 @@ FormSenha* FormSenha::abrir(comum::AppTelas* app, const std::string& perfil_alvo
     bs.cor = cor::seguir;
     bs.hover = cor::seguir_escuro;
     f->btn_salvar = estilo::botao(d, tq("comum.salvar"), bs);
+    f->btn_salvar->setObjectName(QStringLiteral("btn_salvar"));
     linha->addWidget(f->btn_salvar);
     linha->addStretch(1);
     v->addLayout(linha);

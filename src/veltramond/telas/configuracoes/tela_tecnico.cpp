@@ -337,6 +337,7 @@ void TelaTecnico::_montar_rodape(QVBoxLayout* raiz)
     b.hover = cor::neutro;
     b.raio = altura / 4;
     btn_voltar = estilo::botao(rodape, tq("comum.voltar"), b);
+    btn_voltar->setObjectName(QStringLiteral("btn_voltar"));
     connect(btn_voltar, &QPushButton::clicked, this, [this] { _voltar(); });
     h->addWidget(btn_voltar);
     h->addStretch(1);
@@ -401,6 +402,7 @@ void TelaTecnico::_montar_card_modo()
     b.altura = _m.btn_h;
     b.fonte_px = _m.font_botao;
     btn_modo = estilo::botao(frame_modo, QString(), b);
+    btn_modo->setObjectName(QStringLiteral("btn_modo"));
     connect(btn_modo, &QPushButton::clicked, this, [this] {
         if (_acao_modo) _acao_modo();
     });
@@ -459,6 +461,7 @@ void TelaTecnico::_montar_card_pasta_csv()
     h->addWidget(desc);
     h->addSpacing(8);
     _btn_ajuda_csv = new QLabel(QStringLiteral(" ? "), linha_desc);
+    _btn_ajuda_csv->setObjectName(QStringLiteral("btn_ajuda_csv"));
     _btn_ajuda_csv->setTextFormat(Qt::PlainText);
     _btn_ajuda_csv->setFont(estilo::fonte(_m.font_small, true));
     _btn_ajuda_csv->setStyleSheet(folha("color:@info;background:%1;border-radius:4px;").arg(estilo::css("gray25")));
@@ -481,6 +484,7 @@ void TelaTecnico::_montar_card_pasta_csv()
     const QString texto = tq("configuracoes.pasta_csv_alterar");
     btn_csv_alterar =
         estilo::botao(frame_csv, texto, botao_card(_m, _fit_btn_w(_m.btn_w, {texto}), "gray30", "gray20"));
+    btn_csv_alterar->setObjectName(QStringLiteral("btn_csv_alterar"));
     connect(btn_csv_alterar, &QPushButton::clicked, this, [this] { _alterar_pasta_csv(); });
     _empacotar(frame_csv, btn_csv_alterar, 12);
 }
@@ -564,6 +568,7 @@ void TelaTecnico::_montar_card_analisador()
     frame_analisador = _card(col_sistema, QStringLiteral("Analisador\nVeltramond"));
     _texto_card(frame_analisador, tq("configuracoes.analisador_descricao"), _m.font_small, "gray55", 6);
     _sw_anal = _switch(frame_analisador, tq("configuracoes.analisador_liberar"));
+    _sw_anal->setObjectName(QStringLiteral("sw_analisador"));
     _sw_anal->setChecked(_ler_analisador_liberado());
     connect(_sw_anal, &QCheckBox::toggled, this, [this] { _toggle_analisador(); });
     _empacotar(frame_analisador, _sw_anal, 4);

@@ -127,6 +127,7 @@ void TelaTecnico::_montar_card_analytics()
     _texto_card(frame_sec, tq("analytics.descricao"), _m.font_small, "gray55", 8);
     const bool ativo = analytics::coletor::analytics_ativo();
     _sw_anon = _switch(frame_sec, tq(ativo ? "comum.ativada" : "comum.desativada"));
+    _sw_anon->setObjectName(QStringLiteral("sw_analytics"));
     _sw_anon->setChecked(ativo);
     bool disponivel = false;
     try {
@@ -161,6 +162,7 @@ void TelaTecnico::_montar_card_sessao()
     _texto_card(frame_up, tq("configuracoes.upload_csv_descricao"), _m.font_small, "gray55", 8);
     const bool ativo = _ler_upload_ativo();
     _sw_up = _switch(frame_up, texto_ligado(ativo));
+    _sw_up->setObjectName(QStringLiteral("sw_upload_csv"));
     _sw_up->setChecked(ativo);
     _empacotar(frame_up, _sw_up, 4);
     bool plano = false;
@@ -219,6 +221,7 @@ void TelaTecnico::_montar_card_email()
     _texto_card(frame_email, tq("configuracoes.email_aluno_descricao"), _m.font_small, "gray55", 8);
     const bool ativo = _ler_email_aluno_ativo();
     _sw_em = _switch(frame_email, texto_ligado(ativo));
+    _sw_em->setObjectName(QStringLiteral("sw_email_aluno"));
     _sw_em->setChecked(ativo);
     bool disponivel = false;
     try {

@@ -104,6 +104,7 @@ void TelaTecnico::_montar_card_update()
     }());
     btn_novidades->setText(QStringLiteral("\u25BC  ") + tq("atualizacao.ver_novidades"));
     btn_novidades->setStyleSheet(btn_novidades->styleSheet() + QStringLiteral("QPushButton{text-align:left;padding-left:10px;}"));
+    btn_novidades->setObjectName(QStringLiteral("btn_novidades"));
     btn_novidades->hide();
     connect(btn_novidades, &QPushButton::clicked, this, [this] { _toggle_novidades(); });
     _empacotar(frame_update, btn_novidades, 8);
@@ -116,6 +117,7 @@ void TelaTecnico::_montar_card_update()
     const QString txt_verificar = tq("atualizacao.verificar_agora");
     const estilo::Botao bv = botao_card(_m, _fit_btn_w(_m.btn_w, {txt_verificar}), "gray30", "gray20");
     btn_verificar_upd = estilo::botao(row_upd, txt_verificar, bv);
+    btn_verificar_upd->setObjectName(QStringLiteral("btn_verificar_upd"));
     connect(btn_verificar_upd, &QPushButton::clicked, this, [this] { _verificar_update_inline(); });
     hb->addWidget(btn_verificar_upd);
 
@@ -264,12 +266,14 @@ void TelaTecnico::_confirmar_update()
     bo.cor = cor::sucesso;
     bo.hover = cor::sucesso_escuro;
     auto* ok = estilo::botao(d, tq("atualizacao.confirmar_ok"), bo);
+    ok->setObjectName(QStringLiteral("btn_ok"));
     estilo::Botao bc = bo;
     bc.largura = 100;
     bc.negrito = false;
     bc.cor = "gray30";
     bc.hover = "gray20";
     auto* cancelar = estilo::botao(d, tq("comum.cancelar"), bc);
+    cancelar->setObjectName(QStringLiteral("btn_cancelar"));
     linha->addWidget(ok);
     linha->addSpacing(10);
     linha->addWidget(cancelar);

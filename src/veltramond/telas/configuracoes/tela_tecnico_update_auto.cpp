@@ -79,6 +79,7 @@ void TelaTecnico::_montar_update_auto()
     } else {
         const bool ativo = ua::ativo_local();
         _sw_ua = _switch(frame_update, tq(ativo ? "comum.ativado" : "comum.desativado"));
+        _sw_ua->setObjectName(QStringLiteral("sw_update_automatico"));
         _sw_ua->setChecked(ativo);
         if (!disponivel) {
             _empacotar(frame_update, _sw_ua, 12);

@@ -32,6 +32,7 @@ QPushButton* botao(QWidget* pai, const QString& texto, const char* fundo, const 
 
 std::optional<std::string> pedir_nome(QWidget* pai, const QString& titulo, const QString& prompt) {
     QDialog dlg(pai ? pai->window() : nullptr);
+    dlg.setObjectName(QStringLiteral("dlg_nome"));
     dlg.setWindowTitle(titulo);
     dlg.setFixedSize(340, 140);
     dlg.setWindowFlag(Qt::WindowStaysOnTopHint, true);
@@ -42,12 +43,15 @@ std::optional<std::string> pedir_nome(QWidget* pai, const QString& titulo, const
     lbl->setStyleSheet(css_rotulo("gray85", 13));
     lay->addWidget(lbl);
     auto* entrada = new QLineEdit(&dlg);
+    entrada->setObjectName(QStringLiteral("entry_nome"));
     entrada->setFixedWidth(280);
     entrada->setStyleSheet(QStringLiteral("font-size:13px; padding:3px;"));
     lay->addWidget(entrada);
     auto* linha = new QHBoxLayout;
     auto* cancelar = botao(&dlg, base::i18n::tq("comum.cancelar"), "gray30", "gray20", "white", 100, 28, 6, 13);
     auto* ok = botao(&dlg, base::i18n::tq("comum.ok"), cor::controle, cor::controle_escuro, "white", 100, 28, 6, 13);
+    cancelar->setObjectName(QStringLiteral("btn_cancelar"));
+    ok->setObjectName(QStringLiteral("btn_ok"));
     linha->addWidget(cancelar);
     linha->addSpacing(6);
     linha->addWidget(ok);
@@ -67,6 +71,7 @@ std::optional<std::string> pedir_nome(QWidget* pai, const QString& titulo, const
 
 std::optional<std::string> escolher_destino(QWidget* pai, const std::vector<std::pair<QString, std::string>>& destinos) {
     QDialog dlg(pai ? pai->window() : nullptr);
+    dlg.setObjectName(QStringLiteral("dlg_destino"));
     dlg.setWindowTitle(base::i18n::tq("editor.mover_titulo"));
     const int n = static_cast<int>(destinos.size());
     dlg.setFixedSize(320, std::min(420, 70 + 46 * n));
@@ -83,6 +88,7 @@ std::optional<std::string> escolher_destino(QWidget* pai, const std::vector<std:
     for (const auto& [rotulo, valor] : destinos) {
         auto* b = botao(scroll->conteudo(), rotulo, "gray30", cor::acao, "white", 0, 36, 8, 13);
         b->setStyleSheet(css_botao("gray30", cor::acao, "white", 8, 13, false, "left"));
+        b->setObjectName(QStringLiteral("btn_destino"));
         if (col) col->addWidget(b);
         QObject::connect(b, &QPushButton::clicked, &dlg, [&dlg, &escolhido, v = valor] {
             escolhido = v;
@@ -92,6 +98,7 @@ std::optional<std::string> escolher_destino(QWidget* pai, const std::vector<std:
     if (col) col->addStretch();
     lay->addWidget(scroll, 1);
     auto* cancelar = botao(&dlg, base::i18n::tq("comum.cancelar"), "gray30", "gray20", "white", 0, 28, 6, 13);
+    cancelar->setObjectName(QStringLiteral("btn_cancelar"));
     QObject::connect(cancelar, &QPushButton::clicked, &dlg, &QDialog::reject);
     lay->addWidget(cancelar);
     if (dlg.exec() != QDialog::Accepted) return std::nullopt;

@@ -99,6 +99,8 @@ void GaleriaEstimulos::_construir() {
     auto* b_sub = botao(barra, tq("editor.nova_subpasta"), "gray35", "gray30", "white", std::max(90, _sh / 10), h, raio, fa);
     auto* b_imp = botao(barra, tq("editor.importar_fig"), cor::acao, cor::acao_escura, "white", std::max(110, _sh / 8),
                         h, raio, fa);
+    b_atual->setObjectName(QStringLiteral("btn_atualizar"));
+    b_sub->setObjectName(QStringLiteral("btn_nova_subpasta"));
     b_imp->setObjectName(QStringLiteral("btn_importar"));
     _btn_lixeira_barra->setObjectName(QStringLiteral("btn_lixeira"));
     for (auto* b : {b_atual, _btn_lixeira_barra, b_sub, b_imp}) lb->addWidget(b);
@@ -292,6 +294,7 @@ void GaleriaEstimulos::_atualizar_faixa() {
         l->setSpacing(2);
         auto* x = botao(item, QStringLiteral("\u2715"), "gray35", cor::vinho, "gray60", TAM_THUMB.width() + 8, 16, 4,
                         std::max(8, fa - 2));
+        x->setObjectName(QStringLiteral("btn_tirar"));
         connect(x, &QPushButton::clicked, this, [this, c] { _toggle(c); });
         l->addWidget(x, 0, Qt::AlignHCenter);
         auto* img = new QLabel(item);
@@ -354,6 +357,8 @@ TelaGaleriaEstimulos::TelaGaleriaEstimulos(QWidget* master, const std::vector<st
     rodape->addStretch();
     rodape->addWidget(confirmar);
     lay->addLayout(rodape);
+    cancelar->setObjectName(QStringLiteral("btn_cancelar"));
+    confirmar->setObjectName(QStringLiteral("btn_confirmar"));
     connect(cancelar, &QPushButton::clicked, this, &QDialog::close);
     connect(confirmar, &QPushButton::clicked, this, [this] { _confirmar(); });
 }

@@ -32,6 +32,7 @@ OrigemImportacao escolher_origem_importacao(QWidget* pai, int sh) {
     if (sh <= 0) sh = s.height();
     const int w = std::max(420, sw / 4), h = std::max(240, sh / 4);
     QDialog dlg(pai ? pai->window() : nullptr);
+    dlg.setObjectName(QStringLiteral("dlg_origem_importacao"));
     dlg.setWindowTitle(tq("editor.importar_fig_titulo"));
     dlg.setFixedSize(w, h);
     dlg.move((sw - w) / 2, (s.height() - h) / 2);
@@ -60,6 +61,7 @@ OrigemImportacao escolher_origem_importacao(QWidget* pai, int sh) {
     auto* b_canc = botao(&dlg, tq("comum.cancelar"), "gray30", "gray20", "white", bw, bh, bh / 4, std::max(12, sh / 72));
     b_arq->setObjectName(QStringLiteral("btn_arquivos"));
     b_pasta->setObjectName(QStringLiteral("btn_pasta"));
+    b_canc->setObjectName(QStringLiteral("btn_cancelar"));
     for (auto* b : {b_arq, b_pasta, b_canc}) {
         lay->addWidget(b, 0, Qt::AlignHCenter);
         lay->addSpacing(8);

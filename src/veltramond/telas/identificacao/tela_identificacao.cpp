@@ -189,6 +189,7 @@ TelaIdentificacao::TelaIdentificacao(comum::AppTelas* a, ServicosIdentificacao s
     lr->setSpacing(8);
     lr->addWidget(comum::estilo::rotulo(row_label, base::i18n::tq("identificacao.label_nome"), font_label, "gray70", true));
     btn_ajuda = new QPushButton(QStringLiteral(" ? "), row_label);
+    btn_ajuda->setObjectName(QStringLiteral("btn_ajuda"));
     {
         QFont f = btn_ajuda->font();
         f.setPixelSize(font_ajuda);
@@ -215,6 +216,7 @@ TelaIdentificacao::TelaIdentificacao(comum::AppTelas* a, ServicosIdentificacao s
     auto* le = new QHBoxLayout(_entry_frame);
     le->setContentsMargins(8, 0, 8, 0);
     entry_nome = new QLineEdit(_entry_frame);
+    entry_nome->setObjectName(QStringLiteral("entry_nome"));
     entry_nome->setFixedSize(entry_width, btn_height);
     entry_nome->setPlaceholderText(base::i18n::tq("identificacao.placeholder"));
     {
@@ -273,6 +275,7 @@ TelaIdentificacao::TelaIdentificacao(comum::AppTelas* a, ServicosIdentificacao s
             auto* b = botao(rolagem->conteudo(), qs(nome), font_ajuda, false, "gray25", cor_glow, "gray85", 6);
             b->setStyleSheet(b->styleSheet() + QStringLiteral("QPushButton{text-align:left;}"));
             b->setFixedHeight(row_h);
+            b->setObjectName(QStringLiteral("btn_nome_recente"));
             connect(b, &QPushButton::clicked, this, [this, nome]() { _usar_nome(nome); });
             lv->addWidget(b);
             botoes_nomes.push_back(b);
@@ -293,6 +296,7 @@ TelaIdentificacao::TelaIdentificacao(comum::AppTelas* a, ServicosIdentificacao s
     lbt->setContentsMargins(0, std::max(20, sh / 44), 0, 0);
     lbt->setSpacing(16);
     btn_voltar = botao(_frame_btns, base::i18n::tq("comum.voltar"), font_botao, false, "gray30", "gray20", "gray90", btn_height / 4);
+    btn_voltar->setObjectName(QStringLiteral("btn_voltar"));
     btn_voltar->setFixedSize(btn_width, btn_height);
     _btn_continuar = botao(_frame_btns, base::i18n::tq("comum.continuar"), font_botao, true, cor_glow, cor_hover, "gray10", btn_height / 4);
     _btn_continuar->setObjectName(QStringLiteral("btn_continuar"));
@@ -466,9 +470,11 @@ void TelaIdentificacao::_confirmar_nome(const std::string& nome_novo, const std:
     h->setSpacing(10);
     btn_usar_anterior = botao(fr, base::i18n::tq("identificacao.usar_nome_btn", {{"nome", _trunc(nome_anterior)}}), font_sz, true,
                               _cor_glow, _cor_hover, "gray10", 6);
+    btn_usar_anterior->setObjectName(QStringLiteral("btn_usar_anterior"));
     btn_usar_anterior->setFixedHeight(btn_h);
     btn_usar_novo = botao(fr, base::i18n::tq("identificacao.continuar_com_btn", {{"nome", _trunc(nome_novo)}}), font_sz, false,
                           "gray30", "gray20", "gray90", 6);
+    btn_usar_novo->setObjectName(QStringLiteral("btn_usar_novo"));
     btn_usar_novo->setFixedHeight(btn_h);
     h->addStretch(1);
     h->addWidget(btn_usar_anterior);

@@ -113,6 +113,7 @@ void VeltramondApp::_verificar_pasta_csv()
     const auto botoes =
         estilo::botoes_de_pergunta(dlg, tq("configuracoes.pasta_csv_alterar"), tq("primeira_execucao.confirmar"), b);
     QPushButton* mudar = botoes.recuar;
+    mudar->setObjectName(QStringLiteral("btn_mudar"));
     v->addWidget(mudar, 0, Qt::AlignHCenter);
     v->addSpacing(8);
     QPushButton* confirmar = botoes.seguir;

@@ -143,6 +143,7 @@ TelaMini::TelaMini(comum::AppTelas* app_, const nlohmann::ordered_json&) : QFram
     btn_status->setStyleSheet(folha("QPushButton{background:transparent;color:@mini_link;border:1px solid "
                                     "@mini_link;border-radius:6px;}QPushButton:hover{background:%1;}")
                                   .arg(css("gray25")));
+    btn_status->setObjectName(QStringLiteral("btn_status"));
     connect(btn_status, &QPushButton::clicked, this, [this] {
         const std::string base = veltramond::mini::MINI_URL();
         if (!base.empty())
@@ -214,6 +215,7 @@ TelaMini::TelaMini(comum::AppTelas* app_, const nlohmann::ordered_json&) : QFram
                       m.btn_ajuda_h, 4, "gray45");
     _btn_info->setStyleSheet(_btn_info->styleSheet() + QStringLiteral("QPushButton{text-align:left;padding-left:14px;}"));
     lajuda->addWidget(_btn_info, 0, Qt::AlignLeft);
+    _btn_info->setObjectName(QStringLiteral("btn_info"));
     connect(_btn_info, &QPushButton::clicked, this, [this] { _toggle_info(); });
     comum::toque_unico::proteger(_btn_info, comum::toque_unico::Tipo::alterna);
     auto* moldura_ajuda = new QWidget(_scroll_p->conteudo());
@@ -238,11 +240,13 @@ TelaMini::TelaMini(comum::AppTelas* app_, const nlohmann::ordered_json&) : QFram
     auto* lrod = new QHBoxLayout(rod);
     lrod->setContentsMargins(20, 4, 20, 16);
     auto* voltar = botao(rod, tq("comum.voltar"), m.fs, false, "gray30", "gray20", m.bw, m.bh, m.bh / 4);
+    voltar->setObjectName(QStringLiteral("btn_voltar"));
     connect(voltar, &QPushButton::clicked, this, [this] { _voltar(); });
     lrod->addWidget(voltar);
     lrod->addStretch(1);
     _btn_nova_pesq = botao(rod, tq("mini.nova_pesquisa_btn"), m.fs, true, cor::marca, cor::marca_escura, m.btn_nova_w,
                            m.bh, m.bh / 4);
+    _btn_nova_pesq->setObjectName(QStringLiteral("btn_nova_pesq"));
     connect(_btn_nova_pesq, &QPushButton::clicked, this, [this] { _toggle_form_nova(); });
     comum::toque_unico::proteger(_btn_nova_pesq, comum::toque_unico::Tipo::alterna);
     lrod->addWidget(_btn_nova_pesq);

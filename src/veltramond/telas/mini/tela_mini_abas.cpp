@@ -103,6 +103,7 @@ void TelaMini::_build_ed_pesquisadores(QWidget* parent, const std::string& slug,
             lc->addStretch(1);
             auto* rem = botao(c, tq("comum.remover"), fp, false, cor::mini_remover, cor::mini_remover_escuro, 80,
                               std::max(26, sh / 40), bh / 4);
+            rem->setObjectName(QStringLiteral("remover_pesquisador"));
             const std::string id = veltramond::mini::campo_texto(r, "id");
             QPointer<QPushButton> g_rem(rem);
             connect(rem, &QPushButton::clicked, this, [this, g_rem, id, slug, chave, recarregar] {
@@ -420,6 +421,7 @@ void TelaMini::_build_ed_experimentos(QWidget* parent, const std::string& slug, 
         auto* criar = botao(baixo, tq("comum.criar"), fs, true, cor::marca, cor::marca_escura, 90, bh, bh / 4);
         criar->setObjectName(QStringLiteral("seq_criar"));
         auto* cancelar = botao(baixo, tq("comum.cancelar"), fs, false, "gray30", "gray22", 90, bh, bh / 4);
+        cancelar->setObjectName(QStringLiteral("seq_cancelar"));
         lb->addWidget(criar);
         lb->addSpacing(6);
         lb->addWidget(cancelar);

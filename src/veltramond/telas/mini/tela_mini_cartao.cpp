@@ -158,6 +158,7 @@ void TelaMini::_card_pesquisa(QWidget* parent, const Json& p, int sh, int fs)
                      std::max(20, sh / 50), 4);
     };
     auto* copiar1 = botao_copiar();
+    copiar1->setObjectName(QStringLiteral("copiar_link"));
     l3->addWidget(copiar1);
     l3->addStretch(1);
     l3->addWidget(rotulo(cartao, tq(veltramond::mini::chave_contagem("mini.n_sessoes", sessoes), {{"n", sessoes}}),
@@ -187,6 +188,7 @@ void TelaMini::_card_pesquisa(QWidget* parent, const Json& p, int sh, int fs)
         l4->addWidget(lbl_painel);
         l4->addSpacing(6);
         auto* copiar2 = botao_copiar();
+        copiar2->setObjectName(QStringLiteral("copiar_painel"));
         l4->addWidget(copiar2);
         l4->addStretch(1);
         connect(copiar2, &QPushButton::clicked, cartao,
@@ -290,6 +292,7 @@ void TelaMini::_com_senha(QFrame* card, const Json& p, std::function<void()> cal
     auto* confirmar = botao(rod, tq("comum.confirmar"), fs, true, cor::marca, cor::marca_escura, 90, bh, bh / 4);
     confirmar->setObjectName(QStringLiteral("confirmar"));
     auto* cancelar = botao(rod, tq("comum.cancelar"), fs, false, "gray30", "gray22", 90, bh, bh / 4);
+    cancelar->setObjectName(QStringLiteral("cancelar"));
     lr->addWidget(confirmar);
     lr->addSpacing(6);
     lr->addWidget(cancelar);

@@ -176,6 +176,7 @@ void TelaMini::_build_ed_identificacao(QWidget* parent, const Json& p, const std
     lbl("mini.link_participantes_label");
     QLineEdit* e_link_part = nullptr;
     QPushButton* copiar_part = linha_link(e_link_part, cor::mini_copiar);
+    copiar_part->setObjectName(QStringLiteral("copiar_link_participante"));
     e_link_part->setObjectName(QStringLiteral("id_link"));
     auto link_de = [e_slug] {
         const std::string s = veltramond::mini::aparar(e_slug->text().toStdString());
@@ -190,6 +191,7 @@ void TelaMini::_build_ed_identificacao(QWidget* parent, const Json& p, const std
     lbl("mini.endereco_painel_label");
     QLineEdit* e_link = nullptr;
     QPushButton* copiar_painel = linha_link(e_link, "gray50");
+    copiar_painel->setObjectName(QStringLiteral("copiar_link_painel"));
     const std::string url_painel = veltramond::mini::url_painel(pid);
     e_link->setText(qs(url_painel));
     connect(copiar_painel, &QPushButton::clicked, this, [url_painel] {

@@ -154,6 +154,7 @@ void TelaMini::_abrir_form_nova()
     auto* criar = botao(rodape, tq("comum.criar"), fs, true, cor::marca, cor::marca_escura, 90, bh, bh / 4);
     criar->setObjectName(QStringLiteral("criar"));
     auto* cancelar = botao(rodape, tq("comum.cancelar"), fs, false, "gray30", "gray22", 90, bh, bh / 4);
+    cancelar->setObjectName(QStringLiteral("cancelar_nova"));
     lr->addWidget(criar);
     lr->addSpacing(6);
     lr->addWidget(cancelar);

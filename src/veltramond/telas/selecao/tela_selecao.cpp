@@ -351,12 +351,14 @@ TelaSelecao::TelaSelecao(comum::AppTelas* app_, const nlohmann::ordered_json& /*
         return b;
     };
     btn_voltar = botao(base::i18n::tq("comum.voltar"), false, "gray30", "gray20", "white");
+    btn_voltar->setObjectName(QStringLiteral("btn_voltar"));
     connect(btn_voltar, &QPushButton::clicked, this, [this] { _voltar(); });
     hr->addSpacing(m.pad_botao_x);
     hr->addWidget(btn_voltar);
     hr->addSpacing(m.pad_botao_x);
     if (_analisador_liberado()) {
         btn_analisador = botao(base::i18n::tq("selecao.analisador_btn"), false, cor::marca, cor::marca_noite, "white");
+        btn_analisador->setObjectName(QStringLiteral("btn_analisador"));
         connect(btn_analisador, &QPushButton::clicked, this, [this] { _abrir_analisador(); });
         hr->addSpacing(m.pad_botao_x);
         hr->addWidget(btn_analisador);
@@ -364,6 +366,7 @@ TelaSelecao::TelaSelecao(comum::AppTelas* app_, const nlohmann::ordered_json& /*
     }
     hr->addStretch(1);
     btn_iniciar = botao(base::i18n::tq("selecao.iniciar"), true, "gray35", "gray35", "gray55");
+    btn_iniciar->setObjectName(QStringLiteral("btn_iniciar"));
     btn_iniciar->setEnabled(false);
     connect(btn_iniciar, &QPushButton::clicked, this, [this] { _iniciar(); });
     for (auto* b : {btn_voltar, btn_iniciar}) comum::toque_unico::proteger(b);

@@ -156,6 +156,7 @@ void TelaSplash::_iniciar_auto_update(const nlohmann::ordered_json& info)
     b.hover = "gray50";
     b.cor_texto = cor::creme;
     _btn_auto_cancelar = estilo::botao(_frame_auto, tq("splash.update_agora_nao"), b);
+    _btn_auto_cancelar->setObjectName(QStringLiteral("btn_auto_cancelar"));
     connect(_btn_auto_cancelar, &QPushButton::clicked, this, [this] { _cancelar_auto_update(); });
     v->addWidget(_btn_auto_cancelar, 0, Qt::AlignHCenter);
     auto* raiz = static_cast<QVBoxLayout*>(layout());

@@ -209,6 +209,7 @@ TelaSplash::TelaSplash(QWidget* pai, comum::AppTelas* app_, bool mostrar_erro_fu
     b.cor_texto_desativado = cor::ardosia_clara;
     b.raio = _m.btn_raio;
     _btn_entrar = estilo::botao(_frame_acao, tq("splash.entrar"), b);
+    _btn_entrar->setObjectName(QStringLiteral("btn_entrar"));
     _btn_entrar->setEnabled(false);
     connect(_btn_entrar, &QPushButton::clicked, this, [this] { _avancar(); });
     hacao->addWidget(_btn_entrar, 0, Qt::AlignHCenter);
@@ -319,12 +320,14 @@ QFrame* TelaSplash::_criar_frame_erro()
     b1.hover = cor::sucesso_escuro;
     b1.cor_texto = cor::creme;
     QPushButton* janela = estilo::botao(f, tq("splash.continuar_janela"), b1);
+    janela->setObjectName(QStringLiteral("btn_continuar_janela"));
     connect(janela, &QPushButton::clicked, this, [this] { _usar_modo_janela(); });
     estilo::Botao b2 = b1;
     b2.largura = 160;
     b2.cor = "gray60";
     b2.hover = "gray50";
     QPushButton* tentar = estilo::botao(f, tq("splash.tentar_novamente"), b2);
+    tentar->setObjectName(QStringLiteral("btn_tentar_novamente"));
     connect(tentar, &QPushButton::clicked, this, [this] { _tentar_novamente(); });
     h->addWidget(janela);
     h->addSpacing(8);
