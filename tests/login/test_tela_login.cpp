@@ -615,8 +615,8 @@ protected:
     {
         criar("professor");
         ate_o_codigo();
-        salvar = VL::btn_recup_salvar(tela);
-        ASSERT_NE(salvar, nullptr);
+        btn_salvar = VL::btn_recup_salvar(tela);
+        ASSERT_NE(btn_salvar, nullptr);
         ASSERT_FALSE(relay.recebidas().empty());
         codigo = QString::fromStdString(codigo_do_email(relay.recebidas().back()));
     }
@@ -636,7 +636,7 @@ protected:
     BackendFalso backend;
     RelayFalso relay;
     std::shared_ptr<RecuperacaoFalsa> edge;
-    QPushButton* salvar = nullptr;
+    QPushButton* btn_salvar = nullptr;
     QString codigo;
 };
 
@@ -900,10 +900,10 @@ TEST_F(Recuperacao, SalvarFicaDesligadoDuranteARedefinicaoEARedeNaoPassaPorCodig
         usar_backend(backend.url());
         preencher(codigo, QStringLiteral("n1"), QStringLiteral("n1"));
         c.preparar();
-        ASSERT_TRUE(premir(salvar));
+        ASSERT_TRUE(premir(btn_salvar));
         QApplication::processEvents();
         EXPECT_EQ(status(), veltramond::base::i18n::tq(c.chave)) << c.nome;
-        EXPECT_TRUE(salvar->isEnabled()) << c.nome;
+        EXPECT_TRUE(btn_salvar->isEnabled()) << c.nome;
         EXPECT_EQ(VL::entry_nova1(tela)->text(), QStringLiteral("n1")) << c.nome;
     }
 
@@ -913,10 +913,10 @@ TEST_F(Recuperacao, SalvarFicaDesligadoDuranteARedefinicaoEARedeNaoPassaPorCodig
     backend.limpar_pedidos();
     preencher(codigo, QStringLiteral("n1"), QStringLiteral("n1"));
     segurar = true;
-    ASSERT_TRUE(premir_duas_vezes(salvar));
-    EXPECT_FALSE(salvar->isEnabled());
+    ASSERT_TRUE(premir_duas_vezes(btn_salvar));
+    EXPECT_FALSE(btn_salvar->isEnabled());
     EXPECT_EQ(status(), QStringLiteral("..."));
-    ASSERT_TRUE(premir(salvar));
+    ASSERT_TRUE(premir(btn_salvar));
     EXPECT_EQ(pendentes.size(), 1u);
     segurar = false;
     entregar();
@@ -946,7 +946,7 @@ TEST_F(Recuperacao, SoOTrueDoBackendDaARedefinicaoPorFeita)
         for (const char* procedimento : {"redefinir_senha_responsavel", "redefinir_senha_campus_otp"})
             backend.rpc(procedimento, [r](const Json&) { return r; });
         preencher(codigo, QStringLiteral("n1"), QStringLiteral("n1"));
-        salvar->click();
+        btn_salvar->click();
         QApplication::processEvents();
         // A reset taken as done ends the code step: nothing further to try.
         ASSERT_EQ(VL::box_recup(tela)->findChild<QLabel*>(QStringLiteral("lbl_recup_sucesso")) != nullptr, sim);
