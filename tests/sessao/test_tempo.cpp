@@ -170,18 +170,24 @@ TEST(TempoReal, PrazoQuaseJuntoEntraNaRodada) {
         SCOPED_TRACE(arma_na_rodada ? "a timer armed for now in the round" : "nothing armed in the round");
         // A machine busy enough to hold this thread back past the later
         // timer's time makes that timer due in the round as well: such a try
-        // shows nothing and is made again.
+        // shows nothing and is made again. One that holds it back past that
+        // time before the first one's call arms its timer makes that timer's
+        // deadline the later one: it then runs after, in deadline order (a
+        // try where the later time fell within the arming shows nothing).
         bool visto = false;
         for (int tentativa = 0; tentativa < 5 && !visto; ++tentativa) {
             QObject dono;
             TempoQt t(&dono);
             std::vector<std::string> ordem;
-            std::int64_t b_rodou = 0;
+            std::int64_t b_rodou = 0, armando = 0, armado = 0;
             const std::int64_t t0 = t.agora_ns();
             const std::int64_t da = t0 + 20'000'000, db = da + TempoQt::JUNTO_NS / 2;
             t.armar_em(static_cast<double>(da - t.agora_ns()) / 1e9, [&]() {
                 ordem.push_back("a");
-                if (arma_na_rodada) t.armar(0, [&]() { ordem.push_back("armado na rodada"); });
+                if (!arma_na_rodada) return;
+                armando = t.agora_ns();
+                t.armar(0, [&]() { ordem.push_back("armado na rodada"); });
+                armado = t.agora_ns();
             });
             t.armar_em(static_cast<double>(db - t.agora_ns()) / 1e9, [&]() {
                 ordem.push_back("b");
@@ -194,7 +200,7 @@ TEST(TempoReal, PrazoQuaseJuntoEntraNaRodada) {
             const std::int64_t inicio = t.agora_ns();
             t.rodar_devidos();
             const bool a_tempo = t.agora_ns() < t0 + 40'000'000;
-            if (!a_tempo || inicio >= t0 + 40'000'000) {
+            if (!a_tempo || inicio >= t0 + 40'000'000 || (arma_na_rodada && armando < db && armado >= db)) {
                 const std::size_t todos = arma_na_rodada ? 4 : 3;
                 ASSERT_TRUE(vt_teste::esperar_ate("the later ones", [&] { return ordem.size() >= todos; }));
                 continue;
@@ -206,8 +212,10 @@ TEST(TempoReal, PrazoQuaseJuntoEntraNaRodada) {
             const std::size_t todos = arma_na_rodada ? 4 : 3;
             ASSERT_TRUE(vt_teste::esperar_ate("the later ones", [&] { return ordem.size() >= todos; }));
             EXPECT_GE(b_rodou, db);
-            const std::vector<std::string> esperada = arma_na_rodada ? std::vector<std::string>{"a", "armado na rodada", "b", "depois"}
-                                                                     : std::vector<std::string>{"a", "b", "depois"};
+            const std::vector<std::string> esperada =
+                !arma_na_rodada ? std::vector<std::string>{"a", "b", "depois"}
+                : armado < db   ? std::vector<std::string>{"a", "armado na rodada", "b", "depois"}
+                                : std::vector<std::string>{"a", "b", "armado na rodada", "depois"};
             EXPECT_EQ(ordem, esperada);
         }
         EXPECT_TRUE(visto) << "the machine held this thread back past the later timer in every try";
