@@ -6,6 +6,7 @@
 //     xvfb-run -s "-screen 0 1366x768x24" tests/teste_capturas_staff
 //     --gtest_also_run_disabled_tests --gtest_filter='*CapturasStaff*'
 // Each file is named <language>-<width>x<height>-<screen>.png.
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -16,14 +17,17 @@
 #include <QLineEdit>
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include "login/vista_login.h"
@@ -54,7 +58,12 @@
 #include "configuracoes_tela/tela_tecnico_teste.h"
 #include "telas/editor/fase_frame.h"
 #include "telas/editor/fase_frame_widgets.h"
+#include "atualizacao/verificar.h"
+#include "telas/comum/em_fundo.h"
 #include "telas/editor/tela_editor.h"
+#include "telas/execucao/tela_execucao.h"
+#include "telas/execucao/tela_instrucoes.h"
+#include "telas/galerias/galeria_estimulos.h"
 #include "editor_tela/tela_editor_teste.h"
 #include "galerias/galerias_teste.h"
 #include "telas/experimentos/publicacao_tela.h"
@@ -101,12 +110,73 @@ void textos_cortados(const QString& nome)
                 std::printf("CORTE %s: %s\n", qPrintable(prefixo() + nome), c.c_str());
 }
 
+// Waits, with a bound, for what the next picture needs. A picture taken
+// without it is still taken (it shows what was there) and says so.
+void esperar_para_foto(const char* o_que, const std::function<bool()>& pronto,
+                       std::chrono::milliseconds limite = std::chrono::seconds(20),
+                       std::chrono::milliseconds passo = std::chrono::milliseconds(2))
+{
+    if (!esperar_ate(o_que, pronto, limite, passo)) std::printf("SEM ESPERA %s: %s\n", qPrintable(prefixo()), o_que);
+}
+
+// Every worker a screen started, and the update check a screen asked for,
+// has handed its result back (and the hand-back has run).
+bool trabalhos_entregues()
+{
+    const auto parados = [] {
+        return veltramond::telas::comum::trabalhos_em_curso() == 0 &&
+               veltramond::atualizacao::verificar::_aguardar_consultas_para_testes(std::chrono::milliseconds(0));
+    };
+    if (!parados()) return false;
+    QCoreApplication::sendPostedEvents();
+    return parados();
+}
+
+// Pixels that differ between two grabs (all of them when the sizes differ).
+long long pixels_diferentes(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size() || a.isNull()) return static_cast<long long>(b.width()) * b.height() + 1;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    long long n = 0;
+    for (int l = 0; l < x.height(); ++l) {
+        const auto* px = reinterpret_cast<const QRgb*>(x.constScanLine(l));
+        const auto* py = reinterpret_cast<const QRgb*>(y.constScanLine(l));
+        for (int c = 0; c < x.width(); ++c) n += px[c] != py[c];
+    }
+    return n;
+}
+
+// The X screen as every picture needs it: each window on it mapped and
+// exposed, and then what it shows unchanged for a quarter of a second (the
+// layouts that follow one another, the paints, a deferred deletion or a
+// screen's first timers done), but for a mark of a few pixels that keeps
+// moving (the Mini's pulsing status dot).
+QImage tela_assentada()
+{
+    constexpr long long MARCA_QUE_SE_MOVE = 32 * 32;
+    esperar_para_foto("every window on screen exposed", [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && !(w->windowHandle() && w->windowHandle()->isExposed())) return false;
+        return true;
+    });
+    QImage ultima;
+    QElapsedTimer parada;
+    esperar_para_foto("the screen to stop changing", [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QImage agora = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        const bool mudou = pixels_diferentes(ultima, agora) > MARCA_QUE_SE_MOVE;
+        ultima = std::move(agora);
+        if (mudou) parada.start();
+        return !mudou && parada.elapsed() >= 250;
+    }, std::chrono::seconds(10), std::chrono::milliseconds(50));
+    return ultima;
+}
+
 void foto(const QString& nome)
 {
-    esperar_ate([] { return false; }, std::chrono::milliseconds(500));  // pending layout, paint and deferred deletes
+    const QImage tela = tela_assentada();
     const QString pasta = qEnvironmentVariable("VT_CAPTURAS", QStringLiteral("/tmp"));
-    QGuiApplication::primaryScreen()->grabWindow(0).save(pasta + QStringLiteral("/") + prefixo() + nome +
-                                                         QStringLiteral(".png"));
+    tela.save(pasta + QStringLiteral("/") + prefixo() + nome + QStringLiteral(".png"));
     textos_cortados(nome);
 }
 
@@ -123,29 +193,52 @@ std::vector<QWidget*> janelas_abertas(QWidget* principal)
 
 void fechar_janelas(QWidget* principal)
 {
+    // A window closed may open another (a question on leaving): up to five rounds.
     for (int i = 0; i < 5; ++i) {
         auto abertas = janelas_abertas(principal);
         if (abertas.empty()) return;
+        std::vector<QPointer<QWidget>> fechadas;
         for (QWidget* w : abertas) {
+            fechadas.emplace_back(w);
             if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
             else w->close();
         }
-        esperar_ate([] { return false; }, std::chrono::milliseconds(200));
+        esperar_para_foto("the windows closed gone", [&] {
+            for (const auto& w : fechadas)
+                if (w && w->isVisible()) return false;
+            return true;
+        }, std::chrono::seconds(5));
     }
 }
 
-// Runs `acao`, which may open a dialog with its own event loop; the screen is
-// photographed once the dialog is up, then every window it opened is closed.
+// Runs `acao`, which may open a dialog with its own event loop or queue it
+// for later; the screen is photographed once a new window is up and exposed,
+// or once the action has returned (a window it queued comes up while the
+// screen settles for the picture), then every window it opened is closed.
 void com_dialogo(QWidget* principal, const QString& nome, const std::function<void()>& acao)
 {
-    bool feito = false;
-    QTimer::singleShot(700, principal, [&] {
+    const std::vector<QWidget*> antes = janelas_abertas(principal);
+    bool feito = false, voltou = false;
+    QElapsedTimer desde;
+    desde.start();
+    QTimer olhar;
+    olhar.setInterval(20);
+    QObject::connect(&olhar, &QTimer::timeout, principal, [&] {
+        bool nova = false;
+        for (QWidget* w : janelas_abertas(principal))
+            nova = nova || (std::find(antes.begin(), antes.end(), w) == antes.end() && w->windowHandle() &&
+                            w->windowHandle()->isExposed());
+        if (!nova && !voltou && desde.elapsed() < 10000) return;
+        if (!nova && !voltou) std::printf("SEM ESPERA %s: the window of %s\n", qPrintable(prefixo()), qPrintable(nome));
+        olhar.stop();
         foto(nome);
         fechar_janelas(principal);
         feito = true;
     });
+    olhar.start();
     acao();
-    esperar_ate([&] { return feito; }, std::chrono::seconds(10));
+    voltou = true;
+    esperar_para_foto("the dialog photographed", [&] { return feito; });
 }
 
 QAbstractButton* botao_com_texto(QWidget* raiz, const QString& texto)
@@ -274,11 +367,21 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
         if (e.value("fases", nlohmann::ordered_json::array()).size() > 1) exemplo = e;
     ver(exp).pre_teste(exemplo);
     foto(QStringLiteral("pre_teste"));
-    esperar_ate([] { return false; }, std::chrono::seconds(2));
+    // Its instructions, or (an experiment without them) its session with the pictures decoded.
+    esperar_para_foto("the pre-test's instructions or pictures", [&] {
+        auto* ex = qobject_cast<veltramond::telas::execucao::TelaExecucao*>(app->frame_atual());
+        return qobject_cast<veltramond::telas::execucao::TelaInstrucoes*>(app->frame_atual()) ||
+               (ex && ex->figuras_prontas());
+    });
     foto(QStringLiteral("pre_teste_2"));
     fechar_janelas(app);
+    // The editor's first phase built, its loading cover gone.
+    const auto editor_pronto = [app] {
+        auto* e = qobject_cast<veltramond::telas::editor::TelaEditor*>(app->frame_atual());
+        return e && ver(e).form_fase() && ver(e).overlay_carga().isNull() && !ver(e).fase_em_montagem();
+    };
     app->navegar("editor", {{"experimento", nullptr}});
-    esperar_ate([] { return false; }, std::chrono::seconds(2));
+    esperar_para_foto("the new experiment's editor built", editor_pronto);
     foto(QStringLiteral("editor_novo"));
     fechar_janelas(app);
 
@@ -286,7 +389,7 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
     app->navegar("editor", {{"experimento", exemplo}});
     auto* ed = qobject_cast<veltramond::telas::editor::TelaEditor*>(app->frame_atual());
     ASSERT_NE(ed, nullptr);
-    ASSERT_TRUE(esperar_ate([&] { return ver(ed).form_fase() && ver(ed).overlay_carga().isNull() && !ver(ed).fase_em_montagem(); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(esperar_ate(editor_pronto, std::chrono::seconds(20)));
     for (int i = 0; i < ver(ed).tabs()->count(); ++i) {
         ver(ed).tabs()->setCurrentIndex(i);
         foto(QStringLiteral("editor_aba%1").arg(i));
@@ -315,7 +418,11 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
     menu->escolher(0);
     ed->abrir_galeria_overlay({}, [](const std::vector<std::string>&) {});
     foto(QStringLiteral("editor_galeria"));
-    esperar_ate([] { return false; }, std::chrono::seconds(3));
+    esperar_para_foto("the gallery's thumbnails shown", [&] {
+        auto* g = ver(ed).overlay_galeria() ? ver(ed).overlay_galeria()->findChild<veltramond::telas::galerias::GaleriaEstimulos*>()
+                                            : nullptr;
+        return g && veltramond::telas::galerias::ver(g).miniaturas_mostradas();
+    });
     foto(QStringLiteral("editor_galeria_3s"));
     if (ver(ed).overlay_galeria()) {
         if (auto* b = botao_com_texto(ver(ed).overlay_galeria(), veltramond::base::i18n::tq("comum.cancelar"))) b->click();
@@ -338,7 +445,10 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
               {"experimento_nome", "Beta"}, {"sujeito", "Bruno"}, {"concluido", false}}};
     };
     app->navegar("historico");
-    esperar_ate([] { return false; }, std::chrono::seconds(1));
+    esperar_para_foto("the sessions listed", [&] {
+        auto* h = qobject_cast<veltramond::telas::historico::TelaHistorico*>(app->frame_atual());
+        return h && !VHist::dados(h).empty() && trabalhos_entregues();
+    });
     foto(QStringLiteral("historico_sessoes"));
     if (auto* h = qobject_cast<veltramond::telas::historico::TelaHistorico*>(app->frame_atual()); h && !VHist::dados(h).empty()) {
         VHist::mostrar_detalhe(h, VHist::dados(h).front());
@@ -390,9 +500,17 @@ TEST(CapturasStaff, DISABLED_ChaveEMini)
     app->sessao()["eh_responsavel"] = true;
     app->sessao()["vinculo"] = J{{"instituicao", "inst-a"}, {"plano_id", 1}, {"campus_id", "7"}};
     app->navegar("tecnico");
-    esperar_ate([] { return false; }, std::chrono::seconds(2));
-    foto(QStringLiteral("config_inst"));
     auto* card = app->frame_atual()->findChild<sg::CardSeguranca*>();
+    // The key's state read (in place of the short "wait"), the institution's
+    // status with it, and the update check the screen makes on opening answered.
+    const auto estado_lido = [&] {
+        auto* tec = qobject_cast<veltramond::telas::configuracoes::TelaTecnico*>(app->frame_atual());
+        const std::string upd = tec ? VTec::estado_upd(tec) : std::string();
+        return card && VCard::lbl_cripto_status(card)->text() != veltramond::base::i18n::tq("cripto.aguarde") &&
+               !upd.empty() && upd != "aguardando" && upd != "verificando" && trabalhos_entregues();
+    };
+    esperar_para_foto("the institution key's state read", estado_lido);
+    foto(QStringLiteral("config_inst"));
     if (card) {
         if (auto* area = app->frame_atual()->findChild<QScrollArea*>())
             area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
@@ -413,7 +531,7 @@ TEST(CapturasStaff, DISABLED_ChaveEMini)
             if (auto* ok = dlg->findChild<QPushButton*>(QStringLiteral("btn_ok"))) ok->click();
             esperar_ate([&] { return VCard::dlg_confirmacao(card).isNull(); }, std::chrono::seconds(10));
         }
-        esperar_ate([] { return false; }, std::chrono::seconds(1));
+        esperar_para_foto("the new key's state read", estado_lido);
         foto(QStringLiteral("chave_resumo"));
         com_dialogo(app, QStringLiteral("chave_janela"), [&] { VCard::btn_cripto_janela(card)->click(); });
         std::filesystem::remove(veltramond::cripto::_caminho_k1());
@@ -430,7 +548,10 @@ TEST(CapturasStaff, DISABLED_ChaveEMini)
     mini.criar("8", "alheia", "De outro campus");
     app->sessao()["perfil"] = "pesquisador";
     app->navegar("mini");
-    esperar_ate([] { return false; }, std::chrono::seconds(3));
+    esperar_para_foto("the Mini's studies listed", [&] {
+        auto* m = qobject_cast<veltramond::telas::mini::TelaMini*>(app->frame_atual());
+        return m && !m->findChildren<QPushButton*>(QStringLiteral("editar")).isEmpty() && trabalhos_entregues();
+    });
     foto(QStringLiteral("mini_com"));
     if (auto* m = qobject_cast<veltramond::telas::mini::TelaMini*>(app->frame_atual())) {
         if (VMini::inner_tabs(m) && VMini::inner_tabs(m)->count() > 1) {
@@ -453,7 +574,7 @@ TEST(CapturasStaff, DISABLED_ChaveEMini)
             if (esperar_ate([&] { return VMini::frame_edicao(m) && !VMini::frame_edicao(m)->isHidden(); }, std::chrono::seconds(5)))
                 for (int i = 0; i < VMini::tabs_edicao(m)->count(); ++i) {
                     VMini::tabs_edicao(m)->setCurrentIndex(i);
-                    esperar_ate([] { return false; }, std::chrono::seconds(1));
+                    esperar_para_foto("the study's tab filled", trabalhos_entregues);
                     foto(QStringLiteral("mini_editor_%1").arg(i));
                 }
         }

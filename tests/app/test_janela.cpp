@@ -271,6 +271,16 @@ TEST_F(Janela, FocoDevolvidoDepoisDaSplashNaoTiraOTecladoDeUmCampo)
     ut::RelogioManual relogio;
     app->fechar_splash();
     ASSERT_GT(relogio.pendentes(), 0);
+    // Another window takes the activation and gives it back: after a mode
+    // change that hid and showed the window again (an earlier test's), the
+    // platform may still count it as the focused one while the application
+    // has no active window, and asking it to activate then does nothing.
+    {
+        QWidget outra;
+        outra.show();
+        outra.activateWindow();
+        ASSERT_TRUE(esperar_ate([&] { return outra.isActiveWindow(); }));
+    }
     app->activateWindow();
     ASSERT_TRUE(esperar_ate([] { return app->isActiveWindow(); }));
     QLineEdit campo(app->frame_atual());

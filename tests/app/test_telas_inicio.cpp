@@ -367,6 +367,10 @@ TEST_F(Perfil, AvisoDeVersaoNovaNaoCobreOsBotoes)
         EXPECT_FALSE(aviso.intersects(tec)) << versao;
         EXPECT_TRUE(p->rect().contains(aviso)) << versao;
     };
+    // A check still under way (the one the first screen or the splash asked
+    // for, its thread late on a busy machine) would replace the version set
+    // here with its own answer, nothing new, before the screen reads it.
+    ASSERT_TRUE(ver::_aguardar_consultas_para_testes(vt_teste::ESPERA_MAXIMA));
     ver::_definir_info_para_testes(std::make_shared<const nlohmann::ordered_json>(nlohmann::ordered_json{{"versao_atual", "99.1.0"}}));
     conferir(perfil(), "99.1.0");
     ver::_definir_info_para_testes(nullptr);

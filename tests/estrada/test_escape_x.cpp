@@ -42,6 +42,7 @@ constexpr QRgb FAIXA_SOBRE = 0xF8F4EC;   // About's cream band
 constexpr QRgb NOVO = 0x2B5EA7;          // New on the Experiments screen
 constexpr QRgb DUPLICAR = 0x5D4E8A;      // a card's Duplicate, and the popover's "this environment"
 constexpr QRgb DUP_OUTRO = 0x3E2F6A;     // the popover's "the other environment"
+constexpr QRgb FAIXA_SYNC = 0x1A3320;    // the Experiments screen's banner of what the sync brought
 constexpr QRgb NOME = 0x404040;          // the name entry
 constexpr QRgb CURSOR = 0xBFBFBF;        // its text cursor
 
@@ -119,6 +120,10 @@ TEST_F(EscapeX, PrimeiroEscapeFechaACaixaSegundoSaiDaTela)
     ASSERT_TRUE(professor);
     ASSERT_NO_FATAL_FAILURE(entrar_com_senha(professor->center(), QStringLiteral("lab-senha")));
     ASSERT_TRUE(esperar_cor(NOVO, QRectF(0.5, 0.9, 0.5, 0.1), 20s)) << "no Experiments screen";
+    // The sync's banner (the examples it brought) comes a moment after the
+    // screen and moves the list down: a button found before it came was
+    // clicked where the list no longer was.
+    ASSERT_TRUE(esperar_cor(FAIXA_SYNC, QRectF(0, 0, 1, 0.2), 20s)) << "no sync banner";
     ASSERT_TRUE(afastar_ponteiro());
     std::optional<QRect> duplicar;
     ASSERT_TRUE(esperar([&] {

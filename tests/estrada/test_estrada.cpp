@@ -328,39 +328,60 @@ TEST_F(Estrada, NomeDoParticipanteNaoPassaAoSeguinte) {
     app->sessao().erase("experimento");
 }
 
-// A logout or shutdown during a session (SIGTERM, through the program's own
-// handler and pipe, as its main installs them): the session ends as a window
-// close ends it, without the question, and its file is in the results folder
-// before the program ends.
-TEST_F(Estrada, SigtermNoMeioDaSessaoGravaOArquivoEEncerraOPrograma) {
+// A logout or shutdown (SIGTERM), a terminal's hang-up (SIGHUP) or Ctrl+C
+// (SIGINT) during a session, through the program's own handler and pipe as
+// its main installs them: the session ends as a window close ends it, without
+// the question, its file is whole in the results folder before the program
+// ends, and the log says once which signal came.
+TEST_F(Estrada, SinalDeTerminoNoMeioDaSessaoGravaOArquivoEEncerraOPrograma) {
     namespace sinais = veltramond::telas::janela::sinais_termino;
-    int fechamentos = 0, perguntas = 0;
-    auto& c = enc::costuras_da_navegacao();
-    c.confirmar_fechar = [&]() -> std::optional<bool> {
-        ++perguntas;
-        return false;
+    const auto linhas_de_sinal = [] {
+        const std::string log = ler_arquivo(veltramond::base::PASTA_LOG() / "veltramond.log");
+        std::vector<std::string> r;
+        for (std::size_t p = log.find("[SINAL]"); p != std::string::npos; p = log.find("[SINAL]", p + 1))
+            r.push_back(log.substr(p, log.find('\n', p) - p));
+        return r;
     };
-    c.fechar_programa = [&](QWidget*) { ++fechamentos; };
-    ASSERT_TRUE(sinais::instalar());
-    QObject dono;
-    sinais::ao_receber(&dono, [](int s) { app->encerrar_por_sinal(s); });
+    struct Caso {
+        int sinal;
+        const char* nome;
+        const char* participante;
+    };
+    for (const Caso& caso : {Caso{SIGTERM, "SIGTERM", "Rio"}, Caso{SIGHUP, "SIGHUP", "Mar"}, Caso{SIGINT, "SIGINT", "Sol"}}) {
+        SCOPED_TRACE(caso.nome);
+        resultados = vt_teste::nova_pasta("resultados");
+        int fechamentos = 0, perguntas = 0;
+        auto& c = enc::costuras_da_navegacao();
+        c.confirmar_fechar = [&]() -> std::optional<bool> {
+            ++perguntas;
+            return false;
+        };
+        c.fechar_programa = [&](QWidget*) { ++fechamentos; };
+        ASSERT_TRUE(sinais::instalar());
+        auto dono = std::make_unique<QObject>();
+        sinais::ao_receber(dono.get(), [](int s) { app->encerrar_por_sinal(s); });
 
-    ASSERT_NE(sessao_com_um_clique("aluno", "aula", "Rio"), nullptr);
+        ASSERT_NE(sessao_com_um_clique("aluno", "aula", caso.participante), nullptr);
+        const std::size_t linhas_antes = linhas_de_sinal().size();
 
-    ::kill(::getpid(), SIGTERM);
-    ASSERT_TRUE(esperar_ate([&] { return fechamentos == 1; }));
-    sinais::_restaurar_para_testes();
-    EXPECT_EQ(perguntas, 0);
-    EXPECT_TRUE(erros.empty());
-    const std::string csv = ler_arquivo(resultados / "Rio_20261217_093041.csv");
-    if (const char* p = std::getenv("VT_CAPTURAS")) {
-        std::error_code ec;
-        std::filesystem::copy_file(resultados / "Rio_20261217_093041.csv", std::filesystem::path(p) / "sigterm_Rio.csv",
-                                   std::filesystem::copy_options::overwrite_existing, ec);
+        ::kill(::getpid(), caso.sinal);
+        ASSERT_TRUE(esperar_ate([&] { return fechamentos == 1; }));
+        dono.reset();
+        sinais::_restaurar_para_testes();
+        EXPECT_EQ(perguntas, 0);
+        EXPECT_TRUE(erros.empty());
+        const std::string arquivo = std::string(caso.participante) + "_20261217_093041.csv";
+        const std::string csv = ler_arquivo(resultados / arquivo);
+        if (const char* p = std::getenv("VT_CAPTURAS")) {
+            std::error_code ec;
+            std::filesystem::copy_file(resultados / arquivo, std::filesystem::path(p) / (std::string(caso.nome) + "_" + arquivo),
+                                       std::filesystem::copy_options::overwrite_existing, ec);
+        }
+        EXPECT_EQ(csv.rfind("\xEF\xBB\xBFTitulo,Estrada completa\r\nParticipante," + std::string(caso.participante) + "\r\n", 0), 0u);
+        EXPECT_NE(csv.find("\r\n1,1,1,0,0,"), std::string::npos);  // the click of the first second
+        const std::vector<std::string> linhas = linhas_de_sinal();
+        ASSERT_EQ(linhas.size(), linhas_antes + 1) << ::testing::PrintToString(linhas);
+        EXPECT_EQ(linhas.back(), std::string("[SINAL] ") + caso.nome + " recebido na tela execucao");
+        app->navegar("perfil");
     }
-    EXPECT_EQ(csv.rfind("\xEF\xBB\xBFTitulo,Estrada completa\r\nParticipante,Rio\r\n", 0), 0u);
-    EXPECT_NE(csv.find("\r\n1,1,1,0,0,"), std::string::npos);  // the click of the first second
-    EXPECT_NE(ler_arquivo(veltramond::base::PASTA_LOG() / "veltramond.log").find("[SINAL] SIGTERM recebido na tela execucao"),
-              std::string::npos);
-    app->navegar("perfil");
 }

@@ -75,16 +75,30 @@ public:
         }
         return r;
     }
-    // The arena of the calling thread: the one whose use grows with a block it takes.
+    // The arena of the calling thread: the one whose use grows with a block
+    // it takes, and the only one (another thread may take as much meanwhile:
+    // then it is looked for again). Use is counted signed: an arena whose
+    // free space, as the library reports it, is a little above what it holds
+    // (one that an ended thread left nearly empty) has no use below zero.
     std::size_t desta_thread()
     {
-        const auto antes = ler();
-        void* volatile bloco = std::malloc(64 * 1024);
-        static_cast<char*>(bloco)[0] = 1;
-        const auto com = ler();
-        std::free(bloco);
-        for (std::size_t i = 0; i < MAX; ++i)
-            if (com[i].sistema - com[i].livre >= antes[i].sistema - antes[i].livre + 60 * 1024) return i;
+        const auto em_uso = [](const Arena& a) {
+            return static_cast<long long>(a.sistema) - static_cast<long long>(a.livre);
+        };
+        for (int tentativa = 0; tentativa < 20; ++tentativa) {
+            const auto antes = ler();
+            void* volatile bloco = std::malloc(64 * 1024);
+            static_cast<char*>(bloco)[0] = 1;
+            const auto com = ler();
+            std::free(bloco);
+            std::size_t achada = MAX, achadas = 0;
+            for (std::size_t i = 0; i < MAX; ++i)
+                if (em_uso(com[i]) - em_uso(antes[i]) >= 60 * 1024) {
+                    achada = i;
+                    ++achadas;
+                }
+            if (achadas == 1) return achada;
+        }
         return MAX;
     }
 

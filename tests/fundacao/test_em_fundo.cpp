@@ -17,6 +17,7 @@
 
 #include "analytics/crash.h"
 #include "telas/comum/em_fundo.h"
+#include "recusa_de_thread.h"
 #include "suporte/espera.h"
 
 namespace comum = veltramond::telas::comum;
@@ -143,6 +144,21 @@ TEST(EmFundoContagem, ErroNoFimNaoDerrubaOLaco)
     ASSERT_TRUE(comum::aguardar_trabalhos(10s));
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(entregues, 2);
+}
+
+// A worker the system refuses to start is counted neither by the screens'
+// count nor by the crash recorder's named threads under it.
+TEST(EmFundoContagem, TrabalhadorRecusadoNaoFicaContado)
+{
+    using vt_teste::recusa::Corpo;
+    const auto nomeada = [](Corpo c) { crash::iniciar_thread("teste-recusa", std::move(c)); };
+    const auto de_tela = [](Corpo c) { comum::em_trabalhador("teste-recusa", std::move(c)); };
+    vt_teste::recusa::conferir({
+        {"a named thread", vt_teste::recusa::recusada(nomeada), nomeada, crash::_aguardar_threads_para_testes, true},
+        {"a screen's worker", vt_teste::recusa::recusada(de_tela), de_tela,
+         [](std::chrono::milliseconds l) { return comum::aguardar_trabalhos(l) && crash::_aguardar_threads_para_testes(l); },
+         true},
+    });
 }
 
 }  // namespace

@@ -139,6 +139,44 @@ TEST(Estilo, FonteDeTamanhoMinimo)
     EXPECT_EQ(estilo::fonte(18).pixelSize(), 18);
 }
 
+// Setting a widget's size and weight keeps the rest of its font: the family
+// and italics it set itself (a serif title) or has from its parent, and the
+// weight goes both ways.
+TEST(Estilo, DefinirFonteMudaSoTamanhoEPeso)
+{
+    struct Caso {
+        const char* nome;
+        bool no_proprio;  // the font set on the widget itself, or on its parent
+        bool italico, negrito_antes;
+        int px;
+        bool negrito;
+        int px_esperado;
+    };
+    for (const Caso& c : {Caso{"own serif italic, made bold", true, true, false, 22, true, 22},
+                          Caso{"own serif, bold taken off", true, false, true, 15, false, 15},
+                          Caso{"parent's italic serif", false, true, false, 30, false, 30},
+                          Caso{"parent's bold serif, bold kept", false, false, true, 12, true, 12},
+                          Caso{"no size left", true, true, false, 0, true, 1},
+                          Caso{"below nothing", false, true, true, -4, false, 1}}) {
+        SCOPED_TRACE(c.nome);
+        QWidget pai;
+        QLabel titulo(&pai);
+        QFont serif = titulo.font();
+        serif.setFamily(QStringLiteral("Source Serif 4"));
+        serif.setItalic(c.italico);
+        serif.setBold(c.negrito_antes);
+        serif.setPixelSize(40);
+        (c.no_proprio ? static_cast<QWidget&>(titulo) : pai).setFont(serif);
+        estilo::definir_fonte(&titulo, c.px, c.negrito);
+        const QFont f = titulo.font();
+        EXPECT_EQ(f.family().toStdString(), "Source Serif 4");
+        EXPECT_EQ(f.italic(), c.italico);
+        EXPECT_EQ(f.bold(), c.negrito);
+        EXPECT_EQ(f.pixelSize(), c.px_esperado);
+        EXPECT_EQ(pai.font().pixelSize(), c.no_proprio ? QFont().pixelSize() : 40) << "the parent's font changed";
+    }
+}
+
 TEST(Estilo, RotuloNaFamiliaDoPaiENaCorDada)
 {
     // Most labels are built inside a screen whose font they keep; only a

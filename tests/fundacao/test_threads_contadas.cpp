@@ -2,6 +2,7 @@
 // ends, because its end is signalled, not when the wait's limit runs out.
 #include "base/threads_contadas.h"
 #include "base/memoria_livre.h"
+#include "recusa_de_thread.h"
 #include "suporte/espera.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -55,4 +57,24 @@ TEST(ThreadsContadas, DevolucaoDeMemoriaContaAteTerminar)
     solta->soltar();
     ASSERT_TRUE(veltramond::base::_aguardar_devolucoes_para_testes(30s));
     EXPECT_TRUE(*antes_feito);
+}
+
+// A thread the system refuses to start is not left counted by a set of its
+// own or by the memory trim (the screens' workers: test_em_fundo.cpp).
+TEST(ThreadsContadas, ThreadRecusadaNaoFicaContada)
+{
+    using vt_teste::recusa::Corpo;
+    auto* propria = new veltramond::base::ThreadsContadas();  // never destroyed, as a module's
+    const auto da_propria = [propria](Corpo c) { propria->iniciar(std::move(c)); };
+    const auto da_propria_aguardar = [propria](std::chrono::milliseconds l) { return propria->aguardar(l); };
+    const auto trim = [](Corpo c) { veltramond::base::devolver_memoria_livre(std::move(c)); };
+    vt_teste::recusa::conferir({
+        {"a counted set", vt_teste::recusa::recusada(da_propria), da_propria, da_propria_aguardar, true},
+        {"a counted set's own launcher",
+         [propria](Corpo c) { propria->contar([](Corpo) { throw std::runtime_error("no thread"); }, std::move(c)); },
+         da_propria, da_propria_aguardar, true},
+        // Called from destructors: it says nothing, and the memory stays where it is.
+        {"the memory trim", vt_teste::recusa::recusada(trim), trim, veltramond::base::_aguardar_devolucoes_para_testes,
+         false},
+    });
 }

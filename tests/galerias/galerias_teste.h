@@ -27,6 +27,12 @@ struct GaleriaEstimulosTeste {
     auto& grade_figuras() const { return g->_grade_figuras; }
     auto& ao_fim_importacao() const { return g->_ao_fim_importacao; }
     std::optional<int> numero_estimulo(const std::string& caminho) const { return g->_numero_estimulo(caminho); }
+    // Cells drawn, and every thumbnail they and the strip asked for decoded and set.
+    bool miniaturas_mostradas() const
+    {
+        return !g->_botoes_thumb.empty() && g->_thumbs_pedidos.empty() && g->_chegadas.empty() &&
+               g->_faixa_pendente.empty();
+    }
 
     // ---- what a click runs -------------------------------------------------
     void selecionar_subpasta(const std::string& nome) const { g->_selecionar_subpasta(nome); }

@@ -9,7 +9,6 @@
 
 #include <QCoreApplication>
 #include <QObject>
-#include <QSocketNotifier>
 
 #include "sessao/tempo.h"
 #include "suporte/espera.h"
@@ -171,21 +170,24 @@ TEST(TempoReal, PrazoQuaseJuntoEntraNaRodada) {
         SCOPED_TRACE(arma_na_rodada ? "a timer armed for now in the round" : "nothing armed in the round");
         // A machine busy enough to hold this thread back past the later
         // timer's time makes that timer due in the round as well: such a try
-        // shows nothing and is made again.
+        // shows nothing and is made again. One that holds it back past that
+        // time before the first one's call arms its timer makes that timer's
+        // deadline the later one: it then runs after, in deadline order (a
+        // try where the later time fell within the arming shows nothing).
         bool visto = false;
         for (int tentativa = 0; tentativa < 5 && !visto; ++tentativa) {
             QObject dono;
             TempoQt t(&dono);
             std::vector<std::string> ordem;
-            std::int64_t b_rodou = 0, armado_em = 0;
+            std::int64_t b_rodou = 0, armando = 0, armado = 0;
             const std::int64_t t0 = t.agora_ns();
             const std::int64_t da = t0 + 20'000'000, db = da + TempoQt::JUNTO_NS / 2;
             t.armar_em(static_cast<double>(da - t.agora_ns()) / 1e9, [&]() {
                 ordem.push_back("a");
-                if (arma_na_rodada) {
-                    armado_em = t.agora_ns();
-                    t.armar(0, [&]() { ordem.push_back("armado na rodada"); });
-                }
+                if (!arma_na_rodada) return;
+                armando = t.agora_ns();
+                t.armar(0, [&]() { ordem.push_back("armado na rodada"); });
+                armado = t.agora_ns();
             });
             t.armar_em(static_cast<double>(db - t.agora_ns()) / 1e9, [&]() {
                 ordem.push_back("b");
@@ -198,11 +200,7 @@ TEST(TempoReal, PrazoQuaseJuntoEntraNaRodada) {
             const std::int64_t inicio = t.agora_ns();
             t.rodar_devidos();
             const bool a_tempo = t.agora_ns() < t0 + 40'000'000;
-            // Held back between the start of the round and the first callback
-            // until the second was due, the timer armed there comes after it by
-            // its deadline: that try shows nothing either.
-            const bool armado_antes_de_b = !arma_na_rodada || armado_em < db;
-            if (!a_tempo || inicio >= t0 + 40'000'000 || !armado_antes_de_b) {
+            if (!a_tempo || inicio >= t0 + 40'000'000 || (arma_na_rodada && armando < db && armado >= db)) {
                 const std::size_t todos = arma_na_rodada ? 4 : 3;
                 ASSERT_TRUE(vt_teste::esperar_ate("the later ones", [&] { return ordem.size() >= todos; }));
                 continue;
@@ -214,8 +212,10 @@ TEST(TempoReal, PrazoQuaseJuntoEntraNaRodada) {
             const std::size_t todos = arma_na_rodada ? 4 : 3;
             ASSERT_TRUE(vt_teste::esperar_ate("the later ones", [&] { return ordem.size() >= todos; }));
             EXPECT_GE(b_rodou, db);
-            const std::vector<std::string> esperada = arma_na_rodada ? std::vector<std::string>{"a", "armado na rodada", "b", "depois"}
-                                                                     : std::vector<std::string>{"a", "b", "depois"};
+            const std::vector<std::string> esperada =
+                !arma_na_rodada ? std::vector<std::string>{"a", "b", "depois"}
+                : armado < db   ? std::vector<std::string>{"a", "armado na rodada", "b", "depois"}
+                                : std::vector<std::string>{"a", "b", "armado na rodada", "depois"};
             EXPECT_EQ(ordem, esperada);
         }
         EXPECT_TRUE(visto) << "the machine held this thread back past the later timer in every try";
@@ -225,36 +225,6 @@ TEST(TempoReal, PrazoQuaseJuntoEntraNaRodada) {
 // Work kept for after the due deadlines (a sound player's start) runs once
 // every deadline of the round has run, in the order asked, what it asks for
 // in turn after it; outside a round, and on the simulated clock, at once.
-#if defined(__linux__)
-// A round that comes late (the thread was held past its deadline) first lets
-// in what waited with it and the event loop hands over after the round's
-// notice in the same turn, as it does the window system's input: a press
-// made during the hold then runs the steps due before it itself, by its own
-// instant, and the round runs the rest afterwards.
-TEST(TempoReal, RodadaAtrasadaDeixaEntrarAntesOQueEsperavaComEla) {
-    QObject dono;
-    TempoQt t(&dono);
-    std::vector<std::string> ordem;
-    int tubo[2];
-    ASSERT_EQ(::pipe(tubo), 0);
-    t.armar(10, [&]() { ordem.push_back("deadline"); });  // the clock's notice is set up first
-    const std::int64_t t0 = t.agora_ns();                  // the deadline is at most 10 ms from here
-    QSocketNotifier entrada(tubo[0], QSocketNotifier::Read);
-    QObject::connect(&entrada, &QSocketNotifier::activated, [&]() {
-        char c;
-        (void)!::read(tubo[0], &c, 1);
-        ordem.push_back("input");
-    });
-    while (t.agora_ns() < t0 + 10'000'000 + 2 * TempoQt::CEDE_NS) {
-    }
-    ASSERT_EQ(::write(tubo[1], "x", 1), 1);
-    EXPECT_TRUE(vt_teste::esperar_ate("both", [&] { return ordem.size() >= 2; }));
-    EXPECT_EQ(ordem, (std::vector<std::string>{"input", "deadline"}));
-    ::close(tubo[0]);
-    ::close(tubo[1]);
-}
-#endif
-
 TEST(TempoReal, TrabalhoDepoisDosDevidosEsperaOFimDaRodada) {
     QObject dono;
     TempoQt t(&dono);

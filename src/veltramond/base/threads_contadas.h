@@ -4,13 +4,35 @@
 // Keep one per module in an object that is never destroyed: a detached
 // thread may end after static destruction began.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 
 namespace veltramond::base {
+
+namespace threads_contadas_interno {
+inline std::atomic<int>& recusas()
+{
+    static std::atomic<int> n{0};
+    return n;
+}
+// True (and one fewer left) while refusals are pending.
+inline bool recusar()
+{
+    int n = recusas().load();
+    while (n > 0 && !recusas().compare_exchange_weak(n, n - 1)) {
+    }
+    return n > 0;
+}
+}  // namespace threads_contadas_interno
+
+// Tests: the next `n` threads that any counted set starts are refused, as the
+// system refuses one when it has none left to give.
+inline void _recusar_threads_para_testes(int n) { threads_contadas_interno::recusas() = n; }
 
 class ThreadsContadas {
 public:
@@ -19,7 +41,13 @@ public:
     template <class F>
     void iniciar(F corpo)
     {
-        contar([](auto contado) { std::thread(std::move(contado)).detach(); }, std::move(corpo));
+        contar(
+            [](auto contado) {
+                if (threads_contadas_interno::recusar())
+                    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+                std::thread(std::move(contado)).detach();
+            },
+            std::move(corpo));
     }
 
     // As iniciar, with the thread started by `lancar(funcao)`; the count ends
