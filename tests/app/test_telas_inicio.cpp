@@ -613,7 +613,12 @@ TEST_F(Perfil, PerguntaDaPastaRespondidaPeloSeuBotao)
 TEST_F(Perfil, PerguntaDaPastaEsperaOOutroDialogoFechar)
 {
     cfg::atualizar({{"pasta_csv", ""}});
-    const auto pergunta = [] { return app->findChild<QDialog*>(QStringLiteral("dlg_pasta_csv")); };
+    // An earlier test's answered question may still be there, hidden: only one on screen counts.
+    const auto pergunta = []() -> QDialog* {
+        for (QDialog* d : app->findChildren<QDialog*>(QStringLiteral("dlg_pasta_csv")))
+            if (d->isVisible()) return d;
+        return nullptr;
+    };
     auto* outro = new QDialog(app);
     outro->show();
     app->_verificar_pasta_csv();
