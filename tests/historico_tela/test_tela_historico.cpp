@@ -173,11 +173,7 @@ protected:
     // Text typed into the subject field over what it held, then Return.
     void digitar_sujeito(const QString& texto) {
         auto* e = vt_teste::achar<QLineEdit>(tela_, "entry_sujeito");
-        ASSERT_NE(e, nullptr);
-        e->setFocus();
-        ASSERT_TRUE(vt_teste::teclar(e, Qt::Key_A, Qt::ControlModifier));
-        ASSERT_TRUE(vt_teste::teclar(e, Qt::Key_Backspace));
-        ASSERT_TRUE(vt_teste::digitar(e, texto));
+        ASSERT_TRUE(vt_teste::digitar_sobre(e, texto));
         ASSERT_TRUE(vt_teste::teclar(e, Qt::Key_Return));
         vt_app_teste::esvaziar_fila();
     }
@@ -196,12 +192,7 @@ protected:
     // The dialog's address field, typed over.
     void digitar_email(const QString& texto) {
         ASSERT_NE(dialogo(), nullptr);
-        auto* e = dialogo()->findChild<QLineEdit*>(QStringLiteral("entry_email"));
-        ASSERT_NE(e, nullptr);
-        e->setFocus();
-        ASSERT_TRUE(vt_teste::teclar(e, Qt::Key_A, Qt::ControlModifier));
-        ASSERT_TRUE(vt_teste::teclar(e, Qt::Key_Backspace));
-        ASSERT_TRUE(vt_teste::digitar(e, texto));
+        ASSERT_TRUE(vt_teste::digitar_sobre(dialogo()->findChild<QLineEdit*>(QStringLiteral("entry_email")), texto));
     }
     static void capturar(QWidget* w, const char* nome) {
         const fs::path pasta = fs::path(veltramond::base::PASTA_APP()) / ".." / "capturas";
@@ -491,8 +482,7 @@ TEST_F(TelaHist, SujeitoDigitadoFiltraDepoisDaPausa) {
     EXPECT_EQ(V::dados_filtrados(tela_).size(), 1u);
     EXPECT_EQ(V::lbl_rodape(tela_)->text().toStdString(), "1 sessão encontrada");
     // Return filters at once.
-    ASSERT_TRUE(vt_teste::teclar(campo, Qt::Key_A, Qt::ControlModifier));
-    ASSERT_TRUE(vt_teste::digitar(campo, QStringLiteral("an")));
+    ASSERT_TRUE(vt_teste::digitar_sobre(campo, QStringLiteral("an")));
     ASSERT_TRUE(vt_teste::teclar(campo, Qt::Key_Return));
     EXPECT_EQ(V::dados_filtrados(tela_).size(), 1u);
     EXPECT_EQ(V::lbl_rodape(tela_)->text().toStdString(), "1 sessão encontrada");

@@ -114,4 +114,17 @@ inline ::testing::AssertionResult digitar(QWidget* w, const QString& texto)
     return ::testing::AssertionSuccess();
 }
 
+// Text typed over what a field held: all of it selected with Ctrl+A and
+// deleted, then the new text key by key.
+inline ::testing::AssertionResult digitar_sobre(QWidget* campo, const QString& texto)
+{
+    if (auto r = alcancavel(campo); !r) return r;
+    campo->setFocus();
+    QTest::keyClick(campo, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(campo, Qt::Key_Delete);
+    if (!texto.isEmpty()) QTest::keyClicks(campo, texto);
+    QApplication::processEvents();
+    return ::testing::AssertionSuccess();
+}
+
 }  // namespace vt_teste
