@@ -414,9 +414,11 @@ void TelaEditor::_confirmar_em_balao(const std::string& mensagem, std::function<
     linha->setContentsMargins(0, 0, 0, 0);
     linha->addStretch(1);
     auto* nao = ui::botao(balao, tq("comum.nao"), _font_botao, false, "gray30", "gray20", d.btn_h / 4);
+    nao->setObjectName(QStringLiteral("btn_balao_nao"));
     nao->setFixedSize(d.bw, d.btn_h);
     auto* sim = ui::botao(balao, tq("comum.sim"), _font_botao, true, cor_sim,
                           cor_sim == cor::marca ? cor::marca_clara : cor::vinho_escuro, d.btn_h / 4);
+    sim->setObjectName(QStringLiteral("btn_balao_sim"));
     sim->setFixedSize(d.bw, d.btn_h);
     linha->addWidget(nao);
     linha->addSpacing(8);
@@ -532,10 +534,12 @@ void TelaEditor::abrir_galeria_overlay(const std::vector<std::string>& estimulos
     auto* hr = new QHBoxLayout(rod);
     hr->setContentsMargins(16, 10, 16, 10);
     auto* cancelar = ui::botao(rod, tq("comum.cancelar"), _font_label, false, "gray30", "gray20", _btn_h / 4);
+    cancelar->setObjectName(QStringLiteral("btn_galeria_cancelar"));
     cancelar->setFixedHeight(_btn_h);
     cancelar->setMinimumWidth(std::max(120, sh / 8));
     auto* confirmar =
         ui::botao(rod, tq("comum.confirmar"), _font_label, false, cor::marca, cor::marca_clara, _btn_h / 4);
+    confirmar->setObjectName(QStringLiteral("btn_galeria_confirmar"));
     confirmar->setFixedHeight(_btn_h);
     confirmar->setMinimumWidth(std::max(140, sh / 7));
     hr->addWidget(cancelar);
