@@ -128,18 +128,7 @@ struct Encerrar : ::testing::Test {
         ASSERT_TRUE(vt_teste::mostrar_janela(app->janela()));
     }
     // The ending's dialog named `nome` once it is on screen (null when none comes).
-    QDialog* dialogo_exposto(const char* nome) {
-        QDialog* achado = nullptr;
-        const bool ok = vt_teste::esperar_ate(nome, [&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* d = qobject_cast<QDialog*>(w);
-                    d && d->isVisible() && d->objectName() == QLatin1String(nome) && d->windowHandle() &&
-                    d->windowHandle()->isExposed())
-                    achado = d;
-            return achado != nullptr;
-        });
-        return ok ? achado : nullptr;
-    }
+    static QDialog* dialogo_exposto(const char* nome) { return vt_teste::janela_exposta<QDialog>(nome); }
     static QDialog* dialogo_exposto_agora(const char* nome) {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->objectName() == QLatin1String(nome)) return d;

@@ -613,17 +613,7 @@ TEST_F(Fixture, EscapePerguntaEOBotaoPremidoDecide) {
     auto& m = tela->motor();
     avancar(0.3);
     ASSERT_TRUE(m._grade_vis);
-    auto pergunta = [] {
-        QDialog* achado = nullptr;
-        const bool ok = vt_teste::esperar_ate("the question on screen", [&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->objectName() == QLatin1String("dlg_esc") &&
-                                                         d->windowHandle() && d->windowHandle()->isExposed())
-                    achado = d;
-            return achado != nullptr;
-        });
-        return ok ? achado : nullptr;
-    };
+    auto pergunta = [] { return vt_teste::janela_exposta<QDialog>("dlg_esc"); };
     app->pressionar_escape();
     QDialog* dlg = pergunta();
     ASSERT_NE(dlg, nullptr);

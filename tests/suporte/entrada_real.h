@@ -114,6 +114,22 @@ inline ::testing::AssertionResult digitar(QWidget* w, const QString& texto)
     return ::testing::AssertionSuccess();
 }
 
+// The window named `nome` (a dialog over the screen) once it is shown and
+// exposed; null when none comes within the wait.
+template <class W = QWidget>
+W* janela_exposta(const char* nome)
+{
+    W* achada = nullptr;
+    const bool veio = esperar_ate(nome, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* j = qobject_cast<W*>(w); j && j->isVisible() && j->objectName() == QLatin1String(nome) &&
+                                               j->windowHandle() && j->windowHandle()->isExposed())
+                achada = j;
+        return achada != nullptr;
+    });
+    return veio ? achada : nullptr;
+}
+
 // Text typed over what a field held: all of it selected with Ctrl+A and
 // deleted, then the new text key by key.
 inline ::testing::AssertionResult digitar_sobre(QWidget* campo, const QString& texto)
