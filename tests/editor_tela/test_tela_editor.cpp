@@ -500,6 +500,35 @@ TEST_F(TelaEd, SonsEscolhidosPintadosNosBotoes)
     EXPECT_EQ(fundo(8), navy);
 }
 
+// Each conditioned-reinforcer mark turns its part on and off with a click;
+// the sound's turns the sound buttons' area with it.
+TEST_F(TelaEd, MarcasDoReforcoCondicionadoAlternamComOClique)
+{
+    auto* tela = abrir();
+    ASSERT_TRUE(tela);
+    const auto marca = [tela](const char* chave) -> QCheckBox* {
+        for (auto* cb : tela->findChildren<QCheckBox*>(QStringLiteral("rc_marca")))
+            if (cb->property("chave").toString() == QLatin1String(chave)) return cb;
+        return nullptr;
+    };
+    for (const char* chave : {"espiral", "som", "brilho", "mais1"}) {
+        SCOPED_TRACE(chave);
+        QCheckBox* cb = marca(chave);
+        ASSERT_NE(cb, nullptr);
+        ASSERT_NO_FATAL_FAILURE(mostrar_aba_de(tela, cb));
+        const bool antes = (*ver(tela).rc_atual())[chave].get<bool>();
+        EXPECT_EQ(cb->isChecked(), antes);
+        const QPoint na_caixa(cb->height() / 2, cb->height() / 2);  // on the box itself, at the mark's left
+        ASSERT_TRUE(vt_teste::premir(cb, na_caixa));
+        EXPECT_EQ((*ver(tela).rc_atual())[chave].get<bool>(), !antes);
+        if (std::string(chave) == "som") {
+            EXPECT_EQ(ver(tela).rc_btns_sons().at(1)->isVisible(), !antes);
+        }
+        ASSERT_TRUE(vt_teste::premir(cb, na_caixa));
+        EXPECT_EQ((*ver(tela).rc_atual())[chave].get<bool>(), antes);
+    }
+}
+
 TEST_F(TelaEd, PreTesteVaiEVoltaComAsEdicoes)
 {
     ut::RelogioManual relogio;  // Pre-test's one-press guard

@@ -241,6 +241,7 @@ void TelaEditor::_rc_linha(QWidget* parent, const std::string& chave, const QStr
     h->setSpacing(0);
     auto* cb = new QCheckBox(rotulo, linha);
     cb->setObjectName(QStringLiteral("rc_marca"));
+    cb->setProperty("chave", QString::fromStdString(chave));
     cb->setFont(ui::fonte(_font_label, true));
     cb->setMinimumWidth(std::max(150, arredondar_par(170 * _escala)));
     cb->setChecked(_rc_vars && (*_rc_vars)[chave]);
