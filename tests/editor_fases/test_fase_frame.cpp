@@ -17,6 +17,7 @@
 #include <QWheelEvent>
 
 #include "fases_teste.h"
+#include "suporte/entrada_real.h"
 #include "editor_falso.h"
 #include "telas/editor/fase_frame.h"
 #include "fases/registro.h"
@@ -38,6 +39,11 @@ struct Forma {
         editor.fases = std::move(fases);
         f = std::make_unique<ed::FaseFrame>(nullptr, indice, dados, &editor);
         editor.forma = f.get();
+    }
+    // The form on screen, as a person sees it, before it is pressed.
+    void mostrar() const {
+        f->resize(1200, 900);
+        ASSERT_TRUE(vt_teste::mostrar_janela(f.get()));
     }
     QLineEdit* param(const std::string& chave) const {
         for (const auto& [k, e] : ver(f).params_entradas())
@@ -235,14 +241,11 @@ TEST(FaseFrame, InatividadeEMenusDeEscolha) {
 
 TEST(FaseFrame, GeradorDeValores) {
     Forma t(registro("VI", {{"vi_media", "abc"}, {"vi_lista", ""}, {"vi_amplitude", ""}}));
-    auto* gerar = [&]() -> QPushButton* {
-        for (auto* b : ver(t.f).frame_params()->findChildren<QPushButton*>())
-            if (b->text() != QStringLiteral(" ? ")) return b;
-        return nullptr;
-    }();
+    ASSERT_NO_FATAL_FAILURE(t.mostrar());
+    auto* gerar = vt_teste::achar(t.f.get(), "btn_gerar_valores");
     ASSERT_TRUE(gerar);
     for (int rodada = 0; rodada < 20; ++rodada) {
-        gerar->click();
+        ASSERT_TRUE(vt_teste::premir(gerar));
         std::vector<int> v;
         std::stringstream ss(t.param("vi_lista")->text().toStdString());
         for (std::string item; std::getline(ss, item, ',');) v.push_back(std::stoi(item));
@@ -263,8 +266,8 @@ TEST(FaseFrame, CopiaAsFigurasDaFaseAnterior) {
     json pos = json::array({nullptr, nullptr, nullptr, nullptr, A, nullptr, nullptr, nullptr, nullptr});
     Forma t(registro("CRF", json::object(), {{"estimulos", {A}}, {"posicoes_estimulos", pos}, {"modo_posicao", "Fixa"}}),
             3, json::array({f1, f2, json::object()}));
-    ASSERT_TRUE(t.f->btn_copiar_anterior);
-    t.f->btn_copiar_anterior->click();
+    ASSERT_NO_FATAL_FAILURE(t.mostrar());
+    ASSERT_TRUE(vt_teste::premir(t.f.get(), "btn_copiar_anterior"));
     json r = t.f->coletar();
     EXPECT_EQ(r["estimulos"], (json{C, B}));
     EXPECT_EQ(r["posicoes_estimulos"][0], C);
@@ -272,7 +275,7 @@ TEST(FaseFrame, CopiaAsFigurasDaFaseAnterior) {
     EXPECT_EQ(r["modo_posicao"], "Fixa");
 
     t.editor.fases[1]["estimulos"] = json::array();
-    ver(t.f).copiar_estimulos_fase_anterior();
+    ASSERT_TRUE(vt_teste::premir(t.f.get(), "btn_copiar_anterior"));
     EXPECT_EQ(t.f->coletar()["estimulos"], json::array());
 }
 
@@ -292,7 +295,8 @@ TEST(FaseFrame, FiguraAlvoFixaSegueAsFiguras) {
     EXPECT_EQ(t.f->var_figura_fixa->get(), "b.png");
     EXPECT_EQ(ver(t.f).lbl_thumb_fixa()->width(), ver(t.f).ts() + 4);
     // The fixed picture is removed from the grid: the first remaining one.
-    ver(t.f->mini_grade).limpar_celula(1);
+    ASSERT_NO_FATAL_FAILURE(t.mostrar());
+    ASSERT_TRUE(vt_teste::premir(vt_teste::achar(t.f->mini_grade, "celula_grade_1"), {}, Qt::RightButton));
     EXPECT_EQ(t.f->var_figura_fixa->get(), "a.png");
     const json r = t.f->coletar();
     EXPECT_EQ(r["figura_fixa"], "a.png");
@@ -305,10 +309,8 @@ TEST(FaseFrame, FiguraAlvoFixaSegueAsFiguras) {
 
 TEST(FaseFrame, AjudaAbreEFecha) {
     Forma t(json::object());
-    t.f->show();
-    QPushButton* ajuda = nullptr;
-    for (auto* b : t.f->findChildren<QPushButton*>())
-        if (b->property("chave_ajuda").toString() == QStringLiteral("n_segundos")) ajuda = b;
+    ASSERT_NO_FATAL_FAILURE(t.mostrar());
+    auto* ajuda = vt_teste::achar(t.f.get(), "ajuda_n_segundos");
     ASSERT_TRUE(ajuda);
     auto visiveis = [&] {
         int n = 0;
@@ -317,9 +319,9 @@ TEST(FaseFrame, AjudaAbreEFecha) {
         return n;
     };
     EXPECT_EQ(visiveis(), 0);
-    ajuda->click();
+    ASSERT_TRUE(vt_teste::premir(ajuda));
     EXPECT_EQ(visiveis(), 1);
-    ajuda->click();
+    ASSERT_TRUE(vt_teste::premir(ajuda));
     EXPECT_EQ(visiveis(), 0);
 }
 

@@ -15,6 +15,7 @@
 #include "suporte/pasta_temporaria.h"
 #include "telas/editor/mini_grade.h"
 #include "telas/galerias/modulo.h"
+#include "suporte/entrada_real.h"
 #include "suporte/espera.h"
 
 namespace ed = veltramond::telas::editor;
@@ -45,8 +46,17 @@ struct Grade {
     Grade(const std::vector<std::string>& est, std::optional<std::vector<std::optional<std::string>>> pos,
           const std::string& modo) {
         g = std::make_unique<ed::MiniGrade3x3>(nullptr, &editor, est, pos, modo);
+        EXPECT_TRUE(vt_teste::mostrar_janela(g.get()));
     }
 };
+
+// A cell of the grid clicked as a person does: the left button picks, the right one empties.
+void clicar(ed::MiniGrade3x3* g, int n, Qt::MouseButton botao = Qt::LeftButton) {
+    auto* celula = vt_teste::achar(g, QStringLiteral("celula_grade_%1").arg(n));
+    ASSERT_NE(celula, nullptr) << n;
+    ASSERT_TRUE(vt_teste::premir(celula, {}, botao));
+}
+void limpar(ed::MiniGrade3x3* g, int n) { clicar(g, n, Qt::RightButton); }
 
 }  // namespace
 
@@ -58,7 +68,7 @@ TEST(MiniGrade, FixaConfirmacaoMantemCelulasDasQueFicam) {
     Grade t({A, B}, pos, "Fixa");
     Contador mudou(t.g.get());
 
-    ver(t.g).clicar(7);  // empty cell: the overlay opens with the current selection
+    clicar(t.g.get(), 7);  // empty cell: the overlay opens with the current selection
     ASSERT_TRUE(t.editor.overlay_selecao);
     EXPECT_EQ(*t.editor.overlay_selecao, (std::vector<std::string>{A, B}));
     t.editor.confirmar({B, C, D});
@@ -67,22 +77,22 @@ TEST(MiniGrade, FixaConfirmacaoMantemCelulasDasQueFicam) {
     EXPECT_EQ(mudou.count(), 1);
 
     // Right click in "Fixa" empties that cell only.
-    ver(t.g).limpar_celula(4);
+    limpar(t.g.get(), 4);
     EXPECT_EQ(t.g->posicoes_atuais(), celulas({{0, D}, {7, C}}));
 
     // Filled cell, then an empty one: the picture moves; the same cell twice changes nothing.
-    ver(t.g).clicar(0);
+    clicar(t.g.get(), 0);
     EXPECT_EQ(t.g->sel_fixa_atual(), 0);
-    ver(t.g).clicar(0);
+    clicar(t.g.get(), 0);
     EXPECT_FALSE(t.g->sel_fixa_atual());
-    ver(t.g).clicar(7);
-    ver(t.g).clicar(8);
+    clicar(t.g.get(), 7);
+    clicar(t.g.get(), 8);
     EXPECT_EQ(t.g->posicoes_atuais(), celulas({{0, D}, {8, C}}));
     EXPECT_FALSE(t.editor.overlay_selecao);
 
     // An empty cell whose overlay is cancelled: nothing changes, nobody is told.
     const int antes = static_cast<int>(mudou.count());
-    ver(t.g).clicar(5);
+    clicar(t.g.get(), 5);
     t.editor.cancelar();
     EXPECT_EQ(t.g->posicoes_atuais(), celulas({{0, D}, {8, C}}));
     EXPECT_EQ(mudou.count(), antes);
@@ -94,14 +104,14 @@ TEST(MiniGrade, SorteadaRefazDaCelulaZero) {
     pos[0] = A;
     pos[4] = B;
     Grade t({A, B}, pos, "Sorteada");
-    ver(t.g).clicar(7);
+    clicar(t.g.get(), 7);
     t.editor.confirmar({B, C, D});
     EXPECT_EQ(t.g->posicoes_atuais(), celulas({{0, B}, {1, C}, {2, D}}));
-    ver(t.g).limpar_celula(0);
+    limpar(t.g.get(), 0);
     EXPECT_EQ(t.g->posicoes_atuais(), celulas({{0, C}, {1, D}}));
     // A right click on an empty cell still tells the form.
     Contador mudou(t.g.get());
-    ver(t.g).limpar_celula(6);
+    limpar(t.g.get(), 6);
     EXPECT_EQ(mudou.count(), 1);
     EXPECT_EQ(t.g->posicoes_atuais(), celulas({{0, C}, {1, D}}));
 }
@@ -164,7 +174,7 @@ TEST(MiniGrade, FigurasForaDoAcervoSaoRecusadas) {
     t.g->ao_confirmar({subindo, S, (fora / "x.png").string()});
     EXPECT_EQ(t.g->get_estimulos(), std::vector<std::string>{S});
     t.g->modo_var()->set("Fixa");
-    ver(t.g).clicar(4);
+    clicar(t.g.get(), 4);
     t.editor.confirmar({S, (pasta / "atalho.png").string()});
     EXPECT_EQ(t.g->get_estimulos(), std::vector<std::string>{S});
 }
@@ -173,9 +183,10 @@ TEST(MiniGrade, PreviaNaoRespondeACliques) {
     const auto A = figura("a.png"), B = figura("b.png");
     vt_teste::EditorFalso editor;
     ed::MiniGrade3x3 g(nullptr, &editor, {A}, std::nullopt, "Sorteada", 768, 1366, true, 40);
+    ASSERT_TRUE(vt_teste::mostrar_janela(&g));
     EXPECT_EQ(ver(&g).cell_size(), 40);
-    ver(&g).clicar(0);
-    ver(&g).limpar_celula(0);
+    clicar(&g, 0);
+    limpar(&g, 0);
     EXPECT_FALSE(editor.overlay_selecao);
     EXPECT_EQ(g.get_estimulos(), std::vector<std::string>{A});
     Contador mudou(&g);
@@ -187,15 +198,14 @@ TEST(MiniGrade, PreviaNaoRespondeACliques) {
 TEST(MiniGrade, BotoesDeModo) {
     const auto A = figura("a.png");
     Grade t({A}, std::nullopt, "Sorteada");
-    auto radios = t.g->findChildren<QRadioButton*>();
-    ASSERT_EQ(radios.size(), 2);
-    QRadioButton* fixa = radios[0]->property("valor").toString() == QStringLiteral("Fixa") ? radios[0] : radios[1];
-    QRadioButton* sorteada = fixa == radios[0] ? radios[1] : radios[0];
+    auto* fixa = vt_teste::achar<QRadioButton>(t.g.get(), "modo_fixa");
+    auto* sorteada = vt_teste::achar<QRadioButton>(t.g.get(), "modo_sorteada");
+    ASSERT_TRUE(fixa && sorteada);
     EXPECT_TRUE(sorteada->isChecked());
-    fixa->click();
+    ASSERT_TRUE(vt_teste::premir(fixa));
     EXPECT_EQ(t.g->get_modo_posicao(), "Fixa");
     EXPECT_FALSE(sorteada->isChecked());
-    fixa->click();  // the chosen one stays chosen
+    ASSERT_TRUE(vt_teste::premir(fixa));  // the chosen one stays chosen
     EXPECT_TRUE(fixa->isChecked());
     EXPECT_EQ(t.g->get_modo_posicao(), "Fixa");
     t.g->modo_var()->set("Sorteada");

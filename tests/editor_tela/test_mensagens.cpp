@@ -351,7 +351,7 @@ TEST_F(TelaEd, GravacaoQueFalhaAoCriarNaoDuplicaNaRepeticao)
     };
     ver(tela).armazem() = armazem;
 
-    ver(tela).btn_salvar_ficar()->click();
+    ASSERT_TRUE(premir(tela, "btn_salvar_ficar"));
     ASSERT_EQ(dialogos_.size(), 1u);
     // The kind of the failure, in the user's language; never the system's words.
     EXPECT_NE(dialogos_[0].find(veltramond::base::i18n::t("comum.erro_sem_espaco")), std::string::npos) << dialogos_[0];
@@ -359,12 +359,12 @@ TEST_F(TelaEd, GravacaoQueFalhaAoCriarNaoDuplicaNaRepeticao)
     EXPECT_EQ(ger::listar("aula").size(), 0u) << "a failed creation leaves nothing";
     EXPECT_EQ(app->tela_atual(), "editor");
 
-    ver(tela).btn_salvar_ficar()->click();
+    ASSERT_TRUE(premir(tela, "btn_salvar_ficar"));
     EXPECT_EQ(dialogos_.size(), 1u) << "the retry went through";
     ASSERT_EQ(ger::listar("aula").size(), 1u);
     const J criado = ger::listar("aula")[0];
 
-    ver(tela).btn_salvar_ficar()->click();
+    ASSERT_TRUE(premir(tela, "btn_salvar_ficar"));
     EXPECT_EQ(dialogos_.size(), 1u);
     const auto lista = ger::listar("aula");
     ASSERT_EQ(lista.size(), 1u);

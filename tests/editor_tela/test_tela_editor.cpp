@@ -134,7 +134,7 @@ TEST_F(TelaEd, CoberturasSaemAosPoucos)
     ASSERT_TRUE(tela);
     pintura.tela = tela;
     for (const char* quando : {"opening", "switch"}) {
-        if (std::string(quando) == "switch") ver(tela).mudar_para_fase(1);
+        if (std::string(quando) == "switch") ver(tela).mudar_para_fase(1);  // watched part by part: no turn of the loop in between
         double maior = 0;
         bool so_direita = false;
         const auto fim = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -225,9 +225,9 @@ TEST_F(TelaEd, TravaDoArmazemValeSobreOCartaoEAoGravar)
     ASSERT_FALSE(ver(tela).somente_leitura());
     ger::set_travado("aula", id, true);  // a sync cycle under the open editor
     const J guardado = registro();
-    tela->entry_nome->setText(QStringLiteral("Mudado em B"));
-    ver(tela).btn_salvar_ficar()->click();
-    ver(tela).btn_salvar()->click();
+    ASSERT_TRUE(vt_teste::digitar_sobre(tela->entry_nome, QStringLiteral("Mudado em B")));
+    ASSERT_TRUE(premir(tela, "btn_salvar_ficar"));
+    ASSERT_TRUE(premir(tela, "btn_salvar"));
     vt_app_teste::esvaziar_fila();
     EXPECT_EQ(dialogos_, (std::vector<std::string>(2, t("editor.erro_travado"))));
     EXPECT_EQ(app->tela_atual(), "editor") << "Save must not leave as if it had saved";
@@ -239,8 +239,8 @@ TEST_F(TelaEd, TravaDoArmazemValeSobreOCartaoEAoGravar)
     app->sessao()["eh_responsavel"] = true;
     tela = abrir(cartao);
     ASSERT_TRUE(tela);
-    tela->entry_nome->setText(QStringLiteral("Mudado pelo responsavel"));
-    ver(tela).btn_salvar_ficar()->click();
+    ASSERT_TRUE(vt_teste::digitar_sobre(tela->entry_nome, QStringLiteral("Mudado pelo responsavel")));
+    ASSERT_TRUE(premir(tela, "btn_salvar_ficar"));
     EXPECT_TRUE(dialogos_.empty());
     EXPECT_EQ(registro()["nome"], "Mudado pelo responsavel");
     EXPECT_EQ(registro()["travado"], true);
@@ -255,18 +255,20 @@ TEST_F(TelaEd, NovoSalvoDuasVezesEUmSoRegistro)
 {
     auto* tela = abrir();
     ASSERT_TRUE(tela);
-    ver(tela).salvar_e_ficar();
+    ASSERT_TRUE(premir(tela, "btn_salvar_ficar"));
     EXPECT_TRUE(ver(tela).box_erro_visivel());  // no name yet
     EXPECT_EQ(ver(tela).box_erro()->toPlainText().toStdString(), t("editor.erro_nome"));
     EXPECT_TRUE(ger::listar("aula").empty());
 
-    tela->entry_nome->setText(QStringLiteral("  Primeiro  "));
+    ASSERT_TRUE(vt_teste::digitar_sobre(tela->entry_nome, QStringLiteral("  Primeiro  ")));
     ver(tela).form_fase()->mini_grade->ao_confirmar({fig("a.png")});
-    ver(tela).salvar_e_ficar();
+    ASSERT_TRUE(premir(tela, "btn_salvar_ficar"));
     EXPECT_FALSE(ver(tela).box_erro_visivel()) << ver(tela).box_erro()->toPlainText().toStdString();
     EXPECT_FALSE(ver(tela).lbl_salvo()->text().isEmpty());
-    tela->entry_nome->setText(QStringLiteral("Renomeado"));
-    ver(tela).salvar_e_ficar();
+    ASSERT_TRUE(vt_teste::digitar_sobre(tela->entry_nome, QStringLiteral("Renomeado")));
+    ASSERT_TRUE(premir(tela, "btn_salvar"));
+    EXPECT_TRUE(vt_app_teste::esperar_ate([this] { return app->tela_atual() == "experimentos"; }, std::chrono::seconds(5)))
+        << "Save leaves for the list";
     const auto lista = ger::listar("aula");
     ASSERT_EQ(lista.size(), 1u);
     EXPECT_EQ(lista[0]["nome"], "Renomeado");
@@ -286,30 +288,44 @@ TEST_F(TelaEd, RemoverEMoverMantemAFaseAberta)
         for (const auto& f : ver(tela).dados_fases()) s += f.value("esquema", std::string("?")) + " ";
         return s;
     };
-    ver(tela).mudar_para_fase(1);
-    ver(tela).remover_fase(0);
+    const QString remover = QStringLiteral("\u2715"), subir = QStringLiteral("\u2191"), descer = QStringLiteral("\u2193");
+    ASSERT_TRUE(premir_fase(tela, 1));
+    EXPECT_EQ(ver(tela).fase_selecionada(), 1);
+    ASSERT_TRUE(premir_fase(tela, 0, remover));
     ASSERT_TRUE(ver(tela).balao());
     EXPECT_EQ(ver(tela).lista_fases()->marcada_atual(), std::optional<int>(0));
-    ver(tela).fechar_balao();  // No: nothing removed, row unmarked
+    ASSERT_TRUE(premir_quando_visivel(tela, "btn_balao_nao"));  // No: nothing removed, row unmarked
+    EXPECT_FALSE(ver(tela).balao());
     EXPECT_EQ(esquemas(), "FR VR FI DRL ");
     EXPECT_EQ(ver(tela).lista_fases()->marcada_atual(), std::nullopt);
 
-    ver(tela).remover_fase(0);
-    auto* sim = ver(tela).balao()->findChildren<QPushButton*>().back();
-    sim->click();
+    ASSERT_TRUE(premir_fase(tela, 0, remover));
+    ASSERT_TRUE(premir_quando_visivel(tela, "btn_balao_sim"));
     EXPECT_EQ(esquemas(), "VR FI DRL ");
     EXPECT_EQ(ver(tela).fase_selecionada(), 0);  // the same phase, one number lower
     EXPECT_EQ(tela->frame_fase_atual()->indice_fase(), 1);
 
-    ver(tela).mover_fase(0, +1);
+    ASSERT_TRUE(premir_fase(tela, 0, descer));
     EXPECT_EQ(esquemas(), "FI VR DRL ");
     EXPECT_EQ(ver(tela).fase_selecionada(), 1);
-    ver(tela).mover_fase(2, +1);  // past the end: nothing
-    EXPECT_EQ(esquemas(), "FI VR DRL ");
+    ASSERT_TRUE(premir_fase(tela, 1, subir));
+    EXPECT_EQ(esquemas(), "VR FI DRL ");
+    EXPECT_EQ(ver(tela).fase_selecionada(), 0);
+    EXPECT_FALSE(premir_fase(tela, 2, descer)) << "the last row has no way down";
+    EXPECT_FALSE(premir_fase(tela, 0, subir)) << "the first row has no way up";
+    // The list's keys walk the phases.
+    ASSERT_TRUE(premir_fase(tela, 0));
+    ASSERT_TRUE(vt_teste::teclar(vt_teste::achar(tela, "lista_fases"), Qt::Key_Down));
+    vt_app_teste::esvaziar_fila();
+    EXPECT_EQ(ver(tela).fase_selecionada(), 1);
+    ASSERT_TRUE(vt_teste::teclar(vt_teste::achar(tela, "lista_fases"), Qt::Key_Up));
+    vt_app_teste::esvaziar_fila();
+    EXPECT_EQ(ver(tela).fase_selecionada(), 0);
 
-    while (ver(tela).dados_fases().size() < 10) ver(tela).adicionar_fase();
+    for (int i = 0; i < 20 && ver(tela).dados_fases().size() < 10; ++i) ASSERT_TRUE(premir(tela, "btn_adicionar_fase"));
+    EXPECT_EQ(ver(tela).dados_fases().size(), 10u);
     EXPECT_EQ(ver(tela).fase_selecionada(), 9);
-    ver(tela).adicionar_fase();
+    ASSERT_TRUE(premir(tela, "btn_adicionar_fase"));
     EXPECT_EQ(ver(tela).dados_fases().size(), 10u);
     ASSERT_EQ(dialogos_.size(), 1u);
     EXPECT_EQ(dialogos_[0], t("editor.limite_fases"));
@@ -351,7 +367,7 @@ TEST_F(TelaEd, FaseAindaEmMontagemGuardaOsSeusValores)
     {
         auto* tela = abrir(salvo);
         ASSERT_TRUE(tela);
-        ver(tela).mudar_para_fase(1);
+        ASSERT_TRUE(premir_fase(tela, 1));
         ASSERT_TRUE(vt_app_teste::esperar_ate([tela] { return !ver(tela).fase_em_montagem(); }, std::chrono::seconds(5)));
         ASSERT_TRUE(ver(tela).gravar());
         ASSERT_FALSE(ger::listar("aula").empty());
@@ -417,7 +433,7 @@ TEST_F(TelaEd, BalaoSoFechaPorCliqueDepoisDeArmadoEUmDeCadaVez)
     ver(tela).clique_fora_do_balao(ver(tela).balao()->mapToGlobal(QPoint(3, 3)));
     EXPECT_TRUE(ver(tela).balao()) << "a press on the balloon keeps it";
     // Escape with a balloon open only closes it.
-    ver(tela).confirmar_cancelar();
+    app->pressionar_escape();
     EXPECT_FALSE(ver(tela).balao());
     EXPECT_EQ(fechou2, 1);
     EXPECT_EQ(sim2, 0);
@@ -429,15 +445,13 @@ TEST_F(TelaEd, TextoEntreFasesVoltaAoRegistroDaFase)
 {
     auto* tela = abrir();
     ASSERT_TRUE(tela);
-    ver(tela).var_tipo_entre()->set("Só texto");
-    ver(tela).ao_mudar_tipo_entre("Só texto");
+    ASSERT_TRUE(escolher(tela, "opt_tipo_entre", t("editor.tipo_entre_fases_so_texto")));
     ASSERT_TRUE(ver(tela).galeria_entre());
     EXPECT_FALSE(ver(tela).galeria_entre()->isHidden());
     ver(tela).salvar_fase_atual();
     EXPECT_EQ(ver(tela).dados_fases()[0]["tipo_entre_fases"], "Só texto");
     EXPECT_EQ(ver(tela).dados_fases()[0]["texto_entre_fases"], t("editor.fase_concluida_padrao"));
-    ver(tela).var_tipo_entre()->set("Sem texto");
-    ver(tela).ao_mudar_tipo_entre("Sem texto");
+    ASSERT_TRUE(escolher(tela, "opt_tipo_entre", t("editor.tipo_entre_fases_sem_texto")));
     EXPECT_TRUE(ver(tela).galeria_entre()->isHidden());
     ver(tela).salvar_fase_atual();
     EXPECT_EQ(ver(tela).dados_fases()[0]["texto_entre_fases"], "");
@@ -476,21 +490,59 @@ TEST_F(TelaEd, SonsEscolhidosPintadosNosBotoes)
         const bool escolhido = n == 1 || n == 4 || n == 8;
         EXPECT_EQ(fundo(n) == navy, escolhido) << n;
     }
-    ver(tela).rc_alternar_som(4);
+    QPushButton* quatro = ver(tela).rc_btns_sons().at(4);
+    ASSERT_NO_FATAL_FAILURE(mostrar_aba_de(tela, quatro));
+    ASSERT_EQ(quatro->objectName(), QStringLiteral("rc_som"));
+    ASSERT_EQ(quatro->text(), QStringLiteral("4"));
+    ASSERT_TRUE(vt_teste::premir(quatro));
     ASSERT_EQ(ver(tela).rc_sons(), std::vector<int>({1, 8}));
     EXPECT_NE(fundo(4), navy);
     EXPECT_EQ(fundo(8), navy);
 }
 
-TEST_F(TelaEd, PreTesteVaiEVoltaComAsEdicoes)
+// Each conditioned-reinforcer mark turns its part on and off with a click;
+// the sound's turns the sound buttons' area with it.
+TEST_F(TelaEd, MarcasDoReforcoCondicionadoAlternamComOClique)
 {
     auto* tela = abrir();
+    ASSERT_TRUE(tela);
+    const auto marca = [tela](const char* chave) -> QCheckBox* {
+        for (auto* cb : tela->findChildren<QCheckBox*>(QStringLiteral("rc_marca")))
+            if (cb->property("chave").toString() == QLatin1String(chave)) return cb;
+        return nullptr;
+    };
+    for (const char* chave : {"espiral", "som", "brilho", "mais1"}) {
+        SCOPED_TRACE(chave);
+        QCheckBox* cb = marca(chave);
+        ASSERT_NE(cb, nullptr);
+        ASSERT_NO_FATAL_FAILURE(mostrar_aba_de(tela, cb));
+        const bool antes = (*ver(tela).rc_atual())[chave].get<bool>();
+        EXPECT_EQ(cb->isChecked(), antes);
+        const QPoint na_caixa(cb->height() / 2, cb->height() / 2);  // on the box itself, at the mark's left
+        ASSERT_TRUE(vt_teste::premir(cb, na_caixa));
+        EXPECT_EQ((*ver(tela).rc_atual())[chave].get<bool>(), !antes);
+        if (std::string(chave) == "som") {
+            EXPECT_EQ(ver(tela).rc_btns_sons().at(1)->isVisible(), !antes);
+        }
+        ASSERT_TRUE(vt_teste::premir(cb, na_caixa));
+        EXPECT_EQ((*ver(tela).rc_atual())[chave].get<bool>(), antes);
+    }
+}
+
+TEST_F(TelaEd, PreTesteVaiEVoltaComAsEdicoes)
+{
+    ut::RelogioManual relogio;  // Pre-test's one-press guard
+    auto* tela = abrir_no_relogio(relogio);
     ASSERT_TRUE(tela);
     tela->entry_nome->setText(QStringLiteral("Ensaio"));
     tela->entry_descricao->setPlainText(QStringLiteral("\n\nrascunho\n"));
     ver(ver(tela).galeria_instrucoes()).texto_atual() = "Leia com calma.";  // the instructions screen then waits
     ver(tela).form_fase()->mini_grade->ao_confirmar({fig("b.png")});
-    ver(tela).pre_teste();
+    auto* pre = vt_teste::achar<QPushButton>(tela, "btn_pre_teste");
+    ASSERT_TRUE(vt_teste::premir_duas_vezes(pre));  // the rest of the double click that opened the editor
+    EXPECT_EQ(app->tela_atual(), "editor") << "a press that came with the screen started the pre-test";
+    relogio.avancar(QApplication::doubleClickInterval());
+    ASSERT_TRUE(vt_teste::premir(pre));
     EXPECT_EQ(app->tela_atual(), "instrucoes");
     EXPECT_EQ(app->sessao()["pre_teste"], true);
     EXPECT_EQ(app->sessao()["pre_teste_origem"], "editor");
@@ -500,7 +552,7 @@ TEST_F(TelaEd, PreTesteVaiEVoltaComAsEdicoes)
     EXPECT_EQ(rec["instrucoes"], "Leia com calma.");
     EXPECT_TRUE(ger::listar("aula").empty()) << "a pre-test stores nothing";
 
-    tela = abrir(rec);
+    tela = abrir_no_relogio(relogio, rec);
     ASSERT_TRUE(tela);
     EXPECT_EQ(tela->entry_nome->text(), QStringLiteral("Ensaio"));
     EXPECT_EQ(tela->entry_descricao->toPlainText(), QStringLiteral("rascunho"));
@@ -514,21 +566,24 @@ TEST_F(TelaEd, SairPerguntaENaoGrava)
 {
     auto* tela = abrir();
     ASSERT_TRUE(tela);
-    tela->entry_nome->setText(QStringLiteral("Descartado"));
-    ver(tela).confirmar_cancelar();
+    ASSERT_TRUE(vt_teste::digitar_sobre(tela->entry_nome, QStringLiteral("Descartado")));
+    ASSERT_TRUE(premir(tela, "btn_cancelar"));
     ASSERT_TRUE(ver(tela).dlg_sair());
     ver(tela).dlg_sair()->close();  // the close box answers No
     vt_app_teste::esperar_ate([tela] { return ver(tela).dlg_sair().isNull(); }, std::chrono::seconds(2));
     EXPECT_EQ(app->tela_atual(), "editor");
     EXPECT_EQ(tela->entry_nome->text(), QStringLiteral("Descartado"));
 
-    ver(tela).confirmar_cancelar();
+    app->pressionar_escape();  // Escape asks as Cancel does
     ASSERT_TRUE(ver(tela).dlg_sair());
-    auto botoes = ver(tela).dlg_sair()->findChildren<QPushButton*>();
-    ASSERT_EQ(botoes.size(), 2u);
-    botoes[1]->click();  // Yes
+    ASSERT_TRUE(premir_quando_visivel(ver(tela).dlg_sair().data(), "btn_nao"));  // No
+    ASSERT_TRUE(vt_app_teste::esperar_ate([tela] { return ver(tela).dlg_sair().isNull(); }, std::chrono::seconds(2)));
+    EXPECT_EQ(app->tela_atual(), "editor");
+    ASSERT_TRUE(premir(tela, "btn_cancelar"));
+    ASSERT_TRUE(ver(tela).dlg_sair());
+    ASSERT_TRUE(premir_quando_visivel(ver(tela).dlg_sair().data(), "btn_sim"));  // Yes
     EXPECT_TRUE(ver(tela).saindo());
-    ver(tela).confirmar_cancelar();  // ignored while leaving
+    app->pressionar_escape();  // ignored while leaving
     EXPECT_TRUE(ver(tela).dlg_sair().isNull());
     ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return app->tela_atual() == "experimentos"; }, std::chrono::seconds(3)));
     EXPECT_TRUE(ger::listar("aula").empty());
@@ -539,7 +594,8 @@ TEST_F(TelaEd, VisaoGeralGuardaAFaseAbertaAntes)
     auto* tela = abrir();
     ASSERT_TRUE(tela);
     ver(tela).form_fase()->mini_grade->ao_confirmar({fig("a.png"), fig("b.png")});
-    ver(tela).tabs()->setCurrentWidget(ver(tela).aba("editor.aba_visao_geral"));
+    ASSERT_TRUE(premir_aba(tela, "editor.aba_visao_geral"));
+    EXPECT_EQ(ver(tela).tabs()->currentWidget(), ver(tela).aba("editor.aba_visao_geral"));
     EXPECT_EQ(ver(tela).dados_fases()[0]["num_figuras"], 2);
     bool achou = false;
     for (auto* l : ver(tela).aba("editor.aba_visao_geral")->findChildren<QLabel*>())
@@ -564,21 +620,19 @@ TEST_F(TelaEd, SobreposicaoDeFigurasSoDevolveOAcervoEAoConfirmar)
     };
     tela->abrir_galeria_overlay({fig("a.png")}, pegar);
     ASSERT_TRUE(ver(tela).overlay_galeria());
-    // Cancel: the first footer button; nothing is handed back.
-    QPushButton* cancelar = nullptr;
-    QPushButton* confirmar = nullptr;
-    for (auto* b : ver(tela).overlay_galeria()->findChildren<QPushButton*>()) {
-        if (b->text() == QString::fromStdString(t("comum.cancelar"))) cancelar = b;
-        if (b->text() == QString::fromStdString(t("comum.confirmar"))) confirmar = b;
-    }
-    ASSERT_TRUE(cancelar && confirmar);
-    cancelar->click();
+    // Cancel: nothing is handed back; nor by Escape.
+    ASSERT_TRUE(premir_quando_visivel(tela, "btn_galeria_cancelar"));
+    EXPECT_FALSE(ver(tela).overlay_galeria());
+    EXPECT_EQ(chamadas, 0);
+    tela->abrir_galeria_overlay({fig("a.png")}, pegar);
+    ASSERT_TRUE(ver(tela).overlay_galeria());
+    app->pressionar_escape();
+    vt_app_teste::esvaziar_fila();
+    EXPECT_FALSE(ver(tela).overlay_galeria());
     EXPECT_EQ(chamadas, 0);
 
     tela->abrir_galeria_overlay({fora.string(), fig("b.png")}, pegar);
-    for (auto* b : ver(tela).overlay_galeria()->findChildren<QPushButton*>())
-        if (b->text() == QString::fromStdString(t("comum.confirmar"))) confirmar = b;
-    confirmar->click();
+    ASSERT_TRUE(premir_quando_visivel(tela, "btn_galeria_confirmar"));
     EXPECT_EQ(chamadas, 1);
     EXPECT_EQ(recebido, std::vector<std::string>{fig("b.png")});
 }
@@ -599,9 +653,9 @@ TEST_F(TelaEd, CapturasDasAbas)
                 vt_app_teste::esvaziar_fila();
                 capturar(tela, "editor_" + std::to_string(w) + "_" + idioma + "_aba" + std::to_string(i + 1) + ".png");
             }
-            ver(tela).remover_fase(1);
+            ASSERT_TRUE(premir_fase(tela, 1, QStringLiteral("\u2715")));
             capturar(tela, "editor_" + std::to_string(w) + "_" + idioma + "_balao.png");
-            ver(tela).fechar_balao();
+            ASSERT_TRUE(premir_quando_visivel(tela, "btn_balao_nao"));
             tela->abrir_galeria_overlay({fig("a.png")}, [](const std::vector<std::string>&) {});
             // The thumbnails are made on worker threads and handed back.
             EXPECT_TRUE(gl::_THUMB_EXECUTOR().waitForDone(30000));

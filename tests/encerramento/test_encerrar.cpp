@@ -10,12 +10,14 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyleHints>
 #include <gtest/gtest.h>
 
 #include "base/_base.h"
 #include "base/io_atomico.h"
 #include "dados/upload_sessao.h"
 #include "suporte/app_telas_falso.h"
+#include "suporte/entrada_real.h"
 #include "suporte/pasta_temporaria.h"
 #include "dados/csv_recuperacao.h"
 #include "telas/encerramento/encerrar.h"
@@ -40,6 +42,11 @@ struct TelaEncerramentoTeste {
 }  // namespace veltramond::telas::encerramento
 
 namespace {
+
+using vt_teste::premir;
+namespace utils = veltramond::telas::comum::utils;
+
+int intervalo_duplo() { return QGuiApplication::styleHints()->mouseDoubleClickInterval(); }
 
 std::string ler(const std::string& p) {
     std::ifstream f(p, std::ios::binary);
@@ -113,6 +120,19 @@ struct Encerrar : ::testing::Test {
         tempo = t.get();
         fluxo = std::make_shared<FimDeSessao>(*app, costuras());
         tela = new TelaExecucao(*app, std::move(t), nullptr, fluxo);
+    }
+    // The stand-in window shown and exposed with `t` in it, as a person sees the screen.
+    void mostrar(QWidget& t, int sw = 1280, int sh = 800) {
+        t.setGeometry(0, 0, sw, sh);
+        t.show();
+        ASSERT_TRUE(vt_teste::mostrar_janela(app->janela()));
+    }
+    // The ending's dialog named `nome` once it is on screen (null when none comes).
+    static QDialog* dialogo_exposto(const char* nome) { return vt_teste::janela_exposta<QDialog>(nome); }
+    static QDialog* dialogo_exposto_agora(const char* nome) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->objectName() == QLatin1String(nome)) return d;
+        return nullptr;
     }
     // A student's end screen with its session file, shown at sw x sh.
     std::unique_ptr<TelaEncerramento> tela_final(int sw, int sh) {
@@ -344,6 +364,31 @@ TEST_F(Encerrar, PreTeste) {
     }
 }
 
+// The pre-test question's two buttons: each gives its answer, once, even to
+// a double click.
+TEST_F(Encerrar, PerguntaDoPreTesteRespondeOBotaoPremido) {
+    for (const auto& [nome, esperada] : {std::pair{"btn_sim", true}, std::pair{"btn_nao", false}}) {
+        SCOPED_TRACE(nome);
+        delete tela;
+        tela = nullptr;
+        abrir(true);
+        ASSERT_TRUE(vt_teste::mostrar_janela(app->janela()));
+        int respostas = 0;
+        bool ultima = !esperada;
+        fluxo->perguntar_salvar_csv(tela->sessao_encerrada(), [&](bool r) {
+            ++respostas;
+            ultima = r;
+        });
+        QDialog* dlg = dialogo_exposto("dlg_pre_teste");
+        ASSERT_NE(dlg, nullptr);
+        ASSERT_TRUE(vt_teste::premir_duas_vezes(vt_teste::achar(dlg, nome)));
+        ASSERT_TRUE(vt_teste::esperar_ate("the answer", [&] { return respostas > 0; }));
+        QApplication::processEvents();
+        EXPECT_EQ(respostas, 1);
+        EXPECT_EQ(ultima, esperada);
+    }
+}
+
 TEST_F(Encerrar, PerguntaDoPreTesteRespondeUmaVez) {
     abrir(true);
     int respostas = 0;
@@ -383,10 +428,9 @@ TEST_F(Encerrar, TelaFinalMostraArquivoEVoltaParaASelecao) {
                         {"pre_teste", true},
                         {"experimento", {{"nome", "Exp"}, {"nome_exibido", ""}}},
                         {"csv_caminho", (pasta / "Lua_Azul_20260305_100702.csv").string()}};
+    utils::RelogioManual relogio;  // the End guard's clock
     auto* t = new TelaEncerramento(*app, nullptr, {}, costuras());
-    t->setGeometry(0, 0, 1280, 800);
-    t->show();
-    QApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(mostrar(*t));
     if (const char* p = std::getenv("VT_CAPTURAS")) t->grab().save(QString::fromUtf8(p) + QStringLiteral("/encerramento.png"));
     ASSERT_NE(t->lbl_arquivo, nullptr);
     EXPECT_EQ(t->lbl_arquivo->text(), QStringLiteral("Lua_Azul_20260305_100702.csv"));
@@ -396,25 +440,33 @@ TEST_F(Encerrar, TelaFinalMostraArquivoEVoltaParaASelecao) {
     std::vector<std::string> infos;
     t->costuras().escolher_pasta = [&](const std::string&) { return escolha; };
     t->costuras().info = [&](const std::string& m) { infos.push_back(m); };
-    ASSERT_NE(t->btn_salvar, nullptr);
-    t->btn_salvar->click();
-    EXPECT_TRUE(t->btn_salvar->isEnabled());
+    auto* salvar = vt_teste::achar<QPushButton>(t, "btn_salvar_copia");
+    ASSERT_NE(salvar, nullptr);
+    ASSERT_TRUE(premir(salvar));
+    EXPECT_TRUE(salvar->isEnabled());
+    EXPECT_TRUE(erros.empty());
     escolha = (pasta.parent_path() / "pen").string();
-    t->btn_salvar->click();  // the session file does not exist here
+    ASSERT_TRUE(premir(salvar));  // the session file does not exist here
     EXPECT_EQ(erros.size(), 1u);
-    EXPECT_TRUE(t->btn_salvar->isEnabled());
+    EXPECT_TRUE(salvar->isEnabled());
     std::filesystem::create_directories(pasta);
     std::ofstream(pasta / "Lua_Azul_20260305_100702.csv") << "x";
     std::filesystem::create_directories(*escolha);
-    t->btn_salvar->click();
-    EXPECT_FALSE(t->btn_salvar->isEnabled());
+    ASSERT_TRUE(premir(salvar));
+    EXPECT_FALSE(salvar->isEnabled());
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(*escolha) / "Lua_Azul_20260305_100702.csv"));
     EXPECT_EQ(infos.size(), 1u);
+    // End: the second press of the double click that ended the session lands
+    // here as the screen comes, and is not taken; a press after the interval is.
+    auto* fim = vt_teste::achar<QPushButton>(t, "btn_encerrar");
+    ASSERT_TRUE(vt_teste::premir_duas_vezes(fim));
+    EXPECT_TRUE(app->navegacoes.empty()) << "a press that came with the screen ended it";
+    relogio.avancar(intervalo_duplo() + 1);
     TelaEncerramentoTeste::bloqueado(*t) = true;  // the upload countdown holds the exit
-    t->btn_encerrar->click();
+    ASSERT_TRUE(premir(fim));
     EXPECT_TRUE(app->navegacoes.empty());
     TelaEncerramentoTeste::bloqueado(*t) = false;
-    t->btn_encerrar->click();
+    ASSERT_TRUE(premir(fim));
     ASSERT_EQ(app->navegacoes.size(), 1u);
     EXPECT_EQ(app->navegacoes[0].first, "selecao");
     EXPECT_EQ(app->sessao_["pre_teste"], false);
@@ -440,24 +492,29 @@ TEST_F(Encerrar, PainelDaNuvemSegueOEnvio) {
     app->sessao_ = Json{{"perfil", "aluno"}, {"nome_ficticio", "Lua"}, {"csv_caminho", (pasta / "x.csv").string()}};
     auto t = std::make_unique<TempoSimulado>();
     TempoSimulado* relogio = t.get();
+    utils::RelogioManual relogio_guarda;  // the End guard's clock
     TelaEncerramento tela_fim(*app, std::move(t), op, costuras());
-    tela_fim.resize(1280, 800);
+    ASSERT_NO_FATAL_FAILURE(mostrar(tela_fim));
+    relogio_guarda.avancar(intervalo_duplo() + 1);
     ASSERT_NE(tela_fim.painel, nullptr);
     auto* p = tela_fim.painel;
+    auto* fim = vt_teste::achar<QPushButton>(&tela_fim, "btn_encerrar");
+    auto* retry = vt_teste::achar<QPushButton>(&tela_fim, "btn_retry");
+    ASSERT_TRUE(fim && retry);
     EXPECT_TRUE(TelaEncerramentoTeste::bloqueado(tela_fim));
     EXPECT_FALSE(tela_fim.btn_encerrar->isEnabled());
     EXPECT_TRUE(p->lbl_nuvem->text().contains(QStringLiteral("30")));
     relogio->avancar(4.5);
     EXPECT_TRUE(p->lbl_nuvem->text().contains(QStringLiteral("26")));
-    TelaEncerramentoTeste::encerrar(tela_fim);  // held
+    ASSERT_TRUE(premir(fim));  // held: the button takes no press
+    app->pressionar_escape();  // nor does Escape end the screen
     EXPECT_TRUE(app->navegacoes.empty());
 
     relogio->avancar(30.0);  // no answer in 30 s: timeout, retry offered, exit free
     EXPECT_FALSE(TelaEncerramentoTeste::bloqueado(tela_fim));
     EXPECT_FALSE(p->btn_retry->isHidden());
     EXPECT_EQ(p->lbl_nuvem->text(), veltramond::base::i18n::tq("execucao.nuvem_demorou"));
-    p->btn_retry->click();  // the first attempt still runs: the count restarts, no second upload
-    p->btn_retry->click();
+    ASSERT_TRUE(vt_teste::premir_duas_vezes(retry));  // the first attempt still runs: the count restarts, no second upload
     EXPECT_EQ(tentativas, 0);
     EXPECT_TRUE(TelaEncerramentoTeste::bloqueado(tela_fim));
 
@@ -465,8 +522,7 @@ TEST_F(Encerrar, PainelDaNuvemSegueOEnvio) {
     (*p->assinante)();
     EXPECT_EQ(p->lbl_nuvem->text(), veltramond::base::i18n::tq("execucao.nuvem_falha"));
     EXPECT_FALSE(TelaEncerramentoTeste::bloqueado(tela_fim));
-    p->btn_retry->click();
-    p->btn_retry->click();  // a double press starts one attempt
+    ASSERT_TRUE(vt_teste::premir_duas_vezes(retry));  // a double press starts one attempt
     EXPECT_EQ(tentativas, 1);
     (*p->assinante)();
     EXPECT_TRUE(TelaEncerramentoTeste::bloqueado(tela_fim));
@@ -480,8 +536,13 @@ TEST_F(Encerrar, PainelDaNuvemSegueOEnvio) {
     estado = "sem_k1";
     (*p->assinante)();
     EXPECT_EQ(p->lbl_nuvem->text(), veltramond::base::i18n::tq("execucao.nuvem_sem_chave"));
-    TelaEncerramentoTeste::encerrar(tela_fim);
-    EXPECT_EQ(app->navegacoes.size(), 1u);
+    ASSERT_TRUE(premir(fim));
+    ASSERT_EQ(app->navegacoes.size(), 1u);
+    EXPECT_EQ(app->navegacoes[0].first, "selecao");
+    app->navegacoes.clear();
+    app->pressionar_escape();  // Escape ends the screen as End does
+    ASSERT_EQ(app->navegacoes.size(), 1u);
+    EXPECT_EQ(app->navegacoes[0].first, "selecao");
 }
 
 TEST_F(Encerrar, SemEnvioNaoHaPainel) {
@@ -501,31 +562,31 @@ TEST_F(Encerrar, FecharJanelaPerguntaEEscapeTemSeuDialogo) {
     EXPECT_TRUE(app->eventos.empty());
 
     // Escape: Continue closes the dialog only; End ends through the saved-data step
+    ASSERT_TRUE(vt_teste::mostrar_janela(app->janela()));
     fluxo->escape(tela->sessao_encerrada());
-    QDialog* dlg = app->findChild<QDialog*>(QStringLiteral("dlg_esc"));
+    QDialog* dlg = dialogo_exposto("dlg_esc");
     ASSERT_NE(dlg, nullptr);
     if (const char* p = std::getenv("VT_CAPTURAS")) dlg->grab().save(QString::fromUtf8(p) + QStringLiteral("/esc.png"));
-    dlg->reject();
-    QApplication::processEvents();
+    ASSERT_TRUE(premir(dlg, "btn_nao"));  // Continue
+    ASSERT_TRUE(vt_teste::esperar_ate("the question gone", [&] { return dialogo_exposto_agora("dlg_esc") == nullptr; }));
     EXPECT_TRUE(app->eventos.empty());
     fluxo->escape(tela->sessao_encerrada());
-    QPushButton* fim = nullptr;
-    for (auto* d : app->findChildren<QDialog*>(QStringLiteral("dlg_esc")))
-        if (d->isVisible())
-            for (auto* b : d->findChildren<QPushButton*>())
-                if (b->text() == veltramond::base::i18n::tq("execucao.encerrar_btn")) fim = b;
+    dlg = dialogo_exposto("dlg_esc");
+    ASSERT_NE(dlg, nullptr);
+    auto* fim = vt_teste::achar<QPushButton>(dlg, "btn_sim");
     ASSERT_NE(fim, nullptr);
-    fim->click();
+    EXPECT_EQ(fim->text(), veltramond::base::i18n::tq("execucao.encerrar_btn"));
+    ASSERT_TRUE(premir(fim));
     EXPECT_EQ(app->eventos.size(), 1u);
     EXPECT_TRUE(std::filesystem::exists(pasta / "Lua_Azul_20260305_100702.csv"));
     // the saved-data dialog, then its Exit leads back to the session's origin, not to the end screen
     EXPECT_TRUE(app->navegacoes.empty());
-    auto* salvo = app->findChild<QDialog*>(QStringLiteral("dlg_salvo"));
+    auto* salvo = dialogo_exposto("dlg_salvo");
     ASSERT_NE(salvo, nullptr);
     EXPECT_EQ(salvo->size(), QSize(560, 308));  // no cloud panel: switched off
     auto* email = salvo->findChild<QPushButton*>(QStringLiteral("btn_email_outer"));  // a student's session
     ASSERT_NE(email, nullptr);
-    email->click();  // the form opens inside the dialog, which grows
+    ASSERT_TRUE(premir(email));  // the form opens inside the dialog, which grows
     EXPECT_FALSE(email->isEnabled());
     EXPECT_EQ(salvo->size(), QSize(560, 308 + 160));
     QApplication::processEvents();
@@ -566,19 +627,21 @@ TEST_F(Encerrar, FormularioDeEmailNaTelaFinal) {
     encerramento::FormEmailCSV::executar_para_testes() = [](std::function<void()> f) { f(); };
     app->sessao_ = Json{{"perfil", "aluno"}, {"nome_ficticio", "Lua"}, {"csv_caminho", (pasta / "x.csv").string()}};
     TelaEncerramento t(*app, std::make_unique<TempoSimulado>(), PainelNuvem::Opcoes{}, costuras());
-    t.resize(1280, 800);
-    ASSERT_NE(t.btn_email, nullptr);
-    auto* col = t.btn_email->parentWidget()->layout();
+    ASSERT_NO_FATAL_FAILURE(mostrar(t));
+    auto* btn_email = vt_teste::achar<QPushButton>(&t, "btn_email");
+    ASSERT_NE(btn_email, nullptr);
+    auto* col = btn_email->parentWidget()->layout();
     const int itens = col->count();
-    t.btn_email->click();
+    ASSERT_TRUE(premir(btn_email));
     ASSERT_TRUE(t.form_email);
-    EXPECT_FALSE(t.btn_email->isEnabled());
+    EXPECT_FALSE(btn_email->isEnabled());
     auto* f = t.form_email.data();
-    email_entrada(f)->setText(QStringLiteral("a@x.com, b@y.com"));
-    email_enviar(f)->click();
+    ASSERT_TRUE(vt_teste::esperar_ate("the form on screen", [&] { return email_enviar(f)->isVisible(); }));
+    ASSERT_TRUE(vt_teste::digitar_sobre(email_entrada(f), QStringLiteral("a@x.com, b@y.com")));
+    ASSERT_TRUE(premir(email_enviar(f)));
     EXPECT_TRUE(destinos.empty());  // refused on the spot
-    email_entrada(f)->setText(QStringLiteral(" ana@escola.br "));
-    email_enviar(f)->click();
+    ASSERT_TRUE(vt_teste::digitar_sobre(email_entrada(f), QStringLiteral(" ana@escola.br ")));
+    ASSERT_TRUE(premir(email_enviar(f)));
     EXPECT_EQ(email_rotulo(f)->text(), veltramond::base::i18n::tq("execucao.email_erro_sem_internet"));
     EXPECT_TRUE(email_enviar(f)->isEnabled());
     QTest::keyClick(email_entrada(f), Qt::Key_Return);  // Enter sends while Send is enabled
@@ -589,8 +652,8 @@ TEST_F(Encerrar, FormularioDeEmailNaTelaFinal) {
     EXPECT_EQ(destinos[1], "ana@escola.br");
     EXPECT_TRUE(t.btn_encerrar->isEnabled());
     if (const char* c = std::getenv("VT_CAPTURAS")) t.grab().save(QString::fromUtf8(c) + QStringLiteral("/encerramento_email.png"));
-    email_fechar(f)->click();
-    EXPECT_TRUE(t.btn_email->isEnabled());
+    ASSERT_TRUE(premir(email_fechar(f)));
+    EXPECT_TRUE(btn_email->isEnabled());
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(col->count(), itens);  // the form went and left no gap behind
@@ -598,11 +661,13 @@ TEST_F(Encerrar, FormularioDeEmailNaTelaFinal) {
     // a send cancelled midway never reports: Cancel itself gives the end button back
     std::vector<std::function<void()>> envios;
     encerramento::FormEmailCSV::executar_para_testes() = [&](std::function<void()> g) { envios.push_back(std::move(g)); };
-    t.btn_email->click();
-    email_entrada(t.form_email)->setText(QStringLiteral("ana@escola.br"));
-    email_enviar(t.form_email)->click();
+    ASSERT_TRUE(premir(btn_email));
+    ASSERT_TRUE(t.form_email);
+    ASSERT_TRUE(vt_teste::esperar_ate("the form on screen", [&] { return email_enviar(t.form_email)->isVisible(); }));
+    ASSERT_TRUE(vt_teste::digitar_sobre(email_entrada(t.form_email), QStringLiteral("ana@escola.br")));
+    ASSERT_TRUE(premir(email_enviar(t.form_email)));
     EXPECT_FALSE(t.btn_encerrar->isEnabled());
-    email_fechar(t.form_email)->click();
+    ASSERT_TRUE(premir(email_fechar(t.form_email)));
     EXPECT_TRUE(t.btn_encerrar->isEnabled());
     ASSERT_EQ(envios.size(), 1u);
     envios[0]();
@@ -632,11 +697,13 @@ TEST_F(Encerrar, FormularioDeEmailRecebeODesfechoDoTrabalhador) {
         encerramento::FormEmailCSV::executar_para_testes() = {};  // the program's own worker
         app->sessao_ = Json{{"perfil", "aluno"}, {"nome_ficticio", "Lua"}, {"csv_caminho", (pasta / "x.csv").string()}};
         TelaEncerramento t(*app, std::make_unique<TempoSimulado>(), PainelNuvem::Opcoes{}, costuras());
-        t.btn_email->click();
+        ASSERT_NO_FATAL_FAILURE(mostrar(t));
+        ASSERT_TRUE(premir(&t, "btn_email"));
         ASSERT_TRUE(t.form_email);
         auto* f = t.form_email.data();
-        email_entrada(f)->setText(QStringLiteral("ana@escola.br"));
-        email_enviar(f)->click();
+        ASSERT_TRUE(vt_teste::esperar_ate("the form on screen", [&] { return email_enviar(f)->isVisible(); }));
+        ASSERT_TRUE(vt_teste::digitar_sobre(email_entrada(f), QStringLiteral("ana@escola.br")));
+        ASSERT_TRUE(premir(email_enviar(f)));
         ASSERT_TRUE(vt_teste::esperar_ate([&] { return email_rotulo(f)->text() == veltramond::base::i18n::tq(caso.chave); }))
             << email_rotulo(f)->text().toStdString();
         EXPECT_EQ(email_enviar(f)->isEnabled(), caso.enviar_ativo);
@@ -661,16 +728,16 @@ TEST_F(Encerrar, FormularioDeEmailCabeEmCadaLingua) {
             const auto tela_fim = tela_final(sw, sh);
             TelaEncerramento& t = *tela_fim;
             ASSERT_NE(t.btn_email, nullptr);
-            t.btn_email->click();
+            ASSERT_TRUE(vt_teste::mostrar_janela(app->janela()));
+            ASSERT_TRUE(premir(&t, "btn_email"));
             ASSERT_TRUE(t.form_email);
             auto* f = t.form_email.data();
-            app->janela()->show();
-            QApplication::processEvents();  // the layout shows what it was given a turn later
-            ASSERT_TRUE(email_enviar(f)->isVisible());
+            // the layout shows what it was given a turn later
+            ASSERT_TRUE(vt_teste::esperar_ate("the form on screen", [&] { return email_enviar(f)->isVisible(); }));
             EXPECT_EQ(email_entrada(f)->placeholderText(), veltramond::base::i18n::tq("execucao.email_exemplo"));
             EXPECT_EQ(vt_teste::texto_cortado(f), "");
-            email_entrada(f)->setText(QStringLiteral("ana@escola.br"));
-            email_enviar(f)->click();
+            ASSERT_TRUE(vt_teste::digitar_sobre(email_entrada(f), QStringLiteral("ana@escola.br")));
+            ASSERT_TRUE(premir(email_enviar(f)));
             ASSERT_EQ(email_enviar(f)->text(), veltramond::base::i18n::tq("execucao.email_enviado"));
             EXPECT_EQ(vt_teste::texto_cortado(f), "");
             if (const char* c = std::getenv("VT_CAPTURAS"))
@@ -689,11 +756,10 @@ TEST_F(Encerrar, BotoesDaTelaFinalFicamComOFormularioAberto) {
         SCOPED_TRACE(sh);
         const auto tela_fim = tela_final(sw, sh);
         TelaEncerramento& t = *tela_fim;
-        app->janela()->show();
-        QApplication::processEvents();
+        ASSERT_TRUE(vt_teste::mostrar_janela(app->janela()));
         ASSERT_TRUE(t.btn_email && t.btn_salvar);
         const QPoint salvar = t.btn_salvar->mapTo(&t, QPoint(0, 0)), email = t.btn_email->mapTo(&t, QPoint(0, 0));
-        t.btn_email->click();
+        ASSERT_TRUE(premir(&t, "btn_email"));
         ASSERT_TRUE(t.form_email);
         QApplication::processEvents();
         ASSERT_TRUE(t.form_email->isVisible());
@@ -821,7 +887,8 @@ TEST_F(Encerrar, DialogoDeDadosSalvosComNuvemEEmail) {
     // The buttons stay where the pointer is while the form opens and closes.
     const auto na_tela = [&] { return std::pair{sair->mapToGlobal(QPoint(0, 0)), email->mapToGlobal(QPoint(0, 0))}; };
     const auto lugar = na_tela();
-    email->click();
+    ASSERT_TRUE(vt_teste::mostrar_janela(dlg));
+    ASSERT_TRUE(premir(email));
     encerramento::FormEmailCSV* form = nullptr;
     for (auto* w : dlg->findChildren<QWidget*>())
         if (auto* f = dynamic_cast<encerramento::FormEmailCSV*>(w)) form = f;
@@ -829,18 +896,20 @@ TEST_F(Encerrar, DialogoDeDadosSalvosComNuvemEEmail) {
     EXPECT_GT(dlg->height(), 280 + 57 + 28);
     EXPECT_EQ(na_tela(), lugar) << "the buttons moved when the e-mail form opened";
     EXPECT_LE(dlg->y() + dlg->height(), app->altura) << "the grown dialog leaves the screen";
-    email_entrada(form)->setText(QStringLiteral("sem arroba"));
+    ASSERT_TRUE(vt_teste::esperar_ate("the form on screen", [&] { return email_entrada(form)->isVisible(); }));
+    ASSERT_TRUE(vt_teste::digitar_sobre(email_entrada(form), QStringLiteral("sem arroba")));
     QTest::keyClick(email_entrada(form), Qt::Key_Return);
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_TRUE(app->navegacoes.empty());
     EXPECT_EQ(email_rotulo(form)->text(), QStringLiteral("\u2717 ") + veltramond::base::i18n::tq("execucao.email_invalido"));
-    email_entrada(form)->setText(QStringLiteral("ana@escola.br"));
+    ASSERT_TRUE(vt_teste::digitar_sobre(email_entrada(form), QStringLiteral("ana@escola.br")));
     QTest::keyClick(email_entrada(form), Qt::Key_Return);
     ASSERT_EQ(envios.size(), 1u);
     EXPECT_FALSE(sair->isEnabled());
     dlg->reject();  // inert while the send runs
+    ASSERT_TRUE(premir(sair));  // and so is Exit
     EXPECT_TRUE(app->navegacoes.empty());
-    email_fechar(form)->click();  // cancelled midway: the exit is free again
+    ASSERT_TRUE(premir(email_fechar(form)));  // cancelled midway: the exit is free again
     apagar_pendentes();
     EXPECT_TRUE(sair->isEnabled());
     EXPECT_TRUE(email->isEnabled());
@@ -850,7 +919,8 @@ TEST_F(Encerrar, DialogoDeDadosSalvosComNuvemEEmail) {
     envios[0]();
     apagar_pendentes();
     encerramento::FormEmailCSV::executar_para_testes() = {};
-    dlg->reject();
+    ASSERT_EQ(sair, vt_teste::achar<QPushButton>(dlg, "btn_sair"));
+    ASSERT_TRUE(premir(sair));
     ASSERT_EQ(app->navegacoes.size(), 1u);
     EXPECT_EQ(app->navegacoes[0].first, "editor");
     up::reiniciar();

@@ -44,6 +44,7 @@
 #include "base/i18n.h"
 #include "telas/experimentos/tela_experimentos.h"
 #include "experimentos_tela/tela_experimentos_teste.h"
+#include "suporte/entrada_real.h"
 
 namespace fs = std::filesystem;
 namespace te = veltramond::telas::experimentos;
@@ -114,6 +115,7 @@ protected:
         tela_ = new te::TelaExperimentos(app);
         tela_->resize(w, h);
         tela_->show();
+        EXPECT_TRUE(vt_teste::mostrar_janela(tela_->window()));
         if (tela_->layout()) tela_->layout()->activate();
         // The opening's own bookkeeping (the known experiments) ends on a
         // worker, after the list is drawn.
@@ -142,10 +144,17 @@ protected:
         std::sort(achados.begin(), achados.end(), [](auto* a, auto* b) { return a->scenePos().y() < b->scenePos().y(); });
         return n < static_cast<int>(achados.size()) ? achados[static_cast<size_t>(n)] : nullptr;
     }
+    // A click on what the list draws of `item`, on the shown canvas.
     void clicar(QGraphicsItem* item) {
         ASSERT_NE(item, nullptr);
-        auto* lista = tela_->lista();
-        lista->_ao_clicar(lista->_vista()->mapFromScene(item->sceneBoundingRect().center()));
+        auto* vista = tela_->lista()->_vista();
+        vista->ensureVisible(item->sceneBoundingRect(), 0, 0);
+        ASSERT_TRUE(vt_teste::premir_item(vista, item));
+        vt_app_teste::esvaziar_fila();
+    }
+    // A button of the screen, or of the dialog or menu `raiz`, pressed by its name.
+    void premir(const char* nome, const QObject* raiz = nullptr) {
+        ASSERT_TRUE(vt_teste::premir(raiz ? raiz : tela_.data(), nome));
         vt_app_teste::esvaziar_fila();
     }
     static void capturar(QWidget* w, const char* nome) {

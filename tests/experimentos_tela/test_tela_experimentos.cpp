@@ -33,8 +33,11 @@ TEST_F(TelaExp, CardsOrdenadosENumeradosComBarraDoPerfil)
     clicar(item_texto("\u25BC " + t("experimentos.resumo"), 0));
     ASSERT_FALSE(tela->lista()->specs().empty());
     ASSERT_TRUE(tela->lista()->specs()[0].fases.has_value());
-    ver(tela).toggle_lixeira();
-    ver(tela).toggle_lixeira();
+    premir("btn_lixeira");
+    EXPECT_TRUE(ver(tela).modo_lixeira());
+    premir("btn_voltar");  // Back leaves the trash
+    ASSERT_FALSE(ver(tela).modo_lixeira());
+    ASSERT_FALSE(tela->lista()->specs().empty());
     EXPECT_TRUE(tela->lista()->specs()[0].fases.has_value());
     capturar(tela, "experimentos_1920_resumo.png");
 }
@@ -65,7 +68,7 @@ TEST_F(TelaExp, LixeiraIdaEVoltaRelataCadaPasso)
     EXPECT_EQ(tela->lista()->specs().size(), 1u);
     ger::excluir("aula", b["id"]);
 
-    ver(tela).toggle_lixeira();
+    premir("btn_lixeira");
     EXPECT_EQ(tela->lbl_titulo->text(), QString::fromStdString(t("experimentos.lixeira_aula")));
     EXPECT_FALSE(tela->btn_lixeira->isVisible());
     EXPECT_TRUE(tela->findChild<QPushButton*>(QStringLiteral("btn_limpar_lixeira"))->isVisible());
@@ -78,10 +81,10 @@ TEST_F(TelaExp, LixeiraIdaEVoltaRelataCadaPasso)
     EXPECT_TRUE(ver(tela).modo_lixeira());
 
     // Empty trash asks first; Delete all removes what is there now.
-    ver(tela).confirmar_limpar_lixeira();
+    premir("btn_limpar_lixeira");
     ASSERT_TRUE(ver(tela).dlg_limpar());
-    ver(tela).dlg_limpar()->findChild<QPushButton*>(QStringLiteral("excluir_tudo"))->click();
-    vt_app_teste::esvaziar_fila();
+    ASSERT_TRUE(vt_teste::mostrar_janela(ver(tela).dlg_limpar()));
+    premir("excluir_tudo", ver(tela).dlg_limpar());
     EXPECT_TRUE(ger::listar_lixeira("aula").empty());
     EXPECT_TRUE(ver(tela).modo_lixeira());
     EXPECT_FALSE(tela->findChild<QPushButton*>(QStringLiteral("btn_limpar_lixeira"))->isVisible());
@@ -92,10 +95,10 @@ TEST_F(TelaExp, LixeiraIdaEVoltaRelataCadaPasso)
     EXPECT_FALSE(ver(tela).dlg_limpar());
 
     // Back leaves the trash first, then the screen.
-    ver(tela).voltar();
+    premir("btn_voltar");
     EXPECT_FALSE(ver(tela).modo_lixeira());
     EXPECT_TRUE(tela->btn_lixeira->isVisible());
-    ver(tela).voltar();
+    premir("btn_voltar");
     EXPECT_EQ(app->_tela_atual, "perfil");
 }
 
@@ -115,6 +118,47 @@ TEST_F(TelaExp, TesteGravaSessaoEVaiParaInstrucoes)
     EXPECT_EQ(app->sessao()["pre_teste"], true);
     EXPECT_EQ(app->sessao()["pre_teste_origem"], "experimentos");
     (void)tela;
+}
+
+// The bar's buttons that lead elsewhere, each pressed on the shown screen:
+// where it goes, or what opens over the screen.
+TEST_F(TelaExp, BotoesDaBarraLevamAondeDizem)
+{
+    struct Caso {
+        const char* botao;
+        const char* perfil;
+        const char* rota;    // the screen it goes to, or
+        const char* dialogo; // the dialog it opens over this one
+    };
+    for (const Caso& c : {Caso{"btn_novo", "professor", "editor", nullptr}, Caso{"btn_mini", "pesquisador", "mini", nullptr},
+                          Caso{"btn_cfg", "professor", "tecnico", nullptr},
+                          Caso{"btn_senha", "professor", nullptr, "dlg_escolha_senha"}}) {
+        SCOPED_TRACE(c.botao);
+        delete tela_.data();
+        app->sessao()["perfil"] = c.perfil;
+        app->sessao()["ambiente"] = std::string(c.perfil) == "pesquisador" ? "pesquisa" : "aula";
+        abrir();
+        std::vector<std::string> rotas;
+        veltramond::telas::janela::VeltramondApp::_antes_de_construir_para_testes = [&rotas](const std::string& n) {
+            rotas.push_back(n);
+        };
+        premir(c.botao);
+        veltramond::telas::janela::VeltramondApp::_antes_de_construir_para_testes = nullptr;
+        if (c.rota) {
+            ASSERT_FALSE(rotas.empty());
+            EXPECT_EQ(rotas.front(), c.rota);
+        } else {
+            EXPECT_TRUE(rotas.empty());
+            EXPECT_NE(vt_teste::janela_exposta(c.dialogo), nullptr);
+        }
+        if (app->_tela_atual != rota_antes_) app->navegar(rota_antes_);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != static_cast<QWidget*>(app) && qobject_cast<QDialog*>(w) && w->isVisible()) {
+                w->hide();
+                w->deleteLater();
+            }
+        vt_app_teste::esvaziar_fila();
+    }
 }
 
 // An experiment without phases (its first save failed, or it came so from
@@ -232,7 +276,7 @@ TEST_F(TelaExp, TravadoSoSaiPeloResponsavel)
     // Locked items that reached the trash (by the Responsible Professor).
     ger::excluir("aula", preso["id"]);
     ger::excluir("aula", livre["id"]);
-    ver(tela).toggle_lixeira();
+    premir("btn_lixeira");
     ver(tela).excluir_permanente(preso["id"]);
     EXPECT_EQ(ger::listar_lixeira("aula").size(), 2u);
     ver(tela).limpar_lixeira();
@@ -243,7 +287,7 @@ TEST_F(TelaExp, TravadoSoSaiPeloResponsavel)
     delete tela_.data();
     app->sessao()["eh_responsavel"] = true;
     tela = abrir();
-    ver(tela).toggle_lixeira();
+    premir("btn_lixeira");
     ver(tela).excluir_permanente(preso["id"]);
     EXPECT_TRUE(ger::listar_lixeira("aula").empty());
     veltramond::telas::comum::utils::_responder_dialogos(nullptr);
@@ -256,13 +300,13 @@ TEST_F(TelaExp, DuplicarAquiOuNoOutroAmbiente)
     ASSERT_FALSE(ger::listar("aula").empty());
     orig = ger::listar("aula")[0];
     auto* tela = abrir();
-    ver(tela).duplicar(orig);
+    clicar(item_texto(t("experimentos.duplicar"), 0));
     ASSERT_TRUE(ver(tela).pop_dup());
     const QPointer<QFrame> primeiro = ver(tela).pop_dup();
-    ver(tela).duplicar(orig);  // one popover at a time
+    clicar(item_texto(t("experimentos.duplicar"), 0));  // one popover at a time
     vt_app_teste::esperar_ate([&] { return primeiro.isNull(); }, std::chrono::seconds(2));
     EXPECT_TRUE(primeiro.isNull());
-    ver(tela).pop_dup()->findChild<QPushButton*>(QStringLiteral("dup_outro"))->click();
+    premir("dup_outro", ver(tela).pop_dup());
     EXPECT_FALSE(ver(tela).pop_dup());
     ASSERT_EQ(ger::listar("pesquisa").size(), 1u);
     ASSERT_FALSE(ger::listar("pesquisa").empty());
@@ -279,8 +323,9 @@ TEST_F(TelaExp, DuplicarAquiOuNoOutroAmbiente)
     EXPECT_TRUE(toast->testAttribute(Qt::WA_TransparentForMouseEvents));
     EXPECT_TRUE(toast->isVisible());
 
-    ver(tela).duplicar(orig);
-    ver(tela).pop_dup()->findChild<QPushButton*>(QStringLiteral("dup_este"))->click();
+    clicar(item_texto(t("experimentos.duplicar"), 0));
+    ASSERT_TRUE(ver(tela).pop_dup());
+    premir("dup_este", ver(tela).pop_dup());
     EXPECT_EQ(ger::listar("aula").size(), 2u);
     EXPECT_EQ(tela->lista()->specs().size(), 2u);
 }
@@ -396,15 +441,16 @@ TEST_F(TelaExp, MenuDeOpcoesPorPerfilEHistorico)
     EXPECT_EQ(itens[3].first, QString::fromStdString(t("experimentos.historico_menu")));
     EXPECT_EQ(itens[4].first, QStringLiteral("Analisador Veltramond"));
 
-    ver(tela).abrir_opcoes();
+    premir("btn_opcoes");
     ASSERT_TRUE(ver(tela).overlay_opcoes());
     EXPECT_EQ(ver(tela).overlay_opcoes()->height(), 12 + 6 * (45 + 6));
-    ver(tela).abrir_opcoes();  // the button toggles
+    premir("btn_opcoes");  // the button toggles
     EXPECT_FALSE(ver(tela).overlay_opcoes());
-    ver(tela).abrir_opcoes();
+    premir("btn_opcoes");
+    ASSERT_TRUE(ver(tela).overlay_opcoes());
     auto botoes = ver(tela).overlay_opcoes()->findChildren<QPushButton*>();
     ASSERT_EQ(botoes.size(), 6);
-    botoes[3]->click();
+    ASSERT_TRUE(vt_teste::premir(botoes[3]));
     EXPECT_FALSE(ver(tela).overlay_opcoes());
     vt_app_teste::esperar_ate([] { return app->_tela_atual == "historico"; }, std::chrono::seconds(5));
     EXPECT_EQ(app->_tela_atual, "historico");
@@ -486,7 +532,7 @@ TEST_F(TelaExp, AvisoDeAtualizacaoEPacotes)
     EXPECT_FALSE(ver(tela).dlg_pacotes());
     te::TelaExperimentos::instalar_pacote_fn = salvo;
 
-    ver(tela).configuracoes();
+    premir("btn_cfg");
     EXPECT_EQ(app->_tela_atual, "tecnico");
 }
 
@@ -532,12 +578,13 @@ TEST_F(TelaExp, EscapeComMenuAbertoFechaSoOMenu)
     app->navegar("experimentos");
     auto* tela = qobject_cast<te::TelaExperimentos*>(app->_frame_atual.data());
     ASSERT_NE(tela, nullptr);
-    ver(tela).abrir_opcoes();
+    ASSERT_TRUE(vt_teste::mostrar_janela(app));
+    ASSERT_TRUE(vt_teste::premir(tela, "btn_opcoes"));
     ASSERT_TRUE(ver(tela).overlay_opcoes());
-    QMetaObject::invokeMethod(atalho, "activated");
+    ASSERT_TRUE(vt_teste::teclar(app, Qt::Key_Escape));  // the window's own shortcut takes the key
     EXPECT_FALSE(ver(tela).overlay_opcoes());
     EXPECT_EQ(app->_tela_atual, "experimentos");
-    QMetaObject::invokeMethod(atalho, "activated");
+    ASSERT_TRUE(vt_teste::teclar(app, Qt::Key_Escape));
     EXPECT_EQ(app->_tela_atual, "perfil");
 }
 
@@ -668,7 +715,7 @@ TEST_F(TelaExp, CliqueForaFechaMenuEPopover)
         QApplication::sendEvent(w, &ev);
         vt_app_teste::esvaziar_fila();
     };
-    ver(tela).abrir_opcoes();
+    premir("btn_opcoes");
     ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !ver(tela).bind_fora_opcoes().isNull(); }, std::chrono::seconds(2)));
     pressionar(ver(tela).overlay_opcoes(), QPoint(2, 2));  // on the menu's own frame
     EXPECT_TRUE(ver(tela).overlay_opcoes());
@@ -676,9 +723,9 @@ TEST_F(TelaExp, CliqueForaFechaMenuEPopover)
     EXPECT_FALSE(ver(tela).overlay_opcoes());
     EXPECT_FALSE(ver(tela).bind_fora_opcoes());
 
-    ver(tela).abrir_opcoes();
+    premir("btn_opcoes");
     ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !ver(tela).bind_fora_opcoes().isNull(); }, std::chrono::seconds(2)));
-    ver(tela).duplicar(orig);
+    ver(tela).duplicar(orig);  // as the card button does, with the menu still open
     ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !ver(tela).pop_dup_bind().isNull(); }, std::chrono::seconds(2)));
     ver(tela).fechar_opcoes();
     EXPECT_TRUE(ver(tela).pop_dup_bind());  // the popover's watcher stays

@@ -180,8 +180,7 @@ TEST_F(TelaExp, AberturaLeNoTrabalhadorSemPerderOQueChegaNoMeio)
         EXPECT_NE(item_texto(t("comum.carregando")), nullptr) << "the list says it is coming";
         EXPECT_TRUE(tela_->lista()->specs().empty());
         // It answers: the options menu opens and closes.
-        tela_->findChild<QPushButton*>(QStringLiteral("btn_opcoes"))->click();
-        vt_app_teste::esvaziar_fila();
+        premir("btn_opcoes");
         EXPECT_TRUE(ver(tela_).overlay_opcoes());
         ver(tela_).fechar_opcoes();
 
@@ -189,7 +188,7 @@ TEST_F(TelaExp, AberturaLeNoTrabalhadorSemPerderOQueChegaNoMeio)
             semear("aula", "C");
             ver(tela_).on_sync_concluido(1, 0);  // what the sync's completion runs on this thread
         } else if (c.no_meio == NoMeio::foi_a_lixeira) {
-            ver(tela_).toggle_lixeira();
+            premir("btn_lixeira");
         }
         liberar->soltar();
         ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return !tela_->lista_carregando(); }, std::chrono::seconds(10)));
@@ -364,7 +363,7 @@ TEST_F(TelaExp, ListagemSubstituidaLiberadaForaDaLinhaDaTela)
         semear("aula", "B");  // written: the store holds no listing ready
         if (como == Como::sync_em_turnos) ver(tela_).on_sync_concluido(1, 0);
         else if (como == Como::direto) ver(tela_).toggle_resumo(tela_->lista()->specs().front().exp_id);
-        else if (como == Como::lixeira) ver(tela_).toggle_lixeira();
+        else if (como == Como::lixeira) premir("btn_lixeira");
         else delete tela_.data();
         ASSERT_TRUE(vt_app_teste::esperar_ate(
             [&] { return (!tela_ || !tela_->redesenho_em_curso()) && comum::trabalhos_em_curso() == 0 && liberadas() > antes; },
@@ -722,7 +721,7 @@ TEST_F(TelaExp, LinhasDoLogEmOrdemForaDaLinhaDaTela)
     semear("aula", "A");
     abrir();
     ASSERT_TRUE(veltramond::telas::comum::aguardar_trabalhos(std::chrono::seconds(10)));
-    ver(tela_).toggle_lixeira();
+    premir("btn_lixeira");
     ASSERT_TRUE(veltramond::telas::comum::aguardar_trabalhos(std::chrono::seconds(10)));
 
     std::lock_guard trava(notas->m);

@@ -38,6 +38,7 @@
 #include "suporte/com_app_falso.h"
 #include "telas/comum/utils.h"
 #include "suporte/downloads_de_sujeito.h"
+#include "suporte/entrada_real.h"
 
 namespace fs = std::filesystem;
 namespace te = veltramond::base::i18n;
@@ -106,6 +107,7 @@ protected:
         tela_ = new veltramond::telas::historico::TelaHistorico(app, nlohmann::ordered_json::object());
         tela_->resize(app->sw_, app->sh_);
         tela_->show();
+        EXPECT_TRUE(vt_teste::mostrar_janela(app));
         relogio.avancar(150);
         vt_app_teste::esperar_ate([this] { return !V::dados(tela_).empty() || linhas_.empty(); }, std::chrono::seconds(5));
         vt_app_teste::esvaziar_fila();
@@ -116,16 +118,81 @@ protected:
         ASSERT_TRUE(pasta);
         backend_.por_objeto("dados-sessao", *pasta + "/" + nome, conteudo);
     }
-    void clicar_item(QGraphicsItem* item) {
-        ASSERT_NE(item, nullptr);
-        V::tabela(tela_)->_ao_clicar(V::tabela(tela_)->_vista()->mapFromScene(item->sceneBoundingRect().center()));
+    // The table as a person sees it: its canvas, a row by a text it shows,
+    // and the download glyph drawn on that row.
+    QGraphicsView* vista() {
+        auto* tab = vt_teste::achar<veltramond::telas::comum::utils::CanvasListaBase>(tela_, "tabela_sessoes");
+        return tab ? tab->_vista() : nullptr;
+    }
+    QGraphicsSimpleTextItem* texto_na_tabela(const QString& texto) {
+        if (!vista()) return nullptr;
+        for (auto* item : vista()->scene()->items())
+            if (auto* txt = dynamic_cast<QGraphicsSimpleTextItem*>(item); txt && txt->text() == texto) return txt;
+        return nullptr;
+    }
+    void premir_linha(const QString& texto) {
+        auto* item = texto_na_tabela(texto);
+        ASSERT_NE(item, nullptr) << texto.toStdString();
+        ASSERT_TRUE(vt_teste::premir_item(vista(), item));
+        vt_app_teste::esvaziar_fila();
+    }
+    void premir_glifo(const QString& texto_da_linha) {
+        auto* linha = texto_na_tabela(texto_da_linha);
+        ASSERT_NE(linha, nullptr) << texto_da_linha.toStdString();
+        const double cy = linha->sceneBoundingRect().center().y();
+        QGraphicsItem* glifo = nullptr;
+        for (auto* item : vista()->scene()->items()) {
+            auto* txt = dynamic_cast<QGraphicsSimpleTextItem*>(item);
+            if (txt && txt->text() == QStringLiteral("\u2B07") && std::abs(txt->sceneBoundingRect().center().y() - cy) < 2)
+                glifo = txt;
+        }
+        ASSERT_NE(glifo, nullptr) << "no download glyph on the row of " << texto_da_linha.toStdString();
+        ASSERT_TRUE(vt_teste::premir_item(vista(), glifo));
+        vt_app_teste::esvaziar_fila();
+    }
+    // A control of the filter bar or the header, pressed.
+    void premir(const char* nome) {
+        ASSERT_TRUE(vt_teste::premir(tela_, nome));
+        vt_app_teste::esvaziar_fila();
+    }
+    // A menu's option picked with the arrow keys, as a person does without
+    // opening it; each step is an option the menu passes through.
+    void escolher(const char* nome, const QString& texto) {
+        auto* combo = vt_teste::achar<QComboBox>(tela_, nome);
+        ASSERT_NE(combo, nullptr) << nome;
+        const int alvo = combo->findText(texto);
+        ASSERT_GE(alvo, 0) << texto.toStdString();
+        combo->setFocus();
+        while (combo->currentIndex() != alvo) {
+            const int antes = combo->currentIndex();
+            ASSERT_TRUE(vt_teste::teclar(combo, antes < alvo ? Qt::Key_Down : Qt::Key_Up));
+            ASSERT_NE(combo->currentIndex(), antes) << "the menu did not move";
+        }
+        vt_app_teste::esvaziar_fila();
+    }
+    // Text typed into the subject field over what it held, then Return.
+    void digitar_sujeito(const QString& texto) {
+        auto* e = vt_teste::achar<QLineEdit>(tela_, "entry_sujeito");
+        ASSERT_TRUE(vt_teste::digitar_sobre(e, texto));
+        ASSERT_TRUE(vt_teste::teclar(e, Qt::Key_Return));
+        vt_app_teste::esvaziar_fila();
     }
     veltramond::telas::historico::_DialogoDownload* dialogo() { return V::dialogo_aberto(tela_).data(); }
+    // A button of the open download dialog, once the dialog is on screen.
     void apertar(const char* nome) {
+        ASSERT_NE(dialogo(), nullptr);
+        ASSERT_TRUE(vt_teste::esperar_ate("the download dialog on screen", [this] {
+            return dialogo() && dialogo()->windowHandle() && dialogo()->windowHandle()->isExposed();
+        }));
         auto* b = dialogo()->findChild<QPushButton*>(QString::fromUtf8(nome));
         ASSERT_NE(b, nullptr) << nome;
-        b->click();
+        ASSERT_TRUE(vt_teste::premir(b));
         vt_app_teste::esvaziar_fila();
+    }
+    // The dialog's address field, typed over.
+    void digitar_email(const QString& texto) {
+        ASSERT_NE(dialogo(), nullptr);
+        ASSERT_TRUE(vt_teste::digitar_sobre(dialogo()->findChild<QLineEdit*>(QStringLiteral("entry_email")), texto));
     }
     static void capturar(QWidget* w, const char* nome) {
         const fs::path pasta = fs::path(veltramond::base::PASTA_APP()) / ".." / "capturas";
@@ -161,7 +228,7 @@ TEST_F(TelaHist, CarregaFiltraEDesenha) {
     capturar(tela_, "historico_tela.png");
 
     // A row click highlights it and opens the strip; the glyph only downloads.
-    clicar_item(V::rect_por_idx(V::tabela(tela_)).at(1));
+    premir_linha(QStringLiteral("Bruno"));
     EXPECT_EQ(V::cor_faixa(V::tabela(tela_), 1), veltramond::base::cores::qcor("gray25"));
     ASSERT_TRUE(V::painel_detalhe(tela_));
     auto* l3 = V::painel_detalhe(tela_)->findChild<QLabel*>(QStringLiteral("linha3"));
@@ -169,32 +236,27 @@ TEST_F(TelaHist, CarregaFiltraEDesenha) {
     EXPECT_NE(l3->text().indexOf(QStringLiteral("Interrompida")), -1);
     auto* l1 = V::painel_detalhe(tela_)->findChild<QLabel*>(QStringLiteral("linha1"));
     EXPECT_EQ(l1->text().toStdString(), "Beta  —  Bruno  —  " + h::_fmt_data("2026-09-02T10:00:00+00:00"));
-    clicar_item(V::rect_por_idx(V::tabela(tela_)).at(0));
+    premir_linha(QStringLiteral("Ana"));
     EXPECT_EQ(V::cor_faixa(V::tabela(tela_), 1), veltramond::base::cores::qcor("gray11"));
     capturar(tela_, "historico_detalhe.png");
 
-    clicar_item(V::glifo(V::tabela(tela_), 2));
+    premir_glifo(QStringLiteral("../fuga"));
     ASSERT_NE(dialogo(), nullptr);
     EXPECT_EQ(V::sel_idx(V::tabela(tela_)), 0);  // not moved by the glyph
     delete dialogo();
 
     // Environment filter re-filters without a new fetch and drops the strip.
-    V::var_ambiente(tela_)->set("Aula");
-    V::aplicar_filtros(tela_);
-    vt_app_teste::esvaziar_fila();
+    escolher("opt_ambiente", QStringLiteral("Aula"));
     EXPECT_EQ(V::dados_filtrados(tela_).size(), 1u);
     EXPECT_FALSE(V::painel_detalhe(tela_));
     EXPECT_EQ(V::lbl_rodape(tela_)->text().toStdString(), "1 sessão encontrada");
-    V::var_sujeito(tela_)->set("zzz");
-    V::aplicar_filtros(tela_);
+    digitar_sujeito(QStringLiteral("zzz"));
     EXPECT_EQ(V::lbl_rodape(tela_)->text().toStdString(), "Nenhuma sessão (de 3 no período)");
     EXPECT_EQ(pedidos_.size(), 1u);
-    // A period choice fetches again, with its days.
-    V::var_periodo(tela_)->set("1 ano");
-    V::carregar(tela_);
-    vt_app_teste::esvaziar_fila();
-    ASSERT_EQ(pedidos_.size(), 2u);
-    EXPECT_EQ(pedidos_[1][3], "365");
+    // A period choice fetches again, with its days (each option passed on the way fetches too).
+    escolher("opt_periodo", QStringLiteral("1 ano"));
+    ASSERT_GE(pedidos_.size(), 2u);
+    EXPECT_EQ(pedidos_.back()[3], "365");
 }
 
 TEST_F(TelaHist, PesquisadorSemInstituicao) {
@@ -206,8 +268,8 @@ TEST_F(TelaHist, PesquisadorSemInstituicao) {
     EXPECT_FALSE(pedidos_[0][1].empty());  // this machine's identifier instead
     EXPECT_EQ(pedidos_[0][2], "pesquisa");
     EXPECT_EQ(V::opt_ambiente(tela_), nullptr);
-    V::baixar_individual(tela_, linhas_[0]);
-    V::baixar_lote(tela_);
+    premir_glifo(QStringLiteral("Bruno"));
+    premir("btn_lote");
     EXPECT_EQ(dialogos_, (std::vector<std::string>(2, veltramond::base::i18n::t("historico.inst_nao_configurada"))));
     EXPECT_EQ(dialogo(), nullptr);
 }
@@ -218,7 +280,9 @@ TEST_F(TelaHist, UmSujeitoParaPastaEPorEmail) {
     por("Ana", "Alfa_20260910_090000.csv", cripto::criptografar(CSV));  // another week: not this session
     por("Ana", "Alfa_20260903_080000.csv", cripto::criptografar_com(std::string(32, '\x09'), CSV));  // foreign key
     abrir();
-    V::baixar_individual(tela_, linhas_[0]);
+    premir_linha(QStringLiteral("Ana"));
+    premir("btn_baixar_dados");
+    ASSERT_NE(dialogo(), nullptr);
     ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return V::msg(dialogo())->text().contains(QStringLiteral("encontrados")); }, std::chrono::seconds(10)));
     EXPECT_EQ(V::msg(dialogo())->text().toStdString(), "2 arquivos encontrados.");
     EXPECT_EQ(dialogo()->size(), QSize(std::max(340, app->sw_ / 5), std::max(200, app->sh_ / 6)));
@@ -232,17 +296,20 @@ TEST_F(TelaHist, UmSujeitoParaPastaEPorEmail) {
     EXPECT_FALSE(fs::exists(destino_ / "Ana" / "Ana_20260904_090000.csv"));
 
     // E-mail: a header-breaking address is refused, a plain one goes out.
-    V::baixar_individual(tela_, linhas_[0]);
+    premir_glifo(QStringLiteral("Ana"));
+    ASSERT_NE(dialogo(), nullptr);
     ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return V::frame_btns(dialogo())->isVisible(); }, std::chrono::seconds(10)));
     apertar("execucao.enviar_email");
     ASSERT_NE(V::entry(dialogo()), nullptr);
+    // What a paste brings: the line break comes in with the text.
     V::entry(dialogo())->setText(QStringLiteral("  a@b.com\r\nBcc: x@y.com "));
     apertar("comum.confirmar");
     EXPECT_EQ(dialogos_.back(), veltramond::base::i18n::t("execucao.email_invalido"));
     EXPECT_EQ(h::_ler_email_prof(INST), "");
-    V::entry(dialogo())->setText(QStringLiteral("  prof@uni.br "));
+    digitar_email(QStringLiteral("  prof@uni.br "));
     capturar(dialogo(), "historico_dialogo_email.png");
-    apertar("comum.confirmar");
+    ASSERT_TRUE(vt_teste::teclar(V::entry(dialogo()), Qt::Key_Return));  // Return confirms as the button does
+    vt_app_teste::esvaziar_fila();
     EXPECT_EQ(h::_ler_email_prof(INST), "prof@uni.br");
     ASSERT_NE(V::status(dialogo()), nullptr);
     EXPECT_EQ(V::status(dialogo())->text().toStdString(), veltramond::base::i18n::t("historico.email_enviado_para", {{"dest", "prof@uni.br"}}));
@@ -255,22 +322,66 @@ TEST_F(TelaHist, UmSujeitoParaPastaEPorEmail) {
     capturar(dialogo(), "historico_dialogo_resultado.png");
     // Nothing left in the temporary area.
     EXPECT_TRUE(fs::is_empty(tmp_));
+    apertar("comum.fechar");
+    EXPECT_TRUE(vt_app_teste::esperar_ate([this] { return dialogo() == nullptr || !dialogo()->isVisible(); },
+                                          std::chrono::seconds(10)));
 
     // The next form starts with the remembered address and its note.
-    V::baixar_individual(tela_, linhas_[0]);
+    premir_glifo(QStringLiteral("Ana"));
+    ASSERT_NE(dialogo(), nullptr);
     ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return V::frame_btns(dialogo())->isVisible(); }, std::chrono::seconds(10)));
     apertar("execucao.enviar_email");
     EXPECT_EQ(V::entry(dialogo())->text().toStdString(), "prof@uni.br");
     EXPECT_NE(dialogo()->findChild<QLabel*>(QStringLiteral("nota_lembrado")), nullptr);
 }
 
-TEST_F(TelaHist, SujeitoSemArquivos) {
+// The way back: the header's arrow and Escape both return to the experiments.
+TEST_F(TelaHist, VoltarPelaSetaOuPeloEscape) {
+    for (const bool pela_seta : {true, false}) {
+        SCOPED_TRACE(pela_seta ? "arrow" : "Escape");
+        delete tela_.data();
+        app->navegacoes.clear();
+        abrir();
+        if (pela_seta)
+            premir("btn_voltar");
+        else
+            app->pressionar_escape();
+        ASSERT_EQ(app->navegacoes.size(), 1u);
+        EXPECT_EQ(app->navegacoes[0].first, "experimentos");
+    }
+}
+
+// Each way out of the download dialog's choices closes it and sends nothing.
+TEST_F(TelaHist, DialogoDeDownloadCanceladoNaoEnviaNada) {
+    por("Ana", "Alfa_20260903_111129.csv", cripto::criptografar(CSV));
     abrir();
-    V::baixar_individual(tela_, J{{"iniciado_em", "2026-09-03T14:11:29+00:00"}});
+    for (const char* escolha : {"execucao.enviar_email", "historico.salvar_enviar"}) {
+        SCOPED_TRACE(escolha);
+        premir_glifo(QStringLiteral("Ana"));
+        ASSERT_NE(dialogo(), nullptr);
+        ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return V::frame_btns(dialogo())->isVisible(); }, std::chrono::seconds(10)));
+        apertar(escolha);
+        ASSERT_NE(V::entry(dialogo()), nullptr) << "the address form did not open";
+        digitar_email(QStringLiteral("prof@uni.br"));
+        apertar("comum.cancelar");
+        EXPECT_TRUE(vt_app_teste::esperar_ate([this] { return dialogo() == nullptr || !dialogo()->isVisible(); },
+                                              std::chrono::seconds(10)));
+    }
+    EXPECT_TRUE(relay_.recebidas().empty());
+    EXPECT_EQ(h::_ler_email_prof(INST), "");
+}
+
+TEST_F(TelaHist, SujeitoSemArquivos) {
+    linhas_ = {J{{"iniciado_em", "2026-09-03T14:11:29+00:00"}}};
+    abrir();
+    premir_glifo(QString::fromStdString(h::_fmt_data("2026-09-03T14:11:29+00:00")));
     ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return V::frame_btns(dialogo())->isVisible(); }, std::chrono::seconds(10)));
     EXPECT_EQ(V::msg(dialogo())->text(), veltramond::base::i18n::tq("historico.csv_nao_encontrado"));
     EXPECT_EQ(dialogo()->windowTitle().toStdString(), "Dados de —");
     EXPECT_EQ(backend_.contar("/storage/v1/object/list/dados-sessao"), 0u);
+    apertar("comum.fechar");
+    EXPECT_TRUE(vt_app_teste::esperar_ate([this] { return dialogo() == nullptr || !dialogo()->isVisible(); },
+                                          std::chrono::seconds(10)));
 }
 
 TEST_F(TelaHist, LoteZipComCopiaLocalSemSairDaPasta) {
@@ -279,7 +390,7 @@ TEST_F(TelaHist, LoteZipComCopiaLocalSemSairDaPasta) {
     por("../fuga", "Alfa_20260901_070000.csv", cripto::criptografar(CSV));
     por("../fuga", "..", cripto::criptografar(CSV));
     abrir();
-    V::baixar_lote(tela_);
+    premir("btn_lote");
     ASSERT_NE(dialogo(), nullptr);
     EXPECT_EQ(dialogo()->lote.sujeitos, (std::vector<std::string>{"../fuga", "Ana", "Bruno"}));
     EXPECT_EQ(V::msg(dialogo())->text().toStdString(),
@@ -288,7 +399,7 @@ TEST_F(TelaHist, LoteZipComCopiaLocalSemSairDaPasta) {
     capturar(dialogo(), "historico_lote.png");
     apertar("historico.salvar_enviar_zip");
     EXPECT_EQ(dialogo()->size().height(), std::max(std::max(220, app->sh_ / 5) + 70, app->sh_ / 4));
-    V::entry(dialogo())->setText(QStringLiteral("prof@uni.br"));
+    digitar_email(QStringLiteral("prof@uni.br"));
     // Cancelling the folder keeps the form and the address.
     pasta_escolhida_.clear();
     apertar("comum.confirmar");
@@ -317,7 +428,7 @@ TEST_F(TelaHist, LoteZipComCopiaLocalSemSairDaPasta) {
 
 TEST_F(TelaHist, LoteParaPastaSemArquivos) {
     abrir();
-    V::baixar_lote(tela_);
+    premir("btn_lote");
     apertar("selecao.destino_local");
     EXPECT_EQ(dialogos_, (std::vector<std::string>{veltramond::base::i18n::t("historico.nenhum_arquivo_baixado")}));
     EXPECT_EQ(titulos_, (std::vector<std::string>{veltramond::base::i18n::t("historico.salvar_lote_em")}));
@@ -329,7 +440,7 @@ TEST_F(TelaHist, LoteParaPastaTerminadoDepoisDeSairDaTelaAvisaNaJanela) {
     abrir();
     std::function<void()> baixar;
     veltramond::telas::historico::TelaHistorico::executar_fn = [&](std::function<void()> f) { baixar = std::move(f); };
-    V::baixar_lote(tela_);
+    premir("btn_lote");
     apertar("selecao.destino_local");
     ASSERT_TRUE(baixar);
     delete tela_.data();
@@ -343,36 +454,38 @@ TEST_F(TelaHist, ExportaALista) {
     abrir();
     const fs::path alvo = destino_ / "lista.csv";
     veltramond::telas::historico::TelaHistorico::salvar_arquivo_fn = [&](QWidget*, const std::string&) { return alvo.string(); };
-    V::exportar_csv(tela_);
+    premir("btn_exportar");
     ASSERT_EQ(dialogos_.size(), 1u);
     EXPECT_EQ(dialogos_[0], "Exportado:\n" + alvo.string());
     EXPECT_EQ(vt_app_teste::ler_arquivo(alvo), h::texto_exportacao(V::dados_filtrados(tela_)));
     EXPECT_NE(vt_app_teste::ler_arquivo(alvo).find(",'=1+1,"), std::string::npos);
     veltramond::telas::historico::TelaHistorico::salvar_arquivo_fn = [](QWidget*, const std::string&) { return std::string(); };
-    V::exportar_csv(tela_);
+    premir("btn_exportar");
     EXPECT_EQ(dialogos_.size(), 1u);  // cancelled: nothing
     linhas_.clear();
-    V::carregar(tela_);
-    vt_app_teste::esvaziar_fila();
-    V::exportar_csv(tela_);
+    escolher("opt_periodo", QStringLiteral("90 dias"));
+    premir("btn_exportar");
     EXPECT_EQ(dialogos_.back(), veltramond::base::i18n::t("historico.nenhum_dado_exportar"));
 }
 
 TEST_F(TelaHist, SujeitoDigitadoFiltraDepoisDaPausa) {
     abrir();
     veltramond::telas::comum::utils::RelogioManual relogio;
-    V::entry_sujeito(tela_)->setText(QStringLiteral(" BRU "));
-    QKeyEvent solta(QEvent::KeyRelease, Qt::Key_U, Qt::NoModifier, QStringLiteral("u"));
-    QCoreApplication::sendEvent(V::entry_sujeito(tela_), &solta);
+    auto* campo = vt_teste::achar<QLineEdit>(tela_, "entry_sujeito");
+    ASSERT_NE(campo, nullptr);
+    campo->setFocus();
+    ASSERT_TRUE(vt_teste::digitar(campo, QStringLiteral(" BRU ")));
     relogio.avancar(249);
     EXPECT_EQ(V::dados_filtrados(tela_).size(), 3u);
+    EXPECT_EQ(V::lbl_rodape(tela_)->text().toStdString(), "3 sessões encontradas");
     relogio.avancar(1);
     EXPECT_EQ(V::dados_filtrados(tela_).size(), 1u);
+    EXPECT_EQ(V::lbl_rodape(tela_)->text().toStdString(), "1 sessão encontrada");
     // Return filters at once.
-    V::entry_sujeito(tela_)->setText(QStringLiteral("an"));
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QCoreApplication::sendEvent(V::entry_sujeito(tela_), &enter);
+    ASSERT_TRUE(vt_teste::digitar_sobre(campo, QStringLiteral("an")));
+    ASSERT_TRUE(vt_teste::teclar(campo, Qt::Key_Return));
     EXPECT_EQ(V::dados_filtrados(tela_).size(), 1u);
+    EXPECT_EQ(V::lbl_rodape(tela_)->text().toStdString(), "1 sessão encontrada");
 }
 
 TEST_F(TelaHist, DialogoNativoDevolveOTopoMesmoComFalha) {
@@ -444,8 +557,8 @@ TEST_F(TelaHist, TabelaVaziaLimpaETruncada) {
     tab->repopular({});
     EXPECT_EQ(V::desenhar_conteudo(tab, 1800), tab->hh() + 100);
     // An empty list refuses the batch.
-    V::dados_filtrados(tela_).clear();
-    V::baixar_lote(tela_);
+    digitar_sujeito(QStringLiteral("ninguem"));
+    premir("btn_lote");
     ASSERT_FALSE(dialogos_.empty());
     EXPECT_EQ(dialogos_.back(), veltramond::base::i18n::t("historico.nenhuma_sessao_baixar"));
     EXPECT_EQ(dialogo(), nullptr);
@@ -460,7 +573,8 @@ TEST_F(TelaHist, MinimosNumaTelaDe768) {
     EXPECT_EQ(V::entry_sujeito(tela_)->size(), QSize(130, 30));
     EXPECT_EQ(tela_->findChild<QPushButton*>(QStringLiteral("btn_lote"))->size(), QSize(130, 30));
     EXPECT_EQ(V::col_px(V::tabela(tela_)), (std::vector<int>{183, 183, 367, 183, 91, 91, 183}));
-    V::mostrar_detalhe(tela_, linhas_[0]);
+    premir_linha(QStringLiteral("Ana"));
+    ASSERT_TRUE(V::painel_detalhe(tela_));
     capturar(tela_, "historico_768.png");
 }
 
@@ -469,9 +583,10 @@ TEST_F(TelaHist, DialogoFechadoDuranteABusca) {
     abrir();
     std::function<void()> busca;
     veltramond::telas::historico::TelaHistorico::executar_fn = [&](std::function<void()> f) { busca = std::move(f); };
-    V::baixar_individual(tela_, linhas_[0]);
+    premir_glifo(QStringLiteral("Ana"));
     ASSERT_TRUE(busca);
-    V::fechar(dialogo());
+    ASSERT_TRUE(vt_teste::esperar_ate("the dialog on screen", [this] { return dialogo()->isVisible(); }));
+    dialogo()->close();  // the window's own close, as the title bar sends it
     vt_app_teste::esperar_ate([this] { return dialogo() == nullptr; }, std::chrono::seconds(5));
     EXPECT_EQ(dialogo(), nullptr);
     busca();  // the answer arrives for a dialog that is gone
@@ -483,7 +598,8 @@ TEST_F(TelaHist, DialogoFechadoDuranteABusca) {
 // do not come back under the new one (redrawn, exported or batched).
 TEST_F(TelaHist, FalhaAoCarregarMostraOErroESemLinhasAntigas) {
     abrir();
-    V::mostrar_detalhe(tela_, linhas_[0]);
+    premir_linha(QStringLiteral("Ana"));
+    ASSERT_TRUE(V::painel_detalhe(tela_));
     ASSERT_EQ(V::dados_filtrados(tela_).size(), 3u);
     namespace i18n = veltramond::base::i18n;
     namespace http = veltramond::rede::http;
@@ -502,6 +618,7 @@ TEST_F(TelaHist, FalhaAoCarregarMostraOErroESemLinhasAntigas) {
         {[] { throw std::filesystem::filesystem_error("write", std::error_code(ENOSPC, std::system_category())); },
          "No space left", [] { return i18n::t("comum.erro_sem_espaco"); }},
     };
+    int vez = 0;
     for (const char* idioma : {"pt", "en", "es"}) {
         i18n::carregar(idioma);
         for (const Caso& c : casos) {
@@ -511,9 +628,11 @@ TEST_F(TelaHist, FalhaAoCarregarMostraOErroESemLinhasAntigas) {
                 lancar();
                 return {};
             };
-            V::var_periodo(tela_)->set("1 ano");
-            V::carregar(tela_);
-            vt_app_teste::esvaziar_fila();
+            // Each pass another period, picked in its menu (named in the language loaded first).
+            i18n::carregar("pt");
+            const QString periodo = ++vez % 2 ? QStringLiteral("1 ano") : QStringLiteral("90 dias");
+            i18n::carregar(idioma);
+            escolher("opt_periodo", periodo);
             const QString rodape = V::lbl_rodape(tela_)->text();
             EXPECT_EQ(rodape, i18n::tq("historico.erro_ao_carregar", {{"erro", c.erro()}}));
             if (c.bruto) {
@@ -526,11 +645,10 @@ TEST_F(TelaHist, FalhaAoCarregarMostraOErroESemLinhasAntigas) {
     EXPECT_TRUE(V::dados_filtrados(tela_).empty());
     EXPECT_FALSE(V::painel_detalhe(tela_));
     EXPECT_FALSE(V::linhas(V::tabela(tela_)));
-    V::var_ambiente(tela_)->set("Aula");
-    V::aplicar_filtros(tela_);
+    escolher("opt_ambiente", QStringLiteral("Aula"));
     EXPECT_TRUE(V::dados_filtrados(tela_).empty());
-    V::exportar_csv(tela_);
-    V::baixar_lote(tela_);
+    premir("btn_exportar");
+    premir("btn_lote");
     EXPECT_EQ(dialogos_, (std::vector<std::string>{veltramond::base::i18n::t("historico.nenhum_dado_exportar"),
                                                    veltramond::base::i18n::t("historico.nenhuma_sessao_baixar")}));
 }
@@ -541,23 +659,21 @@ TEST_F(TelaHist, FalhaAoCarregarMostraOErroESemLinhasAntigas) {
 TEST_F(TelaHist, EscolhaQueSumiuDaNovaRespostaVoltaATodas) {
     abrir();
     const std::string todas = veltramond::base::i18n::t("historico.filtro_todas"), todos = veltramond::base::i18n::t("historico.filtro_todos");
-    emit V::opt_maquina(tela_)->textActivated(QStringLiteral("Máquina 10"));
-    emit V::opt_exp(tela_)->textActivated(QStringLiteral("Beta"));
+    escolher("opt_maquina", QStringLiteral("Máquina 10"));
+    escolher("opt_exp", QStringLiteral("Beta"));
     ASSERT_EQ(V::dados_filtrados(tela_).size(), 1u);
 
     // The new period has no machine 10 and no Beta.
     linhas_ = {linhas_exemplo()[0], linhas_exemplo()[2]};
-    V::carregar(tela_);
-    vt_app_teste::esvaziar_fila();
+    escolher("opt_periodo", QStringLiteral("90 dias"));
     EXPECT_EQ(V::var_maquina(tela_)->get(), todas);
     EXPECT_EQ(V::opt_maquina(tela_)->currentText().toStdString(), todas);
     EXPECT_EQ(V::var_exp(tela_)->get(), todos);
     EXPECT_EQ(V::opt_exp(tela_)->currentText().toStdString(), todos);
     EXPECT_EQ(V::dados_filtrados(tela_).size(), 2u);
 
-    emit V::opt_maquina(tela_)->textActivated(QStringLiteral("Máquina 2"));
-    V::carregar(tela_);
-    vt_app_teste::esvaziar_fila();
+    escolher("opt_maquina", QStringLiteral("Máquina 2"));
+    escolher("opt_periodo", QStringLiteral("30 dias"));
     EXPECT_EQ(V::var_maquina(tela_)->get(), "Máquina 2");
     EXPECT_EQ(V::opt_maquina(tela_)->currentText().toStdString(), "Máquina 2");
     EXPECT_EQ(V::dados_filtrados(tela_).size(), 1u);
@@ -573,7 +689,7 @@ TEST_F(TelaHist, LoteDoPesquisadorSoLevaOsExperimentosQueEleVe) {
     por("Ana", "Beta_20260902_070000.csv", cripto::criptografar(CSV));
     por("Ana", "Aula1_20260902_080000.csv", cripto::criptografar(CSV));  // a class session
     abrir();
-    V::baixar_lote(tela_);
+    premir("btn_lote");
     apertar("selecao.destino_local");
     EXPECT_EQ(dialogos_, (std::vector<std::string>{"1 arquivo salvo em:\n" + destino_.string()}));
     EXPECT_TRUE(fs::exists(destino_ / "Ana" / "Ana_20260902_070000.csv"));
@@ -591,7 +707,7 @@ TEST_F(TelaHist, DoisArquivosComOMesmoNomeLocalNaoSeSobrepoem) {
     por("a/b", "Alfa_20260903_111129.csv", cripto::criptografar(CSV));
     por("a_b", "Alfa_20260903_111129.csv", cripto::criptografar(outro));
     abrir();
-    V::baixar_lote(tela_);
+    premir("btn_lote");
     apertar("selecao.destino_local");
     ASSERT_EQ(dialogos_, (std::vector<std::string>{"2 arquivos salvos em:\n" + destino_.string()}));
     EXPECT_EQ(vt_app_teste::ler_arquivo(destino_ / "a_b" / "a_b_20260903_111129.csv"), CSV);

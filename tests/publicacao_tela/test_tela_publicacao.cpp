@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include "suporte/entrada_real.h"
 #include "../app/apoio_app.h"
 #include "base/config_store.h"
 #include "dados/gerenciador.h"
@@ -105,6 +106,7 @@ protected:
         tela_ = new te::TelaExperimentos(app);
         tela_->resize(app->sw_, app->sh_);
         tela_->show();
+        EXPECT_TRUE(vt_teste::mostrar_janela(tela_->window()));
         vt_app_teste::esperar_ate([this] { return tela_->lista()->_vista()->viewport()->width() > 10 && !tela_->lista_carregando(); },
                                   std::chrono::seconds(5));
         return tela_;
@@ -140,13 +142,24 @@ protected:
         const auto it = bs.find({id, chave});
         return it == bs.end() ? std::string() : it->second->txt->text().toStdString();
     }
+    // A click on the card's drawn button, on the shown canvas.
     void clicar_botao(const std::string& id, const std::string& chave)
     {
         const auto& bs = tela_->lista()->botoes();
         const auto it = bs.find({id, chave});
         ASSERT_NE(it, bs.end()) << chave;
-        auto cb = it->second->cb;
-        cb();
+        auto* vista = tela_->lista()->_vista();
+        vista->ensureVisible(it->second->txt->sceneBoundingRect(), 0, 0);
+        ASSERT_TRUE(vt_teste::premir_item(vista, it->second->txt));
+    }
+    // A button of the side's dialogs pressed by its name, once it is on screen.
+    void premir(const char* nome)
+    {
+        ASSERT_TRUE(esperar_ate([&] {
+            auto* b = achar<QPushButton>(nome);
+            return b && b->isVisible() && b->window()->windowHandle() && b->window()->windowHandle()->isExposed();
+        })) << nome;
+        ASSERT_TRUE(vt_teste::premir(achar<QPushButton>(nome)));
     }
     template <typename T>
     T* achar(const char* nome)
@@ -250,30 +263,30 @@ TEST_F(TelaPub, PublicarRecusaNaOrdemEEscolheOCaminho)
     auto* tela = abrir();
     ger::set_travado("aula", a["id"], true);  // locked since the card was drawn
     pc::servicos().k1_disponivel = [] { return false; };
-    ver(tela->publicacao()).publicar(a);
+    clicar_botao(a["id"], "pub");
     ASSERT_EQ(dialogos.size(), 1u);
     EXPECT_EQ(dialogos[0], t("experimentos.travado_publicar"));
     ger::set_travado("aula", a["id"], false);
-    ver(tela->publicacao()).publicar(a);
+    clicar_botao(a["id"], "pub");
     EXPECT_EQ(dialogos.back(), t("experimentos.publicar_sem_k1_recusado"));
     pc::servicos().k1_disponivel = [] { return true; };
     app->sessao()["vinculo"] = {{"campus_id", "7"}, {"n_campus", 3}};
-    ver(tela->publicacao()).publicar(a);
+    clicar_botao(a["id"], "pub");
     EXPECT_EQ(dialogos.back(), t("experimentos.publicar_sem_grupo"));
     EXPECT_EQ(dialogos.size(), 3u);
     EXPECT_TRUE(runs.empty());
 
     // One campus (or none): straight to the run; several: the scope dialog.
     app->sessao()["vinculo"] = {{"fingerprint", "FP"}, {"campus_id", 7}, {"n_campus", 1}};
-    ver(tela->publicacao()).publicar(a);
+    clicar_botao(a["id"], "pub");
     ASSERT_TRUE(esperar_ate([&] { return !runs.empty() && !tela->publicacao()->sobreposicao(); }));
     EXPECT_EQ(runs[0], "FP|-|7");
     app->sessao()["vinculo"] = {{"instituicao", "G1"}, {"campus_id", "7"}, {"n_campus", "2"}, {"campus_nome", "Norte"}};
-    ver(tela->publicacao()).publicar(a);
+    clicar_botao(a["id"], "pub");
     auto* campus = achar<QPushButton>("escopo_campus");
     ASSERT_NE(campus, nullptr);
     EXPECT_TRUE(campus->text().endsWith(QStringLiteral("  (Norte)")));
-    campus->click();
+    ASSERT_TRUE(vt_teste::premir(campus));
     ASSERT_TRUE(esperar_ate([&] { return runs.size() == 2 && !tela->publicacao()->sobreposicao(); }));
     EXPECT_EQ(runs[1], "G1|campus|7");
 }
@@ -309,18 +322,18 @@ TEST_F(TelaPub, EscopoInstitucionalSoComAusenciaConfirmada)
     J a = semear("a");
     auto* tela = abrir();
 
-    ver(tela->publicacao()).publicar(a);
-    achar<QPushButton>("escopo_inst")->click();
+    clicar_botao(a["id"], "pub");
+    premir("escopo_inst");
     ASSERT_TRUE(esperar_ate([&] { return achar<QLabel>("escopo_aviso") != nullptr; }));
     EXPECT_EQ(achar<QLabel>("escopo_aviso")->text(), tq(t("experimentos.escopo_responsavel_indisponivel")));
     EXPECT_EQ(achar<QLineEdit>("e_senha"), nullptr);
     EXPECT_EQ(achar<QPushButton>("escopo_solicitar"), nullptr);
 
     consulta = {pc::Responsavel::existe, "Dra. Ana"};
-    achar<QPushButton>("escopo_inst")->click();
+    premir("escopo_inst");
     ASSERT_TRUE(esperar_ate([&] { return achar<QPushButton>("escopo_solicitar") != nullptr; }));
     EXPECT_TRUE(achar<QLabel>("escopo_aviso")->text().endsWith(QStringLiteral(": Dra. Ana")));
-    achar<QPushButton>("escopo_solicitar")->click();
+    premir("escopo_solicitar");
     ASSERT_TRUE(esperar_ate([&] { return dialogos.size() == 1; }));
     EXPECT_EQ(dialogos[0], t("experimentos.escopo_pendente_ok"));
     EXPECT_EQ(runs, std::vector<std::string>{"campus"});
@@ -329,15 +342,15 @@ TEST_F(TelaPub, EscopoInstitucionalSoComAusenciaConfirmada)
 
     // No Responsible Professor (confirmed): the profile password, kept as typed.
     consulta = {pc::Responsavel::ausente, ""};
-    ver(tela->publicacao()).publicar(a);
-    achar<QPushButton>("escopo_inst")->click();
+    clicar_botao(a["id"], "pub");
+    premir("escopo_inst");
     ASSERT_TRUE(esperar_ate([&] { return achar<QLineEdit>("e_senha") != nullptr; }));
-    achar<QLineEdit>("e_senha")->setText(QStringLiteral("errada"));
-    achar<QPushButton>("escopo_confirmar")->click();
+    ASSERT_TRUE(vt_teste::digitar_sobre(achar<QLineEdit>("e_senha"), QStringLiteral("errada")));
+    premir("escopo_confirmar");
     ASSERT_TRUE(esperar_ate([&] { return achar<QLabel>("lbl_err")->text() == tq(t("experimentos.escopo_senha_erro")); }));
     EXPECT_TRUE(achar<QLineEdit>("e_senha")->text().isEmpty());
-    achar<QLineEdit>("e_senha")->setText(QStringLiteral(" certa"));
-    achar<QPushButton>("escopo_confirmar")->click();
+    ASSERT_TRUE(vt_teste::digitar_sobre(achar<QLineEdit>("e_senha"), QStringLiteral(" certa")));
+    premir("escopo_confirmar");
     ASSERT_TRUE(esperar_ate([&] { return runs.size() == 2 && !tela->publicacao()->sobreposicao(); }));
     EXPECT_EQ(runs[1], "all");
     EXPECT_EQ(senhas, (std::vector<std::string>{"professor:errada", "professor: certa"}));
@@ -355,7 +368,7 @@ TEST_F(TelaPub, CartaoDeProgressoSempreFecha)
     ver(tela->publicacao()).publicar_exec(a, "G1", std::nullopt, "");
     ASSERT_TRUE(esperar_ate([&] { return achar<QPushButton>("btn_fechar_pub") != nullptr; }));
     EXPECT_EQ(achar<QLabel>("lbl_publicando")->text(), QStringLiteral("Erro: ") + tq(t("experimentos.pub_erro_inesperado")));
-    achar<QPushButton>("btn_fechar_pub")->click();
+    premir("btn_fechar_pub");
     EXPECT_TRUE(esperar_ate([&] { return tela->publicacao()->sobreposicao() == nullptr; }));
 
     s.publicar = [](const J&, const std::string&, const std::string&, const std::optional<std::string>&,
@@ -401,7 +414,7 @@ TEST_F(TelaPub, PendenciasDesenhamUmaVez)
     ASSERT_NE(tela->findChild<QPushButton*>(QStringLiteral("btn_pendencias")), nullptr);
     EXPECT_TRUE(esperar_ate([&] { return tela->findChild<QPushButton*>(QStringLiteral("btn_pendencias"))->text().contains(QStringLiteral("(2) \u26A0")); }));
     segurar->store(true);
-    tela->findChild<QPushButton*>(QStringLiteral("btn_pendencias"))->click();
+    premir("btn_pendencias");
     ver(tela).renderizar_lista();  // a second drawing while the first fetch runs
     ASSERT_TRUE(esperar_ate([&] { return entraram->load() >= 2; })) << entraram->load();
     soltar->soltar();
@@ -415,7 +428,7 @@ TEST_F(TelaPub, PendenciasDesenhamUmaVez)
     EXPECT_NE(tela->findChild<QLabel*>(QStringLiteral("zk_acao")), nullptr);
 
     auto* autorizar = tela->findChildren<QPushButton*>(QStringLiteral("btn_autorizar")).at(0);
-    autorizar->click();
+    ASSERT_TRUE(vt_teste::premir(autorizar));
     ASSERT_TRUE(esperar_ate([&] { return !dialogos.empty(); }));
     EXPECT_EQ(dialogos[0], t("experimentos.acao_erro_rede"));
     EXPECT_TRUE(autorizar->isEnabled());
@@ -438,7 +451,7 @@ TEST_F(TelaPub, UmaSoCadeiaDeSincronizacao)
     pc::servicos().status_publicados = [](const std::string&, const std::string&) { return J::object(); };
     auto* tela = abrir();
     for (int i = 0; i < 3; ++i) {
-        tela->findChild<QPushButton*>(QStringLiteral("btn_sync"))->click();
+        premir("btn_sync");
         EXPECT_FALSE(tela->findChild<QPushButton*>(QStringLiteral("btn_sync"))->isEnabled());
         relogio.avancar(4000);
         EXPECT_TRUE(tela->findChild<QPushButton*>(QStringLiteral("btn_sync"))->isEnabled());
@@ -566,7 +579,7 @@ TEST_F(TelaPub, VisibilidadeNoCampusETrava)
     ASSERT_TRUE(esperar_ate([&] { return ver(tela).status_pub().count(id) > 0; }));
     clicar_botao(id, "disp");
     ASSERT_NE(achar<QPushButton>("btn_visibilidade"), nullptr);
-    achar<QPushButton>("btn_visibilidade")->click();
+    premir("btn_visibilidade");
     EXPECT_EQ(ver(tela).status_pub()[id]["oculto_campi"], J::array({"7", "12"}));
     EXPECT_EQ(texto_botao(id, "disp"), t("experimentos.oculto_aluno"));
     ASSERT_TRUE(esperar_ate([&] {
@@ -640,7 +653,7 @@ TEST_F(TelaPub, TravaQueChegaComOPopupAbertoBarraOClique)
     const J status_antes = ver(tela).status_pub()[id];
     const std::string disp_antes = texto_botao(id, "disp");
     dialogos.clear();
-    btn->click();
+    ASSERT_TRUE(vt_teste::premir(btn));
     ASSERT_EQ(dialogos.size(), 1u);
     EXPECT_EQ(dialogos[0], t("experimentos.travado_acao"));
     EXPECT_EQ(ver(tela).status_pub()[id], status_antes);
@@ -653,7 +666,7 @@ TEST_F(TelaPub, TravaQueChegaComOPopupAbertoBarraOClique)
     ger::set_travado("aula", id, false);
     clicar_botao(id, "disp");
     ASSERT_NE(achar<QPushButton>("btn_visibilidade"), nullptr);
-    achar<QPushButton>("btn_visibilidade")->click();
+    premir("btn_visibilidade");
     ASSERT_TRUE(esperar_ate([&] {
         std::lock_guard trava(mc);
         return !chamadas.empty();
@@ -924,7 +937,7 @@ TEST_F(TelaPub, EsperaLongaDizOQueEsperaEPodeSerDeixada)
     relogio.avancar(3000);
     EXPECT_TRUE(parar->isVisible());
     EXPECT_EQ(achar<QLabel>("lbl_publicando")->text(), tq(t("experimentos.publicando_espera", {{"s", 6}})));
-    parar->click();
+    ASSERT_TRUE(vt_teste::premir(parar));
     EXPECT_TRUE(esperar_ate([&] { return tela->publicacao()->sobreposicao() == nullptr; }));
     const int antes = consultas.load();
     soltar->soltar();

@@ -33,6 +33,7 @@
 #include "telas/execucao/tela_instrucoes.h"
 #include "telas/comum/utils.h"
 #include "suporte/app_telas_falso.h"
+#include "suporte/entrada_real.h"
 #include "suporte/espera.h"
 #include "suporte/pasta_temporaria.h"
 #include "telas/comum/utils.h"
@@ -135,9 +136,8 @@ struct Fixture : ::testing::Test {
         tempo = t.get();
         tela = new TelaExecucao(*app, std::move(t), nullptr, fluxo);
         tela->setGeometry(0, 0, largura, altura);
-        app->show();
         tela->show();
-        QApplication::processEvents();
+        ASSERT_TRUE(vt_teste::mostrar_janela(app.get()));
         // The pictures are decoded in real time, the session in simulated time:
         // the start, due at 300 ms, waits for them.
         ASSERT_TRUE(vt_teste::esperar_ate("as figuras da sessao", [this] { return tela->figuras_prontas(); }));
@@ -146,6 +146,18 @@ struct Fixture : ::testing::Test {
         tempo->avancar(s);
         QApplication::processEvents();
     }
+    // The screen's controls by their names: the grid's cells, the text
+    // between phases with its answer box and Continue, the volume buttons.
+    QPushButton* celula(int i) { return vt_teste::achar<QPushButton>(tela, QStringLiteral("celula_%1").arg(i)); }
+    QPushButton* celula_do_alvo() { return celula(celula_alvo()); }
+    std::vector<QPushButton*> celulas() {
+        std::vector<QPushButton*> r;
+        for (int i = 0; i < 9; ++i) r.push_back(celula(i));
+        return r;
+    }
+    QPushButton* continuar_fase() { return vt_teste::achar<QPushButton>(tela, "btn_continuar_fase"); }
+    QPlainTextEdit* caixa_resposta() { return vt_teste::achar<QPlainTextEdit>(tela, "caixa_resposta"); }
+    QPushButton* volume(const char* nome) { return vt_teste::achar<QPushButton>(tela, nome); }
     int celula_alvo() {
         auto& m = tela->motor();
         for (std::size_t i = 0; i < m._posicoes.size(); ++i)
@@ -157,6 +169,7 @@ struct Fixture : ::testing::Test {
 }  // namespace
 
 TEST_F(Fixture, SessaoCompletaEmPreTeste) {
+    veltramond::telas::comum::utils::RelogioManual relogio;  // the between-phases Continue's guard
     abrir(true);
     auto& m = tela->motor();
     EXPECT_EQ(tela->tamanhos().painel_w, 260);
@@ -167,11 +180,11 @@ TEST_F(Fixture, SessaoCompletaEmPreTeste) {
     ASSERT_EQ(vista(tela).cards_fase().size(), 3u);
     EXPECT_EQ(vista(tela).cards_fase()[0].lbl_ind->text(), QStringLiteral("\u25B6 "));
     int habilitados = 0;
-    for (auto* b : vista(tela).btns()) habilitados += b->isEnabled() ? 1 : 0;
+    for (int i = 0; i < 9; ++i) habilitados += celula(i)->isEnabled() ? 1 : 0;
     EXPECT_EQ(habilitados, 4);
     avancar(1.5);
     // A click on the grid while it shows is no empty-screen click; on the target it is a point.
-    clicar_em(vista(tela).btns()[static_cast<std::size_t>(celula_alvo())]);
+    clicar_em(celula_do_alvo());
     EXPECT_EQ(m.pontos, 1);
     EXPECT_EQ(m.cliques_vazia, 0);
     EXPECT_EQ(tela->lbl_pontos->text(), QStringLiteral("Pontos: 1"));
@@ -207,7 +220,7 @@ TEST_F(Fixture, SessaoCompletaEmPreTeste) {
     // One press each, counted once however many parents it travels through:
     // on a cell of the hidden grid (taken by the button) and on the bare
     // background (ignored all the way up to the window).
-    ASSERT_EQ(app->childAt(900, 500), vista(tela).btns()[4]);
+    ASSERT_EQ(app->childAt(900, 500), celula(4));
     clicar_em(tela, {900, 500});
     ASSERT_EQ(app->childAt(700, 1000), tela);
     clicar_em(tela, {700, 1000});
@@ -216,20 +229,27 @@ TEST_F(Fixture, SessaoCompletaEmPreTeste) {
     EXPECT_EQ(m.cliques_vazia, 2);
     capturar(app.get(), "03_tela_vazia.png");
     avancar(2.0);
-    for (int i = 0; i < 2; ++i) vista(tela).btns()[static_cast<std::size_t>(celula_alvo())]->click();
+    for (int i = 0; i < 2; ++i) {
+        clicar_em(celula_do_alvo());
+    }
     EXPECT_EQ(m.pontos, 3);
     avancar(0.5);
     ASSERT_NE(vista(tela).overlay(), nullptr);
-    ASSERT_NE(vista(tela).caixa_resposta(), nullptr);
-    EXPECT_FALSE(vista(tela).btn_continuar()->isEnabled());
-    clicar_em(vista(tela).caixa_resposta()->viewport());  // the answer box is not the empty screen
+    ASSERT_NE(caixa_resposta(), nullptr);
+    ASSERT_NE(continuar_fase(), nullptr);
+    EXPECT_FALSE(continuar_fase()->isEnabled());
+    clicar_em(caixa_resposta()->viewport());  // the answer box is not the empty screen
     EXPECT_EQ(m.cliques_vazia, 2);
-    vista(tela).caixa_resposta()->setPlainText(QString(700, QLatin1Char('a')));
-    EXPECT_EQ(vista(tela).caixa_resposta()->toPlainText().size(), 650);
-    vista(tela).caixa_resposta()->setPlainText(QStringLiteral("Cliquei no gato."));
-    EXPECT_TRUE(vista(tela).btn_continuar()->isEnabled());
+    // Typed: the box takes 650 characters and no more; empty, Continue stays off.
+    ASSERT_TRUE(vt_teste::digitar(caixa_resposta(), QString(700, QLatin1Char('a'))));
+    EXPECT_EQ(caixa_resposta()->toPlainText().size(), 650);
+    ASSERT_TRUE(vt_teste::digitar_sobre(caixa_resposta(), QString()));
+    EXPECT_FALSE(continuar_fase()->isEnabled());
+    ASSERT_TRUE(vt_teste::digitar(caixa_resposta(), QStringLiteral("Cliquei no gato.")));
+    EXPECT_TRUE(continuar_fase()->isEnabled());
     capturar(app.get(), "04_entre_fases.png");
-    vista(tela).btn_continuar()->click();
+    relogio.avancar(QApplication::doubleClickInterval());
+    clicar_em(continuar_fase());
     ASSERT_EQ(m.linhas_p3.size(), 1u);
     EXPECT_EQ(m.linhas_p3[0][2], "Cliquei no gato.");
     avancar(0.25);
@@ -238,7 +258,9 @@ TEST_F(Fixture, SessaoCompletaEmPreTeste) {
     avancar(1.0);
     tela->atualizar_monitor();
     capturar(app.get(), "05_fase2_monitor.png");
-    for (int i = 0; i < 4; ++i) vista(tela).btns()[static_cast<std::size_t>(celula_alvo())]->click();
+    for (int i = 0; i < 4; ++i) {
+        clicar_em(celula_do_alvo());
+    }
     EXPECT_EQ(m.pontos, 5);
     avancar(0.7);
     ASSERT_EQ(m._fase_idx, 2);
@@ -276,7 +298,7 @@ TEST_F(Fixture, FigurasDaSessaoSemALibvipsNoProcesso) {
     avancar(0.3);
     ASSERT_TRUE(tela->motor()._grade_vis);
     int com_figura = 0;
-    for (QPushButton* b : vista(tela).btns()) com_figura += b->icon().isNull() ? 0 : 1;
+    for (QPushButton* b : celulas()) com_figura += b->icon().isNull() ? 0 : 1;
     EXPECT_EQ(com_figura, 4);
     ASSERT_NE(vista(tela).lbl_mini(), nullptr);
     EXPECT_FALSE(vista(tela).lbl_mini()->pixmap().isNull());
@@ -310,7 +332,7 @@ TEST_F(Fixture, FiguraGrandeDemaisNaoSeguraATelaEFicaDeFora) {
     EXPECT_EQ(nomes.size(), 4u);
     EXPECT_EQ(std::find(nomes.begin(), nomes.end(), "enorme.png"), nomes.end());
     int com_figura = 0;
-    for (QPushButton* b : vista(tela).btns()) com_figura += b->icon().isNull() ? 0 : 1;
+    for (QPushButton* b : celulas()) com_figura += b->icon().isNull() ? 0 : 1;
     EXPECT_EQ(com_figura, 4);
     delete tela;
     QApplication::processEvents();
@@ -385,7 +407,7 @@ TEST_F(Fixture, AjudantePresoNaoSeguraATelaEAvisaAntesDaPrimeiraGrade) {
         EXPECT_FALSE(comecada_no_aviso) << "told after the session had started";
         EXPECT_TRUE(avisos[0].contains(QString::number(c.largadas))) << avisos[0].toStdString();
         int com_figura = 0;
-        for (QPushButton* b : vista(tela).btns()) com_figura += b->icon().isNull() ? 0 : 1;
+        for (QPushButton* b : celulas()) com_figura += b->icon().isNull() ? 0 : 1;
         EXPECT_EQ(com_figura, c.com_figura);
 
         // The later phases take the same pictures without asking the helper again.
@@ -478,7 +500,7 @@ TEST_F(Fixture, CoresDasCelulasAoLongoDoCiclo) {
     const QColor com_figura(css("gray20")), vazia(css("gray15")), verde(css("green"));
     // The colour in the cell's padding, above its picture.
     auto cor = [&](int i) {
-        auto* b = vista(tela).btns()[static_cast<std::size_t>(i)];
+        auto* b = celula(i);
         return b->grab().toImage().pixelColor(b->width() / 2, 2);
     };
     auto conferir = [&](const char* quando, int verde_em) {
@@ -491,11 +513,12 @@ TEST_F(Fixture, CoresDasCelulasAoLongoDoCiclo) {
     avancar(0.3);
     ASSERT_TRUE(m._grade_vis);
     conferir("grid shown", -1);
-    const QString folha = vista(tela).btns()[0]->styleSheet();
+    const QString folha = celula(0)->styleSheet();
     const int alvo = celula_alvo();
     ASSERT_GE(alvo, 0);
-    vista(tela).btns()[static_cast<std::size_t>(alvo)]->click();
+    clicar_em(celula(alvo));
     ASSERT_EQ(m.pontos, 1);
+    QTest::mouseMove(app->windowHandle(), QPoint(2, 2));  // the pointer leaves the cell: no hover colour
     QApplication::processEvents();
     conferir("flash of a point", alvo);
     avancar(0.35);
@@ -503,11 +526,11 @@ TEST_F(Fixture, CoresDasCelulasAoLongoDoCiclo) {
     avancar(5.0);
     ASSERT_FALSE(m._grade_vis);
     conferir("grid hidden", -1);
-    EXPECT_EQ(vista(tela).btns()[0]->styleSheet(), folha);
+    EXPECT_EQ(celula(0)->styleSheet(), folha);
     avancar(2.0);
     ASSERT_TRUE(m._grade_vis);
     conferir("grid shown again", -1);
-    EXPECT_EQ(vista(tela).btns()[0]->styleSheet(), folha);
+    EXPECT_EQ(celula(0)->styleSheet(), folha);
     delete tela;
 }
 
@@ -534,7 +557,7 @@ TEST_F(Fixture, ClaraoDoPontoSoNaExibicaoEmQueFoiGanho) {
         if (c.ocultar) tela->ocultar_celulas();
         if (c.exibir) tela->exibir_celulas(m._posicoes, {});
         QApplication::processEvents();
-        auto* b = vista(tela).btns()[static_cast<std::size_t>(alvo)];
+        auto* b = celula(alvo);
         EXPECT_EQ(b->grab().toImage().pixelColor(b->width() / 2, 2) == verde, c.verde_esperado);
         if (c.ocultar && !c.exibir) {
             tela->exibir_celulas(m._posicoes, {});
@@ -560,7 +583,7 @@ TEST_F(Fixture, PressaoEmCelulaVaziaDuranteAExibicao) {
     for (std::size_t i = 0; i < m._posicoes.size(); ++i)
         if (!m._posicoes[i]) vazia = static_cast<int>(i);
     ASSERT_GE(vazia, 0);
-    QPushButton* b = vista(tela).btns()[static_cast<std::size_t>(vazia)];
+    QPushButton* b = celula(vazia);
     ASSERT_FALSE(b->isEnabled());
     ASSERT_EQ(app->childAt(b->mapTo(app.get(), b->rect().center())), b);
     clicar_em(b);
@@ -619,6 +642,33 @@ TEST_F(Fixture, PressaoDuranteUmaEsperaContaParaAFiguraDoSeuInstante) {
     delete tela;
 }
 
+// Escape during the session asks whether to end it: Continue goes back to
+// the session as it was, End ends it.
+TEST_F(Fixture, EscapePerguntaEOBotaoPremidoDecide) {
+    abrir(false);
+    auto& m = tela->motor();
+    avancar(0.3);
+    ASSERT_TRUE(m._grade_vis);
+    auto pergunta = [] { return vt_teste::janela_exposta<QDialog>("dlg_esc"); };
+    app->pressionar_escape();
+    QDialog* dlg = pergunta();
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(vt_teste::premir(dlg, "btn_nao"));
+    ASSERT_TRUE(vt_teste::esperar_ate("the question gone", [&] { return !dlg->isVisible(); }));
+    EXPECT_FALSE(m._encerrado);
+    app->pressionar_escape();
+    dlg = pergunta();
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(vt_teste::premir(dlg, "btn_sim"));
+    EXPECT_TRUE(m._encerrado);
+    EXPECT_FALSE(m._concluido);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->reject();
+    QApplication::processEvents();
+    delete tela;
+    tela = nullptr;
+}
+
 TEST(TelaInstrucoesTeste, TextoCortadoEVoltar) {
     veltramond::base::i18n::carregar("pt");
     auto app = std::make_shared<AppFalso>();
@@ -632,22 +682,24 @@ TEST(TelaInstrucoesTeste, TextoCortadoEVoltar) {
     const Json exp = {{"nome", "Exemplo"}, {"instrucoes", "  Nesta tarefa, clique nas figuras que aparecerem.\n"
                                                           "Você pode ganhar pontos.\n\nQuando estiver pronto, clique em Continuar.  "}};
     app->sessao_ = Json{{"experimento", exp}, {"pre_teste", true}, {"pre_teste_origem", "editor"}};
+    veltramond::telas::comum::utils::RelogioManual relogio;  // the buttons' one-press guard
     auto* tela = new TelaInstrucoes(app.get());
     tela->setGeometry(0, 0, 1920, 1080);
-    app->show();
     tela->show();
-    QApplication::processEvents();
+    ASSERT_TRUE(vt_teste::mostrar_janela(app.get()));
+    relogio.avancar(QApplication::doubleClickInterval());
     capturar(app.get(), "08_instrucoes.png");
-    app->escape();
+    app->pressionar_escape();
     ASSERT_EQ(app->navegacoes.size(), 1u);
     EXPECT_EQ(app->navegacoes[0].first, "editor");
     EXPECT_EQ(app->navegacoes[0].second["experimento"]["nome"], "Exemplo");
-    tela->btn_continuar->click();
+    ASSERT_TRUE(vt_teste::premir(tela, "btn_continuar"));
+    EXPECT_EQ(app->navegacoes.back().first, "execucao");
     EXPECT_EQ(app->sessao_["pre_teste_origem"], "editor");
     app->sessao_["pre_teste"] = false;
-    tela->btn_continuar->click();
+    ASSERT_TRUE(vt_teste::premir(tela, "btn_continuar"));
     EXPECT_EQ(app->sessao_["pre_teste_origem"], "selecao");
-    tela->btn_voltar->click();
+    ASSERT_TRUE(vt_teste::premir(tela, "btn_voltar"));
     EXPECT_EQ(app->navegacoes.back().first, "selecao");
     delete tela;
 
@@ -712,18 +764,20 @@ TEST_F(Fixture, VolumeDoAlunoEFimQueDestroiATela) {
     exp["fases"][0]["reforco_condicionado"]["som"] = true;
     exp["fases"][0]["reforco_condicionado"]["sons"] = {1, 4};
     abrir_com(Json{{"perfil", "aluno"}, {"experimento", exp}});
-    ASSERT_NE(vista(tela).vol_frame(), nullptr);
+    auto* mais = volume("btn_vol_mais");
+    auto* menos = volume("btn_vol_menos");
+    ASSERT_TRUE(mais && menos);
     EXPECT_EQ(tela->motor()._volume(), 50);
-    EXPECT_TRUE(vista(tela).btn_vol_menos()->isEnabled());
-    EXPECT_TRUE(vista(tela).btn_vol_mais()->isEnabled());
+    EXPECT_TRUE(menos->isEnabled());
+    EXPECT_TRUE(mais->isEnabled());
     capturar(app.get(), "09_volume.png");
-    clicar_em(vista(tela).btn_vol_mais());  // a click on the control is no empty-screen click
-    vista(tela).btn_vol_mais()->click();
+    clicar_em(mais);  // a click on the control is no empty-screen click
+    clicar_em(mais);
     EXPECT_EQ(tela->motor()._volume(), 100);
-    EXPECT_FALSE(vista(tela).btn_vol_mais()->isEnabled());
-    for (int i = 0; i < 4; ++i) vista(tela).btn_vol_menos()->click();
+    EXPECT_FALSE(mais->isEnabled());
+    for (int i = 0; i < 4; ++i) clicar_em(menos);
     EXPECT_EQ(tela->motor()._volume(), 25);
-    EXPECT_FALSE(vista(tela).btn_vol_menos()->isEnabled());
+    EXPECT_FALSE(menos->isEnabled());
     EXPECT_EQ(tela->motor().cliques_vazia, 0);
     // The shell destroys the screen when the ending navigates: from inside the engine's own callback chain.
     QPointer<TelaExecucao> vivo(tela);
@@ -749,7 +803,7 @@ TEST_F(Fixture, FigurasSaemComATela) {
     ASSERT_TRUE(tela->motor()._grade_vis);
     (void)app->grab();  // every cell drawn with its picture
     std::vector<QPixmap> copias;
-    for (QPushButton* b : vista(tela).btns())
+    for (QPushButton* b : celulas())
         if (!b->icon().isNull()) copias.push_back(b->icon().pixmap(b->iconSize()));
     ASSERT_FALSE(copias.empty());
     delete tela;
@@ -782,7 +836,7 @@ TEST_F(Fixture, GradeCabeNaJanelaQueTem) {
         abrir_com(Json{{"perfil", "aluno"}, {"experimento", exp}, {"pre_teste", c.pre_teste}}, c.w, c.h);
         ASSERT_NE(vista(tela).vol_frame(), nullptr);
         std::vector<QRect> celulas;
-        for (QPushButton* b : vista(tela).btns()) celulas.emplace_back(b->mapTo(tela, QPoint(0, 0)), b->size());
+        for (QPushButton* b : Fixture::celulas()) celulas.emplace_back(b->mapTo(tela, QPoint(0, 0)), b->size());
         const QRect vol = vista(tela).vol_frame()->geometry();
         const QRect pontos(tela->lbl_pontos->mapTo(tela, QPoint(0, 0)), tela->lbl_pontos->size());
         for (std::size_t i = 0; i < celulas.size(); ++i) {
@@ -794,7 +848,7 @@ TEST_F(Fixture, GradeCabeNaJanelaQueTem) {
         }
         const auto& tam = tela->tamanhos();
         if (c.w == c.sw && c.h == c.sh) {
-            EXPECT_EQ(vista(tela).btns()[0]->size(), QSize(tam.fig_w + 2 * tam.cell_pad, tam.fig_h + 2 * tam.cell_pad))
+            EXPECT_EQ(celula(0)->size(), QSize(tam.fig_w + 2 * tam.cell_pad, tam.fig_h + 2 * tam.cell_pad))
                 << "the full screen lost the screen's sizes";
         }
         capturar(app.get(), ("grade_" + std::to_string(c.w) + "x" + std::to_string(c.h) + (c.pre_teste ? "_pre" : "") +
@@ -817,19 +871,17 @@ TEST(TelaInstrucoesTeste, PressionarLogoAposAparecerNaoContinua) {
     app->sessao_ = Json{{"experimento", {{"nome", "Exemplo"}, {"instrucoes", "Clique nas figuras."}}}, {"pre_teste", false}};
     auto* tela = new TelaInstrucoes(app.get());
     tela->setGeometry(0, 0, 1920, 1080);
-    app->show();
     tela->show();
-    QApplication::processEvents();
+    ASSERT_TRUE(vt_teste::mostrar_janela(app.get()));
     const int intervalo = QApplication::doubleClickInterval();
-    for (QPushButton* b : {tela->btn_continuar, tela->btn_voltar}) {
-        QTest::mouseClick(b, Qt::LeftButton);
-        QTest::mouseDClick(b, Qt::LeftButton);
-    }
+    auto* continuar = vt_teste::achar<QPushButton>(tela, "btn_continuar");
+    for (const char* nome : {"btn_continuar", "btn_voltar"})
+        ASSERT_TRUE(vt_teste::premir_duas_vezes(vt_teste::achar(tela, nome))) << nome;
     relogio.avancar(intervalo - 1);
-    QTest::mouseClick(tela->btn_continuar, Qt::LeftButton);
+    ASSERT_TRUE(vt_teste::premir(continuar));
     EXPECT_TRUE(app->navegacoes.empty()) << "a press right after the instructions came up moved on";
     relogio.avancar(1);
-    QTest::mouseClick(tela->btn_continuar, Qt::LeftButton);
+    ASSERT_TRUE(vt_teste::premir(continuar));
     ASSERT_EQ(app->navegacoes.size(), 1u);
     EXPECT_EQ(app->navegacoes[0].first, "execucao");
     delete tela;
@@ -866,20 +918,19 @@ TEST_F(Fixture, CliqueDuploQueEncerraAFaseNaoPulaOTextoEntreFases) {
         ASSERT_TRUE(m._grade_vis);
         if (c.pelo_clique) {
             ASSERT_GE(celula_alvo(), 0);
-            clicar_em(vista(tela).btns()[static_cast<std::size_t>(celula_alvo())]);
+            clicar_em(celula_do_alvo());
         }
-        for (int i = 0; i < 1500 && !vista(tela).overlay(); ++i) avancar(0.05);
-        ASSERT_TRUE(vista(tela).overlay()) << "no text between phases";
-        ASSERT_TRUE(vista(tela).btn_continuar());
+        for (int i = 0; i < 1500 && !continuar_fase(); ++i) avancar(0.05);
+        ASSERT_TRUE(continuar_fase()) << "no text between phases";
         // The rest of the double click, on Continue where it now stands.
         QTest::mouseDClick(tela->window()->windowHandle(), Qt::LeftButton, {},
-                           vista(tela).btn_continuar()->mapTo(tela->window(), vista(tela).btn_continuar()->rect().center()));
+                           continuar_fase()->mapTo(tela->window(), continuar_fase()->rect().center()));
         QApplication::processEvents();
         EXPECT_TRUE(vista(tela).overlay()) << "the double click skipped the text between phases";
         EXPECT_EQ(m._fase_idx, 0);
         relogio.avancar(intervalo);
-        ASSERT_TRUE(vista(tela).overlay() && vista(tela).btn_continuar());
-        clicar_em(vista(tela).btn_continuar());
+        ASSERT_TRUE(vista(tela).overlay() && continuar_fase());
+        clicar_em(continuar_fase());
         QApplication::processEvents();
         EXPECT_FALSE(vista(tela).overlay()) << "a press after the interval did not continue";
         avancar(0.5);

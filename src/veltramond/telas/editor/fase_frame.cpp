@@ -139,6 +139,7 @@ void FaseFrame::_label_com_ajuda(QWidget* parent, const QString& label, const st
     btn->setStyleSheet(folha("QPushButton{color:@info;background:%1;border:none;border-radius:4px;padding:0 2px;}")
                            .arg(css("gray25")));
     btn->setProperty("chave_ajuda", QString::fromStdString(chave_ajuda));
+    btn->setObjectName(QString::fromStdString("ajuda_" + chave_ajuda));
     hr->addSpacing(8);
     hr->addWidget(btn);
     hr->addStretch(1);
@@ -331,6 +332,7 @@ void FaseFrame::_etapa_estimulos() {
     if (_indice > 1) {
         btn_copiar_anterior = criar_botao(row_hdr, base::i18n::tq("editor.usar_estimulos_anterior"),
                                           std::max(9, _font_ajuda - 1), cor::marca, cor::marca_clara, 4);
+        btn_copiar_anterior->setObjectName(QStringLiteral("btn_copiar_anterior"));
         btn_copiar_anterior->setMinimumWidth(std::max(80, _sh / 14));
         btn_copiar_anterior->setFixedHeight(std::max(26, _font_ajuda + 14));
         connect(btn_copiar_anterior, &QPushButton::clicked, this, [this] { _copiar_estimulos_fase_anterior(); });

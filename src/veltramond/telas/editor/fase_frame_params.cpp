@@ -109,6 +109,7 @@ void FaseFrame::_renderizar_params(const std::string& esquema) {
         g->addWidget(c_amp, 1, 0, Qt::AlignTop | Qt::AlignLeft);
         auto* botao = criar_botao(grade, base::i18n::tq("editor.gerar_valores"), _font_ajuda, cor::ouro,
                                   cor::ouro_escuro, 6, "gray10");
+        botao->setObjectName(QStringLiteral("btn_gerar_valores"));
         botao->setMinimumWidth(std::max(150, 13 * _font_ajuda));
         botao->setFixedHeight(28);
         QPointer<QLineEdit> alvo(e_lista);

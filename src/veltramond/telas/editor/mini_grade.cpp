@@ -171,6 +171,7 @@ void MiniGrade3x3::_construir() {
                     .arg(css("gray50"), comum::estilo::marca_ligada()));
             r->setChecked(_modo->get() == valor);
             r->setProperty("valor", QString::fromUtf8(valor));
+            r->setObjectName(QStringLiteral("modo_") + QString::fromStdString(base::utils::_normalizar_chave(valor)));
             r->setAutoExclusive(false);  // both may be off for a mode the record spells otherwise
             connect(r, &QRadioButton::toggled, this, [this, r, valor](bool ligado) {
                 if (!ligado) {
@@ -219,6 +220,7 @@ void MiniGrade3x3::_construir() {
     const int cell = _cell_size();
     for (int n = 0; n < 9; ++n) {
         auto* b = new _CelulaGrade(moldura);
+        b->setObjectName(QStringLiteral("celula_grade_%1").arg(n));
         b->setFixedSize(cell, cell);
         b->setIconSize(QSize(cell - 8, cell - 8));
         b->setFocusPolicy(Qt::NoFocus);

@@ -262,6 +262,7 @@ void TelaEditor::_construir_corpo()
             eu->_remover_fase(i);
         },
         [eu] { if (eu) eu->_fechar_balao(); });
+    _lista_fases->setObjectName(QStringLiteral("lista_fases"));
     _lista_fases->definir_largura_barra(std::max(12, H / 60));
     auto* caixa_lista = new QWidget(_pnl_esq);
     auto* hl = new QHBoxLayout(caixa_lista);
@@ -271,6 +272,7 @@ void TelaEditor::_construir_corpo()
 
     auto* btn_add =
         ui::botao(_pnl_esq, tq("editor.adicionar_fase"), _font_ajuda, true, cor::marca, cor::marca_clara, 6);
+    btn_add->setObjectName(QStringLiteral("btn_adicionar_fase"));
     btn_add->setFixedHeight(std::max(28, H / 32));
     connect(btn_add, &QPushButton::clicked, this, [this] { _adicionar_fase(); });
     auto* caixa_add = new QWidget(_pnl_esq);
@@ -289,6 +291,7 @@ void TelaEditor::_construir_corpo()
     auto* gd = new QGridLayout(_pnl_dir);
     gd->setContentsMargins(4, 4, 4, 4);
     _tabs = new QTabWidget(_pnl_dir);
+    _tabs->setObjectName(QStringLiteral("abas"));
     _tabs->setDocumentMode(true);
     _tabs->tabBar()->setFont(ui::fonte(_font_label + 2, true));
     _tabs->tabBar()->setExpanding(false);
@@ -330,6 +333,7 @@ void TelaEditor::_construir_rodape()
     hr->setSpacing(0);
     const int raio = _btn_h / 4;
     _btn_cancelar = ui::botao(rodape, tq("comum.cancelar"), _font_botao, false, "gray30", "gray20", raio);
+    _btn_cancelar->setObjectName(QStringLiteral("btn_cancelar"));
     _btn_cancelar->setFixedHeight(_btn_h);
     _btn_cancelar->setMinimumWidth(std::max(120, H / 8));
     connect(_btn_cancelar, &QPushButton::clicked, this, [this] { _confirmar_cancelar(); });
@@ -341,6 +345,7 @@ void TelaEditor::_construir_rodape()
         hr->addSpacing(14);
         _btn_salvar_ficar =
             ui::botao(rodape, tq("editor.salvar_ficar"), _font_botao, false, cor::marca_clara, cor::marca, raio);
+        _btn_salvar_ficar->setObjectName(QStringLiteral("btn_salvar_ficar"));
         _btn_salvar_ficar->setFixedHeight(_btn_h);
         _btn_salvar_ficar->setMinimumWidth(std::max(140, H / 7));
         connect(_btn_salvar_ficar, &QPushButton::clicked, this, [this] { _salvar_e_ficar(); });
@@ -356,6 +361,7 @@ void TelaEditor::_construir_rodape()
     }
     _btn_pre_teste =
         ui::botao(rodape, tq("editor.pre_teste"), _font_botao, false, cor::ouro, cor::ouro_escuro, raio, "gray10");
+    _btn_pre_teste->setObjectName(QStringLiteral("btn_pre_teste"));
     _btn_pre_teste->setFixedHeight(_btn_h);
     _btn_pre_teste->setMinimumWidth(std::max(140, H / 7));
     connect(_btn_pre_teste, &QPushButton::clicked, this, [this] { _pre_teste(); });
@@ -558,8 +564,10 @@ void TelaEditor::_confirmar_cancelar()
     const int bw = std::max(120, _sh / 8);
     const int bh = std::max(36, _sh / 24);
     auto* nao = ui::botao(dlg, tq("comum.cancelar"), _font_botao, false, "gray30", "gray20", bh / 4);
+    nao->setObjectName(QStringLiteral("btn_nao"));
     nao->setFixedSize(bw, bh);
     auto* sim = ui::botao(dlg, tq("comum.confirmar"), _font_botao, false, cor::vinho, cor::vinho_escuro, bh / 4);
+    sim->setObjectName(QStringLiteral("btn_sim"));
     sim->setFixedSize(bw, bh);
     linha->addStretch(1);
     linha->addWidget(nao);

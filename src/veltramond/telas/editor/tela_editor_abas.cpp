@@ -233,6 +233,7 @@ void TelaEditor::_construir_aba_entre_fases(const json& dados_fase, bool complet
                                          "editor.tipo_entre_fases_", _var_tipo_entre, [eu](const std::string& v) {
                                              if (eu) eu->_ao_mudar_tipo_entre(v);
                                          });
+    menu->setObjectName(QStringLiteral("opt_tipo_entre"));
     menu->setFont(ui::fonte(_font_label));
     // Each kind's name shows whole in every language.
     menu->setFixedWidth(comum::utils::largura_para_opcoes(menu, std::max(220, _sh / 4), _sw / 3));

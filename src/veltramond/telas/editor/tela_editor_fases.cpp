@@ -540,10 +540,12 @@ void TelaEditor::abrir_galeria_overlay(const std::vector<std::string>& estimulos
     auto* hr = new QHBoxLayout(rod);
     hr->setContentsMargins(16, 10, 16, 10);
     auto* cancelar = ui::botao(rod, tq("comum.cancelar"), _font_label, false, "gray30", "gray20", _btn_h / 4);
+    cancelar->setObjectName(QStringLiteral("btn_galeria_cancelar"));
     cancelar->setFixedHeight(_btn_h);
     cancelar->setMinimumWidth(std::max(120, sh / 8));
     auto* confirmar =
         ui::botao(rod, tq("comum.confirmar"), _font_label, false, cor::marca, cor::marca_clara, _btn_h / 4);
+    confirmar->setObjectName(QStringLiteral("btn_galeria_confirmar"));
     confirmar->setFixedHeight(_btn_h);
     confirmar->setMinimumWidth(std::max(140, sh / 7));
     hr->addWidget(cancelar);

@@ -166,6 +166,7 @@ void TelaEditor::_construir_sons_rc()
         la->addStretch(1);
         auto* b = ui::botao(area, tq("editor.rc_usar_sons_anterior"), std::max(9, _font_ajuda - 1), false, cor::marca,
                             cor::marca_clara, 4);
+        b->setObjectName(QStringLiteral("btn_rc_sons_anterior"));
         b->setMinimumWidth(std::max(80, _sh / 14));
         b->setEnabled(estado);
         connect(b, &QPushButton::clicked, this, [eu] {
@@ -210,6 +211,7 @@ void TelaEditor::_construir_sons_rc()
     lr->addWidget(estado_lbl);
     lr->addStretch(1);
     auto* ouvir = ui::botao(area, tq("editor.rc_ouvir_escolhidos"), _font_ajuda, false, "gray28", "gray35", 6);
+    ouvir->setObjectName(QStringLiteral("btn_rc_ouvir"));
     ouvir->setMinimumSize(std::max(140, _sh / 9), std::max(24, _btn_h - 12));
     connect(ouvir, &QPushButton::clicked, this, [eu] {
         if (eu) eu->_rc_ouvir_escolhidos();
@@ -239,6 +241,7 @@ void TelaEditor::_rc_linha(QWidget* parent, const std::string& chave, const QStr
     h->setSpacing(0);
     auto* cb = new QCheckBox(rotulo, linha);
     cb->setObjectName(QStringLiteral("rc_marca"));
+    cb->setProperty("chave", QString::fromStdString(chave));
     cb->setFont(ui::fonte(_font_label, true));
     cb->setMinimumWidth(std::max(150, arredondar_par(170 * _escala)));
     cb->setChecked(_rc_vars && (*_rc_vars)[chave]);

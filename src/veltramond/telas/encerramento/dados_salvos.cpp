@@ -212,6 +212,7 @@ void FimDeSessao::mostrar_dados_salvos(const std::string& csv) {
     por_textos(dlg, lay, m, csv);
 
     auto* btn_sair = new QPushButton(base::i18n::tq("execucao.sair_btn"), dlg);
+    btn_sair->setObjectName(QStringLiteral("btn_sair"));
     PainelNuvem* painel = nullptr;
     QWidget* fr_nuvem = nullptr;
     if (dados::upload_sessao::ativo()) painel = por_nuvem(dlg, lay, m, btn_sair, &fr_nuvem);

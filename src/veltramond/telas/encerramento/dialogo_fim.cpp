@@ -132,6 +132,7 @@ QPushButton* botao_copia(QWidget* pai, comum::AppTelas& app, const std::string& 
     const QString texto = removiveis.empty() ? base::i18n::tq("execucao.salvar_em")
                                              : base::i18n::tq("execucao.salvar_em_drive", {{"drive", nome_drive(removiveis.front())}});
     auto* b = new QPushButton(texto, pai);
+    b->setObjectName(QStringLiteral("btn_salvar_copia"));
     QFont f = b->font();
     f.setPixelSize(fonte);
     b->setFont(f);

@@ -33,6 +33,7 @@ PainelNuvem::PainelNuvem(QWidget* pai, sessao::Tempo& tempo, Opcoes op) : QFrame
     lbl_nuvem->setStyleSheet(QStringLiteral("color:%1;").arg(hex("gray55")));
     lay->addWidget(lbl_nuvem, 0, Qt::AlignLeft);
     btn_retry = new QPushButton(base::i18n::tq("execucao.tentar_novamente"), op_.fr_retry ? op_.fr_retry.data() : static_cast<QWidget*>(this));
+    btn_retry->setObjectName(QStringLiteral("btn_retry"));
     btn_retry->setFont(f);
     btn_retry->setFixedSize(op_.retry_w, op_.retry_h);
     btn_retry->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%3px;}"

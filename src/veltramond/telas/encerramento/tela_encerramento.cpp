@@ -166,6 +166,7 @@ TelaEncerramento::TelaEncerramento(comum::AppTelas& app, std::unique_ptr<sessao:
     const std::string perfil = app_->perfil("aluno");
     if (perfil == "aluno" && !csv.empty() && sessao::fim_sessao::email_aluno_ativo()) {
         btn_email = new QPushButton(base::i18n::tq("execucao.enviar_email"), col_email);
+        btn_email->setObjectName(QStringLiteral("btn_email"));
         QFont fe = btn_email->font();
         fe.setPixelSize(font_botao);
         btn_email->setFont(fe);
@@ -215,6 +216,7 @@ TelaEncerramento::TelaEncerramento(comum::AppTelas& app, std::unique_ptr<sessao:
     hb->setContentsMargins(std::max(20, sw / 40), std::max(12, sh / 60), std::max(20, sw / 40), std::max(12, sh / 60));
     hb->addStretch(1);
     btn_encerrar = new QPushButton(base::i18n::tq("comum.encerrar"), barra);
+    btn_encerrar->setObjectName(QStringLiteral("btn_encerrar"));
     QFont fb = btn_encerrar->font();
     fb.setPixelSize(font_botao);
     fb.setBold(true);

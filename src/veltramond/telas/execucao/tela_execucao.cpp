@@ -333,6 +333,7 @@ void TelaExecucao::_construir_ui() {
     grade->setSpacing(2 * tam_.cell_pad);
     for (int i = 0; i < 9; ++i) {
         auto* b = new QPushButton(frame_grade);
+        b->setObjectName(QStringLiteral("celula_%1").arg(i));
         b->setFixedSize(tam_.fig_w + 2 * tam_.cell_pad, tam_.fig_h + 2 * tam_.cell_pad);
         b->setFocusPolicy(Qt::NoFocus);
         b->setIconSize(QSize(tam_.fig_w, tam_.fig_h));
@@ -736,6 +737,8 @@ void TelaExecucao::_construir_volume() {
     const QString estilo = comum::estilo::estilo_botao("gray20", "gray28", std::max(4, lado / 5), "gray70", "gray30");
     _btn_vol_menos = new QPushButton(QStringLiteral("\u2212"), _vol_frame);
     _btn_vol_mais = new QPushButton(QStringLiteral("+"), _vol_frame);
+    _btn_vol_menos->setObjectName(QStringLiteral("btn_vol_menos"));
+    _btn_vol_mais->setObjectName(QStringLiteral("btn_vol_mais"));
     for (auto* b : {_btn_vol_menos, _btn_vol_mais}) {
         b->setFixedSize(lado, lado);
         b->setFont(fonte(fs + 2, true));

@@ -551,6 +551,7 @@ void TelaExecucao::mostrar_entre_fases(const std::string& texto, const std::stri
         v->addLayout(lr);
         v->addSpacing(4);
         _caixa_resposta = new QPlainTextEdit(_overlay);
+        _caixa_resposta->setObjectName(QStringLiteral("caixa_resposta"));
         _caixa_resposta->setFixedHeight(std::max(60, sh / 12));
         _caixa_resposta->setFont(fonte(std::max(13, sh / 65)));
         _caixa_resposta->setStyleSheet(QStringLiteral("QPlainTextEdit{background:%1;color:%2;border:none;border-radius:6px;}").arg(css("gray18"), css("gray90")));
@@ -562,6 +563,7 @@ void TelaExecucao::mostrar_entre_fases(const std::string& texto, const std::stri
         connect(_caixa_resposta, &QPlainTextEdit::textChanged, this, [this]() { _atualizar_estado_resposta(); });
     }
     _btn_continuar = new QPushButton(base::i18n::tq("execucao.entre_fases_continuar"), _overlay);
+    _btn_continuar->setObjectName(QStringLiteral("btn_continuar_fase"));
     _btn_continuar->setFont(fonte(std::max(14, sh / 55), true));
     _btn_continuar->setFixedSize(bw, bh);
     _btn_continuar->setStyleSheet(

@@ -105,9 +105,11 @@ TelaInstrucoes::TelaInstrucoes(comum::AppTelas* app, const nlohmann::ordered_jso
     const int px = std::max(20, sw / 40), py = std::max(12, sh / 60);
     hb->setContentsMargins(px, py, px, py);
     btn_voltar = new QPushButton(base::i18n::tq("comum.voltar"), barra);
+    btn_voltar->setObjectName(QStringLiteral("btn_voltar"));
     btn_voltar->setFont(fonte(f_btn));
     btn_voltar->setStyleSheet(comum::estilo::estilo_botao("gray30", "gray20", bh / 4));
     btn_continuar = new QPushButton(base::i18n::tq("comum.continuar"), barra);
+    btn_continuar->setObjectName(QStringLiteral("btn_continuar"));
     btn_continuar->setFont(fonte(f_btn, true));
     btn_continuar->setStyleSheet(comum::estilo::estilo_botao(cor::seguir, cor::seguir_escuro, bh / 4));
     for (auto* b : {btn_voltar, btn_continuar}) {

@@ -294,7 +294,8 @@ void TelaHistorico::_criar_layout()
                                    "QComboBox QAbstractItemView{background:%1;color:%2;}")
                                    .arg(css("gray20"), css("gray85"), css("gray30"));
     int col = 0;
-    auto adicionar = [&](const char* chave, QWidget* w, int largura) {
+    auto adicionar = [&](const char* chave, QWidget* w, int largura, const char* nome) {
+        w->setObjectName(QString::fromUtf8(nome));
         auto* cap = rotulo(barra, tq(chave), f_cap, "gray60");
         grade->addWidget(cap, 0, col++, Qt::AlignLeft | Qt::AlignVCenter);
         cap->setContentsMargins(col == 1 ? 0 : 8, 0, 4, 0);
@@ -307,26 +308,26 @@ void TelaHistorico::_criar_layout()
     if (_perfil == "professor") {
         _opt_ambiente = new comum::utils::DropdownI18n(barra, {"Todos", "Aula", "Pesquisa"}, "historico.filtro_amb_",
                                                 _var_ambiente, [this](const std::string&) { _aplicar_filtros(); });
-        adicionar("historico.filtro_ambiente_label", _opt_ambiente, std::max(100, sh / 11));
+        adicionar("historico.filtro_ambiente_label", _opt_ambiente, std::max(100, sh / 11), "opt_ambiente");
     }
     _opt_maquina = new MenuValores(barra);
     _preencher_opcoes(_opt_maquina, _var_maquina, {});
-    adicionar("historico.filtro_maquina_label", _opt_maquina, std::max(120, sh / 10));
+    adicionar("historico.filtro_maquina_label", _opt_maquina, std::max(120, sh / 10), "opt_maquina");
     std::vector<std::string> periodos;
     for (const auto& p : h::_PERIODOS) periodos.push_back(p.first);
     _opt_periodo = new comum::utils::DropdownI18n(barra, periodos, "historico.periodo_", _var_periodo,
                                            [this](const std::string&) { _carregar(); });
-    adicionar("historico.filtro_periodo_label", _opt_periodo, std::max(90, sh / 13));
+    adicionar("historico.filtro_periodo_label", _opt_periodo, std::max(90, sh / 13), "opt_periodo");
     _opt_exp = new MenuValores(barra);
     _preencher_opcoes(_opt_exp, _var_exp, {});
-    adicionar("historico.filtro_experimento_label", _opt_exp, std::max(170, sh / 8));
+    adicionar("historico.filtro_experimento_label", _opt_exp, std::max(170, sh / 8), "opt_exp");
     _entry_sujeito = new QLineEdit(barra);
     _entry_sujeito->setPlaceholderText(tq("historico.filtro_sujeito_placeholder"));
     connect(_entry_sujeito, &QLineEdit::textChanged, this,
             [this](const QString& s) { _var_sujeito->set(s.toStdString()); });
     connect(_entry_sujeito, &QLineEdit::returnPressed, this, [this] { _aplicar_filtros(); });
     _entry_sujeito->installEventFilter(this);
-    adicionar("historico.filtro_sujeito_label", _entry_sujeito, std::max(130, sh / 10));
+    adicionar("historico.filtro_sujeito_label", _entry_sujeito, std::max(130, sh / 10), "entry_sujeito");
 
     auto botao = [&](const char* chave, int largura, const char* cor, const char* hover, int margem) {
         auto* b = new QPushButton(tq(chave), barra);
@@ -355,6 +356,7 @@ void TelaHistorico::_criar_layout()
     _tabela = new _TabelaSessoes(
         this, _sh, _calc_col_widths(), [this](const h::Linha& r) { _mostrar_detalhe(r); },
         [this](const h::Linha& r) { _baixar_individual(r); });
+    _tabela->setObjectName(QStringLiteral("tabela_sessoes"));
     _layout->addWidget(_tabela, 1);
 
     _lbl_rodape = rotulo(this, tq("historico.carregando"), fonte(std::max(11, sh / 88)), "gray45");
