@@ -170,7 +170,6 @@ int main(int argc, char** argv)
         // which checks that screen instead.
         auto* app = new VeltramondApp();
         veltramond::telas::janela::sinais_termino::ao_receber(app, [app](int sinal) { app->encerrar_por_sinal(sinal); });
-        veltramond::telas::comum::foco_de_volta::instalar(app);
         veltramond::telas::janela::sonda_entrada::instalar_se_pedida(app);
         app->rodar();
     } catch (...) {

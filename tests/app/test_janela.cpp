@@ -11,6 +11,9 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include "analytics/coletor.h"
@@ -64,11 +67,12 @@ protected:
         // The window as its start left it, before any test of the suite
         // switches its mode (a switch leaves the offscreen platform's frame
         // margins behind, which moves pos() off the corner).
-        no_arranque = {app->modo_atual(), app->windowFlags(), app->pos(), app->height()};
+        no_arranque = {app->modo_atual(), app->windowFlags(), app->windowState(), app->pos(), app->height()};
     }
     struct NoArranque {
         std::string modo;
         Qt::WindowFlags flags;
+        Qt::WindowStates estado;
         QPoint pos;
         int altura;
     };
@@ -89,9 +93,12 @@ TEST_F(Janela, ArranqueChegaAoPerfilComAsTresLinhasDeTarefa)
     EXPECT_NE(qobject_cast<veltramond::telas::perfil::TelaPerfil*>(app->frame_atual()), nullptr);
     EXPECT_EQ(cfg::obter("sessoes_total", 0), sessoes_antes + 1);
     EXPECT_FALSE(app->_sessao_encerrada);
-    // Full screen by default: undecorated, on top, covering the screen.
+    // Full screen by default: the window system's own full-screen state,
+    // covering the screen.
     EXPECT_EQ(no_arranque.modo, "tela_cheia");
-    EXPECT_TRUE(no_arranque.flags.testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(no_arranque.estado.testFlag(Qt::WindowFullScreen));
+    EXPECT_FALSE(no_arranque.flags.testFlag(Qt::X11BypassWindowManagerHint));
+    EXPECT_FALSE(no_arranque.flags.testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(no_arranque.pos, QPoint(0, 0));
     EXPECT_EQ(no_arranque.altura, app->sh());
     // The icon, set once the first windows are up, reached the program.
@@ -210,53 +217,61 @@ TEST_F(Janela, SessaoNaRecuperacaoEhAvisadaAteSerMovida)
     app->navegar("perfil");
 }
 
-TEST_F(Janela, ConfirmacaoDeFecharNaoDevolveOTopo)
+// The close question: a box of the window (transient for it, modal to it,
+// centred), nothing put on top; "Não" leaves the window as it was, with the
+// keyboard back on it; Enter binds nothing.
+TEST_F(Janela, ConfirmacaoDeFecharEhCaixaDaJanelaEDevolveOTeclado)
 {
-    // The start-up's follow-up that gives the focus back once the splash has
-    // gone would put the window on top again in the middle of this check.
     ASSERT_TRUE(esperar_ate([] { return app->_splash_viva() == nullptr; }));
     veltramond::telas::comum::utils::cancelar_afters_pendentes(app);
+    app->ativar_modo_tela_cheia();
     app->navegar("perfil");
-    app->definir_no_topo(true);
+    app->activateWindow();
     app->close();  // the window manager's close request
     QWidget* dlg = nullptr;
     ASSERT_TRUE(esperar_ate([&] {
         dlg = app->findChild<QWidget*>(QStringLiteral("dlg_confirmar_fechar"));
-        return dlg != nullptr && dlg->isVisible();
+        return dlg != nullptr && dlg->isVisible() && dlg->isActiveWindow();
     }));
     EXPECT_FALSE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_FALSE(dlg->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(dlg->windowHandle()->transientParent(), app->windowHandle());
+    EXPECT_EQ(dlg->windowModality(), Qt::WindowModal);
+    EXPECT_LE((dlg->frameGeometry().center() - app->frameGeometry().center()).manhattanLength(), 2);
     EXPECT_EQ(dlg->size(), QSize(std::max(340, app->sw() / 5), std::max(160, app->sh() / 7)));
+    QTest::keyClick(dlg, Qt::Key_Return);
+    QTest::keyClick(dlg, Qt::Key_Space, Qt::AltModifier);
+    EXPECT_TRUE(dlg->isVisible()) << "a key closed the question";
+    EXPECT_TRUE(app->isVisible()) << "a key ended the program";
     QPointer<QWidget> ref(dlg);
-    dlg->findChild<QPushButton*>(QStringLiteral("btn_nao"))->click();
+    QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("btn_nao")), Qt::LeftButton);
     EXPECT_TRUE(esperar_ate([&] { return ref.isNull(); }));
-    EXPECT_TRUE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(esperar_ate("the keyboard back on the window", [] { return app->isActiveWindow(); }));
     EXPECT_TRUE(app->isVisible());
+    EXPECT_TRUE(app->windowState().testFlag(Qt::WindowFullScreen));
+    EXPECT_FALSE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
 // A folder chooser opened right after the splash has gone, before the
-// start-up's follow-up has given the focus back: the window was taken off the
-// top for the chooser, and the follow-up must not put it back on top over it.
-TEST_F(Janela, FocoDevolvidoDepoisDaSplashNaoCobreUmSeletorAberto)
+// start-up's follow-up has given the focus back: the follow-up leaves the
+// keyboard with the chooser and puts nothing on top of it.
+TEST_F(Janela, FocoDevolvidoDepoisDaSplashDeixaOTecladoComUmSeletorAberto)
 {
     namespace ut = veltramond::telas::comum::utils;
     ASSERT_TRUE(esperar_ate([] { return app->_splash_viva() == nullptr; }));
     ut::cancelar_afters_pendentes(app);
     app->navegar("perfil");
-    app->definir_no_topo(true);
     ut::RelogioManual relogio;
     app->fechar_splash();  // the splash's leaving arms the follow-up
     ASSERT_GT(relogio.pendentes(), 0);
-    bool no_topo_com_o_seletor = true;
-    ut::fora_do_topo(app, [&] {
-        QDialog seletor(app);  // modal and owned by the window, as the toolkit's chooser is
-        seletor.setWindowModality(Qt::ApplicationModal);
-        seletor.show();
-        relogio.avancar(1000);  // the follow-up comes while the chooser is open
-        no_topo_com_o_seletor = app->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-        seletor.hide();
-    });
-    EXPECT_FALSE(no_topo_com_o_seletor) << "the window went back on top over the open chooser";
-    EXPECT_TRUE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << "the top did not come back after the chooser";
+    QDialog seletor(app);  // modal and owned by the window, as the toolkit's chooser is
+    seletor.setWindowModality(Qt::ApplicationModal);
+    seletor.show();
+    ASSERT_TRUE(esperar_ate([&] { return seletor.isActiveWindow(); }));
+    relogio.avancar(1000);  // the follow-up comes while the chooser is open
+    EXPECT_TRUE(esperar_ate("the chooser keeps the keyboard", [&] { return seletor.isActiveWindow(); }));
+    EXPECT_FALSE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    seletor.hide();
 }
 
 // A field that took the keyboard right after the splash went, before the
@@ -474,69 +489,132 @@ TEST(JanelaFim, AppFechadoUmaVezComADuracao)
     veltramond::telas::janela::servicos::_modo_teste(false);
 }
 
-// The two window modes and the switches between them: full screen is outside
-// the window manager, covering the screen and above everything, never left
-// in the maximized state it came from; maximized is an ordinary window that
-// nothing puts on top.
-TEST_F(Janela, TrocaDeModoDeixaCadaModoComoEle)
+// The two window modes and the switches between them, in every order: each
+// the window system's own state (full screen or maximized) of the one
+// window, never bypassing the window manager nor kept on top, the mode
+// stored, and the screen in view laid out at the window's size after every
+// switch.
+TEST_F(Janela, TrocaDeModoEmQualquerOrdemDeixaCadaModoComoEleEATelaDoTamanhoDaJanela)
 {
     namespace ut = veltramond::telas::comum::utils;
     ASSERT_TRUE(esperar_ate([] { return app->_splash_viva() == nullptr; }));
     ut::cancelar_afters_pendentes(app);
-    auto tela_cheia = [] {
-        const Qt::WindowFlags f = app->windowFlags();
-        EXPECT_EQ(app->modo_atual(), "tela_cheia");
-        EXPECT_TRUE(f.testFlag(Qt::X11BypassWindowManagerHint)) << "full screen is managed by the window manager";
-        EXPECT_TRUE(f.testFlag(Qt::FramelessWindowHint));
-        EXPECT_TRUE(f.testFlag(Qt::WindowStaysOnTopHint));
-        EXPECT_FALSE(app->windowState().testFlag(Qt::WindowMaximized)) << "full screen kept the maximized state";
-        EXPECT_EQ(app->geometry().topLeft(), QPoint(0, 0));
-        EXPECT_EQ(app->height(), app->sh());
-        EXPECT_EQ(cfg::obter("modo_janela", ""), "tela_cheia");
-    };
-    for (int vez = 0; vez < 2; ++vez) {
-        app->ativar_modo_maximizado();
-        EXPECT_EQ(app->modo_atual(), "maximizado");
+    app->navegar("perfil");
+    const WId nativa = app->winId();
+    const auto no_modo = [&](const std::string& modo, const std::string& onde) {
+        SCOPED_TRACE(onde);
+        const bool cheia = modo == "tela_cheia";
+        EXPECT_EQ(app->modo_atual(), modo);
+        EXPECT_EQ(cfg::obter("modo_janela", ""), modo);
+        EXPECT_EQ(app->windowState().testFlag(Qt::WindowFullScreen), cheia);
+        EXPECT_EQ(app->windowState().testFlag(Qt::WindowMaximized), !cheia);
         EXPECT_FALSE(app->windowFlags().testFlag(Qt::X11BypassWindowManagerHint));
-        EXPECT_FALSE(app->windowFlags().testFlag(Qt::FramelessWindowHint));
-        EXPECT_TRUE(app->windowState().testFlag(Qt::WindowMaximized));
-        EXPECT_EQ(cfg::obter("modo_janela", ""), "maximizado");
-        // Whoever asks, an ordinary window does not go on top.
-        app->definir_no_topo(true);
-        EXPECT_FALSE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << "maximized, the window went on top";
-        ut::fora_do_topo(app, [] {});
         EXPECT_FALSE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-        app->ativar_modo_tela_cheia();
-        tela_cheia();
-        // Taken off the top (a dialog open), then back on it.
-        app->definir_no_topo(false);
+        EXPECT_EQ(app->winId(), nativa) << "the switch re-created the window";
+        EXPECT_TRUE(app->isVisible());
+        // Whoever asks, nothing goes on top.
         app->definir_no_topo(true);
-        EXPECT_TRUE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        EXPECT_FALSE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        const QRect esperado = cheia ? app->screen()->geometry() : app->screen()->availableGeometry();
+        EXPECT_TRUE(esperar_ate("the window at its mode's size",
+                                [&] { return (cheia ? app->geometry() : app->frameGeometry()) == esperado; }));
+        EXPECT_TRUE(esperar_ate("the screen at the window's size",
+                                [&] { return app->frame_atual() && app->frame_atual()->size() == app->size(); }));
+    };
+    const std::vector<std::vector<std::string>> ordens{
+        {"maximizado", "tela_cheia", "maximizado", "tela_cheia", "maximizado"},
+        {"tela_cheia", "tela_cheia", "maximizado", "maximizado", "tela_cheia"},
+    };
+    for (const auto& ordem : ordens) {
+        std::string onde;
+        for (const std::string& modo : ordem) {
+            onde += " > " + modo;
+            if (modo == "tela_cheia") app->ativar_modo_tela_cheia();
+            else app->ativar_modo_maximizado();
+            no_modo(modo, onde);
+        }
     }
-    app->ativar_modo_tela_cheia();  // asked again for the mode in effect
-    tela_cheia();
+    app->ativar_modo_tela_cheia();
 }
 
-// Giving the front to another program (the analysis program) takes the
-// window off the top; taking it back puts it on top again only in full
-// screen.
-TEST_F(Janela, CederAFrenteSoVoltaAoTopoEmTelaCheia)
+// Each mode from the window's first frame: the state is the window's before
+// the window system first shows it, not asked for once it is up.
+TEST(JanelaModo, CadaModoDesdeOPrimeiroQuadro)
+{
+    for (const char* modo : {"tela_cheia", "maximizado", "janela"}) {
+        SCOPED_TRACE(modo);
+        struct Primeiro : QObject {
+            Qt::WindowStates estado;
+            bool visto = false;
+            bool eventFilter(QObject* o, QEvent* e) override
+            {
+                if (!visto && e->type() == QEvent::Show && qobject_cast<VeltramondApp*>(o)) {
+                    estado = static_cast<QWidget*>(o)->windowState();
+                    visto = true;
+                }
+                return false;
+            }
+        } primeiro;
+        qApp->installEventFilter(&primeiro);
+        cfg::atualizar({{"modo_janela", modo}});
+        veltramond::telas::janela::servicos::_modo_teste(true);
+        const std::unique_ptr<VeltramondApp> app(new VeltramondApp());
+        qApp->removeEventFilter(&primeiro);
+        ASSERT_TRUE(primeiro.visto);
+        const bool cheia = std::string(modo) == "tela_cheia";
+        EXPECT_EQ(primeiro.estado.testFlag(Qt::WindowFullScreen), cheia);
+        EXPECT_EQ(primeiro.estado.testFlag(Qt::WindowMaximized), !cheia);
+        EXPECT_EQ(app->modo_atual(), cheia ? "tela_cheia" : "maximizado");
+        EXPECT_FALSE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        ASSERT_TRUE(esperar_ate([&] { return app->_arranque.pronto.load(); }));
+        // The splash: a window of the main window, no title bar, not on top.
+        if (QWidget* s = app->findChild<QWidget*>(QStringLiteral("janela_splash")); s && s->windowHandle()) {
+            EXPECT_TRUE(s->windowFlags().testFlag(Qt::FramelessWindowHint));
+            EXPECT_FALSE(s->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+            EXPECT_EQ(s->windowHandle()->transientParent(), app->windowHandle());
+        }
+        app->destroy();
+        veltramond::telas::janela::servicos::_modo_teste(false);
+    }
+    cfg::atualizar({{"modo_janela", "tela_cheia"}});
+}
+
+// A program opened for the user (the analysis program) comes in front: the
+// window steps back with the first one (minimized in full screen, lowered
+// when maximized), stays back while any is running, and comes back in its
+// mode when the last one ends, not the first.
+TEST_F(Janela, CederAFrenteAteOUltimoProgramaAcabarEVoltarNoModo)
 {
     namespace ut = veltramond::telas::comum::utils;
     ASSERT_TRUE(esperar_ate([] { return app->_splash_viva() == nullptr; }));
     ut::cancelar_afters_pendentes(app);
-    auto no_topo = [] { return app->windowFlags().testFlag(Qt::WindowStaysOnTopHint); };
+    for (const char* modo : {"tela_cheia", "maximizado"}) {
+        SCOPED_TRACE(modo);
+        const bool cheia = std::string(modo) == "tela_cheia";
+        if (cheia) app->ativar_modo_tela_cheia();
+        else app->ativar_modo_maximizado();
+        app->ceder_frente(true);
+        app->ceder_frente(true);  // a second analysis program
+        EXPECT_EQ(app->isMinimized(), cheia);
+        app->ceder_frente(false);  // the first one closes
+        EXPECT_EQ(app->isMinimized(), cheia) << "came back while another program opened for the user still runs";
+        app->ceder_frente(false);
+        EXPECT_FALSE(app->isMinimized());
+        EXPECT_EQ(app->windowState().testFlag(Qt::WindowFullScreen), cheia);
+        EXPECT_EQ(app->windowState().testFlag(Qt::WindowMaximized), !cheia);
+        EXPECT_TRUE(esperar_ate("the keyboard back on the window", [] { return app->isActiveWindow(); }));
+        // A stray end changes nothing.
+        app->ceder_frente(false);
+        EXPECT_FALSE(app->isMinimized());
+        // Switched while stepped back: back in the new mode.
+        app->ceder_frente(true);
+        if (cheia) app->ativar_modo_maximizado();
+        else app->ativar_modo_tela_cheia();
+        app->ceder_frente(false);
+        EXPECT_FALSE(app->isMinimized());
+        EXPECT_EQ(app->windowState().testFlag(Qt::WindowFullScreen), !cheia);
+    }
     app->ativar_modo_tela_cheia();
-    app->ceder_frente(true);
-    EXPECT_FALSE(no_topo());
-    app->ceder_frente(false);
-    EXPECT_TRUE(no_topo());
-    app->ativar_modo_maximizado();
-    app->ceder_frente(true);
-    app->ceder_frente(false);
-    EXPECT_FALSE(no_topo()) << "maximized, the window went on top when the front came back";
-    app->ativar_modo_tela_cheia();
-    EXPECT_TRUE(no_topo());
 }
 
 // A failed start of the analysis program from a button reaches the recorder
@@ -561,8 +639,9 @@ TEST_F(Janela, FalhaAoIniciarOAnalisadorVaiAoRegistroDeErros)
     EXPECT_FALSE(veltramond::telas::janela::crash::proteger_callback([] { ta::abrir_analisador(app); }));
     EXPECT_EQ(contar(ler_log(), "CRASH"), antes + 1);
     esvaziar_fila();
-    EXPECT_FALSE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    app->definir_no_topo(true);
+    // Nothing started: the window did not step back.
+    EXPECT_FALSE(app->isMinimized());
+    EXPECT_TRUE(app->windowState().testFlag(Qt::WindowFullScreen));
 }
 
 TEST_F(Janela, TrocaDeIdiomaReconstroiATelaAtual)

@@ -425,7 +425,7 @@ TEST_F(Perfil, SobreFechaComEscapeSemPerguntarSeSai)
             QTest::keyClick(dlg, Qt::Key_Escape);
         EXPECT_TRUE(esperar_ate([&] { return dlg.isNull() || !dlg->isVisible(); })) << "About stayed";
         EXPECT_EQ(perguntas, 0);
-        EXPECT_TRUE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        EXPECT_FALSE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         delete dlg.data();
     }
 }
@@ -440,7 +440,7 @@ TEST_F(Perfil, ConsentimentoMarcaAntesEGravaAResposta)
     EXPECT_EQ(VP::dlg_consent(p)->width(), std::max(520, app->sw() / 3));
     ASSERT_TRUE(vt_teste::premir(VP::dlg_consent(p), "btn_aceitar"));
     EXPECT_TRUE(veltramond::analytics::coletor::ativo());
-    EXPECT_TRUE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_FALSE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 
     // "No" is a decline, and so is closing the window.
     p->mostrar_consent_analytics();
@@ -484,7 +484,8 @@ TEST_F(Perfil, ConsentimentoNaMedidaDoConteudo)
             EXPECT_LE(abaixo, m.linha_pad + 2) << "a blank band of " << abaixo << " px under the buttons";
             EXPECT_GE(abaixo, m.linha_pad - 2);
             EXPECT_LE(dlg->height(), sh);
-            EXPECT_EQ(dlg->y(), (sh - dlg->height()) / 2) << "not centred";
+            EXPECT_LE(std::abs(dlg->frameGeometry().center().y() - app->frameGeometry().center().y()), 1)
+                << "not centred on its window";
             ASSERT_TRUE(vt_teste::premir(aceitar));
             ASSERT_TRUE(esperar_ate([&] { return dlg.isNull() || !dlg->isVisible(); }));
         }

@@ -388,7 +388,9 @@ TEST_F(TelaExp, ImportarPerguntaEExportarTodosNaoSobrescreve)
 // while they are open (they must be able to lie above it), then give it back
 // the state it had: a maximized window, not on top, is not pinned above the
 // user's other programs by an export.
-TEST_F(TelaExp, SeletorDeArquivoDevolveOTopoQueAJanelaTinha)
+// Asked to go on top before a chooser or after it, the window never stays on
+// top over the chooser nor after it.
+TEST_F(TelaExp, SeletorDeArquivoNuncaFicaSobAJanelaNoTopo)
 {
     const J a = semear("aula", "Um");
     const fs::path pasta = vt_teste::nova_pasta("exp_topo");
@@ -421,7 +423,7 @@ TEST_F(TelaExp, SeletorDeArquivoDevolveOTopoQueAJanelaTinha)
                 else
                     ver(tela).importar();
                 EXPECT_FALSE(no_topo_no_seletor) << "the window stayed on top over the chooser";
-                EXPECT_EQ(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint), no_topo);
+                EXPECT_FALSE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
             }
     veltramond::telas::comum::utils::no_topo(app, topo_antes);
     te::TelaExperimentos::seletor = salvo;

@@ -123,7 +123,7 @@ TEST(Dialogos, DialogoModalEhDonoDaJanelaQueOAbriu)
     d->show();
     ASSERT_NE(d->windowHandle(), nullptr);
     EXPECT_EQ(d->windowHandle()->transientParent(), janela.windowHandle());
-    EXPECT_TRUE(d->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_FALSE(d->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint)) << "kept above other programs";
     delete d;
 }
 

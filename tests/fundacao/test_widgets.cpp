@@ -79,23 +79,24 @@ TEST_F(ComIdiomas, BotoesDoQtNoIdiomaEscolhido)
     i18n::carregar("en");
 }
 
-// Always-on-top goes on and off on the same native window, which stays
-// shown; coming back, the window gets the keyboard from the dialog it was under.
-TEST(JanelaNoTopo, MesmaJanelaNativaEFocoDevolvido)
+// Nothing of the program goes on top: asked to, the window stays as it is;
+// one that carries the state loses it on the same native window, which stays
+// shown. Coming back, the window gets the keyboard from the dialog it was under.
+TEST(JanelaNoTopo, NuncaNoTopoMesmaJanelaNativaEFocoDevolvido)
 {
-    QWidget janela;
+    QWidget janela(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
     janela.resize(400, 300);
     janela.show();
     QWindow* nativa = janela.windowHandle();
     ASSERT_NE(nativa, nullptr);
     const WId id = janela.winId();
-    for (const bool ligado : {true, false, true}) {
+    for (const bool ligado : {false, true, false, true}) {
         no_topo(&janela, ligado);
         EXPECT_EQ(janela.windowHandle(), nativa);
         EXPECT_EQ(janela.winId(), id);
         EXPECT_TRUE(janela.isVisible());
-        EXPECT_EQ(janela.windowFlags().testFlag(Qt::WindowStaysOnTopHint), ligado);
-        EXPECT_EQ(nativa->flags().testFlag(Qt::WindowStaysOnTopHint), ligado);
+        EXPECT_FALSE(janela.windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << ligado;
+        EXPECT_FALSE(nativa->flags().testFlag(Qt::WindowStaysOnTopHint)) << ligado;
     }
 
     QWidget dialogo;

@@ -1,12 +1,16 @@
 // The built program under a real window manager (Openbox, and its panel
 // tint2 where installed) on a test's own Xvfb, driven with real X input.
 // What is looked at is what the window manager itself sees: the stacking
-// order of the root's children, override-redirect, WM_TRANSIENT_FOR and
-// _NET_WM_STATE. Full screen: the session bypasses the manager, covers the
-// screen and stays above every window whatever keys of the manager are
-// pressed; its boxes are modal dialogs of it and stay above it; a close
-// request with a box open opens nothing more. Maximized: an ordinary
-// managed window, never kept on top, with the same boxes.
+// order of the root's children, override-redirect, WM_TRANSIENT_FOR,
+// _NET_WM_STATE and the window with the keyboard. Full screen: the manager's
+// own full-screen state of a managed window, covering the screen and the
+// panel; the manager's keys do what the manager does, and the window comes
+// back full screen with the session as it was; its boxes are modal dialogs
+// of it, above it, with the keyboard, which comes back to the window each
+// time one closes; a click on the window under a box leaves the keyboard
+// with the box; a close request with a box open opens nothing more.
+// Maximized: an ordinary managed window, never kept on top, with the same
+// boxes.
 // Another program's window (xmessage, where installed) lies behind.
 // Skipped where Openbox, Xvfb or xdotool is not installed.
 #include <algorithm>
@@ -193,8 +197,8 @@ protected:
 
     // A click on the session's window beside the box, and the manager's
     // close request to that window: the box stays above and no other opens.
-    // In full screen Alt+F4 reaches the program too (maximized, the manager
-    // sends it to the box, which closes it as its own close button does).
+    // (Alt+F4 is the manager's: it sends the box its close request, which
+    // closes it as its own close button does.)
     void clique_e_fechar_nao_mudam(std::uint32_t caixa, std::uint32_t janela, const char* qual, QRgb cor,
                                    bool alt_f4)
     {
@@ -202,6 +206,8 @@ protected:
         ASSERT_TRUE(clicar(QPoint(std::max(20, g.left() / 4), std::max(20, g.top() / 4))));
         ASSERT_NO_FATAL_FAILURE(sincronizar(caixa));
         EXPECT_GT(altura(caixa), altura(janela)) << "a click on the session's window sent " << qual << " behind it";
+        EXPECT_TRUE(esperar([&] { return x_.foco() == caixa; }, 10s))
+            << "after a click on the session's window the keyboard is with " << x_.foco() << ", not " << qual;
         ASSERT_TRUE(x_.pedir_fechamento(janela));
         if (alt_f4) {
             ASSERT_TRUE(tecla("alt+F4"));
@@ -245,7 +251,7 @@ protected:
 
 }  // namespace
 
-TEST_F(GerenciadorX, TelaCheiaFicaAcimaDeTudoEAsCaixasAcimaDela)
+TEST_F(GerenciadorX, TelaCheiaDoGerenciadorComAsCaixasAcimaEOTecladoDeVolta)
 {
     ASSERT_NO_FATAL_FAILURE(comecar("tela_cheia"));
     ASSERT_NO_FATAL_FAILURE(ate_a_sessao());
@@ -253,35 +259,47 @@ TEST_F(GerenciadorX, TelaCheiaFicaAcimaDeTudoEAsCaixasAcimaDela)
     ASSERT_NE(janela, 0u);
     tela("wm_01_sessao_tela_cheia.png");
 
-    // Not managed, covering the screen, above the panel and everything else.
-    EXPECT_TRUE(x_.sem_gerenciador(janela)) << "full screen is a managed window";
-    EXPECT_EQ(x_.geometria(janela), QRect(QPoint(0, 0), x_.tamanho()));
-    EXPECT_EQ(acima_de(janela), "");
+    // The manager's full-screen state of a managed window: covering the
+    // screen, above the panel, not kept above other programs' windows.
+    auto em_tela_cheia = [&](const char* quando) {
+        EXPECT_FALSE(x_.sem_gerenciador(janela)) << quando << ": the window bypasses the window manager";
+        const auto estado = x_.propriedade(janela, "_NET_WM_STATE");
+        EXPECT_TRUE(tem(estado, "_NET_WM_STATE_FULLSCREEN")) << quando;
+        EXPECT_FALSE(tem(estado, "_NET_WM_STATE_ABOVE")) << quando;
+        EXPECT_TRUE(esperar([&] { return x_.geometria(janela) == QRect(QPoint(0, 0), x_.tamanho()); }, 10s)) << quando;
+        EXPECT_TRUE(esperar([&] { return acima_de(janela).empty(); }, 10s)) << quando << ": " << acima_de(janela);
+    };
+    em_tela_cheia("at start");
 
-    // The manager's keys reach the program, not the manager: no other
-    // window gets the keyboard or comes up, the desktop stays hidden, no
-    // window menu opens (and Escape below still reaches the session).
-    for (const char* tecla_ : {"alt+Tab", "super+d", "alt+space", "alt+F4"}) {
-        const std::size_t antes = entradas().size();
-        ASSERT_TRUE(tecla(tecla_));
-        EXPECT_TRUE(esperar_entrada(antes, "tecla")) << tecla_ << " went to the window manager";
-        EXPECT_EQ(acima_de(janela), "") << "after " << tecla_;
-        // (between two trials the grid shows no picture for a moment)
-        EXPECT_TRUE(esperar([&] { return sessao_na_tela(tela()); }, 10s)) << "after " << tecla_;
-        EXPECT_EQ(nossas().size(), 1u) << tecla_ << " opened a window";
+    // Escape: the question, a dialog of the session above it, with the
+    // keyboard; a click beside it leaves the keyboard with it. Continue gives
+    // the keyboard back to the session, every time.
+    const int vezes = std::max(1, qEnvironmentVariableIntValue("VT_GERENCIADOR_VEZES"));
+    for (int vez = 0; vez < std::max(3, vezes); ++vez) {
+        SCOPED_TRACE("close " + std::to_string(vez + 1));
+        std::uint32_t pergunta = 0;
+        ASSERT_NO_FATAL_FAILURE(perguntar_e_continuar(janela, vez == 0 ? "wm_02_pergunta.png" : nullptr, false, pergunta));
+        EXPECT_TRUE(esperar([&] { return x_.foco() == janela; }, 10s))
+            << "the keyboard did not come back to the session but went to " << x_.foco();
     }
 
-    // Escape: the question, a dialog of the session above it, stays there.
-    std::uint32_t pergunta = 0;
-    ASSERT_NO_FATAL_FAILURE(perguntar_e_continuar(janela, "wm_02_pergunta.png", true, pergunta));
+    // The manager's keys: show the desktop, the window menu. The desktop's
+    // answer is the desktop's; brought back, the window is full screen with
+    // the session as it was, and Escape still reaches it.
+    ASSERT_TRUE(tecla("super+d"));
+    EXPECT_TRUE(esperar([&] { return !acima_de(janela).empty() || !tem(x_.propriedade(janela, "_NET_WM_STATE"), "_NET_WM_STATE_FULLSCREEN") || x_.foco() != janela; }, 10s));
+    ASSERT_TRUE(x_.xdotool({QStringLiteral("windowactivate"), QString::number(janela)}));
+    EXPECT_TRUE(esperar([&] { return x_.foco() == janela; }, 10s)) << "the window did not take the keyboard back";
+    em_tela_cheia("after super+d");
+    EXPECT_TRUE(esperar([&] { return sessao_na_tela(tela()); }, 10s)) << "the session is not as it was";
+    ASSERT_TRUE(tecla("alt+space"));   // the manager's window menu
+    ASSERT_TRUE(tecla("Escape"));      // closes it
+    EXPECT_TRUE(esperar([&] { return x_.foco() == janela; }, 10s));
+    em_tela_cheia("after alt+space");
 
-    // Continue: the question went, the keyboard comes back to the session
-    // (Escape asks again).
-    EXPECT_TRUE(esperar([&] { return x_.foco() == janela; }, 10s)) << "the keyboard did not come back to the session";
-    EXPECT_EQ(acima_de(janela), "");
     ASSERT_TRUE(tecla("Escape"));
     const auto outra = esperar_caixa(janela);
-    ASSERT_TRUE(outra) << "Escape after the question did nothing";
+    ASSERT_TRUE(outra) << "Escape after the manager's keys did nothing";
     std::optional<QRect> encerrar;
     ASSERT_TRUE(esperar([&] { return (encerrar = xr::caixa(tela(), ENCERRAR, regiao_de(*outra), 200)).has_value(); }, 10s));
 
@@ -296,8 +314,9 @@ TEST_F(GerenciadorX, TelaCheiaFicaAcimaDeTudoEAsCaixasAcimaDela)
         return salvo && xr::caixa(tela(), EMAIL, regiao_de(*salvo), 200).has_value();
     }, 20s)) << "no saved-data box";
     caixa_da_sessao(*salvo, janela, "the saved-data box");
+    EXPECT_TRUE(esperar([&] { return x_.foco() == *salvo; }, 10s)) << "the saved-data box has no keyboard";
     tela("wm_03_dados_salvos.png");
-    ASSERT_NO_FATAL_FAILURE(clique_e_fechar_nao_mudam(*salvo, janela, "the saved-data box", EMAIL, true));
+    ASSERT_NO_FATAL_FAILURE(clique_e_fechar_nao_mudam(*salvo, janela, "the saved-data box", EMAIL, false));
 
     // Out through its first button: the keyboard is the main window's again.
     const auto email = xr::caixa(tela(), EMAIL, regiao_de(*salvo), 200);
@@ -305,7 +324,7 @@ TEST_F(GerenciadorX, TelaCheiaFicaAcimaDeTudoEAsCaixasAcimaDela)
     ASSERT_TRUE(clicar(QPoint(email->left() - 8 - email->width() / 2, email->center().y())));
     ASSERT_TRUE(esperar([&] { return nossas().size() == 1; }, 15s)) << "the saved-data box stayed";
     EXPECT_TRUE(esperar([&] { return x_.foco() == janela; }, 10s)) << "the keyboard did not come back";
-    EXPECT_EQ(acima_de(janela), "");
+    em_tela_cheia("after the saved-data box");
     tela("wm_04_de_volta.png");
 }
 

@@ -280,7 +280,7 @@ TEST_F(SemLocaisDeTeste, MaximizadaNaoFicaNoTopoQuandoOAnalisadorAcaba)
     EXPECT_FALSE(no_topo(app)) << "maximized, the window was put on top when the analysis program ended";
 }
 
-TEST_F(SemLocaisDeTeste, FalhaAoIniciarSobeEDeixaSemNoTopo)
+TEST_F(SemLocaisDeTeste, FalhaAoIniciarSobeENaoRecuaAJanela)
 {
     auto* app = janela();
     const fs::path raiz = vt_teste::nova_pasta("falha");
@@ -292,8 +292,8 @@ TEST_F(SemLocaisDeTeste, FalhaAoIniciarSobeEDeixaSemNoTopo)
     app->definir_no_topo(true);
     EXPECT_THROW(ta::abrir_analisador(app), std::system_error);
     vt_app_teste::esvaziar_fila();
-    EXPECT_FALSE(no_topo(app));
-    app->definir_no_topo(true);
+    // Nothing started: the window did not step back for it.
+    EXPECT_TRUE(no_topo(app));
 }
 
 TEST_F(SemLocaisDeTeste, SemProgramaAbreODownloadSobreAJanela)

@@ -51,7 +51,7 @@ TEST_F(TelaMiniJanela, DownloadNoXFilho)
     falso_.alterar(id, [&](vt_teste::PesquisaFalsa& s) { s.resultados = {{"bia.csv", "sujeito\nBia\n"}}; });
     abrir();
     tela_->setGeometry(app->rect());
-    ASSERT_TRUE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << "the main window is not in its full-screen mode";
+    ASSERT_TRUE(app->windowState().testFlag(Qt::WindowFullScreen)) << "the main window is not in its full-screen mode";
     achar<QPushButton>("editar", cartoes()[0])->click();
     ASSERT_TRUE(esperar_ate([this] { return !V::frame_edicao(tela_)->isHidden(); }, std::chrono::seconds(5)));
     V::tabs_edicao(tela_)->setCurrentIndex(6);
@@ -107,7 +107,7 @@ TEST_F(TelaMiniJanela, DownloadNoXFilho)
     ASSERT_GE(pos_dialogo, 0) << pilha.toStdString();
     ASSERT_GE(pos_janela, 0) << pilha.toStdString();
     EXPECT_LT(pos_dialogo, pos_janela) << "the main window covers the dialog:\n" << pilha.toStdString();
-    EXPECT_TRUE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << "the chooser left the window out of its mode";
+    EXPECT_TRUE(app->windowState().testFlag(Qt::WindowFullScreen)) << "the chooser left the window out of its mode";
 }
 
 }  // namespace

@@ -87,7 +87,8 @@ App::App(std::string pasta_csv_padrao, std::string perfil_padrao)
         setGeometry(div_piso(sw - w, 2), div_piso(sh - h, 2), w, h);
     }
     setMinimumSize(1050, 680);
-    QTimer::singleShot(0, this, [this] { showMaximized(); });
+    // Maximized from its first frame: the window system sizes it as it maps it.
+    setWindowState(Qt::WindowMaximized);
 
     // The toolkit's own dialogs, not the desktop's: they speak the program's language.
     escolher_arquivos = [this] {

@@ -28,7 +28,7 @@ QDialog* novo_dialogo(QWidget* pai, QWidget* principal, const QString& nome, con
                       int sw, int sh)
 {
     if (principal) no_topo(principal, false);
-    auto* d = new QDialog(pai, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint);
+    auto* d = new QDialog(pai, Qt::Dialog | Qt::WindowCloseButtonHint);
     d->setAttribute(Qt::WA_DeleteOnClose);
     preparar_janela(d, nome, titulo, w, h, sw, sh);
     if (principal) QObject::connect(d, &QDialog::finished, principal, [principal] { no_topo(principal, true); });
@@ -54,7 +54,8 @@ void modal_em(QWidget* janela, int ms)
 {
     // Qt takes a window's modality when the window shows: set on a window
     // already up, the window would call itself modal and block nothing.
-    janela->setWindowModality(Qt::ApplicationModal);
+    // Modal to its own window, which the window system then keeps it above.
+    janela->setWindowModality(Qt::WindowModal);
     janela_adiante_em(janela, ms, true);
 }
 

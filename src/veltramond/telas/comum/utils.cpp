@@ -6,6 +6,7 @@
 #include <memory>
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -15,11 +16,13 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
 
 #include "base/log_arquivo.h"
 #include "base/i18n.h"
+#include "telas/comum/app_telas.h"
 #include "telas/comum/estilo.h"
 
 namespace cor = veltramond::telas::comum::estilo::cor;
@@ -302,7 +305,7 @@ QDialog* _construir_dialogo(QWidget* app, const QString& msg, const QString& ico
     const QRect geo = tela ? tela->geometry() : QRect(0, 0, 1366, 768);
     const DimsDialogo d = dims_dialogo(geo.width(), geo.height());
 
-    auto* dlg = new JanelaDialogo(dono, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
+    auto* dlg = new JanelaDialogo(dono, Qt::Dialog | Qt::CustomizeWindowHint |
                                             Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     dlg->setAttribute(Qt::WA_DeleteOnClose, false);
     dlg->setWindowTitle(QString());
@@ -400,7 +403,7 @@ std::string _dialogo_base(QWidget* app, const QString& msg, const QString& icone
     }
     std::string resultado;
     QDialog* dlg = _construir_dialogo(app, msg, icone, cor_icone, lista, &resultado);
-    dlg->setWindowModality(Qt::ApplicationModal);
+    dlg->setWindowModality(Qt::WindowModal);
     QPointer<QDialog> guarda(dlg);
     dlg->exec();  // nested event loop: timers and worker hand-backs keep running
     delete guarda.data();
@@ -422,16 +425,18 @@ void dialogo_ok(QWidget* app, const QString& msg)
 void no_topo(QWidget* janela, bool ligado)
 {
     if (janela == nullptr) return;
-    if (janela->property(PROPRIEDADE_JANELA_COMUM).toBool()) ligado = false;
+    // Nothing of the program is kept above other programs' windows: the
+    // window manager keeps an active full-screen window and a box above its
+    // window by itself, and lets the windows the program opens for the user
+    // come in front. A window still carrying the state only loses it.
+    if (ligado) return;
     Qt::WindowFlags f = janela->windowFlags();
-    if (f.testFlag(Qt::WindowStaysOnTopHint) == ligado) return;
-    f.setFlag(Qt::WindowStaysOnTopHint, ligado);
+    if (!f.testFlag(Qt::WindowStaysOnTopHint)) return;
+    f.setFlag(Qt::WindowStaysOnTopHint, false);
     // The widget keeps its record of the flags; the native window takes the
     // new state without being re-created.
     janela->overrideWindowFlags(f);
-    if (QWindow* w = janela->windowHandle()) w->setFlag(Qt::WindowStaysOnTopHint, ligado);
-    // Back on top, the window must not cover the dialogs it has open.
-    if (ligado) dialogos_acima(janela);
+    if (QWindow* w = janela->windowHandle()) w->setFlag(Qt::WindowStaysOnTopHint, false);
 }
 
 void fora_do_topo(QWidget* janela, const std::function<void()>& durante)
@@ -514,6 +519,17 @@ void popups_levam_escape()
     auto* filtro = new EscapeDoPopup(app);
     filtro->setObjectName(nome);
     app->installEventFilter(filtro);
+}
+
+bool abrir_para_o_usuario(const QUrl& url)
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->parentWidget() != nullptr || !w->isVisible() || w->isMinimized() || qobject_cast<AppTelas*>(w) == nullptr)
+            continue;
+        if (w->isFullScreen()) w->setWindowState(w->windowState() | Qt::WindowMinimized);
+        else w->lower();
+    }
+    return QDesktopServices::openUrl(url);
 }
 
 void devolver_foco(QWidget* janela)

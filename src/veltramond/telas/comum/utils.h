@@ -15,6 +15,7 @@
 #include "telas/comum/estilo.h"
 
 class QDialog;
+class QUrl;
 class QObject;
 class QWidget;
 
@@ -85,14 +86,13 @@ private:
 
 // ---- Top-level windows -----------------------------------------------------
 
-// Turns the always-on-top state of a top-level window on or off in place.
-// Going through QWidget::setWindowFlags would re-create the native window,
-// and with it lose the keyboard focus and the input it had.
-// A window whose property PROPRIEDADE_JANELA_COMUM is true (the maximized
-// main window, an ordinary window) is never put on top: `ligado` then turns
-// the state off.
+// Takes a top-level window off the top, in place (going through
+// QWidget::setWindowFlags would re-create the native window, and with it lose
+// the keyboard focus and the input it had). Putting one on top (`ligado`)
+// does nothing: no window of the program is kept above other programs'; the
+// window manager keeps a box above its window and an active full-screen
+// window above the rest.
 void no_topo(QWidget* janela, bool ligado);
-inline constexpr const char* PROPRIEDADE_JANELA_COMUM = "vt_janela_comum";
 // Runs `durante` (a native file or folder chooser, which must be able to lie
 // above the window) with the window off the top, then gives the window back
 // the always-on-top state it had: a window that was not on top stays so.
@@ -107,6 +107,12 @@ QWidget* dialogos_acima(QWidget* janela);
 // Once per process: Escape pressed in an open drop-down list or menu closes
 // only that popup; the window's own Escape action does not run.
 void popups_levam_escape();
+// Opens `url` (a web page, a folder) in the desktop's program for it, which
+// comes in front: the program's main window steps back first (minimized in
+// full screen, where the window manager keeps it above the rest while it is
+// active; lowered otherwise). Brought back, it is in its mode again. False
+// when the desktop has no program for it.
+bool abrir_para_o_usuario(const QUrl& url);
 // Brings a top-level window forward with the keyboard, after a dialog or
 // another program had it; its own focus widget gets the keys again.
 void devolver_foco(QWidget* janela);
@@ -132,9 +138,9 @@ struct DimsDialogo {
 };
 DimsDialogo dims_dialogo(int sw, int sh);
 
-// The modal dialog: owned by the top-level window of `app`, centred on the
-// screen, always on top. Returns the clicked button's value; "" when the
-// window was closed otherwise. Blocks while running the event loop.
+// The modal dialog: owned by the top-level window of `app`, centred on it,
+// above it. Returns the clicked button's value; "" when the window was
+// closed otherwise. Blocks while running the event loop.
 std::string _dialogo_base(QWidget* app, const QString& msg, const QString& icone = QStringLiteral("\u2139"),
                           const QString& cor_icone = QLatin1String(comum::estilo::cor::info),
                           std::optional<std::vector<BotaoDialogo>> botoes = std::nullopt);

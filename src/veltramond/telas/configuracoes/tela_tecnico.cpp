@@ -25,6 +25,7 @@
 #include "telas/comum/widgets_scroll.h"
 #include "telas/comum/toque_unico.h"
 #include "telas/comum/app_telas.h"
+#include "telas/comum/seletor_arquivos.h"
 
 namespace cor = veltramond::telas::comum::estilo::cor;
 using veltramond::telas::comum::estilo::folha;
@@ -504,7 +505,7 @@ void TelaTecnico::_alterar_pasta_csv()
     if (escolher_pasta_fn)
         escolhida = escolher_pasta_fn(app, titulo, inicio);
     else
-        escolhida = QFileDialog::getExistingDirectory(app, titulo, inicio).toStdString();
+        escolhida = comum::seletor_arquivos::pasta(app, titulo, inicio).toStdString();
     app->definir_no_topo(true);
     if (escolhida.empty()) return;
     if (dados::pasta_csv::definir(escolhida)) {

@@ -13,6 +13,7 @@
 #include "telas/comum/utils.h"
 #include "telas/encerramento/copia_csv.h"
 #include "telas/encerramento/encerrar.h"
+#include "telas/comum/seletor_arquivos.h"
 
 namespace cor = veltramond::telas::comum::estilo::cor;
 
@@ -104,7 +105,7 @@ std::optional<std::string> escolher_e_copiar(QWidget* topo, QWidget* janela, con
     if (c.escolher_pasta) {
         pasta = c.escolher_pasta(inicial);
     } else {
-        const QString r = QFileDialog::getExistingDirectory(tp ? tp.data() : janela, base::i18n::tq("execucao.salvar_em_titulo"),
+        const QString r = comum::seletor_arquivos::pasta(tp ? tp.data() : janela, base::i18n::tq("execucao.salvar_em_titulo"),
                                                             QString::fromStdString(inicial));
         if (!r.isEmpty()) pasta = r.toStdString();
     }

@@ -12,6 +12,7 @@
 #include "dados/pasta_csv.h"
 #include "telas/comum/utils.h"
 #include "telas/comum/estilo.h"
+#include "telas/comum/seletor_arquivos.h"
 
 namespace cor = veltramond::telas::comum::estilo::cor;
 
@@ -34,7 +35,7 @@ std::optional<std::string> escolher(QWidget* janela, const std::string& inicial,
     if (c.escolher_pasta) {
         pasta = c.escolher_pasta(inicial);
     } else {
-        const QString r = QFileDialog::getExistingDirectory(jp, base::i18n::tq("execucao.salvar_em_titulo"),
+        const QString r = telas::comum::seletor_arquivos::pasta(jp, base::i18n::tq("execucao.salvar_em_titulo"),
                                                             QString::fromStdString(inicial));
         if (!r.isEmpty()) pasta = r.toStdString();
     }

@@ -24,6 +24,7 @@
 #include "telas/comum/utils.h"
 #include "telas/comum/widgets_scroll.h"
 #include "telas/comum/app_telas.h"
+#include "telas/comum/seletor_arquivos.h"
 
 namespace cor = veltramond::telas::comum::estilo::cor;
 using veltramond::telas::comum::estilo::folha;
@@ -51,15 +52,20 @@ fs::path caminho_de(const QString& s)
 // so they open above it and it does not cover them when it is raised.
 QWidget* dono() { return QApplication::activeWindow(); }
 
+QString filtro_vltmd()
+{
+    return QStringLiteral("Veltramond (*.vltmd);;") + base::i18n::tq("galerias.filtro_todos") + QStringLiteral(" (*)");
+}
+
 QString padrao_salvar(const QString& titulo, const QString& sugestao)
 {
-    return QFileDialog::getSaveFileName(dono(), titulo, sugestao, QStringLiteral("Veltramond (*.vltmd);;Todos (*.*)"));
+    return comum::seletor_arquivos::salvar_arquivo(dono(), titulo, filtro_vltmd(), sugestao);
 }
 QString padrao_abrir(const QString& titulo)
 {
-    return QFileDialog::getOpenFileName(dono(), titulo, QString(), QStringLiteral("Veltramond (*.vltmd);;Todos (*.*)"));
+    return comum::seletor_arquivos::abrir_arquivo(dono(), titulo, filtro_vltmd());
 }
-QString padrao_pasta(const QString& titulo) { return QFileDialog::getExistingDirectory(dono(), titulo); }
+QString padrao_pasta(const QString& titulo) { return comum::seletor_arquivos::pasta(dono(), titulo); }
 
 // Whether a point of the display lies on a visible widget.
 bool sob(QWidget* w, const QPoint& global)

@@ -16,6 +16,7 @@
 #include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
 #include "telas/comum/widgets_scroll.h"
+#include "telas/comum/seletor_arquivos.h"
 
 namespace cor = veltramond::telas::comum::estilo::cor;
 
@@ -311,7 +312,7 @@ void GaleriaInstrucoes::_importar() {
     comum::utils::no_topo(janela, false);
     const QString filtros = tq("galerias.filtro_texto") + QStringLiteral(" (*.txt *.md *.rtf *.docx);;") +
                             tq("galerias.filtro_todos") + QStringLiteral(" (*)");
-    const QStringList lista = QFileDialog::getOpenFileNames(this, tq("editor.importar_instrucao_titulo"), QString(), filtros);
+    const QStringList lista = comum::seletor_arquivos::abrir_arquivos(this, tq("editor.importar_instrucao_titulo"), filtros);
     comum::utils::no_topo(janela, true);
     if (lista.isEmpty()) return;
     std::vector<fs::path> arquivos;

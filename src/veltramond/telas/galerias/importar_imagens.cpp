@@ -16,6 +16,7 @@
 #include "base/i18n.h"
 #include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
+#include "telas/comum/seletor_arquivos.h"
 
 namespace cor = veltramond::telas::comum::estilo::cor;
 
@@ -80,11 +81,11 @@ OrigemImportacao escolher_origem_importacao(QWidget* pai, int sh) {
 QStringList escolher_arquivos_imagens(QWidget* pai) {
     const QString filtros = tq("galerias.filtro_imagens") + QStringLiteral(" (*.png *.jpg *.jpeg *.bmp *.gif *.webp);;") +
                             tq("galerias.filtro_todos") + QStringLiteral(" (*)");
-    return QFileDialog::getOpenFileNames(pai, tq("editor.importar_fig_titulo"), QString(), filtros);
+    return comum::seletor_arquivos::abrir_arquivos(pai, tq("editor.importar_fig_titulo"), filtros);
 }
 
 QString escolher_pasta_imagens(QWidget* pai) {
-    return QFileDialog::getExistingDirectory(pai, tq("comum.selecionar_pasta_imagens"));
+    return comum::seletor_arquivos::pasta(pai, tq("comum.selecionar_pasta_imagens"));
 }
 
 void mostrar_resumo_importacao(QWidget* pai, const ResumoImportacao& r) {

@@ -28,6 +28,7 @@
 #include "telas/comum/estilo.h"
 #include "telas/comum/widgets_dropdown.h"
 #include "telas/comum/app_telas.h"
+#include "telas/comum/seletor_arquivos.h"
 
 namespace cor = veltramond::telas::comum::estilo::cor;
 
@@ -68,11 +69,13 @@ std::function<std::vector<nlohmann::json>(const std::string&, const std::string&
     };
 std::function<std::string(QWidget*, const std::string&)> TelaHistorico::escolher_pasta_fn =
     [](QWidget* pai, const std::string& titulo) {
-        return QFileDialog::getExistingDirectory(pai, qs(titulo)).toStdString();
+        return comum::seletor_arquivos::pasta(pai, qs(titulo)).toStdString();
     };
 std::function<std::string(QWidget*, const std::string&)> TelaHistorico::salvar_arquivo_fn =
     [](QWidget* pai, const std::string& titulo) {
         QFileDialog dlg(pai, qs(titulo), QString(), QStringLiteral("CSV (*.csv)"));
+        comum::seletor_arquivos::preparar(dlg);
+        dlg.setDirectory(comum::seletor_arquivos::pasta_inicial());
         dlg.setAcceptMode(QFileDialog::AcceptSave);
         dlg.setDefaultSuffix(QStringLiteral("csv"));
         dlg.selectFile(QStringLiteral("historico_veltramond.csv"));

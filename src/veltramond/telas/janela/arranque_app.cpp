@@ -40,10 +40,12 @@ namespace veltramond::telas::janela {
 
 namespace {
 
-// The splash's own window: closing it ends the program without a question.
+// The splash's own window, a window of the main window (which the window
+// manager keeps it above) with no title bar: closing it (Alt+F4) ends the
+// program without a question.
 class JanelaSplash : public QWidget {
 public:
-    JanelaSplash(VeltramondApp* app) : QWidget(app, Qt::Window | Qt::WindowStaysOnTopHint), app_(app) {}
+    JanelaSplash(VeltramondApp* app) : QWidget(app, Qt::Window | Qt::FramelessWindowHint), app_(app) {}
 
 protected:
     void closeEvent(QCloseEvent* ev) override

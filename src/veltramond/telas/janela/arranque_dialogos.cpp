@@ -29,6 +29,7 @@
 #include "telas/comum/utils.h"
 #include "dados/csv_recuperacao.h"
 #include "telas/janela/veltramond_app.h"
+#include "telas/comum/seletor_arquivos.h"
 
 namespace cor = veltramond::telas::comum::estilo::cor;
 using veltramond::telas::comum::estilo::folha;
@@ -131,7 +132,7 @@ void VeltramondApp::_verificar_pasta_csv()
         if (!ref) return;
         ref->setWindowFlag(Qt::WindowStaysOnTopHint, false);
         ref->show();
-        const QString escolhida = QFileDialog::getExistingDirectory(
+        const QString escolhida = comum::seletor_arquivos::pasta(
             ref, tq("primeira_execucao.pasta_csv_dialog_titulo"), QString::fromStdString(*proposto));
         if (!ref) return;
         ref->setWindowFlag(Qt::WindowStaysOnTopHint, true);
@@ -307,7 +308,7 @@ void VeltramondApp::_mostrar_recuperacao(bool com_nomes)
     connect(continuar, &QPushButton::clicked, dlg, fechar);
     if (abrir)
         connect(abrir, &QPushButton::clicked, dlg, [pasta] {
-            QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(pasta)));
+            comum::utils::abrir_para_o_usuario(QUrl::fromLocalFile(QString::fromStdString(pasta)));
         });
     // A window sizes a wrapped label by its narrow hint: give both labels the
     // height of their lines at the width they really have.

@@ -1,6 +1,6 @@
 #include "telas/janela/veltramond_app.h"
 
-#include "telas/janela/acima_de_tudo.h"
+#include "telas/janela/caixas_da_janela.h"
 
 #include <set>
 #include <stdexcept>
@@ -45,6 +45,7 @@
 #include "telas/configuracoes/tela_tecnico.h"
 #include "telas/execucao/tela_instrucoes.h"
 #include "telas/selecao/tela_selecao.h"
+#include "telas/comum/foco_de_volta.h"
 #include "telas/comum/janela_centrada.h"
 #include "telas/comum/sobrepostos.h"
 #include "telas/comum/utils.h"
@@ -106,6 +107,10 @@ VeltramondApp::VeltramondApp() : telas::comum::AppTelas(nullptr)
     _sessao["vinculo"] = nlohmann::ordered_json::object();
 
     _layout = new QVBoxLayout(this);
+    // The window's size is the window system's (the screen, or the screen
+    // less its panels): a screen built for a larger one must not grow the
+    // window past it, which would also take it out of its state.
+    _layout->setSizeConstraint(QLayout::SetNoConstraint);
     _layout->setContentsMargins(0, 0, 0, 0);
     _layout->setSpacing(0);
     comum::utils::popups_levam_escape();
@@ -125,8 +130,7 @@ VeltramondApp::VeltramondApp() : telas::comum::AppTelas(nullptr)
 
     _iniciar_arranque_em_fundo();
 
-    if (_modo_atual == "tela_cheia") show();
-    else showMaximized();
+    show();
     _mostrar_splash();
     const double t = arranque::agora();
     const bool visto = _esperar_splash_na_tela();
@@ -174,27 +178,39 @@ void VeltramondApp::_aplicar_modo_inicial()
         const auto it = cfg.find("modo_janela");
         if (it != cfg.end() && it->is_string()) modo = it->get<std::string>();
     }
-    if (!_acima) _acima = new AcimaDeTudo(this);
-    if (modo == "tela_cheia") {
-        // Undecorated, covering the screen and above every other window: the
-        // window manager does not manage it (see acima_de_tudo.h).
-        setWindowFlags(AcimaDeTudo::flags_tela_cheia());
-        setGeometry(0, 0, _sw, _sh);
-        _modo_atual = "tela_cheia";
-        _acima->ligar(true);
-    } else {
-        setWindowFlags(Qt::Window);
-        _modo_atual = "maximizado";
-        _acima->ligar(false);
+    if (!_caixas) {
+        _caixas = new CaixasDaJanela(this);
+        comum::foco_de_volta::instalar(this);
     }
-    _marcar_janela_comum();
+    // Both modes are states the window system keeps (full screen covers the
+    // panels and loses its decoration there), asked for before the first
+    // show, so that the window's first frame is already in its mode.
+    setWindowFlags(Qt::Window);
+    _modo_atual = modo == "tela_cheia" ? "tela_cheia" : "maximizado";
+    // The size the mode will have, until the window system gives the real one
+    // (a size set later would take the window out of its state).
+    if (QScreen* tela = QGuiApplication::primaryScreen())
+        setGeometry(_modo_atual == "tela_cheia" ? tela->geometry() : tela->availableGeometry());
+    setWindowState(_estado_do_modo());
 }
 
-void VeltramondApp::_marcar_janela_comum()
+Qt::WindowState VeltramondApp::_estado_do_modo() const
 {
-    // Maximized, the window is an ordinary one: nothing puts it on top
-    // (comum::utils::no_topo reads this).
-    setProperty(comum::utils::PROPRIEDADE_JANELA_COMUM, _modo_atual != "tela_cheia");
+    return _modo_atual == "tela_cheia" ? Qt::WindowFullScreen : Qt::WindowMaximized;
+}
+
+void VeltramondApp::_entrar_no_modo()
+{
+    // The window stays mapped: the window system changes its state and size
+    // in place and the screens' layouts follow the size it reports. (Hidden,
+    // re-created and shown again, the window came back at the size it had
+    // before the switch while the window manager drew it at the new one.)
+    const bool minimizada = windowState().testFlag(Qt::WindowMinimized);
+    setWindowState(_estado_do_modo() | (minimizada && _cedendo > 0 ? Qt::WindowMinimized : Qt::WindowNoState));
+    if (isVisible() && !windowState().testFlag(Qt::WindowMinimized)) {
+        raise();
+        activateWindow();
+    }
 }
 
 nlohmann::ordered_json VeltramondApp::_ler_config() const
@@ -216,27 +232,14 @@ void VeltramondApp::_ativar_modo_maximizado()
 {
     _modo_atual = "maximizado";
     _salvar_config_modo("maximizado");
-    _acima->ligar(false);
-    _marcar_janela_comum();
-    hide();
-    setWindowFlags(Qt::Window);
-    showMaximized();
+    _entrar_no_modo();
 }
 
 void VeltramondApp::_ativar_modo_fullscreen()
 {
     _modo_atual = "tela_cheia";
     _salvar_config_modo("tela_cheia");
-    _marcar_janela_comum();
-    hide();
-    // Above every window, as at start; out of the maximized state, which
-    // would otherwise come back with the show and leave the window manager's
-    // maximized size (the panel beside it).
-    setWindowFlags(AcimaDeTudo::flags_tela_cheia());
-    setWindowState(Qt::WindowNoState);
-    setGeometry(0, 0, _sw, _sh);
-    _acima->ligar(true);
-    show();
+    _entrar_no_modo();
 }
 
 nlohmann::ordered_json& VeltramondApp::sessao() { return _sessao; }
@@ -254,13 +257,28 @@ void VeltramondApp::confirmar_fechar() { _dlg_confirmar_fechar(); }
 
 void VeltramondApp::definir_no_topo(bool no_topo)
 {
+    // Full screen stays above the other windows while it is the active one
+    // because the window manager keeps it so; nothing else puts it on top.
     comum::utils::no_topo(this, no_topo);
 }
 
 void VeltramondApp::ceder_frente(bool ceder)
 {
-    definir_no_topo(!ceder && _modo_atual == "tela_cheia");
-    _acima->ceder(ceder);
+    if (ceder) {
+        // In full screen the window would stay in front of the other program
+        // while it keeps the keyboard; minimized, it is one click away on the
+        // panel, and comes back full screen.
+        if (++_cedendo == 1 && isVisible()) {
+            if (_modo_atual == "tela_cheia") setWindowState(windowState() | Qt::WindowMinimized);
+            else lower();
+        }
+        return;
+    }
+    if (_cedendo == 0 || --_cedendo > 0) return;  // another program opened for the user is still running
+    if (!isVisible()) return;
+    setWindowState(_estado_do_modo());
+    raise();
+    activateWindow();
 }
 
 void VeltramondApp::_definir_icone()

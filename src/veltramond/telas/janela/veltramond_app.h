@@ -28,7 +28,7 @@ class TelaSplash;
 
 namespace veltramond::telas::janela {
 
-class AcimaDeTudo;
+class CaixasDaJanela;
 
 class VeltramondApp final : public telas::comum::AppTelas {
     Q_OBJECT
@@ -104,9 +104,13 @@ public:
     // Runs `funcao` on the interface thread; callable from any thread. The
     // call is dropped when the main window is gone.
     void postar(std::function<void()> funcao);
-    // Always-on-top state of the main window (dropped while a dialog or a
-    // child program is open, restored afterwards).
+    // Always-on-top state of the main window: only ever dropped (see
+    // comum::utils::no_topo).
     void definir_no_topo(bool no_topo) override;
+    // A program opened for the user (the analysis program, a browser, the
+    // file manager) comes in front: the window steps back (minimized in full
+    // screen, lowered when maximized) with the first, and comes back in its
+    // mode when the last of those that report their end has ended.
     void ceder_frente(bool ceder) override;
     // Each screen binds its own Escape handler, replacing the previous one.
     void bind_escape(std::function<void()> funcao) override;
@@ -231,9 +235,14 @@ private:
     QPointer<QWidget> _splash_top;
     QPointer<splash::TelaSplash> _splash_tela;
     bool _vigia_frente = false;
-    // Full screen above every window (acima_de_tudo.h).
-    AcimaDeTudo* _acima = nullptr;
-    void _marcar_janela_comum();
+    // The boxes of the window and the keys the desktop keeps (caixas_da_janela.h).
+    CaixasDaJanela* _caixas = nullptr;
+    // The window state of `_modo_atual`, and the window put in it.
+    Qt::WindowState _estado_do_modo() const;
+    void _entrar_no_modo();
+    // How many programs opened for the user are running (the window steps
+    // back for the first and comes back in its mode after the last).
+    int _cedendo = 0;
     bool _arranque_fechou = false;
     bool _tem_arranque_pintado = false;
     std::pair<int, bool> _arranque_pintado{0, false};

@@ -143,15 +143,17 @@ std::vector<std::string> _ambiente_filho(const std::vector<std::string>& base, c
 void _lancar(const std::string& caminho, const std::string& pasta_csv, const std::string& perfil_cor,
              const std::string& idioma, comum::AppTelas* app)
 {
-    if (app) {
-        try {
-            app->ceder_frente(true);  // so the analyzer's window can come in front
-        } catch (...) {
-        }
-    }
     std::vector<std::string> base;
     for (const QString& e : QProcessEnvironment::systemEnvironment().toStringList()) base.push_back(e.toStdString());
     const Filho filho = iniciar_processo(caminho_utf8(caminho), _ambiente_filho(base, pasta_csv, perfil_cor, idioma));
+    // Started: its window comes in front (the window steps back until the
+    // last of them has ended). A start that failed leaves the window as it was.
+    if (app) {
+        try {
+            app->ceder_frente(true);
+        } catch (...) {
+        }
+    }
     if (!app) {
         // Nobody waits for the result, but the child must still be reaped.
         comum::em_trabalhador("analisador", [filho] { esperar_processo(filho); });
@@ -160,8 +162,7 @@ void _lancar(const std::string& caminho, const std::string& pasta_csv, const std
     comum::em_fundo(
         app, "analisador", [filho] { esperar_processo(filho); },
         [app] {
-            // Back to what the window mode gives: above everything in full
-            // screen, an ordinary window when maximized.
+            // Back in the window's mode once the last one has ended.
             app->ceder_frente(false);
             // The analyzer had the keyboard: Escape must reach us again.
             comum::utils::devolver_foco(app);

@@ -16,6 +16,7 @@
 #include "telas/comum/widgets_scroll.h"
 #include "telas/comum/toque_unico.h"
 #include "telas/comum/app_telas.h"
+#include "telas/comum/seletor_arquivos.h"
 
 namespace cor = veltramond::telas::comum::estilo::cor;
 using veltramond::telas::comum::estilo::folha;
@@ -27,11 +28,11 @@ using base::i18n::tq;
 using namespace comum::estilo::mini;
 
 std::function<void(const std::string&)> TelaMini::abrir_url_fn = [](const std::string& url) {
-    QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+    comum::utils::abrir_para_o_usuario(QUrl(QString::fromStdString(url)));
 };
 std::function<std::string(QWidget*, const std::string&)> TelaMini::escolher_pasta_fn = [](QWidget* pai,
                                                                                           const std::string& titulo) {
-    return QFileDialog::getExistingDirectory(pai, QString::fromStdString(titulo)).toStdString();
+    return comum::seletor_arquivos::pasta(pai, QString::fromStdString(titulo)).toStdString();
 };
 
 namespace {

@@ -199,7 +199,7 @@ public:
 protected:
     void enterEvent(QEnterEvent*) override { pintar(true); }
     void leaveEvent(QEvent*) override { pintar(false); }
-    void mouseReleaseEvent(QMouseEvent*) override { QDesktopServices::openUrl(QUrl(url_)); }
+    void mouseReleaseEvent(QMouseEvent*) override { comum::utils::abrir_para_o_usuario(QUrl(url_)); }
 
 private:
     void pintar(bool sobre)

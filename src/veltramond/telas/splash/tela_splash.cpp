@@ -355,7 +355,7 @@ bool TelaSplash::eventFilter(QObject* obj, QEvent* ev)
 {
     if (ev->type() == QEvent::MouseButtonRelease) {
         const QString url = obj->property("url").toString();
-        if (!url.isEmpty()) QDesktopServices::openUrl(QUrl(url));
+        if (!url.isEmpty()) comum::utils::abrir_para_o_usuario(QUrl(url));
     }
     return QFrame::eventFilter(obj, ev);
 }

@@ -1,0 +1,136 @@
+#include "telas/janela/caixas_da_janela.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QWindow>
+
+namespace veltramond::telas::janela {
+
+namespace {
+
+// Menus, drop-down lists and tips: the toolkit places them and gives them
+// the keyboard (or not) itself.
+bool passageira(const QWidget* w)
+{
+    switch (w->windowType()) {
+        case Qt::Popup:
+        case Qt::ToolTip:
+        case Qt::SplashScreen:
+        case Qt::Desktop:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool modificador(int tecla)
+{
+    switch (tecla) {
+        case Qt::Key_Alt:
+        case Qt::Key_AltGr:
+        case Qt::Key_Meta:
+        case Qt::Key_Super_L:
+        case Qt::Key_Super_R:
+        case Qt::Key_Hyper_L:
+        case Qt::Key_Hyper_R:
+        case Qt::Key_Control:
+        case Qt::Key_Shift:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Whether `bloqueada` takes no input while the modal `caixa` is up: every
+// window for a box modal to the whole program, the box's owners for one
+// modal to its window.
+bool bloqueada_por(const QWindow* bloqueada, const QWidget* caixa)
+{
+    if (caixa->windowModality() == Qt::ApplicationModal) return true;
+    const QWindow* wh = caixa->windowHandle();
+    for (const QWindow* dono = wh ? wh->transientParent() : nullptr; dono; dono = dono->transientParent())
+        if (dono == bloqueada) return true;
+    return false;
+}
+
+}  // namespace
+
+CaixasDaJanela::CaixasDaJanela(QWidget* janela) : QObject(janela), janela_(janela)
+{
+    qApp->installEventFilter(this);
+}
+
+bool CaixasDaJanela::atalho_sem_texto(const QKeyEvent& k)
+{
+    if (modificador(k.key())) return false;
+    const Qt::KeyboardModifiers m = k.modifiers();
+    return m.testFlag(Qt::MetaModifier) || (m.testFlag(Qt::AltModifier) && !m.testFlag(Qt::ControlModifier));
+}
+
+void CaixasDaJanela::caixa_mostrada(QWidget* w)
+{
+    QWindow* wh = w->windowHandle();
+    if (wh == nullptr) return;
+    // The show event comes before the window is mapped: what changes here is
+    // what the window system first sees. Only the native window is told: the
+    // widget keeps its record, so that a screen that asks for the state again
+    // changes nothing (a change of the widget's flags would re-create the
+    // window under the person typing in it).
+    wh->setFlag(Qt::WindowStaysOnTopHint, false);
+    if (wh->transientParent() == nullptr) {
+        // A box with no owner belongs to the box open below it, or else to the main window.
+        QWidget* dono = QApplication::activeModalWidget();
+        if (dono == nullptr || dono == w || !dono->isVisible()) dono = janela_;
+        if (dono != nullptr && dono != w && dono->isVisible() && dono->windowHandle())
+            wh->setTransientParent(dono->windowHandle());
+    }
+    // Modal to its own window: the window system then keeps it above that
+    // window and gives it the keyboard when the window is brought forward.
+    // (The window takes the widget's modality only when it changes: told here.)
+    if (w->windowModality() == Qt::ApplicationModal && wh->transientParent() != nullptr) {
+        w->setWindowModality(Qt::WindowModal);
+        wh->setModality(Qt::WindowModal);
+    }
+    if (const QWindow* dono = wh->transientParent(); dono != nullptr && dono->isVisible()) {
+        const QRect g = dono->frameGeometry();
+        const QSize t = w->frameGeometry().size();
+        w->move(g.x() + (g.width() - t.width()) / 2, g.y() + (g.height() - t.height()) / 2);
+    }
+}
+
+bool CaixasDaJanela::eventFilter(QObject* o, QEvent* e)
+{
+    const QEvent::Type tipo = e->type();
+    if (tipo != QEvent::Show && tipo != QEvent::KeyPress && tipo != QEvent::WindowActivate) return false;
+    if (!o->isWidgetType() || !janela_) return false;
+    auto* w = static_cast<QWidget*>(o);
+    switch (tipo) {
+        case QEvent::KeyPress:
+            // Eaten before the field, the list or the window's own handler sees it.
+            return atalho_sem_texto(*static_cast<QKeyEvent*>(e));
+        case QEvent::Show:
+            if (w->isWindow() && w != janela_.data() && !passageira(w)) caixa_mostrada(w);
+            return false;
+        case QEvent::WindowActivate: {
+            if (!w->isWindow() || passageira(w)) return false;
+            QWidget* caixa = QApplication::activeModalWidget();
+            if (caixa == nullptr || caixa == w || !caixa->isVisible() || w->windowHandle() == nullptr ||
+                !bloqueada_por(w->windowHandle(), caixa))
+                return false;
+            // Once the activation has run its course.
+            QPointer<QWidget> p(caixa);
+            QTimer::singleShot(0, this, [p] {
+                if (!p || !p->isVisible()) return;
+                p->raise();
+                p->activateWindow();
+            });
+            return false;
+        }
+        default:
+            return false;
+    }
+}
+
+}  // namespace veltramond::telas::janela

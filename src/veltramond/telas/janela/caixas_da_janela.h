@@ -1,0 +1,44 @@
+#pragma once
+// The boxes of the main window and the keys the desktop keeps. Full screen is
+// the window system's own full-screen state: the window manager stacks the
+// window and its boxes and moves the keyboard between them, as for any other
+// program. What is left to the program:
+// - every box (a question, a notice, a form, a chooser) is a dialog of the
+//   window that opened it: transient for it, modal to that window only,
+//   centred on it and never kept above other programs' windows. Boxes built
+//   with no owner, with the whole program modal or kept on top are made so
+//   as they show;
+// - a window that a box blocks and that becomes active (a click on it)
+//   hands the keyboard straight back to the box: keys typed into a blocked
+//   window would go nowhere;
+// - a key that comes with Super (Meta) or with Alt and no Control is a
+//   desktop's or a program's shortcut, not typing: it never reaches a field
+//   or a list as text.
+// The keyboard's way back when a box closes is comum::foco_de_volta's.
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+class QKeyEvent;
+
+namespace veltramond::telas::janela {
+
+class CaixasDaJanela final : public QObject {
+public:
+    // Watches every window of the program from now on (an event filter on
+    // the application).
+    explicit CaixasDaJanela(QWidget* janela);
+
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+    // A shortcut key, not typing: Super with anything, or Alt without
+    // Control (Control with Alt is AltGr on some systems, which types).
+    static bool atalho_sem_texto(const QKeyEvent& k);
+
+private:
+    void caixa_mostrada(QWidget* w);
+    QPointer<QWidget> janela_;
+};
+
+}  // namespace veltramond::telas::janela

@@ -1,0 +1,210 @@
+// The boxes of the main window as the window system meets them: each a
+// dialog of the window that opened it (transient for it, modal to it only,
+// centred on it, never kept on top), the keyboard back on the window or the
+// box below when one closes, the keyboard handed back to the box when its
+// blocked window becomes active, and the desktop's shortcut keys never
+// typing into a field or a list.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+#include "suporte/espera.h"
+#include "telas/comum/foco_de_volta.h"
+#include "telas/janela/caixas_da_janela.h"
+
+using vt_teste::esperar_ate;
+using veltramond::telas::janela::CaixasDaJanela;
+
+namespace {
+
+const bool g_offscreen_caixas = [] {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    return true;
+}();
+
+// A main window with the program's watch over its boxes, shown.
+class Caixas : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        principal_ = std::make_unique<QWidget>();
+        principal_->setObjectName(QStringLiteral("principal"));
+        principal_->setGeometry(100, 80, 1200, 700);
+        new CaixasDaJanela(principal_.get());
+        veltramond::telas::comum::foco_de_volta::instalar(principal_.get());
+        auto* v = new QVBoxLayout(principal_.get());
+        campo_ = new QLineEdit(principal_.get());
+        campo_->setObjectName(QStringLiteral("campo"));
+        v->addWidget(campo_);
+        principal_->show();
+        principal_->activateWindow();
+        ASSERT_TRUE(esperar_ate("the main window is active", [&] { return principal_->isActiveWindow(); }));
+    }
+
+    // A box as the screens build one: `dono` its parent (none: no owner),
+    // modal to the whole program or to its window, kept on top or not.
+    QDialog* caixa(QWidget* dono, Qt::WindowModality modalidade, bool no_topo, QSize tamanho = QSize(380, 160))
+    {
+        auto* d = new QDialog(dono, no_topo ? Qt::Dialog | Qt::WindowStaysOnTopHint : Qt::Dialog);
+        d->setAttribute(Qt::WA_DeleteOnClose);
+        d->setFixedSize(tamanho);
+        d->move(0, 0);  // a box placed on the screen, not on its window
+        d->setWindowModality(modalidade);
+        auto* v = new QVBoxLayout(d);
+        auto* b = new QPushButton(QStringLiteral("ok"), d);
+        b->setObjectName(QStringLiteral("btn_ok"));
+        QObject::connect(b, &QPushButton::clicked, d, &QDialog::close);
+        auto* e = new QLineEdit(d);
+        e->setObjectName(QStringLiteral("campo_caixa"));
+        v->addWidget(e);
+        v->addWidget(b);
+        caixas_.push_back(d);
+        return d;
+    }
+
+    void TearDown() override
+    {
+        for (const auto& c : caixas_) delete c.data();
+        principal_.reset();
+    }
+
+    std::unique_ptr<QWidget> principal_;
+    QLineEdit* campo_ = nullptr;
+    std::vector<QPointer<QDialog>> caixas_;
+};
+
+struct CasoCaixa {
+    const char* nome;
+    int dono;  // 0: no owner, 1: the main window, 2: another box open on it
+    Qt::WindowModality modalidade;
+    bool no_topo;
+};
+
+class CaixaDaJanela : public Caixas, public ::testing::WithParamInterface<CasoCaixa> {};
+
+}  // namespace
+
+TEST_P(CaixaDaJanela, MostradaComoDialogoDaJanelaCentradoNelaSemFicarNoTopo)
+{
+    const CasoCaixa c = GetParam();
+    QWidget* dono = principal_.get();
+    if (c.dono == 2) {
+        QDialog* baixo = caixa(principal_.get(), Qt::WindowModal, false, QSize(700, 400));
+        baixo->show();
+        ASSERT_TRUE(esperar_ate([&] { return baixo->isActiveWindow(); }));
+        dono = baixo;
+    }
+    QDialog* d = caixa(c.dono == 0 ? nullptr : dono, c.modalidade, c.no_topo);
+    d->show();
+    ASSERT_TRUE(esperar_ate("the box is up", [&] { return d->isVisible() && d->windowHandle() != nullptr; }));
+    QWindow* wh = d->windowHandle();
+    // With no owner, the box open below (the second case) or the main window.
+    QWidget* esperado = c.dono == 0 ? principal_.get() : dono;
+    EXPECT_EQ(wh->transientParent(), esperado->windowHandle()) << "not a dialog of its window";
+    EXPECT_EQ(d->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(wh->modality(), Qt::WindowModal) << "the window system was told another modality";
+    EXPECT_FALSE(wh->flags().testFlag(Qt::WindowStaysOnTopHint)) << "kept above other programs' windows";
+    const QPoint centro = esperado->frameGeometry().center();
+    EXPECT_LE((d->frameGeometry().center() - centro).manhattanLength(), 2)
+        << "box at " << d->x() << "," << d->y() << ", its window's centre at " << centro.x() << "," << centro.y();
+    // Modal to its window: typed keys go to the box, not to the window below.
+    ASSERT_TRUE(esperar_ate("the box has the keyboard", [&] { return d->isActiveWindow(); }));
+    auto* e = d->findChild<QLineEdit*>(QStringLiteral("campo_caixa"));
+    e->setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("abc"));
+    EXPECT_EQ(e->text(), QStringLiteral("abc"));
+    EXPECT_TRUE(campo_->text().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, CaixaDaJanela,
+    ::testing::Values(CasoCaixa{"SemDonoModalAoProgramaNoTopo", 0, Qt::ApplicationModal, true},
+                      CasoCaixa{"DaJanelaModalAoPrograma", 1, Qt::ApplicationModal, false},
+                      CasoCaixa{"DaJanelaNoTopo", 1, Qt::WindowModal, true},
+                      CasoCaixa{"SemDonoSobreOutraCaixa", 0, Qt::ApplicationModal, false},
+                      CasoCaixa{"DaCaixaAbaixoModalAoPrograma", 2, Qt::ApplicationModal, true}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+// Closing a box gives the keyboard to the box below it, then to the window,
+// whose field takes typed keys again; a click on the window while a box is
+// open (the window manager makes the blocked window the active one) hands
+// the keyboard straight back to the box.
+TEST_F(Caixas, TecladoVoltaAoFecharEACaixaORetomaDaJanelaBloqueada)
+{
+    campo_->setFocus();
+    QDialog* baixo = caixa(principal_.get(), Qt::ApplicationModal, true, QSize(700, 400));
+    baixo->show();
+    ASSERT_TRUE(esperar_ate([&] { return baixo->isActiveWindow(); }));
+    QDialog* cima = caixa(baixo, Qt::ApplicationModal, true);
+    cima->show();
+    ASSERT_TRUE(esperar_ate([&] { return cima->isActiveWindow(); }));
+
+    for (QWidget* bloqueada : {static_cast<QWidget*>(principal_.get()), static_cast<QWidget*>(baixo)}) {
+        bloqueada->activateWindow();
+        EXPECT_TRUE(esperar_ate("the keyboard back on the box above", [&] { return cima->isActiveWindow(); }))
+            << bloqueada->objectName().toStdString() << " kept the keyboard while blocked";
+    }
+
+    QPointer<QDialog> c(cima);
+    QTest::mouseClick(cima->findChild<QPushButton*>(QStringLiteral("btn_ok")), Qt::LeftButton);
+    ASSERT_TRUE(esperar_ate([&] { return c.isNull(); }));
+    EXPECT_TRUE(esperar_ate("the keyboard on the box below", [&] { return baixo->isActiveWindow(); }));
+    QPointer<QDialog> b(baixo);
+    QTest::mouseClick(baixo->findChild<QPushButton*>(QStringLiteral("btn_ok")), Qt::LeftButton);
+    ASSERT_TRUE(esperar_ate([&] { return b.isNull(); }));
+    EXPECT_TRUE(esperar_ate("the keyboard on the window", [&] { return principal_->isActiveWindow(); }));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("xy"));
+    EXPECT_EQ(campo_->text(), QStringLiteral("xy"));
+}
+
+// What the desktop's shortcuts send, where the desktop does not take them
+// itself (or while it is being told): nothing reaches a field or a list as
+// typing. What types still types, AltGr (Control with Alt) included.
+TEST_F(Caixas, AtalhosDaAreaDeTrabalhoNaoDigitamNumCampoNemNumaLista)
+{
+    auto* lista = new QListWidget(principal_.get());
+    lista->addItems({QStringLiteral("FI"), QStringLiteral("DRL"), QStringLiteral("RI")});
+    principal_->layout()->addWidget(lista);
+    lista->show();
+    struct Tecla {
+        Qt::Key tecla;
+        Qt::KeyboardModifiers mods;
+        const char* texto;  // what typing it gives, when it types
+    };
+    const std::vector<Tecla> atalhos{
+        {Qt::Key_D, Qt::MetaModifier, nullptr},          {Qt::Key_Space, Qt::AltModifier, nullptr},
+        {Qt::Key_E, Qt::MetaModifier, nullptr},          {Qt::Key_R, Qt::MetaModifier, nullptr},
+        {Qt::Key_D, Qt::AltModifier, nullptr},           {Qt::Key_Backspace, Qt::MetaModifier, nullptr},
+        {Qt::Key_D, Qt::MetaModifier | Qt::ShiftModifier, nullptr},
+        {Qt::Key_D, Qt::NoModifier, "d"},
+        {Qt::Key_D, Qt::ControlModifier | Qt::AltModifier, "d"},
+    };
+    for (const Tecla& t : atalhos) {
+        const std::string qual = QKeySequence(t.tecla | t.mods).toString().toStdString();
+        campo_->setText(QStringLiteral("nome"));
+        campo_->setFocus();
+        ASSERT_TRUE(esperar_ate([&] { return campo_->hasFocus(); }));
+        QTest::keyClick(campo_, t.tecla, t.mods);
+        EXPECT_EQ(campo_->text().toStdString(), std::string("nome") + (t.texto ? t.texto : "")) << qual;
+
+        lista->setCurrentRow(0);
+        lista->setFocus();
+        ASSERT_TRUE(esperar_ate([&] { return lista->hasFocus(); }));
+        QTest::keyClick(lista, t.tecla, t.mods);
+        // (a plain letter is the list's search by first letter: DRL)
+        if (t.texto == nullptr || t.mods == Qt::NoModifier) {
+            EXPECT_EQ(lista->currentItem()->text().toStdString(), t.texto == nullptr ? "FI" : "DRL") << qual;
+        }
+    }
+}
