@@ -111,6 +111,7 @@ inline ::testing::AssertionResult premir_duas_vezes(QWidget* w, QPoint onde = {}
 {
     auto r = ao_alcance(w);
     if (!r) return r;
+    const std::string quem = w->objectName().toStdString();
     QWindow* janela = w->window()->windowHandle();
     const QPoint local = onde.isNull() ? ponto_de_premir(w) : onde;
     const QPointF global = w->mapToGlobal(QPointF(local));
@@ -127,8 +128,7 @@ inline ::testing::AssertionResult premir_duas_vezes(QWidget* w, QPoint onde = {}
                             Qt::NoModifier, ++instante);
     }
     QTest::lastMouseTimestamp = instante + std::max(intervalo, QTest::mouseDoubleClickInterval);
-    if (!viva) return ::testing::AssertionFailure() << "the window of " << w->objectName().toStdString()
-                                                    << " went away during the double click";
+    if (!viva) return ::testing::AssertionFailure() << "the window of " << quem << " went away during the double click";
     return ::testing::AssertionSuccess();
 }
 
