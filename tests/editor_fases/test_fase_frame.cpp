@@ -17,7 +17,7 @@
 #include <QWheelEvent>
 
 #include "fases_teste.h"
-#include "suporte/entrada_real.h"
+#include "suporte/como_pessoa.h"
 #include "editor_falso.h"
 #include "telas/editor/fase_frame.h"
 #include "fases/registro.h"
@@ -43,7 +43,7 @@ struct Forma {
     // The form on screen, as a person sees it, before it is pressed.
     void mostrar() const {
         f->resize(1200, 900);
-        ASSERT_TRUE(vt_teste::mostrar_janela(f.get()));
+        ASSERT_TRUE(vt_teste::mostrar(f.get()));
     }
     QLineEdit* param(const std::string& chave) const {
         for (const auto& [k, e] : ver(f).params_entradas())

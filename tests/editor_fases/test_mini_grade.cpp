@@ -15,7 +15,7 @@
 #include "suporte/pasta_temporaria.h"
 #include "telas/editor/mini_grade.h"
 #include "telas/galerias/modulo.h"
-#include "suporte/entrada_real.h"
+#include "suporte/como_pessoa.h"
 #include "suporte/espera.h"
 
 namespace ed = veltramond::telas::editor;
@@ -46,7 +46,7 @@ struct Grade {
     Grade(const std::vector<std::string>& est, std::optional<std::vector<std::optional<std::string>>> pos,
           const std::string& modo) {
         g = std::make_unique<ed::MiniGrade3x3>(nullptr, &editor, est, pos, modo);
-        EXPECT_TRUE(vt_teste::mostrar_janela(g.get()));
+        EXPECT_TRUE(vt_teste::mostrar(g.get()));
     }
 };
 
@@ -183,7 +183,7 @@ TEST(MiniGrade, PreviaNaoRespondeACliques) {
     const auto A = figura("a.png"), B = figura("b.png");
     vt_teste::EditorFalso editor;
     ed::MiniGrade3x3 g(nullptr, &editor, {A}, std::nullopt, "Sorteada", 768, 1366, true, 40);
-    ASSERT_TRUE(vt_teste::mostrar_janela(&g));
+    ASSERT_TRUE(vt_teste::mostrar(&g));
     EXPECT_EQ(ver(&g).cell_size(), 40);
     clicar(&g, 0);
     limpar(&g, 0);

@@ -30,7 +30,7 @@
 #include "base/i18n.h"
 #include "telas/comum/utils.h"
 #include "suporte/app_telas_falso.h"
-#include "suporte/entrada_real.h"
+#include "suporte/como_pessoa.h"
 
 namespace vt_editor_teste {
 
@@ -78,7 +78,7 @@ protected:
     void SetUp() override
     {
         app = new JanelaDoEditor;
-        ASSERT_TRUE(vt_teste::mostrar_janela(app));
+        ASSERT_TRUE(vt_teste::mostrar(app));
         veltramond::base::i18n::carregar("pt");
         for (const char* amb : {"aula", "pesquisa"}) {
             for (const auto& e : ger::listar(amb)) ger::excluir(amb, e["id"]);

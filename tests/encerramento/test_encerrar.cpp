@@ -17,7 +17,7 @@
 #include "base/io_atomico.h"
 #include "dados/upload_sessao.h"
 #include "suporte/app_telas_falso.h"
-#include "suporte/entrada_real.h"
+#include "suporte/como_pessoa.h"
 #include "suporte/pasta_temporaria.h"
 #include "dados/csv_recuperacao.h"
 #include "telas/encerramento/encerrar.h"
@@ -125,7 +125,7 @@ struct Encerrar : ::testing::Test {
     void mostrar(QWidget& t, int sw = 1280, int sh = 800) {
         t.setGeometry(0, 0, sw, sh);
         t.show();
-        ASSERT_TRUE(vt_teste::mostrar_janela(app->janela()));
+        ASSERT_TRUE(vt_teste::mostrar(app->janela()));
     }
     // The ending's dialog named `nome` once it is on screen (null when none comes).
     static QDialog* dialogo_exposto(const char* nome) { return vt_teste::janela_exposta<QDialog>(nome); }
@@ -372,7 +372,7 @@ TEST_F(Encerrar, PerguntaDoPreTesteRespondeOBotaoPremido) {
         delete tela;
         tela = nullptr;
         abrir(true);
-        ASSERT_TRUE(vt_teste::mostrar_janela(app->janela()));
+        ASSERT_TRUE(vt_teste::mostrar(app->janela()));
         int respostas = 0;
         bool ultima = !esperada;
         fluxo->perguntar_salvar_csv(tela->sessao_encerrada(), [&](bool r) {
@@ -562,7 +562,7 @@ TEST_F(Encerrar, FecharJanelaPerguntaEEscapeTemSeuDialogo) {
     EXPECT_TRUE(app->eventos.empty());
 
     // Escape: Continue closes the dialog only; End ends through the saved-data step
-    ASSERT_TRUE(vt_teste::mostrar_janela(app->janela()));
+    ASSERT_TRUE(vt_teste::mostrar(app->janela()));
     fluxo->escape(tela->sessao_encerrada());
     QDialog* dlg = dialogo_exposto("dlg_esc");
     ASSERT_NE(dlg, nullptr);
@@ -728,7 +728,7 @@ TEST_F(Encerrar, FormularioDeEmailCabeEmCadaLingua) {
             const auto tela_fim = tela_final(sw, sh);
             TelaEncerramento& t = *tela_fim;
             ASSERT_NE(t.btn_email, nullptr);
-            ASSERT_TRUE(vt_teste::mostrar_janela(app->janela()));
+            ASSERT_TRUE(vt_teste::mostrar(app->janela()));
             ASSERT_TRUE(premir(&t, "btn_email"));
             ASSERT_TRUE(t.form_email);
             auto* f = t.form_email.data();
@@ -756,7 +756,7 @@ TEST_F(Encerrar, BotoesDaTelaFinalFicamComOFormularioAberto) {
         SCOPED_TRACE(sh);
         const auto tela_fim = tela_final(sw, sh);
         TelaEncerramento& t = *tela_fim;
-        ASSERT_TRUE(vt_teste::mostrar_janela(app->janela()));
+        ASSERT_TRUE(vt_teste::mostrar(app->janela()));
         ASSERT_TRUE(t.btn_email && t.btn_salvar);
         const QPoint salvar = t.btn_salvar->mapTo(&t, QPoint(0, 0)), email = t.btn_email->mapTo(&t, QPoint(0, 0));
         ASSERT_TRUE(premir(&t, "btn_email"));
@@ -887,7 +887,7 @@ TEST_F(Encerrar, DialogoDeDadosSalvosComNuvemEEmail) {
     // The buttons stay where the pointer is while the form opens and closes.
     const auto na_tela = [&] { return std::pair{sair->mapToGlobal(QPoint(0, 0)), email->mapToGlobal(QPoint(0, 0))}; };
     const auto lugar = na_tela();
-    ASSERT_TRUE(vt_teste::mostrar_janela(dlg));
+    ASSERT_TRUE(vt_teste::mostrar(dlg));
     ASSERT_TRUE(premir(email));
     encerramento::FormEmailCSV* form = nullptr;
     for (auto* w : dlg->findChildren<QWidget*>())

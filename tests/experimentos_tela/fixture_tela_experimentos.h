@@ -44,7 +44,7 @@
 #include "base/i18n.h"
 #include "telas/experimentos/tela_experimentos.h"
 #include "experimentos_tela/tela_experimentos_teste.h"
-#include "suporte/entrada_real.h"
+#include "suporte/como_pessoa.h"
 
 namespace fs = std::filesystem;
 namespace te = veltramond::telas::experimentos;
@@ -115,7 +115,7 @@ protected:
         tela_ = new te::TelaExperimentos(app);
         tela_->resize(w, h);
         tela_->show();
-        EXPECT_TRUE(vt_teste::mostrar_janela(tela_->window()));
+        EXPECT_TRUE(vt_teste::mostrar(tela_->window()));
         if (tela_->layout()) tela_->layout()->activate();
         // The opening's own bookkeeping (the known experiments) ends on a
         // worker, after the list is drawn.

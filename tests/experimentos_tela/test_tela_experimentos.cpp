@@ -83,7 +83,7 @@ TEST_F(TelaExp, LixeiraIdaEVoltaRelataCadaPasso)
     // Empty trash asks first; Delete all removes what is there now.
     premir("btn_limpar_lixeira");
     ASSERT_TRUE(ver(tela).dlg_limpar());
-    ASSERT_TRUE(vt_teste::mostrar_janela(ver(tela).dlg_limpar()));
+    ASSERT_TRUE(vt_teste::mostrar(ver(tela).dlg_limpar()));
     premir("excluir_tudo", ver(tela).dlg_limpar());
     EXPECT_TRUE(ger::listar_lixeira("aula").empty());
     EXPECT_TRUE(ver(tela).modo_lixeira());
@@ -580,7 +580,7 @@ TEST_F(TelaExp, EscapeComMenuAbertoFechaSoOMenu)
     app->navegar("experimentos");
     auto* tela = qobject_cast<te::TelaExperimentos*>(app->_frame_atual.data());
     ASSERT_NE(tela, nullptr);
-    ASSERT_TRUE(vt_teste::mostrar_janela(app));
+    ASSERT_TRUE(vt_teste::mostrar(app));
     ASSERT_TRUE(vt_teste::premir(tela, "btn_opcoes"));
     ASSERT_TRUE(ver(tela).overlay_opcoes());
     ASSERT_TRUE(vt_teste::teclar(app, Qt::Key_Escape));  // the window's own shortcut takes the key

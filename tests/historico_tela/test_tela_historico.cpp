@@ -38,7 +38,7 @@
 #include "suporte/com_app_falso.h"
 #include "telas/comum/utils.h"
 #include "suporte/downloads_de_sujeito.h"
-#include "suporte/entrada_real.h"
+#include "suporte/como_pessoa.h"
 
 namespace fs = std::filesystem;
 namespace te = veltramond::base::i18n;
@@ -107,7 +107,7 @@ protected:
         tela_ = new veltramond::telas::historico::TelaHistorico(app, nlohmann::ordered_json::object());
         tela_->resize(app->sw_, app->sh_);
         tela_->show();
-        EXPECT_TRUE(vt_teste::mostrar_janela(app));
+        EXPECT_TRUE(vt_teste::mostrar(app));
         relogio.avancar(150);
         vt_app_teste::esperar_ate([this] { return !V::dados(tela_).empty() || linhas_.empty(); }, std::chrono::seconds(5));
         vt_app_teste::esvaziar_fila();
@@ -474,7 +474,7 @@ TEST_F(TelaHist, SujeitoDigitadoFiltraDepoisDaPausa) {
     auto* campo = vt_teste::achar<QLineEdit>(tela_, "entry_sujeito");
     ASSERT_NE(campo, nullptr);
     campo->setFocus();
-    ASSERT_TRUE(vt_teste::digitar(campo, QStringLiteral(" BRU ")));
+    ASSERT_TRUE(vt_teste::digitar_em(campo, QStringLiteral(" BRU ")));
     relogio.avancar(249);
     EXPECT_EQ(V::dados_filtrados(tela_).size(), 3u);
     EXPECT_EQ(V::lbl_rodape(tela_)->text().toStdString(), "3 sessões encontradas");

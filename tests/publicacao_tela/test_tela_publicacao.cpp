@@ -16,7 +16,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-#include "suporte/entrada_real.h"
+#include "suporte/como_pessoa.h"
 #include "../app/apoio_app.h"
 #include "base/config_store.h"
 #include "dados/gerenciador.h"
@@ -106,7 +106,7 @@ protected:
         tela_ = new te::TelaExperimentos(app);
         tela_->resize(app->sw_, app->sh_);
         tela_->show();
-        EXPECT_TRUE(vt_teste::mostrar_janela(tela_->window()));
+        EXPECT_TRUE(vt_teste::mostrar(tela_->window()));
         vt_app_teste::esperar_ate([this] { return tela_->lista()->_vista()->viewport()->width() > 10 && !tela_->lista_carregando(); },
                                   std::chrono::seconds(5));
         return tela_;

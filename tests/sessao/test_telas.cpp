@@ -33,7 +33,7 @@
 #include "telas/execucao/tela_instrucoes.h"
 #include "telas/comum/utils.h"
 #include "suporte/app_telas_falso.h"
-#include "suporte/entrada_real.h"
+#include "suporte/como_pessoa.h"
 #include "suporte/espera.h"
 #include "suporte/pasta_temporaria.h"
 #include "telas/comum/utils.h"
@@ -137,7 +137,7 @@ struct Fixture : ::testing::Test {
         tela = new TelaExecucao(*app, std::move(t), nullptr, fluxo);
         tela->setGeometry(0, 0, largura, altura);
         tela->show();
-        ASSERT_TRUE(vt_teste::mostrar_janela(app.get()));
+        ASSERT_TRUE(vt_teste::mostrar(app.get()));
         // The pictures are decoded in real time, the session in simulated time:
         // the start, due at 300 ms, waits for them.
         ASSERT_TRUE(vt_teste::esperar_ate("as figuras da sessao", [this] { return tela->figuras_prontas(); }));
@@ -241,11 +241,11 @@ TEST_F(Fixture, SessaoCompletaEmPreTeste) {
     clicar_em(caixa_resposta()->viewport());  // the answer box is not the empty screen
     EXPECT_EQ(m.cliques_vazia, 2);
     // Typed: the box takes 650 characters and no more; empty, Continue stays off.
-    ASSERT_TRUE(vt_teste::digitar(caixa_resposta(), QString(700, QLatin1Char('a'))));
+    ASSERT_TRUE(vt_teste::digitar_em(caixa_resposta(), QString(700, QLatin1Char('a'))));
     EXPECT_EQ(caixa_resposta()->toPlainText().size(), 650);
     ASSERT_TRUE(vt_teste::digitar_sobre(caixa_resposta(), QString()));
     EXPECT_FALSE(continuar_fase()->isEnabled());
-    ASSERT_TRUE(vt_teste::digitar(caixa_resposta(), QStringLiteral("Cliquei no gato.")));
+    ASSERT_TRUE(vt_teste::digitar_em(caixa_resposta(), QStringLiteral("Cliquei no gato.")));
     EXPECT_TRUE(continuar_fase()->isEnabled());
     capturar(app.get(), "04_entre_fases.png");
     relogio.avancar(QApplication::doubleClickInterval());
@@ -686,7 +686,7 @@ TEST(TelaInstrucoesTeste, TextoCortadoEVoltar) {
     auto* tela = new TelaInstrucoes(app.get());
     tela->setGeometry(0, 0, 1920, 1080);
     tela->show();
-    ASSERT_TRUE(vt_teste::mostrar_janela(app.get()));
+    ASSERT_TRUE(vt_teste::mostrar(app.get()));
     relogio.avancar(QApplication::doubleClickInterval());
     capturar(app.get(), "08_instrucoes.png");
     app->pressionar_escape();
@@ -872,7 +872,7 @@ TEST(TelaInstrucoesTeste, PressionarLogoAposAparecerNaoContinua) {
     auto* tela = new TelaInstrucoes(app.get());
     tela->setGeometry(0, 0, 1920, 1080);
     tela->show();
-    ASSERT_TRUE(vt_teste::mostrar_janela(app.get()));
+    ASSERT_TRUE(vt_teste::mostrar(app.get()));
     const int intervalo = QApplication::doubleClickInterval();
     auto* continuar = vt_teste::achar<QPushButton>(tela, "btn_continuar");
     for (const char* nome : {"btn_continuar", "btn_voltar"})

@@ -1,17 +1,21 @@
 #pragma once
 // What a person does to a screen, for its tests: the window shown and
 // exposed first, then a control found by its object name and pressed with a
-// mouse press and release at its middle, or given keys. A control that is
-// missing, hidden or under another window fails the test by its name instead
-// of being pressed anyway.
+// mouse press and release (a switch on its mark, anything else at its middle),
+// or given keys, or an item of a canvas pressed where the canvas shows it. A
+// control that is missing, hidden or in a window not yet exposed fails the
+// test by its name instead of being pressed anyway. Every wait is bounded.
 
 #include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
+#include <QGraphicsItem>
+#include <QGraphicsView>
 #include <QPointer>
 #include <QRadioButton>
 #include <QStyleHints>
@@ -42,9 +46,14 @@ inline ::testing::AssertionResult mostrar(QWidget* janela)
 
 // The control of type W named `nome` under `raiz`; null when there is none.
 template <class W = QWidget>
+W* achar(const QObject* raiz, const QString& nome)
+{
+    return raiz ? raiz->findChild<W*>(nome) : nullptr;
+}
+template <class W = QWidget>
 W* achar(const QObject* raiz, const char* nome)
 {
-    return raiz ? raiz->findChild<W*>(QString::fromUtf8(nome)) : nullptr;
+    return achar<W>(raiz, QString::fromUtf8(nome));
 }
 
 // Whether a person can press `w`: it exists and it is shown in a window the
@@ -75,12 +84,12 @@ inline QPoint ponto_de_premir(const QWidget* w)
     return w->rect().center();
 }
 
-// A left press and release on `w` (or at `onde`, in its own coordinates).
-inline ::testing::AssertionResult premir(QWidget* w, QPoint onde = {})
+// A press and release of `botao` on `w` (or at `onde`, in its own coordinates).
+inline ::testing::AssertionResult premir(QWidget* w, QPoint onde = {}, Qt::MouseButton botao = Qt::LeftButton)
 {
     auto r = ao_alcance(w);
     if (!r) return r;
-    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, onde.isNull() ? ponto_de_premir(w) : onde);
+    QTest::mouseClick(w, botao, Qt::NoModifier, onde.isNull() ? ponto_de_premir(w) : onde);
     return ::testing::AssertionSuccess();
 }
 // The same, for the control named `nome` under `raiz`.
@@ -91,19 +100,46 @@ inline ::testing::AssertionResult premir(const QObject* raiz, const char* nome)
     return premir(w);
 }
 
-// Two presses in quick succession, with no turn of the event loop between
-// them (a double click, or an impatient second press): what the first one
+// A double click as the window system sends it: press, release, press,
+// release, a millisecond apart, given to `w`'s window at `w`'s point (its
+// mark or middle, or `onde`). The application makes the second press a double
+// click, as with a person's hand, and the test's input clock is then moved
+// past the double-click interval so that no later press joins this one. The
+// four come with no turn of the event loop between them: what the first press
 // queued has not run yet when the second arrives.
-inline ::testing::AssertionResult premir_duas_vezes(QWidget* w)
+inline ::testing::AssertionResult premir_duas_vezes(QWidget* w, QPoint onde = {})
 {
     auto r = ao_alcance(w);
     if (!r) return r;
-    const QPoint meio = ponto_de_premir(w);
-    QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, meio);
-    QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, meio);
-    QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, meio);
-    QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, meio);
+    const std::string quem = w->objectName().toStdString();
+    QWindow* janela = w->window()->windowHandle();
+    const QPoint local = onde.isNull() ? ponto_de_premir(w) : onde;
+    const QPointF global = w->mapToGlobal(QPointF(local));
+    const QPointF na_janela = janela->mapFromGlobal(global);
+    const int intervalo = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    // Clear of any press before it, so that the first press starts a click.
+    int instante = QTest::lastMouseTimestamp + std::max(intervalo, QTest::mouseDoubleClickInterval) + 1;
+    QPointer<QWindow> viva(janela);
+    for (int vez = 0; vez < 2 && viva; ++vez) {
+        qt_handleMouseEvent(viva, na_janela, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress,
+                            Qt::NoModifier, ++instante);
+        if (!viva) break;
+        qt_handleMouseEvent(viva, na_janela, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease,
+                            Qt::NoModifier, ++instante);
+    }
+    QTest::lastMouseTimestamp = instante + std::max(intervalo, QTest::mouseDoubleClickInterval);
+    if (!viva) return ::testing::AssertionFailure() << "the window of " << quem << " went away during the double click";
     return ::testing::AssertionSuccess();
+}
+
+// A press on what a canvas shows of `item` (its centre), on the canvas's viewport.
+inline ::testing::AssertionResult premir_item(QGraphicsView* vista, const QGraphicsItem* item)
+{
+    if (!vista || !item) return ::testing::AssertionFailure() << "no canvas or no item to press";
+    const QPoint pos = vista->mapFromScene(item->sceneBoundingRect().center());
+    if (!vista->viewport()->rect().contains(pos))
+        return ::testing::AssertionFailure() << "the item lies outside the view of " << vista->objectName().toStdString();
+    return premir(vista->viewport(), pos);
 }
 
 // One press per intent on a button that moves on, on a screen just shown:
@@ -130,11 +166,18 @@ inline ::testing::AssertionResult um_toque_por_intencao(QWidget* botao, const st
     return ::testing::AssertionSuccess();
 }
 
-// A key pressed and let go where the keyboard is in `w`'s window (the focused
-// control, else the window itself), as a person's key arrives.
+// A key pressed and let go where the keyboard is in `w`'s window, as a
+// person's key arrives. Given a control that does not hold the keyboard (nor
+// any control inside it does), the keyboard goes to it first, as a Tab or a
+// click would take it there; given a window or a screen, the key goes to
+// whatever holds the keyboard in it (the window itself when nothing does).
 inline ::testing::AssertionResult teclar(QWidget* w, Qt::Key tecla, Qt::KeyboardModifiers mod = Qt::NoModifier)
 {
-    if (!w) return ::testing::AssertionFailure() << "no window for the key";
+    if (!w) return ::testing::AssertionFailure() << "no control for the key";
+    if (auto r = ao_alcance(w); !r) return r;
+    QWidget* foco = w->window()->focusWidget();
+    if (w != w->window() && w->focusPolicy() != Qt::NoFocus && foco != w && !(foco && w->isAncestorOf(foco)))
+        w->setFocus(Qt::TabFocusReason);
     QWidget* alvo = w->window()->focusWidget() ? w->window()->focusWidget() : w->window();
     auto r = ao_alcance(alvo);
     if (!r) return r;
@@ -149,6 +192,34 @@ inline ::testing::AssertionResult digitar_em(QWidget* w, const QString& texto)
     if (!r) return r;
     QTest::keyClicks(w, texto);
     return ::testing::AssertionSuccess();
+}
+
+// Text typed over what a field held: the keyboard taken to it, all of it
+// selected with Ctrl+A and deleted, then the new text key by key.
+inline ::testing::AssertionResult digitar_sobre(QWidget* campo, const QString& texto)
+{
+    if (auto r = ao_alcance(campo); !r) return r;
+    campo->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(campo, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(campo, Qt::Key_Delete);
+    if (!texto.isEmpty()) QTest::keyClicks(campo, texto);
+    return ::testing::AssertionSuccess();
+}
+
+// The window named `nome` (a dialog over the screen) once it is shown and
+// exposed; null when none comes within the wait.
+template <class W = QWidget>
+W* janela_exposta(const char* nome)
+{
+    W* achada = nullptr;
+    const bool veio = esperar_ate(nome, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* j = qobject_cast<W*>(w); j && j->isVisible() && j->objectName() == QLatin1String(nome) &&
+                                               j->windowHandle() && j->windowHandle()->isExposed())
+                achada = j;
+        return achada != nullptr;
+    });
+    return veio ? achada : nullptr;
 }
 
 }  // namespace vt_teste
