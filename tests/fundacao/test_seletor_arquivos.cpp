@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -76,7 +77,15 @@ QString escolher(const std::function<QString()>& abrir, const QString& subpasta,
             return;
         }
         // The toolkit's own dialog: its answer as its name field gives it.
-        d->selectFile(digitar);
+        // Typed into the name field, as a person does (the dialog's own
+        // selectFile leaves that field alone once it holds the keyboard, which
+        // a busy machine gives it before this runs); answered once the dialog
+        // holds the name.
+        nome->setText(digitar);
+        const QString nome_dado = QFileInfo(digitar).fileName();
+        esperar_ate("the chooser holds the name typed", [&] {
+            return QFileInfo(d->selectedFiles().value(0)).fileName() == nome_dado;
+        }, std::chrono::seconds(10));
         QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
         // A name the dialog refuses (not in the folder it opened in) leaves it
         // open: closed after a bound, the answer is then empty.
