@@ -440,8 +440,8 @@ TEST_F(TelaExp, MenuDeOpcoesPorPerfilEHistorico)
     tela = abrir();
     const auto itens = ver(tela).itens_opcoes();
     ASSERT_EQ(itens.size(), 6u);
-    EXPECT_EQ(itens[3].first, QString::fromStdString(t("experimentos.historico_menu")));
-    EXPECT_EQ(itens[4].first, QStringLiteral("Analisador Veltramond"));
+    EXPECT_EQ(itens[3].rotulo, QString::fromStdString(t("experimentos.historico_menu")));
+    EXPECT_EQ(itens[4].rotulo, QStringLiteral("Analisador Veltramond"));
 
     premir("btn_opcoes");
     ASSERT_TRUE(ver(tela).overlay_opcoes());

@@ -190,6 +190,7 @@ void FaseFrame::_etapa_esquema() {
         _ao_mudar_esquema(e);
         emit alterado();
     });
+    opt_esquema->setObjectName(QStringLiteral("opt_esquema"));
     opt_esquema->definir_fonte_lista([this] {
         QFont f = opt_esquema->font();
         f.setPixelSize(std::max(14, _font_label + 4));

@@ -129,6 +129,7 @@ QWidget* TelaEditor::_label_com_ajuda(QWidget* parent, const QString& label, con
     vc->addWidget(texto);
     hl->addSpacing(8);
     auto* b = ui::botao_ajuda(linha, _font_ajuda);
+    b->setObjectName(QString::fromStdString("ajuda_" + chave_ajuda));
     hl->addWidget(b);
     hl->addStretch(1);
     connect(b, &QPushButton::clicked, texto, [texto] { texto->setVisible(!texto->isVisible()); });
@@ -154,6 +155,7 @@ void TelaEditor::_construir_aba_registro(const json& exp)
     QPointer<comum::utils::VarTexto> var = _var_reg_freq;
     for (const char* token : {"acumulada", "absoluta"}) {
         auto* r = new QRadioButton(tq(std::string("editor.registro_opcao_") + token), coluna_radios);
+        r->setObjectName(QStringLiteral("reg_freq_") + QLatin1String(token));
         r->setChecked(freq == token);
         r->setEnabled(ativo && (std::string(token) == "acumulada" || liberada));
         grupo->addButton(r);
@@ -171,6 +173,7 @@ void TelaEditor::_construir_aba_registro(const json& exp)
 
     _label_com_ajuda(pai, tq("editor.registro_minuto"), "registro_minuto");
     auto* cb = new QCheckBox(tq("editor.registro_por_minuto"), pai);
+    cb->setObjectName(QStringLiteral("reg_por_minuto"));
     cb->setStyleSheet(estilo_radio(_font_label));
     cb->setChecked(por_minuto);
     cb->setEnabled(ativo);
@@ -215,6 +218,7 @@ void TelaEditor::_construir_aba_entre_fases(const json& dados_fase, bool complet
     const std::string ajuda = t("ajuda.tipo_entre_fases");
     if (!ajuda.empty()) {
         auto* b = ui::botao_ajuda(linha, _font_ajuda);
+        b->setObjectName(QStringLiteral("ajuda_tipo_entre_fases"));
         hl->addWidget(b);
         hl->addSpacing(8);
         auto* texto = comum::estilo::rotulo(cont, QString::fromStdString(ajuda), _font_ajuda, cor::info, false);

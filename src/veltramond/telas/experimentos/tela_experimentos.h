@@ -288,8 +288,15 @@ private:
     void _dlg_aviso(const QString& mensagem);
     void _abrir_opcoes();
     void _fechar_opcoes();
-    // The menu's entries for the session's profile (label, action).
-    std::vector<std::pair<QString, std::function<void()>>> _itens_opcoes();
+    // An entry of the Options menu: its label, its action, and the name its
+    // button goes by.
+    struct ItemOpcao {
+        QString rotulo;
+        std::function<void()> acao;
+        QString nome;
+    };
+    // The menu's entries for the session's profile.
+    std::vector<ItemOpcao> _itens_opcoes();
     void _pre_teste(const json& exp);
     void _abrir_analisador();
 

@@ -302,7 +302,7 @@ void TelaExperimentos::_dlg_aviso(const QString& mensagem)
 
 // ---- options menu ----------------------------------------------------------
 
-std::vector<std::pair<QString, std::function<void()>>> TelaExperimentos::_itens_opcoes()
+std::vector<TelaExperimentos::ItemOpcao> TelaExperimentos::_itens_opcoes()
 {
     const std::string perfil = app->perfil();
     QPointer<TelaExperimentos> eu(this);
@@ -311,17 +311,23 @@ std::vector<std::pair<QString, std::function<void()>>> TelaExperimentos::_itens_
             if (eu) (eu.data()->*m)();
         };
     };
-    std::vector<std::pair<QString, std::function<void()>>> itens{
-        {tq("experimentos.importar"), chamar(&TelaExperimentos::_importar)},
-        {tq("experimentos.importar_imagens"), chamar(&TelaExperimentos::_importar_imagens)},
-        {tq("experimentos.exportar_todos"), chamar(&TelaExperimentos::_exportar_todos)},
+    std::vector<ItemOpcao> itens{
+        {tq("experimentos.importar"), chamar(&TelaExperimentos::_importar), QStringLiteral("opcao_importar")},
+        {tq("experimentos.importar_imagens"), chamar(&TelaExperimentos::_importar_imagens),
+         QStringLiteral("opcao_importar_imagens")},
+        {tq("experimentos.exportar_todos"), chamar(&TelaExperimentos::_exportar_todos),
+         QStringLiteral("opcao_exportar_todos")},
     };
     if (perfil == "professor" || perfil == "pesquisador") {
-        itens.emplace_back(tq("experimentos.historico_menu"), [eu] {
-            if (eu) eu->app->navegar("historico");
-        });
-        itens.emplace_back(QStringLiteral("Analisador Veltramond"), chamar(&TelaExperimentos::_abrir_analisador));
-        itens.emplace_back(tq("experimentos.manual_btn"), chamar(&TelaExperimentos::_abrir_manual));
+        itens.push_back({tq("experimentos.historico_menu"),
+                         [eu] {
+                             if (eu) eu->app->navegar("historico");
+                         },
+                         QStringLiteral("opcao_historico")});
+        itens.push_back({QStringLiteral("Analisador Veltramond"), chamar(&TelaExperimentos::_abrir_analisador),
+                         QStringLiteral("opcao_analisador")});
+        itens.push_back({tq("experimentos.manual_btn"), chamar(&TelaExperimentos::_abrir_manual),
+                         QStringLiteral("opcao_manual")});
     }
     return itens;
 }
@@ -351,8 +357,9 @@ void TelaExperimentos::_abrir_opcoes()
     lay->setContentsMargins(pad, pad, pad, pad);
     lay->setSpacing(pad);
     QPointer<TelaExperimentos> eu(this);
-    for (const auto& [rotulo, acao] : itens) {
+    for (const auto& [rotulo, acao, nome] : itens) {
         auto* b = comum::estilo::botao_liso(menu, rotulo, -1, item_h, QStringLiteral("transparent"), QStringLiteral("gray30"), fonte);
+        b->setObjectName(nome);
         b->setStyleSheet(b->styleSheet() + QStringLiteral("QPushButton{text-align:left;}"));
         const auto fn = acao;
         connect(b, &QPushButton::clicked, this, [eu, fn] {
