@@ -617,6 +617,21 @@ TEST_F(Janela, CederAFrenteAteOUltimoProgramaAcabarEVoltarNoModo)
     app->ativar_modo_tela_cheia();
 }
 
+// Stepping back from full screen minimizes only where the program can bring
+// the window back by itself: never on Wayland, where the minimized window
+// stayed down after the analysis program closed and the keys went to
+// whatever other program was open.
+TEST(SairDaFrente, MinimizaSoOndeAJanelaPodeVoltarSozinha)
+{
+    namespace ut = veltramond::telas::comum::utils;
+    const struct {
+        const char* plataforma;
+        bool minimiza;
+    } casos[] = {{"xcb", true}, {"offscreen", true}, {"windows", true}, {"wayland", false}, {"wayland-egl", false}};
+    for (const auto& c : casos)
+        EXPECT_EQ(ut::sai_da_frente_minimizando(QString::fromLatin1(c.plataforma)), c.minimiza) << c.plataforma;
+}
+
 // A failed start of the analysis program from a button reaches the recorder
 // of interface errors and leaves the window off the top.
 TEST_F(Janela, FalhaAoIniciarOAnalisadorVaiAoRegistroDeErros)

@@ -526,10 +526,16 @@ bool abrir_para_o_usuario(const QUrl& url)
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w->parentWidget() != nullptr || !w->isVisible() || w->isMinimized() || qobject_cast<AppTelas*>(w) == nullptr)
             continue;
-        if (w->isFullScreen()) w->setWindowState(w->windowState() | Qt::WindowMinimized);
-        else w->lower();
+        if (!w->isFullScreen()) w->lower();
+        else if (sai_da_frente_minimizando(QGuiApplication::platformName()))
+            w->setWindowState(w->windowState() | Qt::WindowMinimized);
     }
     return QDesktopServices::openUrl(url);
+}
+
+bool sai_da_frente_minimizando(QStringView plataforma)
+{
+    return !plataforma.startsWith(u"wayland");
 }
 
 void devolver_foco(QWidget* janela)

@@ -113,6 +113,14 @@ void popups_levam_escape();
 // active; lowered otherwise). Brought back, it is in its mode again. False
 // when the desktop has no program for it.
 bool abrir_para_o_usuario(const QUrl& url);
+// Whether a full-screen window steps back for such a program by minimizing
+// itself, on the window system named `plataforma` (Qt's platform name). On
+// Wayland a client cannot bring a minimized window back (there is no request
+// for it, and activation needs a token from the person's own input), so there
+// it stays as it is: the compositor puts the opened program, which gets the
+// keyboard, in front of the full-screen window that lost it, and gives the
+// keyboard back to that window when the program closes.
+bool sai_da_frente_minimizando(QStringView plataforma);
 // Brings a top-level window forward with the keyboard, after a dialog or
 // another program had it; its own focus widget gets the keys again.
 void devolver_foco(QWidget* janela);

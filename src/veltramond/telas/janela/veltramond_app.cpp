@@ -267,10 +267,12 @@ void VeltramondApp::ceder_frente(bool ceder)
     if (ceder) {
         // In full screen the window would stay in front of the other program
         // while it keeps the keyboard; minimized, it is one click away on the
-        // panel, and comes back full screen.
+        // panel, and comes back full screen. (Not on Wayland: see
+        // sai_da_frente_minimizando.)
         if (++_cedendo == 1 && isVisible()) {
-            if (_modo_atual == "tela_cheia") setWindowState(windowState() | Qt::WindowMinimized);
-            else lower();
+            if (_modo_atual != "tela_cheia") lower();
+            else if (comum::utils::sai_da_frente_minimizando(QGuiApplication::platformName()))
+                setWindowState(windowState() | Qt::WindowMinimized);
         }
         return;
     }
