@@ -4,10 +4,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <stdexcept>
 
 #include <QApplication>
 #include <QDialog>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -239,7 +241,23 @@ TEST_F(Janela, ConfirmacaoDeFecharEhCaixaDaJanelaEDevolveOTeclado)
     EXPECT_EQ(dlg->windowModality(), Qt::WindowModal);
     EXPECT_LE((dlg->frameGeometry().center() - app->frameGeometry().center()).manhattanLength(), 2);
     EXPECT_EQ(dlg->size(), QSize(std::max(340, app->sw() / 5), std::max(160, app->sh() / 7)));
-    QTest::keyClick(dlg, Qt::Key_Return);
+    // Each key as a person types it: to the widget with the keyboard (one of
+    // the buttons, which the dialog focuses when it opens), then to the box.
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    ASSERT_EQ(QApplication::focusWidget()->window(), dlg);
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> teclas[] = {
+        {Qt::Key_Return, Qt::NoModifier},
+        {Qt::Key_Enter, Qt::KeypadModifier},
+        {Qt::Key_Escape, Qt::NoModifier},
+    };
+    for (const auto& [tecla, mod] : teclas) {
+        SCOPED_TRACE(QKeySequence(tecla).toString().toStdString());
+        for (QWidget* alvo : {QApplication::focusWidget(), dlg}) {
+            QTest::keyClick(alvo, tecla, mod);
+            EXPECT_TRUE(dlg->isVisible()) << "a key closed the question";
+            EXPECT_TRUE(app->isVisible()) << "a key ended the program";
+        }
+    }
     QTest::keyClick(dlg, Qt::Key_Space, Qt::AltModifier);
     EXPECT_TRUE(dlg->isVisible()) << "a key closed the question";
     EXPECT_TRUE(app->isVisible()) << "a key ended the program";
