@@ -4,10 +4,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <stdexcept>
 
 #include <QApplication>
 #include <QDialog>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -30,6 +32,7 @@
 #include "dados/csv_recuperacao.h"
 #include "telas/janela/crash_qt.h"
 #include "telas/janela/veltramond_app.h"
+#include "telas/comum/em_fundo.h"
 #include "telas/lancador/tela_analisador.h"
 #include "suporte/como_pessoa.h"
 #include "suporte/maquina_vinculada.h"
@@ -239,7 +242,23 @@ TEST_F(Janela, ConfirmacaoDeFecharEhCaixaDaJanelaEDevolveOTeclado)
     EXPECT_EQ(dlg->windowModality(), Qt::WindowModal);
     EXPECT_LE((dlg->frameGeometry().center() - app->frameGeometry().center()).manhattanLength(), 2);
     EXPECT_EQ(dlg->size(), QSize(std::max(340, app->sw() / 5), std::max(160, app->sh() / 7)));
-    QTest::keyClick(dlg, Qt::Key_Return);
+    // Each key as a person types it: to the widget with the keyboard (one of
+    // the buttons, which the dialog focuses when it opens), then to the box.
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    ASSERT_EQ(QApplication::focusWidget()->window(), dlg);
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> teclas[] = {
+        {Qt::Key_Return, Qt::NoModifier},
+        {Qt::Key_Enter, Qt::KeypadModifier},
+        {Qt::Key_Escape, Qt::NoModifier},
+    };
+    for (const auto& [tecla, mod] : teclas) {
+        SCOPED_TRACE(QKeySequence(tecla).toString().toStdString());
+        for (QWidget* alvo : {QApplication::focusWidget(), dlg}) {
+            QTest::keyClick(alvo, tecla, mod);
+            EXPECT_TRUE(dlg->isVisible()) << "a key closed the question";
+            EXPECT_TRUE(app->isVisible()) << "a key ended the program";
+        }
+    }
     QTest::keyClick(dlg, Qt::Key_Space, Qt::AltModifier);
     EXPECT_TRUE(dlg->isVisible()) << "a key closed the question";
     EXPECT_TRUE(app->isVisible()) << "a key ended the program";
@@ -630,6 +649,66 @@ TEST(SairDaFrente, MinimizaSoOndeAJanelaPodeVoltarSozinha)
     } casos[] = {{"xcb", true}, {"offscreen", true}, {"windows", true}, {"wayland", false}, {"wayland-egl", false}};
     for (const auto& c : casos)
         EXPECT_EQ(ut::sai_da_frente_minimizando(QString::fromLatin1(c.plataforma)), c.minimiza) << c.plataforma;
+}
+
+// Two analysis programs started from the window, in full screen: when the
+// first ends, the keyboard stays with the window the person is using (the
+// second program's); the window comes back, with the keyboard, only when the
+// last one ends.
+TEST_F(Janela, AnalisadoresDeVerdadeSoOUltimoATerminarTrazAJanelaDeVolta)
+{
+    namespace ta = veltramond::telas::lancador::tela_analisador;
+    namespace fs = std::filesystem;
+    ASSERT_TRUE(esperar_ate([] { return app->_splash_viva() == nullptr; }));
+    veltramond::telas::comum::utils::cancelar_afters_pendentes(app);
+    const fs::path raiz = vt_teste::nova_pasta("dois_analisadores");
+    const fs::path programa = raiz / "programa" / ta::_NOME_BIN;
+    fs::create_directories(programa.parent_path());
+    // A stand-in that runs until the file $FIM appears (at most 60 s).
+    std::ofstream(programa, std::ios::binary)
+        << "#!/bin/sh\ni=0\nwhile [ ! -e \"$FIM\" ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n";
+    fs::permissions(programa, fs::perms::owner_all);
+    ta::Locais l;
+    l.pasta_programa = programa.parent_path();
+    ta::_definir_locais_para_testes(l);
+    struct Volta {
+        ~Volta()
+        {
+            ta::_definir_locais_para_testes(std::nullopt);
+            ::unsetenv("FIM");
+        }
+    } volta;
+    ASSERT_TRUE(veltramond::telas::comum::aguardar_trabalhos(std::chrono::seconds(20)));
+    app->ativar_modo_tela_cheia();
+    app->activateWindow();
+    ASSERT_TRUE(esperar_ate([] { return app->isActiveWindow(); }));
+    for (const char* n : {"1", "2"}) {
+        ::setenv("FIM", (raiz / (std::string("fim") + n)).c_str(), 1);
+        ta::abrir_analisador(app);
+    }
+    EXPECT_TRUE(app->isMinimized());
+    // The second program's window, which the person is using.
+    QWidget outro;
+    outro.setWindowTitle(QStringLiteral("outro programa"));
+    outro.resize(300, 200);
+    outro.show();
+    outro.activateWindow();
+    ASSERT_TRUE(esperar_ate([&] { return outro.isActiveWindow(); }));
+
+    std::ofstream(raiz / "fim1") << "";
+    // The first one's end is posted (the second still runs) and handed back.
+    ASSERT_TRUE(esperar_ate("the first program's end", [] { return veltramond::telas::comum::trabalhos_em_curso() == 1; }));
+    esvaziar_fila();
+    EXPECT_TRUE(outro.isActiveWindow()) << "the window took the keyboard while another analysis program still runs";
+    EXPECT_FALSE(app->isActiveWindow());
+    EXPECT_TRUE(app->isMinimized());
+
+    std::ofstream(raiz / "fim2") << "";
+    ASSERT_TRUE(veltramond::telas::comum::aguardar_trabalhos(std::chrono::seconds(20)));
+    esvaziar_fila();
+    EXPECT_TRUE(esperar_ate("the window back, with the keyboard", [] { return app->isActiveWindow(); }));
+    EXPECT_FALSE(app->isMinimized());
+    EXPECT_TRUE(app->windowState().testFlag(Qt::WindowFullScreen));
 }
 
 // A failed start of the analysis program from a button reaches the recorder

@@ -1,7 +1,9 @@
 // The session's ending over a real session screen in simulated time: the
 // file, the upload state, the way out (end screen, program end, pre-test
 // question, way back) and the once-only guard of the Escape ending.
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include <QApplication>
@@ -1005,6 +1007,12 @@ TEST_F(Encerrar, DialogoDeDadosSalvosTamanhoELugar) {
 // reference sizes: every button's text whole, the e-mail form's too.
 TEST_F(Encerrar, DialogoDeDadosSalvosInteiroEmCadaLingua) {
     vt_teste::FontesDoPrograma fontes;
+    // The folder and file rows' labels, as each language's reader expects them.
+    const std::map<std::string, std::pair<QString, QString>> rotulos{
+        {"pt", {QStringLiteral("Pasta:  "), QStringLiteral("Arquivo:  ")}},
+        {"en", {QStringLiteral("Folder:  "), QStringLiteral("File:  ")}},
+        {"es", {QStringLiteral("Carpeta:  "), QStringLiteral("Archivo:  ")}},
+    };
     for (const char* idioma : {"pt", "en", "es"})
         for (const auto& [sw, sh] : {std::pair{1920, 1080}, std::pair{1366, 768}}) {
             SCOPED_TRACE(std::string(idioma) + " " + std::to_string(sh));
@@ -1021,6 +1029,11 @@ TEST_F(Encerrar, DialogoDeDadosSalvosInteiroEmCadaLingua) {
             QApplication::processEvents();
             EXPECT_EQ(vt_teste::texto_cortado(dlg), "");
             EXPECT_LE(dlg->x() + dlg->width(), sw);
+            for (const QString& rotulo : {rotulos.at(idioma).first, rotulos.at(idioma).second}) {
+                const auto labels = dlg->findChildren<QLabel*>();
+                EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [&](QLabel* l) { return l->text().startsWith(rotulo); }))
+                    << "no row labelled " << rotulo.toStdString();
+            }
             if (auto* email = dlg->findChild<QPushButton*>(QStringLiteral("btn_email_outer"))) {
                 email->click();
                 QApplication::processEvents();

@@ -174,6 +174,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* ev) override;
     void keyPressEvent(QKeyEvent* ev) override;
+    void showEvent(QShowEvent* ev) override;
 };
 
 // The Mini panel's look: sizes passed in, buttons whose width is a floor and

@@ -74,9 +74,8 @@ QLabel* rotulo_largo(QWidget* dlg, int w, const QString& texto, int tam, bool ne
     return l;
 }
 
-// The title, and the file's folder and name under it. "Pasta:" and
-// "Arquivo:" are fixed texts of this dialog, the same in every language (not
-// translation keys).
+// The title, and the file's folder and name under it, each after its label
+// in the program's language.
 void por_textos(DialogoSalvo* dlg, QVBoxLayout* lay, const Medidas& m, const std::string& csv) {
     const auto p = base::caminho_utf8(csv);
     const std::string pasta = base::texto_caminho(p.parent_path()), nome_arq = base::texto_caminho(p.filename());
@@ -84,9 +83,10 @@ void por_textos(DialogoSalvo* dlg, QVBoxLayout* lay, const Medidas& m, const std
     titulo->setAlignment(Qt::AlignHCenter);
     lay->addWidget(titulo);
     lay->addSpacing(std::max(12, m.sh / 60));
-    lay->addWidget(rotulo_largo(dlg, m.w, QStringLiteral("Pasta:  ") + QString::fromStdString(pasta), m.font_info, false, "gray55"));
+    lay->addWidget(rotulo_largo(dlg, m.w, base::i18n::tq("execucao.dados_salvos_pasta") + QStringLiteral("  ") + QString::fromStdString(pasta), m.font_info, false, "gray55"));
     lay->addSpacing(6);
-    lay->addWidget(rotulo_largo(dlg, m.w, QStringLiteral("Arquivo:  ") + QString::fromStdString(nome_arq), m.font_label, false,
+    lay->addWidget(rotulo_largo(dlg, m.w, base::i18n::tq("execucao.dados_salvos_arquivo") + QStringLiteral("  ") +
+                                    QString::fromStdString(nome_arq), m.font_label, false,
                                 "gray85"));
 }
 

@@ -162,10 +162,9 @@ void _lancar(const std::string& caminho, const std::string& pasta_csv, const std
     comum::em_fundo(
         app, "analisador", [filho] { esperar_processo(filho); },
         [app] {
-            // Back in the window's mode once the last one has ended.
+            // Back in the window's mode, with the keyboard, once the last one
+            // has ended; while another still runs the window stays behind it.
             app->ceder_frente(false);
-            // The analyzer had the keyboard: Escape must reach us again.
-            comum::utils::devolver_foco(app);
         });
 }
 
