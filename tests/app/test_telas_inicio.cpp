@@ -355,6 +355,18 @@ TEST_F(Perfil, BordaDosPaineisSegueOPonteiro)
 TEST_F(Perfil, AvisoDeVersaoNovaNaoCobreOsBotoes)
 {
     namespace ver = veltramond::atualizacao::verificar;
+    // The window as this test found it, for the tests after it: a box opened
+    // later is placed on the window's real size.
+    struct Volta {
+        Qt::WindowStates estado = app->windowState();
+        QRect lugar = app->geometry();
+        ~Volta()
+        {
+            app->setWindowState(estado);
+            app->setGeometry(lugar);
+            QApplication::processEvents();
+        }
+    } volta;
     app->resize(1366, 768);
     app->show();
     const auto conferir = [](te::TelaPerfil* p, const char* versao) {
