@@ -2,10 +2,13 @@
 // person uses them: the menu opened with a press on Options, each entry
 // pressed by its name, and what the entry does then seen on screen or in the
 // store; the banner's buttons open the packages and put the banner away.
+// The cards' Delete for good and lock, and the password forms, pressed and
+// typed into the same way.
 #include <algorithm>
 #include <functional>
 #include <string>
 
+#include "dados/gerenciador_senhas.h"
 #include "janela_real.h"
 
 using vt_exp_teste::TelaExp;
@@ -86,4 +89,140 @@ TEST_F(TelaExp, BotoesDoAvisoDePacotes)
     vt_app_teste::esvaziar_fila();
     premir("fechar_banner", banner);
     EXPECT_FALSE(banner->isVisible());
+}
+
+// Delete for good, pressed on the card in the trash: the experiment leaves
+// the store, unless it is locked and the person is not the Responsible
+// Professor, who is then told why and finds it still there.
+TEST_F(TelaExp, ExcluirDefinitivoNaLixeira)
+{
+    struct Caso {
+        const char* nome;
+        bool travado;
+        bool responsavel;
+        bool some;
+    };
+    const Caso casos[] = {
+        {"free", false, false, true},
+        {"locked, anyone", true, false, false},
+        {"locked, the Responsible Professor", true, true, true},
+    };
+    std::vector<QString> avisos;
+    ut::_responder_dialogos([&](const ut::PedidoDialogo& p) {
+        avisos.push_back(p.msg);
+        return std::string();
+    });
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        delete tela_.data();
+        avisos.clear();
+        J e = semear("aula", "Um");
+        e["travado"] = c.travado;
+        ger::salvar("aula", e);
+        ger::excluir("aula", e["id"]);
+        app->sessao()["eh_responsavel"] = c.responsavel;
+        abrir();
+        premir("btn_lixeira");
+        ASSERT_TRUE(ver(tela_).modo_lixeira());
+        clicar(item_texto(t("experimentos.excluir_perm"), 0));
+        const auto na_lixeira = [&] { return ger::listar_lixeira("aula").size(); };
+        if (c.some) {
+            EXPECT_TRUE(vt_teste::esperar_ate("gone from the store", [&] { return na_lixeira() == 0; }));
+            EXPECT_TRUE(vt_teste::esperar_ate("the trash says it is empty",
+                                              [&] { return item_texto(t("experimentos.lixeira_vazia")) != nullptr; }));
+            EXPECT_TRUE(avisos.empty());
+        } else {
+            EXPECT_TRUE(vt_teste::esperar_ate("the refusal", [&] { return !avisos.empty(); }));
+            ASSERT_EQ(na_lixeira(), 1u);
+            EXPECT_EQ(avisos.front(), QString::fromStdString(t("experimentos.travado_sem_permissao")));
+            EXPECT_NE(item_texto(t("experimentos.excluir_perm"), 0), nullptr) << "the card left the trash";
+        }
+        for (const auto& x : ger::listar_lixeira("aula")) ger::excluir_permanente("aula", x["id"]);
+    }
+    ut::_responder_dialogos(nullptr);
+}
+
+// The Responsible Professor's lock on a card, pressed twice: the stored
+// record follows each press and the button shows the state it is now in.
+TEST_F(TelaExp, TravarEDestravarPeloCard)
+{
+    app->sessao()["eh_responsavel"] = true;
+    const J um = semear("aula", "Um");
+    abrir();
+    const std::string aberto = "\U0001F513 " + t("experimentos.destravado_btn");
+    const std::string fechado = "\U0001F512 " + t("experimentos.travado_btn");
+    struct Passo {
+        const std::string* premido;
+        const std::string* mostrado;
+        bool travado;
+    };
+    for (const Passo& p : {Passo{&aberto, &fechado, true}, Passo{&fechado, &aberto, false}}) {
+        SCOPED_TRACE(*p.mostrado);
+        clicar(item_texto(*p.premido, 0));
+        EXPECT_TRUE(vt_teste::esperar_ate("the record", [&] {
+            const auto lista = ger::listar("aula");
+            return lista.size() == 1 && lista[0].value("travado", !p.travado) == p.travado;
+        }));
+        EXPECT_TRUE(vt_teste::esperar_ate("the button", [&] { return item_texto(*p.mostrado, 0) != nullptr; }));
+        EXPECT_EQ(item_texto(*p.premido, 0), nullptr) << "the button still shows the old state";
+    }
+    EXPECT_EQ(ger::listar("aula")[0]["id"], um["id"]);
+}
+
+// The password forms from the bar's Password button: the profile chosen, the
+// passwords typed, Save pressed; the form's message, and the password the
+// store then opens the profile with.
+TEST_F(TelaExp, FormulariosDeSenhaGravamOuRecusam)
+{
+    struct Caso {
+        const char* nome;
+        bool responsavel;
+        const char* perfil;  // the choice's button
+        const char* atual;   // null: the form asks for none
+        const char* nova;
+        const char* confirmar;
+        const char* chave;  // the form's message
+        bool gravada;
+    };
+    const Caso casos[] = {
+        {"wrong current password", false, "tecnico", "9999", "abcd", "abcd", "senha.erro_atual", false},
+        {"too short", false, "tecnico", "1234", "abc", "abc", "senha.erro_curta", false},
+        {"confirmation differs", false, "tecnico", "1234", "abcd", "abce", "senha.erro_confirmar", false},
+        {"saved", false, "tecnico", "1234", "abcd", "abcd", "senha.sucesso", true},
+        {"the Responsible Professor, without the current one", true, "tecnico", nullptr, "wxyz", "wxyz", "senha.sucesso", true},
+        {"the Responsible Professor's own, too short", true, "responsavel", "velha", "ab", "ab", "senha.erro_curta", false},
+        {"the Responsible Professor's own, no membership", true, "responsavel", "velha", "nova!", "nova!",
+         "senha.erro_resp_sem_vinculo", false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        delete tela_.data();
+        ASSERT_TRUE(ger::salvar_senha("tecnico", "1234") || ger::verificar_senha("tecnico", "1234"));
+        app->sessao()["eh_responsavel"] = c.responsavel;
+        abrir();
+        premir("btn_senha");
+        auto* escolha = vt_teste::janela_exposta<QDialog>("dlg_escolha_senha");
+        ASSERT_NE(escolha, nullptr);
+        premir(c.perfil, escolha);
+        auto* form = vt_teste::janela_exposta<QDialog>("dlg_senha");
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(vt_teste::achar(form, "entry_atual") != nullptr, c.atual != nullptr);
+        if (c.atual) ASSERT_TRUE(vt_teste::digitar_em(vt_teste::achar(form, "entry_atual"), QString::fromUtf8(c.atual)));
+        ASSERT_TRUE(vt_teste::digitar_em(vt_teste::achar(form, "entry_nova"), QString::fromUtf8(c.nova)));
+        ASSERT_TRUE(vt_teste::digitar_em(vt_teste::achar(form, "entry_confirmar"), QString::fromUtf8(c.confirmar)));
+        premir("salvar", form);
+        auto* msg = vt_teste::achar<QLabel>(form, "lbl_msg");
+        ASSERT_NE(msg, nullptr);
+        const QString esperado = QString::fromStdString(t(c.chave));
+        EXPECT_TRUE(vt_teste::esperar_ate("the form's message", [&] { return msg->text().startsWith(esperado); }))
+            << msg->text().toStdString();
+        if (std::string(c.perfil) == "tecnico") {
+            EXPECT_EQ(ger::verificar_senha("tecnico", c.nova), c.gravada);
+            EXPECT_EQ(ger::verificar_senha("tecnico", "1234"), !c.gravada);
+        }
+        form->hide();
+        form->deleteLater();
+        vt_app_teste::esvaziar_fila();
+    }
+    fs::remove(ger::caminho_senhas());
 }
