@@ -207,7 +207,9 @@ TEST_F(TelaExp, FormulariosDeSenhaGravamOuRecusam)
         auto* form = vt_teste::janela_exposta<QDialog>("dlg_senha");
         ASSERT_NE(form, nullptr);
         EXPECT_EQ(vt_teste::achar(form, "entry_atual") != nullptr, c.atual != nullptr);
-        if (c.atual) ASSERT_TRUE(vt_teste::digitar_em(vt_teste::achar(form, "entry_atual"), QString::fromUtf8(c.atual)));
+        if (c.atual) {
+            ASSERT_TRUE(vt_teste::digitar_em(vt_teste::achar(form, "entry_atual"), QString::fromUtf8(c.atual)));
+        }
         ASSERT_TRUE(vt_teste::digitar_em(vt_teste::achar(form, "entry_nova"), QString::fromUtf8(c.nova)));
         ASSERT_TRUE(vt_teste::digitar_em(vt_teste::achar(form, "entry_confirmar"), QString::fromUtf8(c.confirmar)));
         premir("salvar", form);
