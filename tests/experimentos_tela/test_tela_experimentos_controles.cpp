@@ -258,8 +258,9 @@ TEST_F(TelaExp, FormulariosDeSenhaGravamOuRecusam)
         auto* escolha = vt_teste::janela_exposta<QDialog>("dlg_escolha_senha");
         ASSERT_NE(escolha, nullptr);
         premir(c.perfil, escolha);
-        auto* form = vt_teste::janela_exposta<QDialog>("dlg_senha");
-        ASSERT_NE(form, nullptr);
+        // A form that reports success closes itself a moment later.
+        QPointer<QDialog> form = vt_teste::janela_exposta<QDialog>("dlg_senha");
+        ASSERT_TRUE(form);
         EXPECT_EQ(vt_teste::achar(form, "entry_atual") != nullptr, c.atual != nullptr);
         if (c.atual) {
             ASSERT_TRUE(vt_teste::digitar_em(vt_teste::achar(form, "entry_atual"), QString::fromUtf8(c.atual)));
@@ -267,11 +268,13 @@ TEST_F(TelaExp, FormulariosDeSenhaGravamOuRecusam)
         ASSERT_TRUE(vt_teste::digitar_em(vt_teste::achar(form, "entry_nova"), QString::fromUtf8(c.nova)));
         ASSERT_TRUE(vt_teste::digitar_em(vt_teste::achar(form, "entry_confirmar"), QString::fromUtf8(c.confirmar)));
         premir("salvar", form);
-        auto* msg = vt_teste::achar<QLabel>(form, "lbl_msg");
-        ASSERT_NE(msg, nullptr);
-        const QString esperado = QString::fromStdString(t(c.chave));
-        EXPECT_TRUE(vt_teste::esperar_ate("the form's message", [&] { return msg->text().startsWith(esperado); }))
-            << msg->text().toStdString();
+        QPointer<QLabel> msg = vt_teste::achar<QLabel>(form, "lbl_msg");
+        ASSERT_TRUE(msg);
+        const QString aguarde = QString::fromStdString(t("senha.aguarde"));
+        ASSERT_TRUE(vt_teste::esperar_ate("the form's answer", [&] {
+            return msg && !msg->text().isEmpty() && msg->text() != aguarde;
+        })) << "the form went without an answer";
+        EXPECT_TRUE(msg->text().startsWith(QString::fromStdString(t(c.chave)))) << msg->text().toStdString();
         if (std::string(c.perfil) == "tecnico") {
             EXPECT_EQ(ger::verificar_senha("tecnico", c.nova), c.gravada);
             EXPECT_EQ(ger::verificar_senha("tecnico", "1234"), !c.gravada);
@@ -292,8 +295,10 @@ TEST_F(TelaExp, FormulariosDeSenhaGravamOuRecusam)
                 rc::pbkdf2_verify(c.nova, (*guardado)["senha_hash"].get<std::string>());
             EXPECT_EQ(nova_guardada, c.gravada);
         }
-        form->hide();
-        form->deleteLater();
+        if (form) {
+            form->hide();
+            form->deleteLater();
+        }
         vt_app_teste::esvaziar_fila();
     }
     rc::limpar_cache();
