@@ -731,9 +731,10 @@ TEST_F(Perfil, PerguntaDaPastaMudadaPeloSeletorDoPrograma)
 }
 
 // On a screen below the program's minimum (the tests' offscreen screen is
-// 800 x 600), the window tells so a moment after it starts: the notice names
-// the screen's size and the minimum, and its Continue closes it; with "do not
-// show again" ticked, that is kept for the next start, otherwise it is not.
+// 800 x 600), the window tells so a moment after it starts, in the program's
+// language: the notice names the screen's size and the minimum, and its
+// Continue closes it; with "do not show again" ticked, that is kept for the
+// next start, otherwise it is not.
 TEST(AvisoDeResolucao, TelaPequenaAvisadaEContinuarFecha)
 {
     using veltramond::base::i18n::tq;
@@ -744,18 +745,28 @@ TEST(AvisoDeResolucao, TelaPequenaAvisadaEContinuarFecha)
     const int alt = static_cast<int>(std::lround(tela->geometry().height() * escala));
     ASSERT_TRUE(larg < VeltramondApp::_RES_MIN_W || alt < VeltramondApp::_RES_MIN_H)
         << "the tests' screen is " << larg << " x " << alt << ", not a small one";
-    veltramond::base::i18n::carregar("pt");
-    for (const bool marcar : {false, true}) {
-        SCOPED_TRACE(marcar ? "do not show again" : "Continue alone");
+    struct Caso {
+        const char* idioma;
+        bool marcar;  // "do not show again" ticked
+    };
+    for (const Caso& c : {Caso{"pt", false}, Caso{"en", true}, Caso{"es", false}}) {
+        SCOPED_TRACE(std::string(c.idioma) + (c.marcar ? ", do not show again" : ", Continue alone"));
         struct Fechar {
-            ~Fechar() { fechar_app_de_teste(); }
+            ~Fechar()
+            {
+                fechar_app_de_teste();
+                cfg::atualizar({{"idioma", "pt"}, {"aviso_resolucao_visto", true}});
+                veltramond::base::i18n::carregar("pt");
+            }
         } fechar;
-        std::unique_ptr<VeltramondApp> app(abrir_app_de_teste(
-            {{"aviso_resolucao_visto", false}, {"pasta_csv", vt_teste::nova_pasta("resolucao").string()}}));
+        std::unique_ptr<VeltramondApp> app(abrir_app_de_teste({{"aviso_resolucao_visto", false},
+                                                               {"idioma", c.idioma},
+                                                               {"pasta_csv", vt_teste::nova_pasta("resolucao").string()}}));
         ASSERT_TRUE(app);
         QPointer<QDialog> aviso = vt_teste::janela_exposta<QDialog>("dlg_resolucao");
         ASSERT_TRUE(aviso) << "no notice of the small screen";
         EXPECT_EQ(aviso->parentWidget(), app.get());
+        ASSERT_EQ(veltramond::base::i18n::idioma_atual(), c.idioma);
         const QString detalhe = tq("resolucao.detalhe", {{"largura", larg}, {"altura", alt},
                                                          {"min_largura", VeltramondApp::_RES_MIN_W},
                                                          {"min_altura", VeltramondApp::_RES_MIN_H}});
@@ -764,17 +775,16 @@ TEST(AvisoDeResolucao, TelaPequenaAvisadaEContinuarFecha)
             << "the notice does not give this screen's size";
         auto* continuar = vt_teste::achar<QPushButton>(aviso, "btn_continuar");
         ASSERT_NE(continuar, nullptr);
-        EXPECT_EQ(continuar->text(), tq("comum.continuar"));
-        if (marcar) {
+        EXPECT_EQ(continuar->text().toStdString(), tq("comum.continuar").toStdString());
+        if (c.marcar) {
             ASSERT_TRUE(vt_teste::premir(aviso, "chk_nao_mostrar"));
         }
         ASSERT_TRUE(vt_teste::premir(continuar));
         EXPECT_TRUE(esperar_ate("the notice closed", [&] { return aviso.isNull() || !aviso->isVisible(); },
                                 std::chrono::seconds(10)));
-        EXPECT_EQ(cfg::obter("aviso_resolucao_visto", false), nlohmann::json(marcar));
+        EXPECT_EQ(cfg::obter("aviso_resolucao_visto", false), nlohmann::json(c.marcar));
         app.reset();
     }
-    cfg::atualizar({{"aviso_resolucao_visto", true}});
 }
 
 TEST(CallbackComErro, ERegistradoEOProximoSegue)
