@@ -12,7 +12,8 @@
 
 namespace vt_app_teste {
 
-// `ajustes` go into the settings with the notices, before the window exists.
+// `ajustes` go into the settings with the notices, before the window exists
+// (the small-screen notice stays as `ajustes` set it, when they do).
 // With `ate_a_splash_sair` false it returns once the profile screen is built,
 // the splash (and its leaving) still to come.
 // Fails the calling test (and returns null) when the window never gets that far.
@@ -20,7 +21,7 @@ inline veltramond::telas::janela::VeltramondApp* abrir_app_de_teste(nlohmann::or
                                                       bool ate_a_splash_sair = true)
 {
     veltramond::telas::janela::servicos::_modo_teste(true);
-    ajustes["aviso_resolucao_visto"] = true;
+    if (!ajustes.contains("aviso_resolucao_visto")) ajustes["aviso_resolucao_visto"] = true;
     ajustes["analytics_consent_shown"] = true;
     veltramond::base::config_store::atualizar(ajustes);
     auto* app = new veltramond::telas::janela::VeltramondApp();

@@ -1,6 +1,12 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QScreen>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,6 +18,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <memory>
@@ -19,6 +27,7 @@
 
 #include "analytics/coletor.h"
 #include "base/_base.h"
+#include "dados/pasta_csv.h"
 #include "app_de_teste.h"
 #include "suporte/app_telas_falso.h"
 #include "suporte/como_pessoa.h"
@@ -640,6 +649,142 @@ TEST_F(Perfil, PerguntaDaPastaEsperaOOutroDialogoFechar)
     EXPECT_TRUE(esperar_ate([&] { return pergunta() != nullptr; }, std::chrono::seconds(10)));
     delete pergunta();
     cfg::atualizar({{"pasta_csv", "/tmp"}});
+}
+
+// The results-folder question's Change: the program's own chooser opens, the
+// folder typed into it and chosen becomes the one the question proposes (it
+// shows it), and Confirm keeps it as the results folder.
+TEST_F(Perfil, PerguntaDaPastaMudadaPeloSeletorDoPrograma)
+{
+    namespace pc = veltramond::dados::pasta_csv;
+    ASSERT_NE(perfil(), nullptr);
+    const std::string pasta_antes = pc::resolver();
+    const std::string escolhida = vt_teste::nova_pasta("pasta_csv_mudada").lexically_normal().string();
+    const auto perguntas = [] {
+        return app->findChildren<QDialog*>(QStringLiteral("dlg_pasta_csv"), Qt::FindDirectChildrenOnly);
+    };
+    // Questions of earlier tests go first (an answered one stays, hidden,
+    // until it is deleted; one that waited for its turn may still be up):
+    // the question pressed is the one this test asks.
+    for (QDialog* d : perguntas()) delete d;
+    cfg::atualizar({{"pasta_csv", ""}});
+    app->_verificar_pasta_csv();
+    QPointer<QDialog> pergunta;
+    ASSERT_TRUE(esperar_ate("the question on screen", [&] {
+        for (QDialog* d : perguntas())
+            if (d->isVisible() && d->windowHandle() && d->windowHandle()->isExposed()) pergunta = d;
+        return !pergunta.isNull();
+    }, std::chrono::seconds(10)));
+
+    // The chooser, answered as a person answers it: the folder typed into its
+    // name field and its Choose pressed. It is closed after a bound whatever
+    // happens, so that the press that opened it comes back.
+    bool aberto = false;
+    QString digitado;
+    QTimer vigia;
+    vigia.setInterval(5);
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        QFileDialog* seletor = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<QFileDialog*>(w); f && f->isVisible()) seletor = f;
+        if (std::chrono::steady_clock::now() > limite) {
+            vigia.stop();
+            if (seletor) seletor->reject();
+            return;
+        }
+        if (seletor == nullptr || aberto || !seletor->windowHandle() || !seletor->windowHandle()->isExposed()) return;
+        aberto = true;
+        vigia.stop();
+        auto* nome = seletor->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* caixa = seletor->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        QPushButton* escolher = caixa ? caixa->button(QDialogButtonBox::Open) : nullptr;
+        if (!nome || !escolher || !vt_teste::digitar_sobre(nome, QString::fromStdString(escolhida))) {
+            seletor->reject();
+            return;
+        }
+        digitado = nome->text();
+        // The chooser takes the name once its own model has looked it up.
+        esperar_ate("the chooser holds the folder", [&] {
+            return QDir(seletor->selectedFiles().value(0)) == QDir(QString::fromStdString(escolhida));
+        }, std::chrono::seconds(10));
+        if (!vt_teste::premir(escolher)) seletor->reject();
+        QTimer::singleShot(10000, seletor, [seletor] { seletor->reject(); });
+    });
+    vigia.start();
+    ASSERT_TRUE(vt_teste::premir(pergunta, "btn_mudar"));
+    vigia.stop();
+    ASSERT_TRUE(aberto) << "no chooser opened";
+    ASSERT_TRUE(pergunta) << "the question went with the chooser";
+    EXPECT_EQ(digitado.toStdString(), escolhida);
+    auto* mostrada = vt_teste::achar<QLabel>(pergunta, "lbl_pasta");
+    ASSERT_NE(mostrada, nullptr);
+    EXPECT_EQ(mostrada->text().toStdString(), escolhida) << "the question does not show the folder chosen";
+    EXPECT_TRUE(pergunta->isVisible()) << "the question left with the chooser";
+    ASSERT_TRUE(vt_teste::premir(pergunta, "btn_confirmar"));
+    EXPECT_TRUE(esperar_ate([&] { return pergunta.isNull() || !pergunta->isVisible(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(pc::resolver(), escolhida) << "the folder chosen is not the results folder";
+    EXPECT_FALSE(veltramond::telas::janela::servicos::pasta_csv_precisa_perguntar());
+    for (QDialog* d : perguntas()) delete d;
+    pc::definir(pasta_antes);
+    cfg::atualizar({{"pasta_csv", "/tmp"}});
+}
+
+// On a screen below the program's minimum (the tests' offscreen screen is
+// 800 x 600), the window tells so a moment after it starts, in the program's
+// language: the notice names the screen's size and the minimum, and its
+// Continue closes it; with "do not show again" ticked, that is kept for the
+// next start, otherwise it is not.
+TEST(AvisoDeResolucao, TelaPequenaAvisadaEContinuarFecha)
+{
+    using veltramond::base::i18n::tq;
+    const QScreen* tela = QGuiApplication::primaryScreen();
+    ASSERT_NE(tela, nullptr);
+    const double escala = tela->devicePixelRatio();
+    const int larg = static_cast<int>(std::lround(tela->geometry().width() * escala));
+    const int alt = static_cast<int>(std::lround(tela->geometry().height() * escala));
+    ASSERT_TRUE(larg < VeltramondApp::_RES_MIN_W || alt < VeltramondApp::_RES_MIN_H)
+        << "the tests' screen is " << larg << " x " << alt << ", not a small one";
+    struct Caso {
+        const char* idioma;
+        bool marcar;  // "do not show again" ticked
+    };
+    for (const Caso& c : {Caso{"pt", false}, Caso{"en", true}, Caso{"es", false}}) {
+        SCOPED_TRACE(std::string(c.idioma) + (c.marcar ? ", do not show again" : ", Continue alone"));
+        struct Fechar {
+            ~Fechar()
+            {
+                fechar_app_de_teste();
+                cfg::atualizar({{"idioma", "pt"}, {"aviso_resolucao_visto", true}});
+                veltramond::base::i18n::carregar("pt");
+            }
+        } fechar;
+        std::unique_ptr<VeltramondApp> app(abrir_app_de_teste({{"aviso_resolucao_visto", false},
+                                                               {"idioma", c.idioma},
+                                                               {"pasta_csv", vt_teste::nova_pasta("resolucao").string()}}));
+        ASSERT_TRUE(app);
+        QPointer<QDialog> aviso = vt_teste::janela_exposta<QDialog>("dlg_resolucao");
+        ASSERT_TRUE(aviso) << "no notice of the small screen";
+        EXPECT_EQ(aviso->parentWidget(), app.get());
+        ASSERT_EQ(veltramond::base::i18n::idioma_atual(), c.idioma);
+        const QString detalhe = tq("resolucao.detalhe", {{"largura", larg}, {"altura", alt},
+                                                         {"min_largura", VeltramondApp::_RES_MIN_W},
+                                                         {"min_altura", VeltramondApp::_RES_MIN_H}});
+        const auto rotulos = aviso->findChildren<QLabel*>();
+        EXPECT_TRUE(std::any_of(rotulos.begin(), rotulos.end(), [&](QLabel* l) { return l->text() == detalhe; }))
+            << "the notice does not give this screen's size";
+        auto* continuar = vt_teste::achar<QPushButton>(aviso, "btn_continuar");
+        ASSERT_NE(continuar, nullptr);
+        EXPECT_EQ(continuar->text().toStdString(), tq("comum.continuar").toStdString());
+        if (c.marcar) {
+            ASSERT_TRUE(vt_teste::premir(aviso, "chk_nao_mostrar"));
+        }
+        ASSERT_TRUE(vt_teste::premir(continuar));
+        EXPECT_TRUE(esperar_ate("the notice closed", [&] { return aviso.isNull() || !aviso->isVisible(); },
+                                std::chrono::seconds(10)));
+        EXPECT_EQ(cfg::obter("aviso_resolucao_visto", false), nlohmann::json(c.marcar));
+        app.reset();
+    }
 }
 
 TEST(CallbackComErro, ERegistradoEOProximoSegue)

@@ -5,11 +5,21 @@
 // The cards' Delete for good and lock, and the password forms, pressed and
 // typed into the same way.
 #include <algorithm>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
+#include <mutex>
+#include <optional>
+#include <vector>
+
 #include "dados/gerenciador_senhas.h"
+#include "dados/pasta_csv.h"
+#include "instituicao/responsavel_cache.h"
 #include "janela_real.h"
+#include "suporte/backend_falso.h"
+#include "suporte/maquina_vinculada.h"
 
 using vt_exp_teste::TelaExp;
 
@@ -171,7 +181,10 @@ TEST_F(TelaExp, TravarEDestravarPeloCard)
 
 // The password forms from the bar's Password button: the profile chosen, the
 // passwords typed, Save pressed; the form's message, and the password the
-// store then opens the profile with.
+// store then opens the profile with. The Responsible Professor's own password
+// is changed by the institution's backend (a stand-in here): taken only on
+// its answer "ok" that is JSON true, after which the record kept on this
+// machine opens with the new one.
 TEST_F(TelaExp, FormulariosDeSenhaGravamOuRecusam)
 {
     struct Caso {
@@ -183,6 +196,7 @@ TEST_F(TelaExp, FormulariosDeSenhaGravamOuRecusam)
         const char* confirmar;
         const char* chave;  // the form's message
         bool gravada;
+        J resposta = nullptr;  // the backend's answer to the Responsible Professor's change; null: no membership
     };
     const Caso casos[] = {
         {"wrong current password", false, "tecnico", "9999", "abcd", "abcd", "senha.erro_atual", false},
@@ -193,19 +207,60 @@ TEST_F(TelaExp, FormulariosDeSenhaGravamOuRecusam)
         {"the Responsible Professor's own, too short", true, "responsavel", "velha", "ab", "ab", "senha.erro_curta", false},
         {"the Responsible Professor's own, no membership", true, "responsavel", "velha", "nova!", "nova!",
          "senha.erro_resp_sem_vinculo", false},
+        {"the Responsible Professor's own, saved", true, "responsavel", "velha", "nova!", "nova!", "senha.sucesso_inst",
+         true, J{{"ok", true}}},
+        {"the Responsible Professor's own, an ok in text", true, "responsavel", "velha", "nova!", "nova!",
+         "senha.erro_resp_falha", false, J{{"ok", "true"}}},
+        {"the Responsible Professor's own, an ok in a number", true, "responsavel", "velha", "nova!", "nova!",
+         "senha.erro_resp_falha", false, J{{"ok", 1}}},
+        {"the Responsible Professor's own, the current one refused", true, "responsavel", "errada", "nova!", "nova!",
+         "senha.erro_atual", false, J{{"ok", false}, {"erro", "senha_atual"}}},
     };
+    namespace rc = veltramond::instituicao::responsavel_cache;
+    const std::string plano = "plano-1";
+    const J vinculo_antes = app->sessao().value("vinculo", J::object());
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         delete tela_.data();
         ASSERT_TRUE(ger::salvar_senha("tecnico", "1234") || ger::verificar_senha("tecnico", "1234"));
         app->sessao()["eh_responsavel"] = c.responsavel;
+        // The membership and the institution's backend, for the Responsible
+        // Professor's own change: the backend keeps the old password until it
+        // changes it, and says so with `resposta`.
+        std::vector<J> pedidos;
+        std::mutex trava;
+        std::optional<vt_teste::BackendFalso> backend;
+        vt_teste::MaquinaVinculada maquina;
+        rc::limpar_cache();
+        app->sessao()["vinculo"] = J::object();
+        if (!c.resposta.is_null()) {
+            backend.emplace();
+            auto inst = backend->procedimentos_k1();
+            inst->responsaveis[plano] =
+                J::array({{{"nome", "Ana"}, {"email", "ana@x.org"}, {"senha_hash", rc::pbkdf2_hash("velha")}}});
+            backend->funcao("alterar-senha-responsavel", [&, inst](const vt_teste::PedidoGravado& p) {
+                const J corpo = p.json();
+                {
+                    std::lock_guard t(trava);
+                    pedidos.push_back(corpo);
+                }
+                if (c.resposta == J{{"ok", true}} && corpo.value("senha_atual", "") == "velha") {
+                    std::lock_guard t(inst->mutex);
+                    inst->responsaveis[plano][0]["senha_hash"] = rc::pbkdf2_hash(corpo.value("senha_nova", ""));
+                }
+                return vt_teste::RespostaFalsa::json(c.resposta);
+            });
+            maquina.vinculo(J{{"plano_id", plano}}).backend(backend->url());
+            app->sessao()["vinculo"] = J{{"plano_id", plano}};
+        }
         abrir();
         premir("btn_senha");
         auto* escolha = vt_teste::janela_exposta<QDialog>("dlg_escolha_senha");
         ASSERT_NE(escolha, nullptr);
         premir(c.perfil, escolha);
-        auto* form = vt_teste::janela_exposta<QDialog>("dlg_senha");
-        ASSERT_NE(form, nullptr);
+        // A form that reports success closes itself a moment later.
+        QPointer<QDialog> form = vt_teste::janela_exposta<QDialog>("dlg_senha");
+        ASSERT_TRUE(form);
         EXPECT_EQ(vt_teste::achar(form, "entry_atual") != nullptr, c.atual != nullptr);
         if (c.atual) {
             ASSERT_TRUE(vt_teste::digitar_em(vt_teste::achar(form, "entry_atual"), QString::fromUtf8(c.atual)));
@@ -213,18 +268,102 @@ TEST_F(TelaExp, FormulariosDeSenhaGravamOuRecusam)
         ASSERT_TRUE(vt_teste::digitar_em(vt_teste::achar(form, "entry_nova"), QString::fromUtf8(c.nova)));
         ASSERT_TRUE(vt_teste::digitar_em(vt_teste::achar(form, "entry_confirmar"), QString::fromUtf8(c.confirmar)));
         premir("salvar", form);
-        auto* msg = vt_teste::achar<QLabel>(form, "lbl_msg");
-        ASSERT_NE(msg, nullptr);
-        const QString esperado = QString::fromStdString(t(c.chave));
-        EXPECT_TRUE(vt_teste::esperar_ate("the form's message", [&] { return msg->text().startsWith(esperado); }))
-            << msg->text().toStdString();
+        QPointer<QLabel> msg = vt_teste::achar<QLabel>(form, "lbl_msg");
+        ASSERT_TRUE(msg);
+        const QString aguarde = QString::fromStdString(t("senha.aguarde"));
+        ASSERT_TRUE(vt_teste::esperar_ate("the form's answer", [&] {
+            return msg && !msg->text().isEmpty() && msg->text() != aguarde;
+        })) << "the form went without an answer";
+        EXPECT_TRUE(msg->text().startsWith(QString::fromStdString(t(c.chave)))) << msg->text().toStdString();
         if (std::string(c.perfil) == "tecnico") {
             EXPECT_EQ(ger::verificar_senha("tecnico", c.nova), c.gravada);
             EXPECT_EQ(ger::verificar_senha("tecnico", "1234"), !c.gravada);
         }
-        form->hide();
-        form->deleteLater();
+        if (backend) {
+            {
+                std::lock_guard t(trava);
+                ASSERT_EQ(pedidos.size(), 1u) << "one press, one request";
+                EXPECT_EQ(pedidos[0].value("plano_id", ""), plano);
+                EXPECT_EQ(pedidos[0].value("senha_atual", ""), c.atual);
+                EXPECT_EQ(pedidos[0].value("senha_nova", ""), c.nova);
+            }
+            // What this machine now keeps of the password (it checks it with
+            // that when the backend cannot be reached).
+            const auto guardado = rc::ler_cache(J(plano));
+            const bool nova_guardada =
+                guardado && guardado->value("senha_hash", J()).is_string() &&
+                rc::pbkdf2_verify(c.nova, (*guardado)["senha_hash"].get<std::string>());
+            EXPECT_EQ(nova_guardada, c.gravada);
+        }
+        if (form) {
+            form->hide();
+            form->deleteLater();
+        }
         vt_app_teste::esvaziar_fila();
     }
+    rc::limpar_cache();
+    app->sessao()["vinculo"] = vinculo_antes;
     fs::remove(ger::caminho_senhas());
+}
+
+// The Options menu's Manual entry: the manuals' dialog lists each manual and
+// the results folder it saves into; the manual pressed comes down from the
+// downloads' place (a stand-in) into that folder, the dialog says where, and
+// its Back closes it.
+TEST_F(TelaExp, EntradaManualDoMenuBaixaOManualNaPastaDeResultados)
+{
+    namespace pc = veltramond::dados::pasta_csv;
+    namespace dlg = veltramond::telas::dialogos;
+    app->sessao()["perfil"] = "pesquisador";
+    const std::string pasta_antes = pc::resolver();
+    const fs::path pasta = vt_teste::nova_pasta("exp_manuais") / "Resultados";
+    ASSERT_TRUE(pc::definir(pasta.string()));
+    const std::string pdf = "%PDF-1.4\n% o manual do professor\n%%EOF\n";
+    vt_teste::BackendFalso downloads;
+    downloads.rota("GET", "/manuais/Manual_Professor_Veltramond.pdf", [&](const vt_teste::PedidoGravado&) {
+        return vt_teste::RespostaFalsa::texto(pdf, 200, "application/pdf");
+    });
+    dlg::_definir_base_manuais_para_testes(downloads.url() + "/manuais/");
+    struct Desfazer {
+        std::string pasta;
+        ~Desfazer()
+        {
+            veltramond::telas::dialogos::_definir_base_manuais_para_testes("");
+            pc::definir(pasta);
+        }
+    } desfazer{pasta_antes};
+
+    abrir();
+    premir("btn_opcoes");
+    ASSERT_TRUE(ver(tela_).overlay_opcoes());
+    premir("opcao_manual", ver(tela_).overlay_opcoes());
+    EXPECT_FALSE(ver(tela_).overlay_opcoes()) << "the menu stayed open";
+    QPointer<QDialog> d = vt_teste::janela_exposta<QDialog>("dlg_manual");
+    ASSERT_TRUE(d) << "the entry opened no manuals";
+    for (const char* arquivo : {"Manual_Aluno_Veltramond.pdf", "Manual_Professor_Veltramond.pdf",
+                                "Manual_Pesquisador_Veltramond.pdf", "Manual_Tecnico_Veltramond.pdf",
+                                "Manual_Completo_Veltramond.pdf"})
+        EXPECT_TRUE(vt_teste::ao_alcance(vt_teste::achar(d, arquivo), arquivo));
+    const std::string pasta_mostrada = pc::resolver();
+    EXPECT_EQ(fs::path(pasta_mostrada), pasta.lexically_normal());
+    const QString onde = veltramond::base::i18n::tq("experimentos.sera_salvo_em", {{"pasta", pasta_mostrada}});
+    const auto rotulos = d->findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(rotulos.begin(), rotulos.end(), [&](QLabel* l) { return l->isVisible() && l->text() == onde; }))
+        << "the dialog does not name the results folder";
+
+    premir("Manual_Professor_Veltramond.pdf", d);
+    auto* caminho = vt_teste::achar<QLabel>(d, "caminho");
+    ASSERT_NE(caminho, nullptr);
+    const fs::path destino = fs::path(pasta_mostrada) / "Manual_Professor_Veltramond.pdf";
+    const QString dito = veltramond::base::i18n::tq(
+        "experimentos.manual_disponivel_em", {{"label", t("perfil.professor")}, {"destino", destino.string()}});
+    EXPECT_TRUE(vt_teste::esperar_ate("the download's end", [&] { return caminho->isVisible() && caminho->text() == dito; },
+                                      std::chrono::seconds(10)))
+        << caminho->text().toStdString();
+    std::ifstream baixado(destino, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(baixado), {}), pdf);
+    EXPECT_EQ(downloads.pedidos().size(), 1u);
+    premir("voltar", d);
+    EXPECT_TRUE(vt_teste::esperar_ate("the dialog closed", [&] { return d.isNull() || !d->isVisible(); }));
+    delete d.data();
 }

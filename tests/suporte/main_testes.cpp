@@ -11,6 +11,34 @@
 #else
 #include <QCoreApplication>
 #endif
+#include <QEventLoop>
+#include <QTimer>
+
+namespace {
+
+// A test that ends the program (the window's own end asks the application to
+// quit) leaves that request pending: no loop of the application runs in a
+// test process to take it, and until one does every later modal loop (a
+// dialog's exec, a file chooser) returns at once, as if refused. Taken after
+// each test by a loop of the application's own that ends on its first turn.
+class QuitPendente : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        bool rodou = false;
+        {
+            QEventLoop sonda;
+            QTimer::singleShot(0, &sonda, [&] {
+                rodou = true;
+                sonda.exit(0);
+            });
+            if (sonda.exec() != -1 || rodou) return;
+        }
+        QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    }
+};
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -26,6 +54,7 @@ int main(int argc, char** argv)
 #else
     QCoreApplication app(argc, argv);
 #endif
+    ::testing::UnitTest::GetInstance()->listeners().Append(new QuitPendente);
     const int rc = RUN_ALL_TESTS();
     vt_teste::apagar_home_temporaria();
     return rc;

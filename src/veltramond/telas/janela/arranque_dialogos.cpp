@@ -207,7 +207,7 @@ void VeltramondApp::_verificar_resolucao()
     b.raio = m.raio;
     b.cor = cor::marca;
     b.hover = cor::marca_clara;
-    QPushButton* continuar = estilo::botao(dlg, QStringLiteral("Continuar"), b);
+    QPushButton* continuar = estilo::botao(dlg, tq("comum.continuar"), b);
     continuar->setObjectName(QStringLiteral("btn_continuar"));
     v->addWidget(continuar, 0, Qt::AlignHCenter);
     v->addStretch(1);
