@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "../app/apoio_app.h"
+#include "base/cores.h"
 #include "telas/editor/fase_frame.h"
 #include "telas/editor/lista_fases.h"
 #include "telas/editor/mini_grade.h"
@@ -271,4 +272,29 @@ TEST_F(TelaEd, FecharOQueAbreSobreOFormularioNaoRenomeiaOExperimento)
         EXPECT_EQ(tela->entry_nome->text(), QStringLiteral("Walk Seis"))
             << "the keyboard went to " << foco->metaObject()->className() << " " << foco->objectName().toStdString();
     }
+}
+
+// The delete balloon is drawn over the phase form: its own fill and border
+// hide what is under it, or its question and buttons would be read over the
+// form's fields.
+TEST_F(TelaEd, OBalaoDeApagarTemFundoEBordaProprios)
+{
+    J exp = ger::criar("aula", "Balao");
+    exp["fases"] = J::array({fase("FR", {{"fr_valor", "1"}}, {fig("a.png")}), fase("VR", {{"vr_media", "2"}}, {fig("b.png")})});
+    auto* tela = abrir(exp);
+    ASSERT_TRUE(tela && ver(tela).form_fase());
+    ASSERT_TRUE(janela_com_o_teclado(app));
+    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !ver(tela).fase_em_montagem(); }, std::chrono::seconds(10)));
+    clicar_no_x(tela, 1);
+    QWidget* balao = ver(tela).balao();
+    ASSERT_TRUE(balao && balao->isVisible());
+    vt_app_teste::esvaziar_fila();
+
+    const QImage img = tela->grab(QRect(balao->mapTo(tela, QPoint(0, 0)), balao->size())).toImage();
+    ASSERT_FALSE(img.isNull());
+    const qreal r = img.devicePixelRatio();
+    const auto cor_em = [&](int x, int y) { return img.pixelColor(qRound(x * r), qRound(y * r)); };
+    // Its right margin, half-way down: the fill; its right edge: the border.
+    EXPECT_EQ(cor_em(balao->width() - 8, balao->height() / 2).name(), veltramond::base::cores::qcor("gray17").name());
+    EXPECT_EQ(cor_em(balao->width() - 1, balao->height() / 2).name(), veltramond::base::cores::qcor("gray35").name());
 }

@@ -394,7 +394,7 @@ void TelaEditor::_confirmar_em_balao(const std::string& mensagem, std::function<
     const DimsBalao d = dims_balao(_sw, _sh);
     const auto [titulo, detalhe] = dividir_mensagem(mensagem);
 
-    auto* balao = ui::quadro(this, "gray17", 10, "gray35", 1);
+    auto* balao = ui::quadro(this, "gray17", 10, "gray35", 1, QStringLiteral("balao_confirmar"));
     auto* v = new QVBoxLayout(balao);
     v->setContentsMargins(16, 14, 16, 14);
     v->setSpacing(0);
@@ -413,7 +413,6 @@ void TelaEditor::_confirmar_em_balao(const std::string& mensagem, std::function<
     auto* linha = new QHBoxLayout;
     linha->setContentsMargins(0, 0, 0, 0);
     linha->addStretch(1);
-    balao->setObjectName(QStringLiteral("balao_confirmar"));
     auto* nao = ui::botao(balao, tq("comum.nao"), _font_botao, false, "gray30", "gray20", d.btn_h / 4);
     nao->setObjectName(QStringLiteral("btn_balao_nao"));
     nao->setFixedSize(d.bw, d.btn_h);

@@ -22,11 +22,12 @@ QPushButton* botao(QWidget* pai, const QString& texto, int tam, bool negrito, st
     return b;
 }
 
-QFrame* quadro(QWidget* pai, std::string_view cor, int raio, std::string_view borda, int largura_borda)
+QFrame* quadro(QWidget* pai, std::string_view cor, int raio, std::string_view borda, int largura_borda,
+               const QString& nome_proprio)
 {
     static int seq = 0;
     auto* f = new QFrame(pai);
-    const QString nome = QStringLiteral("q%1").arg(++seq);
+    const QString nome = nome_proprio.isEmpty() ? QStringLiteral("q%1").arg(++seq) : nome_proprio;
     f->setObjectName(nome);
     QString qss = QStringLiteral("QFrame#%1{background:%2;border-radius:%3px;").arg(nome, css(cor)).arg(raio);
     if (largura_borda > 0) qss += QStringLiteral("border:%1px solid %2;").arg(largura_borda).arg(css(borda));

@@ -25,7 +25,10 @@ QPushButton* botao(QWidget* pai, const QString& texto, int tam, bool negrito, st
                    std::string_view hover, int raio, std::string_view cor_texto = "white");
 
 // A frame with a fill colour and corner radius (by object name, so children keep theirs).
-QFrame* quadro(QWidget* pai, std::string_view cor, int raio = 0, std::string_view borda = {}, int largura_borda = 0);
+// The style follows the name: a frame that needs its own name gets it here,
+// since renaming it afterwards would drop its fill and border.
+QFrame* quadro(QWidget* pai, std::string_view cor, int raio = 0, std::string_view borda = {}, int largura_borda = 0,
+               const QString& nome = {});
 
 // Adds `w` to a vertical layout with paddings left/right and above/below.
 void empacotar(QBoxLayout* lay, QWidget* w, int esq, int dir, int cima, int baixo, int stretch = 0,
