@@ -268,14 +268,13 @@ QDialog* pergunta_do_fim(QWidget* dono)
     return d;
 }
 
-// A notice: one button that only puts it away, named as the one Return presses.
+// A notice: one button that only puts it away.
 QDialog* aviso_de(QWidget* dono)
 {
     auto* d = new veltramond::telas::comum::estilo::Dialogo(dono);
     d->setAttribute(Qt::WA_DeleteOnClose, false);
     new QVBoxLayout(d);
-    d->botao_do_enter = botao(d, "btn_ok", QStringLiteral("OK"));
-    QObject::connect(d->botao_do_enter, &QPushButton::clicked, d, &QDialog::close);
+    QObject::connect(botao(d, "btn_ok", QStringLiteral("OK")), &QPushButton::clicked, d, &QDialog::close);
     d->setWindowModality(Qt::WindowModal);
     return d;
 }
@@ -284,15 +283,13 @@ QDialog* aviso_de(QWidget* dono)
 
 // No key answers a question: Space, Return, keypad Enter, Escape, Select or
 // Alt+Space, whichever of its buttons has the keyboard (as Tab gives it) or
-// with the box itself holding it; only a click does. A notice's one button
-// is pressed by Return and keypad Enter (as on any message box), and by no
-// other key.
-TEST_F(Caixas, NenhumaTeclaRespondeUmaPerguntaEReturnFechaUmAviso)
+// with the box itself holding it; only a click does. The same for a
+// notice's one button.
+TEST_F(Caixas, NenhumaTeclaPremeOBotaoDeUmaCaixa)
 {
     struct Tipo {
         const char* nome;
         std::function<QDialog*(QWidget*)> abrir;
-        bool aviso;
         bool escape_poe_de_lado = false;  // the toolkit's plain dialog: Escape is its close box
     };
     const std::vector<Tipo> tipos{
@@ -301,21 +298,18 @@ TEST_F(Caixas, NenhumaTeclaRespondeUmaPerguntaEReturnFechaUmAviso)
              auto* d = new veltramond::telas::comum::estilo::Dialogo(p);
              d->setAttribute(Qt::WA_DeleteOnClose, false);
              return pergunta_de(d);
-         },
-         false},
-        {"a question of the toolkit's plain dialog", [](QWidget* p) { return pergunta_de(new QDialog(p)); }, false, true},
-        {"the session's Escape question", [](QWidget* p) { return pergunta_do_fim(p); }, false},
-        {"a notice with one button", [](QWidget* p) { return aviso_de(p); }, true},
+         }},
+        {"a question of the toolkit's plain dialog", [](QWidget* p) { return pergunta_de(new QDialog(p)); }, true},
+        {"the session's Escape question", [](QWidget* p) { return pergunta_do_fim(p); }},
+        {"a notice with one button", [](QWidget* p) { return aviso_de(p); }},
     };
     struct Tecla {
         Qt::Key tecla;
         Qt::KeyboardModifiers mods;
-        bool fecha_aviso;
     };
     const std::vector<Tecla> teclas{
-        {Qt::Key_Space, Qt::NoModifier, false},  {Qt::Key_Select, Qt::NoModifier, false},
-        {Qt::Key_Space, Qt::AltModifier, false}, {Qt::Key_Escape, Qt::NoModifier, false},
-        {Qt::Key_Return, Qt::NoModifier, true},  {Qt::Key_Enter, Qt::KeypadModifier, true},
+        {Qt::Key_Space, Qt::NoModifier},  {Qt::Key_Select, Qt::NoModifier},  {Qt::Key_Space, Qt::AltModifier},
+        {Qt::Key_Escape, Qt::NoModifier}, {Qt::Key_Return, Qt::NoModifier},  {Qt::Key_Enter, Qt::KeypadModifier},
     };
     for (const Tipo& tipo : tipos) {
         for (const Tecla& t : teclas) {
@@ -337,12 +331,7 @@ TEST_F(Caixas, NenhumaTeclaRespondeUmaPerguntaEReturnFechaUmAviso)
                 QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : d, t.tecla, t.mods);
                 int premidos = 0;
                 for (const auto& [nome, n] : b.premidos) premidos += n;
-                const bool esperado = tipo.aviso && t.fecha_aviso;
-                EXPECT_EQ(premidos, esperado ? 1 : 0) << qual;
-                if (esperado) {
-                    EXPECT_EQ(b.premidos[QStringLiteral("btn_ok")], 1) << qual;
-                    break;  // its button pressed: the notice is put away
-                }
+                EXPECT_EQ(premidos, 0) << qual;
                 if (tipo.escape_poe_de_lado && t.tecla == Qt::Key_Escape) {
                     EXPECT_FALSE(d->isVisible()) << qual;
                     break;

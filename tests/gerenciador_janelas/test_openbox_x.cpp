@@ -349,3 +349,51 @@ TEST_F(GerenciadorX, MaximizadaEJanelaComumComAsMesmasCaixas)
     EXPECT_FALSE(tem(x_.propriedade(janela, "_NET_WM_STATE"), "_NET_WM_STATE_ABOVE"))
         << "maximized, the window was put on top";
 }
+
+// A second start while the first copy runs full screen: its "already open"
+// notice comes in front of the full-screen window with the keyboard, though
+// the person clicked on the first copy while the second waited its turn
+// (the manager then holds a new window behind the one used last, unless
+// that window asks for the front itself), and is not kept above other
+// programs. Return puts it away and the second copy ends.
+TEST_F(GerenciadorX, AvisoDeJaAbertoNaFrenteComOTeclado)
+{
+    ASSERT_NO_FATAL_FAILURE(comecar("tela_cheia"));
+    ASSERT_TRUE(esperar_fim_do_arranque());
+    const std::uint32_t janela = principal();
+    ASSERT_NE(janela, 0u);
+    ASSERT_TRUE(esperar([&] { return x_.foco() == janela; }, 20s)) << "the first copy never had the keyboard";
+    QProcess segunda;
+    segunda.setProcessEnvironment(ambiente_do_programa());
+    segunda.setStandardOutputFile(QProcess::nullDevice());
+    segunda.setStandardErrorFile(QProcess::nullDevice());
+    segunda.start(QString::fromStdString((vt_teste::pasta_bin() / "Veltramond").string()), {});
+    ASSERT_TRUE(segunda.waitForStarted(10000));
+    struct Fim {
+        QProcess& p;
+        ~Fim() { xr::encerrar(p); }
+    } fim{segunda};
+    // Clicks on the first copy (on its empty bottom middle) while the
+    // second waits its turn (a second and a half, the first copy being alive).
+    const QPoint vazio(x_.tamanho().width() / 2, x_.tamanho().height() * 7 / 8);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(clicar(vazio));
+        ASSERT_NO_FATAL_FAILURE(sincronizar(janela));
+    }
+    std::optional<std::uint32_t> aviso;
+    esperar(
+        [&] {
+            if (const auto w = x_.janelas_do_processo(segunda.processId()); !w.empty()) aviso = w.front();
+            return aviso.has_value();
+        },
+        60s);
+    ASSERT_TRUE(aviso) << "no notice from the second copy";
+    tela("wm_ja_aberto.png");
+    EXPECT_TRUE(esperar([&] { return x_.foco() == *aviso; }, 10s))
+        << "the keyboard is with " << x_.foco() << ", not with the notice " << *aviso;
+    EXPECT_GT(altura(*aviso), altura(janela)) << "the notice is behind the full-screen window";
+    EXPECT_FALSE(tem(x_.propriedade(*aviso, "_NET_WM_STATE"), "_NET_WM_STATE_ABOVE")) << "kept above other programs";
+    ASSERT_TRUE(tecla("Return"));
+    EXPECT_TRUE(segunda.waitForFinished(20000)) << "Return did not put the notice away";
+    EXPECT_EQ(segunda.exitCode(), 0);
+}

@@ -314,13 +314,7 @@ void Dialogo::keyPressEvent(QKeyEvent* ev)
         }
         return;
     }
-    if (ev->key() == Qt::Key_Return || ev->key() == Qt::Key_Enter) {
-        ev->accept();
-        if (botao_do_enter && botao_do_enter->isVisible() && botao_do_enter->isEnabled() && !ev->isAutoRepeat())
-            botao_do_enter->click();
-        return;
-    }
-    if (ev->key() == Qt::Key_Escape) {
+    if (ev->key() == Qt::Key_Escape || ev->key() == Qt::Key_Return || ev->key() == Qt::Key_Enter) {
         ev->accept();
         return;
     }

@@ -14,7 +14,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QString>
 
@@ -171,10 +170,6 @@ public:
     // set: then Escape does what the close box does (a question that can be
     // put aside, a window only to read).
     bool escape_fecha = false;
-    // A notice's button that only puts it away: Return and keypad Enter
-    // press it, as on any message box. A question names none: no key
-    // answers it.
-    QPointer<QPushButton> botao_do_enter;
 
 protected:
     void closeEvent(QCloseEvent* ev) override;

@@ -134,7 +134,6 @@ QWidget* mostrar(comum::AppTelas* app, const std::string& perfil)
     auto* btn = estilo::botao(d, tq("sync_sessao.entendi"), b);
     btn->setObjectName(QStringLiteral("btn_entendi"));
     QObject::connect(btn, &QPushButton::clicked, d, fechar);
-    d->botao_do_enter = btn;
     v->addWidget(btn, 0, Qt::AlignHCenter);
     v->addSpacing(std::max(20, sh / 40));
     v->addStretch(1);

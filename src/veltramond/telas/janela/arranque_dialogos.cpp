@@ -215,7 +215,6 @@ void VeltramondApp::_verificar_resolucao()
         if (ref) ref->close();
     };
     dlg->ao_fechar = fechar;
-    dlg->botao_do_enter = continuar;
     connect(continuar, &QPushButton::clicked, dlg, fechar);
     // Modality set on a window already showing is ignored.
     dlg->setWindowModality(Qt::ApplicationModal);
@@ -304,7 +303,6 @@ void VeltramondApp::_mostrar_recuperacao(bool com_nomes)
         if (ref) ref->close();
     };
     dlg->ao_fechar = fechar;
-    dlg->botao_do_enter = continuar;
     connect(continuar, &QPushButton::clicked, dlg, fechar);
     if (abrir)
         connect(abrir, &QPushButton::clicked, dlg, [pasta] {

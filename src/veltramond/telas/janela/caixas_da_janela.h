@@ -8,9 +8,8 @@
 //   centred on it and never kept above other programs' windows. Boxes built
 //   with no owner, with the whole program modal or kept on top are made so
 //   as they show;
-// - a box's button is pressed by a click: Space never presses it, and no
-//   button is the box's default for Return (a notice names the one button
-//   that Return presses, comum::estilo::Dialogo::botao_do_enter);
+// - a box's button is pressed by a click only: Space never presses it, and
+//   no button is the box's default for Return;
 // - a window that a box blocks and that becomes active (a click on it)
 //   hands the keyboard straight back to the box: keys typed into a blocked
 //   window would go nowhere;

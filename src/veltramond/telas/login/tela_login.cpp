@@ -562,7 +562,6 @@ QWidget* TelaLogin::avisar_senha_padrao(comum::AppTelas* a, const std::string& c
     ok->setObjectName(QStringLiteral("btn_ok"));
     v->addWidget(ok, 0, Qt::AlignHCenter);
     QPointer<estilo::Dialogo> pd(dlg);
-    dlg->botao_do_enter = ok;
     QObject::connect(ok, &QPushButton::clicked, dlg, [pd] {
         if (pd && pd->ao_fechar) pd->ao_fechar();
     });
