@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QKeySequence>
@@ -318,11 +319,24 @@ TEST_F(Janela, PerguntaDaPastaGuardaASuaJanelaEnquantoOSeletorAbre)
         EXPECT_EQ(escondida, 0) << quando << ": the box's window was hidden while the question is open";
         EXPECT_LE((ref->frameGeometry().center() - app->frameGeometry().center()).manhattanLength(), 2) << quando;
     };
-    // While the chooser is up (its own loop runs), look, then cancel it.
+    // A window that an earlier test of this process ended asked the event
+    // loop to end, which would end the chooser's loop at once: that request
+    // is spent here, in a loop of the program's own that ends straight away.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+    // While the chooser is up (its own loop runs), look, then cancel it
+    // (and any chooser, after a bound, so that a fault cannot hold the test).
     bool visto = false;
+    int voltas = 0;
     QTimer olhar;
     olhar.setInterval(20);
     QObject::connect(&olhar, &QTimer::timeout, [&] {
+        if (++voltas > 500) {
+            olhar.stop();
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* s = qobject_cast<QFileDialog*>(w); s && s->isVisible()) s->reject();
+            return;
+        }
         for (QWidget* w : QApplication::topLevelWidgets()) {
             auto* seletor = qobject_cast<QFileDialog*>(w);
             if (seletor == nullptr || !seletor->isVisible() || !seletor->isActiveWindow()) continue;
