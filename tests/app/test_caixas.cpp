@@ -349,3 +349,33 @@ TEST_F(Caixas, NenhumaTeclaPremeOBotaoDeUmaCaixa)
         }
     }
 }
+
+// A box of a fixed size that grows or shrinks while shown (a form opened
+// inside it) is centred on its window again; a box the person can resize is
+// left where it is when its size changes (a move would fight the edge they drag).
+TEST_F(Caixas, CaixaQueCresceFicaCentradaNaJanela)
+{
+    const QPoint centro = principal_->frameGeometry().center();
+    QDialog* d = caixa(principal_.get(), Qt::WindowModal, false, QSize(500, 240));
+    d->show();
+    ASSERT_TRUE(esperar_ate([&] { return d->isActiveWindow(); }));
+    const auto centrada = [&] { return (d->frameGeometry().center() - centro).manhattanLength() <= 2; };
+    ASSERT_TRUE(centrada());
+    for (const int altura : {400, 240, 560}) {
+        d->setFixedSize(500, altura);
+        EXPECT_TRUE(esperar_ate("centred again", centrada))
+            << "at " << altura << " px: the box's centre at " << d->frameGeometry().center().y() << ", its window's at "
+            << centro.y();
+    }
+
+    auto* livre = new QDialog(principal_.get());
+    caixas_.push_back(livre);
+    livre->resize(400, 200);
+    livre->show();
+    ASSERT_TRUE(esperar_ate([&] { return livre->isVisible() && livre->windowHandle() != nullptr; }));
+    const QPoint onde = livre->pos();
+    livre->resize(600, 400);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(livre->pos(), onde) << "a box the person can resize moved when its size changed";
+}

@@ -38,6 +38,7 @@ using namespace std::chrono_literals;
 constexpr QRgb CONTINUAR_EXP = 0x2E7D32;  // the Escape question's Continue
 constexpr QRgb ENCERRAR = 0xB71C1C;       // its End
 constexpr QRgb EMAIL = 0x1565C0;          // the saved-data box's e-mail button
+constexpr QRgb CANCELAR_EMAIL = 0x595959; // its e-mail form's Cancel (and its copy button)
 
 bool tem(const std::vector<std::string>& v, const char* s) { return std::find(v.begin(), v.end(), s) != v.end(); }
 
@@ -317,6 +318,34 @@ TEST_F(GerenciadorX, TelaCheiaDoGerenciadorComAsCaixasAcimaEOTecladoDeVolta)
     EXPECT_TRUE(esperar([&] { return x_.foco() == *salvo; }, 10s)) << "the saved-data box has no keyboard";
     tela("wm_03_dados_salvos.png");
     ASSERT_NO_FATAL_FAILURE(clique_e_fechar_nao_mudam(*salvo, janela, "the saved-data box", EMAIL, false));
+
+    // Its e-mail form opens inside it and closes again: each time the box
+    // grows or shrinks, it is centred on the window again.
+    const auto centrada = [&](const char* quando) {
+        const QRect quadro = x_.geometria(x_.topo_de(*salvo));  // with the manager's frame
+        const QPoint centro = QRect(QPoint(0, 0), x_.tamanho()).center();
+        // (within half the title bar, which the manager adds after the box has placed itself)
+        return esperar([&] { return (x_.geometria(x_.topo_de(*salvo)).center() - centro).manhattanLength() <= 16; }, 10s)
+               << quando << ": the box's frame at " << quadro.x() << "," << quadro.y() << " " << quadro.width() << "x"
+               << quadro.height();
+    };
+    EXPECT_TRUE(centrada("before its form opens"));
+    {
+        const int antes = x_.geometria(*salvo).height();
+        const auto botao = xr::caixa(tela(), EMAIL, regiao_de(*salvo), 200);
+        ASSERT_TRUE(botao);
+        ASSERT_TRUE(clicar(botao->center()));
+        ASSERT_TRUE(esperar([&] { return x_.geometria(*salvo).height() > antes; }, 10s)) << "the e-mail form did not open";
+        EXPECT_TRUE(centrada("with its e-mail form open"));
+        tela("wm_03b_dados_salvos_email.png");
+        // (the copy button above it has the same grey: the lowest patch)
+        const auto cinzas = xr::pecas(tela(), CANCELAR_EMAIL, regiao_de(*salvo), 200);
+        ASSERT_FALSE(cinzas.empty()) << "no Cancel in the e-mail form";
+        ASSERT_TRUE(clicar(cinzas.back().center()));
+        ASSERT_TRUE(esperar([&] { return x_.geometria(*salvo).height() == antes; }, 10s)) << "the e-mail form stayed";
+        EXPECT_TRUE(centrada("with its e-mail form closed"));
+        afastar_ponteiro();
+    }
 
     // Out through its first button: the keyboard is the main window's again.
     const auto email = xr::caixa(tela(), EMAIL, regiao_de(*salvo), 200);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QResizeEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <QWindow>
@@ -122,17 +123,38 @@ void CaixasDaJanela::caixa_mostrada(QWidget* w)
         w->setWindowModality(Qt::WindowModal);
         wh->setModality(Qt::WindowModal);
     }
-    if (const QWindow* dono = wh->transientParent(); dono != nullptr && dono->isVisible()) {
+    centrar(w);
+}
+
+void CaixasDaJanela::centrar(QWidget* w)
+{
+    const QWindow* wh = w->windowHandle();
+    if (const QWindow* dono = wh ? wh->transientParent() : nullptr; dono != nullptr && dono->isVisible()) {
         const QRect g = dono->frameGeometry();
         const QSize t = w->frameGeometry().size();
         w->move(g.x() + (g.width() - t.width()) / 2, g.y() + (g.height() - t.height()) / 2);
     }
 }
 
+void CaixasDaJanela::caixa_mudou_de_tamanho(QWidget* w, const QResizeEvent& r)
+{
+    // Only a box of a fixed size, which the person cannot resize: its new
+    // size is its own (a form opened inside it, a message grown), never a
+    // person dragging an edge, whom a move would fight.
+    if (!w->isVisible() || !r.oldSize().isValid() || r.oldSize() == r.size() || w->minimumSize() != w->maximumSize())
+        return;
+    // Once the code that resized it has placed it too.
+    QPointer<QWidget> p(w);
+    QTimer::singleShot(0, this, [this, p] {
+        if (p && p->isVisible()) centrar(p);
+    });
+}
+
 bool CaixasDaJanela::eventFilter(QObject* o, QEvent* e)
 {
     const QEvent::Type tipo = e->type();
-    if (tipo != QEvent::Show && tipo != QEvent::KeyPress && tipo != QEvent::KeyRelease && tipo != QEvent::WindowActivate)
+    if (tipo != QEvent::Show && tipo != QEvent::KeyPress && tipo != QEvent::KeyRelease && tipo != QEvent::WindowActivate &&
+        tipo != QEvent::Resize)
         return false;
     if (!o->isWidgetType() || !janela_) return false;
     auto* w = static_cast<QWidget*>(o);
@@ -148,6 +170,10 @@ bool CaixasDaJanela::eventFilter(QObject* o, QEvent* e)
         }
         case QEvent::Show:
             if (w->isWindow() && w != janela_.data() && !passageira(w)) caixa_mostrada(w);
+            return false;
+        case QEvent::Resize:
+            if (w->isWindow() && w != janela_.data() && !passageira(w))
+                caixa_mudou_de_tamanho(w, *static_cast<QResizeEvent*>(e));
             return false;
         case QEvent::WindowActivate: {
             if (!w->isWindow() || passageira(w)) return false;
