@@ -3,13 +3,16 @@
 // centred on it, never kept on top), the keyboard back on the window or the
 // box below when one closes, the keyboard handed back to the box when its
 // blocked window becomes active, and the desktop's shortcut keys never
-// typing into a field or a list.
+// typing into a field or a list; no key answers a question.
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <QApplication>
 #include <QDialog>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -20,7 +23,10 @@
 #include <gtest/gtest.h>
 
 #include "suporte/espera.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/foco_de_volta.h"
+#include "telas/comum/pergunta.h"
+#include "telas/encerramento/dialogo_fim.h"
 #include "telas/janela/caixas_da_janela.h"
 
 using vt_teste::esperar_ate;
@@ -207,4 +213,169 @@ TEST_F(Caixas, AtalhosDaAreaDeTrabalhoNaoDigitamNumCampoNemNumaLista)
             EXPECT_EQ(lista->currentItem()->text().toStdString(), t.texto == nullptr ? "FI" : "DRL") << qual;
         }
     }
+}
+
+namespace {
+
+// A box of each kind the screens build, with its buttons by name and a
+// count of the presses of each.
+struct Botoes {
+    std::vector<QPushButton*> lista;
+    std::map<QString, int> premidos;
+};
+
+Botoes contar(QDialog* d)
+{
+    Botoes b;
+    for (QPushButton* p : d->findChildren<QPushButton*>()) {
+        b.lista.push_back(p);
+        b.premidos[p->objectName()] = 0;
+    }
+    return b;
+}
+
+QPushButton* botao(QDialog* d, const char* nome, const QString& texto)
+{
+    auto* b = new QPushButton(texto, d);
+    b->setObjectName(QString::fromLatin1(nome));
+    d->layout()->addWidget(b);
+    return b;
+}
+
+// A question as the quit question and the results-folder question are
+// built (the program's own dialog), or as the editor's is (the toolkit's
+// plain dialog): two buttons, neither answered by a key.
+QDialog* pergunta_de(QDialog* d)
+{
+    new QVBoxLayout(d);
+    botao(d, "btn_sim", QStringLiteral("Sim"));
+    botao(d, "btn_nao", QStringLiteral("Não"));
+    d->setWindowModality(Qt::WindowModal);
+    return d;
+}
+
+// The session's Escape question, as the session builds it.
+QDialog* pergunta_do_fim(QWidget* dono)
+{
+    namespace pg = veltramond::telas::comum::pergunta;
+    auto* d = new veltramond::telas::encerramento::DialogoFim(dono);
+    pg::Pergunta p{.nome = QStringLiteral("dlg_esc"), .titulo = "execucao.confirmar_encerrar",
+                   .linha = "execucao.progresso_salvo", .fonte_titulo = 20, .fonte_linha = 14, .fonte_botao = 14,
+                   .largura = 480, .altura = 220, .sw = 1920, .sh = 1080, .topo = 24, .entre = 8, .folga = 20,
+                   .altura_botao = 44, .nao = {"execucao.continuar_exp", 210, "#2E7D32", "#1B5E20"},
+                   .sim = {"execucao.encerrar_btn", 160, "#B71C1C", "#7F0000"}};
+    pg::mostrar(d, p, [](bool) {});
+    return d;
+}
+
+// A notice: one button that only puts it away.
+QDialog* aviso_de(QWidget* dono)
+{
+    auto* d = new veltramond::telas::comum::estilo::Dialogo(dono);
+    d->setAttribute(Qt::WA_DeleteOnClose, false);
+    new QVBoxLayout(d);
+    QObject::connect(botao(d, "btn_ok", QStringLiteral("OK")), &QPushButton::clicked, d, &QDialog::close);
+    d->setWindowModality(Qt::WindowModal);
+    return d;
+}
+
+}  // namespace
+
+// No key answers a question: Space, Return, keypad Enter, Escape, Select or
+// Alt+Space, whichever of its buttons has the keyboard (as Tab gives it) or
+// with the box itself holding it; only a click does. The same for a
+// notice's one button.
+TEST_F(Caixas, NenhumaTeclaPremeOBotaoDeUmaCaixa)
+{
+    struct Tipo {
+        const char* nome;
+        std::function<QDialog*(QWidget*)> abrir;
+        bool escape_poe_de_lado = false;  // the toolkit's plain dialog: Escape is its close box
+    };
+    const std::vector<Tipo> tipos{
+        {"a question of the program's own dialog",
+         [](QWidget* p) {
+             auto* d = new veltramond::telas::comum::estilo::Dialogo(p);
+             d->setAttribute(Qt::WA_DeleteOnClose, false);
+             return pergunta_de(d);
+         }},
+        {"a question of the toolkit's plain dialog", [](QWidget* p) { return pergunta_de(new QDialog(p)); }, true},
+        {"the session's Escape question", [](QWidget* p) { return pergunta_do_fim(p); }},
+        {"a notice with one button", [](QWidget* p) { return aviso_de(p); }},
+    };
+    struct Tecla {
+        Qt::Key tecla;
+        Qt::KeyboardModifiers mods;
+    };
+    const std::vector<Tecla> teclas{
+        {Qt::Key_Space, Qt::NoModifier},  {Qt::Key_Select, Qt::NoModifier},  {Qt::Key_Space, Qt::AltModifier},
+        {Qt::Key_Escape, Qt::NoModifier}, {Qt::Key_Return, Qt::NoModifier},  {Qt::Key_Enter, Qt::KeypadModifier},
+    };
+    for (const Tipo& tipo : tipos) {
+        for (const Tecla& t : teclas) {
+            // A fresh box for each key: a key that closed one must not hide the next key's fault.
+            QDialog* d = tipo.abrir(principal_.get());
+            caixas_.push_back(d);
+            Botoes b = contar(d);
+            ASSERT_FALSE(b.lista.empty());
+            for (QPushButton* p : b.lista)
+                QObject::connect(p, &QPushButton::clicked, d, [&b, p] { ++b.premidos[p->objectName()]; });
+            if (!d->isVisible()) d->show();
+            ASSERT_TRUE(esperar_ate("the box has the keyboard", [&] { return d->isActiveWindow(); })) << tipo.nome;
+            std::vector<QWidget*> alvos(b.lista.begin(), b.lista.end());
+            alvos.push_back(d);
+            for (QWidget* alvo : alvos) {
+                const std::string qual = std::string(tipo.nome) + ", " + QKeySequence(t.tecla | t.mods).toString().toStdString() +
+                                         " with the keyboard on " + alvo->objectName().toStdString();
+                alvo->setFocus(alvo == d ? Qt::OtherFocusReason : Qt::TabFocusReason);
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : d, t.tecla, t.mods);
+                int premidos = 0;
+                for (const auto& [nome, n] : b.premidos) premidos += n;
+                EXPECT_EQ(premidos, 0) << qual;
+                if (tipo.escape_poe_de_lado && t.tecla == Qt::Key_Escape) {
+                    EXPECT_FALSE(d->isVisible()) << qual;
+                    break;
+                }
+                EXPECT_TRUE(d->isVisible()) << qual << " closed the box";
+            }
+            // A click still answers.
+            if (d->isVisible()) {
+                QTest::mouseClick(b.lista.front(), Qt::LeftButton);
+                EXPECT_EQ(b.premidos[b.lista.front()->objectName()], 1) << tipo.nome << ": a click did not press";
+            }
+            d->hide();
+            delete d;
+            QApplication::processEvents();
+        }
+    }
+}
+
+// A box of a fixed size that grows or shrinks while shown (a form opened
+// inside it) is centred on its window again; a box the person can resize is
+// left where it is when its size changes (a move would fight the edge they drag).
+TEST_F(Caixas, CaixaQueCresceFicaCentradaNaJanela)
+{
+    const QPoint centro = principal_->frameGeometry().center();
+    QDialog* d = caixa(principal_.get(), Qt::WindowModal, false, QSize(500, 240));
+    d->show();
+    ASSERT_TRUE(esperar_ate([&] { return d->isActiveWindow(); }));
+    const auto centrada = [&] { return (d->frameGeometry().center() - centro).manhattanLength() <= 2; };
+    ASSERT_TRUE(centrada());
+    for (const int altura : {400, 240, 560}) {
+        d->setFixedSize(500, altura);
+        EXPECT_TRUE(esperar_ate("centred again", centrada))
+            << "at " << altura << " px: the box's centre at " << d->frameGeometry().center().y() << ", its window's at "
+            << centro.y();
+    }
+
+    auto* livre = new QDialog(principal_.get());
+    caixas_.push_back(livre);
+    livre->resize(400, 200);
+    livre->show();
+    ASSERT_TRUE(esperar_ate([&] { return livre->isVisible() && livre->windowHandle() != nullptr; }));
+    const QPoint onde = livre->pos();
+    livre->resize(600, 400);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(livre->pos(), onde) << "a box the person can resize moved when its size changed";
 }

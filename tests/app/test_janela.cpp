@@ -8,13 +8,16 @@
 #include <stdexcept>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QKeySequence>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -250,10 +253,15 @@ TEST_F(Janela, ConfirmacaoDeFecharEhCaixaDaJanelaEDevolveOTeclado)
         {Qt::Key_Return, Qt::NoModifier},
         {Qt::Key_Enter, Qt::KeypadModifier},
         {Qt::Key_Escape, Qt::NoModifier},
+        {Qt::Key_Space, Qt::NoModifier},
     };
+    // Then with the keyboard on each button in turn, as Tab gives it.
+    QWidget* sim = dlg->findChild<QPushButton*>(QStringLiteral("btn_sim"));
+    QWidget* nao = dlg->findChild<QPushButton*>(QStringLiteral("btn_nao"));
     for (const auto& [tecla, mod] : teclas) {
         SCOPED_TRACE(QKeySequence(tecla).toString().toStdString());
-        for (QWidget* alvo : {QApplication::focusWidget(), dlg}) {
+        for (QWidget* alvo : {QApplication::focusWidget(), dlg, sim, nao}) {
+            if (alvo == sim || alvo == nao) alvo->setFocus(Qt::TabFocusReason);
             QTest::keyClick(alvo, tecla, mod);
             EXPECT_TRUE(dlg->isVisible()) << "a key closed the question";
             EXPECT_TRUE(app->isVisible()) << "a key ended the program";
@@ -269,6 +277,86 @@ TEST_F(Janela, ConfirmacaoDeFecharEhCaixaDaJanelaEDevolveOTeclado)
     EXPECT_TRUE(app->isVisible());
     EXPECT_TRUE(app->windowState().testFlag(Qt::WindowFullScreen));
     EXPECT_FALSE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+// The results-folder question over its folder chooser: the same native
+// window the whole time (nothing makes it anew, which would hide it and
+// map another under the person), shown, modal to the window, centred on
+// it, below the chooser (a dialog of it) and with the keyboard again after.
+TEST_F(Janela, PerguntaDaPastaGuardaASuaJanelaEnquantoOSeletorAbre)
+{
+    ASSERT_TRUE(esperar_ate([] { return app->_splash_viva() == nullptr; }));
+    veltramond::telas::comum::utils::cancelar_afters_pendentes(app);
+    app->navegar("perfil");
+    cfg::atualizar({{"pasta_csv", ""}});
+    struct Volta {
+        ~Volta() { cfg::atualizar({{"pasta_csv", "/tmp"}}); }
+    } volta;
+    for (QDialog* d : app->findChildren<QDialog*>(QStringLiteral("dlg_pasta_csv"))) delete d;
+    app->_verificar_pasta_csv();
+    QDialog* dlg = nullptr;
+    ASSERT_TRUE(esperar_ate([&] {
+        for (QDialog* d : app->findChildren<QDialog*>(QStringLiteral("dlg_pasta_csv")))
+            if (d->isVisible() && d->isActiveWindow()) dlg = d;
+        return dlg != nullptr;
+    }));
+    QPointer<QDialog> ref(dlg);
+    QPointer<QWindow> janela(dlg->windowHandle());
+    const WId id = dlg->winId();
+    // A change of the box's flags hides its window and shows it again.
+    int escondida = 0;
+    QObject::connect(janela.data(), &QWindow::visibleChanged, [&](bool visivel) { escondida += visivel ? 0 : 1; });
+    const auto como_caixa = [&](const char* quando) {
+        ASSERT_TRUE(ref) << quando;
+        EXPECT_TRUE(janela) << quando << ": the box's window was destroyed";
+        EXPECT_EQ(ref->windowHandle(), janela.data()) << quando << ": the box has another window";
+        EXPECT_EQ(ref->winId(), id) << quando;
+        EXPECT_TRUE(ref->isVisible()) << quando;
+        EXPECT_EQ(ref->windowModality(), Qt::WindowModal) << quando;
+        EXPECT_EQ(ref->windowHandle()->transientParent(), app->windowHandle()) << quando;
+        EXPECT_FALSE(ref->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint)) << quando;
+        EXPECT_FALSE(ref->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << quando;
+        EXPECT_EQ(escondida, 0) << quando << ": the box's window was hidden while the question is open";
+        EXPECT_LE((ref->frameGeometry().center() - app->frameGeometry().center()).manhattanLength(), 2) << quando;
+    };
+    // A window that an earlier test of this process ended asked the event
+    // loop to end, which would end the chooser's loop at once: that request
+    // is spent here, in a loop of the program's own that ends straight away.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+    // While the chooser is up (its own loop runs), look, then cancel it
+    // (and any chooser, after a bound, so that a fault cannot hold the test).
+    bool visto = false;
+    int voltas = 0;
+    QTimer olhar;
+    olhar.setInterval(20);
+    QObject::connect(&olhar, &QTimer::timeout, [&] {
+        if (++voltas > 500) {
+            olhar.stop();
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* s = qobject_cast<QFileDialog*>(w); s && s->isVisible()) s->reject();
+            return;
+        }
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* seletor = qobject_cast<QFileDialog*>(w);
+            if (seletor == nullptr || !seletor->isVisible() || !seletor->isActiveWindow()) continue;
+            olhar.stop();
+            visto = true;
+            como_caixa("with the chooser open");
+            EXPECT_EQ(seletor->windowHandle()->transientParent(), janela.data()) << "the chooser is not a box of the question";
+            seletor->reject();
+            return;
+        }
+    });
+    olhar.start();
+    ASSERT_TRUE(vt_teste::premir(dlg, "btn_mudar"));
+    olhar.stop();
+    EXPECT_TRUE(visto) << "no chooser came";
+    como_caixa("after the chooser");
+    EXPECT_TRUE(esperar_ate("the keyboard back on the question", [&] { return ref && ref->isActiveWindow(); }));
+    ASSERT_TRUE(vt_teste::premir(ref.data(), "btn_confirmar"));
+    EXPECT_TRUE(esperar_ate([&] { return ref.isNull() || !ref->isVisible(); }));
+    delete ref.data();
 }
 
 // A folder chooser opened right after the splash has gone, before the

@@ -274,7 +274,8 @@ TEST_F(ToqueX, CliqueDuploEmIniciarDeixaAsInstrucoes)
     tela("t_05_sessao.png");
 
     // Escape, End: the saved-data dialog. Its e-mail form opens below the
-    // buttons; they stay where they were, so a second click lands on them.
+    // buttons and the dialog, grown, is centred on the window again: the
+    // second press of a double click on the e-mail button lands on no button.
     ASSERT_TRUE(tecla("Escape"));
     const auto encerrar = esperar_cor(ENCERRAR, QRectF(0, 0, 1, 1), 10s);
     ASSERT_TRUE(encerrar) << "Escape did not reach the session";
@@ -294,11 +295,16 @@ TEST_F(ToqueX, CliqueDuploEmIniciarDeixaAsInstrucoes)
     // The form's Send (the e-mail button's blue) shows under the buttons.
     ASSERT_TRUE(esperar([&] {
         const auto azuis = pecas(tela(), EMAIL, QRectF(0.2, 0.2, 0.6, 0.7), 1000);
-        return azuis.size() == 2 && azuis[1].top() > sair.bottom();
-    }, 10s)) << "the e-mail form did not open below the buttons where they were";
-    const auto cinzas_depois = pecas(tela("t_07_salvo_email.png"), BOTAO_CINZA, QRectF(0.2, 0.2, 0.6, 0.7), 1500);
+        return azuis.size() == 2 && azuis[1].top() > azuis[0].bottom();
+    }, 10s)) << "the e-mail form did not open below the buttons";
+    const QImage com_form = tela("t_07_salvo_email.png");
+    const auto cinzas_depois = pecas(com_form, BOTAO_CINZA, QRectF(0.2, 0.2, 0.6, 0.7), 1500);
     ASSERT_FALSE(cinzas_depois.empty());
-    EXPECT_EQ(cinzas_depois[0], sair) << "Exit moved when the e-mail form opened";
+    EXPECT_LT(cinzas_depois[0].top(), sair.top()) << "the dialog grew downward instead of staying centred";
+    std::vector<QRect> botoes = cinzas_depois;
+    for (const QRect& r : pecas(com_form, EMAIL, QRectF(0.2, 0.2, 0.6, 0.7), 1000)) botoes.push_back(r);
+    for (const QRect& r : botoes)
+        EXPECT_FALSE(r.contains(email->center())) << "a second press where the e-mail button was lands on a button";
 }
 
 // A window restored to less than the screen (900 x 600 on 1920 x 1080): the

@@ -38,6 +38,7 @@ using namespace std::chrono_literals;
 constexpr QRgb CONTINUAR_EXP = 0x2E7D32;  // the Escape question's Continue
 constexpr QRgb ENCERRAR = 0xB71C1C;       // its End
 constexpr QRgb EMAIL = 0x1565C0;          // the saved-data box's e-mail button
+constexpr QRgb CANCELAR_EMAIL = 0x595959; // its e-mail form's Cancel (and its copy button)
 
 bool tem(const std::vector<std::string>& v, const char* s) { return std::find(v.begin(), v.end(), s) != v.end(); }
 
@@ -318,6 +319,34 @@ TEST_F(GerenciadorX, TelaCheiaDoGerenciadorComAsCaixasAcimaEOTecladoDeVolta)
     tela("wm_03_dados_salvos.png");
     ASSERT_NO_FATAL_FAILURE(clique_e_fechar_nao_mudam(*salvo, janela, "the saved-data box", EMAIL, false));
 
+    // Its e-mail form opens inside it and closes again: each time the box
+    // grows or shrinks, it is centred on the window again.
+    const auto centrada = [&](const char* quando) {
+        const QRect quadro = x_.geometria(x_.topo_de(*salvo));  // with the manager's frame
+        const QPoint centro = QRect(QPoint(0, 0), x_.tamanho()).center();
+        // (within half the title bar, which the manager adds after the box has placed itself)
+        return esperar([&] { return (x_.geometria(x_.topo_de(*salvo)).center() - centro).manhattanLength() <= 16; }, 10s)
+               << quando << ": the box's frame at " << quadro.x() << "," << quadro.y() << " " << quadro.width() << "x"
+               << quadro.height();
+    };
+    EXPECT_TRUE(centrada("before its form opens"));
+    {
+        const int antes = x_.geometria(*salvo).height();
+        const auto botao = xr::caixa(tela(), EMAIL, regiao_de(*salvo), 200);
+        ASSERT_TRUE(botao);
+        ASSERT_TRUE(clicar(botao->center()));
+        ASSERT_TRUE(esperar([&] { return x_.geometria(*salvo).height() > antes; }, 10s)) << "the e-mail form did not open";
+        EXPECT_TRUE(centrada("with its e-mail form open"));
+        tela("wm_03b_dados_salvos_email.png");
+        // (the copy button above it has the same grey: the lowest patch)
+        const auto cinzas = xr::pecas(tela(), CANCELAR_EMAIL, regiao_de(*salvo), 200);
+        ASSERT_FALSE(cinzas.empty()) << "no Cancel in the e-mail form";
+        ASSERT_TRUE(clicar(cinzas.back().center()));
+        ASSERT_TRUE(esperar([&] { return x_.geometria(*salvo).height() == antes; }, 10s)) << "the e-mail form stayed";
+        EXPECT_TRUE(centrada("with its e-mail form closed"));
+        afastar_ponteiro();
+    }
+
     // Out through its first button: the keyboard is the main window's again.
     const auto email = xr::caixa(tela(), EMAIL, regiao_de(*salvo), 200);
     ASSERT_TRUE(email);
@@ -348,4 +377,52 @@ TEST_F(GerenciadorX, MaximizadaEJanelaComumComAsMesmasCaixas)
     // Still an ordinary window once the question has gone.
     EXPECT_FALSE(tem(x_.propriedade(janela, "_NET_WM_STATE"), "_NET_WM_STATE_ABOVE"))
         << "maximized, the window was put on top";
+}
+
+// A second start while the first copy runs full screen: its "already open"
+// notice comes in front of the full-screen window with the keyboard, though
+// the person clicked on the first copy while the second waited its turn
+// (the manager then holds a new window behind the one used last, unless
+// that window asks for the front itself), and is not kept above other
+// programs. Return puts it away and the second copy ends.
+TEST_F(GerenciadorX, AvisoDeJaAbertoNaFrenteComOTeclado)
+{
+    ASSERT_NO_FATAL_FAILURE(comecar("tela_cheia"));
+    ASSERT_TRUE(esperar_fim_do_arranque());
+    const std::uint32_t janela = principal();
+    ASSERT_NE(janela, 0u);
+    ASSERT_TRUE(esperar([&] { return x_.foco() == janela; }, 20s)) << "the first copy never had the keyboard";
+    QProcess segunda;
+    segunda.setProcessEnvironment(ambiente_do_programa());
+    segunda.setStandardOutputFile(QProcess::nullDevice());
+    segunda.setStandardErrorFile(QProcess::nullDevice());
+    segunda.start(QString::fromStdString((vt_teste::pasta_bin() / "Veltramond").string()), {});
+    ASSERT_TRUE(segunda.waitForStarted(10000));
+    struct Fim {
+        QProcess& p;
+        ~Fim() { xr::encerrar(p); }
+    } fim{segunda};
+    // Clicks on the first copy (on its empty bottom middle) while the
+    // second waits its turn (a second and a half, the first copy being alive).
+    const QPoint vazio(x_.tamanho().width() / 2, x_.tamanho().height() * 7 / 8);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(clicar(vazio));
+        ASSERT_NO_FATAL_FAILURE(sincronizar(janela));
+    }
+    std::optional<std::uint32_t> aviso;
+    esperar(
+        [&] {
+            if (const auto w = x_.janelas_do_processo(segunda.processId()); !w.empty()) aviso = w.front();
+            return aviso.has_value();
+        },
+        60s);
+    ASSERT_TRUE(aviso) << "no notice from the second copy";
+    tela("wm_ja_aberto.png");
+    EXPECT_TRUE(esperar([&] { return x_.foco() == *aviso; }, 10s))
+        << "the keyboard is with " << x_.foco() << ", not with the notice " << *aviso;
+    EXPECT_GT(altura(*aviso), altura(janela)) << "the notice is behind the full-screen window";
+    EXPECT_FALSE(tem(x_.propriedade(*aviso, "_NET_WM_STATE"), "_NET_WM_STATE_ABOVE")) << "kept above other programs";
+    ASSERT_TRUE(tecla("Return"));
+    EXPECT_TRUE(segunda.waitForFinished(20000)) << "Return did not put the notice away";
+    EXPECT_EQ(segunda.exitCode(), 0);
 }

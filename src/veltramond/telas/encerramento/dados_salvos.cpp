@@ -47,9 +47,10 @@ public:
     }
 };
 
-// The dialog grows and shrinks from its top edge, so that its buttons stay
-// where the pointer is (a second click lands where the first did); it moves
-// up only as far as it must to stay on the screen.
+// The dialog's new size, moved up only as far as it must to stay on the
+// screen; the window's watch over its boxes then centres it on the window
+// again (the second click of a double click then lands in the address
+// field when the form opens, and between the rows when it closes).
 void crescer_para_baixo(QWidget* dlg, int w, int h, int sh) {
     dlg->setFixedSize(w, h);
     dlg->move(dlg->x(), std::max(0, std::min(dlg->y(), sh - h)));

@@ -130,13 +130,12 @@ void VeltramondApp::_verificar_pasta_csv()
     connect(confirmar, &QPushButton::clicked, dlg, _confirmar);
     connect(mudar, &QPushButton::clicked, dlg, [this, ref, proposto, pasta] {
         if (!ref) return;
-        ref->setWindowFlag(Qt::WindowStaysOnTopHint, false);
-        ref->show();
+        // The chooser is a box of this box, and this box one of the window:
+        // each stays above the one it belongs to, with nothing changed here
+        // (a change of the widget's flags would make its window anew).
         const QString escolhida = comum::seletor_arquivos::pasta(
             ref, tq("primeira_execucao.pasta_csv_dialog_titulo"), QString::fromStdString(*proposto));
         if (!ref) return;
-        ref->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-        ref->show();
         ref->raise();
         ref->activateWindow();
         if (escolhida.isEmpty()) return;
@@ -148,7 +147,6 @@ void VeltramondApp::_verificar_pasta_csv()
             comum::utils::dialogo_erro(this, tq("primeira_execucao.pasta_nao_gravavel", {{"pasta", caminho}}));
         }
     });
-    dlg->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     comum::utils::modal_em(dlg, 250);
 }
 

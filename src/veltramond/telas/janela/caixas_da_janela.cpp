@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QResizeEvent>
+#include <QPushButton>
 #include <QTimer>
 #include <QWindow>
 
@@ -43,6 +45,25 @@ bool modificador(int tecla)
     }
 }
 
+// The toolkit's own boxes (the file chooser, a message box) keep their
+// buttons' keys: they are not questions of this program.
+bool do_toolkit(const QWidget* caixa)
+{
+    for (const char* classe : {"QFileDialog", "QMessageBox", "QColorDialog", "QFontDialog", "QInputDialog",
+                               "QProgressDialog", "QWizard"})
+        if (caixa->inherits(classe)) return true;
+    return false;
+}
+
+// A button of one of the program's boxes: pressed by a click only.
+bool botao_de_caixa(const QObject* o, const QWidget* janela)
+{
+    const auto* b = qobject_cast<const QPushButton*>(o);
+    if (b == nullptr) return false;
+    const QWidget* caixa = b->window();
+    return caixa != janela && !passageira(caixa) && !do_toolkit(caixa);
+}
+
 // Whether `bloqueada` takes no input while the modal `caixa` is up: every
 // window for a box modal to the whole program, the box's owners for one
 // modal to its window.
@@ -79,6 +100,15 @@ void CaixasDaJanela::caixa_mostrada(QWidget* w)
     // changes nothing (a change of the widget's flags would re-create the
     // window under the person typing in it).
     wh->setFlag(Qt::WindowStaysOnTopHint, false);
+    // A button that the toolkit makes the box's default presses itself on
+    // Return wherever the keyboard is in the box (and on Return while it
+    // has the keyboard): a key would then answer a question. None of the
+    // program's boxes has one; a field that confirms on Return says so itself.
+    if (!do_toolkit(w))
+        for (QPushButton* b : w->findChildren<QPushButton*>()) {
+            b->setAutoDefault(false);
+            b->setDefault(false);
+        }
     if (wh->transientParent() == nullptr) {
         // A box with no owner belongs to the box open below it, or else to the main window.
         QWidget* dono = QApplication::activeModalWidget();
@@ -93,25 +123,57 @@ void CaixasDaJanela::caixa_mostrada(QWidget* w)
         w->setWindowModality(Qt::WindowModal);
         wh->setModality(Qt::WindowModal);
     }
-    if (const QWindow* dono = wh->transientParent(); dono != nullptr && dono->isVisible()) {
+    centrar(w);
+}
+
+void CaixasDaJanela::centrar(QWidget* w)
+{
+    const QWindow* wh = w->windowHandle();
+    if (const QWindow* dono = wh ? wh->transientParent() : nullptr; dono != nullptr && dono->isVisible()) {
         const QRect g = dono->frameGeometry();
         const QSize t = w->frameGeometry().size();
         w->move(g.x() + (g.width() - t.width()) / 2, g.y() + (g.height() - t.height()) / 2);
     }
 }
 
+void CaixasDaJanela::caixa_mudou_de_tamanho(QWidget* w, const QResizeEvent& r)
+{
+    // Only a box of a fixed size, which the person cannot resize: its new
+    // size is its own (a form opened inside it, a message grown), never a
+    // person dragging an edge, whom a move would fight.
+    if (!w->isVisible() || !r.oldSize().isValid() || r.oldSize() == r.size() || w->minimumSize() != w->maximumSize())
+        return;
+    // Once the code that resized it has placed it too.
+    QPointer<QWidget> p(w);
+    QTimer::singleShot(0, this, [this, p] {
+        if (p && p->isVisible()) centrar(p);
+    });
+}
+
 bool CaixasDaJanela::eventFilter(QObject* o, QEvent* e)
 {
     const QEvent::Type tipo = e->type();
-    if (tipo != QEvent::Show && tipo != QEvent::KeyPress && tipo != QEvent::WindowActivate) return false;
+    if (tipo != QEvent::Show && tipo != QEvent::KeyPress && tipo != QEvent::KeyRelease && tipo != QEvent::WindowActivate &&
+        tipo != QEvent::Resize)
+        return false;
     if (!o->isWidgetType() || !janela_) return false;
     auto* w = static_cast<QWidget*>(o);
     switch (tipo) {
         case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            const auto& k = *static_cast<QKeyEvent*>(e);
+            // Space (or Select) presses the button that has the keyboard:
+            // the answer to a question would then be a key's, not the person's click.
+            if ((k.key() == Qt::Key_Space || k.key() == Qt::Key_Select) && botao_de_caixa(o, janela_.data())) return true;
             // Eaten before the field, the list or the window's own handler sees it.
-            return atalho_sem_texto(*static_cast<QKeyEvent*>(e));
+            return tipo == QEvent::KeyPress && atalho_sem_texto(k);
+        }
         case QEvent::Show:
             if (w->isWindow() && w != janela_.data() && !passageira(w)) caixa_mostrada(w);
+            return false;
+        case QEvent::Resize:
+            if (w->isWindow() && w != janela_.data() && !passageira(w))
+                caixa_mudou_de_tamanho(w, *static_cast<QResizeEvent*>(e));
             return false;
         case QEvent::WindowActivate: {
             if (!w->isWindow() || passageira(w)) return false;

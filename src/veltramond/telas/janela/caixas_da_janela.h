@@ -5,9 +5,12 @@
 // program. What is left to the program:
 // - every box (a question, a notice, a form, a chooser) is a dialog of the
 //   window that opened it: transient for it, modal to that window only,
-//   centred on it and never kept above other programs' windows. Boxes built
-//   with no owner, with the whole program modal or kept on top are made so
-//   as they show;
+//   centred on it (again when a box of a fixed size grows or shrinks while
+//   shown) and never kept above other programs' windows. Boxes built with
+//   no owner, with the whole program modal or kept on top are made so as
+//   they show;
+// - a box's button is pressed by a click only: Space never presses it, and
+//   no button is the box's default for Return;
 // - a window that a box blocks and that becomes active (a click on it)
 //   hands the keyboard straight back to the box: keys typed into a blocked
 //   window would go nowhere;
@@ -21,6 +24,7 @@
 #include <QWidget>
 
 class QKeyEvent;
+class QResizeEvent;
 
 namespace veltramond::telas::janela {
 
@@ -38,6 +42,8 @@ public:
 
 private:
     void caixa_mostrada(QWidget* w);
+    void caixa_mudou_de_tamanho(QWidget* w, const QResizeEvent& r);
+    void centrar(QWidget* w);
     QPointer<QWidget> janela_;
 };
 

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <utility>
 
+class QWidget;
+
 namespace veltramond::telas::janela::instancia_unica {
 
 inline constexpr const char* _NOME = "Veltramond_instancia_unica";
@@ -58,6 +60,9 @@ bool _dono_vivo(long long pid);
 long long _janela_principal(long long pid);  // 0 when none (always 0 off Windows)
 bool _trazer_para_frente(long long pid);
 void _avisar();
+// Once `aviso` is on screen, asks the window manager to give it the front
+// and the keyboard (a few times, over about three seconds, until it has it).
+void pedir_a_frente(QWidget& aviso);
 std::string _nome_maquina_sistema();
 long long _pid_proprio();
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <stdexcept>
 #include <system_error>
 
@@ -18,6 +19,8 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QTimer>
+#include <QWindow>
 
 namespace veltramond::telas::janela::instancia_unica {
 
@@ -66,6 +69,29 @@ std::string _nome_maquina_sistema()
 
 long long _pid_proprio() { return static_cast<long long>(::getpid()); }
 
+void pedir_a_frente(QWidget& aviso)
+{
+    // The person started this copy and may have clicked on the first one
+    // (full screen, perhaps) while this one waited: the window manager then
+    // keeps the new notice behind the window they used last. Once the
+    // notice is on screen it asks for the front and the keyboard as any
+    // program does, with the time of its own appearing, which is later.
+    auto* vez = new QTimer(&aviso);
+    vez->setInterval(50);
+    auto tentativas = std::make_shared<int>(0);
+    QObject::connect(vez, &QTimer::timeout, &aviso, [vez, tentativas, a = &aviso] {
+        if (a->isActiveWindow() || ++*tentativas > 60) {
+            vez->stop();
+            return;
+        }
+        const QWindow* w = a->windowHandle();
+        if (w == nullptr || !w->isExposed() || *tentativas % 10 != 1) return;
+        a->raise();
+        a->activateWindow();
+    });
+    vez->start();
+}
+
 void _avisar()
 {
     const auto [titulo, msg] = _texto_aviso();
@@ -76,7 +102,7 @@ void _avisar()
         QMessageBox caixa(QMessageBox::Information, QString::fromStdString(titulo), QString::fromStdString(msg),
                           QMessageBox::Ok);
         caixa.setTextFormat(Qt::PlainText);
-        caixa.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        pedir_a_frente(caixa);
         caixa.exec();
     } catch (...) {
         std::fprintf(stderr, "%s\n", msg.c_str());
