@@ -134,14 +134,28 @@ int main(int argc, char** argv)
     std::setlocale(LC_NUMERIC, "C");
 
     bool seguir = true;
-    try {
-        seguir = veltramond::telas::janela::instancia_unica::garantir(
-            [](std::string_view nivel, std::string_view msg) { _log_arquivo(nivel, msg); });
-    } catch (const std::exception& e) {
-        _log_arquivo("AVISO", "[INSTANCIA] indisponivel (" + veltramond::analytics::crash::nome_tipo(e) + ") — abrindo assim mesmo");
-        seguir = true;
+    // A copy the guard turns away waits on its notice; a logout, a hang-up
+    // or Ctrl+C then ends it there, as it holds nothing to save. Only the
+    // notice runs a loop here: for the first copy a signal stays in the
+    // pipe until its window reads it.
+    bool sinal_na_guarda = false;
+    {
+        QObject durante_a_guarda;
+        veltramond::telas::janela::sinais_termino::ao_receber(&durante_a_guarda, [&sinal_na_guarda](int sinal) {
+            sinal_na_guarda = true;
+            _log_arquivo("INFO", std::string("[INSTANCIA] ") + veltramond::telas::janela::sinais_termino::nome(sinal) +
+                                     " durante o aviso — encerrando");
+            QCoreApplication::exit(0);
+        });
+        try {
+            seguir = veltramond::telas::janela::instancia_unica::garantir(
+                [](std::string_view nivel, std::string_view msg) { _log_arquivo(nivel, msg); });
+        } catch (const std::exception& e) {
+            _log_arquivo("AVISO", "[INSTANCIA] indisponivel (" + veltramond::analytics::crash::nome_tipo(e) + ") — abrindo assim mesmo");
+            seguir = true;
+        }
     }
-    if (!seguir) return 0;
+    if (!seguir || sinal_na_guarda) return 0;
     if (veltramond::dados::gerenciador::senha_padrao_staff_em_claro())
         _log_arquivo("AVISO", "[SENHAS] senha_padrao_staff esta em claro no veltramond.ini (legivel por todo usuario "
                               "desta maquina): guarde a forma salgada que 'Veltramond --hash-senha' imprime");
