@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QPointer>
 #include <QShortcut>
 #include <QTimer>
 #include <QTest>
@@ -110,6 +111,45 @@ TEST(FilaAvisos, AvisoQueNadaMostraOuFalhaNaoSeguraOsSeguintes)
     visivel(&janela, "depois")->close();
     EXPECT_TRUE(vt_teste::esperar_ate([&] { return visivel(&janela, "terceiro") != nullptr; }));
     visivel(&janela, "terceiro")->close();
+}
+
+// The start-up questions are built and show themselves a moment later (a
+// modal box raised on a timer): the next notice waits for that one to show
+// and close, and one that never shows holds the queue only for a bound.
+TEST(FilaAvisos, AvisoQueApareceUmPoucoDepoisSeguraOSeguinte)
+{
+    QWidget janela;
+    janela.resize(800, 600);
+    janela.show();
+    QDialog* tarde = nullptr;
+    fila::enfileirar(&janela, [&janela, &tarde]() -> QWidget* {
+        tarde = new QDialog(&janela);
+        tarde->setObjectName(QStringLiteral("pasta"));
+        tarde->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<QDialog> p(tarde);
+        QTimer::singleShot(250, &janela, [p] {
+            if (p) p->show();
+        });
+        return tarde;
+    });
+    fila::enfileirar(&janela, [&janela]() -> QWidget* { return aviso(&janela, "consentimento"); });
+    ASSERT_TRUE(vt_teste::esperar_ate([&] { return visivel(&janela, "pasta") != nullptr; }));
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    EXPECT_EQ(visivel(&janela, "consentimento"), nullptr) << "two notices at once: the second opened before the first showed";
+    visivel(&janela, "pasta")->close();
+    EXPECT_TRUE(vt_teste::esperar_ate([&] { return visivel(&janela, "consentimento") != nullptr; }));
+    visivel(&janela, "consentimento")->close();
+
+    // Built, returned, never shown: the next one comes all the same.
+    QDialog* nunca = nullptr;
+    fila::enfileirar(&janela, [&janela, &nunca]() -> QWidget* {
+        nunca = new QDialog(&janela);
+        return nunca;
+    });
+    fila::enfileirar(&janela, [&janela]() -> QWidget* { return aviso(&janela, "seguinte"); });
+    EXPECT_TRUE(vt_teste::esperar_ate([&] { return visivel(&janela, "seguinte") != nullptr; }, 10s));
+    visivel(&janela, "seguinte")->close();
+    delete nunca;
 }
 
 TEST(Dialogos, DialogoModalEhDonoDaJanelaQueOAbriu)

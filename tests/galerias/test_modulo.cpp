@@ -8,20 +8,36 @@
 #include <QFontMetrics>
 #include <QImage>
 
+#include "base/i18n.h"
 #include "suporte/pasta_temporaria.h"
 #include "telas/galerias/modulo.h"
 
 namespace gl = veltramond::telas::galerias;
 namespace fs = std::filesystem;
 
-TEST(ModuloEditor, ContagemSemPluralSoComUmELarguraFixa) {
-    EXPECT_EQ(gl::texto_contagem(0), QStringLiteral("0 selecionados"));
-    EXPECT_EQ(gl::texto_contagem(1), QStringLiteral("1 selecionado"));
-    EXPECT_EQ(gl::texto_contagem(9), QStringLiteral("9 selecionados"));
+// The count under the phase's selection, in each language, and a width that
+// holds its longest text in the language on screen.
+TEST(ModuloEditor, ContagemNoIdiomaDaTelaSemPluralSoComUmELarguraFixa) {
+    struct Caso {
+        const char* idioma;
+        const char* zero;
+        const char* um;
+        const char* nove;
+    };
     const QFont fonte;
     const QFontMetrics fm(fonte);
-    const int largura = gl::largura_contagem(fonte);
-    for (int n = 0; n <= gl::MAX_ESTIM; ++n) EXPECT_LE(fm.horizontalAdvance(gl::texto_contagem(n)) + 4, largura);
+    for (const Caso& c : {Caso{"pt", "0 selecionados", "1 selecionado", "9 selecionados"},
+                          Caso{"en", "0 selected", "1 selected", "9 selected"},
+                          Caso{"es", "0 seleccionados", "1 seleccionado", "9 seleccionados"}}) {
+        SCOPED_TRACE(c.idioma);
+        veltramond::base::i18n::carregar(c.idioma);
+        EXPECT_EQ(gl::texto_contagem(0), QString::fromUtf8(c.zero));
+        EXPECT_EQ(gl::texto_contagem(1), QString::fromUtf8(c.um));
+        EXPECT_EQ(gl::texto_contagem(9), QString::fromUtf8(c.nove));
+        const int largura = gl::largura_contagem(fonte);
+        for (int n = 0; n <= gl::MAX_ESTIM; ++n) EXPECT_LE(fm.horizontalAdvance(gl::texto_contagem(n)) + 4, largura);
+    }
+    veltramond::base::i18n::carregar("pt");
 }
 
 TEST(ModuloEditor, TiposDeArquivoIgnoramCaixa) {

@@ -33,6 +33,8 @@ protected:
     }
 
 private:
+    static constexpr int LIMITE_PARA_APARECER_MS = 3000;
+
     bool ocupada() const { return abrindo_ || !atual_.isNull(); }
 
     void agendar()
@@ -61,10 +63,18 @@ private:
         // A notice that fails to open must not hold back the ones after it.
         utils::executar_protegido([&] { w = abrir(); });
         abrindo_ = false;
-        if (w != nullptr && w->isVisible()) {
+        if (w != nullptr && (w->isVisible() || vai_aparecer(w))) {
             atual_ = w;
             w->installEventFilter(this);
             ao_destruir_ = connect(w, &QObject::destroyed, this, [this] { liberar(); });
+            // One that was to show itself a moment later and never did does
+            // not hold back the ones after it.
+            if (!w->isVisible()) {
+                QPointer<QWidget> esperado(w);
+                QTimer::singleShot(LIMITE_PARA_APARECER_MS, this, [this, esperado] {
+                    if (esperado && atual_ == esperado && !esperado->isVisible()) liberar();
+                });
+            }
         } else {
             agendar();
         }
@@ -86,6 +96,13 @@ Fila* fila_de(QWidget* janela, bool criar)
 }
 
 }  // namespace
+
+bool vai_aparecer(const QWidget* aviso)
+{
+    // Built and never shown nor hidden yet: a notice that shows itself on a
+    // timer (a modal box raised a moment after it is built).
+    return aviso != nullptr && !aviso->isVisible() && !aviso->testAttribute(Qt::WA_WState_ExplicitShowHide);
+}
 
 void enfileirar(QWidget* janela, std::function<QWidget*()> abrir)
 {

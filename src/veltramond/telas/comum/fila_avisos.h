@@ -11,11 +11,16 @@ class QWidget;
 namespace veltramond::telas::comum::fila_avisos {
 
 // Adds a notice to the queue of `janela`'s top-level window. `abrir` shows it
-// and returns the dialog; the next notice waits until that dialog is hidden
-// or destroyed. `abrir` may also return nullptr: it had nothing to show, or
+// (or has it show itself a moment later) and returns the dialog; the next
+// notice waits until that dialog is hidden or destroyed, or, when it was to
+// show later, until a bound passes without it showing. `abrir` may also return nullptr: it had nothing to show, or
 // ran its own modal loop and is done. Notices open from the event loop, never
 // inside this call.
 void enfileirar(QWidget* janela, std::function<QWidget*()> abrir);
+
+// Whether `aviso` has been built and never shown nor hidden: a notice that
+// shows itself on a timer, as `abrir` may return it.
+bool vai_aparecer(const QWidget* aviso);
 
 // Notices waiting plus the one showing (tests, diagnostics).
 int pendentes(QWidget* janela);

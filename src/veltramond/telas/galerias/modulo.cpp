@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 
 #include "base/_base.h"
+#include "base/i18n.h"
 #include "dados/gerenciador.h"
 #include "base/prioridade_thread.h"
 #include "importacao/thumb_vips.h"
@@ -129,7 +130,7 @@ QImage ler_thumb(const fs::path& arquivo, QSize tamanho) {
 }
 
 QString texto_contagem(int n) {
-    return QString::number(n) + QStringLiteral(" selecionado") + (n == 1 ? QString() : QStringLiteral("s"));
+    return base::i18n::tq(n == 1 ? "editor.contagem_um" : "editor.contagem_varios", {{"n", n}});
 }
 
 int largura_contagem(const QFont& fonte) {

@@ -367,8 +367,9 @@ void VeltramondApp::_avisar_na_vez(void (VeltramondApp::*abrir)(), const char* n
     comum::fila_avisos::enfileirar(this, [eu, abrir, objeto]() -> QWidget* {
         if (!eu) return nullptr;
         (eu.data()->*abrir)();
+        // The start-up questions show themselves a moment after they are built.
         for (auto* d : eu->findChildren<QWidget*>(objeto, Qt::FindDirectChildrenOnly))
-            if (d->isVisible()) return d;
+            if (d->isVisible() || comum::fila_avisos::vai_aparecer(d)) return d;
         return nullptr;
     });
 }
