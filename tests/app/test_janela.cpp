@@ -644,6 +644,37 @@ TEST_F(Janela, TrocaDeModoEmQualquerOrdemDeixaCadaModoComoEleEATelaDoTamanhoDaJa
     app->ativar_modo_tela_cheia();
 }
 
+// Taken out of its mode by the window manager (a double click on the
+// maximized window's title bar), the window comes back at the size it was
+// given before its first state, the whole screen with its title bar above
+// the top: it is fitted inside the work area, the same window, and the
+// screen in view follows its size.
+TEST_F(Janela, TiradaDoModoPeloGerenciadorCabeNaAreaDeTrabalho)
+{
+    namespace ut = veltramond::telas::comum::utils;
+    ASSERT_TRUE(esperar_ate([] { return app->_splash_viva() == nullptr; }));
+    ut::cancelar_afters_pendentes(app);
+    app->navegar("perfil");
+    const WId nativa = app->winId();
+    for (const char* modo : {"tela_cheia", "maximizado"}) {
+        SCOPED_TRACE(modo);
+        if (std::string(modo) == "tela_cheia") app->ativar_modo_tela_cheia();
+        else app->ativar_modo_maximizado();
+        const QRect area = app->screen()->availableGeometry();
+        // What the manager does: out of the state, back at the old size,
+        // reaching above the screen's top.
+        app->setWindowState(Qt::WindowNoState);
+        app->setGeometry(area.adjusted(0, -30, 0, 0));
+        EXPECT_TRUE(esperar_ate("the window inside the work area", [&] { return area.contains(app->frameGeometry()); }))
+            << "frame " << app->frameGeometry().x() << "," << app->frameGeometry().y() << " " << app->frameGeometry().width() << "x" << app->frameGeometry().height() << " in " << area.x() << "," << area.y() << " " << area.width() << "x" << area.height() << " geometry " << app->geometry().y() << " " << app->geometry().height();
+        EXPECT_EQ(app->winId(), nativa);
+        EXPECT_TRUE(esperar_ate("the screen at the window's size",
+                                [&] { return app->frame_atual() && app->frame_atual()->size() == app->size(); }));
+    }
+    app->ativar_modo_tela_cheia();
+    EXPECT_TRUE(esperar_ate("full screen again", [&] { return app->geometry() == app->screen()->geometry(); }));
+}
+
 // Each mode from the window's first frame: the state is the window's before
 // the window system first shows it, not asked for once it is up.
 TEST(JanelaModo, CadaModoDesdeOPrimeiroQuadro)

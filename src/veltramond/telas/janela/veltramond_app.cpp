@@ -341,7 +341,45 @@ bool VeltramondApp::event(QEvent* ev)
                 Qt::QueuedConnection);
         }
     }
+    // Taken out of its mode by the window manager (a double click on the
+    // title bar of the maximized window), the window comes back at the size
+    // it had before its first state: the whole screen, with its title bar
+    // above the top. It is fitted to the work area as the manager's frame
+    // and size arrive, which may be a moment after the state.
+    if (ev->type() == QEvent::WindowStateChange) {
+        const bool fora_do_modo = !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
+        _ajustes_restantes = fora_do_modo ? 3 : 0;
+    }
+    if (_ajustes_restantes > 0 && (ev->type() == QEvent::WindowStateChange || ev->type() == QEvent::Move ||
+                                   ev->type() == QEvent::Resize)) {
+        QPointer<VeltramondApp> eu(this);
+        QMetaObject::invokeMethod(
+            this,
+            [eu] {
+                if (eu) eu->_caber_na_area_de_trabalho();
+            },
+            Qt::QueuedConnection);
+    }
     return r;
+}
+
+void VeltramondApp::_caber_na_area_de_trabalho()
+{
+    if (_ajustes_restantes <= 0 || !isVisible() ||
+        (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+        return;
+    const QScreen* tela = screen();
+    if (tela == nullptr) return;
+    const QRect area = tela->availableGeometry();
+    const QRect moldura = frameGeometry();
+    // Only what no person can do by hand: a title bar above the work area,
+    // or a window larger than it. A window moved partly aside stays there.
+    if (moldura.top() >= area.top() && moldura.width() <= area.width() && moldura.height() <= area.height()) return;
+    const QRect dentro = geometry();
+    const QMargins borda(dentro.left() - moldura.left(), dentro.top() - moldura.top(), moldura.right() - dentro.right(),
+                         moldura.bottom() - dentro.bottom());
+    --_ajustes_restantes;  // a manager that keeps putting it back is not fought for ever
+    setGeometry(area.marginsRemoved(borda));
 }
 
 void VeltramondApp::bind_escape(std::function<void()> funcao)

@@ -240,6 +240,8 @@ private:
     // The window state of `_modo_atual`, and the window put in it.
     Qt::WindowState _estado_do_modo() const;
     void _entrar_no_modo();
+    void _caber_na_area_de_trabalho();
+    int _ajustes_restantes = 0;  // out of its mode: fits to the work area still allowed
     // How many programs opened for the user are running (the window steps
     // back for the first and comes back in its mode after the last).
     int _cedendo = 0;
