@@ -666,7 +666,8 @@ TEST_F(Janela, TiradaDoModoPeloGerenciadorCabeNaAreaDeTrabalho)
         app->setWindowState(Qt::WindowNoState);
         app->setGeometry(area.adjusted(0, -30, 0, 0));
         EXPECT_TRUE(esperar_ate("the window inside the work area", [&] { return area.contains(app->frameGeometry()); }))
-            << "frame " << app->frameGeometry().x() << "," << app->frameGeometry().y() << " " << app->frameGeometry().width() << "x" << app->frameGeometry().height() << " in " << area.x() << "," << area.y() << " " << area.width() << "x" << area.height() << " geometry " << app->geometry().y() << " " << app->geometry().height();
+            << "frame at " << app->frameGeometry().y() << ", " << app->frameGeometry().width() << "x"
+            << app->frameGeometry().height() << " in a work area of " << area.width() << "x" << area.height();
         EXPECT_EQ(app->winId(), nativa);
         EXPECT_TRUE(esperar_ate("the screen at the window's size",
                                 [&] { return app->frame_atual() && app->frame_atual()->size() == app->size(); }));
