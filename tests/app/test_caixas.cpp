@@ -121,6 +121,14 @@ TEST_P(CaixaDaJanela, MostradaComoDialogoDaJanelaCentradoNelaSemFicarNoTopo)
     EXPECT_EQ(d->windowModality(), Qt::WindowModal);
     EXPECT_EQ(wh->modality(), Qt::WindowModal) << "the window system was told another modality";
     EXPECT_FALSE(wh->flags().testFlag(Qt::WindowStaysOnTopHint)) << "kept above other programs' windows";
+    // It can be closed, but not minimized away from its blocked window,
+    // nor maximized at a fixed size.
+    // (Without its own choice of buttons, the window manager gives a
+    // dialog every button.)
+    EXPECT_TRUE(wh->flags().testFlag(Qt::CustomizeWindowHint)) << "the window manager chooses the box's buttons";
+    EXPECT_TRUE(wh->flags().testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(wh->flags().testFlag(Qt::WindowMinimizeButtonHint)) << "the box can be minimized";
+    EXPECT_FALSE(wh->flags().testFlag(Qt::WindowMaximizeButtonHint)) << "a box of a fixed size can be maximized";
     const QPoint centro = esperado->frameGeometry().center();
     EXPECT_LE((d->frameGeometry().center() - centro).manhattanLength(), 2)
         << "box at " << d->x() << "," << d->y() << ", its window's centre at " << centro.x() << "," << centro.y();

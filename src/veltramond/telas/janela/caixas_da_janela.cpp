@@ -1,6 +1,7 @@
 #include "telas/janela/caixas_da_janela.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QResizeEvent>
@@ -100,6 +101,15 @@ void CaixasDaJanela::caixa_mostrada(QWidget* w)
     // changes nothing (a change of the widget's flags would re-create the
     // window under the person typing in it).
     wh->setFlag(Qt::WindowStaysOnTopHint, false);
+    // A question minimized away would leave its window blocked behind no
+    // visible box (on Wayland no program can bring it back): the program's
+    // boxes offer no minimize, and a box of a fixed size no maximize.
+    if (qobject_cast<QDialog*>(w) != nullptr && !do_toolkit(w)) {
+        Qt::WindowFlags f = wh->flags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+        f &= ~Qt::WindowMinimizeButtonHint;
+        if (w->minimumSize() == w->maximumSize()) f &= ~Qt::WindowMaximizeButtonHint;
+        wh->setFlags(f);
+    }
     // A button that the toolkit makes the box's default presses itself on
     // Return wherever the keyboard is in the box (and on Return while it
     // has the keyboard): a key would then answer a question. None of the
