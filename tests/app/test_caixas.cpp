@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
@@ -129,6 +130,8 @@ TEST_P(CaixaDaJanela, MostradaComoDialogoDaJanelaCentradoNelaSemFicarNoTopo)
     EXPECT_TRUE(wh->flags().testFlag(Qt::WindowCloseButtonHint));
     EXPECT_FALSE(wh->flags().testFlag(Qt::WindowMinimizeButtonHint)) << "the box can be minimized";
     EXPECT_FALSE(wh->flags().testFlag(Qt::WindowMaximizeButtonHint)) << "a box of a fixed size can be maximized";
+    // Here the window manager draws the title bar.
+    EXPECT_FALSE(wh->flags().testFlag(Qt::FramelessWindowHint));
     const QPoint centro = esperado->frameGeometry().center();
     EXPECT_LE((d->frameGeometry().center() - centro).manhattanLength(), 2)
         << "box at " << d->x() << "," << d->y() << ", its window's centre at " << centro.x() << "," << centro.y();
@@ -149,6 +152,33 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoCaixa{"SemDonoSobreOutraCaixa", 0, Qt::ApplicationModal, false},
                       CasoCaixa{"DaCaixaAbaixoModalAoPrograma", 2, Qt::ApplicationModal, true}),
     [](const auto& info) { return std::string(info.param.nome); });
+
+// Where the toolkit draws the title bar itself (Wayland), with a minimize
+// button whatever the flags say, a box answered by its own buttons has no
+// title bar; one with no button of its own, and the toolkit's own boxes,
+// keep theirs.
+TEST_F(Caixas, SemBarraDoToolkitQuandoACaixaTemBotoesProprios)
+{
+    struct Volta {
+        ~Volta() { CaixasDaJanela::_barra_desenhada_pelo_toolkit_para_testes.reset(); }
+    } volta;
+    CaixasDaJanela::_barra_desenhada_pelo_toolkit_para_testes = true;
+    QDialog* com_botoes = caixa(principal_.get(), Qt::WindowModal, false);
+    auto* sem_botoes = new QDialog(principal_.get());
+    sem_botoes->setAttribute(Qt::WA_DeleteOnClose);
+    caixas_.push_back(sem_botoes);
+    auto* do_toolkit = new QMessageBox(QMessageBox::Information, QStringLiteral("t"), QStringLiteral("m"),
+                                       QMessageBox::Ok, principal_.get());
+    do_toolkit->setAttribute(Qt::WA_DeleteOnClose);
+    for (const auto& [d, sem_barra] : std::vector<std::pair<QDialog*, bool>>{
+             {com_botoes, true}, {sem_botoes, false}, {do_toolkit, false}}) {
+        d->show();
+        ASSERT_TRUE(esperar_ate("the box is up", [&] { return d->isVisible() && d->windowHandle() != nullptr; }));
+        EXPECT_EQ(d->windowHandle()->flags().testFlag(Qt::FramelessWindowHint), sem_barra)
+            << d->metaObject()->className() << (sem_barra ? ": the toolkit's title bar stayed" : ": lost its title bar");
+        d->close();
+    }
+}
 
 // Closing a box gives the keyboard to the box below it, then to the window,
 // whose field takes typed keys again; a click on the window while a box is

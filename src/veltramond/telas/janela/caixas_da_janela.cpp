@@ -1,6 +1,7 @@
 #include "telas/janela/caixas_da_janela.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QKeyEvent>
@@ -79,6 +80,14 @@ bool bloqueada_por(const QWindow* bloqueada, const QWidget* caixa)
 
 }  // namespace
 
+bool CaixasDaJanela::sem_barra_propria_quando_tem_botoes()
+{
+    if (_barra_desenhada_pelo_toolkit_para_testes) return *_barra_desenhada_pelo_toolkit_para_testes;
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+std::optional<bool> CaixasDaJanela::_barra_desenhada_pelo_toolkit_para_testes;
+
 CaixasDaJanela::CaixasDaJanela(QWidget* janela) : QObject(janela), janela_(janela)
 {
     qApp->installEventFilter(this);
@@ -108,6 +117,11 @@ void CaixasDaJanela::caixa_mostrada(QWidget* w)
         Qt::WindowFlags f = wh->flags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
         f &= ~Qt::WindowMinimizeButtonHint;
         if (w->minimumSize() == w->maximumSize()) f &= ~Qt::WindowMaximizeButtonHint;
+        // On Wayland the toolkit draws the title bar itself, with every
+        // button whatever the flags say, and its minimize cannot be undone by
+        // the program: a box answered by its own buttons goes without it.
+        if (sem_barra_propria_quando_tem_botoes() && !w->findChildren<QPushButton*>().isEmpty())
+            f |= Qt::FramelessWindowHint;
         wh->setFlags(f);
     }
     // A button that the toolkit makes the box's default presses itself on

@@ -9,6 +9,9 @@
 //   shown) and never kept above other programs' windows. Boxes built with
 //   no owner, with the whole program modal or kept on top are made so as
 //   they show;
+// - a box offers the title-bar buttons that keep it with its window: close,
+//   never minimize, and no maximize at a fixed size; where the toolkit draws
+//   the title bar itself (Wayland) a box with buttons of its own has none;
 // - a box's button is pressed by a click only: Space never presses it, and
 //   no button is the box's default for Return;
 // - a window that a box blocks and that becomes active (a click on it)
@@ -18,6 +21,8 @@
 //   desktop's or a program's shortcut, not typing: it never reaches a field
 //   or a list as text.
 // The keyboard's way back when a box closes is comum::foco_de_volta's.
+
+#include <optional>
 
 #include <QObject>
 #include <QPointer>
@@ -39,6 +44,11 @@ public:
     // A shortcut key, not typing: Super with anything, or Alt without
     // Control (Control with Alt is AltGr on some systems, which types).
     static bool atalho_sem_texto(const QKeyEvent& k);
+
+    // Whether the toolkit draws the boxes' title bars itself (on Wayland),
+    // and a test's answer to that.
+    static bool sem_barra_propria_quando_tem_botoes();
+    static std::optional<bool> _barra_desenhada_pelo_toolkit_para_testes;
 
 private:
     void caixa_mostrada(QWidget* w);
