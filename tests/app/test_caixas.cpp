@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -155,8 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Where the toolkit draws the title bar itself (Wayland), with a minimize
 // button whatever the flags say, a box answered by its own buttons has no
-// title bar; one with no button of its own, and the toolkit's own boxes,
-// keep theirs.
+// title bar, the toolkit's own boxes (a message box, the file chooser)
+// included; one with no button of its own keeps it.
 TEST_F(Caixas, SemBarraDoToolkitQuandoACaixaTemBotoesProprios)
 {
     struct Volta {
@@ -170,8 +171,11 @@ TEST_F(Caixas, SemBarraDoToolkitQuandoACaixaTemBotoesProprios)
     auto* do_toolkit = new QMessageBox(QMessageBox::Information, QStringLiteral("t"), QStringLiteral("m"),
                                        QMessageBox::Ok, principal_.get());
     do_toolkit->setAttribute(Qt::WA_DeleteOnClose);
+    auto* seletor = new QFileDialog(principal_.get());
+    seletor->setOption(QFileDialog::DontUseNativeDialog);
+    seletor->setAttribute(Qt::WA_DeleteOnClose);
     for (const auto& [d, sem_barra] : std::vector<std::pair<QDialog*, bool>>{
-             {com_botoes, true}, {sem_botoes, false}, {do_toolkit, false}}) {
+             {com_botoes, true}, {sem_botoes, false}, {do_toolkit, true}, {seletor, true}}) {
         d->show();
         ASSERT_TRUE(esperar_ate("the box is up", [&] { return d->isVisible() && d->windowHandle() != nullptr; }));
         EXPECT_EQ(d->windowHandle()->flags().testFlag(Qt::FramelessWindowHint), sem_barra)

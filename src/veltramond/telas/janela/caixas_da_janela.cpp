@@ -1,5 +1,6 @@
 #include "telas/janela/caixas_da_janela.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QDialog>
@@ -113,14 +114,18 @@ void CaixasDaJanela::caixa_mostrada(QWidget* w)
     // A question minimized away would leave its window blocked behind no
     // visible box (on Wayland no program can bring it back): the program's
     // boxes offer no minimize, and a box of a fixed size no maximize.
-    if (qobject_cast<QDialog*>(w) != nullptr && !do_toolkit(w)) {
-        Qt::WindowFlags f = wh->flags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
-        f &= ~Qt::WindowMinimizeButtonHint;
-        if (w->minimumSize() == w->maximumSize()) f &= ~Qt::WindowMaximizeButtonHint;
+    if (qobject_cast<QDialog*>(w) != nullptr) {
+        Qt::WindowFlags f = wh->flags();
+        if (!do_toolkit(w)) {
+            f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+            f &= ~Qt::WindowMinimizeButtonHint;
+            if (w->minimumSize() == w->maximumSize()) f &= ~Qt::WindowMaximizeButtonHint;
+        }
         // On Wayland the toolkit draws the title bar itself, with every
         // button whatever the flags say, and its minimize cannot be undone by
-        // the program: a box answered by its own buttons goes without it.
-        if (sem_barra_propria_quando_tem_botoes() && !w->findChildren<QPushButton*>().isEmpty())
+        // the program: a box answered by its own buttons (the toolkit's file
+        // chooser and message boxes too) goes without it.
+        if (sem_barra_propria_quando_tem_botoes() && !w->findChildren<QAbstractButton*>().isEmpty())
             f |= Qt::FramelessWindowHint;
         wh->setFlags(f);
     }
