@@ -285,8 +285,9 @@ TEST_F(PastaCsv, PastaPedidaQueRecusaFicaDitaENadaDeixaNela)
             EXPECT_EQ(pc::origem(), "padrao");
             io::_simular_falha(std::nullopt);
         }
-        const auto recusa = pc::recusada();
-        ASSERT_TRUE(recusa.has_value());
+        const auto recusas = pc::recusadas();
+        ASSERT_FALSE(recusas.empty());
+        const auto recusa = recusas.begin();
         EXPECT_EQ(fs::path(recusa->pasta), pedida);
         EXPECT_EQ(veltramond::dados::csv_recuperacao::motivo(recusa->erro), c.motivo);
         // A folder that was there is left empty; one the probe made is gone again.
@@ -298,10 +299,10 @@ TEST_F(PastaCsv, PastaPedidaQueRecusaFicaDitaENadaDeixaNela)
     }
     // A choice that works clears the refusal.
     EXPECT_TRUE(pc::definir(texto_caminho(vt_teste::nova_pasta("nova"))));
-    EXPECT_FALSE(pc::recusada().has_value());
+    EXPECT_TRUE(pc::recusadas().empty());
     // The folder asked for is the one in use: nothing to tell.
     pc::_reiniciar_para_testes();
-    EXPECT_FALSE(pc::recusada().has_value());
+    EXPECT_TRUE(pc::recusadas().empty());
 }
 
 }  // namespace

@@ -210,7 +210,7 @@ struct Download {
         }
         if (!erro_escrita.empty()) throw std::runtime_error(erro_escrita);
         if (!r.ok()) throw std::runtime_error(r.detalhe);
-        if (!arquivo.is_open() && r.recebidos == 0) std::ofstream(parcial, std::ios::binary | std::ios::trunc);
+        if (r.recebidos == 0) std::ofstream(parcial, std::ios::binary | std::ios::trunc);
         // Only a complete file gets the installer's name.
         std::error_code ec;
         fs::rename(parcial, destino, ec);

@@ -31,11 +31,6 @@ nlohmann::json _ler_vinculo()
 
 bool verdade(const nlohmann::json& v) { return base::json_entrada::verdadeiro(v); }
 
-bool verdade(const std::optional<nlohmann::json>& v)
-{
-    return v && verdade(*v);
-}
-
 bool sim(const std::optional<nlohmann::json>& v, std::string_view origem)
 {
     return v && base::json_entrada::sim(*v, origem);

@@ -33,8 +33,7 @@ std::optional<nlohmann::json> _rpc(const std::string& nome, const nlohmann::orde
 std::vector<nlohmann::json> _linhas_da_maquina(const std::string& procedimento,
                                                const nlohmann::ordered_json& extra = nlohmann::ordered_json::object());
 
-// The reply's truth as base::json_entrada::verdadeiro reads it; no reply is false.
-bool verdade(const std::optional<nlohmann::json>& v);
+// The reply's truth as base::json_entrada::verdadeiro reads it.
 bool verdade(const nlohmann::json& v);
 // A reply that says a change was stored: only JSON true (see
 // base::json_entrada::sim); no reply is no.

@@ -167,15 +167,6 @@ bool _gravavel(const std::string& pasta)
     return !_sondar(pasta);
 }
 
-std::optional<Recusa> recusada()
-{
-    resolver();
-    std::lock_guard trava(g_mutex);
-    if (g_recusas.empty())
-        return std::nullopt;
-    return g_recusas.front();
-}
-
 std::vector<Recusa> recusadas()
 {
     resolver();

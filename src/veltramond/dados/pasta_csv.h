@@ -34,15 +34,13 @@ std::vector<std::string> drives_removiveis();
 
 // A folder that was asked for (veltramond.ini's pasta_csv or pasta_dados,
 // the machine's stored choice, the user's Documents) and refused this run's
-// probe, so that the results go elsewhere: which one and why. nullopt when
-// the folder in use is the one asked for.
+// probe, so that the results go elsewhere: which one and why.
 struct Recusa {
     std::string pasta;
     std::error_code erro;
 };
-std::optional<Recusa> recusada();
 // Every folder asked for that refused this run's probe, in the order they
-// were looked at (the first is recusada()'s).
+// were looked at; empty when the folder in use is the one asked for.
 std::vector<Recusa> recusadas();
 
 // Internals, exposed for tests.

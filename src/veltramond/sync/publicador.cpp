@@ -27,7 +27,6 @@ std::string enc(const std::string& v) { return rede::http::valor_consulta(v); }
 
 std::string id8(const std::string& uuid) { return uuid.substr(0, 8); }
 
-using base::json_entrada::verdadeiro;
 
 // One PATCH of the row with a JSON body; true on a 2xx answer.
 bool patch_linha(const std::string& uuid, const std::string& grupo, const Json& corpo, int timeout_s)
