@@ -39,12 +39,12 @@ namespace fs = std::filesystem;
 namespace {
 
 // Shows one step of the dialog and fits the dialog to it.
-using Mostrar = std::function<void(QWidget*)>;
+using MostrarPasso = std::function<void(QWidget*)>;
 // Starts the download of one manual (its label, its file).
-using Iniciar = std::function<void(const std::string& label, const std::string& arquivo)>;
+using BaixarManual = std::function<void(const std::string& label, const std::string& arquivo)>;
 
 // One step of the dialog: a page of its stack, with an empty column.
-std::pair<QWidget*, QVBoxLayout*> passo(QDialog* d, const char* nome)
+std::pair<QWidget*, QVBoxLayout*> novo_passo(QDialog* d, const char* nome)
 {
     auto* w = new QWidget(d);
     w->setObjectName(QString::fromUtf8(nome));
@@ -123,7 +123,7 @@ QLabel* montar_cabecalho_pronto(QWidget* pronto, QVBoxLayout* lo, int F, int fp,
     return caminho;
 }
 
-Mostrar mostrador(QPointer<QDialog> pd, QStackedLayout* pilha, int W, int SW, int SH)
+MostrarPasso mostrador_de_passos(QPointer<QDialog> pd, QStackedLayout* pilha, int W, int SW, int SH)
 {
     return [pd, pilha, W, SW, SH](QWidget* w) {
         if (!pd) return;
@@ -137,7 +137,7 @@ Mostrar mostrador(QPointer<QDialog> pd, QStackedLayout* pilha, int W, int SW, in
 }
 
 void ligar_volta_do_erro(QDialog* d, QPointer<QDialog> pd, QWidget* escolha, QLabel* status, QPushButton* voltar_erro,
-                         Mostrar mostrar)
+                         MostrarPasso mostrar)
 {
     QObject::connect(voltar_erro, &QPushButton::clicked, d, [pd, escolha, status, voltar_erro, mostrar] {
         if (!pd) return;
@@ -149,9 +149,9 @@ void ligar_volta_do_erro(QDialog* d, QPointer<QDialog> pd, QWidget* escolha, QLa
 
 // The download of the manual chosen, on a worker: its progress, then the done
 // step or the error.
-Iniciar iniciador(QPointer<QDialog> pd, QLabel* status, QProgressBar* barra, QLabel* pct, QLabel* caminho, QWidget* pronto,
-                  QWidget* progresso, Mostrar mostrar, std::shared_ptr<fs::path> destino_atual, std::string pasta,
-                  QPushButton* voltar_erro)
+BaixarManual baixador_de_manual(QPointer<QDialog> pd, QLabel* status, QProgressBar* barra, QLabel* pct, QLabel* caminho,
+                                QWidget* pronto, QWidget* progresso, MostrarPasso mostrar,
+                                std::shared_ptr<fs::path> destino_atual, std::string pasta, QPushButton* voltar_erro)
 {
     return [pd, status, barra, pct, caminho, pronto, progresso, mostrar, destino_atual, pasta, voltar_erro](
                        const std::string& label, const std::string& arquivo) {
@@ -204,7 +204,8 @@ Iniciar iniciador(QPointer<QDialog> pd, QLabel* status, QProgressBar* barra, QLa
 }
 
 // One button per manual, then Cancel.
-void montar_botoes_escolha(QDialog* d, QWidget* escolha, QVBoxLayout* le, const Iniciar& iniciar, int F, int cw, int B, int K)
+void montar_botoes_escolha(QDialog* d, QWidget* escolha, QVBoxLayout* le, const BaixarManual& iniciar, int F, int cw,
+                           int B, int K)
 {
     const std::vector<std::pair<std::string, std::string>> manuais{
         {t("perfil.aluno"), "Manual_Aluno_Veltramond.pdf"},
@@ -276,9 +277,9 @@ void TelaExperimentos::_abrir_manual()
         comum::utils::novo_dialogo(app, app, QStringLiteral("dlg_manual"), tq("experimentos.baixar_manual_titulo"), W, 0, SW, SH);
     auto* pilha = new QStackedLayout(d);
     pilha->setContentsMargins(30, 20, 30, 20);
-    auto [escolha, le] = passo(d, "escolha");
-    auto [progresso, lp] = passo(d, "progresso");
-    auto [pronto, lo] = passo(d, "ok");
+    auto [escolha, le] = novo_passo(d, "escolha");
+    auto [progresso, lp] = novo_passo(d, "progresso");
+    auto [pronto, lo] = novo_passo(d, "ok");
 
     montar_cabecalho_escolha(escolha, le, pasta, F, fp, cw);
     const auto [status, barra, pct, voltar_erro] = montar_progresso(progresso, lp, F, fp, cw, K);
@@ -286,10 +287,10 @@ void TelaExperimentos::_abrir_manual()
 
     QPointer<QDialog> pd = d;
     auto destino_atual = std::make_shared<fs::path>();
-    const Mostrar mostrar = mostrador(pd, pilha, W, SW, SH);
+    const MostrarPasso mostrar = mostrador_de_passos(pd, pilha, W, SW, SH);
     ligar_volta_do_erro(d, pd, escolha, status, voltar_erro, mostrar);
-    const Iniciar iniciar =
-        iniciador(pd, status, barra, pct, caminho, pronto, progresso, mostrar, destino_atual, pasta, voltar_erro);
+    const BaixarManual iniciar =
+        baixador_de_manual(pd, status, barra, pct, caminho, pronto, progresso, mostrar, destino_atual, pasta, voltar_erro);
     montar_botoes_escolha(d, escolha, le, iniciar, F, cw, B, K);
     montar_botoes_pronto(d, pd, pronto, lo, app, destino_atual, F, cw, B);
 

@@ -75,6 +75,30 @@ QPushButton* botao(QWidget* pai, const QString& texto, int tam, bool negrito, co
 
 std::string tira_brancos(const QString& s) { return us(s.trimmed()); }
 
+// The screen's sizes, from the usable height.
+struct MedidasIdentificacao {
+    int sh, font_titulo, font_label, font_info, font_ajuda, font_botao, font_icone, btn_height, btn_width, entry_width,
+        card_pad, row_h, coluna, recuo;
+};
+
+MedidasIdentificacao medidas_identificacao(int sh) {
+    const int font_titulo = std::max(18, sh / 42), font_label = std::max(14, sh / 60), font_info = std::max(12, sh / 72);
+    const int font_ajuda = std::max(11, sh / 80), font_botao = std::max(14, sh / 55), font_icone = std::max(36, sh / 18);
+    const int btn_height = std::max(44, sh / 20), btn_width = std::max(180, sh / 6), entry_width = std::max(320, sh / 3);
+    const int card_pad = std::max(28, sh / 28), row_h = std::max(30, sh / 30);
+    // One column for the whole card, as wide as its widest row (the entry's
+    // frame or the two buttons). Everything anchored left starts at the
+    // entry frame's left edge, and nothing shown later (a long error, the
+    // recent names) can widen the card and shift the rows against each other.
+    const int largura_entry = entry_width + 2 * 8 + 2 * 1;  // the entry, its side gaps, the frame's border
+    const int coluna = std::max(largura_entry, 2 * btn_width + 16);
+    const int recuo = (coluna - largura_entry) / 2;
+    return {.sh = sh, .font_titulo = font_titulo, .font_label = font_label, .font_info = font_info,
+            .font_ajuda = font_ajuda, .font_botao = font_botao, .font_icone = font_icone, .btn_height = btn_height,
+            .btn_width = btn_width, .entry_width = entry_width, .card_pad = card_pad, .row_h = row_h,
+            .coluna = coluna, .recuo = recuo};
+}
+
 }  // namespace
 
 // One-slot hand-over between the history worker and the waiting step.
@@ -95,33 +119,20 @@ TelaIdentificacao::TelaIdentificacao(comum::AppTelas* a, ServicosIdentificacao s
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(QStringLiteral("QFrame#TelaIdentificacao{background:%1;}").arg(css("gray10")));
 
-    const int sh = app->area_util().second;
-    const int font_titulo = std::max(18, sh / 42), font_label = std::max(14, sh / 60), font_info = std::max(12, sh / 72);
-    const int font_ajuda = std::max(11, sh / 80), font_botao = std::max(14, sh / 55), font_icone = std::max(36, sh / 18);
-    const int btn_height = std::max(44, sh / 20), btn_width = std::max(180, sh / 6), entry_width = std::max(320, sh / 3);
-    const int card_pad = std::max(28, sh / 28), row_h = std::max(30, sh / 30);
-
+    const MedidasIdentificacao m = medidas_identificacao(app->area_util().second);
     const std::string perfil = app->perfil("aluno");
     _ambiente = perfil == "aluno" ? "aula" : "pesquisa";
     const std::string cor_glow = cor_glow_de(perfil), cor_hover = cor_hover_de(perfil);
 
-    // One column for the whole card, as wide as its widest row (the entry's
-    // frame or the two buttons). Everything anchored left starts at the
-    // entry frame's left edge, and nothing shown later (a long error, the
-    // recent names) can widen the card and shift the rows against each other.
-    const int largura_entry = entry_width + 2 * 8 + 2 * 1;  // the entry, its side gaps, the frame's border
-    const int coluna = std::max(largura_entry, 2 * btn_width + 16);
-    const int recuo = (coluna - largura_entry) / 2;
-
-    _montar_cartao(card_pad, coluna, cor_glow);
-    _montar_cabecalho(perfil, cor_glow, sh, font_icone, font_titulo);
-    _montar_info_e_dica(sh, entry_width, font_info, font_ajuda);
-    _montar_rotulo_nome(recuo, entry_width, font_label, font_ajuda);
-    _montar_entrada(entry_width, btn_height, font_label);
-    _montar_regras(recuo, font_ajuda);
-    QWidget* bloco_recentes = _montar_recentes(sh, recuo, coluna, entry_width, row_h, font_ajuda, cor_glow);
-    _montar_erro(font_label, recuo);
-    _montar_botoes(sh, btn_width, btn_height, font_botao, cor_glow, cor_hover);
+    _montar_cartao(m.card_pad, m.coluna, cor_glow);
+    _montar_cabecalho(perfil, cor_glow, m.sh, m.font_icone, m.font_titulo);
+    _montar_info_e_dica(m.sh, m.entry_width, m.font_info, m.font_ajuda);
+    _montar_rotulo_nome(m.recuo, m.entry_width, m.font_label, m.font_ajuda);
+    _montar_entrada(m.entry_width, m.btn_height, m.font_label);
+    _montar_regras(m.recuo, m.font_ajuda);
+    QWidget* bloco_recentes = _montar_recentes(m.sh, m.recuo, m.coluna, m.entry_width, m.row_h, m.font_ajuda, cor_glow);
+    _montar_erro(m.font_label, m.recuo);
+    _montar_botoes(m.sh, m.btn_width, m.btn_height, m.font_botao, cor_glow, cor_hover);
     _ligar_sinais();
 
     const std::string previo = app->nome_ficticio();
