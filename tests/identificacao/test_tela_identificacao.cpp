@@ -547,6 +547,38 @@ TEST_F(Identificacao, CadaControlePeloNomeEPelaEntradaDeUmaPessoa) {
     }
 }
 
+// Tab goes through the card's controls in the order they stand on it, from
+// the entry down to the buttons and round to the help button above the entry.
+TEST_F(Identificacao, TabPercorreOsControlesNaOrdemDoCartao) {
+    struct Caso {
+        std::vector<std::string> nomes_usados;  // registered oldest first
+        std::vector<std::string> ordem;         // what each Tab reaches: name, and a recent name's text
+    };
+    const std::vector<Caso> casos = {
+        {{}, {"btn_voltar", "btn_continuar", "btn_ajuda", "entry_nome"}},
+        {{"Lua Nova", "Girassol Azul"},
+         {"lista_nomes", "btn_nome_recente Girassol Azul", "btn_nome_recente Lua Nova", "btn_voltar", "btn_continuar",
+          "btn_ajuda", "entry_nome"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.ordem.size());
+        delete tela.data();
+        for (const std::string& n : c.nomes_usados) nomes::_registrar_nome_local(n, "aula");
+        criar();
+        ASSERT_EQ(tela->window()->focusWidget(), tela->entry_nome);
+        std::vector<std::string> vistos;
+        for (std::size_t i = 0; i < c.ordem.size(); ++i) {
+            ASSERT_TRUE(vt_teste::teclar(tela, Qt::Key_Tab));
+            QWidget* f = tela->window()->focusWidget();
+            ASSERT_NE(f, nullptr);
+            std::string visto = f->objectName().toStdString();
+            if (visto == "btn_nome_recente") visto += " " + qobject_cast<QPushButton*>(f)->text().toStdString();
+            vistos.push_back(visto);
+        }
+        EXPECT_EQ(vistos, c.ordem);
+    }
+}
+
 // Back and Continuar take one press per intent: a press right after the
 // screen came up is the rest of the double click on the screen before.
 TEST_F(Identificacao, VoltarEContinuarUmaVezPorIntencao) {

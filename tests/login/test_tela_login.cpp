@@ -255,6 +255,32 @@ TEST_F(Login, CadaControlePeloNomeEPelaEntradaDeUmaPessoa)
     EXPECT_EQ(app->sessao()["perfil"], "professor");
 }
 
+// Tab goes through the card's controls in the order they stand on it, from
+// the password down to the buttons and round to the help button above it.
+TEST_F(Login, TabPercorreOsControlesNaOrdemDoCartao)
+{
+    const std::vector<std::string> sem_recuperacao = {"btn_olho", "btn_cancelar", "btn_confirmar", "btn_ajuda",
+                                                      "entry_senha"};
+    const std::vector<std::pair<std::string, std::vector<std::string>>> casos = {
+        {"professor", {"btn_olho", "btn_cancelar", "btn_confirmar", "lbl_esqueci", "btn_ajuda", "entry_senha"}},
+        {"pesquisador", sem_recuperacao},
+        {"tecnico", sem_recuperacao},
+    };
+    for (const auto& [perfil, ordem] : casos) {
+        SCOPED_TRACE(perfil);
+        delete tela.data();
+        criar(perfil);
+        ASSERT_EQ(tela->window()->focusWidget(), tela->entry_senha);
+        std::vector<std::string> vistos;
+        for (std::size_t i = 0; i < ordem.size(); ++i) {
+            ASSERT_TRUE(teclar(tela, Qt::Key_Tab));
+            QWidget* f = tela->window()->focusWidget();
+            vistos.push_back(f ? f->objectName().toStdString() : std::string());
+        }
+        EXPECT_EQ(vistos, ordem);
+    }
+}
+
 TEST_F(Login, SenhaErradaDoTecnicoNaoTentaOResponsavel)
 {
     criar("tecnico");

@@ -75,6 +75,30 @@ QPushButton* botao(QWidget* pai, const QString& texto, int tam, bool negrito, co
 
 std::string tira_brancos(const QString& s) { return us(s.trimmed()); }
 
+// The screen's sizes, from the usable height.
+struct MedidasIdentificacao {
+    int sh, font_titulo, font_label, font_info, font_ajuda, font_botao, font_icone, btn_height, btn_width, entry_width,
+        card_pad, row_h, coluna, recuo;
+};
+
+MedidasIdentificacao medidas_identificacao(int sh) {
+    const int font_titulo = std::max(18, sh / 42), font_label = std::max(14, sh / 60), font_info = std::max(12, sh / 72);
+    const int font_ajuda = std::max(11, sh / 80), font_botao = std::max(14, sh / 55), font_icone = std::max(36, sh / 18);
+    const int btn_height = std::max(44, sh / 20), btn_width = std::max(180, sh / 6), entry_width = std::max(320, sh / 3);
+    const int card_pad = std::max(28, sh / 28), row_h = std::max(30, sh / 30);
+    // One column for the whole card, as wide as its widest row (the entry's
+    // frame or the two buttons). Everything anchored left starts at the
+    // entry frame's left edge, and nothing shown later (a long error, the
+    // recent names) can widen the card and shift the rows against each other.
+    const int largura_entry = entry_width + 2 * 8 + 2 * 1;  // the entry, its side gaps, the frame's border
+    const int coluna = std::max(largura_entry, 2 * btn_width + 16);
+    const int recuo = (coluna - largura_entry) / 2;
+    return {.sh = sh, .font_titulo = font_titulo, .font_label = font_label, .font_info = font_info,
+            .font_ajuda = font_ajuda, .font_botao = font_botao, .font_icone = font_icone, .btn_height = btn_height,
+            .btn_width = btn_width, .entry_width = entry_width, .card_pad = card_pad, .row_h = row_h,
+            .coluna = coluna, .recuo = recuo};
+}
+
 }  // namespace
 
 // One-slot hand-over between the history worker and the waiting step.
@@ -89,6 +113,43 @@ TelaIdentificacao::TelaIdentificacao(comum::AppTelas* app_principal, const Json&
 
 TelaIdentificacao::TelaIdentificacao(comum::AppTelas* a, ServicosIdentificacao servicos)
     : QFrame(a->janela()), app(a), servicos_(std::move(servicos)) {
+    _completar_servicos();
+
+    setObjectName(QStringLiteral("TelaIdentificacao"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(QStringLiteral("QFrame#TelaIdentificacao{background:%1;}").arg(css("gray10")));
+
+    const MedidasIdentificacao m = medidas_identificacao(app->area_util().second);
+    const std::string perfil = app->perfil("aluno");
+    _ambiente = perfil == "aluno" ? "aula" : "pesquisa";
+    const std::string cor_glow = cor_glow_de(perfil), cor_hover = cor_hover_de(perfil);
+
+    _montar_cartao(m.card_pad, m.coluna, cor_glow);
+    _montar_cabecalho(perfil, cor_glow, m.sh, m.font_icone, m.font_titulo);
+    _montar_info_e_dica(m.sh, m.entry_width, m.font_info, m.font_ajuda);
+    _montar_rotulo_nome(m.recuo, m.entry_width, m.font_label, m.font_ajuda);
+    _montar_entrada(m.entry_width, m.btn_height, m.font_label);
+    _montar_regras(m.recuo, m.font_ajuda);
+    QWidget* bloco_recentes = _montar_recentes(m.sh, m.recuo, m.coluna, m.entry_width, m.row_h, m.font_ajuda, cor_glow);
+    _montar_erro(m.font_label, m.recuo);
+    _montar_botoes(m.sh, m.btn_width, m.btn_height, m.font_botao, cor_glow, cor_hover);
+    _ligar_sinais();
+
+    const std::string previo = app->nome_ficticio();
+    if (!previo.empty()) entry_nome->setText(qs(previo));
+
+    _cor_glow = cor_glow;
+    _cor_hover = cor_hover;
+    _apos_regras = bloco_recentes;
+
+    entry_nome->setFocus(Qt::OtherFocusReason);
+    QPointer<TelaIdentificacao> eu(this);
+    app->bind_escape([eu]() {
+        if (eu) eu->_voltar();
+    });
+}
+
+void TelaIdentificacao::_completar_servicos() {
     if (!servicos_.ativo_local) servicos_.ativo_local = [] { return dados::sync_sessao::ativo_local(); };
     if (!servicos_.listar)
         servicos_.listar = [](const std::string& inst, const std::string& amb, const std::string& suj, int dias, int lim) {
@@ -96,24 +157,9 @@ TelaIdentificacao::TelaIdentificacao(comum::AppTelas* a, ServicosIdentificacao s
         };
     if (!servicos_.lancar)
         servicos_.lancar = [](std::function<void()> f) { comum::em_trabalhador("identificacao", std::move(f)); };
+}
 
-    setObjectName(QStringLiteral("TelaIdentificacao"));
-    setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("QFrame#TelaIdentificacao{background:%1;}").arg(css("gray10")));
-
-    const int sh = app->area_util().second;
-    const int font_titulo = std::max(18, sh / 42), font_label = std::max(14, sh / 60), font_info = std::max(12, sh / 72);
-    const int font_ajuda = std::max(11, sh / 80), font_botao = std::max(14, sh / 55), font_icone = std::max(36, sh / 18);
-    const int btn_height = std::max(44, sh / 20), btn_width = std::max(180, sh / 6), entry_width = std::max(320, sh / 3);
-    const int card_pad = std::max(28, sh / 28), row_h = std::max(30, sh / 30);
-    raio_entry_ = btn_height / 4;
-
-    const std::string perfil = app->perfil("aluno");
-    _ambiente = perfil == "aluno" ? "aula" : "pesquisa";
-    const QString subtitulo = base::i18n::tq(perfil == "aluno" ? "identificacao.aluno" : "identificacao.participante");
-    const std::string cor_glow = cor_glow_de(perfil), cor_hover = cor_hover_de(perfil);
-    const base::i18n::Campo limite{"limite", nomes::LIMITE_NOME};
-
+void TelaIdentificacao::_montar_cartao(int card_pad, int coluna, const std::string& cor_glow) {
     auto* grade = new QGridLayout(this);
     grade->setContentsMargins(0, 0, 0, 0);
     _card = new QFrame(this);
@@ -126,18 +172,16 @@ TelaIdentificacao::TelaIdentificacao(comum::AppTelas* a, ServicosIdentificacao s
     container = new QWidget(_card);
     container->setStyleSheet(QStringLiteral("background:transparent;"));
     lc->addWidget(container);
-    // One column for the whole card, as wide as its widest row (the entry's
-    // frame or the two buttons). Everything anchored left starts at the
-    // entry frame's left edge, and nothing shown later (a long error, the
-    // recent names) can widen the card and shift the rows against each other.
-    const int largura_entry = entry_width + 2 * 8 + 2 * 1;  // the entry, its side gaps, the frame's border
-    const int coluna = std::max(largura_entry, 2 * btn_width + 16);
-    const int recuo = (coluna - largura_entry) / 2;
     container->setFixedWidth(coluna);
     auto* lay = lay_container_ = new QVBoxLayout(container);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
+}
 
+void TelaIdentificacao::_montar_cabecalho(const std::string& perfil, const std::string& cor_glow, int sh, int font_icone,
+                                          int font_titulo) {
+    auto* lay = lay_container_;
+    const QString subtitulo = base::i18n::tq(perfil == "aluno" ? "identificacao.aluno" : "identificacao.participante");
     auto* icone = comum::estilo::rotulo(container, QStringLiteral("\U0001F464"), font_icone, "gray85", false);
     lay->addWidget(icone, 0, Qt::AlignHCenter);
     lay->addSpacing(std::max(6, sh / 100));
@@ -157,7 +201,10 @@ TelaIdentificacao::TelaIdentificacao(comum::AppTelas* a, ServicosIdentificacao s
     auto* titulo = comum::estilo::rotulo(container, base::i18n::tq("identificacao.titulo"), font_titulo, "gray85", true);
     lay->addWidget(titulo, 0, Qt::AlignHCenter);
     lay->addSpacing(std::max(6, sh / 90));
+}
 
+void TelaIdentificacao::_montar_info_e_dica(int sh, int entry_width, int font_info, int font_ajuda) {
+    auto* lay = lay_container_;
     // Centred between stretches rather than with an alignment flag: the
     // layout then asks the label's height for its own width, not for the
     // card's, which is wider (the buttons, a long error) and gave too few
@@ -178,7 +225,11 @@ TelaIdentificacao::TelaIdentificacao(comum::AppTelas* a, ServicosIdentificacao s
     };
     lbl_info = centrado(base::i18n::tq("identificacao.info"), font_info, "gray55", std::max(4, sh / 120));
     lbl_dica = centrado(base::i18n::tq("identificacao.dica"), font_ajuda, cor::dica, std::max(16, sh / 55));
+}
 
+void TelaIdentificacao::_montar_rotulo_nome(int recuo, int entry_width, int font_label, int font_ajuda) {
+    auto* lay = lay_container_;
+    const base::i18n::Campo limite{"limite", nomes::LIMITE_NOME};
     auto* bloco_label = new QWidget(container);
     lay_bloco_ = new QVBoxLayout(bloco_label);
     lay_bloco_->setContentsMargins(recuo, 0, recuo, 0);
@@ -210,7 +261,11 @@ TelaIdentificacao::TelaIdentificacao(comum::AppTelas* a, ServicosIdentificacao s
     lbl_ajuda->setContentsMargins(0, 4, 0, 0);
     lbl_ajuda->hide();
     lay->addWidget(bloco_label);
+}
 
+void TelaIdentificacao::_montar_entrada(int entry_width, int btn_height, int font_label) {
+    auto* lay = lay_container_;
+    raio_entry_ = btn_height / 4;
     _entry_frame = new QFrame(container);
     _entry_frame->setObjectName(QStringLiteral("entry_frame"));
     auto* le = new QHBoxLayout(_entry_frame);
@@ -229,18 +284,26 @@ TelaIdentificacao::TelaIdentificacao(comum::AppTelas* a, ServicosIdentificacao s
     _pintar_borda("gray35");
     lay->addSpacing(6);
     lay->addWidget(_entry_frame, 0, Qt::AlignHCenter);
+}
 
+void TelaIdentificacao::_montar_regras(int recuo, int font_ajuda) {
+    auto* lay = lay_container_;
+    const base::i18n::Campo limite{"limite", nomes::LIMITE_NOME};
     // The rules line's gaps (4 above, 0 below) travel with it as margins, so
     // putting it back restores exactly its place.
     _lbl_regras = comum::estilo::rotulo(container, base::i18n::tq("identificacao.regras_nome", {limite}), font_ajuda, "gray50", false);
     _lbl_regras->setWordWrap(true);
     _lbl_regras->setContentsMargins(recuo, 4, recuo, 0);
     lay->addWidget(_lbl_regras);
+}
 
-    // The recent names sit in a block of constant height (the heading and
-    // three rows), empty on a machine without names: the card keeps its size
-    // and Back its place from the first visit on, however many names the
-    // list has gathered when the person comes back.
+// The recent names sit in a block of constant height (the heading and
+// three rows), empty on a machine without names: the card keeps its size
+// and Back its place from the first visit on, however many names the
+// list has gathered when the person comes back.
+QWidget* TelaIdentificacao::_montar_recentes(int sh, int recuo, int coluna, int entry_width, int row_h, int font_ajuda,
+                                             const std::string& cor_glow) {
+    auto* lay = lay_container_;
     const std::vector<std::string> recentes = nomes::_listar_nomes_locais(_ambiente);
     auto* bloco_recentes = new QWidget(container);
     bloco_recentes->setObjectName(QStringLiteral("bloco_recentes"));
@@ -257,40 +320,52 @@ TelaIdentificacao::TelaIdentificacao(comum::AppTelas* a, ServicosIdentificacao s
         if (recentes.empty()) cabecalho->hide();
     }
     lay->addWidget(bloco_recentes);
-    if (!recentes.empty()) {
-        const int vis = std::min<int>(static_cast<int>(recentes.size()), 3);
-        const int altura = vis * (row_h + 4) + 6;
-        auto* rolagem = new comum::utils::CTkScrollRapido(bloco_recentes, QStringLiteral("gray20"));
-        rolagem->setObjectName(QStringLiteral("lista_nomes"));
-        rolagem->setFixedSize(entry_width, altura);
-        rolagem->setStyleSheet(QStringLiteral("QScrollArea#lista_nomes{background:%1;border-radius:8px;border:none;}"
-                                              "QScrollBar:vertical{width:%2px;}")
-                                   .arg(css("gray20"))
-                                   .arg(std::max(12, sh / 80)));
-        auto* lv = qobject_cast<QVBoxLayout*>(rolagem->conteudo()->layout());
-        if (!lv) lv = new QVBoxLayout(rolagem->conteudo());
-        lv->setContentsMargins(2, 2, 2, 2);
-        lv->setSpacing(4);
-        for (const std::string& nome : recentes) {
-            auto* b = botao(rolagem->conteudo(), qs(nome), font_ajuda, false, "gray25", cor_glow, "gray85", 6);
-            b->setStyleSheet(b->styleSheet() + QStringLiteral("QPushButton{text-align:left;}"));
-            b->setFixedHeight(row_h);
-            b->setObjectName(QStringLiteral("btn_nome_recente"));
-            connect(b, &QPushButton::clicked, this, [this, nome]() { _usar_nome(nome); });
-            lv->addWidget(b);
-            botoes_nomes.push_back(b);
-        }
-        lv->addStretch(1);
-        lista = rolagem;
-        lay_recentes->addWidget(rolagem, 0, Qt::AlignHCenter);
-    }
+    if (!recentes.empty())
+        _montar_lista_nomes(bloco_recentes, lay_recentes, recentes, sh, entry_width, row_h, font_ajuda, cor_glow);
     lay_recentes->addStretch(1);
+    return bloco_recentes;
+}
 
+void TelaIdentificacao::_montar_lista_nomes(QWidget* bloco_recentes, QVBoxLayout* lay_recentes,
+                                            const std::vector<std::string>& recentes, int sh, int entry_width, int row_h,
+                                            int font_ajuda, const std::string& cor_glow) {
+    const int vis = std::min<int>(static_cast<int>(recentes.size()), 3);
+    const int altura = vis * (row_h + 4) + 6;
+    auto* rolagem = new comum::utils::CTkScrollRapido(bloco_recentes, QStringLiteral("gray20"));
+    rolagem->setObjectName(QStringLiteral("lista_nomes"));
+    rolagem->setFixedSize(entry_width, altura);
+    rolagem->setStyleSheet(QStringLiteral("QScrollArea#lista_nomes{background:%1;border-radius:8px;border:none;}"
+                                          "QScrollBar:vertical{width:%2px;}")
+                               .arg(css("gray20"))
+                               .arg(std::max(12, sh / 80)));
+    auto* lv = qobject_cast<QVBoxLayout*>(rolagem->conteudo()->layout());
+    if (!lv) lv = new QVBoxLayout(rolagem->conteudo());
+    lv->setContentsMargins(2, 2, 2, 2);
+    lv->setSpacing(4);
+    for (const std::string& nome : recentes) {
+        auto* b = botao(rolagem->conteudo(), qs(nome), font_ajuda, false, "gray25", cor_glow, "gray85", 6);
+        b->setStyleSheet(b->styleSheet() + QStringLiteral("QPushButton{text-align:left;}"));
+        b->setFixedHeight(row_h);
+        b->setObjectName(QStringLiteral("btn_nome_recente"));
+        connect(b, &QPushButton::clicked, this, [this, nome]() { _usar_nome(nome); });
+        lv->addWidget(b);
+        botoes_nomes.push_back(b);
+    }
+    lv->addStretch(1);
+    lista = rolagem;
+    lay_recentes->addWidget(rolagem, 0, Qt::AlignHCenter);
+}
+
+void TelaIdentificacao::_montar_erro(int font_label, int recuo) {
     lbl_erro = comum::estilo::rotulo(container, QString(), font_label, cor::erro, false);
     lbl_erro->setWordWrap(true);
     lbl_erro->setContentsMargins(recuo, 8, recuo, 0);
     lbl_erro->hide();
+}
 
+void TelaIdentificacao::_montar_botoes(int sh, int btn_width, int btn_height, int font_botao, const std::string& cor_glow,
+                                       const std::string& cor_hover) {
+    auto* lay = lay_container_;
     _frame_btns = new QWidget(container);
     auto* lbt = new QHBoxLayout(_frame_btns);
     lbt->setContentsMargins(0, std::max(20, sh / 44), 0, 0);
@@ -304,26 +379,15 @@ TelaIdentificacao::TelaIdentificacao(comum::AppTelas* a, ServicosIdentificacao s
     lbt->addWidget(btn_voltar);
     lbt->addWidget(_btn_continuar);
     lay->addWidget(_frame_btns, 0, Qt::AlignHCenter);
+}
 
+void TelaIdentificacao::_ligar_sinais() {
     connect(entry_nome, &QLineEdit::returnPressed, this, [this]() { _continuar(); });
     entry_nome->installEventFilter(this);
     connect(btn_ajuda, &QPushButton::clicked, this, [this]() { toggle_ajuda(); });
     connect(btn_voltar, &QPushButton::clicked, this, [this]() { _voltar(); });
     connect(_btn_continuar, &QPushButton::clicked, this, [this]() { _continuar(); });
     for (auto* b : {btn_voltar, _btn_continuar}) comum::toque_unico::proteger(b);
-
-    const std::string previo = app->nome_ficticio();
-    if (!previo.empty()) entry_nome->setText(qs(previo));
-
-    _cor_glow = cor_glow;
-    _cor_hover = cor_hover;
-    _apos_regras = bloco_recentes;
-
-    entry_nome->setFocus(Qt::OtherFocusReason);
-    QPointer<TelaIdentificacao> eu(this);
-    app->bind_escape([eu]() {
-        if (eu) eu->_voltar();
-    });
 }
 
 TelaIdentificacao::~TelaIdentificacao() {

@@ -163,6 +163,36 @@ TelaLogin::TelaLogin(comum::AppTelas* app_principal, const Json&)
 TelaLogin::TelaLogin(comum::AppTelas* a, ServicosLogin s)
     : QFrame(a->janela()), app(a), servicos_(std::move(s))
 {
+    _completar_servicos();
+
+    setObjectName(QStringLiteral("TelaLogin"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(QStringLiteral("QFrame#TelaLogin{background:%1;}").arg(css("gray10")));
+
+    const int sh = app->area_util().second;
+    m = medidas_login(sh);
+    perfil = app->perfil("professor");
+    const CoresPerfil cores = cores_perfil(perfil);
+
+    _montar_cartao(cores);
+    _montar_cabecalho(cores, sh);
+    _montar_cabecalho_senha();
+    _montar_campo_senha(sh);
+    QWidget* erro_h = _montar_erro();
+    _montar_botoes(cores, sh);
+    if (perfil == "professor") _montar_recuperacao(sh);
+    _reservar_lugar_do_erro(erro_h);
+    _ligar_sinais();
+
+    entry_senha->setFocus(Qt::OtherFocusReason);
+    QPointer<TelaLogin> eu(this);
+    app->bind_escape([eu] {
+        if (eu) eu->_cancelar();
+    });
+}
+
+void TelaLogin::_completar_servicos()
+{
     namespace g = dados::gerenciador;
     namespace rp = instituicao::responsavel_cache;
     if (!servicos_.conferir_senha) {
@@ -189,25 +219,10 @@ TelaLogin::TelaLogin(comum::AppTelas* a, ServicosLogin s)
         servicos_.senha_padrao_responsavel = [] { return rede::supabase_config::SENHA_PADRAO_RESPONSAVEL(); };
     if (!servicos_.lancar)
         servicos_.lancar = [](std::function<void()> f) { comum::em_trabalhador("login", std::move(f)); };
+}
 
-    setObjectName(QStringLiteral("TelaLogin"));
-    setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("QFrame#TelaLogin{background:%1;}").arg(css("gray10")));
-
-    const int sh = app->area_util().second;
-    m = medidas_login(sh);
-    perfil = app->perfil("professor");
-    const std::string titulo = perfil == "professor" ? "login.titulo_professor"
-                               : perfil == "tecnico"  ? "login.titulo_tecnico"
-                                                      : "login.titulo_pesquisador";
-    const std::string badge = perfil == "professor" ? "perfil.professor"
-                              : perfil == "tecnico" ? "perfil.tecnico"
-                                                    : "perfil.pesquisador";
-    const std::string ajuda = perfil == "tecnico"     ? "login.ajuda_tecnico"
-                              : perfil == "professor" ? "login.ajuda_professor"
-                                                      : "login.ajuda";
-    const CoresPerfil cores = cores_perfil(perfil);
-
+void TelaLogin::_montar_cartao(const CoresPerfil& cores)
+{
     auto* grade = new QGridLayout(this);
     grade->setContentsMargins(0, 0, 0, 0);
     _card = new QFrame(this);
@@ -219,6 +234,16 @@ TelaLogin::TelaLogin(comum::AppTelas* a, ServicosLogin s)
     coluna_->setContentsMargins(m.card_pad, m.card_pad, m.card_pad, m.card_pad);
     coluna_->setSpacing(0);
     coluna_->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void TelaLogin::_montar_cabecalho(const CoresPerfil& cores, int sh)
+{
+    const std::string titulo = perfil == "professor" ? "login.titulo_professor"
+                               : perfil == "tecnico"  ? "login.titulo_tecnico"
+                                                      : "login.titulo_pesquisador";
+    const std::string badge = perfil == "professor" ? "perfil.professor"
+                              : perfil == "tecnico" ? "perfil.tecnico"
+                                                    : "perfil.pesquisador";
 
     auto* cadeado = estilo::rotulo(_card, QStringLiteral("\U0001F512"), m.font_icone, "white");
     coluna_->addWidget(cadeado, 0, Qt::AlignHCenter);
@@ -241,8 +266,14 @@ TelaLogin::TelaLogin(comum::AppTelas* a, ServicosLogin s)
     _lbl_titulo = estilo::rotulo(_card, tq(titulo), m.font_titulo, "gray85", true);
     coluna_->addWidget(_lbl_titulo, 0, Qt::AlignHCenter);
     coluna_->addSpacing(std::max(20, sh / 44));
+}
 
-    // Password header: caption, " ? " and the help text under them.
+// Password header: caption, " ? " and the help text under them.
+void TelaLogin::_montar_cabecalho_senha()
+{
+    const std::string ajuda = perfil == "tecnico"     ? "login.ajuda_tecnico"
+                              : perfil == "professor" ? "login.ajuda_professor"
+                                                      : "login.ajuda";
     auto* cab = new QWidget(_card);
     cab->setAttribute(Qt::WA_TranslucentBackground);
     cab_layout_ = new QVBoxLayout(cab);
@@ -267,7 +298,10 @@ TelaLogin::TelaLogin(comum::AppTelas* a, ServicosLogin s)
     cab->setFixedWidth(m.entry_width);
     coluna_->addWidget(cab, 0, Qt::AlignHCenter);
     coluna_->addSpacing(6);
+}
 
+void TelaLogin::_montar_campo_senha(int sh)
+{
     _entry_frame = new QFrame(_card);
     _entry_frame->setObjectName(QStringLiteral("entry_frame"));
     auto* le = new QHBoxLayout(_entry_frame);
@@ -289,14 +323,21 @@ TelaLogin::TelaLogin(comum::AppTelas* a, ServicosLogin s)
     le->addWidget(_btn_olho);
     _pintar_borda(_cor_borda_normal);
     coluna_->addWidget(_entry_frame, 0, Qt::AlignHCenter);
+}
 
+QWidget* TelaLogin::_montar_erro()
+{
     lbl_erro = estilo::rotulo(_card, tq("login.erro"), m.font_label, base::cores::cor("ERRO"));
     lbl_erro->setObjectName(QStringLiteral("lbl_erro"));
     lbl_erro->setWordWrap(true);
     lbl_erro->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     auto* erro_h = com_gap(_card, lbl_erro, 8);
     erro_h->setObjectName(QStringLiteral("erro_h"));
+    return erro_h;
+}
 
+void TelaLogin::_montar_botoes(const CoresPerfil& cores, int sh)
+{
     auto* botoes = new QWidget(_card);
     botoes->setAttribute(Qt::WA_TranslucentBackground);
     auto* lbt = new QHBoxLayout(botoes);
@@ -321,29 +362,33 @@ TelaLogin::TelaLogin(comum::AppTelas* a, ServicosLogin s)
     lbt->addWidget(_btn_confirmar);
     coluna_->addSpacing(std::max(20, sh / 44));
     coluna_->addWidget(botoes, 0, Qt::AlignHCenter);
+}
 
-    if (perfil == "professor") {
-        _lbl_esqueci = estilo::botao_texto(_card, tq("login.esqueci_senha"), m.fonte_pequena, cor::info, false, true);
-        _lbl_esqueci->setObjectName(QStringLiteral("lbl_esqueci"));
-        coluna_->addWidget(com_gap(_card, _lbl_esqueci, std::max(10, sh / 80)));
-        _box_recup = new QFrame(_card);
-        _box_recup->setObjectName(QStringLiteral("box_recup"));
-        estilo::borda_quadro(_box_recup, "gray22", 12, 0, "transparent");
-        box_layout_ = new QVBoxLayout(_box_recup);
-        box_layout_->setContentsMargins(0, 0, 0, 0);
-        box_layout_->setSpacing(0);
-        auto* box_h = com_gap(_card, _box_recup, 12, {});
-        box_h->setObjectName(QStringLiteral("box_h"));
-        coluna_->addWidget(box_h);
-        box_h->hide();
-        _recup_font = m.font_label;
-        _recup_btn_h = m.btn_height;
-        connect(_lbl_esqueci, &QPushButton::clicked, this, [this] { _abrir_recuperacao(); });
-    }
+void TelaLogin::_montar_recuperacao(int sh)
+{
+    _lbl_esqueci = estilo::botao_texto(_card, tq("login.esqueci_senha"), m.fonte_pequena, cor::info, false, true);
+    _lbl_esqueci->setObjectName(QStringLiteral("lbl_esqueci"));
+    coluna_->addWidget(com_gap(_card, _lbl_esqueci, std::max(10, sh / 80)));
+    _box_recup = new QFrame(_card);
+    _box_recup->setObjectName(QStringLiteral("box_recup"));
+    estilo::borda_quadro(_box_recup, "gray22", 12, 0, "transparent");
+    box_layout_ = new QVBoxLayout(_box_recup);
+    box_layout_->setContentsMargins(0, 0, 0, 0);
+    box_layout_->setSpacing(0);
+    auto* box_h = com_gap(_card, _box_recup, 12, {});
+    box_h->setObjectName(QStringLiteral("box_h"));
+    coluna_->addWidget(box_h);
+    box_h->hide();
+    _recup_font = m.font_label;
+    _recup_btn_h = m.btn_height;
+    connect(_lbl_esqueci, &QPushButton::clicked, this, [this] { _abrir_recuperacao(); });
+}
 
-    // The error's place is kept, hidden, at the end of the column from the
-    // start, as tall as its longest text: the card (centred on the screen)
-    // keeps its size when an error appears, and nothing on it moves.
+// The error's place is kept, hidden, at the end of the column from the
+// start, as tall as its longest text: the card (centred on the screen)
+// keeps its size when an error appears, and nothing on it moves.
+void TelaLogin::_reservar_lugar_do_erro(QWidget* erro_h)
+{
     lbl_erro->setFixedWidth(m.entry_width);
     _reservar_erro();
     QSizePolicy reservado = erro_h->sizePolicy();
@@ -351,18 +396,15 @@ TelaLogin::TelaLogin(comum::AppTelas* a, ServicosLogin s)
     erro_h->setSizePolicy(reservado);
     coluna_->addWidget(erro_h);
     erro_h->hide();
+}
 
+void TelaLogin::_ligar_sinais()
+{
     connect(entry_senha, &QLineEdit::returnPressed, this, [this] { _confirmar(); });
     connect(_btn_confirmar, &QPushButton::clicked, this, [this] { _confirmar(); });
     connect(_btn_cancelar, &QPushButton::clicked, this, [this] { _cancelar(); });
     connect(_btn_olho, &QPushButton::clicked, this, [this] { _toggle_senha(); });
     connect(_btn_ajuda, &QPushButton::clicked, this, [this] { _toggle_ajuda(); });
-
-    entry_senha->setFocus(Qt::OtherFocusReason);
-    QPointer<TelaLogin> eu(this);
-    app->bind_escape([eu] {
-        if (eu) eu->_cancelar();
-    });
 }
 
 void TelaLogin::_pintar_borda(const std::string& cor)
