@@ -31,8 +31,9 @@ struct TelaExperimentosTeste {
     auto& piscar_estado() const { return t->_piscar_estado; }
     auto& pacotes_disponiveis() const { return t->_pacotes_disponiveis; }
     auto& resumo_expandido() const { return t->_resumo_expandido; }
-    auto& status_pub() const { return t->_status_pub; }
-    auto& status_pub_carregado() const { return t->_status_pub_carregado; }
+    // Kept by its publication side.
+    auto& status_pub() const { return ver(t->publicacao()).status_pub(); }
+    auto& status_pub_carregado() const { return ver(t->publicacao()).status_pub_carregado(); }
     auto& render_feito() const { return t->_render_feito; }
     auto& ids_render() const { return t->_ids_render; }
     auto& dlg_limpar() const { return t->_dlg_limpar; }

@@ -667,7 +667,7 @@ TEST_F(TelaExp, DialogoDeManuaisMostraOsBotoesInteiros)
 // of manuals, at both sizes: the dialog never ends on a text and a bar alone.
 TEST_F(TelaExp, FalhaDoDownloadDoManualDeixaUmBotaoParaVoltar)
 {
-    veltramond::telas::dialogos::_definir_base_manuais_para_testes("http://127.0.0.1:9/");  // nothing listens there
+    veltramond::rede::manuais::_definir_base_manuais_para_testes("http://127.0.0.1:9/");  // nothing listens there
     for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{1366, 768}}) {
         SCOPED_TRACE(w);
         delete tela_.data();
@@ -687,7 +687,7 @@ TEST_F(TelaExp, FalhaDoDownloadDoManualDeixaUmBotaoParaVoltar)
         EXPECT_TRUE(aluno->isVisibleTo(d)) << "Back did not bring the list back";
         delete d.data();
     }
-    veltramond::telas::dialogos::_definir_base_manuais_para_testes("");
+    veltramond::rede::manuais::_definir_base_manuais_para_testes("");
 }
 
 TEST_F(TelaExp, EscapeSoNaTelaEmVista)

@@ -1,8 +1,9 @@
 #pragma once
 // What the publication side's tests drive of it beyond its public interface:
-// the publishing, status, popup and toggle steps a card's buttons run, and
-// the Mini's studies as last fetched. `ver(pub).publicar(exp)` runs the
-// side's own step, so a test checks what a click would do.
+// the publishing, status, popup and toggle steps a card's buttons run, the
+// Mini's studies as last fetched and the statuses the cards are drawn from.
+// `ver(pub).publicar(exp)` runs the side's own step, so a test checks what a
+// click would do.
 #include <utility>
 
 #include "telas/experimentos/publicacao_tela.h"
@@ -13,6 +14,8 @@ struct PublicacaoTelaTeste {
     PublicacaoTela* t;
 
     auto& mini_config() const { return t->_mini_config; }
+    auto& status_pub() const { return t->_status_pub; }
+    auto& status_pub_carregado() const { return t->_status_pub_carregado; }
 
     template <class... A> decltype(auto) iniciar_sync_e_badges(A&&... a) const { return t->_iniciar_sync_e_badges(std::forward<A>(a)...); }
     template <class... A> decltype(auto) exibir_banner_sync(A&&... a) const { return t->_exibir_banner_sync(std::forward<A>(a)...); }

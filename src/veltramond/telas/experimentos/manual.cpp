@@ -15,7 +15,7 @@
 
 #include "dados/pasta_csv.h"
 #include "base/log_arquivo.h"
-#include "telas/dialogos/nucleo_dialogos.h"
+#include "rede/manuais.h"
 #include "telas/experimentos/tela_experimentos.h"
 #include "telas/experimentos/tela_experimentos_interno.h"
 #include "base/i18n.h"

@@ -78,7 +78,7 @@ void PublicacaoTela::_publicar(const json& exp)
     // experiment since its card was drawn.
     const json atual = registro_atual(exp);
     const bool travado = atual.contains("travado") && atual["travado"].is_boolean() && atual["travado"].get<bool>();
-    if (travado && !tela_->_eh_responsavel) {
+    if (travado && !tela_->eh_responsavel()) {
         comum::utils::dialogo_info(tela_->app, tq("experimentos.travado_publicar"));
         return;
     }
@@ -103,7 +103,7 @@ void PublicacaoTela::_publicar(const json& exp)
 void PublicacaoTela::_dialogo_escopo(const json& exp, const std::string& grupo, const std::string& campus_id,
                                      const std::string& campus_nome)
 {
-    const int sh = tela_->_sh;
+    const int sh = tela_->altura_tela();
     const int fs = std::max(13, sh / 62);
     const int fp = std::max(11, sh / 75);
     const int bh = std::max(36, sh / 26);
@@ -257,7 +257,7 @@ void PublicacaoTela::_dialogo_escopo(const json& exp, const std::string& grupo, 
     QPointer<QPushButton> p_inst(btn_inst);
     QObject::connect(btn_inst, &QPushButton::clicked, this, [=] {
         if (!eu) return;
-        if (eu->tela_->_eh_responsavel) {
+        if (eu->tela_->eh_responsavel()) {
             executar(std::string("all"), false, "");
             return;
         }
@@ -292,7 +292,7 @@ constexpr int ESPERA_ANTES_DE_PARAR_S = 5;
 void PublicacaoTela::_publicar_exec(const json& exp, const std::string& grupo, const std::optional<std::string>& scope,
                                     const std::string& campus_id, bool pendente, const std::string& campus_nome)
 {
-    const int sh = tela_->_sh;
+    const int sh = tela_->altura_tela();
     const int card_w = std::max(380, tela_->app->sw() / 4);
     QVBoxLayout* lay = nova_sobreposicao(card_w, false);
     QWidget* card = lay->parentWidget();
@@ -335,7 +335,7 @@ void PublicacaoTela::_publicar_exec(const json& exp, const std::string& grupo, c
 
     const auto svc = servicos();
     const std::string amb = tela_->ambiente;
-    const bool responsavel = tela_->_eh_responsavel;
+    const bool responsavel = tela_->eh_responsavel();
     const std::string id = texto_de(exp, "id");
     const std::string nome = publicacao::nome_para_aviso(exp);
     QPointer<PublicacaoTela> eu(this);
@@ -367,7 +367,7 @@ void PublicacaoTela::_publicar_exec(const json& exp, const std::string& grupo, c
         plbl->setText(tq("comum.erro_prefixo", {{"msg", msg}}));
         plbl->setStyleSheet(folha("color:@erro_palido;background:transparent;"));
         pi::ajustar_altura(plbl);
-        auto* b = botao(lay->parentWidget(), tq("comum.fechar"), std::max(12, eu->tela_->_sh / 68), 30, "gray30", "gray20",
+        auto* b = botao(lay->parentWidget(), tq("comum.fechar"), std::max(12, eu->tela_->altura_tela() / 68), 30, "gray30", "gray20",
                         false, 90, 7);
         b->setObjectName(QStringLiteral("btn_fechar_pub"));
         lay->addWidget(b, 0, Qt::AlignHCenter);
@@ -412,10 +412,10 @@ void PublicacaoTela::_publicar_exec(const json& exp, const std::string& grupo, c
 
 void PublicacaoTela::_popup_publicacao(const json& exp)
 {
-    const auto it = tela_->_status_pub.find(texto_de(exp, "id"));
-    if (it == tela_->_status_pub.end() || !it->second.is_object() || it->second.empty()) return;
+    const auto it = _status_pub.find(texto_de(exp, "id"));
+    if (it == _status_pub.end() || !it->second.is_object() || it->second.empty()) return;
     const json st = it->second;
-    const int sh = tela_->_sh;
+    const int sh = tela_->altura_tela();
     const int card_w = std::max(420, tela_->app->sw() / 3);
     const int btn_w = card_w - 48;
     QVBoxLayout* lay = nova_sobreposicao(card_w, true);
@@ -457,8 +457,8 @@ void PublicacaoTela::_popup_publicacao(const json& exp)
 void PublicacaoTela::_popup_estado_publicado(const json& exp)
 {
     const std::string id = texto_de(exp, "id");
-    const auto it = tela_->_status_pub.find(id);
-    if (it == tela_->_status_pub.end() || !it->second.is_object() || it->second.empty()) return;
+    const auto it = _status_pub.find(id);
+    if (it == _status_pub.end() || !it->second.is_object() || it->second.empty()) return;
     const std::string g = grupo();
     if (g.empty()) return;
     if (!pode_alterar(exp)) return;
@@ -467,7 +467,7 @@ void PublicacaoTela::_popup_estado_publicado(const json& exp)
     const std::string aluno_nm = tela_->ambiente == "aula" ? "Alunos" : "Participantes";
     const std::pair<std::string, std::string> campus = ex::_campus_atual(v);
     const std::string campus_id = campus.first, campus_nome = campus.second;
-    const int sh = tela_->_sh;
+    const int sh = tela_->altura_tela();
     const int card_w = std::max(420, tela_->app->sw() / 3);
     const int btn_w = card_w - 48;
     QVBoxLayout* lay = nova_sobreposicao(card_w, true);
@@ -517,8 +517,8 @@ void PublicacaoTela::_popup_estado_publicado(const json& exp)
             comum::entregar(fraco, [fraco] { fraco->_iniciar_sync_e_badges(); });
         });
         ger::set_disponivel(eu->tela_->ambiente, id, visivel);
-        const auto it2 = eu->tela_->_status_pub.find(id);
-        if (it2 != eu->tela_->_status_pub.end()) {
+        const auto it2 = eu->_status_pub.find(id);
+        if (it2 != eu->_status_pub.end()) {
             if (!c.empty()) {
                 json lista = json::array();
                 for (const auto& x : publicacao::mudar_oculto_campi(publicacao::ler_oculto_campi(it2->second), c, visivel))

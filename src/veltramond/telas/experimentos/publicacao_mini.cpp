@@ -83,7 +83,7 @@ void PublicacaoTela::_carregar_mini_status()
         comum::entregar(eu, [eu, estudos = *estudos, ids] {
             if (!eu) return;
             eu->_mini_config = estudos;
-            eu->tela_->_mini_disponiveis = ids;
+            eu->_mini_disponiveis = ids;
             eu->_atualizar_btns_mini();
         });
     });
@@ -94,7 +94,7 @@ void PublicacaoTela::_atualizar_btns_mini() { tela_->_redesenhar_em_turnos(); }
 void PublicacaoTela::_confirmar_mini(const json& exp)
 {
     if (!pode_usar_mini(this)) return;
-    const bool no_mini = tela_->_mini_disponiveis.count(ex::_mini_exp_id(exp)) > 0;
+    const bool no_mini = _mini_disponiveis.count(ex::_mini_exp_id(exp)) > 0;
     if (_mini_confirm_job) comum::utils::after_cancel(_mini_confirm_job);
     QPointer<PublicacaoTela> eu(this);
     auto segundo = [eu, exp] {
@@ -102,10 +102,10 @@ void PublicacaoTela::_confirmar_mini(const json& exp)
     };
     const std::string id = texto_de(exp, "id");
     if (no_mini)
-        tela_->_lista->atualizar_botao(id, "mini", t("experimentos.confirmar_remocao_mini"), std::string(cor::publicar_lab),
+        tela_->lista()->atualizar_botao(id, "mini", t("experimentos.confirmar_remocao_mini"), std::string(cor::publicar_lab),
                                        std::string(cor::publicar_lab_escuro), segundo);
     else
-        tela_->_lista->atualizar_botao(id, "mini", t("experimentos.confirmar_upload_mini"), std::string(cor::mini_enviar),
+        tela_->lista()->atualizar_botao(id, "mini", t("experimentos.confirmar_upload_mini"), std::string(cor::mini_enviar),
                                        std::string(cor::mini_enviar_escuro), segundo);
     _mini_confirm_exp = exp;
     _mini_confirm_job = comum::utils::after(tela_, 4000, [eu, exp] {
@@ -123,17 +123,17 @@ bool PublicacaoTela::cancelar_confirmacao_pendente()
 
 void PublicacaoTela::_reset_btn_mini(const json& exp)
 {
-    const bool no_mini = tela_->_mini_disponiveis.count(ex::_mini_exp_id(exp)) > 0;
+    const bool no_mini = _mini_disponiveis.count(ex::_mini_exp_id(exp)) > 0;
     QPointer<PublicacaoTela> eu(this);
     auto primeiro = [eu, exp] {
         if (eu) eu->_confirmar_mini(exp);
     };
     const std::string id = texto_de(exp, "id");
     if (no_mini)
-        tela_->_lista->atualizar_botao(id, "mini", t("experimentos.enviado_mini"), std::string(cor::sucesso), std::string(cor::sucesso_escuro),
+        tela_->lista()->atualizar_botao(id, "mini", t("experimentos.enviado_mini"), std::string(cor::sucesso), std::string(cor::sucesso_escuro),
                                        primeiro);
     else
-        tela_->_lista->atualizar_botao(id, "mini", t("experimentos.enviar_mini"), std::string("gray35"), std::string("gray25"),
+        tela_->lista()->atualizar_botao(id, "mini", t("experimentos.enviar_mini"), std::string("gray35"), std::string("gray25"),
                                        primeiro);
     _mini_confirm_job = 0;
 }
@@ -149,8 +149,8 @@ void PublicacaoTela::_toggle_mini(const json& exp_card)
     }
     const json exp = registro_atual(exp_card);
     const std::string mini_id = ex::_mini_exp_id(exp);
-    const bool remover = tela_->_mini_disponiveis.count(mini_id) > 0;
-    tela_->_lista->atualizar_botao(texto_de(exp, "id"), "mini", t("experimentos.mini_aguarde"), std::nullopt, std::nullopt, [] {});
+    const bool remover = _mini_disponiveis.count(mini_id) > 0;
+    tela_->lista()->atualizar_botao(texto_de(exp, "id"), "mini", t("experimentos.mini_aguarde"), std::nullopt, std::nullopt, [] {});
     const json campus = campus_de(vinculo());
     QPointer<PublicacaoTela> eu(this);
     comum::AppTelas* app = tela_->app;
@@ -207,7 +207,7 @@ void PublicacaoTela::_toggle_mini(const json& exp_card)
             }
             comum::entregar(eu, [eu, mini_id] {
                 if (!eu) return;
-                eu->tela_->_mini_disponiveis.erase(mini_id);
+                eu->_mini_disponiveis.erase(mini_id);
                 eu->tela_->_redesenhar_em_turnos();
             });
             return;
@@ -231,7 +231,7 @@ void PublicacaoTela::_toggle_mini(const json& exp_card)
         }
         comum::entregar(eu, [app, eu, novos, txt = juntar_linhas()] {
             if (eu) {
-                eu->tela_->_mini_disponiveis.insert(novos.begin(), novos.end());
+                eu->_mini_disponiveis.insert(novos.begin(), novos.end());
                 eu->tela_->_renderizar_lista();
             }
             if (!txt.empty()) comum::utils::dialogo_erro(app, QString::fromStdString(txt));

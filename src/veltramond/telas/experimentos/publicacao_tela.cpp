@@ -140,7 +140,7 @@ bool PublicacaoTela::pode_alterar(const json& exp)
 {
     const json atual = registro_atual(exp);
     const bool travado = atual.contains("travado") && atual["travado"].is_boolean() && atual["travado"].get<bool>();
-    if (!travado || tela_->_eh_responsavel) return true;
+    if (!travado || tela_->eh_responsavel()) return true;
     comum::utils::dialogo_info(tela_->app, tq("experimentos.travado_acao"));
     return false;
 }
@@ -248,9 +248,9 @@ void PublicacaoTela::_iniciar_sync_e_badges()
 
 bool PublicacaoTela::_marcar_status_carregado()
 {
-    if (tela_->_status_pub_carregado) return false;
-    tela_->_status_pub_carregado = true;
-    return tela_->_render_feito;
+    if (_status_pub_carregado) return false;
+    _status_pub_carregado = true;
+    return tela_->lista_desenhada();
 }
 
 void PublicacaoTela::_liberar_botoes_sem_status(unsigned long long /*seq*/)
@@ -267,8 +267,8 @@ void PublicacaoTela::_aplicar_badges(const json& mapa, unsigned long long seq)
     std::map<std::string, json> novo;
     if (mapa.is_object())
         for (auto it = mapa.begin(); it != mapa.end(); ++it) novo[it.key()] = it.value();
-    const auto antigo = std::move(tela_->_status_pub);
-    tela_->_status_pub = novo;
+    const auto antigo = std::move(_status_pub);
+    _status_pub = novo;
     const bool primeiro = _marcar_status_carregado();
     if (!primeiro && antigo.size() == novo.size()) {
         bool igual = true;
@@ -309,13 +309,12 @@ QString PublicacaoTela::_texto_banner_sync(int novos, int atualizados) const
 
 void PublicacaoTela::_preparar_banner_sync(int novos, int atualizados)
 {
-    (void)QFontMetrics(tela_->_lbl_sync->font()).horizontalAdvance(_texto_banner_sync(novos, atualizados));
+    tela_->preparar_banner_sync(_texto_banner_sync(novos, atualizados));
 }
 
 void PublicacaoTela::_exibir_banner_sync(int novos, int atualizados)
 {
-    tela_->_lbl_sync->setText(_texto_banner_sync(novos, atualizados));
-    tela_->_banner_sync->show();
+    tela_->mostrar_banner_sync(_texto_banner_sync(novos, atualizados));
     const auto ids_de = [](const ger::Lista& lista) {
         std::set<std::string> ids;
         // The ids are the same in the stored form: no record is converted for them.
@@ -374,7 +373,7 @@ void PublicacaoTela::_disparar_sync_periodico()
 
 void PublicacaoTela::_sync_manual()
 {
-    QPushButton* b = tela_->_btn_sync;
+    QPushButton* b = tela_->botao_sync();
     b->setText(QStringLiteral("\u23F3 ") + tq("experimentos.sincronizando"));
     // The bar's buttons have a fixed size; the running label must fit too.
     b->setFixedWidth(std::max(b->width(), QFontMetrics(b->font()).horizontalAdvance(b->text()) + 24));
@@ -383,8 +382,8 @@ void PublicacaoTela::_sync_manual()
     QPointer<PublicacaoTela> eu(this);
     comum::utils::after(tela_, 4000, [eu] {
         if (!eu) return;
-        eu->tela_->_btn_sync->setText(QStringLiteral("\U0001F504 ") + tq("experimentos.sincronizar"));
-        eu->tela_->_btn_sync->setEnabled(true);
+        eu->tela_->botao_sync()->setText(QStringLiteral("\U0001F504 ") + tq("experimentos.sincronizar"));
+        eu->tela_->botao_sync()->setEnabled(true);
         eu->_iniciar_sync_e_badges();
     });
 }
@@ -416,8 +415,8 @@ void PublicacaoTela::_atualizar_status_um(const std::string& exp_id)
 
 void PublicacaoTela::_aplicar_status_um(const std::string& exp_id, const json& status)
 {
-    if (status.is_null() || (status.is_object() && status.empty())) tela_->_status_pub.erase(exp_id);
-    else tela_->_status_pub[exp_id] = status;
+    if (status.is_null() || (status.is_object() && status.empty())) _status_pub.erase(exp_id);
+    else _status_pub[exp_id] = status;
     tela_->_atualizar_card(exp_id);
 }
 
@@ -435,7 +434,7 @@ void PublicacaoTela::atualizar_botao_disp(const std::string& id, bool visivel, b
 {
     const char* fg = visivel ? cor::sucesso : (publicado ? cor::salvar_enviar : "gray35");
     const char* hover = visivel ? cor::sucesso_escuro : (publicado ? cor::salvar_enviar_escuro : "gray25");
-    if (!tela_->_lista->atualizar_botao(id, "disp", ex::_texto_visibilidade(visivel, tela_->ambiente), std::string(fg),
+    if (!tela_->lista()->atualizar_botao(id, "disp", ex::_texto_visibilidade(visivel, tela_->ambiente), std::string(fg),
                                         std::string(hover)))
         tela_->_renderizar_lista();
 }
@@ -449,8 +448,8 @@ void PublicacaoTela::_toggle_disponivel(json exp)
     const bool novo = !atual;
     exp["disponivel"] = novo;
     ger::set_disponivel(tela_->ambiente, id, novo);
-    const auto it = tela_->_status_pub.find(id);
-    const bool publicado = it != tela_->_status_pub.end() && !it->second.empty();
+    const auto it = _status_pub.find(id);
+    const bool publicado = it != _status_pub.end() && !it->second.empty();
     const std::string g = grupo();
     if (publicado && !g.empty()) {
         auto enviar = servicos().atualizar_status_index;
@@ -463,7 +462,7 @@ void PublicacaoTela::_toggle_travado(json exp)
 {
     // The button is on the Responsible Professor's cards only; the action
     // checks for itself all the same.
-    if (!tela_->_eh_responsavel) return;
+    if (!tela_->eh_responsavel()) return;
     exp = registro_atual(exp);
     const std::string id = texto_de(exp, "id");
     const bool novo = !(exp.contains("travado") && exp["travado"].is_boolean() && exp["travado"].get<bool>());
@@ -475,7 +474,7 @@ void PublicacaoTela::_toggle_travado(json exp)
         publicacao::enviar_ao_indice([enviar, id, g, novo] { enviar(id, g, novo); });
     }
     const auto est = ex::_estilo_btn_travado(novo);
-    if (!tela_->_lista->atualizar_botao(id, "travar", est.text, est.fg_color, est.hover_color)) tela_->_renderizar_lista();
+    if (!tela_->lista()->atualizar_botao(id, "travar", est.text, est.fg_color, est.hover_color)) tela_->_renderizar_lista();
 }
 
 // ---- backdrop ------------------------------------------------------------------------------

@@ -11,7 +11,7 @@
 
 #include "instituicao/responsavel_cache.h"
 #include "dados/gerenciador_senhas.h"
-#include "telas/dialogos/nucleo_dialogos.h"
+#include "telas/experimentos/senhas_nucleo.h"
 #include "telas/experimentos/tela_experimentos.h"
 #include "telas/experimentos/tela_experimentos_interno.h"
 #include "base/i18n.h"
@@ -30,7 +30,7 @@ using base::i18n::tq;
 using comum::estilo::hex;
 using interno::q;
 using json = nlohmann::ordered_json;
-namespace dlg = dialogos;
+namespace dlg = senhas;
 
 namespace {
 

@@ -236,10 +236,10 @@ ex::ContextoCard TelaExperimentos::_contexto_card()
     ctx.perfil = app->perfil();
     ctx.modo_lixeira = _modo_lixeira;
     ctx.eh_responsavel = _eh_responsavel;
-    ctx.status_pub_carregado = _status_pub_carregado;
-    ctx.status_pub = &_status_pub;
+    ctx.status_pub_carregado = _pub->status_pub_carregado();
+    ctx.status_pub = &_pub->status_pub();
     ctx.resumo_expandido = &_resumo_expandido;
-    ctx.mini_disponiveis = &_mini_disponiveis;
+    ctx.mini_disponiveis = &_pub->mini_disponiveis();
     if (const auto v = app->vinculo(); v && v->is_object()) ctx.vinculo = *v;
     return ctx;
 }

@@ -3,6 +3,10 @@
 // these keep the screen's own names for its buttons, timers and callbacks.
 #include "telas/experimentos/tela_experimentos.h"
 
+#include <QFontMetrics>
+#include <QFrame>
+#include <QLabel>
+
 #include "telas/experimentos/publicacao_nucleo.h"
 #include "telas/experimentos/publicacao_tela.h"
 #include "base/i18n.h"
@@ -21,6 +25,14 @@ void TelaExperimentos::_carregar_pendencias_contagem() { _pub->_carregar_pendenc
 void TelaExperimentos::_carregar_mini_status() { _pub->_carregar_mini_status(); }
 
 void TelaExperimentos::_toggle_pendencias() { _pub->_toggle_pendencias(); }
+
+void TelaExperimentos::mostrar_pendencias(bool sim)
+{
+    _modo_pendencias = sim;
+    if (_modo_pendencias) _modo_lixeira = false;
+    _renderizar_lista();
+    _rolar_topo();
+}
 
 void TelaExperimentos::_sync_manual()
 {
@@ -43,6 +55,17 @@ void TelaExperimentos::_on_sync_concluido(int novos, int atualizados)
 }
 
 void TelaExperimentos::_verificar_resultado_sync() { _pub->_verificar_resultado_sync(); }
+
+void TelaExperimentos::preparar_banner_sync(const QString& texto) const
+{
+    (void)QFontMetrics(_lbl_sync->font()).horizontalAdvance(texto);
+}
+
+void TelaExperimentos::mostrar_banner_sync(const QString& texto)
+{
+    _lbl_sync->setText(texto);
+    _banner_sync->show();
+}
 
 void TelaExperimentos::_toggle_disponivel(const json& exp) { _pub->_toggle_disponivel(exp); }
 
