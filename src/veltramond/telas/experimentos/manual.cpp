@@ -162,7 +162,7 @@ BaixarManual baixador_de_manual(QPointer<QDialog> pd, QLabel* status, QProgressB
         barra->setValue(0);
         pct->setText(QStringLiteral("0%"));
         mostrar(progresso);
-        const std::string url = dialogos::base_manuais() + arquivo;
+        const std::string url = rede::manuais::base_manuais() + arquivo;
         QPointer<QLabel> lst = status, lpct = pct, lcam = caminho;
         QPointer<QProgressBar> pb = barra;
         QPointer<QWidget> ppronto = pronto;
@@ -177,7 +177,7 @@ BaixarManual baixador_de_manual(QPointer<QDialog> pd, QLabel* status, QProgressB
                     lpct->setText(QString::number(static_cast<int>(p * 100)) + QStringLiteral("%"));
                 });
             };
-            const std::string erro = dialogos::baixar_manual(url, destino, hook);
+            const std::string erro = rede::manuais::baixar_manual(url, destino, hook);
             comum::entregar(pd, [=] {
                 if (!pd || !lst) return;
                 if (erro.empty()) {

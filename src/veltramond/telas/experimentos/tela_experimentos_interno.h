@@ -10,18 +10,7 @@
 
 #include <QString>
 
-#include "rede/manuais.h"
-
 class QObject;
-
-namespace veltramond::telas::experimentos {
-
-// The manuals dialog (manual.cpp) names the manuals' download by the folder
-// it had among the screens; the alias goes once the dialog calls it by its
-// own namespace.
-namespace dialogos = rede::manuais;
-
-}  // namespace veltramond::telas::experimentos
 
 namespace veltramond::telas::experimentos::interno {
 
