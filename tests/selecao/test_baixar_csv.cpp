@@ -249,6 +249,8 @@ protected:
         vt_app_teste::esvaziar_fila();
         EXPECT_EQ(listagens(), antes);
         EXPECT_EQ(lbl->text(), texto);
+        // Nor does the press reach the card under it.
+        EXPECT_FALSE(tela_->escolhido().has_value());
     }
 
     fs::path resultados_;
@@ -356,6 +358,8 @@ TEST_F(TelaDownload, FecharEmQualquerPassoRearmaOSemNadaFazer) {
         clicar(lbl);
         QPointer<QDialog> dlg = tela_->dialogo_download;
         ASSERT_FALSE(dlg.isNull()) << passo;
+        // The press opened the dialog and went no further: the card is not chosen.
+        EXPECT_FALSE(tela_->escolhido().has_value()) << passo;
         // While the dialog is open the label does nothing.
         clicar(lbl);
         EXPECT_EQ(tela_->dialogo_download.data(), dlg.data());
