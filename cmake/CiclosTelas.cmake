@@ -1,6 +1,7 @@
 # The screens' folders form no cycle: when the library of telas/a links one
-# of telas/b, or a file of telas/a includes a header of telas/b, then nothing
-# of telas/b reaches back to telas/a, directly or through other folders.
+# of telas/b, or a file of telas/a includes a header of telas/b, or a target
+# of telas/a takes headers from a folder in telas/b, then nothing of telas/b
+# reaches back to telas/a, directly or through other folders.
 # A part of one screen lives in that screen's folder. Checked at configure
 # time, like the layers (cmake/Camadas.cmake).
 include_guard(GLOBAL)
@@ -25,7 +26,7 @@ function(_vt_inclusoes_entre_telas raiz saida)
   set(passos)
   _vt_inclusoes_das_telas(${raiz} inclusoes)
   foreach(i ${inclusoes})
-    _vt_partes("${i}" arquivo cabecalho caminho)
+    _vt_partes("${i}" arquivo delimitador cabecalho caminho)
     _vt_pasta_de_tela(${raiz} ${arquivo} minha)
     _vt_pasta_de_tela(${raiz} ${caminho} dela)
     if(NOT minha STREQUAL "" AND NOT dela STREQUAL "" AND NOT dela STREQUAL minha)
@@ -48,6 +49,23 @@ function(_vt_ligacoes_entre_telas raiz saida)
     _vt_pasta_de_tela(${raiz} ${pasta_ligado}/ dela)
     if(NOT minha STREQUAL "" AND NOT dela STREQUAL "" AND NOT dela STREQUAL minha)
       list(APPEND passos "${minha}|${dela}|${alvo} links ${ligado}")
+    endif()
+  endforeach()
+  set(${saida} ${passos} PARENT_SCOPE)
+endfunction()
+
+# ...or a folder's target takes headers from a folder of another (where an
+# include that names no folder may then find them).
+function(_vt_cabecalhos_entre_telas raiz saida)
+  set(passos)
+  _vt_pastas_de_cabecalhos(${raiz} cabecalhos)
+  foreach(c ${cabecalhos})
+    _vt_partes("${c}" alvo pasta p)
+    _vt_pasta_de_tela(${raiz} ${pasta}/ minha)
+    _vt_pasta_de_tela(${raiz} ${p}/ dela)
+    if(NOT minha STREQUAL "" AND NOT dela STREQUAL "" AND NOT dela STREQUAL minha)
+      file(RELATIVE_PATH rel ${raiz} ${p})
+      list(APPEND passos "${minha}|${dela}|${alvo} takes headers from ${rel}")
     endif()
   endforeach()
   set(${saida} ${passos} PARENT_SCOPE)
@@ -134,6 +152,8 @@ function(vt_checar_ciclos_telas raiz)
   _vt_inclusoes_entre_telas(${raiz} passos)
   _vt_ligacoes_entre_telas(${raiz} ligacoes)
   list(APPEND passos ${ligacoes})
+  _vt_cabecalhos_entre_telas(${raiz} cabecalhos)
+  list(APPEND passos ${cabecalhos})
   set(permitidos)
   foreach(par ${a_PERMITIR})
     separate_arguments(par UNIX_COMMAND "${par}")
