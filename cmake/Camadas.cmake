@@ -217,6 +217,8 @@ function(_vt_inclusoes_do_arquivo raiz arquivo saida seguir)
   # Each directive starts a line (a `//` comment starts its line before any
   # `#` it holds).
   string(REGEX MATCHALL "\n[ \t]*#[ \t]*include[ \t]*(\"[^\"\n]*\"|<[^>\n]*>)" inclusoes "\n${texto}")
+  # A library's header that names no folder counts for no rule.
+  list(FILTER inclusoes EXCLUDE REGEX "<[^/>]*>$")
   foreach(inclusao ${inclusoes})
     string(REGEX MATCH "([\"<])([^\">]*)[\">]$" _ "${inclusao}")
     set(delimitador "${CMAKE_MATCH_1}")
