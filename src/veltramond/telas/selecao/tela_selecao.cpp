@@ -639,7 +639,7 @@ void desarmar(QLabel* lbl) {
 class DialogoDestino : public QDialog {
 public:
     explicit DialogoDestino(QWidget* pai)
-        : QDialog(pai, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+        : QDialog(pai, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint) {}
     std::function<void()> ao_fechar;
     // Also from inside closeEvent, where a nested close() would be ignored.
@@ -786,8 +786,6 @@ void TelaSelecao::_baixar_csv(const JsonSel& exp, QLabel* lbl, const std::string
         return;
     }
 
-    const bool estava_no_topo = app->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-    if (estava_no_topo) app->definir_no_topo(false);
     auto* dlg = new DialogoDestino(app);
     dialogo_download = dlg;
     dlg->setObjectName(QStringLiteral("dlg_destino"));
@@ -808,12 +806,10 @@ void TelaSelecao::_baixar_csv(const JsonSel& exp, QLabel* lbl, const std::string
     v->setSpacing(0);
 
     QPointer<DialogoDestino> pd(dlg);
-    QPointer<comum::AppTelas> pa(app);
     QPointer<TelaSelecao> eu(this);
     QPointer<QLabel> pl(lbl);
-    auto fechar_dialogo = [pd, pa, estava_no_topo] {
+    auto fechar_dialogo = [pd] {
         if (pd) pd->destruir();
-        if (pa && estava_no_topo) pa->definir_no_topo(true);
     };
     dlg->ao_fechar = [fechar_dialogo, eu, pl, exp, inst, sujeito, slug] {
         fechar_dialogo();
