@@ -161,7 +161,7 @@ TEST_F(SemLocaisDeTeste, InstalacaoDuranteAExecucaoNotadaNaProximaChamada)
 
 // The child is a shell script that writes its environment and then blocks
 // on a FIFO until the test lets it end.
-TEST_F(SemLocaisDeTeste, AmbienteDoFilhoENoTopoEnquantoRoda)
+TEST_F(SemLocaisDeTeste, AmbienteDoFilhoEJanelaCedidaEnquantoRoda)
 {
     auto* app = janela();
     const fs::path raiz = vt_teste::nova_pasta("filho");
