@@ -571,6 +571,7 @@ TEST_F(Encerrar, FecharJanelaPerguntaEEscapeTemSeuDialogo) {
     if (const char* p = std::getenv("VT_CAPTURAS")) dlg->grab().save(QString::fromUtf8(p) + QStringLiteral("/esc.png"));
     ASSERT_TRUE(premir(dlg, "btn_nao"));  // Continue
     ASSERT_TRUE(vt_teste::esperar_ate("the question gone", [&] { return dialogo_exposto_agora("dlg_esc") == nullptr; }));
+    EXPECT_TRUE(vt_teste::esperar_ate("the keyboard back on the window", [&] { return app->janela()->isActiveWindow(); }));
     EXPECT_TRUE(app->eventos.empty());
     fluxo->escape(tela->sessao_encerrada());
     dlg = dialogo_exposto("dlg_esc");

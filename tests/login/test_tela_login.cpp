@@ -41,13 +41,12 @@ namespace g = veltramond::dados::gerenciador;
 namespace rp = veltramond::instituicao::responsavel_cache;
 
 // The stand-in window starting from this screen's session; navigations are
-// also kept by name only, and the window starts on top.
+// also kept by name only.
 class AppFalso : public vt_teste::AppTelasFalso {
 public:
     AppFalso()
     {
         _sessao = Json{{"perfil", "professor"}, {"vinculo", Json::object()}};
-        no_topo = true;
     }
     void navegar(const std::string& nome, const Json& kwargs = Json::object()) override
     {
@@ -373,10 +372,9 @@ TEST_F(Login, ModoResponsavelDestinosEAvisosDeSenhaDeFabrica)
         EXPECT_EQ(n->findChild<QLabel*>(QStringLiteral("msg"))->text(), veltramond::base::i18n::tq(c.aviso));
         EXPECT_EQ(n->size(), QSize(540, 216));
         EXPECT_EQ(n->pos(), QPoint(690, 432));
-        EXPECT_FALSE(app->no_topo);
+        EXPECT_EQ(n->parentWidget(), app->janela());
         if (c.perfil == "tecnico") salvar_captura(n, QStringLiteral("aviso_senha_padrao"));
         QTest::mouseClick(n->findChild<QPushButton*>(QStringLiteral("btn_ok")), Qt::LeftButton);
-        EXPECT_TRUE(app->no_topo);
         QApplication::processEvents();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(notice(app.get()), nullptr);

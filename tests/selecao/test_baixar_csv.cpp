@@ -320,7 +320,7 @@ TEST_F(TelaDownload, GeometriaDoDialogoNasDuasTelas) {
         // The position is the window frame's, as the window manager places it.
         EXPECT_EQ(QRect(dlg->frameGeometry().topLeft(), dlg->size()), c.escolha) << c.sw;
         EXPECT_TRUE(dlg->isModal());
-        EXPECT_TRUE(dlg->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        EXPECT_EQ(dlg->parentWidget(), app);
         EXPECT_TRUE(dlg->windowTitle().isEmpty());
         QPointer<QPushButton> local = filho<QPushButton>(dlg, "btn_destino_local");
         auto* email = filho<QPushButton>(dlg, "btn_destino_email");

@@ -24,14 +24,12 @@ void preparar_janela(QWidget* janela, const QString& nome, const QString& titulo
     janela->setStyleSheet(QStringLiteral("%1#%2{background:%3;}").arg(tipo, nome, estilo::hex("gray14")));
 }
 
-QDialog* novo_dialogo(QWidget* pai, QWidget* principal, const QString& nome, const QString& titulo, int w, int h,
+QDialog* novo_dialogo(QWidget* pai, const QString& nome, const QString& titulo, int w, int h,
                       int sw, int sh)
 {
-    if (principal) no_topo(principal, false);
     auto* d = new QDialog(pai, Qt::Dialog | Qt::WindowCloseButtonHint);
     d->setAttribute(Qt::WA_DeleteOnClose);
     preparar_janela(d, nome, titulo, w, h, sw, sh);
-    if (principal) QObject::connect(d, &QDialog::finished, principal, [principal] { no_topo(principal, true); });
     return d;
 }
 

@@ -422,31 +422,6 @@ void dialogo_ok(QWidget* app, const QString& msg)
     _dialogo_base(app, msg, QStringLiteral("\u2713"), QLatin1String(cor::ok_forte));
 }
 
-void no_topo(QWidget* janela, bool ligado)
-{
-    if (janela == nullptr) return;
-    // Nothing of the program is kept above other programs' windows: the
-    // window manager keeps an active full-screen window and a box above its
-    // window by itself, and lets the windows the program opens for the user
-    // come in front. A window still carrying the state only loses it.
-    if (ligado) return;
-    Qt::WindowFlags f = janela->windowFlags();
-    if (!f.testFlag(Qt::WindowStaysOnTopHint)) return;
-    f.setFlag(Qt::WindowStaysOnTopHint, false);
-    // The widget keeps its record of the flags; the native window takes the
-    // new state without being re-created.
-    janela->overrideWindowFlags(f);
-    if (QWindow* w = janela->windowHandle()) w->setFlag(Qt::WindowStaysOnTopHint, false);
-}
-
-void fora_do_topo(QWidget* janela, const std::function<void()>& durante)
-{
-    const bool estava = janela != nullptr && janela->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-    if (estava) no_topo(janela, false);
-    durante();
-    if (estava) no_topo(janela, true);
-}
-
 namespace {
 
 // Raises what `janela` owns above it, owners before their own dialogs and

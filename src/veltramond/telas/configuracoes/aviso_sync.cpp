@@ -86,13 +86,10 @@ QWidget* mostrar(comum::AppTelas* app, const std::string& perfil)
     const int ww = std::max(540, sw / 3);
     const int wh = std::max(430, sh / 2);
 
-    app->definir_no_topo(false);
     auto* d = new estilo::Dialogo(app);
     comum::utils::preparar_janela(d, QStringLiteral("aviso_sync"), tq("sync_sessao.aviso_titulo"), ww, wh, sw, sh);
     d->setWindowModality(Qt::ApplicationModal);
-    QPointer<comum::AppTelas> pa(app);
-    auto fechar = [pa, d] {
-        if (pa) pa->definir_no_topo(true);
+    auto fechar = [d] {
         d->hide();
         d->deleteLater();
     };
@@ -138,7 +135,6 @@ QWidget* mostrar(comum::AppTelas* app, const std::string& perfil)
     v->addSpacing(std::max(20, sh / 40));
     v->addStretch(1);
     d->show();
-    comum::utils::no_topo(d, true);
     comum::utils::trazer_em(d, 50);
     return d;
 }

@@ -54,7 +54,6 @@ FormSenha* FormSenha::abrir(comum::AppTelas* app, const std::string& perfil_alvo
     const int dlg_w = std::max(420, sh / 3);
     const int dlg_h = std::max(380, sh / 2 + 40);
 
-    app->definir_no_topo(false);
     auto* d = new estilo::Dialogo(app);
     f->janela = d;
     comum::utils::preparar_janela(d, QStringLiteral("form_senha"), tq("senha.titulo"), dlg_w, dlg_h, sw, sh);
@@ -140,7 +139,6 @@ FormSenha* FormSenha::abrir(comum::AppTelas* app, const std::string& perfil_alvo
     g_atual = f;
     g_atual_janela = d;
     d->show();
-    comum::utils::no_topo(d, true);
     QLineEdit* primeiro = f->entry_atual ? f->entry_atual : f->entry_nova;
     QPointer<estilo::Dialogo> ref(d);
     comum::utils::after(d, 50, [ref, primeiro] {
@@ -212,7 +210,6 @@ void FormSenha::_fim(ResultadoSenha r, const std::string& vigente)
 void FormSenha::_fechar()
 {
     if (salvando) return;
-    app_->definir_no_topo(true);
     // Not close(): the window's close request is routed back here.
     janela->hide();
     janela->deleteLater();

@@ -497,8 +497,6 @@ void TelaTecnico::_ajuda_pasta_csv()
 
 void TelaTecnico::_alterar_pasta_csv()
 {
-    // The system's chooser must come above the main window.
-    app->definir_no_topo(false);
     const QString titulo = tq("configuracoes.pasta_csv_titulo");
     const QString inicio = QString::fromStdString(dados::pasta_csv::resolver());
     std::string escolhida;
@@ -506,7 +504,6 @@ void TelaTecnico::_alterar_pasta_csv()
         escolhida = escolher_pasta_fn(app, titulo, inicio);
     else
         escolhida = comum::seletor_arquivos::pasta(app, titulo, inicio).toStdString();
-    app->definir_no_topo(true);
     if (escolhida.empty()) return;
     if (dados::pasta_csv::definir(escolhida)) {
         lbl_csv->setText(QString::fromStdString(dados::pasta_csv::resolver()));

@@ -292,7 +292,6 @@ void TelaTecnico::_confirmar_update()
         _iniciar_download();
     });
     d->show();
-    comum::utils::no_topo(d, true);
     comum::utils::after(d, 50, [ref] {
         if (!ref) return;
         ref->activateWindow();

@@ -136,7 +136,6 @@ TelaEditor::~TelaEditor()
     _bind_balao = false;
     if (_dlg_sair) {
         _dlg_sair->deleteLater();
-        comum::utils::no_topo(app, true);
     }
 }
 
@@ -547,9 +546,8 @@ void TelaEditor::_confirmar_cancelar()
     if (_dlg_sair) return;  // one question at a time
     const int w = std::max(380, _sw / 5);
     const int h = std::max(160, _sh / 7);
-    comum::utils::no_topo(app, false);
 
-    auto* dlg = new QDialog(app->window(), Qt::Dialog | Qt::WindowStaysOnTopHint);
+    auto* dlg = new QDialog(app->window(), Qt::Dialog);
     dlg->setAttribute(Qt::WA_DeleteOnClose);
     comum::utils::preparar_janela(dlg, QStringLiteral("dlg_sair_sem_salvar"), QString(), w, h, _sw, _sh);
     _dlg_sair = dlg;
@@ -579,22 +577,19 @@ void TelaEditor::_confirmar_cancelar()
 
     QPointer<TelaEditor> eu(this);
     QPointer<QDialog> pd(dlg);
-    comum::AppTelas* janela = app;
     // The close box answers No, as does the No button.
-    connect(dlg, &QDialog::rejected, dlg, [janela] { comum::utils::no_topo(janela, true); });
     connect(dlg, &QDialog::finished, this, [eu] {
         if (eu) eu->_dlg_sair = nullptr;
     });
     connect(nao, &QPushButton::clicked, dlg, [pd] {
         if (pd) pd->reject();
     });
-    connect(sim, &QPushButton::clicked, dlg, [eu, pd, janela] {
+    connect(sim, &QPushButton::clicked, dlg, [eu, pd] {
         if (pd) {
             pd->disconnect();
             pd->close();
         }
         if (eu) eu->_dlg_sair = nullptr;
-        comum::utils::no_topo(janela, true);
         if (!eu) return;
         comum::AppTelas* a = eu->app;
         eu->_sair_com_overlay(tq("editor.saindo"), [a] { a->navegar("experimentos"); });

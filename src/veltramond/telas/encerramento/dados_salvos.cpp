@@ -203,7 +203,6 @@ void FimDeSessao::salvar_e_mostrar(const execucao::SessaoEncerrada& s) {
 void FimDeSessao::mostrar_dados_salvos(const std::string& csv) {
     Medidas m(app_);
     QWidget* root = app_.janela();
-    no_topo(root, false);
 
     auto* dlg = new DialogoSalvo(root);
     comum::utils::preparar_janela(dlg, QStringLiteral("dlg_salvo"), QString(), m.w, m.h, m.sw, m.sh);
@@ -255,7 +254,7 @@ void FimDeSessao::mostrar_dados_salvos(const std::string& csv) {
         }
         dlg->hide();
         dlg->deleteLater();
-        if (root_p) no_topo(root_p, true);
+        if (root_p) retomar_teclado(root_p);
         if (tp) voltar_apos_pre_teste();
     };
     QObject::connect(btn_sair, &QPushButton::clicked, dlg, [dlg]() {

@@ -217,7 +217,6 @@ void FimDeSessao::perguntar_salvar_csv(const execucao::SessaoEncerrada& s, std::
     }
     const int sh = app_.sh(), sw = app_.sw();
     QWidget* root = s_.tela ? s_.tela->window() : app_.janela();
-    no_topo(root, false);
     const int btn_w = std::max(130, sh / 7);
     const comum::pergunta::Pergunta p{.nome = QStringLiteral("dlg_pre_teste"),
                                       .titulo = "encerramento.pre_teste",
@@ -237,7 +236,7 @@ void FimDeSessao::perguntar_salvar_csv(const execucao::SessaoEncerrada& s, std::
                                       .sim = {"comum.sim", btn_w, cor::acao, cor::acao_escura}};
     QPointer<QWidget> root_p(root);
     comum::pergunta::mostrar(new DialogoFim(root), p, [root_p, resposta = std::move(resposta)](bool r) {
-        if (root_p) no_topo(root_p, true);
+        if (root_p) retomar_teclado(root_p);
         resposta(r);
     });
 }
@@ -276,7 +275,6 @@ void FimDeSessao::pedido_de_fechar(const execucao::SessaoEncerrada& s, bool fech
     const std::string modo = app_.modo_atual();
     QWidget* j = app_.janela();
     if (caixa_do_fim_aberta(j)) return;
-    if (modo != "tela_cheia") no_topo(j, false);
     const QString msg = base::i18n::tq("execucao.encerrar_confirm_titulo") + QStringLiteral("\n\n") +
                         base::i18n::tq("execucao.encerrar_confirm_msg");
     QPointer<QWidget> tp = s_.tela;
@@ -293,7 +291,7 @@ void FimDeSessao::pedido_de_fechar(const execucao::SessaoEncerrada& s, bool fech
             sim = comum::utils::dialogo_sim_nao(j, msg);  // the session's timers keep running meanwhile
         }
     }
-    if (modo != "tela_cheia") no_topo(j, true);
+    if (modo != "tela_cheia") retomar_teclado(j);
     // The screen (and this ending with it) may have gone while the question was open.
     if (!sim || !tp) return;
     fechar_apos_salvar_ = fechar_app;
@@ -322,7 +320,6 @@ void FimDeSessao::escape(const execucao::SessaoEncerrada& s) {
     if (caixa_do_fim_aberta(app_.janela())) return;
     const int sh = app_.sh(), sw = app_.sw();
     QWidget* root = app_.janela();
-    no_topo(root, false);
     const comum::pergunta::Pergunta p{.nome = QStringLiteral("dlg_esc"),
                                       .titulo = "execucao.confirmar_encerrar",
                                       .linha = "execucao.progresso_salvo",
@@ -342,7 +339,7 @@ void FimDeSessao::escape(const execucao::SessaoEncerrada& s) {
     QPointer<QWidget> root_p(root);
     QPointer<QWidget> tp = s_.tela;
     comum::pergunta::mostrar(new DialogoFim(root), p, [this, root_p, tp](bool encerrar) {
-        if (root_p) no_topo(root_p, true);
+        if (root_p) retomar_teclado(root_p);
         if (!encerrar || !tp) return;
         s_.motor->cancelar_timers();
         encerrar_apos_escape(s_);

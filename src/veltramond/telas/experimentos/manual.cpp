@@ -274,7 +274,7 @@ void TelaExperimentos::_abrir_manual()
 
     // Its height follows the step shown (mostrar below).
     QDialog* d =
-        comum::utils::novo_dialogo(app, app, QStringLiteral("dlg_manual"), tq("experimentos.baixar_manual_titulo"), W, 0, SW, SH);
+        comum::utils::novo_dialogo(app, QStringLiteral("dlg_manual"), tq("experimentos.baixar_manual_titulo"), W, 0, SW, SH);
     auto* pilha = new QStackedLayout(d);
     pilha->setContentsMargins(30, 20, 30, 20);
     auto [escolha, le] = novo_passo(d, "escolha");

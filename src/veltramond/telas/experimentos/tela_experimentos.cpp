@@ -627,7 +627,7 @@ void TelaExperimentos::_confirmar_limpar_lixeira()
     const int sw = app->sw() > 0 ? app->sw() : 1366;
     const int w = std::max(340, sw / 5), h = std::max(170, sh / 7);
     QDialog* dlg =
-        comum::utils::novo_dialogo(this, nullptr, QStringLiteral("dlg_limpar_lixeira"), tq("experimentos.limpar_lixeira"), w, h, sw, sh);
+        comum::utils::novo_dialogo(this, QStringLiteral("dlg_limpar_lixeira"), tq("experimentos.limpar_lixeira"), w, h, sw, sh);
     auto* lay = new QVBoxLayout(dlg);
     const int fs = std::max(12, sh / 68);
     auto* msg = new QLabel(tq(n > 1 ? "experimentos.excluir_lixeira_confirm_plural" : "experimentos.excluir_lixeira_confirm_singular",

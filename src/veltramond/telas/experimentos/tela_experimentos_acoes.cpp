@@ -223,7 +223,7 @@ void TelaExperimentos::_mostrar_toast(const QString& mensagem)
 void TelaExperimentos::_exportar(const json& exp)
 {
     QString caminho;
-    comum::utils::fora_do_topo(app, [&] { caminho = seletor.salvar(tq("experimentos.exportar"), q(ex::nome_sugerido_exportar(exp))); });
+    caminho = seletor.salvar(tq("experimentos.exportar"), q(ex::nome_sugerido_exportar(exp)));
     if (caminho.isEmpty()) return;
     fs::path destino = caminho_de(caminho);
     if (destino.extension().empty()) destino += ".vltmd";
@@ -259,7 +259,7 @@ void TelaExperimentos::_exportar_todos()
 void TelaExperimentos::_importar()
 {
     QString arquivo;
-    comum::utils::fora_do_topo(app, [&] { arquivo = seletor.abrir(tq("experimentos.importar")); });
+    arquivo = seletor.abrir(tq("experimentos.importar"));
     if (arquivo.isEmpty()) return;
     try {
         const fs::path caminho = caminho_de(arquivo);
@@ -282,7 +282,7 @@ void TelaExperimentos::_dlg_aviso(const QString& mensagem)
     const int H = _sh;
     const int W = app->sw() > 0 ? app->sw() : 1366;
     const int F = std::max(13, H / 65), B = std::max(36, H / 24), D = std::max(400, H / 2), E = std::max(160, H / 5);
-    QDialog* dlg = comum::utils::novo_dialogo(this, app, QStringLiteral("dlg_aviso"), QStringLiteral(" "), D, E, W, H);
+    QDialog* dlg = comum::utils::novo_dialogo(this, QStringLiteral("dlg_aviso"), QStringLiteral(" "), D, E, W, H);
     auto* lay = new QVBoxLayout(dlg);
     lay->setContentsMargins(24, 20, 24, 20);
     auto* msg = comum::estilo::rotulo(dlg, mensagem, F, "gray85", false);

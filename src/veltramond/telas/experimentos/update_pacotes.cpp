@@ -129,7 +129,7 @@ void TelaExperimentos::_abrir_dialog_pacotes()
     const int SW = app->sw() > 0 ? app->sw() : 1366, SH = _sh;
     const int w = 560, h = std::min(600, SH - 120);
     QDialog* dlg =
-        comum::utils::novo_dialogo(this, app, QStringLiteral("dlg_pacotes"), tq("pacotes.titulo_dialog"), w, h, SW, SH);
+        comum::utils::novo_dialogo(this, QStringLiteral("dlg_pacotes"), tq("pacotes.titulo_dialog"), w, h, SW, SH);
     auto* lay = new QVBoxLayout(dlg);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);

@@ -35,7 +35,6 @@ std::optional<std::string> pedir_nome(QWidget* pai, const QString& titulo, const
     dlg.setObjectName(QStringLiteral("dlg_nome"));
     dlg.setWindowTitle(titulo);
     dlg.setFixedSize(340, 140);
-    dlg.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     dlg.setStyleSheet(QStringLiteral("QDialog { background:%1; }").arg(css("gray17")));
     auto* lay = new QVBoxLayout(&dlg);
     lay->setContentsMargins(16, 16, 16, 12);
@@ -75,7 +74,6 @@ std::optional<std::string> escolher_destino(QWidget* pai, const std::vector<std:
     dlg.setWindowTitle(base::i18n::tq("editor.mover_titulo"));
     const int n = static_cast<int>(destinos.size());
     dlg.setFixedSize(320, std::min(420, 70 + 46 * n));
-    dlg.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     dlg.setStyleSheet(QStringLiteral("QDialog { background:%1; }").arg(css("gray17")));
     auto* lay = new QVBoxLayout(&dlg);
     lay->setContentsMargins(16, 12, 16, 12);

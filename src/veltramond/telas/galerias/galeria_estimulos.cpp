@@ -309,16 +309,8 @@ void GaleriaEstimulos::_atualizar_faixa() {
 }
 
 void GaleriaEstimulos::_dialogo(const std::function<void()>& fn) {
-    QWidget* janela = window();
-    comum::utils::no_topo(janela, false);
     QWidget* grab = QWidget::mouseGrabber();
     if (grab) grab->releaseMouse();
-    struct Volta {
-        QPointer<QWidget> j;
-        ~Volta() {
-            if (j) comum::utils::no_topo(j, true);
-        }
-    } volta{janela};
     fn();
 }
 
@@ -341,7 +333,6 @@ TelaGaleriaEstimulos::TelaGaleriaEstimulos(QWidget* master, const std::vector<st
     const int h = std::min(sh - 60, std::max(520, sh * 3 / 4));
     setGeometry((sw - w) / 2, (sh - h) / 2, w, h);
     setWindowTitle(tq("editor.selecionar_estimulos_titulo"));
-    setWindowFlag(Qt::WindowStaysOnTopHint, true);
     setWindowModality(Qt::ApplicationModal);
     setStyleSheet(QStringLiteral("QDialog { background:%1; }").arg(hex("gray14")));
     auto* lay = new QVBoxLayout(this);

@@ -250,10 +250,7 @@ bool GaleriaInstrucoes::_criar_subpasta(const std::string& digitado) {
 
 void GaleriaInstrucoes::_nova_subpasta() {
     if (_somente_leitura_pasta()) return;
-    QWidget* janela = window();
-    comum::utils::no_topo(janela, false);
     const auto r = pedir_nome(this, tq("editor.nova_subpasta"), tq("editor.nova_subpasta_msg"));
-    comum::utils::no_topo(janela, true);
     if (r) _criar_subpasta(*r);
 }
 
@@ -308,12 +305,9 @@ std::vector<std::pair<std::string, std::string>> GaleriaInstrucoes::_copiar_para
 
 void GaleriaInstrucoes::_importar() {
     if (_somente_leitura_pasta()) return;
-    QWidget* janela = window();
-    comum::utils::no_topo(janela, false);
     const QString filtros = tq("galerias.filtro_texto") + QStringLiteral(" (*.txt *.md *.rtf *.docx);;") +
                             tq("galerias.filtro_todos") + QStringLiteral(" (*)");
     const QStringList lista = comum::seletor_arquivos::abrir_arquivos(this, tq("editor.importar_instrucao_titulo"), filtros);
-    comum::utils::no_topo(janela, true);
     if (lista.isEmpty()) return;
     std::vector<fs::path> arquivos;
     for (const auto& q : lista) arquivos.push_back(p8(q.toStdString()));

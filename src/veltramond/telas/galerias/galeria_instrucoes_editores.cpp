@@ -69,7 +69,6 @@ QDialog* janela_base(QWidget* pai, const QString& titulo) {
     auto* dlg = new QDialog(pai);
     dlg->setAttribute(Qt::WA_DeleteOnClose);
     dlg->setWindowTitle(titulo);
-    dlg->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     dlg->setWindowModality(Qt::ApplicationModal);
     dlg->setStyleSheet(QStringLiteral("QDialog { background:%1; } QPlainTextEdit { background:%2; color:%3; border:none; }")
                            .arg(hex("gray17"), hex("gray20"), hex("gray90")));
@@ -80,7 +79,6 @@ QDialog* janela_base(QWidget* pai, const QString& titulo) {
 
 void GaleriaInstrucoes::_abrir_editor_texto() {
     QWidget* janela = window();
-    comum::utils::no_topo(janela, false);
     auto* dlg = janela_base(janela, tq("editor.editar_texto_instrucao"));
     dlg->setObjectName(QStringLiteral("editor_texto_uso"));
     const QRect tela = janela && janela->screen() ? janela->screen()->geometry() : QRect(0, 0, 1366, 768);
@@ -111,10 +109,6 @@ void GaleriaInstrucoes::_abrir_editor_texto() {
     linha->addStretch();
     linha->addWidget(confirmar);
     lay->addLayout(linha);
-    QPointer<QWidget> pj(janela);
-    connect(dlg, &QObject::destroyed, this, [pj] {
-        if (pj) comum::utils::no_topo(pj, true);
-    });
     connect(cancelar, &QPushButton::clicked, dlg, &QDialog::close);
     connect(confirmar, &QPushButton::clicked, dlg, [this, dlg, caixa] {
         _texto_atual = aparar(caixa->toPlainText().toStdString());
@@ -181,8 +175,6 @@ void GaleriaInstrucoes::_editar(const fs::path& caminho) {
                                                                   {"motivo", base::i18n::t("galerias.leitura_" + lido.erro)}}));
         return;
     }
-    QWidget* janela = window();
-    comum::utils::no_topo(janela, false);
     auto* dlg = janela_base(this, tq("galerias.editar_prefixo") + QString::fromStdString(u8(caminho.filename())));
     dlg->setObjectName(QStringLiteral("editor_arquivo"));
     const QRect tela = screen() ? screen()->geometry() : QRect(0, 0, 1366, 768);
@@ -213,10 +205,6 @@ void GaleriaInstrucoes::_editar(const fs::path& caminho) {
     linha->addWidget(salvar);
     linha->addStretch();
     lay->addLayout(linha);
-    QPointer<QWidget> pj(janela);
-    connect(dlg, &QObject::destroyed, this, [pj] {
-        if (pj) comum::utils::no_topo(pj, true);
-    });
     connect(cancelar, &QPushButton::clicked, dlg, &QDialog::close);
     connect(salvar, &QPushButton::clicked, dlg, [this, dlg, caixa, caminho] {
         if (_salvar_edicao(caminho, caixa->toPlainText())) dlg->close();

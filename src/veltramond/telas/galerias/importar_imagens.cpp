@@ -37,7 +37,6 @@ OrigemImportacao escolher_origem_importacao(QWidget* pai, int sh) {
     dlg.setWindowTitle(tq("editor.importar_fig_titulo"));
     dlg.setFixedSize(w, h);
     dlg.move((sw - w) / 2, (s.height() - h) / 2);
-    dlg.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     dlg.setStyleSheet(QStringLiteral("QDialog { background:%1; }").arg(hex("gray17")));
     auto* lay = new QVBoxLayout(&dlg);
     lay->setContentsMargins(32, 20, 32, 20);
@@ -97,8 +96,6 @@ void mostrar_resumo_importacao(QWidget* pai, const ResumoImportacao& r) {
 }
 
 void _importar_imagens(QWidget* tela, int sh) {
-    QWidget* janela = tela ? tela->window() : nullptr;
-    comum::utils::no_topo(janela, false);
     const auto origem = escolher_origem_importacao(tela, sh);
     std::vector<std::filesystem::path> arquivos;
     if (origem == OrigemImportacao::arquivos) {
@@ -110,7 +107,6 @@ void _importar_imagens(QWidget* tela, int sh) {
         const std::string s = escolher_pasta_imagens(tela).toStdString();
         if (!s.empty()) arquivos = imagens_da_pasta(std::filesystem::path(std::u8string(s.begin(), s.end())));
     }
-    comum::utils::no_topo(janela, true);
     if (arquivos.empty()) return;
     importar_com_progresso(tela, std::move(arquivos), PASTA_FIGURAS(), GaleriaEstimulos::_IMPORT_TARGET_W,
                            GaleriaEstimulos::_IMPORT_TARGET_H,

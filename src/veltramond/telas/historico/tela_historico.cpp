@@ -397,29 +397,13 @@ bool TelaHistorico::eventFilter(QObject* obj, QEvent* ev)
 
 std::vector<int> TelaHistorico::_calc_col_widths() const { return h::calc_col_widths(_sw); }
 
-namespace {
-
-// Always-on-top state of the main window or of one of our dialog windows.
-void no_topo(comum::AppTelas* app, QWidget* alvo, bool ligado)
-{
-    if (alvo == app) {
-        app->definir_no_topo(ligado);
-        return;
-    }
-    comum::utils::no_topo(alvo, ligado);
-}
-
-}  // namespace
-
 std::string TelaHistorico::_dialogo(const std::function<std::string()>& fn, QWidget* janela)
 {
     QWidget* alvo = janela ? janela : static_cast<QWidget*>(app);
     QPointer<QWidget> guarda(alvo);
-    no_topo(app, alvo, false);
     alvo->releaseKeyboard();
-    auto restaurar = [this, guarda] {
+    auto restaurar = [guarda] {
         if (!guarda) return;
-        no_topo(app, guarda, true);
         comum::utils::after(guarda, 100, [guarda] {
             if (!guarda) return;
             guarda->raise();

@@ -49,7 +49,7 @@ _DialogoDownload::_DialogoDownload(TelaHistorico* tela_, Tipo tipo_, const std::
     : QDialog(tela_->app), tela(tela_), tipo(tipo_), w_dlg(w), h_dlg(h_), h_email(h_email_), btn_w(w - 48)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     comum::utils::preparar_janela(this, QStringLiteral("dialogo_download_historico"), qtexto(titulo), w_dlg, h_dlg, tela->_sw,
                            tela->_sh);
     setWindowModality(Qt::ApplicationModal);

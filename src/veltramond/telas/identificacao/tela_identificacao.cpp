@@ -496,7 +496,6 @@ std::string TelaIdentificacao::_trunc(const std::string& n) {
 }
 
 void TelaIdentificacao::_fechar_dialogo() {
-    app->definir_no_topo(true);
     _btn_continuar->setEnabled(true);
     if (dialogo) {
         auto* d = qobject_cast<estilo::Dialogo*>(dialogo.data());
@@ -510,11 +509,10 @@ void TelaIdentificacao::_confirmar_nome(const std::string& nome_novo, const std:
     const auto [sw, sh] = app->area_util();
     const int font_sz = std::max(13, sh / 65), btn_h = std::max(36, sh / 24);
     const int dlg_w = std::max(460, sw / 3), dlg_h = std::max(220, sh / 4);
-    app->definir_no_topo(false);
 
     auto* dlg = new estilo::Dialogo(app->janela());
     dialogo = dlg;
-    dlg->setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    dlg->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     comum::utils::preparar_janela(dlg, QStringLiteral("dlg_nome_parecido"), QString(), dlg_w, dlg_h, sw, sh);
     dlg->setWindowModality(Qt::ApplicationModal);
 

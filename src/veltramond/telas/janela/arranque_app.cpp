@@ -380,14 +380,11 @@ void VeltramondApp::_recuperar_foco()
         raise();
         // A question or chooser opened meanwhile (the close confirmation asked
         // while the splash was up, a folder chooser) stays above the window and
-        // keeps the keyboard. Whoever opened it took the window off the top for
-        // as long as it is open and gives the top back when it closes: put back
-        // now, the window would cover a chooser that has no top of its own.
+        // keeps the keyboard: activated now, the window would cover it.
         if (comum::utils::dialogos_acima(this) != nullptr) {
             base::_log_arquivo("INFO", "[ARRANQUE] foco: a pergunta aberta fica acima da janela");
             return;
         }
-        if (_modo_atual == "tela_cheia") definir_no_topo(true);
         activateWindow();
         // A field that already has the keyboard (a prompt opened, a field the
         // user clicked before this step came) keeps it: the window takes it

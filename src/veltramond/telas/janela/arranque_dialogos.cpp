@@ -171,7 +171,6 @@ void VeltramondApp::_verificar_resolucao()
     auto* dlg = new estilo::Dialogo(this);
     dlg->setObjectName(QStringLiteral("dlg_resolucao"));
     dlg->setWindowTitle(QString::fromUtf8("Veltramond™"));
-    dlg->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     dlg->setFixedSize(m.w, m.h);
     dlg->move(m.x, m.y);
     dlg->setStyleSheet(QStringLiteral("QDialog{background:%1;}").arg(estilo::css("gray14")));
@@ -241,7 +240,6 @@ void VeltramondApp::_mostrar_recuperacao(bool com_nomes)
     auto* dlg = new estilo::Dialogo(this);
     dlg->setObjectName(QStringLiteral("dlg_recuperacao"));
     dlg->setWindowTitle(QString::fromUtf8("Veltramond™"));
-    dlg->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     // Narrower than the resolution notice: its lines are long paths and names.
     const int largura = std::min(_sw - 40, std::max(520, _sw * 2 / 5));
     dlg->setFixedWidth(largura);

@@ -255,13 +255,6 @@ QWidget* VeltramondApp::frame_atual() const { return _frame_atual; }
 double VeltramondApp::t_splash_visivel() const { return _t_splash_visivel; }
 void VeltramondApp::confirmar_fechar() { _dlg_confirmar_fechar(); }
 
-void VeltramondApp::definir_no_topo(bool no_topo)
-{
-    // Full screen stays above the other windows while it is the active one
-    // because the window manager keeps it so; nothing else puts it on top.
-    comum::utils::no_topo(this, no_topo);
-}
-
 void VeltramondApp::ceder_frente(bool ceder)
 {
     if (ceder) {
@@ -508,7 +501,6 @@ void VeltramondApp::_dlg_confirmar_fechar()
 {
     using base::i18n::tq;
     const auto m = arranque::medidas_fechar(_sw, _sh);
-    definir_no_topo(false);
     auto* dlg = new telas::comum::estilo::Dialogo(this);
     comum::utils::preparar_janela(dlg, QStringLiteral("dlg_confirmar_fechar"), QString(), m.w, m.h, _sw, _sh);
     auto* v = new QVBoxLayout(dlg);
@@ -544,9 +536,7 @@ void VeltramondApp::_dlg_confirmar_fechar()
     });
     connect(nao, &QPushButton::clicked, this, [this, ref] {
         if (ref) ref->close();
-        if (_modo_atual == "tela_cheia") definir_no_topo(true);
     });
-    dlg->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     comum::utils::modal_em(dlg, 150);
 }
 

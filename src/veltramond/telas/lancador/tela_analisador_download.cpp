@@ -223,7 +223,6 @@ _DialogoDownload::_DialogoDownload(comum::AppTelas* app, const std::string& past
       _pasta_csv(pasta_csv),
       _estado(std::make_shared<Compartilhado>())
 {
-    if (_app) _app->definir_no_topo(false);
     _estado->pasta_csv = pasta_csv;
     _estado->dialogo = this;
     setObjectName(QStringLiteral("dialogo_download_analisador"));
@@ -250,7 +249,6 @@ void _DialogoDownload::closeEvent(QCloseEvent* ev)
 void _DialogoDownload::_fechar()
 {
     if (_estado->cancelado.exchange(true)) return;
-    if (_app) _app->definir_no_topo(true);
     hide();
     deleteLater();
 }

@@ -575,11 +575,9 @@ QWidget* TelaLogin::avisar_senha_padrao(comum::AppTelas* a, const std::string& c
 {
     const auto [sw, sh] = a->area_util();
     const auto md = medidas_aviso_padrao(sw, sh);
-    a->definir_no_topo(false);
     auto* dlg = new estilo::Dialogo(a->janela());
     dlg->setObjectName(QStringLiteral("aviso_senha_padrao"));
     dlg->setWindowTitle(QString());
-    dlg->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     dlg->setFixedSize(md.largura, md.altura);
     dlg->move(md.x, md.y);
     dlg->setStyleSheet(QStringLiteral("QDialog#aviso_senha_padrao{background:%1;}").arg(css("gray17")));
@@ -607,8 +605,7 @@ QWidget* TelaLogin::avisar_senha_padrao(comum::AppTelas* a, const std::string& c
     QObject::connect(ok, &QPushButton::clicked, dlg, [pd] {
         if (pd && pd->ao_fechar) pd->ao_fechar();
     });
-    dlg->ao_fechar = [a, pd] {
-        a->definir_no_topo(true);
+    dlg->ao_fechar = [pd] {
         if (pd) {
             pd->hide();
             pd->deleteLater();

@@ -592,7 +592,7 @@ void TelaMini::_build_ed_resultados(QWidget* parent, const std::string& slug, co
 std::string TelaMini::_escolher_pasta(const std::string& titulo)
 {
     std::string pasta;
-    comum::utils::fora_do_topo(app, [&] { pasta = escolher_pasta_fn(app, titulo); });
+    pasta = escolher_pasta_fn(app, titulo);
     return pasta;
 }
 

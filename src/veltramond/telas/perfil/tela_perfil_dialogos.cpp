@@ -99,18 +99,14 @@ QWidget* TelaPerfil::mostrar_consent_analytics()
     using base::i18n::tq;
     analytics::coletor::marcar_consent_mostrado();
     const MedidasConsent m = medidas_consent(app->sw(), app->sh());
-    app->definir_no_topo(false);
 
     auto* dlg = new estilo::Dialogo(app);
     _dlg_consent = dlg;
-    dlg->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     comum::utils::preparar_janela(dlg, QStringLiteral("dlg_consent"), tq("analytics.titulo_consent"), m.w, m.h, app->sw(),
                            app->sh());
 
     QPointer<estilo::Dialogo> ref(dlg);
-    comum::AppTelas* a = app;
-    auto fechar = [ref, a] {
-        a->definir_no_topo(true);
+    auto fechar = [ref] {
         if (ref) ref->close();
     };
     auto aceitar = [fechar] {
@@ -215,15 +211,12 @@ private:
 void TelaPerfil::_abrir_sobre()
 {
     using base::i18n::tq;
-    app->definir_no_topo(false);
     auto* dlg = new estilo::Dialogo(app);
     _dlg_sobre = dlg;
     dlg->setObjectName(QStringLiteral("dlg_sobre"));
     dlg->setWindowTitle(tq("perfil.sobre_titulo"));
     QPointer<estilo::Dialogo> ref(dlg);
-    comum::AppTelas* a = app;
-    auto fechar = [ref, a] {
-        a->definir_no_topo(true);
+    auto fechar = [ref] {
         if (ref) ref->close();
     };
     dlg->ao_fechar = fechar;

@@ -70,7 +70,7 @@ int fonte_do_codigo(const MedidasDialogo& d, const QString& codigo)
 
 JanelaChave::JanelaChave(QWidget* tela, comum::AppTelas* app, const QString& titulo, const MedidasDialogo& medidas,
                          int sw, int sh, int alto)
-    : QWidget(tela, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    : QWidget(tela, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                         Qt::WindowCloseButtonHint),
       m(medidas),
       app_(app)
@@ -79,7 +79,6 @@ JanelaChave::JanelaChave(QWidget* tela, comum::AppTelas* app, const QString& tit
     comum::utils::preparar_janela(this, QStringLiteral("janela_chave"), titulo, m.dlg_w, alto > 0 ? alto : m.dlg_h, sw, sh);
     // The rest of the program receives no input while a key dialog is open.
     setWindowModality(Qt::ApplicationModal);
-    if (app_) app_->definir_no_topo(false);
 
     auto* raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(0, 0, 0, 0);
@@ -123,7 +122,6 @@ void JanelaChave::fechar()
 {
     if (fechando_) return;
     fechando_ = true;
-    if (app_) app_->definir_no_topo(true);
     hide();
     deleteLater();
 }

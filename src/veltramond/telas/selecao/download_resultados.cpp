@@ -43,7 +43,7 @@ using JsonDl = nlohmann::ordered_json;
 class DialogoDestino : public QDialog {
 public:
     explicit DialogoDestino(QWidget* pai)
-        : QDialog(pai, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+        : QDialog(pai, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint) {}
     std::function<void()> ao_fechar;
     // Also from inside closeEvent, where a nested close() would be ignored.
@@ -204,8 +204,6 @@ QDialog* baixar_resultados(comum::AppTelas* app, QLabel* lbl, const ItemDownload
         return nullptr;
     }
 
-    const bool estava_no_topo = app->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-    if (estava_no_topo) app->definir_no_topo(false);
     auto* dlg = new DialogoDestino(app);
     dlg->setObjectName(QStringLiteral("dlg_destino"));
     dlg->setWindowTitle(QString());
@@ -225,10 +223,8 @@ QDialog* baixar_resultados(comum::AppTelas* app, QLabel* lbl, const ItemDownload
     v->setSpacing(0);
 
     QPointer<DialogoDestino> pd(dlg);
-    QPointer<comum::AppTelas> pa(app);
-    auto fechar_dialogo = [pd, pa, estava_no_topo] {
+    auto fechar_dialogo = [pd] {
         if (pd) pd->destruir();
-        if (pa && estava_no_topo) pa->definir_no_topo(true);
     };
     dlg->ao_fechar = [fechar_dialogo, ao_fechar_sem_acao] {
         fechar_dialogo();
