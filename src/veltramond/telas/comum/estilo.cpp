@@ -321,14 +321,6 @@ void Dialogo::keyPressEvent(QKeyEvent* ev)
     QDialog::keyPressEvent(ev);
 }
 
-void Dialogo::showEvent(QShowEvent* ev)
-{
-    // A button of a dialog presses itself on Enter while it has the focus,
-    // before the key reaches the dialog: none of these dialogs' buttons does.
-    for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
-    QDialog::showEvent(ev);
-}
-
 namespace mini {
 
 QLabel* rotulo(QWidget* pai, const QString& texto, int tam, bool negrito, std::string_view cor, bool quebra)

@@ -168,13 +168,13 @@ public:
     std::function<void()> ao_fechar;
     // Enter and Escape do nothing special in these dialogs, unless this is
     // set: then Escape does what the close box does (a question that can be
-    // put aside, a window only to read).
+    // put aside, a window only to read). No button is the default for
+    // Return: the main window's box filter sees to that for every box.
     bool escape_fecha = false;
 
 protected:
     void closeEvent(QCloseEvent* ev) override;
     void keyPressEvent(QKeyEvent* ev) override;
-    void showEvent(QShowEvent* ev) override;
 };
 
 // The Mini panel's look: sizes passed in, buttons whose width is a floor and

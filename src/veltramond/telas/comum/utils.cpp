@@ -24,6 +24,7 @@
 #include "base/i18n.h"
 #include "telas/comum/app_telas.h"
 #include "telas/comum/estilo.h"
+#include "telas/comum/pergunta.h"
 
 namespace cor = veltramond::telas::comum::estilo::cor;
 using veltramond::telas::comum::estilo::folha;
@@ -527,18 +528,12 @@ void dialogo_erro(QWidget* app, const QString& msg)
                       {QStringLiteral("OK"), "ok", QLatin1String(cor::vinho), QLatin1String(cor::vinho_escuro)}});
 }
 
-bool dialogo_sim_nao(QWidget* app, const QString& msg) { return dialogo_sim_nao(app, msg, QLatin1String(cor::marca)); }
+bool dialogo_sim_nao(QWidget* app, const QString& msg) { return pergunta::perguntar(app, pergunta::sim_nao(msg)); }
 
 bool dialogo_sim_nao(QWidget* app, const QString& msg, const QString& cor_sim)
 {
-    const QString hover_sim = cor_sim.compare(QLatin1String(cor::marca), Qt::CaseInsensitive) == 0
-                                  ? QLatin1String(cor::marca_clara)
-                                  : QLatin1String(cor::vinho_escuro);
-    const std::vector<BotaoDialogo> botoes{
-        {base::i18n::tq("comum.nao"), "nao", QStringLiteral("gray30"), QStringLiteral("gray20")},
-        {base::i18n::tq("comum.sim"), "sim", cor_sim, hover_sim},
-    };
-    return _dialogo_base(app, msg, QStringLiteral("?"), QLatin1String(cor::ouro), botoes) == "sim";
+    const QByteArray c = cor_sim.toLatin1();
+    return pergunta::perguntar(app, pergunta::sim_nao(msg, c.constData()));
 }
 
 // ---- sizes -----------------------------------------------------------------------

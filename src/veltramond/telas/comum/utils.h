@@ -150,7 +150,8 @@ QDialog* _construir_dialogo(QWidget* app, const QString& msg, const QString& ico
 void dialogo_info(QWidget* app, const QString& msg);
 void dialogo_ok(QWidget* app, const QString& msg);
 void dialogo_erro(QWidget* app, const QString& msg);
-// A yes/no question; its yes button is navy unless `cor_sim` is given.
+// A yes/no question (comum::pergunta's sim_nao asked with perguntar); its
+// yes button is navy unless `cor_sim` is given.
 bool dialogo_sim_nao(QWidget* app, const QString& msg);
 bool dialogo_sim_nao(QWidget* app, const QString& msg, const QString& cor_sim);
 

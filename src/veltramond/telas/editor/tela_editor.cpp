@@ -24,6 +24,7 @@
 #include "telas/editor/tela_editor_ui.h"
 #include "base/i18n.h"
 #include "telas/comum/janela_centrada.h"
+#include "telas/comum/pergunta.h"
 #include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
 #include "telas/comum/toque_unico.h"
@@ -544,36 +545,28 @@ void TelaEditor::_confirmar_cancelar()
         return;
     }
     if (_dlg_sair) return;  // one question at a time
-    const int w = std::max(380, _sw / 5);
-    const int h = std::max(160, _sh / 7);
 
     auto* dlg = new QDialog(app->window(), Qt::Dialog);
     dlg->setAttribute(Qt::WA_DeleteOnClose);
-    comum::utils::preparar_janela(dlg, QStringLiteral("dlg_sair_sem_salvar"), QString(), w, h, _sw, _sh);
     _dlg_sair = dlg;
-    auto* v = new QVBoxLayout(dlg);
-    v->setContentsMargins(0, std::max(24, _sh / 30), 0, 0);
-    auto* lbl = comum::estilo::rotulo(dlg, tq("editor.sair_sem_salvar"), std::max(18, _sh / 42), "gray85", true);
-    lbl->setAlignment(Qt::AlignCenter);
-    lbl->setWordWrap(true);
-    v->addWidget(lbl);
-    v->addSpacing(std::max(20, _sh / 35));
-    auto* linha = new QHBoxLayout;
     const int bw = std::max(120, _sh / 8);
-    const int bh = std::max(36, _sh / 24);
-    auto* nao = ui::botao(dlg, tq("comum.cancelar"), _font_botao, false, "gray30", "gray20", bh / 4);
-    nao->setObjectName(QStringLiteral("btn_nao"));
-    nao->setFixedSize(bw, bh);
-    auto* sim = ui::botao(dlg, tq("comum.confirmar"), _font_botao, false, cor::vinho, cor::vinho_escuro, bh / 4);
-    sim->setObjectName(QStringLiteral("btn_sim"));
-    sim->setFixedSize(bw, bh);
-    linha->addStretch(1);
-    linha->addWidget(nao);
-    linha->addSpacing(12);
-    linha->addWidget(sim);
-    linha->addStretch(1);
-    v->addLayout(linha);
-    v->addStretch(1);
+    const comum::pergunta::Botoes b = comum::pergunta::montar(
+        dlg, {.nome = QStringLiteral("dlg_sair_sem_salvar"),
+              .largura = std::max(380, _sw / 5),
+              .altura = std::max(160, _sh / 7),
+              .sw = _sw,
+              .sh = _sh,
+              .margens = QMargins(0, std::max(24, _sh / 30), 0, 0),
+              .espaco = -1,
+              .titulo = {.chave = "editor.sair_sem_salvar", .fonte = std::max(18, _sh / 42), .negrito = true, .quebra = true},
+              .folga = std::max(20, _sh / 35),
+              .fonte_botao = _font_botao,
+              .altura_botao = std::max(36, _sh / 24),
+              .mao = true,
+              .nao = {"comum.cancelar", bw, "gray30", "gray20"},
+              .sim = {"comum.confirmar", bw, cor::vinho, cor::vinho_escuro}});
+    QPushButton* nao = b.nao;
+    QPushButton* sim = b.sim;
 
     QPointer<TelaEditor> eu(this);
     QPointer<QDialog> pd(dlg);

@@ -218,22 +218,23 @@ void FimDeSessao::perguntar_salvar_csv(const execucao::SessaoEncerrada& s, std::
     const int sh = app_.sh(), sw = app_.sw();
     QWidget* root = s_.tela ? s_.tela->window() : app_.janela();
     const int btn_w = std::max(130, sh / 7);
-    const comum::pergunta::Pergunta p{.nome = QStringLiteral("dlg_pre_teste"),
-                                      .titulo = "encerramento.pre_teste",
-                                      .linha = "encerramento.salvar_csv_pergunta",
-                                      .fonte_titulo = std::max(16, sh / 48),
-                                      .fonte_linha = std::max(13, sh / 62),
-                                      .fonte_botao = std::max(13, sh / 62),
-                                      .largura = std::max(420, sw / 4),
-                                      .altura = std::max(180, sh / 6),
-                                      .sw = sw,
-                                      .sh = sh,
-                                      .topo = std::max(20, sh / 38),
-                                      .entre = 4,
-                                      .folga = std::max(16, sh / 40),
-                                      .altura_botao = std::max(36, sh / 24),
-                                      .nao = {"comum.nao", btn_w, "gray30", "gray20"},
-                                      .sim = {"comum.sim", btn_w, cor::acao, cor::acao_escura}};
+    const int folga = std::max(16, sh / 40);
+    const comum::pergunta::Pergunta p{
+        .nome = QStringLiteral("dlg_pre_teste"),
+        .largura = std::max(420, sw / 4),
+        .altura = std::max(180, sh / 6),
+        .sw = sw,
+        .sh = sh,
+        .margens = QMargins(0, std::max(20, sh / 38), 0, 0),
+        .titulo = {.chave = "encerramento.pre_teste", .fonte = std::max(16, sh / 48), .negrito = true},
+        .linha = {.chave = "encerramento.salvar_csv_pergunta", .fonte = std::max(13, sh / 62), .cor = "gray55"},
+        .entre = 4,
+        .folga = folga,
+        .folga_baixo = folga,
+        .fonte_botao = std::max(13, sh / 62),
+        .altura_botao = std::max(36, sh / 24),
+        .nao = {"comum.nao", btn_w, "gray30", "gray20"},
+        .sim = {"comum.sim", btn_w, cor::acao, cor::acao_escura}};
     QPointer<QWidget> root_p(root);
     comum::pergunta::mostrar(new DialogoFim(root), p, [root_p, resposta = std::move(resposta)](bool r) {
         if (root_p) retomar_teclado(root_p);
@@ -320,22 +321,23 @@ void FimDeSessao::escape(const execucao::SessaoEncerrada& s) {
     if (caixa_do_fim_aberta(app_.janela())) return;
     const int sh = app_.sh(), sw = app_.sw();
     QWidget* root = app_.janela();
-    const comum::pergunta::Pergunta p{.nome = QStringLiteral("dlg_esc"),
-                                      .titulo = "execucao.confirmar_encerrar",
-                                      .linha = "execucao.progresso_salvo",
-                                      .fonte_titulo = std::max(20, sh / 38),
-                                      .fonte_linha = std::max(14, sh / 60),
-                                      .fonte_botao = std::max(14, sh / 55),
-                                      .largura = std::max(480, sw / 4),
-                                      .altura = std::max(220, sh / 5),
-                                      .sw = sw,
-                                      .sh = sh,
-                                      .topo = std::max(24, sh / 30),
-                                      .entre = 8,
-                                      .folga = std::max(20, sh / 35),
-                                      .altura_botao = std::max(44, sh / 20),
-                                      .nao = {"execucao.continuar_exp", std::max(210, sh / 5), cor::sucesso, cor::sucesso_escuro},
-                                      .sim = {"execucao.encerrar_btn", std::max(160, sh / 6), cor::perigo, cor::perigo_escuro}};
+    const int folga = std::max(20, sh / 35);
+    const comum::pergunta::Pergunta p{
+        .nome = QStringLiteral("dlg_esc"),
+        .largura = std::max(480, sw / 4),
+        .altura = std::max(220, sh / 5),
+        .sw = sw,
+        .sh = sh,
+        .margens = QMargins(0, std::max(24, sh / 30), 0, 0),
+        .titulo = {.chave = "execucao.confirmar_encerrar", .fonte = std::max(20, sh / 38), .negrito = true},
+        .linha = {.chave = "execucao.progresso_salvo", .fonte = std::max(14, sh / 60), .cor = "gray55"},
+        .entre = 8,
+        .folga = folga,
+        .folga_baixo = folga,
+        .fonte_botao = std::max(14, sh / 55),
+        .altura_botao = std::max(44, sh / 20),
+        .nao = {"execucao.continuar_exp", std::max(210, sh / 5), cor::sucesso, cor::sucesso_escuro},
+        .sim = {"execucao.encerrar_btn", std::max(160, sh / 6), cor::perigo, cor::perigo_escuro}};
     QPointer<QWidget> root_p(root);
     QPointer<QWidget> tp = s_.tela;
     comum::pergunta::mostrar(new DialogoFim(root), p, [this, root_p, tp](bool encerrar) {

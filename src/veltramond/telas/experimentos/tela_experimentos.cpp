@@ -36,6 +36,7 @@
 #include "telas/experimentos/publicacao_tela.h"
 #include "base/i18n.h"
 #include "telas/comum/janela_centrada.h"
+#include "telas/comum/pergunta.h"
 #include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
 #include "telas/comum/widgets_scroll.h"
@@ -628,42 +629,30 @@ void TelaExperimentos::_confirmar_limpar_lixeira()
     const int w = std::max(340, sw / 5), h = std::max(170, sh / 7);
     QDialog* dlg =
         comum::utils::novo_dialogo(this, QStringLiteral("dlg_limpar_lixeira"), tq("experimentos.limpar_lixeira"), w, h, sw, sh);
-    auto* lay = new QVBoxLayout(dlg);
     const int fs = std::max(12, sh / 68);
-    auto* msg = new QLabel(tq(n > 1 ? "experimentos.excluir_lixeira_confirm_plural" : "experimentos.excluir_lixeira_confirm_singular",
-                              {{"n", std::to_string(n)}}),
-                           dlg);
-    msg->setAlignment(Qt::AlignCenter);
     // The question is longer than the fixed window is wide in some languages:
     // it wraps instead of losing its ends.
-    msg->setWordWrap(true);
-    msg->setObjectName(QStringLiteral("mensagem"));
-    QFont f = msg->font();
-    f.setPixelSize(fs);
-    msg->setFont(f);
-    msg->setStyleSheet(QStringLiteral("color:%1;margin:0 20px;").arg(hex("gray85")));
-    lay->addWidget(msg, 1);
-    auto* linha = new QHBoxLayout();
-    linha->setContentsMargins(0, 0, 0, 16);
-    auto botao = [&](const QString& texto, int largura, const char* fg, const char* hover) {
-        auto* b = new QPushButton(texto, dlg);
-        b->setFixedSize(largura, std::max(32, sh / 26));
-        b->setFont(f);
-        b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:8px;}"
-                                        "QPushButton:hover{background:%2;}")
-                             .arg(hex(fg), hex(hover)));
-        return b;
-    };
-    auto* tudo = botao(tq("experimentos.excluir_tudo"), std::max(120, w / 3), cor::perigo, cor::perigo_escuro);
-    tudo->setObjectName(QStringLiteral("excluir_tudo"));
-    auto* cancelar = botao(tq("comum.cancelar"), std::max(90, w / 4), "gray30", "gray20");
-    cancelar->setObjectName(QStringLiteral("cancelar"));
-    linha->addStretch(1);
-    linha->addWidget(tudo);
-    linha->addSpacing(8);
-    linha->addWidget(cancelar);
-    linha->addStretch(1);
-    lay->addLayout(linha);
+    const comum::pergunta::Botoes b = comum::pergunta::montar(
+        dlg, {.margens = std::nullopt,
+              .espaco = -1,
+              .titulo = {.traduzido = tq(n > 1 ? "experimentos.excluir_lixeira_confirm_plural"
+                                               : "experimentos.excluir_lixeira_confirm_singular",
+                                         {{"n", std::to_string(n)}}),
+                         .fonte = fs,
+                         .quebra = true,
+                         .estica = 1,
+                         .lados = 20,
+                         .nome = QStringLiteral("mensagem")},
+              .folga_baixo = 16,
+              .fonte_botao = fs,
+              .altura_botao = std::max(32, sh / 26),
+              .raio_botao = 8,
+              .entre_botoes = 8,
+              .sim_primeiro = true,
+              .nao = {"comum.cancelar", std::max(90, w / 4), "gray30", "gray20", "cancelar"},
+              .sim = {"experimentos.excluir_tudo", std::max(120, w / 3), cor::perigo, cor::perigo_escuro, "excluir_tudo"}});
+    QPushButton* tudo = b.sim;
+    QPushButton* cancelar = b.nao;
     QPointer<TelaExperimentos> eu(this);
     connect(tudo, &QPushButton::clicked, dlg, [dlg, eu] {
         dlg->close();
