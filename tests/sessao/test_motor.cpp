@@ -703,21 +703,37 @@ TEST(EntreFases, RespostaGravadaEProximaFase) {
     EXPECT_EQ(s.vista.entre_fases.size(), 1u);
 }
 
+// The ending from outside (the window's close or a signal, which go on
+// through the view; Escape's answer, whose caller writes the file) stops
+// everything at once and happens once: a second ending from outside and the
+// engine's own end afterwards do nothing more.
 TEST(EncerramentoDaSessao, NadaAgeDepoisDoFim) {
-    Sessao s;
-    s.iniciar(Json::array({s.fase({{"esquema", "FT"}, {"n_segundos", "5"}, {"x_segundos", "2"}})}));
-    s.avancar(3.0);
-    s.m->cancelar_timers();
-    por_dentro(*s.m).encerrar_experimento();
-    const auto linhas = s.m->linhas_p1().size();
-    por_dentro(*s.m).clicar(0);
-    s.m->pressao({.x_tela = 10.0});
-    s.avancar(30.0);
-    EXPECT_EQ(s.m->linhas_p1().size(), linhas);
-    EXPECT_EQ(s.m->pontos(), 0);
-    EXPECT_EQ(s.vista.encerramentos, 1);
-    por_dentro(*s.m).encerrar_experimento();
-    EXPECT_EQ(s.vista.encerramentos, 1);
+    struct Caso {
+        const char* nome;
+        Seguimento seguimento;
+        int pela_vista;  // endings handed to the view
+    };
+    for (const Caso& c : {Caso{"close or signal", Seguimento::pela_vista, 1},
+                          Caso{"Escape's answer", Seguimento::pelo_chamador, 0}}) {
+        SCOPED_TRACE(c.nome);
+        Sessao s;
+        s.iniciar(Json::array({s.fase({{"esquema", "FT"}, {"n_segundos", "5"}, {"x_segundos", "2"}})}));
+        s.avancar(3.0);
+        EXPECT_TRUE(s.m->encerrar_agora(c.seguimento));
+        EXPECT_TRUE(s.m->encerrado());
+        EXPECT_FALSE(s.m->concluido());
+        const auto linhas = s.m->linhas_p1().size();
+        por_dentro(*s.m).clicar(0);
+        s.m->pressao({.x_tela = 10.0});
+        s.avancar(30.0);
+        EXPECT_EQ(s.m->linhas_p1().size(), linhas);
+        EXPECT_EQ(s.m->pontos(), 0);
+        EXPECT_EQ(s.vista.encerramentos, c.pela_vista);
+        for (const Seguimento outro : {Seguimento::pela_vista, Seguimento::pelo_chamador})
+            EXPECT_FALSE(s.m->encerrar_agora(outro));
+        por_dentro(*s.m).encerrar_experimento();
+        EXPECT_EQ(s.vista.encerramentos, c.pela_vista);
+    }
 }
 
 // Responses and checks that land exactly on a whole-second boundary of the
