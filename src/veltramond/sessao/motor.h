@@ -142,10 +142,10 @@ public:
     // Input. The session screen's two halves of a click, each at its input
     // event's instant: on a cell, the press counts only where the cell shows
     // no figure at that instant (a click off the figures during a display),
-    // the release only where it shows one (the response); off the grid (and
-    // on a cell while the grid is hidden) the press counts as a click on the
-    // empty screen. After a hold the cells on screen may be behind the
-    // engine: the engine's own state decides.
+    // the release only where it shows one (the response); while the grid is
+    // hidden a press counts as a click on the empty screen, unless it is on
+    // a control or on a pre-test's side panels. After a hold the cells on
+    // screen may be behind the engine: the engine's own state decides.
     void pressao(const Pressao& p);
     void soltura_na_celula(int idx, std::optional<std::int64_t> instante);
 
