@@ -269,7 +269,7 @@ void FimDeSessao::encerrada(const execucao::SessaoEncerrada& s) {
 void FimDeSessao::pedido_de_fechar(const execucao::SessaoEncerrada& s, bool fechar_app) {
     tomar(s);
     sessao::MotorSessao* m = s_.motor;
-    if (m->_encerrado) {
+    if (m->encerrado()) {
         if (fechar_app) fechar_programa();
         return;
     }
@@ -296,28 +296,26 @@ void FimDeSessao::pedido_de_fechar(const execucao::SessaoEncerrada& s, bool fech
     // The screen (and this ending with it) may have gone while the question was open.
     if (!sim || !tp) return;
     fechar_apos_salvar_ = fechar_app;
-    m->cancelar_timers();
-    // After an ending that came while the question was open this does nothing.
-    m->_encerrar_experimento();
+    // After an ending that came while the question was open this only stops the timers.
+    m->encerrar_agora();
 }
 
 void FimDeSessao::sinal(const execucao::SessaoEncerrada& s) {
     tomar(s);
     por_sinal_ = true;
     auto& m = *s_.motor;
-    if (m._encerrado) {
+    if (m.encerrado()) {
         // The ending already ran (its question may be open): only the program's end.
         fechar_programa();
         return;
     }
     fechar_apos_salvar_ = true;
-    m.cancelar_timers();
-    m._encerrar_experimento();
+    m.encerrar_agora();
 }
 
 void FimDeSessao::escape(const execucao::SessaoEncerrada& s) {
     tomar(s);
-    if (s_.motor->_encerrado) return;
+    if (s_.motor->encerrado()) return;
     if (caixa_do_fim_aberta(app_.janela())) return;
     const int sh = app_.sh(), sw = app_.sw();
     QWidget* root = app_.janela();
@@ -350,9 +348,8 @@ void FimDeSessao::escape(const execucao::SessaoEncerrada& s) {
 
 void FimDeSessao::encerrar_apos_escape(const execucao::SessaoEncerrada& s) {
     tomar(s);
-    auto& m = *s_.motor;
-    if (m._encerrado) return;
-    m._encerrado = true;
+    // The timers stop; the file is written here, not through the engine's view.
+    if (!s_.motor->encerrar_agora(sessao::Seguimento::pelo_chamador)) return;
     registrar_fim();
     if (s_.entrada.pre_teste) {
         QPointer<QWidget> tp = s_.tela;

@@ -114,7 +114,7 @@ void TelaExecucao::_construir_painel_esquerdo() {
     v->addSpacing(std::max(10, sh / 65));
     v->addWidget(cab, 0, Qt::AlignHCenter);
     v->addSpacing(2);
-    const auto n = motor_->_fases.size();
+    const auto n = motor_->fases().size();
     auto* cont = comum::estilo::rotulo(_painel_esq, QString::number(n) + QStringLiteral(" fase") + (n == 1 ? QString() : QStringLiteral("s")),
                         f_item, "gray40", false);
     v->addWidget(cont, 0, Qt::AlignHCenter);
@@ -127,7 +127,7 @@ void TelaExecucao::_construir_painel_esquerdo() {
     lista->setContentsMargins(5, 3, 5, 3);
     lista->setSpacing(6);
     for (std::size_t i = 0; i < n; ++i) {
-        const Json& fase = motor_->_fases[i];
+        const Json& fase = motor_->fases()[i];
         auto* card = new QFrame(_scroll_esq->widget());
         card->setObjectName(QStringLiteral("card"));
         card->setStyleSheet(QStringLiteral("QFrame#card{background:%1;border-radius:6px;}").arg(css("gray18")));
@@ -379,10 +379,10 @@ void TelaExecucao::_mon_set(const std::string& chave, const std::string& texto) 
 
 void TelaExecucao::atualizar_monitor() {
     auto& m = *motor_;
-    if (_mon.empty() || m._fases.empty()) return;
+    if (_mon.empty() || m.fases().empty()) return;
     try {
-        const Json& fase = m._fase_atual();
-        _mon_set("fase", base::i18n::t("execucao.monitor_fase_valor", {{"n", m._fase_idx + 1}, {"total", m._fases.size()}}));
+        const Json& fase = m.fase_atual();
+        _mon_set("fase", base::i18n::t("execucao.monitor_fase_valor", {{"n", m.fase_idx() + 1}, {"total", m.fases().size()}}));
         const std::string esq = fase.contains("esquema") ? texto_de(fase["esquema"]) : "\u2014";
         const std::string resumo = sessao::_resumo_params(esq, campo(fase, "params").is_object() ? fase["params"] : Json::object());
         _mon_set("esquema", resumo.empty() ? esq : esq + "  " + resumo);
@@ -393,35 +393,36 @@ void TelaExecucao::atualizar_monitor() {
         _frame_alvo_mon->setVisible(!ext && !lag);
         _sep_alvo_mon->setVisible(!ext && !lag);
         if (!ext && !lag) {
-            const std::string nome = m._alvo_nome.value_or("");
+            const std::string nome = m.alvo().value_or("");
             _mon_set("alvo_nome", nome.empty() ? "\u2014" : _truncar_fim(qs(nome), *_fonte_valor_alvo, _larg_valor_painel).toStdString());
             const std::string fa = texto_de(campo(fase, "figura_alvo"));
             _mon_set("alvo_tipo", fa.empty() ? "\u2014" : base::i18n::t("editor.figura_alvo_" + base::utils::_normalizar_chave(fa)));
         }
         _frame_reforcos_mon->setVisible(!ext);
-        if (!ext) _mon_set("reforcos", std::to_string(m.reforcos_fase) + (cr.empty() ? "" : " / " + cr));
+        if (!ext) _mon_set("reforcos", std::to_string(m.reforcos_fase()) + (cr.empty() ? "" : " / " + cr));
         _frame_lag_mon->setVisible(lag);
         if (lag) {
             const Json& p = campo(fase, "params");
-            _mon_set("lag_apresentado", std::to_string(m._lag_apresentado) + " / " +
+            _mon_set("lag_apresentado", std::to_string(m.lag_apresentado()) + " / " +
                                             (p.is_object() && p.contains("lag_n") ? texto_de(p["lag_n"]) : "?"));
         }
         _mon_set("criterio", sessao::texto_criterio(fase, sessao::QuadroCriterio::monitor));
-        m._atualizar_progresso();
-        const long long s = m._tempo_fase ? static_cast<long long>((tempo_->agora_ns() - *m._tempo_fase) / 1'000'000'000) : 0;
+        m.atualizar_progresso();
+        const auto inicio = m.inicio_da_fase_ns();
+        const long long s = inicio ? static_cast<long long>((tempo_->agora_ns() - *inicio) / 1'000'000'000) : 0;
         char buf[32];
         std::snprintf(buf, sizeof buf, "%lld:%02lld", s / 60, s % 60);
         _mon_set("tempo_fase", buf);
         long long alvo = 0, outros = 0;
-        for (const auto& [nome, c] : m.cliques_fig) {
-            if (m._alvo_nome && nome == *m._alvo_nome)
+        for (const auto& [nome, c] : m.cliques_fig()) {
+            if (m.alvo() && nome == *m.alvo())
                 alvo += c;
             else
                 outros += c;
         }
         _mon_set("cl_alvo", std::to_string(alvo));
         _mon_set("cl_outros", std::to_string(outros));
-        _mon_set("cl_vazia", std::to_string(m.cliques_vazia));
+        _mon_set("cl_vazia", std::to_string(m.cliques_vazia()));
         _atualizar_grade_mini();
     } catch (...) {
         // Malformed phase data must not stop the phase: the next refresh tries again.
@@ -431,15 +432,15 @@ void TelaExecucao::atualizar_monitor() {
 void TelaExecucao::_atualizar_grade_mini() {
     const auto& m = *motor_;
     auto fig = [&](int i) -> std::optional<std::string> {
-        if (static_cast<std::size_t>(i) < m._posicoes.size()) return m._posicoes[static_cast<std::size_t>(i)];
+        if (static_cast<std::size_t>(i) < m.posicoes().size()) return m.posicoes()[static_cast<std::size_t>(i)];
         return std::nullopt;
     };
     for (int i = 0; i < static_cast<int>(_mon_grade_cells.size()); ++i) {
         const auto f = fig(i);
         const char *fundo, *cor;
-        if (!m._grade_vis)
+        if (!m.grade_visivel())
             fundo = "gray10", cor = "gray22";
-        else if (f && m._alvo_nome && *f == *m._alvo_nome)
+        else if (f && m.alvo() && *f == *m.alvo())
             fundo = cor::sucesso_escuro, cor = "white";
         else if (f)
             fundo = "gray30", cor = "gray70";
@@ -457,7 +458,7 @@ void TelaExecucao::_atualizar_grade_mini() {
             continue;
         }
         mudar_texto(c, QString::number(m.cliques_de(*f)));
-        const bool alvo = m._alvo_nome && *f == *m._alvo_nome;
+        const bool alvo = m.alvo() && *f == *m.alvo();
         mudar_estilo(c, QStringLiteral("background:%1;color:%2;border-radius:4px;")
                             .arg(css(alvo ? cor::alvo : "gray22"), css(alvo ? "lightgreen" : "gray70")));
     }
@@ -520,7 +521,7 @@ void TelaExecucao::mostrar_entre_fases(const std::string& texto, const std::stri
     auto* v = new QVBoxLayout(_overlay);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
-    auto* titulo = comum::estilo::rotulo(_overlay, base::i18n::tq("execucao.fase_concluida_titulo", {{"n", motor_->_fase_idx + 1}}),
+    auto* titulo = comum::estilo::rotulo(_overlay, base::i18n::tq("execucao.fase_concluida_titulo", {{"n", motor_->fase_idx() + 1}}),
                           std::max(16, sh / 42), "gray60", true);
     v->addSpacing(std::max(30, sh / 22));
     v->addWidget(titulo, 0, Qt::AlignHCenter);
