@@ -70,7 +70,7 @@ bool PublicacaoTela::_tem_k1_para_publicar()
     return false;
 }
 
-void PublicacaoTela::_publicar(const json& exp)
+void PublicacaoTela::publicar(const json& exp)
 {
     const std::string perfil = this->perfil();
     if (perfil != "professor" && perfil != "pesquisador") return;
@@ -86,7 +86,7 @@ void PublicacaoTela::_publicar(const json& exp)
     const json v = vinculo();
     const std::string g = publicacao::grupo_de(v);
     if (g.empty()) {
-        TelaExperimentos::_log("_publicar: vinculo sem instituicao nem fingerprint; nada publicado");
+        TelaExperimentos::log_diagnostico("_publicar: vinculo sem instituicao nem fingerprint; nada publicado");
         comum::utils::dialogo_info(tela_->app, tq("experimentos.publicar_sem_grupo"));
         return;
     }
@@ -385,7 +385,7 @@ void PublicacaoTela::_publicar_exec(const json& exp, const std::string& grupo, c
         } catch (const std::exception& e) {
             // An error the publisher did not turn into a message still ends
             // the run, so the progress card never stays up for good.
-            TelaExperimentos::_log(std::string("_publicar_exec: publicar lancou ") + e.what());
+            TelaExperimentos::log_diagnostico(std::string("_publicar_exec: publicar lancou ") + e.what());
             sucesso = false;
             msg = t("experimentos.pub_erro_inesperado");
         } catch (...) {
@@ -448,7 +448,7 @@ void PublicacaoTela::_popup_publicacao(const json& exp)
     QObject::connect(rep, &QPushButton::clicked, this, [eu, exp] {
         if (!eu) return;
         eu->fechar_sobreposicao();
-        eu->_publicar(exp);
+        eu->publicar(exp);
     });
 }
 
@@ -514,7 +514,7 @@ void PublicacaoTela::_popup_estado_publicado(const json& exp)
                 else svc.atualizar_status_index(id, g, visivel ? "ativo_visivel" : "ativo_oculto");
             } catch (...) {
             }
-            comum::entregar(fraco, [fraco] { fraco->_iniciar_sync_e_badges(); });
+            comum::entregar(fraco, [fraco] { fraco->iniciar_sync_e_badges(); });
         });
         ger::set_disponivel(eu->tela_->ambiente, id, visivel);
         const auto it2 = eu->_status_pub.find(id);

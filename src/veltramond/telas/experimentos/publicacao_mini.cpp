@@ -62,7 +62,7 @@ std::optional<std::string> exportar_em_memoria(const json& exp)
 
 }  // namespace
 
-void PublicacaoTela::_carregar_mini_status()
+void PublicacaoTela::carregar_mini_status()
 {
     if (!pode_usar_mini(this)) return;
     const json campus = campus_de(vinculo());
@@ -89,7 +89,7 @@ void PublicacaoTela::_carregar_mini_status()
     });
 }
 
-void PublicacaoTela::_atualizar_btns_mini() { tela_->_redesenhar_em_turnos(); }
+void PublicacaoTela::_atualizar_btns_mini() { tela_->redesenhar_em_turnos(); }
 
 void PublicacaoTela::_confirmar_mini(const json& exp)
 {
@@ -199,16 +199,16 @@ void PublicacaoTela::_toggle_mini(const json& exp_card)
                 // what it was, the message follows (on the main window even when
                 // the screen has gone), then the state is read again.
                 comum::entregar(eu, [app, eu, txt = juntar_linhas()] {
-                    if (eu) eu->tela_->_renderizar_lista();
+                    if (eu) eu->tela_->renderizar_lista();
                     comum::utils::dialogo_erro(app, QString::fromStdString(txt));
-                    if (eu) eu->_carregar_mini_status();
+                    if (eu) eu->carregar_mini_status();
                 });
                 return;
             }
             comum::entregar(eu, [eu, mini_id] {
                 if (!eu) return;
                 eu->_mini_disponiveis.erase(mini_id);
-                eu->tela_->_redesenhar_em_turnos();
+                eu->tela_->redesenhar_em_turnos();
             });
             return;
         }
@@ -232,7 +232,7 @@ void PublicacaoTela::_toggle_mini(const json& exp_card)
         comum::entregar(eu, [app, eu, novos, txt = juntar_linhas()] {
             if (eu) {
                 eu->_mini_disponiveis.insert(novos.begin(), novos.end());
-                eu->tela_->_renderizar_lista();
+                eu->tela_->renderizar_lista();
             }
             if (!txt.empty()) comum::utils::dialogo_erro(app, QString::fromStdString(txt));
         });
@@ -243,7 +243,7 @@ void PublicacaoTela::_erro_mini(const std::string& msg)
 {
     // The button leaves its wait before the message: a modal dialog over a
     // button still saying "wait" reads as a request that never ended.
-    tela_->_renderizar_lista();
+    tela_->renderizar_lista();
     comum::utils::dialogo_erro(tela_->app, QString::fromStdString(msg));
 }
 

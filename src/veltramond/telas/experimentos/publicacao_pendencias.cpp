@@ -43,7 +43,7 @@ bool problema_de(const std::optional<nlohmann::ordered_json>& st)
 
 }  // namespace
 
-void PublicacaoTela::_carregar_pendencias_contagem()
+void PublicacaoTela::carregar_pendencias_contagem()
 {
     const std::string g = grupo();
     if (g.empty()) return;
@@ -68,7 +68,7 @@ void PublicacaoTela::_carregar_pendencias_contagem()
     });
 }
 
-void PublicacaoTela::_toggle_pendencias()
+void PublicacaoTela::toggle_pendencias()
 {
     if (!tela_->eh_responsavel()) return;
     tela_->mostrar_pendencias(!tela_->modo_pendencias());
@@ -232,7 +232,7 @@ void PublicacaoTela::_card_pendencia_inline(const json& p, const std::string& g)
             comum::entregar(eu, [eu, pa, pr, ok] {
                 if (!eu || !eu->tela_->modo_pendencias()) return;
                 if (ok) {
-                    eu->tela_->_renderizar_lista();
+                    eu->tela_->renderizar_lista();
                     return;
                 }
                 if (pa) pa->setEnabled(true);

@@ -68,24 +68,24 @@ public:
 
     // ---- the screen's steps of the same names, which it hands on here ----
     // Lab sync and badges.
-    void _iniciar_sync_e_badges();
+    void iniciar_sync_e_badges();
     // Lays the banner's text out ahead, loading the fonts its glyphs need
     // (the symbol's comes from another font): done in the turn the banner
     // came with, that cost took its first paint over a frame.
-    void _preparar_banner_sync(int novos, int atualizados);
-    void _exibir_banner_sync(int novos, int atualizados);
-    void _verificar_resultado_sync();
-    void _sync_manual();
+    void preparar_banner_sync(int novos, int atualizados);
+    void exibir_banner_sync(int novos, int atualizados);
+    void verificar_resultado_sync();
+    void sync_manual();
     // Publishing, visibility and lock.
-    void _publicar(const json& exp);
-    void _toggle_disponivel(json exp);
-    void _toggle_travado(json exp);
+    void publicar(const json& exp);
+    void toggle_disponivel(json exp);
+    void toggle_travado(json exp);
     // The index status of a trash action.
-    void _sync_status_servidor(const std::string& exp_id, const std::string& novo_status);
+    void sync_status_servidor(const std::string& exp_id, const std::string& novo_status);
     // Pending authorizations and the Mini.
-    void _toggle_pendencias();
-    void _carregar_pendencias_contagem();
-    void _carregar_mini_status();
+    void toggle_pendencias();
+    void carregar_pendencias_contagem();
+    void carregar_mini_status();
 
 private:
     // ---- publishing ----

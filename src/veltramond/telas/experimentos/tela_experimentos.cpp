@@ -113,20 +113,20 @@ TelaExperimentos::TelaExperimentos(comum::AppTelas* app_, const json& /*kwargs*/
     _montar_barra(raiz);
     _ligar_barra();
     _ouvir_sync();
-    _log("__init__: antes de _iniciar_sync_e_badges");
-    _iniciar_sync_e_badges();
-    _log("__init__: depois de _iniciar_sync_e_badges");
+    log_diagnostico("__init__: antes de _iniciar_sync_e_badges");
+    iniciar_sync_e_badges();
+    log_diagnostico("__init__: depois de _iniciar_sync_e_badges");
     // The cards come after the screen's first paint, a turn of the event
     // loop later: building the screen and a thousand cards in one turn held
     // the interface thread for more than a frame, and a list drawn in the
     // same pass as that paint, even a short one, went over a frame with it.
     _render_feito = true;  // what asks for a redraw from now on is drawn, once the opening ends
     _apos_a_pintura([this] { _comecar_desenho(); });
-    _carregar_mini_status();
+    carregar_mini_status();
 
     _agendar_verificacoes();
     _ligar_escape();
-    _log("__init__: FIM (thread principal liberada ao mainloop)");
+    log_diagnostico("__init__: FIM (thread principal liberada ao mainloop)");
 }
 
 void TelaExperimentos::_ouvir_sync()
@@ -161,7 +161,7 @@ void TelaExperimentos::_agendar_verificacoes()
             eu->ambiente);
     });
     comum::utils::after(this, 3000, [eu] {
-        if (eu) eu->_verificar_resultado_sync();
+        if (eu) eu->verificar_resultado_sync();
     });
 }
 
@@ -196,7 +196,7 @@ TelaExperimentos::~TelaExperimentos()
         });
 }
 
-void TelaExperimentos::_log(const std::string& msg) noexcept
+void TelaExperimentos::log_diagnostico(const std::string& msg) noexcept
 {
     interno::registrar("DIAG", msg);
 }
@@ -204,7 +204,7 @@ void TelaExperimentos::_log(const std::string& msg) noexcept
 void TelaExperimentos::_voltar()
 {
     if (_modo_pendencias) {
-        _toggle_pendencias();
+        toggle_pendencias();
         return;
     }
     if (_modo_lixeira) {
@@ -329,7 +329,7 @@ void TelaExperimentos::_comecar_desenho()
 {
     if (_modo_pendencias) {
         _carga.sem_lista();
-        _renderizar_lista();
+        renderizar_lista();
         return;
     }
     const bool lixeira = _modo_lixeira;
@@ -404,7 +404,7 @@ void TelaExperimentos::_passo_montagem()
     else _seguir(passo);
 }
 
-void TelaExperimentos::_renderizar_lista() { _seguir(_carga.pedir_direto()); }
+void TelaExperimentos::renderizar_lista() { _seguir(_carga.pedir_direto()); }
 
 void TelaExperimentos::_desenhar_ja()
 {
@@ -425,7 +425,7 @@ void TelaExperimentos::_desenhar_ja()
     _concluir(std::move(m), false);
 }
 
-void TelaExperimentos::_redesenhar_em_turnos() { _seguir(_carga.pedir_em_turnos()); }
+void TelaExperimentos::redesenhar_em_turnos() { _seguir(_carga.pedir_em_turnos()); }
 
 void TelaExperimentos::_seguir(CargaDaLista::Passo passo)
 {
@@ -550,9 +550,9 @@ void TelaExperimentos::_fim_da_abertura()
             eu->_n_novos_construcao = n;
             eu->_carga.novidades_contadas();
             if (n > 0) {
-                if (eu->_pub) eu->_pub->_preparar_banner_sync(n, 0);
+                if (eu->_pub) eu->_pub->preparar_banner_sync(n, 0);
                 comum::utils::after(eu, 500, [eu, n] {
-                    if (eu) eu->_exibir_banner_sync(n, 0);
+                    if (eu) eu->exibir_banner_sync(n, 0);
                 });
             }
         });
@@ -561,23 +561,23 @@ void TelaExperimentos::_fim_da_abertura()
 void TelaExperimentos::_toggle_resumo(const std::string& exp_id)
 {
     _resumo_expandido[exp_id] = !_resumo_expandido[exp_id];
-    _renderizar_lista();
+    renderizar_lista();
 }
 
 void TelaExperimentos::_toggle_lixeira()
 {
     _modo_lixeira = !_modo_lixeira;
-    _renderizar_lista();
+    renderizar_lista();
     _rolar_topo();
 }
 
-void TelaExperimentos::_sync_status_servidor(const std::string& exp_id, const std::string& status)
+void TelaExperimentos::sync_status_servidor(const std::string& exp_id, const std::string& status)
 {
-    if (_pub) _pub->_sync_status_servidor(exp_id, status);
+    if (_pub) _pub->sync_status_servidor(exp_id, status);
 }
 
-void TelaExperimentos::_remover_row(const std::string& /*exp_id*/) { _renderizar_lista(); }
-void TelaExperimentos::_atualizar_card(const std::string& /*exp_id*/) { _renderizar_lista(); }
+void TelaExperimentos::_remover_row(const std::string& /*exp_id*/) { renderizar_lista(); }
+void TelaExperimentos::atualizar_card(const std::string& /*exp_id*/) { renderizar_lista(); }
 
 bool TelaExperimentos::_pode_alterar_id(const std::string& exp_id, bool na_lixeira)
 {
@@ -592,31 +592,31 @@ void TelaExperimentos::_excluir(const std::string& exp_id)
     // The card hides Delete on a locked experiment; the rule holds here too.
     if (!_pode_alterar_id(exp_id, false)) {
         comum::utils::dialogo_info(app, tq("experimentos.travado_sem_permissao"));
-        _renderizar_lista();
+        renderizar_lista();
         return;
     }
     ger::excluir(ambiente, exp_id);
     _remover_row(exp_id);
-    _sync_status_servidor(exp_id, "lixeira");
+    sync_status_servidor(exp_id, "lixeira");
 }
 
 void TelaExperimentos::_restaurar(const std::string& exp_id)
 {
     ger::restaurar(ambiente, exp_id);
-    _renderizar_lista();
-    _sync_status_servidor(exp_id, "ativo_oculto");
+    renderizar_lista();
+    sync_status_servidor(exp_id, "ativo_oculto");
 }
 
 void TelaExperimentos::_excluir_permanente(const std::string& exp_id)
 {
     if (!_pode_alterar_id(exp_id, true)) {
         comum::utils::dialogo_info(app, tq("experimentos.travado_sem_permissao"));
-        _renderizar_lista();
+        renderizar_lista();
         return;
     }
     ger::excluir_permanente(ambiente, exp_id);
-    _renderizar_lista();
-    _sync_status_servidor(exp_id, "deletado");
+    renderizar_lista();
+    sync_status_servidor(exp_id, "deletado");
 }
 
 void TelaExperimentos::_confirmar_limpar_lixeira()
@@ -675,9 +675,9 @@ void TelaExperimentos::_limpar_lixeira()
             continue;
         }
         ger::excluir_permanente(ambiente, id);
-        _sync_status_servidor(id, "deletado");
+        sync_status_servidor(id, "deletado");
     }
-    _renderizar_lista();
+    renderizar_lista();
     if (mantidos > 0) comum::utils::dialogo_info(app, tq(mantidos == 1 ? "experimentos.travados_mantidos_singular" : "experimentos.travados_mantidos",
                                                     {{"n", std::to_string(mantidos)}}));
 }
@@ -748,9 +748,9 @@ void TelaExperimentos::_salvar_ids_conhecidos(const std::string& ambiente, const
     }
 }
 
-void TelaExperimentos::_exibir_banner_sync(int n_novos, int n_atualizados)
+void TelaExperimentos::exibir_banner_sync(int n_novos, int n_atualizados)
 {
-    if (_pub) _pub->_exibir_banner_sync(n_novos, n_atualizados);
+    if (_pub) _pub->exibir_banner_sync(n_novos, n_atualizados);
 }
 
 

@@ -244,14 +244,14 @@ public:
     // Redraws the cards from the store. While the opening still reads the
     // list, a redraw asked for is done when the reading ends, from the store
     // as it is then.
-    void _renderizar_lista();
+    void renderizar_lista();
     // The redraw a delivery asks for (a sync, a status fetch, the Mini): the
     // cards are made across turns, a listing not held ready is read on a
     // worker, and the cards shown stay until the new ones replace them. One
     // asked for meanwhile is drawn when it ends, from the store as it is then;
     // a direct redraw meanwhile replaces it.
-    void _redesenhar_em_turnos();
-    void _atualizar_card(const std::string& exp_id);
+    void redesenhar_em_turnos();
+    void atualizar_card(const std::string& exp_id);
     // The bar's Sync button, and the Responsible Professor's pending button (null for anyone else).
     QPushButton* botao_sync() const;
     QPushButton* botao_pendencias() const;
@@ -259,7 +259,7 @@ public:
     void preparar_banner_sync(const QString& texto) const;
     void mostrar_banner_sync(const QString& texto);
     // A diagnostic line for the log, written on a worker in the order asked for.
-    static void _log(const std::string& msg) noexcept;
+    static void log_diagnostico(const std::string& msg) noexcept;
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -331,16 +331,16 @@ private:
     void _abrir_manual();
 
     // ---- lab sync and publication (each forwards to _pub) ----
-    void _iniciar_sync_e_badges();
-    void _toggle_pendencias();
+    void iniciar_sync_e_badges();
+    void toggle_pendencias();
     void _on_sync_concluido(int novos, int atualizados);  // posted to the interface thread
-    void _verificar_resultado_sync();
-    void _toggle_disponivel(const json& exp);
-    void _toggle_travado(const json& exp);
+    void verificar_resultado_sync();
+    void toggle_disponivel(const json& exp);
+    void toggle_travado(const json& exp);
     void _acao_publicacao(const json& exp);
 
     // Green banner with what the lab sync (or the last visit's difference) brought.
-    void _exibir_banner_sync(int n_novos, int n_atualizados);
+    void exibir_banner_sync(int n_novos, int n_atualizados);
 
     // Ids listed at the last visit of an environment, per machine.
     static std::set<std::string> _carregar_ids_conhecidos(const std::string& ambiente) noexcept;
@@ -373,9 +373,9 @@ private:
     void _iniciar_piscar();
     void _parar_piscar();
     QFrame* _card_pacote(QWidget* parent, const json& pac, QDialog* dialog);
-    void _carregar_pendencias_contagem();
-    void _carregar_mini_status();
-    void _sync_manual();
+    void carregar_pendencias_contagem();
+    void carregar_mini_status();
+    void sync_manual();
 
     // The construction's steps, in the order the widgets stack.
     void _montar_cabecalho(QVBoxLayout* raiz);
@@ -445,7 +445,7 @@ private:
     // The listing the cards shown point into: a replaced one is freed on a worker.
     std::shared_ptr<const dados::gerenciador::Lista> _lista_mostrada;
 
-    void _sync_status_servidor(const std::string& exp_id, const std::string& status);
+    void sync_status_servidor(const std::string& exp_id, const std::string& status);
     QPushButton* _botao_barra(const QString& texto, int largura, const QString& fg, const QString& hover, bool negrito = false,
                               int delta_fonte = 0);
     bool _pode_alterar_id(const std::string& exp_id, bool na_lixeira);

@@ -133,7 +133,7 @@ void TelaExperimentos::_duplicar(const json& exp)
         if (!eu) return;
         eu->_fechar_popover_duplicar();
         ger::duplicar(exp, destino);
-        if (destino == eu->ambiente) eu->_renderizar_lista();
+        if (destino == eu->ambiente) eu->renderizar_lista();
         else eu->_mostrar_toast(tq("experimentos.copiado_para_ambiente", {{"label", label}}));
     };
     auto* b1 = comum::estilo::botao_liso(pop, tq("experimentos.este_ambiente", {{"label", este_label}}), -1, btn_h,
@@ -271,7 +271,7 @@ void TelaExperimentos::_importar()
         }
         ger::importar(caminho, ambiente);
         comum::utils::dialogo_ok(app, tq("experimentos.importar_ok"));
-        _renderizar_lista();
+        renderizar_lista();
     } catch (...) {
         comum::utils::dialogo_erro(app, tq("experimentos.importar_erro"));
     }

@@ -112,8 +112,8 @@ void TelaExperimentos::_montar_banner_responsavel(QVBoxLayout* raiz)
     wrap->setContentsMargins(40, 10, 40, 0);
     wrap->addWidget(banner);
     raiz->addLayout(wrap);
-    connect(_btn_pendencias, &QPushButton::clicked, this, [this] { _toggle_pendencias(); });
-    _carregar_pendencias_contagem();
+    connect(_btn_pendencias, &QPushButton::clicked, this, [this] { toggle_pendencias(); });
+    carregar_pendencias_contagem();
 }
 
 QFrame* TelaExperimentos::_banner_oculto(const QString& fundo, const QString& cor_txt, const QString& hover_x, QLabel*& lbl,
@@ -248,7 +248,7 @@ void TelaExperimentos::_ligar_barra()
     connect(_btn_novo, &QPushButton::clicked, this, [this] { app->navegar("editor", {{"experimento", nullptr}}); });
     if (_btn_cfg != nullptr) connect(_btn_cfg, &QPushButton::clicked, this, [this] { _configuracoes(); });
     if (_btn_mini != nullptr) connect(_btn_mini, &QPushButton::clicked, this, [this] { app->navegar("mini"); });
-    connect(_btn_sync, &QPushButton::clicked, this, [this] { _sync_manual(); });
+    connect(_btn_sync, &QPushButton::clicked, this, [this] { sync_manual(); });
     connect(_btn_opcoes, &QPushButton::clicked, this, [this] { _abrir_opcoes(); });
     connect(_btn_senha, &QPushButton::clicked, this, [this] { _alterar_senha(); });
 }

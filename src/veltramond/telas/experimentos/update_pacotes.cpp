@@ -247,7 +247,7 @@ QFrame* TelaExperimentos::_card_pacote(QWidget* parent, const json& pac, QDialog
                         if (dlg) dlg->close();
                     });
                 }
-                eu->_renderizar_lista();
+                eu->renderizar_lista();
             });
         };
         instalar_pacote_fn(pac, eu->ambiente, progresso, done);
