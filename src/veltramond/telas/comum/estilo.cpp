@@ -157,8 +157,8 @@ BotoesDePergunta botoes_de_pergunta(QWidget* pai, const QString& recuar, const Q
 {
     Botao b = medida;
     b.negrito = false;
-    b.cor = "gray30";
-    b.hover = "gray20";
+    b.cor = cor::botao;
+    b.hover = cor::botao_hover;
     QPushButton* atras = botao(pai, recuar, b);
     b.negrito = true;
     b.cor = cor::seguir;
@@ -183,7 +183,7 @@ QPushButton* botao_liso(QWidget* pai, const QString& texto, int w, int h, const 
                                     "QPushButton:hover{background:%2;}QPushButton:disabled{color:%5;}")
                          .arg(bg, hex(hover.toStdString()), hex(cor_texto.toStdString()))
                          .arg(raio >= 0 ? raio : std::max(1, h) / 4)
-                         .arg(hex("gray50")));
+                         .arg(hex(cor::texto_apagado)));
     return b;
 }
 
@@ -373,7 +373,7 @@ QLineEdit* entrada(QWidget* pai, int tam, bool senha)
     e->setMinimumHeight(tam * 2 + 4);
     e->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:6px;"
                                     "padding:2px 6px;}QLineEdit:disabled{background:%4;color:%5;}")
-                         .arg(estilo::css("gray20"), estilo::css("gray90"), estilo::css("gray30"), estilo::css("gray20"), estilo::css("gray50")));
+                         .arg(estilo::css(cor::fundo_elevado), estilo::css(cor::texto_forte), estilo::css(cor::borda), estilo::css(cor::fundo_elevado), estilo::css(cor::texto_apagado)));
     if (senha) e->setEchoMode(QLineEdit::Password);
     return e;
 }

@@ -31,7 +31,7 @@ QPushButton* botao(QWidget* pai, QHBoxLayout* linha, const Botao& b, int altura,
     f.setPixelSize(fonte);
     btn->setFont(f);
     btn->setFixedSize(b.largura, altura);
-    btn->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%3px;}"
+    btn->setStyleSheet(comum::estilo::folha("QPushButton{background:%1;color:@texto_sobre_cor;border:none;border-radius:%3px;}"
                                       "QPushButton:hover{background:%2;}")
                            .arg(estilo::hex(b.cor), estilo::hex(b.hover))
                            .arg(altura / 4));

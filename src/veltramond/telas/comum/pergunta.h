@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include "telas/comum/estilo_cores.h"
+
 class QDialog;
 
 namespace veltramond::telas::comum::pergunta {
@@ -23,8 +25,8 @@ struct Pergunta {
     QString nome;                  // the dialog's object name
     const char* titulo = nullptr;  // translation keys
     const char* linha = nullptr;
-    const char* cor_titulo = "gray85";
-    const char* cor_linha = "gray55";
+    const char* cor_titulo = comum::estilo::cor::texto;
+    const char* cor_linha = comum::estilo::cor::texto_mudo;
     int fonte_titulo = 0, fonte_linha = 0, fonte_botao = 0;
     int largura = 0, altura = 0;  // the dialog's size
     int sw = 0, sh = 0;           // the screen's, to centre it

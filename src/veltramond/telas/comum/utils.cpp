@@ -310,7 +310,7 @@ QDialog* _construir_dialogo(QWidget* app, const QString& msg, const QString& ico
     dlg->setAttribute(Qt::WA_DeleteOnClose, false);
     dlg->setWindowTitle(QString());
     dlg->setObjectName(QStringLiteral("dialogo"));
-    dlg->setStyleSheet(QStringLiteral("QDialog#dialogo { background: %1; }").arg(estilo::hex("gray12")));
+    dlg->setStyleSheet(QStringLiteral("QDialog#dialogo { background: %1; }").arg(estilo::hex(cor::fundo_recuado)));
 
     auto* raiz = new QVBoxLayout(dlg);
     raiz->setContentsMargins(0, 0, 0, 0);
@@ -336,7 +336,7 @@ QDialog* _construir_dialogo(QWidget* app, const QString& msg, const QString& ico
     QFont fm = texto->font();
     fm.setPixelSize(d.fonte);
     texto->setFont(fm);
-    texto->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(estilo::hex("gray85")));
+    texto->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(estilo::hex(cor::texto)));
     texto->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // Tk's wraplength: lines break at the wrap width, a short text stays short.
     int mais_longa = 0;
@@ -348,7 +348,7 @@ QDialog* _construir_dialogo(QWidget* app, const QString& msg, const QString& ico
 
     auto* sep = new QFrame;
     sep->setFixedHeight(1);
-    sep->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(estilo::hex("gray25")));
+    sep->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(estilo::hex(cor::fundo_destaque)));
     raiz->addWidget(sep);
 
     auto* linha = new QHBoxLayout;
@@ -560,7 +560,7 @@ bool dialogo_sim_nao(QWidget* app, const QString& msg, const QString& cor_sim)
                                   ? QLatin1String(cor::marca_clara)
                                   : QLatin1String(cor::vinho_escuro);
     const std::vector<BotaoDialogo> botoes{
-        {base::i18n::tq("comum.nao"), "nao", QStringLiteral("gray30"), QStringLiteral("gray20")},
+        {base::i18n::tq("comum.nao"), "nao", QString::fromLatin1(cor::botao), QString::fromLatin1(cor::botao_hover)},
         {base::i18n::tq("comum.sim"), "sim", cor_sim, hover_sim},
     };
     return _dialogo_base(app, msg, QStringLiteral("?"), QLatin1String(cor::ouro), botoes) == "sim";

@@ -233,7 +233,7 @@ void FimDeSessao::perguntar_salvar_csv(const execucao::SessaoEncerrada& s, std::
                                       .entre = 4,
                                       .folga = std::max(16, sh / 40),
                                       .altura_botao = std::max(36, sh / 24),
-                                      .nao = {"comum.nao", btn_w, "gray30", "gray20"},
+                                      .nao = {"comum.nao", btn_w, cor::botao, cor::botao_hover},
                                       .sim = {"comum.sim", btn_w, cor::acao, cor::acao_escura}};
     QPointer<QWidget> root_p(root);
     comum::pergunta::mostrar(new DialogoFim(root), p, [root_p, resposta = std::move(resposta)](bool r) {

@@ -118,7 +118,7 @@ std::optional<std::string> pedir_lugar_para_retida(QWidget* janela, const dados:
         }
         if (escolha != "descartar") continue;  // the dialog closed: asked again
         const std::vector<comum::utils::BotaoDialogo> confirma{
-            {base::i18n::tq("comum.nao"), "nao", QStringLiteral("gray30"), QStringLiteral("gray20")},
+            {base::i18n::tq("comum.nao"), "nao", QString::fromLatin1(cor::botao), QString::fromLatin1(cor::botao_hover)},
             {base::i18n::tq("execucao.descartar_sim"), "sim", QLatin1String(cor::perigo),
              QLatin1String(cor::perigo_escuro)},
         };

@@ -64,18 +64,18 @@ void TelaExperimentos::_abrir_manual()
     auto [progresso, lp] = passo("progresso");
     auto [pronto, lo] = passo("ok");
 
-    auto* h1 = comum::estilo::rotulo(escolha, tq("experimentos.escolha_manual"), F + 1, "gray85", true);
+    auto* h1 = comum::estilo::rotulo(escolha, tq("experimentos.escolha_manual"), F + 1, cor::texto, true);
     h1->setAlignment(Qt::AlignCenter);
     le->addWidget(h1);
     le->addSpacing(4);
-    auto* lpasta = comum::estilo::rotulo(escolha, tq("experimentos.sera_salvo_em", {{"pasta", pasta}}), fp, "gray55", false);
+    auto* lpasta = comum::estilo::rotulo(escolha, tq("experimentos.sera_salvo_em", {{"pasta", pasta}}), fp, cor::texto_mudo, false);
     lpasta->setWordWrap(true);
     lpasta->setAlignment(Qt::AlignCenter);
     lpasta->setFixedWidth(cw);
     le->addWidget(lpasta);
     le->addSpacing(14);
 
-    auto* status = comum::estilo::rotulo(progresso, QString(), F, "gray75", false);
+    auto* status = comum::estilo::rotulo(progresso, QString(), F, cor::texto_brando, false);
     status->setObjectName(QStringLiteral("status"));
     status->setWordWrap(true);
     status->setAlignment(Qt::AlignCenter);
@@ -89,14 +89,14 @@ void TelaExperimentos::_abrir_manual()
     barra->setFixedSize(cw, 16);
     lp->addWidget(barra, 0, Qt::AlignHCenter);
     lp->addSpacing(6);
-    auto* pct = comum::estilo::rotulo(progresso, QStringLiteral("0%"), fp, "gray55", false);
+    auto* pct = comum::estilo::rotulo(progresso, QStringLiteral("0%"), fp, cor::texto_mudo, false);
     pct->setObjectName(QStringLiteral("pct"));
     pct->setAlignment(Qt::AlignCenter);
     pct->setWordWrap(true);
     lp->addWidget(pct);
     // Shown only after a failed download: the way back to the list.
-    auto* voltar_erro = comum::estilo::botao_liso(progresso, tq("comum.voltar"), cw / 2, K, QStringLiteral("gray30"),
-                                       QStringLiteral("gray20"), F);
+    auto* voltar_erro = comum::estilo::botao_liso(progresso, tq("comum.voltar"), cw / 2, K, QString::fromLatin1(cor::botao),
+                                       QString::fromLatin1(cor::botao_hover), F);
     voltar_erro->setObjectName(QStringLiteral("voltar_erro"));
     lp->addSpacing(14);
     lp->addWidget(voltar_erro, 0, Qt::AlignHCenter);
@@ -106,7 +106,7 @@ void TelaExperimentos::_abrir_manual()
     h3->setAlignment(Qt::AlignCenter);
     lo->addWidget(h3);
     lo->addSpacing(6);
-    auto* caminho = comum::estilo::rotulo(pronto, QString(), fp, "gray55", false);
+    auto* caminho = comum::estilo::rotulo(pronto, QString(), fp, cor::texto_mudo, false);
     caminho->setObjectName(QStringLiteral("caminho"));
     caminho->setWordWrap(true);
     caminho->setAlignment(Qt::AlignCenter);
@@ -129,7 +129,7 @@ void TelaExperimentos::_abrir_manual()
     connect(voltar_erro, &QPushButton::clicked, d, [pd, escolha, status, voltar_erro, mostrar] {
         if (!pd) return;
         voltar_erro->hide();
-        status->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(hex("gray75")));
+        status->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(hex(cor::texto_brando)));
         mostrar(escolha);
     });
     auto iniciar = [pd, status, barra, pct, caminho, pronto, progresso, mostrar, destino_atual, pasta, voltar_erro](
@@ -190,13 +190,13 @@ void TelaExperimentos::_abrir_manual()
         connect(b, &QPushButton::clicked, d, [iniciar, label, arquivo] { iniciar(label, arquivo); });
     }
     le->addSpacing(10);
-    auto* cancelar = comum::estilo::botao_liso(escolha, tq("comum.cancelar"), cw / 2, K, QStringLiteral("gray30"), QStringLiteral("gray20"), F);
+    auto* cancelar = comum::estilo::botao_liso(escolha, tq("comum.cancelar"), cw / 2, K, QString::fromLatin1(cor::botao), QString::fromLatin1(cor::botao_hover), F);
     cancelar->setObjectName(QStringLiteral("cancelar"));
     le->addWidget(cancelar, 0, Qt::AlignHCenter);
     connect(cancelar, &QPushButton::clicked, d, &QDialog::close);
 
-    auto* voltar = comum::estilo::botao_liso(pronto, tq("experimentos.voltar_veltramond"), cw, B, QStringLiteral("gray30"),
-                                  QStringLiteral("gray20"), F);
+    auto* voltar = comum::estilo::botao_liso(pronto, tq("experimentos.voltar_veltramond"), cw, B, QString::fromLatin1(cor::botao),
+                                  QString::fromLatin1(cor::botao_hover), F);
     voltar->setObjectName(QStringLiteral("voltar"));
     auto* abrir = comum::estilo::botao_liso(pronto, tq("experimentos.fechar_abrir_manual"), cw, B, QLatin1String(cor::marca),
                                  QLatin1String(cor::marca_escura), F, true);

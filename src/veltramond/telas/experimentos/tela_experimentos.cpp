@@ -88,7 +88,7 @@ std::function<void(TelaExperimentos*)> TelaExperimentos::importar_imagens_fn;
 TelaExperimentos::TelaExperimentos(comum::AppTelas* app_, const json& /*kwargs*/) : QFrame(app_), app(app_)
 {
     setObjectName(QStringLiteral("TelaExperimentos"));
-    setStyleSheet(QStringLiteral("#TelaExperimentos{background:%1;}").arg(hex("gray10")));
+    setStyleSheet(QStringLiteral("#TelaExperimentos{background:%1;}").arg(hex(cor::fundo_janela)));
     ambiente = app->ambiente("aula");
     // The publication side first: the Responsible Professor's banner below
     // already asks it for the pending count.
@@ -641,7 +641,7 @@ void TelaExperimentos::_confirmar_limpar_lixeira()
     QFont f = msg->font();
     f.setPixelSize(fs);
     msg->setFont(f);
-    msg->setStyleSheet(QStringLiteral("color:%1;margin:0 20px;").arg(hex("gray85")));
+    msg->setStyleSheet(QStringLiteral("color:%1;margin:0 20px;").arg(hex(cor::texto)));
     lay->addWidget(msg, 1);
     auto* linha = new QHBoxLayout();
     linha->setContentsMargins(0, 0, 0, 16);
@@ -649,14 +649,14 @@ void TelaExperimentos::_confirmar_limpar_lixeira()
         auto* b = new QPushButton(texto, dlg);
         b->setFixedSize(largura, std::max(32, sh / 26));
         b->setFont(f);
-        b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:8px;}"
+        b->setStyleSheet(comum::estilo::folha("QPushButton{background:%1;color:@texto_sobre_cor;border:none;border-radius:8px;}"
                                         "QPushButton:hover{background:%2;}")
                              .arg(hex(fg), hex(hover)));
         return b;
     };
     auto* tudo = botao(tq("experimentos.excluir_tudo"), std::max(120, w / 3), cor::perigo, cor::perigo_escuro);
     tudo->setObjectName(QStringLiteral("excluir_tudo"));
-    auto* cancelar = botao(tq("comum.cancelar"), std::max(90, w / 4), "gray30", "gray20");
+    auto* cancelar = botao(tq("comum.cancelar"), std::max(90, w / 4), cor::botao, cor::botao_hover);
     cancelar->setObjectName(QStringLiteral("cancelar"));
     linha->addStretch(1);
     linha->addWidget(tudo);

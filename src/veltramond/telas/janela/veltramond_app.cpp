@@ -513,7 +513,7 @@ void VeltramondApp::_dlg_confirmar_fechar()
     comum::utils::preparar_janela(dlg, QStringLiteral("dlg_confirmar_fechar"), QString(), m.w, m.h, _sw, _sh);
     auto* v = new QVBoxLayout(dlg);
     v->setContentsMargins(24, 0, 24, 18);
-    QLabel* msg = telas::comum::estilo::rotulo(dlg, tq("comum.confirmar_fechar"), m.msg_font, "gray85");
+    QLabel* msg = telas::comum::estilo::rotulo(dlg, tq("comum.confirmar_fechar"), m.msg_font, cor::texto);
     msg->setAlignment(Qt::AlignCenter);
     msg->setWordWrap(true);
     v->addWidget(msg, 1);
@@ -528,8 +528,8 @@ void VeltramondApp::_dlg_confirmar_fechar()
     b.hover = cor::acao_escura;
     QPushButton* sim = telas::comum::estilo::botao(dlg, tq("comum.sim"), b);
     sim->setObjectName(QStringLiteral("btn_sim"));
-    b.cor = "gray30";
-    b.hover = "gray20";
+    b.cor = cor::botao;
+    b.hover = cor::botao_hover;
     QPushButton* nao = telas::comum::estilo::botao(dlg, tq("comum.nao"), b);
     nao->setObjectName(QStringLiteral("btn_nao"));
     h->addWidget(sim);
