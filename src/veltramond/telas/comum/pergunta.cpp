@@ -16,6 +16,8 @@
 #include "telas/comum/janela_centrada.h"
 #include "telas/comum/utils.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+
 namespace veltramond::telas::comum::pergunta {
 
 namespace cor = estilo::cor;
@@ -42,7 +44,7 @@ QPushButton* botao(QWidget* pai, const Pergunta& p, const Botao& b, const char* 
     btn->setFont(f);
     btn->setFixedSize(b.largura, p.altura_botao);
     if (p.mao) btn->setCursor(Qt::PointingHandCursor);
-    btn->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%3px;}"
+    btn->setStyleSheet(comum::estilo::folha("QPushButton{background:%1;color:@texto_sobre_cor;border:none;border-radius:%3px;}"
                                       "QPushButton:hover{background:%2;}")
                            .arg(estilo::hex(b.cor), estilo::hex(b.hover))
                            .arg(p.raio_botao >= 0 ? p.raio_botao : p.altura_botao / 4));
@@ -109,7 +111,7 @@ Mensagem sim_nao(const QString& texto, const char* cor_sim) {
     const bool marca = QString::fromLatin1(cor_sim).compare(QLatin1String(cor::marca), Qt::CaseInsensitive) == 0;
     return Mensagem{.texto = texto,
                     .cor_glifo = cor::ouro,
-                    .nao = {"comum.nao", 0, "gray30", "gray20"},
+                    .nao = {"comum.nao", 0, cor::botao, cor::botao_hover},
                     .sim = {"comum.sim", 0, cor_sim, marca ? cor::marca_clara : cor::vinho_escuro}};
 }
 

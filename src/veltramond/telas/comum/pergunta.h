@@ -16,6 +16,8 @@
 #include <QMargins>
 #include <QString>
 
+#include "telas/comum/estilo_cores.h"
+
 class QDialog;
 class QPushButton;
 class QWidget;
@@ -37,7 +39,7 @@ struct Texto {
     QString traduzido;            // a text already translated
     int fonte = 0;
     bool negrito = false;
-    const char* cor = "gray85";
+    const char* cor = comum::estilo::cor::texto;
     bool quebra = false;  // wraps, and stands centred in the height it is given
     int estica = 0;       // its share of the height left over (none: it goes below the buttons)
     int lados = 0;        // room on its left and right

@@ -311,7 +311,7 @@ QDialog* _construir_dialogo(QWidget* app, const QString& msg, const QString& ico
     dlg->setAttribute(Qt::WA_DeleteOnClose, false);
     dlg->setWindowTitle(QString());
     dlg->setObjectName(QStringLiteral("dialogo"));
-    dlg->setStyleSheet(QStringLiteral("QDialog#dialogo { background: %1; }").arg(estilo::hex("gray12")));
+    dlg->setStyleSheet(QStringLiteral("QDialog#dialogo { background: %1; }").arg(estilo::hex(cor::fundo_recuado)));
 
     auto* raiz = new QVBoxLayout(dlg);
     raiz->setContentsMargins(0, 0, 0, 0);
@@ -337,7 +337,7 @@ QDialog* _construir_dialogo(QWidget* app, const QString& msg, const QString& ico
     QFont fm = texto->font();
     fm.setPixelSize(d.fonte);
     texto->setFont(fm);
-    texto->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(estilo::hex("gray85")));
+    texto->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(estilo::hex(cor::texto)));
     texto->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // Tk's wraplength: lines break at the wrap width, a short text stays short.
     int mais_longa = 0;
@@ -349,7 +349,7 @@ QDialog* _construir_dialogo(QWidget* app, const QString& msg, const QString& ico
 
     auto* sep = new QFrame;
     sep->setFixedHeight(1);
-    sep->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(estilo::hex("gray25")));
+    sep->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(estilo::hex(cor::fundo_destaque)));
     raiz->addWidget(sep);
 
     auto* linha = new QHBoxLayout;

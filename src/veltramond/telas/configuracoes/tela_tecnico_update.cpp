@@ -68,7 +68,7 @@ void TelaTecnico::_montar_card_update()
     auto* ht = new QHBoxLayout(row_titulo);
     ht->setContentsMargins(14, 10, 14, 4);
     ht->setSpacing(10);
-    ht->addWidget(estilo::rotulo(row_titulo, tq("configuracoes.update_titulo"), _m.font_label, "gray85", true));
+    ht->addWidget(estilo::rotulo(row_titulo, tq("configuracoes.update_titulo"), _m.font_label, cor::texto, true));
     lbl_badge_upd = estilo::rotulo(row_titulo, QString(), _m.font_small, cor::aviso_palido, true);
     lbl_badge_upd->hide();
     ht->addWidget(lbl_badge_upd);
@@ -77,17 +77,17 @@ void TelaTecnico::_montar_card_update()
 
     _empacotar(frame_update,
                estilo::rotulo(frame_update, tq("configuracoes.update_versao_atual", {{"versao", _VER_ATUAL}}),
-                              _m.font_small, "gray50"),
+                              _m.font_small, cor::texto_apagado),
                6);
 
     frame_status_upd = new QFrame(frame_update);
     frame_status_upd->setObjectName(QStringLiteral("status_upd"));
     auto* hs = new QHBoxLayout(frame_status_upd);
     hs->setContentsMargins(12, 8, 12, 8);
-    lbl_status_upd = estilo::rotulo(frame_status_upd, QString(), _m.font_small, "gray50");
+    lbl_status_upd = estilo::rotulo(frame_status_upd, QString(), _m.font_small, cor::texto_apagado);
     lbl_status_upd->setWordWrap(true);
     hs->addWidget(lbl_status_upd, 1);
-    pintar_status(frame_status_upd, lbl_status_upd, "gray20", "gray50", tq("configuracoes.update_aguardando"));
+    pintar_status(frame_status_upd, lbl_status_upd, cor::fundo_elevado, cor::texto_apagado, tq("configuracoes.update_aguardando"));
     _estado_upd = "aguardando";
     _empacotar(frame_update, frame_status_upd, 8, true);
 
@@ -97,8 +97,8 @@ void TelaTecnico::_montar_card_update()
         b.largura = _m.btn_w + 40;
         b.altura = std::max(26, _m.btn_h - 10);
         b.fonte_px = _m.font_small;
-        b.cor = "gray22";
-        b.hover = "gray28";
+        b.cor = cor::fundo_item;
+        b.hover = cor::fundo_elevado_hover;
         b.raio = 6;
         return b;
     }());
@@ -115,7 +115,7 @@ void TelaTecnico::_montar_card_update()
     hb->setContentsMargins(0, 0, 0, 0);
     hb->setSpacing(8);
     const QString txt_verificar = tq("atualizacao.verificar_agora");
-    const estilo::Botao bv = botao_card(_m, _fit_btn_w(_m.btn_w, {txt_verificar}), "gray30", "gray20");
+    const estilo::Botao bv = botao_card(_m, _fit_btn_w(_m.btn_w, {txt_verificar}), cor::botao, cor::botao_hover);
     btn_verificar_upd = estilo::botao(row_upd, txt_verificar, bv);
     btn_verificar_upd->setObjectName(QStringLiteral("btn_verificar_upd"));
     connect(btn_verificar_upd, &QPushButton::clicked, this, [this] { _verificar_update_inline(); });
@@ -139,10 +139,10 @@ void TelaTecnico::_montar_card_update()
     frame_novidades = new QFrame(frame_update);
     frame_novidades->setObjectName(QStringLiteral("novidades"));
     frame_novidades->setStyleSheet(
-        QStringLiteral("QFrame#novidades{background:%1;border-radius:6px;}").arg(estilo::css("gray20")));
+        QStringLiteral("QFrame#novidades{background:%1;border-radius:6px;}").arg(estilo::css(cor::fundo_elevado)));
     auto* hn = new QHBoxLayout(frame_novidades);
     hn->setContentsMargins(12, 8, 12, 8);
-    lbl_novidades = estilo::rotulo(frame_novidades, QString(), _m.font_small, "gray70");
+    lbl_novidades = estilo::rotulo(frame_novidades, QString(), _m.font_small, cor::texto_secundario);
     lbl_novidades->setWordWrap(true);
     lbl_novidades->setMaximumWidth(std::max(180, _wrap - 28));
     lbl_novidades->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -166,7 +166,7 @@ void TelaTecnico::_verificar_update_inline()
     if (!btn_verificar_upd->isEnabled()) return;
     btn_verificar_upd->setEnabled(false);
     if (_btn_baixar_upd) _btn_baixar_upd->hide();
-    pintar_status(frame_status_upd, lbl_status_upd, "gray20", "gray60", tq("configuracoes.update_verificando"));
+    pintar_status(frame_status_upd, lbl_status_upd, cor::fundo_elevado, cor::texto_suave, tq("configuracoes.update_verificando"));
     _estado_upd = "verificando";
     cfg::em_thread<ResultadoVerificacaoTela>(
         this,
@@ -246,10 +246,10 @@ void TelaTecnico::_confirmar_update()
     auto* v = new QVBoxLayout(d);
     v->setContentsMargins(24, 20, 24, 16);
     v->setSpacing(6);
-    v->addWidget(estilo::rotulo(d, tq("atualizacao.confirmar_titulo"), 15, "gray85", true));
+    v->addWidget(estilo::rotulo(d, tq("atualizacao.confirmar_titulo"), 15, cor::texto, true));
     v->addWidget(
         estilo::rotulo(d, tq("atualizacao.confirmar_versao", {{"versao", _versao_update}}), 12, cor::ok_palido));
-    auto* desc = estilo::rotulo(d, tq("atualizacao.confirmar_descricao"), 12, "gray65");
+    auto* desc = estilo::rotulo(d, tq("atualizacao.confirmar_descricao"), 12, cor::texto_descricao);
     desc->setWordWrap(true);
     desc->setFixedWidth(392);
     v->addWidget(desc);
@@ -270,8 +270,8 @@ void TelaTecnico::_confirmar_update()
     estilo::Botao bc = bo;
     bc.largura = 100;
     bc.negrito = false;
-    bc.cor = "gray30";
-    bc.hover = "gray20";
+    bc.cor = cor::botao;
+    bc.hover = cor::botao_hover;
     auto* cancelar = estilo::botao(d, tq("comum.cancelar"), bc);
     cancelar->setObjectName(QStringLiteral("btn_cancelar"));
     linha->addWidget(ok);

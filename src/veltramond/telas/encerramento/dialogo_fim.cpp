@@ -136,9 +136,9 @@ QPushButton* botao_copia(QWidget* pai, comum::AppTelas& app, const std::string& 
     f.setPixelSize(fonte);
     b->setFont(f);
     b->setFixedSize(largura, altura);
-    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%3px;}"
+    b->setStyleSheet(comum::estilo::folha("QPushButton{background:%1;color:@texto_sobre_cor;border:none;border-radius:%3px;}"
                                     "QPushButton:hover{background:%2;}")
-                         .arg(hex("gray30"), hex("gray20"))
+                         .arg(hex(cor::botao), hex(cor::botao_hover))
                          .arg(altura / 4));
     QPointer<QPushButton> bp(b);
     QPointer<QWidget> tp(topo);
@@ -149,8 +149,8 @@ QPushButton* botao_copia(QWidget* pai, comum::AppTelas& app, const std::string& 
         if (!pasta || !bp) return;
         bp->setText(base::i18n::tq("execucao.salvar_em_ok"));
         bp->setEnabled(false);
-        bp->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%2px;}"
-                                         "QPushButton:disabled{color:white;}")
+        bp->setStyleSheet(comum::estilo::folha("QPushButton{background:%1;color:@texto_sobre_cor;border:none;border-radius:%2px;}"
+                                         "QPushButton:disabled{color:@texto_sobre_cor;}")
                               .arg(hex(cor::sucesso))
                               .arg(altura / 4));
         if (tela_final) {

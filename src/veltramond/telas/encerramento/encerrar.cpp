@@ -227,13 +227,13 @@ void FimDeSessao::perguntar_salvar_csv(const execucao::SessaoEncerrada& s, std::
         .sh = sh,
         .margens = QMargins(0, std::max(20, sh / 38), 0, 0),
         .titulo = {.chave = "encerramento.pre_teste", .fonte = std::max(16, sh / 48), .negrito = true},
-        .linha = {.chave = "encerramento.salvar_csv_pergunta", .fonte = std::max(13, sh / 62), .cor = "gray55"},
+        .linha = {.chave = "encerramento.salvar_csv_pergunta", .fonte = std::max(13, sh / 62), .cor = cor::texto_mudo},
         .entre = 4,
         .folga = folga,
         .folga_baixo = folga,
         .fonte_botao = std::max(13, sh / 62),
         .altura_botao = std::max(36, sh / 24),
-        .nao = {"comum.nao", btn_w, "gray30", "gray20"},
+        .nao = {"comum.nao", btn_w, cor::botao, cor::botao_hover},
         .sim = {"comum.sim", btn_w, cor::acao, cor::acao_escura}};
     QPointer<QWidget> root_p(root);
     comum::pergunta::mostrar(new DialogoFim(root), p, [root_p, resposta = std::move(resposta)](bool r) {
@@ -328,7 +328,7 @@ void FimDeSessao::escape(const execucao::SessaoEncerrada& s) {
         .sh = sh,
         .margens = QMargins(0, std::max(24, sh / 30), 0, 0),
         .titulo = {.chave = "execucao.confirmar_encerrar", .fonte = std::max(20, sh / 38), .negrito = true},
-        .linha = {.chave = "execucao.progresso_salvo", .fonte = std::max(14, sh / 60), .cor = "gray55"},
+        .linha = {.chave = "execucao.progresso_salvo", .fonte = std::max(14, sh / 60), .cor = cor::texto_mudo},
         .entre = 8,
         .folga = folga,
         .folga_baixo = folga,

@@ -120,7 +120,7 @@ std::optional<std::string> pedir_lugar_para_retida(QWidget* janela, const dados:
         if (escolha != "descartar") continue;  // the dialog closed: asked again
         const comum::pergunta::Mensagem descartar{.texto = base::i18n::tq("execucao.descartar_confirmar"),
                                                   .cor_glifo = cor::erro,
-                                                  .nao = {"comum.nao", 0, "gray30", "gray20"},
+                                                  .nao = {"comum.nao", 0, cor::botao, cor::botao_hover},
                                                   .sim = {"execucao.descartar_sim", 0, cor::perigo, cor::perigo_escuro}};
         if (comum::pergunta::perguntar(janela, descartar)) {
             base::_log_arquivo("AVISO", "[CSV] sessao " + r.ts + " descartada pela equipe sem lugar em disco");

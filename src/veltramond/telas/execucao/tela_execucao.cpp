@@ -107,10 +107,10 @@ bool TelaExecucao::_carregar_figura(const std::string& nome, const std::string& 
 
 void TelaExecucao::_configurar(std::unique_ptr<sessao::Tempo> tempo, std::unique_ptr<sessao::ServicosSessao> servicos) {
     setObjectName(QStringLiteral("TelaExecucao"));
-    setStyleSheet(QStringLiteral("#TelaExecucao{background:%1;}").arg(css("gray10")));
+    setStyleSheet(QStringLiteral("#TelaExecucao{background:%1;}").arg(css(cor::fundo_janela)));
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, base::cores::qcor("gray10"));
+    pal.setColor(QPalette::Window, base::cores::qcor(cor::fundo_janela));
     setPalette(pal);
 
     tempo_ = tempo ? std::move(tempo) : std::make_unique<sessao::TempoQt>(this);
@@ -260,7 +260,7 @@ void TelaExecucao::_comecar_se_pronto() {
             _lbl_preparando->setFont(fonte(tam_.font_pontos));
             // Over the empty grid, on a plate of the screen's own colour.
             _lbl_preparando->setStyleSheet(
-                QStringLiteral("color:%1;background:%2;border-radius:8px;padding:14px 28px;").arg(css("gray55"), css("gray10")));
+                QStringLiteral("color:%1;background:%2;border-radius:8px;padding:14px 28px;").arg(css(cor::texto_mudo), css(cor::fundo_janela)));
             _lbl_preparando->setAlignment(Qt::AlignCenter);
             _lbl_preparando->adjustSize();
             QRect r(QPoint(0, 0), _lbl_preparando->sizeHint());
@@ -305,7 +305,7 @@ void TelaExecucao::_construir_ui() {
     auto* lbl_titulo = new QLabel(comum::estilo::qs(titulo), this);
     lbl_titulo->setTextFormat(Qt::PlainText);
     lbl_titulo->setFont(fonte(tam_.font_titulo, true));
-    lbl_titulo->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css("gray84")));
+    lbl_titulo->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(cor::texto_cabecalho)));
     lbl_titulo->setAlignment(Qt::AlignHCenter);
     _layout->addSpacing(20);
     _layout->addWidget(lbl_titulo);
@@ -351,7 +351,7 @@ void TelaExecucao::_construir_ui() {
     auto* esc = new QLabel(base::i18n::tq("execucao.esc_hint"), this);
     esc->setFont(fonte(tam_.font_esc));
     esc->setAlignment(Qt::AlignHCenter);
-    esc->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css("gray")));
+    esc->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(cor::dica_cinza)));
     _layout->addSpacing(5);
     _layout->addWidget(esc);
     _layout->addSpacing(10);
@@ -378,11 +378,11 @@ void TelaExecucao::_construir_ui() {
 // is set only for the green flash of a point and its end.
 void TelaExecucao::_pintar_celula(int idx, bool verde) {
     auto* b = _btns[static_cast<std::size_t>(idx)];
-    const QString fundo = css(verde ? "green" : "gray20"), sobre = css(verde ? "green" : "gray30");
+    const QString fundo = css(verde ? cor::sinal_verde : cor::fundo_elevado), sobre = css(verde ? cor::sinal_verde : cor::botao);
     const QString folha = QStringLiteral("QPushButton{background:%1;border:none;border-radius:6px;}"
                                          "QPushButton:disabled{background:%2;}"
                                          "QPushButton:hover:enabled{background:%3;}")
-                              .arg(fundo, css("gray15"), sobre);
+                              .arg(fundo, css(cor::fundo_lista), sobre);
     QString& atual = _cor_celula[idx];
     if (atual == folha) return;
     atual = folha;
@@ -733,10 +733,10 @@ void TelaExecucao::_construir_volume() {
     h->setSpacing(0);
     auto* cap = new QLabel(base::i18n::tq("execucao.volume"), _vol_frame);
     cap->setFont(fonte(fs));
-    cap->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css("gray45")));
+    cap->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(cor::texto_dica)));
     h->addWidget(cap);
     h->addSpacing(8);
-    const QString estilo = comum::estilo::estilo_botao("gray20", "gray28", std::max(4, lado / 5), "gray70", "gray30");
+    const QString estilo = comum::estilo::estilo_botao(cor::fundo_elevado, cor::fundo_elevado_hover, std::max(4, lado / 5), cor::texto_secundario, cor::texto_desligado);
     _btn_vol_menos = new QPushButton(QStringLiteral("\u2212"), _vol_frame);
     _btn_vol_mais = new QPushButton(QStringLiteral("+"), _vol_frame);
     _btn_vol_menos->setObjectName(QStringLiteral("btn_vol_menos"));
@@ -771,7 +771,7 @@ void TelaExecucao::_atualizar_volume_ui() {
     const int acesas = 5 - motor_->passo_volume();
     for (int k = 0; k < 5; ++k)
         _vol_barras[static_cast<std::size_t>(k)]->setStyleSheet(
-            QStringLiteral("background:%1;border-radius:1px;").arg(css(k < acesas ? "gray60" : "gray25")));
+            QStringLiteral("background:%1;border-radius:1px;").arg(css(k < acesas ? cor::fundo_claro : cor::fundo_destaque)));
     _btn_vol_menos->setEnabled(motor_->passo_volume() < 4);
     _btn_vol_mais->setEnabled(motor_->passo_volume() > 0);
 }

@@ -56,11 +56,11 @@ std::pair<QWidget*, QVBoxLayout*> novo_passo(QDialog* d, const char* nome)
 
 void montar_cabecalho_escolha(QWidget* escolha, QVBoxLayout* le, const std::string& pasta, int F, int fp, int cw)
 {
-    auto* h1 = comum::estilo::rotulo(escolha, tq("experimentos.escolha_manual"), F + 1, "gray85", true);
+    auto* h1 = comum::estilo::rotulo(escolha, tq("experimentos.escolha_manual"), F + 1, cor::texto, true);
     h1->setAlignment(Qt::AlignCenter);
     le->addWidget(h1);
     le->addSpacing(4);
-    auto* lpasta = comum::estilo::rotulo(escolha, tq("experimentos.sera_salvo_em", {{"pasta", pasta}}), fp, "gray55", false);
+    auto* lpasta = comum::estilo::rotulo(escolha, tq("experimentos.sera_salvo_em", {{"pasta", pasta}}), fp, cor::texto_mudo, false);
     lpasta->setWordWrap(true);
     lpasta->setAlignment(Qt::AlignCenter);
     lpasta->setFixedWidth(cw);
@@ -77,7 +77,7 @@ struct PaginaProgresso {
 
 PaginaProgresso montar_progresso(QWidget* progresso, QVBoxLayout* lp, int F, int fp, int cw, int K)
 {
-    auto* status = comum::estilo::rotulo(progresso, QString(), F, "gray75", false);
+    auto* status = comum::estilo::rotulo(progresso, QString(), F, cor::texto_brando, false);
     status->setObjectName(QStringLiteral("status"));
     status->setWordWrap(true);
     status->setAlignment(Qt::AlignCenter);
@@ -91,14 +91,14 @@ PaginaProgresso montar_progresso(QWidget* progresso, QVBoxLayout* lp, int F, int
     barra->setFixedSize(cw, 16);
     lp->addWidget(barra, 0, Qt::AlignHCenter);
     lp->addSpacing(6);
-    auto* pct = comum::estilo::rotulo(progresso, QStringLiteral("0%"), fp, "gray55", false);
+    auto* pct = comum::estilo::rotulo(progresso, QStringLiteral("0%"), fp, cor::texto_mudo, false);
     pct->setObjectName(QStringLiteral("pct"));
     pct->setAlignment(Qt::AlignCenter);
     pct->setWordWrap(true);
     lp->addWidget(pct);
     // Shown only after a failed download: the way back to the list.
-    auto* voltar_erro = comum::estilo::botao_liso(progresso, tq("comum.voltar"), cw / 2, K, QStringLiteral("gray30"),
-                                       QStringLiteral("gray20"), F);
+    auto* voltar_erro = comum::estilo::botao_liso(progresso, tq("comum.voltar"), cw / 2, K, QString::fromLatin1(cor::botao),
+                                       QString::fromLatin1(cor::botao_hover), F);
     voltar_erro->setObjectName(QStringLiteral("voltar_erro"));
     lp->addSpacing(14);
     lp->addWidget(voltar_erro, 0, Qt::AlignHCenter);
@@ -113,7 +113,7 @@ QLabel* montar_cabecalho_pronto(QWidget* pronto, QVBoxLayout* lo, int F, int fp,
     h3->setAlignment(Qt::AlignCenter);
     lo->addWidget(h3);
     lo->addSpacing(6);
-    auto* caminho = comum::estilo::rotulo(pronto, QString(), fp, "gray55", false);
+    auto* caminho = comum::estilo::rotulo(pronto, QString(), fp, cor::texto_mudo, false);
     caminho->setObjectName(QStringLiteral("caminho"));
     caminho->setWordWrap(true);
     caminho->setAlignment(Qt::AlignCenter);
@@ -142,7 +142,7 @@ void ligar_volta_do_erro(QDialog* d, QPointer<QDialog> pd, QWidget* escolha, QLa
     QObject::connect(voltar_erro, &QPushButton::clicked, d, [pd, escolha, status, voltar_erro, mostrar] {
         if (!pd) return;
         voltar_erro->hide();
-        status->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(hex("gray75")));
+        status->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(hex(cor::texto_brando)));
         mostrar(escolha);
     });
 }
@@ -224,7 +224,7 @@ void montar_botoes_escolha(QDialog* d, QWidget* escolha, QVBoxLayout* le, const 
         QObject::connect(b, &QPushButton::clicked, d, [iniciar, label, arquivo] { iniciar(label, arquivo); });
     }
     le->addSpacing(10);
-    auto* cancelar = comum::estilo::botao_liso(escolha, tq("comum.cancelar"), cw / 2, K, QStringLiteral("gray30"), QStringLiteral("gray20"), F);
+    auto* cancelar = comum::estilo::botao_liso(escolha, tq("comum.cancelar"), cw / 2, K, QString::fromLatin1(cor::botao), QString::fromLatin1(cor::botao_hover), F);
     cancelar->setObjectName(QStringLiteral("cancelar"));
     le->addWidget(cancelar, 0, Qt::AlignHCenter);
     QObject::connect(cancelar, &QPushButton::clicked, d, &QDialog::close);
@@ -233,8 +233,8 @@ void montar_botoes_escolha(QDialog* d, QWidget* escolha, QVBoxLayout* le, const 
 void montar_botoes_pronto(QDialog* d, QPointer<QDialog> pd, QWidget* pronto, QVBoxLayout* lo, comum::AppTelas* janela,
                           std::shared_ptr<fs::path> destino_atual, int F, int cw, int B)
 {
-    auto* voltar = comum::estilo::botao_liso(pronto, tq("experimentos.voltar_veltramond"), cw, B, QStringLiteral("gray30"),
-                                  QStringLiteral("gray20"), F);
+    auto* voltar = comum::estilo::botao_liso(pronto, tq("experimentos.voltar_veltramond"), cw, B, QString::fromLatin1(cor::botao),
+                                  QString::fromLatin1(cor::botao_hover), F);
     voltar->setObjectName(QStringLiteral("voltar"));
     auto* abrir = comum::estilo::botao_liso(pronto, tq("experimentos.fechar_abrir_manual"), cw, B, QLatin1String(cor::marca),
                                  QLatin1String(cor::marca_escura), F, true);

@@ -133,7 +133,7 @@ void PublicacaoTela::_reset_btn_mini(const json& exp)
         tela_->lista()->atualizar_botao(id, "mini", t("experimentos.enviado_mini"), std::string(cor::sucesso), std::string(cor::sucesso_escuro),
                                        primeiro);
     else
-        tela_->lista()->atualizar_botao(id, "mini", t("experimentos.enviar_mini"), std::string("gray35"), std::string("gray25"),
+        tela_->lista()->atualizar_botao(id, "mini", t("experimentos.enviar_mini"), std::string(cor::botao_claro), std::string(cor::botao_claro_hover),
                                        primeiro);
     _mini_confirm_job = 0;
 }

@@ -82,7 +82,7 @@ void PublicacaoTela::desenhar_pendencias()
         if (QWidget* w = it->widget()) w->deleteLater();
         delete it;
     }
-    auto* lbl = rotulo(conteudo, tq("experimentos.escopo_verificando"), tela_->fonte_item(), "gray50");
+    auto* lbl = rotulo(conteudo, tq("experimentos.escopo_verificando"), tela_->fonte_item(), cor::texto_apagado);
     lbl->setAlignment(Qt::AlignCenter);
     lbl->setContentsMargins(0, 30, 0, 30);
     lay->addWidget(lbl);
@@ -123,7 +123,7 @@ void PublicacaoTela::_carregar_pendencias_inline(QLabel* /*lbl_load: cleared wit
             }
             eu->_card_zk_institucional_inline(zk);
             if (linhas.empty()) {
-                auto* vazio = rotulo(tela->scroll->conteudo(), tq("experimentos.pendencias_vazio"), tela->fonte_item(), "gray50");
+                auto* vazio = rotulo(tela->scroll->conteudo(), tq("experimentos.pendencias_vazio"), tela->fonte_item(), cor::texto_apagado);
                 vazio->setObjectName(QStringLiteral("pendencias_vazio"));
                 vazio->setAlignment(Qt::AlignCenter);
                 vazio->setContentsMargins(0, 30, 0, 30);
@@ -148,15 +148,15 @@ void PublicacaoTela::_card_zk_institucional_inline(const std::optional<json>& st
     auto* card = new QFrame(conteudo);
     card->setObjectName(QStringLiteral("card_zk"));
     card->setStyleSheet(QStringLiteral("#card_zk{background:%1;border:1px solid %2;border-radius:8px;}")
-                            .arg(pi::css(problema ? cor::pendencia_fundo : "gray20"), pi::css(problema ? cor::ouro : "gray22")));
+                            .arg(pi::css(problema ? cor::pendencia_fundo : cor::fundo_elevado), pi::css(problema ? cor::ouro : cor::borda_suave)));
     auto* lc = new QVBoxLayout(card);
     lc->setContentsMargins(12, 10, 12, 10);
     lc->setSpacing(2);
     lc->addWidget(rotulo(card, (problema ? QStringLiteral("\u26A0 ") : QStringLiteral("\U0001F512 ")) + tq("zk.responsavel_titulo"),
-                         tela_->fonte_item(), problema ? cor::pendencia_titulo : "gray80", true));
+                         tela_->fonte_item(), problema ? cor::pendencia_titulo : cor::texto_claro, true));
     std::string texto;
     for (const auto& l : linhas) texto += (texto.empty() ? "" : "\n") + l;
-    auto* resumo = rotulo(card, q(texto), std::max(10, H / 80), problema ? cor::creme : "gray70");
+    auto* resumo = rotulo(card, q(texto), std::max(10, H / 80), problema ? cor::creme : cor::texto_secundario);
     resumo->setObjectName(QStringLiteral("zk_resumo"));
     resumo->setWordWrap(true);
     lc->addWidget(resumo);
@@ -192,19 +192,19 @@ void PublicacaoTela::_card_pendencia_inline(const json& p, const std::string& g)
     card->setObjectName(QStringLiteral("card_pendencia"));
     card->setProperty("uuid", q(uuid));
     card->setStyleSheet(QStringLiteral("#card_pendencia{background:%1;border:1px solid %2;border-radius:8px;}")
-                            .arg(pi::css("gray20"), pi::css("gray22")));
+                            .arg(pi::css(cor::fundo_elevado), pi::css(cor::borda_suave)));
     auto* lc = new QHBoxLayout(card);
     lc->setContentsMargins(12, 10, 12, 10);
     auto* esq = new QVBoxLayout();
     esq->setSpacing(2);
-    esq->addWidget(rotulo(card, q(nome), tela_->fonte_item(), "gray90", true));
-    esq->addWidget(rotulo(card, q(sub), std::max(10, H / 80), "gray55"));
+    esq->addWidget(rotulo(card, q(nome), tela_->fonte_item(), cor::texto_forte, true));
+    esq->addWidget(rotulo(card, q(sub), std::max(10, H / 80), cor::texto_mudo));
     lc->addLayout(esq, 1);
     const int bh = std::max(32, H / 28);
     auto* autorizar = botao(card, tq("experimentos.autorizar_btn"), tela_->fonte_botao(), bh, cor::autorizar, cor::autorizar_escuro, true,
                             std::max(104, H / 10));
     autorizar->setObjectName(QStringLiteral("btn_autorizar"));
-    auto* recusar = botao(card, tq("experimentos.recusar_btn"), tela_->fonte_botao(), bh, "gray35", "gray25", false,
+    auto* recusar = botao(card, tq("experimentos.recusar_btn"), tela_->fonte_botao(), bh, cor::botao_claro, cor::botao_claro_hover, false,
                           std::max(96, H / 11));
     recusar->setObjectName(QStringLiteral("btn_recusar"));
     lc->addSpacing(4);

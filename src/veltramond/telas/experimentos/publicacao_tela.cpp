@@ -52,12 +52,12 @@ QPushButton* botao(QWidget* pai, const QString& texto, int fonte, int altura, co
     b->setFont(f);
     b->setFixedHeight(altura);
     if (largura > 0) b->setFixedWidth(largura);
-    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%3px;padding:0 10px;}"
+    b->setStyleSheet(comum::estilo::folha("QPushButton{background:%1;color:@texto_sobre_cor;border:none;border-radius:%3px;padding:0 10px;}"
                                     "QPushButton:hover{background:%2;}"
                                     "QPushButton:disabled{background:%4;color:%5;}")
                          .arg(css(fg), css(hover))
                          .arg(raio < 0 ? altura / 4 : raio)
-                         .arg(css("gray25"), css("gray55")));
+                         .arg(css(cor::fundo_destaque), css(cor::texto_mudo)));
     return b;
 }
 
@@ -432,8 +432,8 @@ void PublicacaoTela::sync_status_servidor(const std::string& exp_id, const std::
 
 void PublicacaoTela::atualizar_botao_disp(const std::string& id, bool visivel, bool publicado)
 {
-    const char* fg = visivel ? cor::sucesso : (publicado ? cor::salvar_enviar : "gray35");
-    const char* hover = visivel ? cor::sucesso_escuro : (publicado ? cor::salvar_enviar_escuro : "gray25");
+    const char* fg = visivel ? cor::sucesso : (publicado ? cor::salvar_enviar : cor::botao_claro);
+    const char* hover = visivel ? cor::sucesso_escuro : (publicado ? cor::salvar_enviar_escuro : cor::botao_claro_hover);
     if (!tela_->lista()->atualizar_botao(id, "disp", ex::_texto_visibilidade(visivel, tela_->ambiente), std::string(fg),
                                         std::string(hover)))
         tela_->renderizar_lista();
@@ -493,7 +493,7 @@ QVBoxLayout* PublicacaoTela::nova_sobreposicao(int card_w, bool fecha_ao_clicar)
     card->setAttribute(Qt::WA_NoMousePropagation);
     card->setFixedWidth(card_w);
     card->setStyleSheet(QStringLiteral("#card_pub{background:%1;border:1px solid %2;border-radius:16px;}")
-                            .arg(pi::css("gray14"), pi::css("gray25")));
+                            .arg(pi::css(cor::fundo_painel), pi::css(cor::borda_discreta)));
     grade->addWidget(card, 0, 0, Qt::AlignCenter);
     auto* lay = new QVBoxLayout(card);
     lay->setContentsMargins(0, 0, 0, 0);

@@ -55,12 +55,12 @@ Formulario montar_form(QWidget* pai, const QString& cabecalho, bool com_atual, i
     auto* lay = new QVBoxLayout(f.top);
     lay->setContentsMargins(20, std::max(20, sh / 40), 20, std::max(16, sh / 50));
     lay->setSpacing(0);
-    auto* cab = comum::estilo::rotulo(f.top, cabecalho, font_label + 2, "gray85", true);
+    auto* cab = comum::estilo::rotulo(f.top, cabecalho, font_label + 2, cor::texto, true);
     cab->setAlignment(Qt::AlignCenter);
     lay->addWidget(cab);
     lay->addSpacing(std::max(16, sh / 50));
     auto campo = [&](const char* chave, const char* nome) {
-        auto* l = comum::estilo::rotulo(f.top, tq(chave), font_label, "gray60", false);
+        auto* l = comum::estilo::rotulo(f.top, tq(chave), font_label, cor::texto_suave, false);
         l->setAlignment(Qt::AlignCenter);
         lay->addWidget(l);
         lay->addSpacing(4);
@@ -72,7 +72,7 @@ Formulario montar_form(QWidget* pai, const QString& cabecalho, bool com_atual, i
         fe.setPixelSize(font_label);
         e->setFont(fe);
         e->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:6px;padding:0 8px;}")
-                             .arg(hex("gray20"), hex("gray90"), hex("gray35")));
+                             .arg(hex(cor::fundo_elevado), hex(cor::texto_forte), hex(cor::borda_campo)));
         lay->addWidget(e, 0, Qt::AlignHCenter);
         lay->addSpacing(std::max(10, sh / 70));
         return e;
@@ -90,7 +90,7 @@ Formulario montar_form(QWidget* pai, const QString& cabecalho, bool com_atual, i
     lay->addStretch(1);
     auto* linha = new QHBoxLayout();
     linha->addStretch(1);
-    f.cancelar = comum::estilo::botao_liso(f.top, tq("comum.cancelar"), btn_w, btn_h, QStringLiteral("gray30"), QStringLiteral("gray20"),
+    f.cancelar = comum::estilo::botao_liso(f.top, tq("comum.cancelar"), btn_w, btn_h, QString::fromLatin1(cor::botao), QString::fromLatin1(cor::botao_hover),
                                 font_botao);
     f.cancelar->setObjectName(QStringLiteral("cancelar"));
     f.salvar = comum::estilo::botao_liso(f.top, tq("comum.salvar"), btn_w, btn_h, QLatin1String(cor::seguir), QLatin1String(cor::seguir_escuro),
@@ -130,7 +130,7 @@ void ligar_salvar(const Formulario& f,
         const std::string a = atual ? atual->text().toStdString() : std::string();
         const std::string n = nova->text().toStdString(), c = confirmar->text().toStdString();
         salvar->setEnabled(false);
-        mostrar_msg(msg, tq("senha.aguarde"), "gray70");
+        mostrar_msg(msg, tq("senha.aguarde"), cor::texto_secundario);
         comum::em_fundo(
             top.data(), "senha",
             [trabalho, a, n, c] {
@@ -184,7 +184,7 @@ void TelaExperimentos::_escolher_perfil_senha()
     auto* lay = new QVBoxLayout(d);
     lay->setContentsMargins(0, std::max(24, sh / 40), 0, 16);
     lay->setSpacing(0);
-    auto* tit = comum::estilo::rotulo(d, tq("senha.escolher_perfil"), font_label + 1, "gray85", true);
+    auto* tit = comum::estilo::rotulo(d, tq("senha.escolher_perfil"), font_label + 1, cor::texto, true);
     tit->setAlignment(Qt::AlignCenter);
     lay->addWidget(tit);
     lay->addSpacing(std::max(16, sh / 55));
@@ -213,7 +213,7 @@ void TelaExperimentos::_escolher_perfil_senha()
             if (pd) pd->close();
             eu->_form_senha_responsavel();
         });
-    add(tq("comum.cancelar"), "gray30", "gray20", "cancelar", [pd] {
+    add(tq("comum.cancelar"), cor::botao, cor::botao_hover, "cancelar", [pd] {
         if (pd) pd->close();
     });
     _dlg_senha = d;

@@ -89,7 +89,7 @@ std::function<void(TelaExperimentos*)> TelaExperimentos::importar_imagens_fn;
 TelaExperimentos::TelaExperimentos(comum::AppTelas* app_, const json& /*kwargs*/) : QFrame(app_), app(app_)
 {
     setObjectName(QStringLiteral("TelaExperimentos"));
-    setStyleSheet(QStringLiteral("#TelaExperimentos{background:%1;}").arg(hex("gray10")));
+    setStyleSheet(QStringLiteral("#TelaExperimentos{background:%1;}").arg(hex(cor::fundo_janela)));
     ambiente = app->ambiente("aula");
     // The publication side first: the Responsible Professor's banner below
     // already asks it for the pending count.
@@ -649,7 +649,7 @@ void TelaExperimentos::_confirmar_limpar_lixeira()
               .raio_botao = 8,
               .entre_botoes = 8,
               .sim_primeiro = true,
-              .nao = {"comum.cancelar", std::max(90, w / 4), "gray30", "gray20", "cancelar"},
+              .nao = {"comum.cancelar", std::max(90, w / 4), cor::botao, cor::botao_hover, "cancelar"},
               .sim = {"experimentos.excluir_tudo", std::max(120, w / 3), cor::perigo, cor::perigo_escuro, "excluir_tudo"}});
     QPushButton* tudo = b.sim;
     QPushButton* cancelar = b.nao;

@@ -40,7 +40,7 @@ void TelaExperimentos::_montar_cabecalho(QVBoxLayout* raiz)
     ft.setPixelSize(std::max(18, sh / 40));
     ft.setBold(true);
     lbl_titulo->setFont(ft);
-    lbl_titulo->setStyleSheet(QStringLiteral("color:%1;").arg(hex("gray85")));
+    lbl_titulo->setStyleSheet(QStringLiteral("color:%1;").arg(hex(cor::texto)));
     cab->addWidget(lbl_titulo);
     cab->addStretch(1);
     raiz->addLayout(cab);
@@ -179,7 +179,7 @@ void TelaExperimentos::_montar_area_da_lista(QVBoxLayout* raiz)
     area_wrap->setContentsMargins(40, 12, 40, 0);
     _area = new QFrame(this);
     _area->setObjectName(QStringLiteral("area_lista"));
-    _area->setStyleSheet(QStringLiteral("#area_lista{background:%1;border-radius:10px;}").arg(hex("gray15")));
+    _area->setStyleSheet(QStringLiteral("#area_lista{background:%1;border-radius:10px;}").arg(hex(cor::fundo_lista)));
     auto* la = new QVBoxLayout(_area);
     la->setContentsMargins(3, 3, 3, 3);
     _lista = new _ListaExperimentos(_area, sh, _font_item, _font_botao, _btn_h);
@@ -200,7 +200,7 @@ void TelaExperimentos::_montar_barra(QVBoxLayout* raiz)
     auto* lbtn = new QHBoxLayout(_frame_btns);
     lbtn->setContentsMargins(20, 12, 20, 20);
     lbtn->setSpacing(0);
-    const QString g30 = QStringLiteral("gray30"), g20 = QStringLiteral("gray20");
+    const QString g30 = QString::fromLatin1(cor::botao), g20 = QString::fromLatin1(cor::botao_hover);
     _btn_voltar = _botao_barra(tq("comum.voltar"), std::max(90, sh / 10), g30, g20);
     btn_lixeira = _botao_barra(tq("experimentos.lixeira_btn"), std::max(90, sh / 10), g30, g20);
     _btn_limpar_lixeira = _botao_barra(QStringLiteral("\U0001F5D1 ") + tq("experimentos.limpar_lixeira"), std::max(110, sh / 9),

@@ -71,7 +71,7 @@ QDialog* janela_base(QWidget* pai, const QString& titulo) {
     dlg->setWindowTitle(titulo);
     dlg->setWindowModality(Qt::ApplicationModal);
     dlg->setStyleSheet(QStringLiteral("QDialog { background:%1; } QPlainTextEdit { background:%2; color:%3; border:none; }")
-                           .arg(hex("gray17"), hex("gray20"), hex("gray90")));
+                           .arg(hex(cor::fundo_cartao), hex(cor::fundo_elevado), hex(cor::texto_forte)));
     return dlg;
 }
 
@@ -89,10 +89,10 @@ void GaleriaInstrucoes::_abrir_editor_texto() {
     auto* lay = new QVBoxLayout(dlg);
     lay->setContentsMargins(16, 14, 16, 14);
     auto* cab = new QLabel(tq("editor.editar_texto_instrucao"), dlg);
-    cab->setStyleSheet(css_rotulo("gray85", _font_label, true));
+    cab->setStyleSheet(css_rotulo(cor::texto, _font_label, true));
     lay->addWidget(cab);
     auto* dica = new QLabel(tq("editor.limite_linhas", {{"n", _LIMITE_LINHAS}}), dlg);
-    dica->setStyleSheet(css_rotulo("gray55", _font_ajuda));
+    dica->setStyleSheet(css_rotulo(cor::texto_mudo, _font_ajuda));
     lay->addWidget(dica);
     auto* caixa = new QPlainTextEdit(dlg);
     caixa->setObjectName(QStringLiteral("caixa"));
@@ -101,9 +101,9 @@ void GaleriaInstrucoes::_abrir_editor_texto() {
     new LimiteLinhas(caixa, _LIMITE_LINHAS);
     lay->addWidget(caixa, 1);
     auto* linha = new QHBoxLayout;
-    auto* cancelar = botao(dlg, tq("comum.cancelar"), "gray35", "gray25", "white", 140, 32, 8, _font_ajuda + 1);
+    auto* cancelar = botao(dlg, tq("comum.cancelar"), cor::botao_claro, cor::botao_claro_hover, cor::texto_sobre_cor, 140, 32, 8, _font_ajuda + 1);
     auto* confirmar =
-        botao(dlg, tq("comum.confirmar"), cor::seguir, cor::seguir_escuro, "white", 140, 32, 8, _font_ajuda + 1);
+        botao(dlg, tq("comum.confirmar"), cor::seguir, cor::seguir_escuro, cor::texto_sobre_cor, 140, 32, 8, _font_ajuda + 1);
     confirmar->setObjectName(QStringLiteral("btn_confirmar"));
     linha->addWidget(cancelar);
     linha->addStretch();
@@ -186,7 +186,7 @@ void GaleriaInstrucoes::_editar(const fs::path& caminho) {
     auto* cab = new QLabel(QString::fromStdString(u8(caminho.filename())), dlg);
     cab->setTextFormat(Qt::PlainText);
     cab->setAlignment(Qt::AlignCenter);
-    cab->setStyleSheet(css_rotulo("gray85", std::max(14, _font_label + 2), true));
+    cab->setStyleSheet(css_rotulo(cor::texto, std::max(14, _font_label + 2), true));
     lay->addWidget(cab);
     auto* caixa = new QPlainTextEdit(dlg);
     caixa->setObjectName(QStringLiteral("caixa"));
@@ -195,8 +195,8 @@ void GaleriaInstrucoes::_editar(const fs::path& caminho) {
     lay->addWidget(caixa, 1);
     auto* linha = new QHBoxLayout;
     const int bw = std::max(100, _sh / 8);
-    auto* cancelar = botao(dlg, tq("comum.cancelar"), "gray30", "gray20", "white", bw, _btn_h, _btn_h / 4, _font_ajuda + 1);
-    auto* salvar = botao(dlg, tq("comum.salvar"), cor::seguir, cor::seguir_escuro, "white", bw, _btn_h, _btn_h / 4,
+    auto* cancelar = botao(dlg, tq("comum.cancelar"), cor::botao, cor::botao_hover, cor::texto_sobre_cor, bw, _btn_h, _btn_h / 4, _font_ajuda + 1);
+    auto* salvar = botao(dlg, tq("comum.salvar"), cor::seguir, cor::seguir_escuro, cor::texto_sobre_cor, bw, _btn_h, _btn_h / 4,
                          _font_ajuda + 1);
     salvar->setObjectName(QStringLiteral("btn_salvar"));
     linha->addStretch();

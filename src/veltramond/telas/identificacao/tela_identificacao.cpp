@@ -69,7 +69,7 @@ QPushButton* botao(QWidget* pai, const QString& texto, int tam, bool negrito, co
                                     "QPushButton:hover{background:%2;}QPushButton:disabled{color:%5;}")
                          .arg(css(fundo), css(hover), css(cor_texto))
                          .arg(raio)
-                         .arg(css("gray50")));
+                         .arg(css(cor::texto_apagado)));
     return b;
 }
 
@@ -117,7 +117,7 @@ TelaIdentificacao::TelaIdentificacao(comum::AppTelas* a, ServicosIdentificacao s
 
     setObjectName(QStringLiteral("TelaIdentificacao"));
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("QFrame#TelaIdentificacao{background:%1;}").arg(css("gray10")));
+    setStyleSheet(QStringLiteral("QFrame#TelaIdentificacao{background:%1;}").arg(css(cor::fundo_janela)));
 
     const MedidasIdentificacao m = medidas_identificacao(app->area_util().second);
     const std::string perfil = app->perfil("aluno");
@@ -165,7 +165,7 @@ void TelaIdentificacao::_montar_cartao(int card_pad, int coluna, const std::stri
     _card = new QFrame(this);
     _card->setObjectName(QStringLiteral("card"));
     _card->setStyleSheet(QStringLiteral("QFrame#card{background:%1;border-radius:20px;border:2px solid %2;}")
-                             .arg(css("gray17"), css(cor_glow)));
+                             .arg(css(cor::fundo_cartao), css(cor_glow)));
     grade->addWidget(_card, 0, 0, Qt::AlignCenter);
     auto* lc = new QVBoxLayout(_card);
     lc->setContentsMargins(card_pad, card_pad, card_pad, card_pad);
@@ -182,7 +182,7 @@ void TelaIdentificacao::_montar_cabecalho(const std::string& perfil, const std::
                                           int font_titulo) {
     auto* lay = lay_container_;
     const QString subtitulo = base::i18n::tq(perfil == "aluno" ? "identificacao.aluno" : "identificacao.participante");
-    auto* icone = comum::estilo::rotulo(container, QStringLiteral("\U0001F464"), font_icone, "gray85", false);
+    auto* icone = comum::estilo::rotulo(container, QStringLiteral("\U0001F464"), font_icone, cor::texto, false);
     lay->addWidget(icone, 0, Qt::AlignHCenter);
     lay->addSpacing(std::max(6, sh / 100));
 
@@ -190,7 +190,7 @@ void TelaIdentificacao::_montar_cabecalho(const std::string& perfil, const std::
     badge->setObjectName(QStringLiteral("badge"));
     auto* lb = new QHBoxLayout(badge);
     lb->setContentsMargins(8, 4, 8, 4);
-    lb->addWidget(comum::estilo::rotulo(badge, QStringLiteral("  ") + subtitulo + QStringLiteral("  "), std::max(12, sh / 68), "gray10", true));
+    lb->addWidget(comum::estilo::rotulo(badge, QStringLiteral("  ") + subtitulo + QStringLiteral("  "), std::max(12, sh / 68), cor::texto_sobre_claro, true));
     // A radius above half the height draws square corners: the badge is a pill.
     badge->setStyleSheet(QStringLiteral("QFrame#badge{background:%1;border-radius:%2px;}")
                              .arg(css(cor_glow))
@@ -198,7 +198,7 @@ void TelaIdentificacao::_montar_cabecalho(const std::string& perfil, const std::
     lay->addWidget(badge, 0, Qt::AlignHCenter);
     lay->addSpacing(std::max(10, sh / 70));
 
-    auto* titulo = comum::estilo::rotulo(container, base::i18n::tq("identificacao.titulo"), font_titulo, "gray85", true);
+    auto* titulo = comum::estilo::rotulo(container, base::i18n::tq("identificacao.titulo"), font_titulo, cor::texto, true);
     lay->addWidget(titulo, 0, Qt::AlignHCenter);
     lay->addSpacing(std::max(6, sh / 90));
 }
@@ -223,7 +223,7 @@ void TelaIdentificacao::_montar_info_e_dica(int sh, int entry_width, int font_in
         lay->addSpacing(gap);
         return l;
     };
-    lbl_info = centrado(base::i18n::tq("identificacao.info"), font_info, "gray55", std::max(4, sh / 120));
+    lbl_info = centrado(base::i18n::tq("identificacao.info"), font_info, cor::texto_mudo, std::max(4, sh / 120));
     lbl_dica = centrado(base::i18n::tq("identificacao.dica"), font_ajuda, cor::dica, std::max(16, sh / 55));
 }
 
@@ -238,7 +238,7 @@ void TelaIdentificacao::_montar_rotulo_nome(int recuo, int entry_width, int font
     auto* lr = new QHBoxLayout(row_label);
     lr->setContentsMargins(0, 0, 0, 0);
     lr->setSpacing(8);
-    lr->addWidget(comum::estilo::rotulo(row_label, base::i18n::tq("identificacao.label_nome"), font_label, "gray70", true));
+    lr->addWidget(comum::estilo::rotulo(row_label, base::i18n::tq("identificacao.label_nome"), font_label, cor::texto_secundario, true));
     btn_ajuda = new QPushButton(QStringLiteral(" ? "), row_label);
     btn_ajuda->setObjectName(QStringLiteral("btn_ajuda"));
     {
@@ -249,7 +249,7 @@ void TelaIdentificacao::_montar_rotulo_nome(int recuo, int entry_width, int font
         btn_ajuda->setCursor(Qt::PointingHandCursor);
         btn_ajuda->setStyleSheet(
             QStringLiteral("QPushButton{color:%1;background:%2;border:none;border-radius:4px;padding:0 2px;}")
-                .arg(css(cor::info), css("gray25")));
+                .arg(css(cor::info), css(cor::fundo_destaque)));
     }
     lr->addWidget(btn_ajuda);
     lr->addStretch(1);
@@ -279,9 +279,9 @@ void TelaIdentificacao::_montar_entrada(int entry_width, int btn_height, int fon
         f.setPixelSize(font_label);
         entry_nome->setFont(f);
     }
-    entry_nome->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:0;color:%1;}").arg(css("gray90")));
+    entry_nome->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:0;color:%1;}").arg(css(cor::texto_forte)));
     le->addWidget(entry_nome);
-    _pintar_borda("gray35");
+    _pintar_borda(cor::borda_campo);
     lay->addSpacing(6);
     lay->addWidget(_entry_frame, 0, Qt::AlignHCenter);
 }
@@ -291,7 +291,7 @@ void TelaIdentificacao::_montar_regras(int recuo, int font_ajuda) {
     const base::i18n::Campo limite{"limite", nomes::LIMITE_NOME};
     // The rules line's gaps (4 above, 0 below) travel with it as margins, so
     // putting it back restores exactly its place.
-    _lbl_regras = comum::estilo::rotulo(container, base::i18n::tq("identificacao.regras_nome", {limite}), font_ajuda, "gray50", false);
+    _lbl_regras = comum::estilo::rotulo(container, base::i18n::tq("identificacao.regras_nome", {limite}), font_ajuda, cor::texto_apagado, false);
     _lbl_regras->setWordWrap(true);
     _lbl_regras->setContentsMargins(recuo, 4, recuo, 0);
     lay->addWidget(_lbl_regras);
@@ -311,7 +311,7 @@ QWidget* TelaIdentificacao::_montar_recentes(int sh, int recuo, int coluna, int 
     lay_recentes->setContentsMargins(0, 0, 0, 0);
     lay_recentes->setSpacing(0);
     {
-        auto* cabecalho = comum::estilo::rotulo(bloco_recentes, base::i18n::tq("identificacao.nomes_usados"), font_ajuda, "gray50", false);
+        auto* cabecalho = comum::estilo::rotulo(bloco_recentes, base::i18n::tq("identificacao.nomes_usados"), font_ajuda, cor::texto_apagado, false);
         cabecalho->setWordWrap(true);
         cabecalho->setContentsMargins(recuo, std::max(10, sh / 80), recuo, 4);
         const int altura_max = 3 * (row_h + 4) + 6;
@@ -331,19 +331,19 @@ void TelaIdentificacao::_montar_lista_nomes(QWidget* bloco_recentes, QVBoxLayout
                                             int font_ajuda, const std::string& cor_glow) {
     const int vis = std::min<int>(static_cast<int>(recentes.size()), 3);
     const int altura = vis * (row_h + 4) + 6;
-    auto* rolagem = new comum::utils::CTkScrollRapido(bloco_recentes, QStringLiteral("gray20"));
+    auto* rolagem = new comum::utils::CTkScrollRapido(bloco_recentes, QString::fromLatin1(cor::fundo_elevado));
     rolagem->setObjectName(QStringLiteral("lista_nomes"));
     rolagem->setFixedSize(entry_width, altura);
     rolagem->setStyleSheet(QStringLiteral("QScrollArea#lista_nomes{background:%1;border-radius:8px;border:none;}"
                                           "QScrollBar:vertical{width:%2px;}")
-                               .arg(css("gray20"))
+                               .arg(css(cor::fundo_elevado))
                                .arg(std::max(12, sh / 80)));
     auto* lv = qobject_cast<QVBoxLayout*>(rolagem->conteudo()->layout());
     if (!lv) lv = new QVBoxLayout(rolagem->conteudo());
     lv->setContentsMargins(2, 2, 2, 2);
     lv->setSpacing(4);
     for (const std::string& nome : recentes) {
-        auto* b = botao(rolagem->conteudo(), qs(nome), font_ajuda, false, "gray25", cor_glow, "gray85", 6);
+        auto* b = botao(rolagem->conteudo(), qs(nome), font_ajuda, false, cor::fundo_destaque, cor_glow, cor::texto, 6);
         b->setStyleSheet(b->styleSheet() + QStringLiteral("QPushButton{text-align:left;}"));
         b->setFixedHeight(row_h);
         b->setObjectName(QStringLiteral("btn_nome_recente"));
@@ -370,10 +370,10 @@ void TelaIdentificacao::_montar_botoes(int sh, int btn_width, int btn_height, in
     auto* lbt = new QHBoxLayout(_frame_btns);
     lbt->setContentsMargins(0, std::max(20, sh / 44), 0, 0);
     lbt->setSpacing(16);
-    btn_voltar = botao(_frame_btns, base::i18n::tq("comum.voltar"), font_botao, false, "gray30", "gray20", "gray90", btn_height / 4);
+    btn_voltar = botao(_frame_btns, base::i18n::tq("comum.voltar"), font_botao, false, cor::botao, cor::botao_hover, cor::texto_forte, btn_height / 4);
     btn_voltar->setObjectName(QStringLiteral("btn_voltar"));
     btn_voltar->setFixedSize(btn_width, btn_height);
-    _btn_continuar = botao(_frame_btns, base::i18n::tq("comum.continuar"), font_botao, true, cor_glow, cor_hover, "gray10", btn_height / 4);
+    _btn_continuar = botao(_frame_btns, base::i18n::tq("comum.continuar"), font_botao, true, cor_glow, cor_hover, cor::texto_sobre_claro, btn_height / 4);
     _btn_continuar->setObjectName(QStringLiteral("btn_continuar"));
     _btn_continuar->setFixedSize(btn_width, btn_height);
     lbt->addWidget(btn_voltar);
@@ -405,7 +405,7 @@ bool TelaIdentificacao::regras_visiveis() const { return lay_container_->indexOf
 void TelaIdentificacao::_pintar_borda(const std::string& cor) {
     cor_borda_ = cor;
     _entry_frame->setStyleSheet(QStringLiteral("QFrame#entry_frame{background:%1;border:1px solid %2;border-radius:%3px;}")
-                                    .arg(css("gray25"), css(cor))
+                                    .arg(css(cor::fundo_destaque), css(cor))
                                     .arg(raio_entry_));
 }
 
@@ -485,7 +485,7 @@ void TelaIdentificacao::_mostrar_erro(const QString& texto) {
     _pintar_borda(cor::erro);
     QPointer<TelaIdentificacao> eu(this);
     comum::utils::after(this, 2000, [eu]() {
-        if (eu) eu->_pintar_borda("gray35");
+        if (eu) eu->_pintar_borda(cor::borda_campo);
     });
 }
 
@@ -520,7 +520,7 @@ void TelaIdentificacao::_confirmar_nome(const std::string& nome_novo, const std:
     v->setContentsMargins(24, 24, 24, 24);
     v->setSpacing(0);
     lbl_msg_dialogo = comum::estilo::rotulo(dlg, base::i18n::tq("identificacao.nome_parecido_msg", {{"nome_anterior", nome_anterior}, {"nome_novo", nome_novo}}),
-                             font_sz, "gray85", false);
+                             font_sz, cor::texto, false);
     lbl_msg_dialogo->setWordWrap(true);
     lbl_msg_dialogo->setAlignment(Qt::AlignCenter);
     lbl_msg_dialogo->setMaximumWidth(dlg_w - 48);
@@ -531,11 +531,11 @@ void TelaIdentificacao::_confirmar_nome(const std::string& nome_novo, const std:
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(10);
     btn_usar_anterior = botao(fr, base::i18n::tq("identificacao.usar_nome_btn", {{"nome", _trunc(nome_anterior)}}), font_sz, true,
-                              _cor_glow, _cor_hover, "gray10", 6);
+                              _cor_glow, _cor_hover, cor::texto_sobre_claro, 6);
     btn_usar_anterior->setObjectName(QStringLiteral("btn_usar_anterior"));
     btn_usar_anterior->setFixedHeight(btn_h);
     btn_usar_novo = botao(fr, base::i18n::tq("identificacao.continuar_com_btn", {{"nome", _trunc(nome_novo)}}), font_sz, false,
-                          "gray30", "gray20", "gray90", 6);
+                          cor::botao, cor::botao_hover, cor::texto_forte, 6);
     btn_usar_novo->setObjectName(QStringLiteral("btn_usar_novo"));
     btn_usar_novo->setFixedHeight(btn_h);
     h->addStretch(1);

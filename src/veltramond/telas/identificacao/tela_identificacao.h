@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <nlohmann/json.hpp>
 
+#include "telas/comum/estilo_cores.h"
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -128,7 +130,7 @@ private:
     ServicosIdentificacao servicos_;
     QVBoxLayout* lay_container_ = nullptr;
     QVBoxLayout* lay_bloco_ = nullptr;
-    std::string cor_borda_ = "gray35";
+    std::string cor_borda_ = comum::estilo::cor::borda_campo;
     // The entry's text as last checked: a key that changes nothing (the
     // release of the Enter that showed the message) checks nothing again.
     QString texto_verificado_;

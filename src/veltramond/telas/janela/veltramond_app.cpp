@@ -518,7 +518,7 @@ void VeltramondApp::_dlg_confirmar_fechar()
                                       .entre_botoes = 10,
                                       .sim_primeiro = true,
                                       .mao = true,
-                                      .nao = {"comum.nao", m.btn_w, "gray30", "gray20"},
+                                      .nao = {"comum.nao", m.btn_w, cor::botao, cor::botao_hover},
                                       .sim = {"comum.sim", m.btn_w, cor::acao, cor::acao_escura}});
     QPushButton* sim = b.sim;
     QPushButton* nao = b.nao;

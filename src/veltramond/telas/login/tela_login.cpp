@@ -167,7 +167,7 @@ TelaLogin::TelaLogin(comum::AppTelas* a, ServicosLogin s)
 
     setObjectName(QStringLiteral("TelaLogin"));
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("QFrame#TelaLogin{background:%1;}").arg(css("gray10")));
+    setStyleSheet(QStringLiteral("QFrame#TelaLogin{background:%1;}").arg(css(cor::fundo_janela)));
 
     const int sh = app->area_util().second;
     m = medidas_login(sh);
@@ -227,7 +227,7 @@ void TelaLogin::_montar_cartao(const CoresPerfil& cores)
     grade->setContentsMargins(0, 0, 0, 0);
     _card = new QFrame(this);
     _card->setObjectName(QStringLiteral("card"));
-    estilo::borda_quadro(_card, "gray17", 20, 2, cores.glow);
+    estilo::borda_quadro(_card, cor::fundo_cartao, 20, 2, cores.glow);
     grade->addWidget(_card, 0, 0, Qt::AlignCenter);
 
     coluna_ = new QVBoxLayout(_card);
@@ -245,7 +245,7 @@ void TelaLogin::_montar_cabecalho(const CoresPerfil& cores, int sh)
                               : perfil == "tecnico" ? "perfil.tecnico"
                                                     : "perfil.pesquisador";
 
-    auto* cadeado = estilo::rotulo(_card, QStringLiteral("\U0001F512"), m.font_icone, "white");
+    auto* cadeado = estilo::rotulo(_card, QStringLiteral("\U0001F512"), m.font_icone, cor::texto_sobre_cor);
     coluna_->addWidget(cadeado, 0, Qt::AlignHCenter);
     coluna_->addSpacing(std::max(6, sh / 100));
 
@@ -255,7 +255,7 @@ void TelaLogin::_montar_cabecalho(const CoresPerfil& cores, int sh)
     auto* lb = new QHBoxLayout(quadro_badge);
     lb->setContentsMargins(8, 4, 8, 4);
     _lbl_badge = estilo::rotulo(quadro_badge, QStringLiteral("  ") + tq(badge) + QStringLiteral("  "),
-                                std::max(12, sh / 68), "white", true);
+                                std::max(12, sh / 68), cor::texto_sobre_cor, true);
     lb->addWidget(_lbl_badge);
     // A radius above half the height would draw square corners.
     estilo::borda_quadro(quadro_badge, cores.main, std::min(20, quadro_badge->sizeHint().height() / 2), 0,
@@ -263,7 +263,7 @@ void TelaLogin::_montar_cabecalho(const CoresPerfil& cores, int sh)
     coluna_->addWidget(quadro_badge, 0, Qt::AlignHCenter);
     coluna_->addSpacing(std::max(10, sh / 70));
 
-    _lbl_titulo = estilo::rotulo(_card, tq(titulo), m.font_titulo, "gray85", true);
+    _lbl_titulo = estilo::rotulo(_card, tq(titulo), m.font_titulo, cor::texto, true);
     coluna_->addWidget(_lbl_titulo, 0, Qt::AlignHCenter);
     coluna_->addSpacing(std::max(20, sh / 44));
 }
@@ -281,8 +281,8 @@ void TelaLogin::_montar_cabecalho_senha()
     cab_layout_->setSpacing(0);
     auto* linha = new QHBoxLayout();
     linha->setSpacing(8);
-    linha->addWidget(estilo::rotulo(cab, tq("login.senha"), m.font_label, "gray60"));
-    _btn_ajuda = estilo::botao_texto(cab, QStringLiteral(" ? "), m.fonte_pequena, cor::info, true, false, "gray25", 4);
+    linha->addWidget(estilo::rotulo(cab, tq("login.senha"), m.font_label, cor::texto_suave));
+    _btn_ajuda = estilo::botao_texto(cab, QStringLiteral(" ? "), m.fonte_pequena, cor::info, true, false, cor::fundo_destaque, 4);
     _btn_ajuda->setObjectName(QStringLiteral("btn_ajuda"));
     linha->addWidget(_btn_ajuda);
     linha->addStretch(1);
@@ -315,8 +315,8 @@ void TelaLogin::_montar_campo_senha(int sh)
     entry_senha->setPlaceholderText(tq("login.placeholder"));
     entry_senha->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:none;color:%1;}"
                                               "QLineEdit:disabled{color:%2;}")
-                                   .arg(css("gray90"), css("gray50")));
-    _btn_olho = estilo::botao_texto(_entry_frame, QStringLiteral("\U0001F441"), std::max(16, sh / 55), "gray70", false, false);
+                                   .arg(css(cor::texto_forte), css(cor::texto_apagado)));
+    _btn_olho = estilo::botao_texto(_entry_frame, QStringLiteral("\U0001F441"), std::max(16, sh / 55), cor::texto_secundario, false, false);
     _btn_olho->setObjectName(QStringLiteral("btn_olho"));
     _btn_olho->setFixedSize(m.btn_height, m.btn_height);
     le->addWidget(entry_senha);
@@ -371,7 +371,7 @@ void TelaLogin::_montar_recuperacao(int sh)
     coluna_->addWidget(com_gap(_card, _lbl_esqueci, std::max(10, sh / 80)));
     _box_recup = new QFrame(_card);
     _box_recup->setObjectName(QStringLiteral("box_recup"));
-    estilo::borda_quadro(_box_recup, "gray22", 12, 0, "transparent");
+    estilo::borda_quadro(_box_recup, cor::fundo_item, 12, 0, "transparent");
     box_layout_ = new QVBoxLayout(_box_recup);
     box_layout_->setContentsMargins(0, 0, 0, 0);
     box_layout_->setSpacing(0);
@@ -410,7 +410,7 @@ void TelaLogin::_ligar_sinais()
 void TelaLogin::_pintar_borda(const std::string& cor)
 {
     cor_borda_ = cor;
-    estilo::borda_quadro(_entry_frame, "gray25", m.raio, 1, cor);
+    estilo::borda_quadro(_entry_frame, cor::fundo_destaque, m.raio, 1, cor);
 }
 
 void TelaLogin::_pintar_confirmar()
@@ -580,11 +580,11 @@ QWidget* TelaLogin::avisar_senha_padrao(comum::AppTelas* a, const std::string& c
     dlg->setWindowTitle(QString());
     dlg->setFixedSize(md.largura, md.altura);
     dlg->move(md.x, md.y);
-    dlg->setStyleSheet(QStringLiteral("QDialog#aviso_senha_padrao{background:%1;}").arg(css("gray17")));
+    dlg->setStyleSheet(QStringLiteral("QDialog#aviso_senha_padrao{background:%1;}").arg(css(cor::fundo_cartao)));
     auto* v = new QVBoxLayout(dlg);
     v->setContentsMargins(24, 20, 24, 20);
     v->setSpacing(12);
-    auto* lbl = estilo::rotulo(dlg, tq(chave), md.fonte, "gray90");
+    auto* lbl = estilo::rotulo(dlg, tq(chave), md.fonte, cor::texto_forte);
     lbl->setObjectName(QStringLiteral("msg"));
     lbl->setWordWrap(true);
     lbl->setAlignment(Qt::AlignCenter);

@@ -19,6 +19,8 @@
 
 #include "dados/gerenciador_senhas.h"
 
+#include "telas/comum/estilo_cores.h"
+
 class QButtonGroup;
 class QLabel;
 class QLineEdit;
@@ -142,7 +144,7 @@ private:
     QPushButton* _btn_cancelar = nullptr;
     QPushButton* _btn_confirmar = nullptr;
     QFrame* _entry_frame = nullptr;
-    std::string _cor_borda_normal = "gray35";
+    std::string _cor_borda_normal = comum::estilo::cor::borda_campo;
     std::string _cor_btn_glow, _cor_btn_hover;
     QLabel* _lbl_titulo = nullptr;
     QLabel* _lbl_badge = nullptr;

@@ -91,7 +91,7 @@ void estado_label(const QPointer<QLabel>& lbl, const char* chave, const std::str
 }
 
 void executar_local(const Baixa& b) {
-    estado_label(b.lbl, "selecao.baixando_csv", "gray55");
+    estado_label(b.lbl, "selecao.baixando_csv", cor::texto_mudo);
     comum::em_trabalhador("baixar_csv", [b] {
         try {
             const std::string pasta = dados::pasta_csv::resolver();
@@ -115,7 +115,7 @@ void executar_local(const Baixa& b) {
 }
 
 void executar_email(const Baixa& b, const std::string& dest) {
-    estado_label(b.lbl, "selecao.enviando_email", "gray55");
+    estado_label(b.lbl, "selecao.enviando_email", cor::texto_mudo);
     const std::string perfil = b.app ? b.app->perfil("aluno") : std::string("aluno");
     comum::em_trabalhador("email_csv", [b, dest, perfil] {
         using dados::email_csv::EnvioGuardados;
@@ -146,7 +146,7 @@ QPushButton* botao_dlg(QWidget* pai, const QString& texto, const MedidasDownload
     b->setAutoDefault(false);
     b->setDefault(false);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:6px;}"
+    b->setStyleSheet(comum::estilo::folha("QPushButton{background:%1;color:@texto_sobre_cor;border:none;border-radius:6px;}"
                                     "QPushButton:hover{background:%2;}")
                          .arg(css(cor), css(hover)));
     return b;
@@ -155,7 +155,7 @@ QPushButton* botao_dlg(QWidget* pai, const QString& texto, const MedidasDownload
 }  // namespace
 
 QString estilo_lbl_dl(const QString& cor_texto) {
-    return QStringLiteral("color:%1;background:%2;border-radius:6px;padding:4px 10px;").arg(cor_texto, css("gray30"));
+    return QStringLiteral("color:%1;background:%2;border-radius:6px;padding:4px 10px;").arg(cor_texto, css(cor::botao));
 }
 
 MedidasDownload medidas_download(int sw, int sh) {
@@ -216,7 +216,7 @@ QDialog* baixar_resultados(comum::AppTelas* app, QLabel* lbl, const ItemDownload
     fora->setContentsMargins(0, 0, 0, 0);
     auto* frame = new QFrame(dlg);
     frame->setObjectName(QStringLiteral("frame_destino"));
-    frame->setStyleSheet(QStringLiteral("QFrame#frame_destino{background:%1;border-radius:0px;}").arg(css("gray17")));
+    frame->setStyleSheet(QStringLiteral("QFrame#frame_destino{background:%1;border-radius:0px;}").arg(css(cor::fundo_cartao)));
     fora->addWidget(frame);
     auto* v = new QVBoxLayout(frame);
     v->setContentsMargins(0, 0, 0, 0);
@@ -231,7 +231,7 @@ QDialog* baixar_resultados(comum::AppTelas* app, QLabel* lbl, const ItemDownload
         if (ao_fechar_sem_acao) ao_fechar_sem_acao();
     };
 
-    auto* titulo = rotulo(frame, base::i18n::tq("selecao.destino_titulo"), m.font_b, "gray85", true);
+    auto* titulo = rotulo(frame, base::i18n::tq("selecao.destino_titulo"), m.font_b, cor::texto, true);
     titulo->setObjectName(QStringLiteral("lbl_destino_titulo"));
     v->addSpacing(14);
     v->addWidget(titulo, 0, Qt::AlignHCenter);
@@ -264,7 +264,7 @@ QDialog* baixar_resultados(comum::AppTelas* app, QLabel* lbl, const ItemDownload
         }
         const std::string lembrado = dados::email_csv::ler_email_salvo(b.sujeito);
         v->addSpacing(14);
-        auto* lbl_destino = rotulo(frame, base::i18n::tq("selecao.email_destino"), m.font_b, "gray70", false);
+        auto* lbl_destino = rotulo(frame, base::i18n::tq("selecao.email_destino"), m.font_b, cor::texto_secundario, false);
         v->addWidget(lbl_destino, 0, Qt::AlignHCenter);
         v->addSpacing(6);
         auto* entry = new QLineEdit(frame);
@@ -281,7 +281,7 @@ QDialog* baixar_resultados(comum::AppTelas* app, QLabel* lbl, const ItemDownload
         v->addWidget(entry, 0, Qt::AlignHCenter);
         QLabel* dica = nullptr;
         if (!lembrado.empty()) {
-            dica = rotulo(frame, base::i18n::tq("selecao.email_lembrado_maquina"), m.font_s, "gray50", false);
+            dica = rotulo(frame, base::i18n::tq("selecao.email_lembrado_maquina"), m.font_s, cor::texto_apagado, false);
             dica->setObjectName(QStringLiteral("lbl_email_lembrado"));
             dica->setWordWrap(true);
             dica->setAlignment(Qt::AlignHCenter);
@@ -289,7 +289,7 @@ QDialog* baixar_resultados(comum::AppTelas* app, QLabel* lbl, const ItemDownload
             v->addSpacing(5);
             v->addWidget(dica, 0, Qt::AlignHCenter);
         }
-        auto* lbl_err = rotulo(frame, QString(), m.font_s, "gray50", false);
+        auto* lbl_err = rotulo(frame, QString(), m.font_s, cor::texto_apagado, false);
         lbl_err->setObjectName(QStringLiteral("lbl_err"));
         lbl_err->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(qs(base::cores::cor("ERRO"))));
         lbl_err->setMinimumHeight(lbl_err->fontMetrics().height());

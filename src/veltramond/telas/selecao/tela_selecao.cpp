@@ -133,10 +133,10 @@ std::vector<JsonSel> ordenar(const JsonSel& lista, const std::map<std::string, s
 }
 
 LinhaHistorico linha_historico(const JsonSel* h) {
-    if (h && h->is_string() && h->get<std::string>() == "desativado") return {base::i18n::t("selecao.historico_desativado"), "gray40"};
-    if (!h || !h->is_array()) return {base::i18n::t("selecao.historico_offline"), "gray40"};
+    if (h && h->is_string() && h->get<std::string>() == "desativado") return {base::i18n::t("selecao.historico_desativado"), cor::texto_desativado};
+    if (!h || !h->is_array()) return {base::i18n::t("selecao.historico_offline"), cor::texto_desativado};
     if (h->empty()) return {base::i18n::t("selecao.primeira_sessao"), cor::ouro};
-    return {base::i18n::t("selecao.ultima_sessao", {{"data", _formatar_data(texto_de((*h)[0], "iniciado_em", ""))}}), "gray55"};
+    return {base::i18n::t("selecao.ultima_sessao", {{"data", _formatar_data(texto_de((*h)[0], "iniciado_em", ""))}}), cor::texto_mudo};
 }
 
 bool analisador_liberado_em(const std::string& caminho) {
@@ -170,7 +170,7 @@ std::function<void(comum::AppTelas*)> TelaSelecao::abrir_analisador_fn;
 TelaSelecao::TelaSelecao(comum::AppTelas* app_, const nlohmann::ordered_json& /*kwargs*/) : QFrame(app_), app(app_) {
     setObjectName(QStringLiteral("TelaSelecao"));
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("QFrame#TelaSelecao{background:%1;}").arg(css("gray10")));
+    setStyleSheet(QStringLiteral("QFrame#TelaSelecao{background:%1;}").arg(css(cor::fundo_janela)));
     const auto [sw, sh] = comum::utils::dims_uteis(app);
     const selecao::Medidas m = selecao::medidas(sw, sh);
 
@@ -192,7 +192,7 @@ TelaSelecao::TelaSelecao(comum::AppTelas* app_, const nlohmann::ordered_json& /*
     const std::string nome = app->nome_ficticio();
     if (!nome.empty()) {
         lay->addSpacing(sh / 30);
-        lbl_ola = rotulo(this, base::i18n::tq("selecao.ola", {{"nome", nome}}), m.font_titulo, "gray85", true);
+        lbl_ola = rotulo(this, base::i18n::tq("selecao.ola", {{"nome", nome}}), m.font_titulo, cor::texto, true);
         lbl_ola->setAlignment(Qt::AlignHCenter);
         lay->addWidget(lbl_ola);
         lay->addSpacing(2);
@@ -204,7 +204,7 @@ TelaSelecao::TelaSelecao(comum::AppTelas* app_, const nlohmann::ordered_json& /*
     } else {
         lay->addSpacing(sh / 30);
     }
-    auto* titulo = rotulo(this, base::i18n::tq("selecao.titulo"), m.font_titulo, "gray85", true);
+    auto* titulo = rotulo(this, base::i18n::tq("selecao.titulo"), m.font_titulo, cor::texto, true);
     titulo->setAlignment(Qt::AlignHCenter);
     lay->addWidget(titulo);
     lay->addSpacing(sh / 40);
@@ -217,11 +217,11 @@ TelaSelecao::TelaSelecao(comum::AppTelas* app_, const nlohmann::ordered_json& /*
 
     const auto exps = selecao::ordenar(dados::gerenciador::listar(app->ambiente("aula")).registros(), hist_por_exp);
     if (exps.empty()) {
-        lbl_vazio = rotulo(lista_frame, base::i18n::tq("selecao.vazio"), m.font_label, "gray50", false);
+        lbl_vazio = rotulo(lista_frame, base::i18n::tq("selecao.vazio"), m.font_label, cor::texto_apagado, false);
         lbl_vazio->setAlignment(Qt::AlignCenter);
         ll->addWidget(lbl_vazio, 1, Qt::AlignCenter);
     } else {
-        auto* rolagem = new comum::utils::CTkScrollRapido(lista_frame, QStringLiteral("gray14"));
+        auto* rolagem = new comum::utils::CTkScrollRapido(lista_frame, QString::fromLatin1(cor::fundo_painel));
         rolagem->setStyleSheet(rolagem->styleSheet() +
                                QStringLiteral("QScrollArea{border-radius:10px;}"
                                               "QScrollBar:vertical{width:%1px;background:transparent;}"
@@ -229,9 +229,9 @@ TelaSelecao::TelaSelecao(comum::AppTelas* app_, const nlohmann::ordered_json& /*
                                               "QScrollBar::handle:vertical:hover{background:%4;}"
                                               "QScrollBar::add-line,QScrollBar::sub-line{height:0px;}")
                                    .arg(m.scroll_w)
-                                   .arg(css("gray35"))
+                                   .arg(css(cor::botao_claro))
                                    .arg(m.scroll_w / 2)
-                                   .arg(css("gray50")));
+                                   .arg(css(cor::fundo_claro_hover)));
         rolagem->installEventFilter(this);
         rolagem->viewport()->installEventFilter(this);
         ll->addWidget(rolagem, 1);
@@ -247,7 +247,7 @@ TelaSelecao::TelaSelecao(comum::AppTelas* app_, const nlohmann::ordered_json& /*
 
     auto* rodape = new QFrame(this);
     rodape->setObjectName(QStringLiteral("rodape"));
-    rodape->setStyleSheet(QStringLiteral("QFrame#rodape{background:%1;border-radius:0px;}").arg(css("gray12")));
+    rodape->setStyleSheet(QStringLiteral("QFrame#rodape{background:%1;border-radius:0px;}").arg(css(cor::fundo_recuado)));
     auto* hr = new QHBoxLayout(rodape);
     hr->setContentsMargins(0, m.pad_botao_y, 0, m.pad_botao_y);
     hr->setSpacing(0);
@@ -265,14 +265,14 @@ TelaSelecao::TelaSelecao(comum::AppTelas* app_, const nlohmann::ordered_json& /*
                              .arg(m.btn_height / 4));
         return b;
     };
-    btn_voltar = botao(base::i18n::tq("comum.voltar"), false, "gray30", "gray20", "white");
+    btn_voltar = botao(base::i18n::tq("comum.voltar"), false, cor::botao, cor::botao_hover, cor::texto_sobre_cor);
     btn_voltar->setObjectName(QStringLiteral("btn_voltar"));
     connect(btn_voltar, &QPushButton::clicked, this, [this] { _voltar(); });
     hr->addSpacing(m.pad_botao_x);
     hr->addWidget(btn_voltar);
     hr->addSpacing(m.pad_botao_x);
     if (_analisador_liberado()) {
-        btn_analisador = botao(base::i18n::tq("selecao.analisador_btn"), false, cor::marca, cor::marca_noite, "white");
+        btn_analisador = botao(base::i18n::tq("selecao.analisador_btn"), false, cor::marca, cor::marca_noite, cor::texto_sobre_cor);
         btn_analisador->setObjectName(QStringLiteral("btn_analisador"));
         connect(btn_analisador, &QPushButton::clicked, this, [this] { _abrir_analisador(); });
         hr->addSpacing(m.pad_botao_x);
@@ -280,7 +280,7 @@ TelaSelecao::TelaSelecao(comum::AppTelas* app_, const nlohmann::ordered_json& /*
         hr->addSpacing(m.pad_botao_x);
     }
     hr->addStretch(1);
-    btn_iniciar = botao(base::i18n::tq("selecao.iniciar"), true, "gray35", "gray35", "gray55");
+    btn_iniciar = botao(base::i18n::tq("selecao.iniciar"), true, cor::botao_claro, cor::botao_discreto_hover, cor::texto_mudo);
     btn_iniciar->setObjectName(QStringLiteral("btn_iniciar"));
     btn_iniciar->setEnabled(false);
     connect(btn_iniciar, &QPushButton::clicked, this, [this] { _iniciar(); });
@@ -325,7 +325,7 @@ void TelaSelecao::_poll_hover() {
             if (achou) {
                 if (era) {
                     _hover_active[card] = false;
-                    pintar_card(card, selecionado ? cor::selecionado : "gray20",
+                    pintar_card(card, selecionado ? cor::selecionado : cor::fundo_elevado,
                                 selecionado ? cor::seguir : hc.repouso);
                 }
                 continue;
@@ -343,7 +343,7 @@ void TelaSelecao::_poll_hover() {
                 _hover_active[card] = dentro;
                 if (selecionado)
                     pintar_card(card, cor::selecionado, dentro ? cor::selecionado_borda : cor::seguir);
-                else pintar_card(card, "gray20", dentro ? hc.hover : hc.repouso);
+                else pintar_card(card, cor::fundo_elevado, dentro ? hc.hover : hc.repouso);
             }
         } catch (...) {
         }
@@ -356,7 +356,7 @@ void TelaSelecao::_criar_item(QWidget* parent, const JsonSel& exp, const std::ve
     card->setObjectName(QString::fromUtf8(NOME_CARD));
     card->setAttribute(Qt::WA_StyledBackground, true);
     card->setCursor(Qt::PointingHandCursor);
-    pintar_card(card, "gray20", "gray22");
+    pintar_card(card, cor::fundo_elevado, cor::borda_suave);
     if (auto* pl = parent->layout()) {
         auto* bl = qobject_cast<QBoxLayout*>(pl);
         auto* envelope = new QWidget(parent);
@@ -366,7 +366,7 @@ void TelaSelecao::_criar_item(QWidget* parent, const JsonSel& exp, const std::ve
         el->addWidget(card);
         if (bl) bl->addWidget(envelope); else pl->addWidget(envelope);
     }
-    _hover_cards.push_back({card, "gray22", "gray40"});
+    _hover_cards.push_back({card, cor::fundo_item, cor::borda_sob_ponteiro});
     _hover_active[card] = false;
 
     auto* lc = new QVBoxLayout(card);
@@ -378,7 +378,7 @@ void TelaSelecao::_criar_item(QWidget* parent, const JsonSel& exp, const std::ve
     auto* ht = new QHBoxLayout(row_topo);
     ht->setContentsMargins(14, 10, 14, 2);
     ht->setSpacing(0);
-    auto* lbl_nome = rotulo(row_topo, qs(selecao::nome_mostrado(exp, base::i18n::t("selecao.sem_nome"))), font_label, "gray85", true);
+    auto* lbl_nome = rotulo(row_topo, qs(selecao::nome_mostrado(exp, base::i18n::t("selecao.sem_nome"))), font_label, cor::texto, true);
     lbl_nome->setObjectName(QStringLiteral("lbl_nome"));
     ht->addWidget(lbl_nome, 1, Qt::AlignLeft);
     auto* lbl_dl = new QLabel(base::i18n::tq("selecao.baixar_csv"), row_topo);
@@ -404,7 +404,7 @@ void TelaSelecao::_criar_item(QWidget* parent, const JsonSel& exp, const std::ve
     if (!sessoes_exp.empty()) lbl_dl->show();
     else _checar_csv_disponivel(lbl_dl, inst, nome_part, slug);
 
-    auto* lbl_dur = rotulo(card, qs(selecao::texto_duracao(exp)), font_ajuda, "gray55", false);
+    auto* lbl_dur = rotulo(card, qs(selecao::texto_duracao(exp)), font_ajuda, cor::texto_mudo, false);
     lbl_dur->setObjectName(QStringLiteral("lbl_duracao"));
     auto* wd = new QWidget(card);
     auto* hd = new QHBoxLayout(wd);
@@ -426,7 +426,7 @@ void TelaSelecao::_criar_item(QWidget* parent, const JsonSel& exp, const std::ve
         f.setPixelSize(font_ajuda);
         l->setFont(f);
         l->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:4px;")
-                             .arg(qs(base::cores::cor(ok ? "OK" : "INATIVO")), css("gray28")));
+                             .arg(qs(base::cores::cor(ok ? "OK" : "INATIVO")), css(cor::botao_discreto)));
         return l;
     };
 
@@ -437,7 +437,7 @@ void TelaSelecao::_criar_item(QWidget* parent, const JsonSel& exp, const std::ve
         auto* hi = new QHBoxLayout(frame_ind);
         hi->setContentsMargins(14, 0, 14, 8);
         hi->setSpacing(0);
-        hi->addWidget(rotulo(frame_ind, base::i18n::tq("selecao.realizado_em"), font_ajuda, "gray55", false));
+        hi->addWidget(rotulo(frame_ind, base::i18n::tq("selecao.realizado_em"), font_ajuda, cor::texto_mudo, false));
         hi->addSpacing(6);
         for (std::size_t i = 0; i < sessoes_exp.size() && i < 3; ++i) {
             hi->addWidget(chip(frame_ind, sessoes_exp[i]));
@@ -552,13 +552,13 @@ void TelaSelecao::_selecionar(const JsonSel& exp, QFrame* card) {
     _card_selecionado = card;
     for (auto& [e, c] : _botoes_itens) {
         if (!c) continue;
-        pintar_card(c, "gray20", "gray22");
+        pintar_card(c, cor::fundo_elevado, cor::borda_suave);
         _hover_active[c.data()] = false;
     }
     pintar_card(card, cor::selecionado, cor::seguir);
     const int raio = btn_iniciar->height() / 4;
     btn_iniciar->setEnabled(true);
-    btn_iniciar->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%3px;}"
+    btn_iniciar->setStyleSheet(comum::estilo::folha("QPushButton{background:%1;color:@texto_sobre_cor;border:none;border-radius:%3px;}"
                                               "QPushButton:hover{background:%2;}")
                                    .arg(QLatin1String(cor::sucesso), QLatin1String(cor::sucesso_escuro))
                                    .arg(raio));
