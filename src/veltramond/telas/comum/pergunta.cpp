@@ -24,45 +24,73 @@ namespace cor = estilo::cor;
 
 namespace {
 
-QString texto_de(const Texto& t) { return t.chave ? base::i18n::tq(t.chave) : t.traduzido; }
+QString traduzir(const char* chave, const QString& traduzido) { return chave ? base::i18n::tq(chave) : traduzido; }
+
+bool tem(const Texto& t) { return t.chave || !t.traduzido.isEmpty(); }
 
 void por_texto(QWidget* pai, QVBoxLayout* lay, const Texto& t) {
-    auto* l = estilo::rotulo(pai, texto_de(t), t.fonte, t.cor, t.negrito);
+    auto* l = estilo::rotulo(pai, traduzir(t.chave, t.traduzido), t.fonte, t.cor, t.negrito);
     if (!t.nome.isEmpty()) l->setObjectName(t.nome);
     if (t.lados > 0)
         l->setStyleSheet(QStringLiteral("color:%1;background:transparent;margin:0 %2px;").arg(estilo::css(t.cor)).arg(t.lados));
-    l->setAlignment(t.quebra ? Qt::AlignCenter : Qt::AlignHCenter);
+    if (!t.esquerda) l->setAlignment(t.quebra ? Qt::AlignCenter : Qt::AlignHCenter);
     l->setWordWrap(t.quebra);
     lay->addWidget(l, t.estica);
 }
 
 QPushButton* botao(QWidget* pai, const Pergunta& p, const Botao& b, const char* nome) {
-    auto* btn = new QPushButton(base::i18n::tq(b.chave), pai);
+    const QString texto = traduzir(b.chave, b.traduzido);
+    const int raio = p.raio_botao >= 0 ? p.raio_botao : p.altura_botao / 4;
+    QPushButton* btn = nullptr;
+    if (p.botoes_do_estilo) {
+        estilo::Botao e;
+        e.largura = b.largura;
+        e.altura = p.altura_botao;
+        e.fonte_px = p.fonte_botao;
+        e.negrito = b.negrito;
+        e.cor = b.cor;
+        e.hover = b.hover;
+        e.raio = raio;
+        btn = estilo::botao(pai, texto, e);
+    } else {
+        btn = new QPushButton(texto, pai);
+        QFont f = btn->font();
+        f.setPixelSize(p.fonte_botao);
+        if (b.negrito) f.setBold(true);
+        btn->setFont(f);
+        if (b.largura > 0)
+            btn->setFixedSize(b.largura, p.altura_botao);
+        else
+            btn->setFixedHeight(p.altura_botao);
+        if (p.mao) btn->setCursor(Qt::PointingHandCursor);
+        const QString lados = p.lados_botao > 0 ? QStringLiteral("padding:0 %1px;").arg(p.lados_botao) : QString();
+        const QString desativado =
+            p.cor_desativado ? QStringLiteral("QPushButton:disabled{color:%1;}").arg(estilo::css(p.cor_desativado))
+                             : QString();
+        btn->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:%3px;%4}"
+                                          "QPushButton:hover{background:%5;}%6")
+                               .arg(estilo::hex(b.cor), b.cor_texto ? estilo::css(b.cor_texto) : QString::fromLatin1(cor::texto_sobre_cor))
+                               .arg(raio)
+                               .arg(lados, estilo::hex(b.hover), desativado));
+    }
     btn->setObjectName(QString::fromLatin1(b.nome ? b.nome : nome));
-    QFont f = btn->font();
-    f.setPixelSize(p.fonte_botao);
-    btn->setFont(f);
-    btn->setFixedSize(b.largura, p.altura_botao);
-    if (p.mao) btn->setCursor(Qt::PointingHandCursor);
-    btn->setStyleSheet(comum::estilo::folha("QPushButton{background:%1;color:@texto_sobre_cor;border:none;border-radius:%3px;}"
-                                      "QPushButton:hover{background:%2;}")
-                           .arg(estilo::hex(b.cor), estilo::hex(b.hover))
-                           .arg(p.raio_botao >= 0 ? p.raio_botao : p.altura_botao / 4));
     return btn;
 }
 
 }  // namespace
 
 Botoes montar(QDialog* dlg, const Pergunta& p) {
-    if (p.largura > 0) utils::preparar_janela(dlg, p.nome, QString(), p.largura, p.altura, p.sw, p.sh);
+    if (p.largura > 0)
+        utils::preparar_janela(dlg, p.nome, traduzir(p.titulo_janela, QString()), p.largura, p.altura, p.sw, p.sh);
     auto* lay = new QVBoxLayout(dlg);
     if (p.margens) lay->setContentsMargins(*p.margens);
     if (p.espaco >= 0) lay->setSpacing(p.espaco);
-    const bool tem_linha = p.linha.chave || !p.linha.traduzido.isEmpty();
     por_texto(dlg, lay, p.titulo);
     lay->addSpacing(p.entre);
-    if (tem_linha) por_texto(dlg, lay, p.linha);
+    if (tem(p.linha)) por_texto(dlg, lay, p.linha);
+    if (tem(p.nota)) por_texto(dlg, lay, p.nota);
     lay->addSpacing(p.folga);
+    if (p.sobra_acima) lay->addStretch(1);
     // Left to right; the keyboard's order is the same.
     const Botao& esq = p.sim_primeiro ? p.sim : p.nao;
     const Botao& dir = p.sim_primeiro ? p.nao : p.sim;
@@ -79,7 +107,8 @@ Botoes montar(QDialog* dlg, const Pergunta& p) {
     lay->addLayout(linha);
     lay->addSpacing(p.folga_baixo);
     // The height left over goes to the text that takes it, else below everything.
-    if (p.titulo.estica == 0 && (!tem_linha || p.linha.estica == 0)) lay->addStretch(1);
+    const bool estica = p.titulo.estica > 0 || (tem(p.linha) && p.linha.estica > 0) || (tem(p.nota) && p.nota.estica > 0);
+    if (!p.sobra_acima && !estica) lay->addStretch(1);
     return p.sim_primeiro ? Botoes{b_dir, b_esq} : Botoes{b_esq, b_dir};
 }
 

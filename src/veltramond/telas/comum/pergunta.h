@@ -3,9 +3,10 @@
 // - montar / mostrar: texts centred across a fixed-size window (a title, a
 //   line under it, or one message that takes the height) over two coloured
 //   buttons side by side. Each question is its data: keys, fonts, sizes,
-//   room, button order and names. mostrar also answers once, however the
-//   question is left; a screen with its own way of answering only lays the
-//   question out with montar.
+//   room, button order and names; texts from the left, buttons as wide as
+//   their text or in the program's common look where a screen asks for
+//   them. mostrar also answers once, however the question is left; a screen
+//   with its own way of answering only lays the question out with montar.
 // - perguntar: the program's message box (the one its notices use) with the
 //   question's glyph beside a message already translated, waiting for the
 //   answer.
@@ -26,39 +27,49 @@ namespace veltramond::telas::comum::pergunta {
 
 struct Botao {
     const char* chave = nullptr;  // the button's text (a translation key)
-    int largura = 0;              // (perguntar: the message box's own width)
+    int largura = 0;              // 0: as wide as its text (perguntar: the message box's own width)
     const char* cor = nullptr;
     const char* hover = nullptr;
     const char* nome = nullptr;  // its object name; btn_nao / btn_sim when not given
+    QString traduzido;           // its text already translated, in place of a key
+    bool negrito = false;
+    const char* cor_texto = nullptr;  // white when not given
 };
 
-// A text of the question, centred across the window; left out when it has
-// no text.
+// A text of the question, centred across the window unless it starts at the
+// left; left out when it has no text.
 struct Texto {
     const char* chave = nullptr;  // a translation key, or
     QString traduzido;            // a text already translated
     int fonte = 0;
     bool negrito = false;
     const char* cor = comum::estilo::cor::texto;
-    bool quebra = false;  // wraps, and stands centred in the height it is given
+    bool quebra = false;  // wraps, and (unless from the left) stands centred in the height it is given
     int estica = 0;       // its share of the height left over (none: it goes below the buttons)
     int lados = 0;        // room on its left and right
     QString nome;         // its object name, where one is read
+    bool esquerda = false;  // starts at the left, at the label's own alignment
 };
 
 struct Pergunta {
     QString nome;                 // the dialog's object name
+    const char* titulo_janela = nullptr;  // the window's title (a translation key); none when not given
     int largura = 0, altura = 0;  // the dialog's size; 0: the caller named, sized and centred it
     int sw = 0, sh = 0;           // the screen's, to centre it
     std::optional<QMargins> margens = QMargins();  // around everything (none: the style's)
     int espaco = 0;                                // between the parts, the buttons too (-1: the style's)
     Texto titulo, linha;
+    Texto nota;           // a third text, under the line
     int entre = 0;        // between the title and the line
     int folga = 0;        // above the buttons
     int folga_baixo = 0;  // below them
+    bool sobra_acima = false;  // the height left over goes above the buttons
     int fonte_botao = 0, altura_botao = 0;
     int raio_botao = -1;     // -1: a quarter of the height
     int entre_botoes = 12;   // besides the spacing
+    int lados_botao = 0;     // room each side of a button's text (a button with no width is as wide as it)
+    const char* cor_desativado = nullptr;  // the text of a disabled button (none: the style's)
+    bool botoes_do_estilo = false;  // the program's common buttons (estilo::botao; a hand over them)
     bool sim_primeiro = false;
     bool mao = false;        // the pointer over the buttons is a hand
     Botao nao, sim;

@@ -19,6 +19,7 @@
 #include "base/i18n.h"
 #include "telas/comum/janela_centrada.h"
 #include "telas/comum/estilo.h"
+#include "telas/comum/pergunta.h"
 #include "telas/comum/app_telas.h"
 
 namespace cor = veltramond::telas::comum::estilo::cor;
@@ -240,45 +241,35 @@ void TelaTecnico::_confirmar_update()
         return;
     }
     auto* d = new estilo::Dialogo(this);
-    comum::utils::preparar_janela(d, QStringLiteral("confirmar_update"), tq("atualizacao.confirmar_titulo"), 440, 250, _sw,
-                           _sh);
+    // Three texts from the left; the green Download, bold, before Cancel.
+    const comum::pergunta::Botoes b = comum::pergunta::montar(
+        d, {.nome = QStringLiteral("confirmar_update"),
+            .titulo_janela = "atualizacao.confirmar_titulo",
+            .largura = 440,
+            .altura = 250,
+            .sw = _sw,
+            .sh = _sh,
+            .margens = QMargins(24, 20, 24, 16),
+            .espaco = 6,
+            .titulo = {.chave = "atualizacao.confirmar_titulo", .fonte = 15, .negrito = true, .esquerda = true},
+            .linha = {.traduzido = tq("atualizacao.confirmar_versao", {{"versao", _versao_update}}),
+                      .fonte = 12,
+                      .cor = cor::ok_palido,
+                      .esquerda = true},
+            .nota = {.chave = "atualizacao.confirmar_descricao", .fonte = 12, .cor = cor::texto_descricao, .quebra = true, .esquerda = true},
+            .folga = 20,
+            .sobra_acima = true,
+            .fonte_botao = 13,
+            .altura_botao = 34,
+            .raio_botao = 8,
+            .entre_botoes = 10,
+            .botoes_do_estilo = true,
+            .sim_primeiro = true,
+            .nao = {"comum.cancelar", 100, cor::botao, cor::botao_hover, "btn_cancelar"},
+            .sim = {"atualizacao.confirmar_ok", 150, cor::sucesso, cor::sucesso_escuro, "btn_ok", {}, true}});
     d->setWindowModality(Qt::ApplicationModal);
-    auto* v = new QVBoxLayout(d);
-    v->setContentsMargins(24, 20, 24, 16);
-    v->setSpacing(6);
-    v->addWidget(estilo::rotulo(d, tq("atualizacao.confirmar_titulo"), 15, cor::texto, true));
-    v->addWidget(
-        estilo::rotulo(d, tq("atualizacao.confirmar_versao", {{"versao", _versao_update}}), 12, cor::ok_palido));
-    auto* desc = estilo::rotulo(d, tq("atualizacao.confirmar_descricao"), 12, cor::texto_descricao);
-    desc->setWordWrap(true);
-    desc->setFixedWidth(392);
-    v->addWidget(desc);
-    v->addSpacing(20);
-    v->addStretch(1);
-    auto* linha = new QHBoxLayout;
-    linha->addStretch(1);
-    estilo::Botao bo;
-    bo.largura = 150;
-    bo.altura = 34;
-    bo.fonte_px = 13;
-    bo.negrito = true;
-    bo.raio = 8;
-    bo.cor = cor::sucesso;
-    bo.hover = cor::sucesso_escuro;
-    auto* ok = estilo::botao(d, tq("atualizacao.confirmar_ok"), bo);
-    ok->setObjectName(QStringLiteral("btn_ok"));
-    estilo::Botao bc = bo;
-    bc.largura = 100;
-    bc.negrito = false;
-    bc.cor = cor::botao;
-    bc.hover = cor::botao_hover;
-    auto* cancelar = estilo::botao(d, tq("comum.cancelar"), bc);
-    cancelar->setObjectName(QStringLiteral("btn_cancelar"));
-    linha->addWidget(ok);
-    linha->addSpacing(10);
-    linha->addWidget(cancelar);
-    linha->addStretch(1);
-    v->addLayout(linha);
+    QPushButton* ok = b.sim;
+    QPushButton* cancelar = b.nao;
     QPointer<estilo::Dialogo> ref(d);
     auto fechar = [ref] {
         if (!ref) return;

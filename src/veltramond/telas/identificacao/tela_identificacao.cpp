@@ -20,6 +20,7 @@
 #include "telas/comum/estilo.h"
 #include "telas/comum/janela_centrada.h"
 #include "telas/comum/em_fundo.h"
+#include "telas/comum/pergunta.h"
 #include "telas/comum/utils.h"
 #include "telas/comum/widgets_scroll.h"
 #include "telas/comum/toque_unico.h"
@@ -507,42 +508,48 @@ void TelaIdentificacao::_fechar_dialogo() {
 
 void TelaIdentificacao::_confirmar_nome(const std::string& nome_novo, const std::string& nome_anterior) {
     const auto [sw, sh] = app->area_util();
-    const int font_sz = std::max(13, sh / 65), btn_h = std::max(36, sh / 24);
-    const int dlg_w = std::max(460, sw / 3), dlg_h = std::max(220, sh / 4);
+    const int font_sz = std::max(13, sh / 65);
 
     auto* dlg = new estilo::Dialogo(app->janela());
     dialogo = dlg;
     dlg->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    comum::utils::preparar_janela(dlg, QStringLiteral("dlg_nome_parecido"), QString(), dlg_w, dlg_h, sw, sh);
+    // The name used before goes first, in the screen's colours; each button as wide as its text.
+    const comum::pergunta::Botoes b = comum::pergunta::montar(
+        dlg,
+        {.nome = QStringLiteral("dlg_nome_parecido"),
+         .largura = std::max(460, sw / 3),
+         .altura = std::max(220, sh / 4),
+         .sw = sw,
+         .sh = sh,
+         .margens = QMargins(24, 24, 24, 24),
+         .titulo = {.traduzido = base::i18n::tq("identificacao.nome_parecido_msg",
+                                                {{"nome_anterior", nome_anterior}, {"nome_novo", nome_novo}}),
+                    .fonte = font_sz,
+                    .quebra = true,
+                    .estica = 1},
+         .folga = 8,
+         .fonte_botao = font_sz,
+         .altura_botao = std::max(36, sh / 24),
+         .raio_botao = 6,
+         .entre_botoes = 10,
+         .lados_botao = 10,
+         .cor_desativado = cor::texto_apagado,
+         .sim_primeiro = true,
+         .mao = true,
+         .nao = {.cor = cor::botao,
+                 .hover = cor::botao_hover,
+                 .nome = "btn_usar_novo",
+                 .traduzido = base::i18n::tq("identificacao.continuar_com_btn", {{"nome", _trunc(nome_novo)}}),
+                 .cor_texto = cor::texto_forte},
+         .sim = {.cor = _cor_glow.c_str(),
+                 .hover = _cor_hover.c_str(),
+                 .nome = "btn_usar_anterior",
+                 .traduzido = base::i18n::tq("identificacao.usar_nome_btn", {{"nome", _trunc(nome_anterior)}}),
+                 .negrito = true,
+                 .cor_texto = cor::texto_sobre_claro}});
     dlg->setWindowModality(Qt::ApplicationModal);
-
-    auto* v = new QVBoxLayout(dlg);
-    v->setContentsMargins(24, 24, 24, 24);
-    v->setSpacing(0);
-    lbl_msg_dialogo = comum::estilo::rotulo(dlg, base::i18n::tq("identificacao.nome_parecido_msg", {{"nome_anterior", nome_anterior}, {"nome_novo", nome_novo}}),
-                             font_sz, cor::texto, false);
-    lbl_msg_dialogo->setWordWrap(true);
-    lbl_msg_dialogo->setAlignment(Qt::AlignCenter);
-    lbl_msg_dialogo->setMaximumWidth(dlg_w - 48);
-    v->addWidget(lbl_msg_dialogo, 1);
-    v->addSpacing(8);
-    auto* fr = new QWidget(dlg);
-    auto* h = new QHBoxLayout(fr);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(10);
-    btn_usar_anterior = botao(fr, base::i18n::tq("identificacao.usar_nome_btn", {{"nome", _trunc(nome_anterior)}}), font_sz, true,
-                              _cor_glow, _cor_hover, cor::texto_sobre_claro, 6);
-    btn_usar_anterior->setObjectName(QStringLiteral("btn_usar_anterior"));
-    btn_usar_anterior->setFixedHeight(btn_h);
-    btn_usar_novo = botao(fr, base::i18n::tq("identificacao.continuar_com_btn", {{"nome", _trunc(nome_novo)}}), font_sz, false,
-                          cor::botao, cor::botao_hover, cor::texto_forte, 6);
-    btn_usar_novo->setObjectName(QStringLiteral("btn_usar_novo"));
-    btn_usar_novo->setFixedHeight(btn_h);
-    h->addStretch(1);
-    h->addWidget(btn_usar_anterior);
-    h->addWidget(btn_usar_novo);
-    h->addStretch(1);
-    v->addWidget(fr);
+    btn_usar_anterior = b.sim;
+    btn_usar_novo = b.nao;
 
     QPointer<TelaIdentificacao> eu(this);
     dlg->ao_fechar = [eu]() {

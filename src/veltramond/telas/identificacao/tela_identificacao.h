@@ -67,7 +67,6 @@ public:
     QPointer<QDialog> dialogo;  // the near-duplicate dialog while open
     QPushButton* btn_usar_anterior = nullptr;
     QPushButton* btn_usar_novo = nullptr;
-    QLabel* lbl_msg_dialogo = nullptr;
 
     // The border colour of the entry frame ("gray35" or the error red).
     std::string cor_borda_entry() const { return cor_borda_; }
