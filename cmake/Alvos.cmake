@@ -12,6 +12,18 @@ function(_vt_alvos_em pasta saida)
   set(${saida} ${alvos} PARENT_SCOPE)
 endfunction()
 
+# The C and C++ files under `pasta`, sorted: sources, headers and the files
+# headers pull in (.inl, .ipp, .tpp).
+function(_vt_fontes_em pasta saida)
+  set(padroes)
+  foreach(ext c cc cpp cxx h hh hpp hxx inl ipp tpp txx)
+    list(APPEND padroes ${pasta}/*.${ext})
+  endforeach()
+  file(GLOB_RECURSE arquivos ${padroes})
+  list(SORT arquivos)
+  set(${saida} ${arquivos} PARENT_SCOPE)
+endfunction()
+
 # Sets `propriedade` ON for each C++ source of `alvo` that includes libvips:
 # libvips must come before any Qt header (glib's `signals` clashes with Qt's macro).
 function(_vt_marcar_fontes_vips alvo propriedade)

@@ -1,6 +1,7 @@
 # The screens' folders form no cycle: when the library of telas/a links one
-# of telas/b, or a file of telas/a includes a header of telas/b, then nothing
-# of telas/b reaches back to telas/a, directly or through other folders.
+# of telas/b, or a file of telas/a includes a header of telas/b, or a target
+# of telas/a takes headers from a folder in telas/b, then nothing of telas/b
+# reaches back to telas/a, directly or through other folders.
 # A part of one screen lives in that screen's folder. Checked at configure
 # time, like the layers (cmake/Camadas.cmake).
 include_guard(GLOBAL)
@@ -17,6 +18,16 @@ function(_vt_pasta_de_tela raiz caminho saida)
   set(${saida} "${r}" PARENT_SCOPE)
 endfunction()
 
+# Appends "a|b|why" to `passos` when `de` and `para` lie in the folders of
+# two different screens.
+macro(_vt_passo_entre_telas raiz de para porque)
+  _vt_pasta_de_tela(${raiz} ${de} _vt_minha)
+  _vt_pasta_de_tela(${raiz} ${para} _vt_dela)
+  if(NOT _vt_minha STREQUAL "" AND NOT _vt_dela STREQUAL "" AND NOT _vt_dela STREQUAL _vt_minha)
+    list(APPEND passos "${_vt_minha}|${_vt_dela}|${porque}")
+  endif()
+endmacro()
+
 # The steps between the screens' folders, one "a|b|why" each: a folder's
 # file includes a header of another (however the preprocessor reads it: a
 # path from the program's root or from the file's own folder, quotes or
@@ -25,13 +36,9 @@ function(_vt_inclusoes_entre_telas raiz saida)
   set(passos)
   _vt_inclusoes_das_telas(${raiz} inclusoes)
   foreach(i ${inclusoes})
-    _vt_partes("${i}" arquivo cabecalho caminho)
-    _vt_pasta_de_tela(${raiz} ${arquivo} minha)
-    _vt_pasta_de_tela(${raiz} ${caminho} dela)
-    if(NOT minha STREQUAL "" AND NOT dela STREQUAL "" AND NOT dela STREQUAL minha)
-      file(RELATIVE_PATH rel ${raiz} ${arquivo})
-      list(APPEND passos "${minha}|${dela}|${rel} includes ${cabecalho}")
-    endif()
+    _vt_partes("${i}" arquivo delimitador cabecalho caminho)
+    file(RELATIVE_PATH rel ${raiz} ${arquivo})
+    _vt_passo_entre_telas(${raiz} ${arquivo} ${caminho} "${rel} includes ${cabecalho}")
   endforeach()
   set(${saida} ${passos} PARENT_SCOPE)
 endfunction()
@@ -44,11 +51,20 @@ function(_vt_ligacoes_entre_telas raiz saida)
   _vt_ligacoes_do_programa(${raiz} ligacoes)
   foreach(l ${ligacoes})
     _vt_partes("${l}" alvo pasta ligado pasta_ligado)
-    _vt_pasta_de_tela(${raiz} ${pasta}/ minha)
-    _vt_pasta_de_tela(${raiz} ${pasta_ligado}/ dela)
-    if(NOT minha STREQUAL "" AND NOT dela STREQUAL "" AND NOT dela STREQUAL minha)
-      list(APPEND passos "${minha}|${dela}|${alvo} links ${ligado}")
-    endif()
+    _vt_passo_entre_telas(${raiz} ${pasta}/ ${pasta_ligado}/ "${alvo} links ${ligado}")
+  endforeach()
+  set(${saida} ${passos} PARENT_SCOPE)
+endfunction()
+
+# ...or a folder's target takes headers from a folder of another (where an
+# include that names no folder may then find them).
+function(_vt_cabecalhos_entre_telas raiz saida)
+  set(passos)
+  _vt_pastas_de_cabecalhos(${raiz} cabecalhos)
+  foreach(c ${cabecalhos})
+    _vt_partes("${c}" alvo pasta p)
+    file(RELATIVE_PATH rel ${raiz} ${p})
+    _vt_passo_entre_telas(${raiz} ${pasta}/ ${p}/ "${alvo} takes headers from ${rel}")
   endforeach()
   set(${saida} ${passos} PARENT_SCOPE)
 endfunction()
@@ -134,6 +150,8 @@ function(vt_checar_ciclos_telas raiz)
   _vt_inclusoes_entre_telas(${raiz} passos)
   _vt_ligacoes_entre_telas(${raiz} ligacoes)
   list(APPEND passos ${ligacoes})
+  _vt_cabecalhos_entre_telas(${raiz} cabecalhos)
+  list(APPEND passos ${cabecalhos})
   set(permitidos)
   foreach(par ${a_PERMITIR})
     separate_arguments(par UNIX_COMMAND "${par}")

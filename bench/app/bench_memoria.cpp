@@ -135,8 +135,8 @@ bool uma_sessao(VeltramondApp* app, int n, std::string& erro)
             vista(s).btn_continuar()->click();
         } else {
             auto& m = s->motor();
-            for (std::size_t i = 0; i < m._posicoes.size() && i < vista(s).btns().size(); ++i)
-                if (m._posicoes[i] && *m._posicoes[i] == FIGURA_ALVO && vista(s).btns()[i]->isVisible()) vista(s).btns()[i]->click();
+            for (std::size_t i = 0; i < m.posicoes().size() && i < vista(s).btns().size(); ++i)
+                if (m.posicoes()[i] && *m.posicoes()[i] == FIGURA_ALVO && vista(s).btns()[i]->isVisible()) vista(s).btns()[i]->click();
         }
         g_relogio->avancar(0.5);
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);

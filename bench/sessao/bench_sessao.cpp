@@ -42,6 +42,7 @@
 #include "dados/gerenciador.h"
 #include "telas/execucao/tela_execucao.h"
 #include "sessao/vista_tela_execucao.h"
+#include "sessao/vista_do_motor.h"
 #include "suporte/app_telas_falso.h"
 
 using namespace veltramond::telas::execucao;
@@ -446,10 +447,10 @@ public:
     void ponto(long long p, std::optional<int> f, std::optional<int> m1, bool automatico) override {
         auto& m = motor();
         pontos_ns.push_back(monotonico_ns());
-        if (automatico && !m._st.lista.empty()) {
-            const double devido = m._st.inicio + m._st.valor_anterior();
+        if (automatico && !por_dentro(m).st().lista.empty()) {
+            const double devido = por_dentro(m).st().inicio + por_dentro(m).st().valor_anterior();
             const std::int64_t real = tempo().agora_ns();
-            const std::int64_t grade = m._grade_desde ? m._grade_acum + (real - *m._grade_desde) : m._grade_acum;
+            const std::int64_t grade = por_dentro(m).grade_desde() ? por_dentro(m).grade_acum() + (real - *por_dentro(m).grade_desde()) : por_dentro(m).grade_acum();
             ponto_auto_ms.push_back((static_cast<double>(grade) / 1e9 - devido) * 1000.0);
         }
         TelaExecucao::ponto(p, f, m1, automatico);
@@ -655,8 +656,8 @@ void sessao_em_tempo_real(benchmark::State& state, const Json& exp) {
         auto t = std::make_unique<TempoMedido>(app.get(), piso);
         TempoMedido* tempo = t.get();
         auto* tela = new TelaMedida(*app, std::move(t));
-        tempo->grade_visivel = [tela]() { return tela->motor()._grade_vis; };
-        tempo->pontos = [tela]() { return tela->motor().pontos; };
+        tempo->grade_visivel = [tela]() { return tela->motor().grade_visivel(); };
+        tempo->pontos = [tela]() { return tela->motor().pontos(); };
         tela->setGeometry(0, 0, 1920, 1080);
         app->show();
         // A participant clicking about four times a second, mostly on the target.
@@ -665,10 +666,10 @@ void sessao_em_tempo_real(benchmark::State& state, const Json& exp) {
         cliques.setTimerType(Qt::PreciseTimer);
         QObject::connect(&cliques, &QTimer::timeout, [&]() {
             auto& m = tela->motor();
-            if (!m._grade_vis || m._encerrado || m._st.esq == "EXT") return;
+            if (!m.grade_visivel() || m.encerrado() || por_dentro(m).st().esq == "EXT") return;
             int alvo = -1;
-            for (std::size_t i = 0; i < m._posicoes.size(); ++i)
-                if (m._posicoes[i] && (!m._alvo_nome || *m._posicoes[i] == *m._alvo_nome || g() % 4 == 0)) alvo = static_cast<int>(i);
+            for (std::size_t i = 0; i < m.posicoes().size(); ++i)
+                if (m.posicoes()[i] && (!m.alvo() || *m.posicoes()[i] == *m.alvo() || g() % 4 == 0)) alvo = static_cast<int>(i);
             if (alvo >= 0) vista(tela).btns()[static_cast<std::size_t>(alvo)]->click();
             cliques.setInterval(150 + static_cast<int>(g() % 200));
         });
@@ -676,7 +677,7 @@ void sessao_em_tempo_real(benchmark::State& state, const Json& exp) {
         QEventLoop laco;
         QTimer vigia;
         QObject::connect(&vigia, &QTimer::timeout, [&]() {
-            if (app->encerrou || tela->motor()._encerrado) laco.quit();
+            if (app->encerrou || tela->motor().encerrado()) laco.quit();
         });
         vigia.start(50);
         QTimer::singleShot(300000, &laco, &QEventLoop::quit);
@@ -746,11 +747,11 @@ void sessao_em_tempo_real(benchmark::State& state, const Json& exp) {
         }
         state.counters["cpu_pct_sessao"] = 100.0 * cpu / std::max(parede, 1e-9);
         state.counters["segundos"] = parede;
-        state.counters["linhas_p1"] = static_cast<double>(tela->motor().linhas_p1.size());
+        state.counters["linhas_p1"] = static_cast<double>(tela->motor().linhas_p1().size());
         // Grid seconds of the EXT phases: their minute of inactivity, not their time criterion.
         const Json& fases = exp["fases"];
         state.counters["ext_segundos"] = static_cast<double>(
-            std::count_if(tela->motor().linhas_p1.begin(), tela->motor().linhas_p1.end(), [&](const Linha& l) {
+            std::count_if(tela->motor().linhas_p1().begin(), tela->motor().linhas_p1().end(), [&](const Linha& l) {
                 return fases[l[1].get<std::size_t>() - 1].value("esquema", "") == "EXT";
             }));
         delete tela;

@@ -301,10 +301,12 @@ QDialog* pergunta_do_fim(QWidget* dono)
 {
     namespace pg = veltramond::telas::comum::pergunta;
     auto* d = new veltramond::telas::encerramento::DialogoFim(dono);
-    pg::Pergunta p{.nome = QStringLiteral("dlg_esc"), .titulo = "execucao.confirmar_encerrar",
-                   .linha = "execucao.progresso_salvo", .fonte_titulo = 20, .fonte_linha = 14, .fonte_botao = 14,
-                   .largura = 480, .altura = 220, .sw = 1920, .sh = 1080, .topo = 24, .entre = 8, .folga = 20,
-                   .altura_botao = 44, .nao = {"execucao.continuar_exp", 210, "#2E7D32", "#1B5E20"},
+    pg::Pergunta p{.nome = QStringLiteral("dlg_esc"), .largura = 480, .altura = 220, .sw = 1920, .sh = 1080,
+                   .margens = QMargins(0, 24, 0, 0),
+                   .titulo = {.chave = "execucao.confirmar_encerrar", .fonte = 20, .negrito = true},
+                   .linha = {.chave = "execucao.progresso_salvo", .fonte = 14, .cor = "gray55"},
+                   .entre = 8, .folga = 20, .folga_baixo = 20, .fonte_botao = 14, .altura_botao = 44,
+                   .nao = {"execucao.continuar_exp", 210, "#2E7D32", "#1B5E20"},
                    .sim = {"execucao.encerrar_btn", 160, "#B71C1C", "#7F0000"}};
     pg::mostrar(d, p, [](bool) {});
     return d;

@@ -619,9 +619,6 @@ TEST_F(Janela, TrocaDeModoEmQualquerOrdemDeixaCadaModoComoEleEATelaDoTamanhoDaJa
         EXPECT_FALSE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         EXPECT_EQ(app->winId(), nativa) << "the switch re-created the window";
         EXPECT_TRUE(app->isVisible());
-        // Whoever asks, nothing goes on top.
-        app->definir_no_topo(true);
-        EXPECT_FALSE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         const QRect esperado = cheia ? app->screen()->geometry() : app->screen()->availableGeometry();
         EXPECT_TRUE(esperar_ate("the window at its mode's size",
                                 [&] { return (cheia ? app->geometry() : app->frameGeometry()) == esperado; }));

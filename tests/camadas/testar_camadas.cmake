@@ -21,7 +21,29 @@ set(casos
   "dados/l.cpp|#include <QtCore/QString>|nao"
   "dados/m.cpp|// #include \"telas/comum/utils.h\"|nao"
   "dados/n.cpp|#include \"l.h\" // not telas/comum/utils.h|nao"
-  "dados/o.cpp|#include \"../base/_base.h\"|nao")
+  "dados/o.cpp|#include \"../base/_base.h\"|nao"
+  # Read however the compiler still reads them: after a block comment, over
+  # a line continued with a backslash, past a `/*` that opens no comment, in
+  # a file of any extension a source includes.
+  "dados/p.cpp|/* x */ #include \"telas/comum/utils.h\"|sim"
+  "dados/q.cpp|/* x\n y */ #include \"telas/comum/utils.h\"|sim"
+  "dados/r.cpp|#\\\\ninclude \"telas/comum/utils.h\"|sim"
+  "dados/s.cpp|#include \\\\n  \"telas/comum/utils.h\"|sim"
+  "dados/t.cpp|const char* s = \"/*\"%\n#include \"telas/comum/utils.h\"\nconst char* t = \"*/\"%|sim"
+  "dados/u.cpp|// a /* b\n#include \"telas/comum/utils.h\"\n// c */|sim"
+  "dados/v.inl|#include \"telas/comum/utils.h\"|sim"
+  "dados/w.ipp|#include \"telas/comum/utils.h\"|sim"
+  "dados/x.tpp|#include \"telas/comum/utils.h\"|sim"
+  "dados/y.cpp|#include \"y.def\"|nao"
+  "dados/y.def|#include \"telas/comum/utils.h\"|sim"
+  # ...and nowhere it reads none: inside comments (a `//` one continued
+  # too), a folder of the file's own found before the program's.
+  "dados/na.cpp|/* #include \"telas/comum/utils.h\" */|nao"
+  "dados/nb.cpp|/*\n#include \"telas/comum/utils.h\"\n*/|nao"
+  "dados/nc.cpp|// a \\\\n#include \"telas/comum/utils.h\"|nao"
+  "dados/nd.cpp|int a% /* x */ int b% // #include \"telas/comum/utils.h\"|nao"
+  "dados/ne/ne.cpp|#include \"telas/x.h\"|nao"
+  "dados/ne/telas/x.h|// x|nao")
 
 file(REMOVE_RECURSE ${PASTA})
 vt_escrever_casos(${PASTA} "// case\n" "\nint x;\n" esperados ${casos})

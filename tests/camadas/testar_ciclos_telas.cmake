@@ -7,9 +7,10 @@
 cmake_minimum_required(VERSION 3.25)
 
 # One tree per case: its name, then "folder|cmake lines|file:text" items
-# (@ is the folder's library, vt_telas_<folder>; \n a new line; the file part
-# may be left out), then what the configuration must say (a regular
-# expression), or "ok" when it must go through. PERMITIR pairs go after "|".
+# (@ is the folder's library, vt_telas_<folder>; \n a new line; the file
+# parts, one or more, may be left out), then what the configuration must say
+# (a regular expression), or "ok" when it must go through. PERMITIR pairs go
+# after "|".
 set(casos
   "direta"
     "a|target_link_libraries(@ INTERFACE vt_telas_b)"
@@ -40,18 +41,46 @@ set(casos
     "a||a.cpp:#include \"telas/b/b.h\""
     "b||b.h:  #  include <telas/a/a.h>"
     "=telas/b/b.h includes telas/a/a.h"
+  # Includes the compiler reads however they are written: after a block
+  # comment, over a line continued with a backslash, from a file of any
+  # extension, through a folder of headers in another screen, by a path
+  # relative to the file.
+  "apos_comentario"
+    "a|target_link_libraries(@ INTERFACE vt_telas_b)|a.h:// a"
+    "b||x.cpp:/* x */ #include \"telas/a/a.h\""
+    "=telas/a -> telas/b \\(vt_telas_a links vt_telas_b\\) -> telas/a \\(telas/b/x.cpp includes telas/a/a.h\\)"
+  "linha_continuada"
+    "a|target_link_libraries(@ INTERFACE vt_telas_b)|a.h:// a"
+    "b||x.cpp:#\\\\ninclude \"telas/a/a.h\""
+    "=telas/b/x.cpp includes telas/a/a.h"
+  "arquivo_inl"
+    "a|target_link_libraries(@ INTERFACE vt_telas_b)|a.h:// a"
+    "b||x.inl:#include \"telas/a/a.h\""
+    "=telas/b/x.inl includes telas/a/a.h"
+  "extensao_incluida"
+    "a|target_link_libraries(@ INTERFACE vt_telas_b)|a.h:// a"
+    "b||x.cpp:#include \"x.def\"|x.def:#include \"telas/a/a.h\""
+    "=telas/b/x.def includes telas/a/a.h"
+  "pasta_de_cabecalhos"
+    "a|target_link_libraries(@ INTERFACE vt_telas_b)|a.h:// a"
+    "b|target_include_directories(@ INTERFACE \${CMAKE_CURRENT_SOURCE_DIR}/../a)|x.cpp:#include \"a.h\""
+    "=telas/a -> telas/b \\(vt_telas_a links vt_telas_b\\) -> telas/a \\(vt_telas_b takes headers from telas/a\\)"
+  "relativa_de_outra_tela"
+    "a|target_link_libraries(@ INTERFACE vt_telas_b)|a.h:// a"
+    "b||x.cpp:#include \"../a/a.h\""
+    "=telas/b/x.cpp includes ../a/a.h"
   "um_caminho_de_duas_pastas_dentro_de_tres"
     "a|target_link_libraries(@ INTERFACE vt_telas_b)"
     "b|target_link_libraries(@ INTERFACE vt_telas_c vt_telas_a)"
     "c|target_link_libraries(@ INTERFACE vt_telas_a)"
     "=telas/a -> telas/b \\(vt_telas_a links vt_telas_b\\) -> telas/a"
-  # Without a cycle: downward links and includes, the window over every
-  # screen, libraries of one folder linking each other, an include in a
-  # comment, a folder whose name begins with another's.
+  # Without a cycle: downward links, includes and folders of headers, the
+  # window over every screen, libraries of one folder linking each other,
+  # includes in comments, a folder whose name begins with another's.
   "sem_ciclo"
     "comum||c.h:// c"
     "a|target_link_libraries(@ INTERFACE vt_telas_b vt_telas_comum)\nadd_library(vt_telas_a_nucleo INTERFACE)\ntarget_link_libraries(vt_telas_a_nucleo INTERFACE vt_telas_a)\ntarget_link_libraries(@ INTERFACE $<LINK_ONLY:vt_telas_comum>)|a.cpp:#include \"telas/b/b.h\"\n#include \"telas/comum/c.h\"\n#include \"telas/a/a.h\""
-    "b|target_link_libraries(@ INTERFACE vt_telas_comum fora_limpa)|b.h:// #include \"telas/a/a.h\"\n#include \"telas/ab/x.h\""
+    "b|target_link_libraries(@ INTERFACE vt_telas_comum fora_limpa)\ntarget_include_directories(@ INTERFACE \${CMAKE_CURRENT_SOURCE_DIR}/sub \${CMAKE_CURRENT_SOURCE_DIR}/../comum)|b.h:// #include \"telas/a/a.h\"\n#include \"telas/ab/x.h\"|y.cpp:/* #include \"telas/a/a.h\" */\n// x \\\\n#include \"telas/a/a.h\"\n/*\n#include \"telas/a/a.h\"\n*/"
     "ab||x.h:#include \"telas/comum/c.h\""
     "janela|target_link_libraries(@ INTERFACE vt_telas_a vt_telas_b vt_telas_comum)|j.cpp:#include \"telas/a/a.h\""
     "=ok"
@@ -84,14 +113,18 @@ function(configurar nome permitidos pastas)
     string(REPLACE "\\n" "\n" linhas "${linhas}")
     file(WRITE ${p}/src/telas/${pasta}/CMakeLists.txt "add_library(vt_telas_${pasta} INTERFACE)\n${linhas}\n")
     if(n GREATER 2)
-      list(GET partes 2 arquivo)
+      list(SUBLIST partes 2 -1 arquivos)
+    else()
+      set(arquivos)
+    endif()
+    foreach(arquivo ${arquivos})
       string(FIND "${arquivo}" ":" dois_pontos)
       string(SUBSTRING "${arquivo}" 0 ${dois_pontos} caminho)
       math(EXPR inicio "${dois_pontos} + 1")
       string(SUBSTRING "${arquivo}" ${inicio} -1 conteudo)
       string(REPLACE "\\n" "\n" conteudo "${conteudo}")
       file(WRITE ${p}/src/telas/${pasta}/${caminho} "${conteudo}\n")
-    endif()
+    endforeach()
     string(APPEND subs "add_subdirectory(telas/${pasta})\n")
   endforeach()
   set(permitir "")

@@ -16,7 +16,11 @@ set(casos
   "telas/janela/f.cpp|#include \"telas/janela/veltramond_app.h\"|nao"
   "telas/janela/g.cpp|#include \"telas/perfil/tela_perfil.h\"|nao"
   "telas/perfil/h.cpp|#include \"telas/janelas_extra/x.h\"|nao"
-  "telas/perfil/i.cpp|// #include \"telas/janela/veltramond_app.h\"|nao")
+  "telas/perfil/i.cpp|// #include \"telas/janela/veltramond_app.h\"|nao"
+  "telas/perfil/k.cpp|/* x */ #include \"telas/janela/veltramond_app.h\"|sim"
+  "telas/perfil/l.cpp|#  \\\\n  include \"telas/janela/veltramond_app.h\"|sim"
+  "telas/perfil/m.inl|#include \"telas/janela/veltramond_app.h\"|sim"
+  "telas/perfil/n.cpp|/*\n#include \"telas/janela/veltramond_app.h\"\n*/|nao")
 
 file(REMOVE_RECURSE ${PASTA})
 vt_escrever_casos(${PASTA}/src "// case\n" "\nint x;\n" esperados ${casos})
@@ -24,8 +28,8 @@ _vt_inclusoes_da_janela(${PASTA}/src erros)
 vt_nomes_das_mensagens("${erros}" " includes " achados)
 vt_conferir_casos("window check" "${esperados}" "${achados}" "${erros}")
 
-# Links: a configured project of interface libraries (no compiler needed).
-# `ruins` are the screen libraries that reach the window.
+# Links and folders of headers: a configured project of interface libraries
+# (no compiler needed). `ruins` are the screen libraries that reach the window.
 function(configurar ruins saida_rc saida_texto)
   set(p ${PASTA}/projeto)
   file(REMOVE_RECURSE ${p})
@@ -49,13 +53,20 @@ function(configurar ruins saida_rc saida_texto)
     string(APPEND perfil "target_link_libraries(vt_telas_perfil INTERFACE vt_telas_janela_ponte)\n")
     file(APPEND ${p}/telas/janela/CMakeLists.txt "add_library(vt_telas_janela_ponte INTERFACE)\n")
   endif()
+  if("cabecalhos" IN_LIST ruins)
+    string(APPEND perfil "add_library(vt_telas_cabecalhos INTERFACE)\n"
+      "target_include_directories(vt_telas_cabecalhos INTERFACE \${CMAKE_CURRENT_SOURCE_DIR}/../janela/sub)\n")
+  endif()
   file(WRITE ${p}/telas/perfil/CMakeLists.txt "${perfil}")
   execute_process(COMMAND ${CMAKE_COMMAND} -S ${p} -B ${p}/build RESULT_VARIABLE rc OUTPUT_VARIABLE o ERROR_VARIABLE e)
   set(${saida_rc} ${rc} PARENT_SCOPE)
   set(${saida_texto} "${o}${e}" PARENT_SCOPE)
 endfunction()
 
-configurar("direto;expressao;ponte" rc texto)
+configurar("direto;expressao;ponte;cabecalhos" rc texto)
+if(NOT texto MATCHES "vt_telas_cabecalhos takes headers from telas/janela/sub")
+  message(FATAL_ERROR "a screen's folder of headers in the window did not stop the configuration (exit ${rc}):\n${texto}")
+endif()
 foreach(alvo vt_telas_direto vt_telas_expressao vt_telas_perfil)
   if(rc EQUAL 0 OR NOT texto MATCHES "${alvo} links vt_telas_janela")
     message(FATAL_ERROR "${alvo}'s link to the window did not stop the configuration (exit ${rc}):\n${texto}")

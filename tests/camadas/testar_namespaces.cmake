@@ -21,6 +21,7 @@ set(casos
   "rede/m.h|namespace veltramond::rede {\nint m%\n}\nnamespace veltramond::instituicao::supabase_config\n{\nint m2%\n}|sim"
   "base/n.h|namespace veltramond::telas::i18n {\nclass Tabela%\nint n%\n}|sim"
   "telas/dialogos/p.cpp|namespace veltramond::telas::experimentos {\nvoid TelaExperimentos::f() {}\n}|nao"
+  "cripto/q.inl|namespace veltramond::telas {\nint q%\n}|sim"
   "base/o.h|// namespace veltramond::telas {\nnamespace veltramond::base {\n}  // namespace veltramond::telas|nao")
 
 file(REMOVE_RECURSE ${PASTA})

@@ -99,7 +99,6 @@ TEST_F(CartoesNaJanela, DialogosDoProgramaFicamComEscapeEEnter)
         EXPECT_EQ(saidas, 0) << "Escape on the window went past the dialog to the screen";
         EXPECT_TRUE(d && d->isVisible()) << "Escape on the window closed the dialog";
         delete d.data();
-        app->definir_no_topo(true);
     }
     delete tecnico.data();
     std::filesystem::remove_all(rec::pasta());

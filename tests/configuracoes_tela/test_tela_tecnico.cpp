@@ -430,7 +430,6 @@ TEST_F(TelaTec, PastaAceitaRecusadaOuCancelada)
     ASSERT_FALSE(inicios_.empty());
     EXPECT_EQ(titulos_.back(), veltramond::base::i18n::t("configuracoes.pasta_csv_titulo"));
     EXPECT_EQ(inicios_.back(), antes);
-    EXPECT_TRUE(app->no_topo);
 
     // A folder that refuses writes (its parent is a file): the error names it.
     const fs::path arquivo = vt_teste::nova_pasta("bloqueio") / "arquivo";
@@ -450,7 +449,6 @@ TEST_F(TelaTec, PastaAceitaRecusadaOuCancelada)
     EXPECT_EQ(dialogos_.size(), 1u);
     EXPECT_EQ(t->lbl_csv->text().toStdString(), pc::resolver());
     EXPECT_EQ(fs::path(pc::resolver()), nova);
-    EXPECT_TRUE(app->no_topo);
     pc::definir(antes);
 }
 

@@ -1,4 +1,4 @@
-// The editor screen offscreen inside the real main window: what a record
+// The editor screen offscreen in the stand-in window: what a record
 // becomes in the widgets and back in the store, the phase list's rules, the
 // balloon, the pre-test round trip and the way out.
 #include <chrono>

@@ -28,6 +28,7 @@
 #include "base/i18n.h"
 #include "telas/execucao/tela_execucao.h"
 #include "sessao/vista_tela_execucao.h"
+#include "sessao/vista_do_motor.h"
 
 using namespace veltramond::telas::encerramento; using namespace veltramond::telas::execucao;
 using namespace veltramond::sessao;
@@ -318,7 +319,8 @@ TEST_F(Encerrar, FalhaDeGravacaoGuardaNaRecuperacaoEOfereceCopia) {
         if (std::string(fim) == "escape") {
             fluxo->encerrar_apos_escape(tela->sessao_encerrada());
         } else {
-            tela->motor()._encerrado = true;  // as the engine leaves it before the ending
+            // ended as the engine leaves it before the ending
+            tela->motor().encerrar_agora(veltramond::sessao::Seguimento::pelo_chamador);
             fluxo->encerrada(tela->sessao_encerrada());
         }
         io::_simular_falha(std::nullopt);
@@ -419,7 +421,7 @@ TEST_F(Encerrar, EscapeEncerraUmaVezSo) {
     EXPECT_TRUE(std::filesystem::exists(pasta / "Lua_Azul_20260305_100702.csv"));
     EXPECT_FALSE(std::filesystem::exists(pasta / "Lua_Azul_20260305_100703.csv"));
     // the normal ending after Escape's ending finds the session ended
-    tela->motor()._encerrar_experimento();
+    por_dentro(tela->motor()).encerrar_experimento();
     EXPECT_EQ(app->eventos.size(), 1u);
 }
 
@@ -571,6 +573,7 @@ TEST_F(Encerrar, FecharJanelaPerguntaEEscapeTemSeuDialogo) {
     if (const char* p = std::getenv("VT_CAPTURAS")) dlg->grab().save(QString::fromUtf8(p) + QStringLiteral("/esc.png"));
     ASSERT_TRUE(premir(dlg, "btn_nao"));  // Continue
     ASSERT_TRUE(vt_teste::esperar_ate("the question gone", [&] { return dialogo_exposto_agora("dlg_esc") == nullptr; }));
+    EXPECT_TRUE(vt_teste::esperar_ate("the keyboard back on the window", [&] { return app->janela()->isActiveWindow(); }));
     EXPECT_TRUE(app->eventos.empty());
     fluxo->escape(tela->sessao_encerrada());
     dlg = dialogo_exposto("dlg_esc");

@@ -36,6 +36,7 @@
 #include "telas/encerramento/encerrar.h"
 #include "telas/encerramento/sessao_retida.h"
 #include "telas/execucao/tela_execucao.h"
+#include "sessao/vista_do_motor.h"
 #include "telas/janela/sinais_termino.h"
 
 namespace {
@@ -247,7 +248,7 @@ TEST_F(GravacaoSemLugar, OsBytesDaSessaoFicamEmUmLugarDitoOuRetidos) {
                         io::_simular_falhas(falhas);
 
                         switch (fim) {
-                            case Fim::normal: tela->motor()._encerrar_experimento(); break;
+                            case Fim::normal: por_dentro(tela->motor()).encerrar_experimento(); break;
                             case Fim::escape: fluxo->encerrar_apos_escape(tela->sessao_encerrada()); break;
                             case Fim::fechar_janela: fluxo->pedido_de_fechar(tela->sessao_encerrada(), true); break;
                             case Fim::sigterm: ::kill(::getpid(), SIGTERM); break;
@@ -363,7 +364,7 @@ TEST_F(GravacaoSemLugar, CadaPastaQueRecusouEDitaAPedidaPrimeiro) {
                 return std::string("copia");
             });
             abrir();
-            tela->motor()._encerrar_experimento();
+            por_dentro(tela->motor()).encerrar_experimento();
             ASSERT_TRUE(vt_teste::esperar_ate("the ending", [&] { return !app->navegacoes.empty(); }));
             io::_simular_falha(std::nullopt);
             guardas.clear();
@@ -434,7 +435,7 @@ TEST_F(GravacaoSemLugar, CopiaRecusadaPeloLugarEscolhidoPerguntaDeNovo) {
         return perguntas > 10 ? std::string("descartar") : std::string("copia");
     });
     abrir();
-    tela->motor()._encerrar_experimento();
+    por_dentro(tela->motor()).encerrar_experimento();
     ASSERT_TRUE(vt_teste::esperar_ate("the ending", [&] { return !app->navegacoes.empty(); }));
     io::_simular_falha(std::nullopt);
     EXPECT_EQ(escolhidos, lugares.size());
@@ -560,7 +561,7 @@ TEST_F(GravacaoSemLugar, DISABLED_CapturaDoQueAEquipeVe) {
     app->show();
     tela->setGeometry(0, 0, geo.width(), geo.height());
     tela->show();
-    QTimer::singleShot(0, [this] { tela->motor()._encerrar_experimento(); });
+    QTimer::singleShot(0, [this] { por_dentro(tela->motor()).encerrar_experimento(); });
     ASSERT_TRUE(vt_teste::esperar_ate("the last step", [&] { return passo == passos.size(); }, std::chrono::seconds(60)));
     EXPECT_TRUE(vt_teste::esperar_ate([&] { return !app->navegacoes.empty(); }));
     delete tela;

@@ -126,12 +126,12 @@ TEST(CapturasSessao, DISABLED_CaminhoDoParticipante)
     // cells are empty, so the clock moves on to the next showing first.
     auto clicar = [&](const std::string& figura) {
         auto& m = sessao->motor();
-        for (int i = 0; i < 200 && (!m._grade_vis || m._posicoes.empty()); ++i) {
+        for (int i = 0; i < 200 && (!m.grade_visivel() || m.posicoes().empty()); ++i) {
             esvaziar_fila();
             relogio->avancar(0.05);
         }
-        for (std::size_t i = 0; i < m._posicoes.size(); ++i)
-            if (m._posicoes[i] && *m._posicoes[i] == figura) vista(sessao).btns()[i]->click();
+        for (std::size_t i = 0; i < m.posicoes().size(); ++i)
+            if (m.posicoes()[i] && *m.posicoes()[i] == figura) vista(sessao).btns()[i]->click();
     };
     clicar("quadrado_vermelho.png");
     relogio->avancar(0.4);

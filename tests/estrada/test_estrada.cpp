@@ -116,8 +116,8 @@ protected:
     // Clicks the cell that shows `figura`.
     static void clicar(te::TelaExecucao* sessao, const std::string& figura) {
         auto& m = sessao->motor();
-        for (std::size_t i = 0; i < m._posicoes.size(); ++i)
-            if (m._posicoes[i] && *m._posicoes[i] == figura) {
+        for (std::size_t i = 0; i < m.posicoes().size(); ++i)
+            if (m.posicoes()[i] && *m.posicoes()[i] == figura) {
                 vista(sessao).btns()[i]->click();
                 return;
             }
@@ -206,7 +206,7 @@ TEST_F(Estrada, DoPerfilATelaFinalComOArquivoDaSessao) {
     relogio->avancar(0.3);
     clicar(sessao, "quadrado_vermelho.png");
     relogio->avancar(1.0);  // the criterion's window closes: extinction starts
-    ASSERT_EQ(sessao->motor()._fase_idx, 1);
+    ASSERT_EQ(sessao->motor().fase_idx(), 1);
     clicar(sessao, "triangulo_verde.png");
     relogio->avancar(1.5);
     clicar(sessao, "quadrado_vermelho.png");
@@ -251,7 +251,7 @@ TEST_F(Estrada, FecharAJanelaNoMeioDaSessaoGravaOArquivoEEncerraOPrograma) {
     // The first close is declined: the session goes on untouched.
     app->close();
     EXPECT_EQ(perguntas, 1);
-    EXPECT_FALSE(sessao->motor()._encerrado);
+    EXPECT_FALSE(sessao->motor().encerrado());
     EXPECT_TRUE(std::filesystem::is_empty(resultados));
 
     app->close();

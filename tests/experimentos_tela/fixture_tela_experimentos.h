@@ -40,7 +40,7 @@
 #include "base/_base.h"
 #include "base/config_store.h"
 #include "dados/gerenciador.h"
-#include "telas/dialogos/nucleo_dialogos.h"
+#include "rede/manuais.h"
 #include "base/i18n.h"
 #include "telas/experimentos/tela_experimentos.h"
 #include "experimentos_tela/tela_experimentos_teste.h"

@@ -31,8 +31,9 @@ struct TelaExperimentosTeste {
     auto& piscar_estado() const { return t->_piscar_estado; }
     auto& pacotes_disponiveis() const { return t->_pacotes_disponiveis; }
     auto& resumo_expandido() const { return t->_resumo_expandido; }
-    auto& status_pub() const { return t->_status_pub; }
-    auto& status_pub_carregado() const { return t->_status_pub_carregado; }
+    // Kept by its publication side.
+    auto& status_pub() const { return ver(t->publicacao()).status_pub(); }
+    auto& status_pub_carregado() const { return ver(t->publicacao()).status_pub_carregado(); }
     auto& render_feito() const { return t->_render_feito; }
     auto& ids_render() const { return t->_ids_render; }
     auto& dlg_limpar() const { return t->_dlg_limpar; }
@@ -46,8 +47,8 @@ struct TelaExperimentosTeste {
 
     // ---- what a click, a key or a delivery runs -------------------------
     template <class... A> decltype(auto) voltar(A&&... a) const { return t->_voltar(std::forward<A>(a)...); }
-    template <class... A> decltype(auto) renderizar_lista(A&&... a) const { return t->_renderizar_lista(std::forward<A>(a)...); }
-    template <class... A> decltype(auto) redesenhar_em_turnos(A&&... a) const { return t->_redesenhar_em_turnos(std::forward<A>(a)...); }
+    template <class... A> decltype(auto) renderizar_lista(A&&... a) const { return t->renderizar_lista(std::forward<A>(a)...); }
+    template <class... A> decltype(auto) redesenhar_em_turnos(A&&... a) const { return t->redesenhar_em_turnos(std::forward<A>(a)...); }
     template <class... A> decltype(auto) toggle_resumo(A&&... a) const { return t->_toggle_resumo(std::forward<A>(a)...); }
     template <class... A> decltype(auto) toggle_lixeira(A&&... a) const { return t->_toggle_lixeira(std::forward<A>(a)...); }
     template <class... A> decltype(auto) excluir(A&&... a) const { return t->_excluir(std::forward<A>(a)...); }
@@ -80,14 +81,14 @@ struct TelaExperimentosTeste {
     template <class... A> decltype(auto) abrir_dialog_pacotes(A&&... a) const { return t->_abrir_dialog_pacotes(std::forward<A>(a)...); }
     template <class... A> decltype(auto) importar_imagens(A&&... a) const { return t->_importar_imagens(std::forward<A>(a)...); }
     template <class... A> decltype(auto) abrir_manual(A&&... a) const { return t->_abrir_manual(std::forward<A>(a)...); }
-    template <class... A> decltype(auto) iniciar_sync_e_badges(A&&... a) const { return t->_iniciar_sync_e_badges(std::forward<A>(a)...); }
-    template <class... A> decltype(auto) toggle_pendencias(A&&... a) const { return t->_toggle_pendencias(std::forward<A>(a)...); }
+    template <class... A> decltype(auto) iniciar_sync_e_badges(A&&... a) const { return t->iniciar_sync_e_badges(std::forward<A>(a)...); }
+    template <class... A> decltype(auto) toggle_pendencias(A&&... a) const { return t->toggle_pendencias(std::forward<A>(a)...); }
     template <class... A> decltype(auto) on_sync_concluido(A&&... a) const { return t->_on_sync_concluido(std::forward<A>(a)...); }
-    template <class... A> decltype(auto) verificar_resultado_sync(A&&... a) const { return t->_verificar_resultado_sync(std::forward<A>(a)...); }
-    template <class... A> decltype(auto) toggle_disponivel(A&&... a) const { return t->_toggle_disponivel(std::forward<A>(a)...); }
-    template <class... A> decltype(auto) toggle_travado(A&&... a) const { return t->_toggle_travado(std::forward<A>(a)...); }
+    template <class... A> decltype(auto) verificar_resultado_sync(A&&... a) const { return t->verificar_resultado_sync(std::forward<A>(a)...); }
+    template <class... A> decltype(auto) toggle_disponivel(A&&... a) const { return t->toggle_disponivel(std::forward<A>(a)...); }
+    template <class... A> decltype(auto) toggle_travado(A&&... a) const { return t->toggle_travado(std::forward<A>(a)...); }
     template <class... A> decltype(auto) acao_publicacao(A&&... a) const { return t->_acao_publicacao(std::forward<A>(a)...); }
-    template <class... A> decltype(auto) exibir_banner_sync(A&&... a) const { return t->_exibir_banner_sync(std::forward<A>(a)...); }
+    template <class... A> decltype(auto) exibir_banner_sync(A&&... a) const { return t->exibir_banner_sync(std::forward<A>(a)...); }
 
     // ---- the ids listed at an environment's last visit ------------------
     static std::set<std::string> carregar_ids_conhecidos(const std::string& ambiente)

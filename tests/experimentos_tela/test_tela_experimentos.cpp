@@ -388,8 +388,7 @@ TEST_F(TelaExp, ImportarPerguntaEExportarTodosNaoSobrescreve)
 // while they are open (they must be able to lie above it), then give it back
 // the state it had: a maximized window, not on top, is not pinned above the
 // user's other programs by an export.
-// Asked to go on top before a chooser or after it, the window never stays on
-// top over the chooser nor after it.
+// The window is never on top over the chooser nor after it.
 TEST_F(TelaExp, SeletorDeArquivoNuncaFicaSobAJanelaNoTopo)
 {
     const J a = semear("aula", "Um");
@@ -399,33 +398,28 @@ TEST_F(TelaExp, SeletorDeArquivoNuncaFicaSobAJanelaNoTopo)
         return p.valores.empty() ? std::string() : p.valores.front();
     });
     const auto salvo = te::TelaExperimentos::seletor;
-    const bool topo_antes = app->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
     auto* tela = abrir();
     bool no_topo_no_seletor = true;
     auto olhar = [&] { no_topo_no_seletor = app->windowFlags().testFlag(Qt::WindowStaysOnTopHint); };
-    for (const bool no_topo : {true, false})
-        for (const bool escolhe : {true, false})
-            for (const char* acao : {"exportar", "importar"}) {
-                SCOPED_TRACE(std::string(acao) + (no_topo ? " on top" : " not on top") +
-                             (escolhe ? ", chosen" : ", cancelled"));
-                te::TelaExperimentos::seletor.salvar = [&](const QString&, const QString&) {
-                    olhar();
-                    return escolhe ? QString::fromStdString((pasta / "saida.vltmd").string()) : QString();
-                };
-                te::TelaExperimentos::seletor.abrir = [&](const QString&) {
-                    olhar();
-                    return escolhe ? QString::fromStdString((pasta / "um.vltmd").string()) : QString();
-                };
-                veltramond::telas::comum::utils::no_topo(app, no_topo);
-                no_topo_no_seletor = true;
-                if (std::string(acao) == "exportar")
-                    ver(tela).exportar(a);
-                else
-                    ver(tela).importar();
-                EXPECT_FALSE(no_topo_no_seletor) << "the window stayed on top over the chooser";
-                EXPECT_FALSE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-            }
-    veltramond::telas::comum::utils::no_topo(app, topo_antes);
+    for (const bool escolhe : {true, false})
+        for (const char* acao : {"exportar", "importar"}) {
+            SCOPED_TRACE(std::string(acao) + (escolhe ? ", chosen" : ", cancelled"));
+            te::TelaExperimentos::seletor.salvar = [&](const QString&, const QString&) {
+                olhar();
+                return escolhe ? QString::fromStdString((pasta / "saida.vltmd").string()) : QString();
+            };
+            te::TelaExperimentos::seletor.abrir = [&](const QString&) {
+                olhar();
+                return escolhe ? QString::fromStdString((pasta / "um.vltmd").string()) : QString();
+            };
+            no_topo_no_seletor = true;
+            if (std::string(acao) == "exportar")
+                ver(tela).exportar(a);
+            else
+                ver(tela).importar();
+            EXPECT_FALSE(no_topo_no_seletor) << "the window stayed on top over the chooser";
+            EXPECT_FALSE(app->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        }
     te::TelaExperimentos::seletor = salvo;
     veltramond::telas::comum::utils::_responder_dialogos(nullptr);
 }
@@ -667,7 +661,7 @@ TEST_F(TelaExp, DialogoDeManuaisMostraOsBotoesInteiros)
 // of manuals, at both sizes: the dialog never ends on a text and a bar alone.
 TEST_F(TelaExp, FalhaDoDownloadDoManualDeixaUmBotaoParaVoltar)
 {
-    veltramond::telas::dialogos::_definir_base_manuais_para_testes("http://127.0.0.1:9/");  // nothing listens there
+    veltramond::rede::manuais::_definir_base_manuais_para_testes("http://127.0.0.1:9/");  // nothing listens there
     for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{1366, 768}}) {
         SCOPED_TRACE(w);
         delete tela_.data();
@@ -687,7 +681,7 @@ TEST_F(TelaExp, FalhaDoDownloadDoManualDeixaUmBotaoParaVoltar)
         EXPECT_TRUE(aluno->isVisibleTo(d)) << "Back did not bring the list back";
         delete d.data();
     }
-    veltramond::telas::dialogos::_definir_base_manuais_para_testes("");
+    veltramond::rede::manuais::_definir_base_manuais_para_testes("");
 }
 
 TEST_F(TelaExp, EscapeSoNaTelaEmVista)

@@ -313,7 +313,7 @@ TEST_F(TelaExp, FormulariosDeSenhaGravamOuRecusam)
 TEST_F(TelaExp, EntradaManualDoMenuBaixaOManualNaPastaDeResultados)
 {
     namespace pc = veltramond::dados::pasta_csv;
-    namespace dlg = veltramond::telas::dialogos;
+    namespace manuais = veltramond::rede::manuais;
     app->sessao()["perfil"] = "pesquisador";
     const std::string pasta_antes = pc::resolver();
     const fs::path pasta = vt_teste::nova_pasta("exp_manuais") / "Resultados";
@@ -323,12 +323,12 @@ TEST_F(TelaExp, EntradaManualDoMenuBaixaOManualNaPastaDeResultados)
     downloads.rota("GET", "/manuais/Manual_Professor_Veltramond.pdf", [&](const vt_teste::PedidoGravado&) {
         return vt_teste::RespostaFalsa::texto(pdf, 200, "application/pdf");
     });
-    dlg::_definir_base_manuais_para_testes(downloads.url() + "/manuais/");
+    manuais::_definir_base_manuais_para_testes(downloads.url() + "/manuais/");
     struct Desfazer {
         std::string pasta;
         ~Desfazer()
         {
-            veltramond::telas::dialogos::_definir_base_manuais_para_testes("");
+            veltramond::rede::manuais::_definir_base_manuais_para_testes("");
             pc::definir(pasta);
         }
     } desfazer{pasta_antes};

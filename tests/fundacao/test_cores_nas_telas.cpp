@@ -1,13 +1,19 @@
-// Screens ask the style module for colours by role: a "#rrggbb" written in a
-// screen's code would bypass the names, and, where it means a state, the
+// Screens ask the style module for colours by role: a colour written in a
+// screen's code, a "#rrggbb" or a colour name ("gray30", "white", "color:red"
+// in a sheet), would bypass the names, and, where it means a state, the
 // colour-blind palette. Only the style module writes colour values.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
+
+#include <QColor>
+#include <QRegularExpression>
 
 #include "suporte/pasta_temporaria.h"
 
@@ -18,12 +24,53 @@ namespace {
 bool hexa(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 bool de_nome(char c) { return hexa(c) || (c >= 'g' && c <= 'z') || (c >= 'G' && c <= 'Z') || c == '_'; }
 
-// The "#rrggbb" of `texto` outside its comments, each as "<line>: <literal>".
+// Every colour name a screen could hand to the palette or to a sheet: the
+// names Qt knows and the X11 greys gray0..gray100 / grey0..grey100.
+// "transparent" is no colour.
+bool nome_de_cor(std::string nome)
+{
+    static const std::set<std::string> nomes = [] {
+        std::set<std::string> n;
+        for (const QString& q : QColor::colorNames()) n.insert(q.toStdString());
+        for (int i = 0; i <= 100; ++i) n.insert("gray" + std::to_string(i)), n.insert("grey" + std::to_string(i));
+        n.erase("transparent");
+        return n;
+    }();
+    std::transform(nome.begin(), nome.end(), nome.begin(), [](unsigned char c) { return std::tolower(c); });
+    return nomes.count(nome) > 0;
+}
+
+// The colour names of one string literal: the whole literal ("white"), or
+// words after a sheet's colour property ("color:white", "border:1px solid
+// gray30"). Words anywhere else (a key, a message) are not colours.
+std::vector<std::string> nomes_no_texto(const std::string& corpo)
+{
+    std::vector<std::string> achados;
+    if (nome_de_cor(corpo)) return {"\"" + corpo + "\""};
+    static const QRegularExpression propriedade(
+        QStringLiteral("\\b((?:alternate-|selection-)?(?:background|color|border|outline|gridline)(?:-[a-z]+)*)"
+                       "\\s*:\\s*([^;{}%]*)"));
+    static const QRegularExpression palavra(QStringLiteral("[A-Za-z]+[0-9]*"));
+    const QString q = QString::fromStdString(corpo);
+    for (auto m = propriedade.globalMatch(q); m.hasNext();) {
+        const auto p = m.next();
+        for (auto w = palavra.globalMatch(p.captured(2)); w.hasNext();) {
+            const std::string nome = w.next().captured(0).toStdString();
+            if (nome_de_cor(nome)) achados.push_back(p.captured(1).toStdString() + ":" + nome);
+        }
+    }
+    return achados;
+}
+
+// The "#rrggbb" and colour names of `texto` outside its comments, each as
+// "<line>: <literal>".
 std::vector<std::string> cores_fora_de_comentarios(const std::string& texto)
 {
     std::vector<std::string> achadas;
     enum class Em { codigo, texto, caractere, linha, bloco } em = Em::codigo;
     int linha = 1;
+    std::size_t inicio = 0;  // of the string literal being read
+    int linha_inicio = 1;
     for (std::size_t i = 0; i < texto.size(); ++i) {
         const char c = texto[i];
         const char d = i + 1 < texto.size() ? texto[i + 1] : '\0';
@@ -32,13 +79,18 @@ std::vector<std::string> cores_fora_de_comentarios(const std::string& texto)
         case Em::codigo:
             if (c == '/' && d == '/') em = Em::linha, ++i;
             else if (c == '/' && d == '*') em = Em::bloco, ++i;
-            else if (c == '"') em = Em::texto;
+            else if (c == '"') em = Em::texto, inicio = i + 1, linha_inicio = linha;
             else if (c == '\'') em = Em::caractere;
             break;
         case Em::texto:
         case Em::caractere:
             if (c == '\\') ++i;
-            else if ((em == Em::texto && c == '"') || (em == Em::caractere && c == '\'') || c == '\n') em = Em::codigo;
+            else if ((em == Em::texto && c == '"') || (em == Em::caractere && c == '\'') || c == '\n') {
+                if (em == Em::texto && c == '"')
+                    for (const std::string& n : nomes_no_texto(texto.substr(inicio, i - inicio)))
+                        achadas.push_back(std::to_string(linha_inicio) + ": " + n);
+                em = Em::codigo;
+            }
             break;
         case Em::linha:
             if (c == '\n') em = Em::codigo;
@@ -82,39 +134,49 @@ const std::vector<std::string> LIVRES{"comum/estilo.h", "comum/estilo_cores.h"};
 
 TEST(CoresNasTelas, SoOModuloDeEstiloEscreveCores)
 {
+    // `achados`: what is refused, "<line>: <what>" each, in the file's order.
     struct Caso {
         const char* arquivo;
         const char* texto;
-        bool recusado;
+        std::vector<std::string> achados;
     };
     const Caso casos[] = {
-        {"login/a.cpp", "f(\"#1B365D\");\n", true},
-        {"login/b.cpp", "int b;\nauto s = QStringLiteral(\"QLabel{color:#abcdef;}\");\n", true},
+        {"login/a.cpp", "f(\"#1B365D\");\n", {"1: #1B365D"}},
+        {"login/b.cpp", "int b;\nauto s = QStringLiteral(\"QLabel{color:#abcdef;}\");\n", {"2: #abcdef"}},
         // A comment marker inside a text is text.
-        {"mini/c.cpp", "auto u = \"http://x\"; auto c = \"#1b365d\";\n", true},
-        {"mini/d.h", "const char* d = 'x' == 'y' ? \"#0A0A0A\" : \"gray10\";\n", true},
-        {"editor/e.cpp", "// the navy, \"#1B365D\"\nint e;\n", false},
-        {"editor/f.cpp", "/* \"#1B365D\"\n \"#2a4d7a\" */ int f;\n", false},
-        // Not colours: a longer word, a preprocessor line, a colour name.
-        {"editor/g.cpp", "#define G \"#1B365D12\"\n#include \"g.h\"\nauto g = \"gray17\";\n", false},
-        {"comum/estilo.h", "inline constexpr const char* marca = \"#1B365D\";\n", false},
-        {"comum/estilo_cores.h", "inline constexpr const char* marca = \"#1B365D\";\n", false},
+        {"mini/c.cpp", "auto u = \"http://x\"; auto c = \"#1b365d\";\n", {"1: #1b365d"}},
+        {"mini/d.h", "const char* d = 'x' == 'y' ? \"#0A0A0A\" : \"gray10\";\n", {"1: #0A0A0A", "1: \"gray10\""}},
+        {"editor/e.cpp", "// the navy, \"#1B365D\", \"gray30\"\nint e;\n", {}},
+        {"editor/f.cpp", "/* \"#1B365D\"\n \"#2a4d7a\" color:white */ int f;\n", {}},
+        // Not colours: a longer word, a preprocessor line.
+        {"editor/g.cpp", "#define G \"#1B365D12\"\n#include \"g.h\"\n", {}},
+        // A colour name as a whole literal, any case, a grey of either spelling, a name Qt knows.
+        {"editor/n.cpp", "f(\"gray17\");\nauto a = css(\"grey85\"), b = qcor(\"White\");\nrotulo(p, t, 12, \"lightgreen\");\n",
+         {"1: \"gray17\"", "2: \"grey85\"", "2: \"White\"", "3: \"lightgreen\""}},
+        // A name after a sheet's colour property, on any property that takes one.
+        {"editor/s.cpp",
+         "auto s = QStringLiteral(\"QPushButton{background:%1;color:white;}\"\n"
+         "\"QFrame{border:1px solid gray30;} QLabel{background-color: black}\");\n",
+         {"1: color:white", "2: border:gray30", "2: background-color:black"}},
+        // Not colours: words in keys, messages and names, a sheet with roles, "transparent", an unknown grey.
+        {"editor/w.cpp",
+         "tq(\"comum.red\"); log(\"white list\"); f(\"tan \"); auto k = \"background\";\n"
+         "folha(\"QLabel{color:@texto;background:transparent;border:none;}\"); f(\"transparent\", \"gray101\");\n"
+         "obj->setObjectName(QStringLiteral(\"btn_red\")); f(\"color\", \"navyblue\");\n",
+         {}},
+        {"comum/estilo.h", "inline constexpr const char* marca = \"#1B365D\"; const char* b = \"gray30\";\n", {}},
+        {"comum/estilo_cores.h", "inline constexpr const char* marca = \"#1B365D\"; const char* b = \"white\";\n", {}},
         // Every other place is refused: another screen, the style module's neighbours, a folder named like it.
-        {"experimentos/h.cpp", "f(\"#1B365D\");\n", true},
-        {"comum/utils.cpp", "f(\"#1B365D\");\n", true},
-        {"comum/estilo.h.orig/i.h", "f(\"#1B365D\");\n", true},
+        {"experimentos/h.cpp", "f(\"#1B365D\");\n", {"1: #1B365D"}},
+        {"comum/utils.cpp", "f(\"#1B365D\"); g(\"gray30\");\n", {"1: #1B365D", "1: \"gray30\""}},
+        {"comum/estilo.h.orig/i.h", "f(\"#1B365D\");\n", {"1: #1B365D"}},
     };
     const fs::path raiz = vt_teste::nova_pasta("cores");
     std::vector<std::string> esperadas;
     for (const Caso& c : casos) {
         fs::create_directories((raiz / c.arquivo).parent_path());
         std::ofstream(raiz / c.arquivo) << c.texto;
-        if (c.recusado) {
-            const std::string texto = c.texto;
-            const std::size_t p = texto.find('#');
-            const int linha = static_cast<int>(std::count(texto.begin(), texto.begin() + static_cast<long>(p), '\n')) + 1;
-            esperadas.push_back(std::string(c.arquivo) + ":" + std::to_string(linha) + ": " + texto.substr(p, 7));
-        }
+        for (const std::string& a : c.achados) esperadas.push_back(std::string(c.arquivo) + ":" + a);
     }
     std::sort(esperadas.begin(), esperadas.end());
     EXPECT_EQ(cores_escritas(raiz, LIVRES), esperadas);
@@ -122,7 +184,8 @@ TEST(CoresNasTelas, SoOModuloDeEstiloEscreveCores)
 
 TEST(CoresNasTelas, NenhumaTelaEscreveUmaCor)
 {
-    // Each one found: give it a role in telas/comum/estilo_cores.h (cor::) and ask for that.
+    // Each one found: give it a role in telas/comum/estilo_cores.h (cor::, or
+    // @role in a folha() sheet) and ask for that.
     EXPECT_EQ(cores_escritas(VT_TELAS_FONTES, LIVRES), std::vector<std::string>{});
 }
 

@@ -266,6 +266,11 @@ TEST(Estilo, FolhaTrocaCadaNomePelaSuaCor)
         {estilo::folha("QPushButton{background:%1;color:@mais1_2;} \u2713 @erro"),
          "QPushButton{background:%1;color:#2D8C2D;} \u2713 #E53935"},
         {estilo::folha("QFrame{border:none;}"), "QFrame{border:none;}"},
+        // A role valued by a colour name goes in as the #rrggbb the palette gives it: a sheet knows no grayN,
+        // and its "gray" and "green" are not the palette's.
+        {estilo::folha("QLabel{color:@texto;background:@fundo_cartao;}"), "QLabel{color:#d9d9d9;background:#2b2b2b;}"},
+        {estilo::folha("color:@texto_sobre_cor;border-color:@dica_cinza;background:@sinal_verde;"),
+         "color:#ffffff;border-color:#bebebe;background:#00ff00;"},
     };
     for (const Caso& c : casos) EXPECT_EQ(c.obtido, QString::fromUtf8(c.esperado)) << c.esperado;
     EXPECT_EQ(estilo::folha("a:%1;b:@erro;").arg(QStringLiteral("x")), QStringLiteral("a:x;b:#E53935;"));
@@ -280,11 +285,16 @@ static_assert(estilo::detalhe::valor_de_cor("") == nullptr);
 
 TEST(Estilo, CadaPapelDeCorTemNomeProprioECorValida)
 {
+    // A value is a "#rrggbb" or a colour name the palette knows (the greys
+    // and the few names the screens always wrote), never "transparent".
     const QRegularExpression rrggbb(QStringLiteral("^#[0-9A-Fa-f]{6}$"));
+    const QRegularExpression nome(QStringLiteral("^(gray([0-9]|[1-9][0-9]|100)|gray|white|green|red|lightgreen|orange)$"));
     std::set<std::string_view> nomes;
     for (const estilo::NomeDeCor& c : estilo::CORES) {
         EXPECT_TRUE(nomes.insert(c.nome).second) << c.nome;
-        EXPECT_TRUE(rrggbb.match(QString::fromLatin1(c.valor)).hasMatch()) << c.nome;
+        const QString valor = QString::fromLatin1(c.valor);
+        EXPECT_TRUE(rrggbb.match(valor).hasMatch() || nome.match(valor).hasMatch()) << c.nome;
+        EXPECT_TRUE(cores::qcor(c.valor).isValid()) << c.nome;
         EXPECT_EQ(estilo::detalhe::valor_de_cor(c.nome), c.valor) << c.nome;
     }
 }

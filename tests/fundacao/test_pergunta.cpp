@@ -2,7 +2,9 @@
 // however it is left.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <QApplication>
@@ -12,7 +14,9 @@
 #include <QPushButton>
 
 #include "base/i18n.h"
+#include "telas/comum/estilo.h"
 #include "telas/comum/pergunta.h"
+#include "telas/comum/utils.h"
 
 namespace pergunta = veltramond::telas::comum::pergunta;
 
@@ -21,17 +25,16 @@ namespace {
 pergunta::Pergunta exemplo() {
     pergunta::Pergunta p;
     p.nome = QStringLiteral("dlg_teste");
-    p.titulo = "comum.sim";
-    p.linha = "comum.nao";
-    p.fonte_titulo = 20;
-    p.fonte_linha = p.fonte_botao = 14;
+    p.titulo = {.chave = "comum.sim", .fonte = 20, .negrito = true};
+    p.linha = {.chave = "comum.nao", .fonte = 14, .cor = "gray55"};
+    p.fonte_botao = 14;
     p.largura = 480;
     p.altura = 220;
     p.sw = 1366;
     p.sh = 768;
-    p.topo = 24;
+    p.margens = QMargins(0, 24, 0, 0);
     p.entre = 8;
-    p.folga = 20;
+    p.folga = p.folga_baixo = 20;
     p.altura_botao = 44;
     p.nao = {"comum.nao", 210, "#2E7D32", "#1B5E20"};
     p.sim = {"comum.sim", 160, "#B71C1C", "#7F0000"};
@@ -101,5 +104,130 @@ TEST(Pergunta, UmaRespostaPorQualquerSaida) {
         EXPECT_FALSE(visivel_ao_responder);
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(dlg.isNull());
+    }
+}
+
+// The message-box question: the answer is yes only for the Yes button's own
+// value; No, a box closed otherwise and anything unexpected are no. The box
+// shows the message as given, the question's glyph and No before Yes.
+TEST(Pergunta, NaCaixaDeMensagemSoOSimEhSim) {
+    namespace utils = veltramond::telas::comum::utils;
+    veltramond::base::i18n::carregar("pt");
+    struct Caso {
+        const char* clicado;
+        bool esperada;
+    };
+    const std::vector<Caso> casos{{"sim", true}, {"nao", false}, {"", false}, {"SIM", false}, {"ok", false}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.clicado);
+        std::vector<utils::PedidoDialogo> pedidos;
+        utils::_responder_dialogos([&](const utils::PedidoDialogo& p) {
+            pedidos.push_back(p);
+            return std::string(c.clicado);
+        });
+        const bool r = pergunta::perguntar(nullptr, pergunta::sim_nao(QStringLiteral("Apagar «a»?")));
+        utils::_responder_dialogos({});
+        EXPECT_EQ(r, c.esperada);
+        ASSERT_EQ(pedidos.size(), 1u);
+        EXPECT_EQ(pedidos[0].msg, QStringLiteral("Apagar «a»?"));
+        EXPECT_EQ(pedidos[0].icone, QStringLiteral("?"));
+        EXPECT_EQ(pedidos[0].valores, (std::vector<std::string>{"nao", "sim"}));
+    }
+}
+
+// The common question's buttons: grey No; Yes navy (lighter on hover) by
+// default or when asked for in any case, else the colour asked for, wine-dark
+// on hover.
+TEST(Pergunta, CoresDoSimNao) {
+    namespace cor = veltramond::telas::comum::estilo::cor;
+    struct Caso {
+        const char* pedida;
+        const char* cor;
+        const char* hover;
+    };
+    const std::vector<Caso> casos{
+        {nullptr, cor::marca, cor::marca_clara},
+        {cor::marca, cor::marca, cor::marca_clara},
+        {"#1b365d", "#1b365d", cor::marca_clara},
+        {cor::vinho, cor::vinho, cor::vinho_escuro},
+        {cor::perigo, cor::perigo, cor::vinho_escuro},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.pedida ? c.pedida : "none");
+        const pergunta::Mensagem m = pergunta::sim_nao(QStringLiteral("?"), c.pedida);
+        EXPECT_STREQ(m.cor_glifo, cor::ouro);
+        EXPECT_STREQ(m.nao.chave, "comum.nao");
+        EXPECT_STREQ(m.nao.cor, "gray30");
+        EXPECT_STREQ(m.nao.hover, "gray20");
+        EXPECT_STREQ(m.sim.chave, "comum.sim");
+        EXPECT_STREQ(m.sim.cor, c.cor);
+        EXPECT_STREQ(m.sim.hover, c.hover);
+    }
+}
+
+// The forms the screens' questions take, from their data alone: which button
+// stands left (and comes first for the keyboard), their names, whether the
+// texts wrap and which part takes the height left over.
+TEST(Pergunta, MontarPelosDados) {
+    veltramond::base::i18n::carregar("pt");
+    struct Caso {
+        const char* nome;
+        std::function<void(pergunta::Pergunta&)> mudar;
+        const char* esquerda;
+        const char* direita;
+        int rotulos;
+        bool mensagem_toma_a_altura;
+        Qt::CursorShape cursor;
+    };
+    const std::vector<Caso> casos{
+        {"title and line, No first", [](pergunta::Pergunta&) {}, "btn_nao", "btn_sim", 2, false, Qt::ArrowCursor},
+        {"one wrapped message that takes the height, Yes first",
+         [](pergunta::Pergunta& p) {
+             p.titulo = {.traduzido = QStringLiteral("Fechar o programa?"), .fonte = 15, .quebra = true, .estica = 1,
+                         .nome = QStringLiteral("mensagem")};
+             p.linha = {};
+             p.sim_primeiro = true;
+             p.mao = true;
+         },
+         "btn_sim", "btn_nao", 1, true, Qt::PointingHandCursor},
+        {"buttons named by the screen",
+         [](pergunta::Pergunta& p) {
+             p.sim_primeiro = true;
+             p.nao.nome = "cancelar";
+             p.sim.nome = "excluir_tudo";
+         },
+         "excluir_tudo", "cancelar", 2, false, Qt::ArrowCursor},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        pergunta::Pergunta p = exemplo();
+        c.mudar(p);
+        QWidget dono;
+        auto* dlg = new QDialog(&dono);
+        const pergunta::Botoes b = pergunta::montar(dlg, p);
+        dlg->show();
+        QApplication::processEvents();
+        ASSERT_TRUE(b.nao && b.sim);
+        QPushButton* esq = dlg->findChild<QPushButton*>(QString::fromLatin1(c.esquerda));
+        QPushButton* dir = dlg->findChild<QPushButton*>(QString::fromLatin1(c.direita));
+        ASSERT_TRUE(esq && dir);
+        EXPECT_EQ(p.sim_primeiro ? b.sim : b.nao, esq);
+        EXPECT_LT(esq->mapTo(dlg, QPoint()).x() + esq->width(), dir->mapTo(dlg, QPoint()).x());
+        // The keyboard goes left to right, as the buttons stand.
+        QWidget* w = esq;
+        while (w != dir && w != dlg) w = w->nextInFocusChain();
+        EXPECT_EQ(w, dir);
+        EXPECT_EQ(esq->cursor().shape(), c.cursor);
+        const auto rotulos = dlg->findChildren<QLabel*>();
+        ASSERT_EQ(rotulos.size(), c.rotulos);
+        QLabel* primeiro = rotulos[0];
+        EXPECT_EQ(primeiro->wordWrap(), c.mensagem_toma_a_altura);
+        // A message that takes the height fills what the buttons leave; a
+        // title keeps its own height, the room going below the buttons.
+        const int livre = dlg->height() - esq->height() - p.margens->top() - p.margens->bottom() - p.entre - p.folga -
+                          p.folga_baixo;
+        if (c.mensagem_toma_a_altura) EXPECT_EQ(primeiro->height(), livre);
+        else EXPECT_LT(primeiro->height(), livre / 2);
+        delete dlg;
     }
 }

@@ -79,25 +79,12 @@ TEST_F(ComIdiomas, BotoesDoQtNoIdiomaEscolhido)
     i18n::carregar("en");
 }
 
-// Nothing of the program goes on top: asked to, the window stays as it is;
-// one that carries the state loses it on the same native window, which stays
-// shown. Coming back, the window gets the keyboard from the dialog it was under.
-TEST(JanelaNoTopo, NuncaNoTopoMesmaJanelaNativaEFocoDevolvido)
+// The window gets the keyboard back from the dialog it was under.
+TEST(DevolverFoco, AJanelaRetomaOTecladoDoDialogoQueFechou)
 {
-    QWidget janela(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
+    QWidget janela(nullptr, Qt::Window);
     janela.resize(400, 300);
     janela.show();
-    QWindow* nativa = janela.windowHandle();
-    ASSERT_NE(nativa, nullptr);
-    const WId id = janela.winId();
-    for (const bool ligado : {false, true, false, true}) {
-        no_topo(&janela, ligado);
-        EXPECT_EQ(janela.windowHandle(), nativa);
-        EXPECT_EQ(janela.winId(), id);
-        EXPECT_TRUE(janela.isVisible());
-        EXPECT_FALSE(janela.windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << ligado;
-        EXPECT_FALSE(nativa->flags().testFlag(Qt::WindowStaysOnTopHint)) << ligado;
-    }
 
     QWidget dialogo;
     dialogo.resize(200, 100);
@@ -105,7 +92,6 @@ TEST(JanelaNoTopo, NuncaNoTopoMesmaJanelaNativaEFocoDevolvido)
     dialogo.activateWindow();
     ASSERT_TRUE(vt_teste::esperar_ate([&] { return QApplication::activeWindow() == &dialogo; }));
     dialogo.hide();
-    no_topo(&janela, true);
     devolver_foco(&janela);
     EXPECT_TRUE(vt_teste::esperar_ate([&] { return QApplication::activeWindow() == &janela; }));
 }

@@ -37,13 +37,12 @@ using VI = veltramond::telas::identificacao::TelaIdentificacaoTeste;
 namespace nomes = veltramond::dados::nomes_participante;
 
 // The stand-in window starting from this screen's session; navigations are
-// also kept by name only, and the window starts on top.
+// also kept by name only.
 class AppFalso : public vt_teste::AppTelasFalso {
 public:
     AppFalso()
     {
         _sessao = Json{{"perfil", "aluno"}, {"nome_ficticio", ""}, {"vinculo", Json::object()}};
-        no_topo = true;
     }
     void navegar(const std::string& nome, const Json& kwargs = Json::object()) override
     {
@@ -348,7 +347,7 @@ TEST_F(Identificacao, NearDuplicateDialogPaths) {
         digitar(QStringLiteral("Girasol Azul"));
         continuar();
         ASSERT_TRUE(tela->dialogo);
-        EXPECT_FALSE(app->no_topo);
+        EXPECT_EQ(tela->dialogo->parentWidget(), app->janela());
         EXPECT_FALSE(btn_continuar(tela)->isEnabled());
         EXPECT_EQ(tela->dialogo->size(), QSize(640, 270));
         relogio.avancar(50);
@@ -369,7 +368,6 @@ TEST_F(Identificacao, NearDuplicateDialogPaths) {
             EXPECT_EQ(nomes::_listar_nomes_locais("aula"), (std::vector<std::string>{"Girasol Azul", "Girassol Azul"}));
         }
         EXPECT_TRUE(!tela->dialogo || tela->dialogo->isHidden());
-        EXPECT_TRUE(app->no_topo);
         if (caminho == 0) {
             EXPECT_TRUE(btn_continuar(tela)->isEnabled());
             EXPECT_FALSE(app->sessao().contains("historico_sujeito"));
@@ -419,7 +417,6 @@ TEST_F(Identificacao, PerguntaDoNomeParecidoFechaComEscapeEBotoesAoCentro) {
         EXPECT_TRUE(app->destinos.empty()) << "the screen was left with the question";
         EXPECT_EQ(tela->entry_nome->text(), QStringLiteral("Girasol Azul"));
         EXPECT_TRUE(btn_continuar(tela)->isEnabled());
-        EXPECT_TRUE(app->no_topo);
         ASSERT_TRUE(vt_teste::mostrar(app.get()));
         escape();
         EXPECT_EQ(app->destinos, std::vector<std::string>{"perfil"});
@@ -544,6 +541,38 @@ TEST_F(Identificacao, CadaControlePeloNomeEPelaEntradaDeUmaPessoa) {
         }
         QApplication::processEvents();
         EXPECT_TRUE(c.efeito());
+    }
+}
+
+// Tab goes through the card's controls in the order they stand on it, from
+// the entry down to the buttons and round to the help button above the entry.
+TEST_F(Identificacao, TabPercorreOsControlesNaOrdemDoCartao) {
+    struct Caso {
+        std::vector<std::string> nomes_usados;  // registered oldest first
+        std::vector<std::string> ordem;         // what each Tab reaches: name, and a recent name's text
+    };
+    const std::vector<Caso> casos = {
+        {{}, {"btn_voltar", "btn_continuar", "btn_ajuda", "entry_nome"}},
+        {{"Lua Nova", "Girassol Azul"},
+         {"lista_nomes", "btn_nome_recente Girassol Azul", "btn_nome_recente Lua Nova", "btn_voltar", "btn_continuar",
+          "btn_ajuda", "entry_nome"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.ordem.size());
+        delete tela.data();
+        for (const std::string& n : c.nomes_usados) nomes::_registrar_nome_local(n, "aula");
+        criar();
+        ASSERT_EQ(tela->window()->focusWidget(), tela->entry_nome);
+        std::vector<std::string> vistos;
+        for (std::size_t i = 0; i < c.ordem.size(); ++i) {
+            ASSERT_TRUE(vt_teste::teclar(tela, Qt::Key_Tab));
+            QWidget* f = tela->window()->focusWidget();
+            ASSERT_NE(f, nullptr);
+            std::string visto = f->objectName().toStdString();
+            if (visto == "btn_nome_recente") visto += " " + qobject_cast<QPushButton*>(f)->text().toStdString();
+            vistos.push_back(visto);
+        }
+        EXPECT_EQ(vistos, c.ordem);
     }
 }
 

@@ -3,6 +3,8 @@
 // the tests read, and bounded waits that process events until a condition
 // holds.
 
+#include <algorithm>
+
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -40,8 +42,12 @@ inline vt_teste::AppTelasFalso* janela()
     return app;
 }
 
-// Whether the screen left the window always-on-top.
-inline bool no_topo(const vt_teste::AppTelasFalso* a) { return a->no_topo; }
+// How many of the programs the window stepped back for have not given it back.
+inline long cedida(const vt_teste::AppTelasFalso* a)
+{
+    return std::count(a->cedencias.begin(), a->cedencias.end(), true) -
+           std::count(a->cedencias.begin(), a->cedencias.end(), false);
+}
 
 using Vista = veltramond::telas::lancador::tela_analisador::DialogoDownloadTeste;
 inline QPushButton* botao(QWidget* dlg) { return dlg->findChild<QPushButton*>(QStringLiteral("_btn")); }

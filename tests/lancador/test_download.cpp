@@ -33,7 +33,6 @@ namespace utils = veltramond::telas::comum::utils;
 using veltramond::base::i18n::t;
 using vt_app_teste::esperar_ate;
 using vt_lancador_teste::janela;
-using vt_lancador_teste::no_topo;
 using vt_lancador_teste::Vista;
 namespace lt = vt_lancador_teste;
 
@@ -77,7 +76,6 @@ protected:
     void SetUp() override
     {
         app = janela();
-        app->definir_no_topo(true);
         auto& s = tls.servidor;
         s.Get("/rest/v1/config_sistema", [this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard<std::mutex> trava(mutex);
@@ -426,13 +424,13 @@ TEST_F(Download, ProgressoComESemTamanho)
     EXPECT_TRUE(eh_o_instalador(pasta2 / ta::NOME_INSTALADOR));
 }
 
-TEST_F(Download, MensagemFinalFechaEVoltaAoTopo)
+TEST_F(Download, MensagemFinalFechaODialogo)
 {
     linha_cfg(url("/instalador"), "");
     const fs::path pasta = vt_teste::nova_pasta("fim");
     auto* dlg = new ta::_DialogoDownload(app, pasta.string());
     QPointer<ta::_DialogoDownload> ref(dlg);
-    EXPECT_FALSE(no_topo(app));
+    EXPECT_EQ(dlg->parentWidget(), app);
     EXPECT_EQ(dlg->size(), QSize(420, 280));
     EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Analisador Veltramond"));
     baixar(dlg);
@@ -442,7 +440,6 @@ TEST_F(Download, MensagemFinalFechaEVoltaAoTopo)
     EXPECT_EQ(mensagens[0],
               t("analisador.download_concluido_titulo") + "\n\n" + t("analisador.instalador_salvo_em", {{"destino", destino}}));
     EXPECT_NE(mensagens[0].find(destino), std::string::npos);
-    EXPECT_TRUE(no_topo(app));
 }
 
 TEST_F(Download, CancelarDuranteODownloadFechaJaEArquivoChegaDepois)
@@ -462,7 +459,6 @@ TEST_F(Download, CancelarDuranteODownloadFechaJaEArquivoChegaDepois)
     }, std::chrono::seconds(30)));
     ASSERT_TRUE(vt_teste::premir(dlg, "cancelar"));
     EXPECT_FALSE(dlg->isVisible()) << "closes at once";
-    EXPECT_TRUE(no_topo(app));
     EXPECT_TRUE(esperar_ate([&] { return ref.isNull(); }, std::chrono::seconds(5)));
     const size_t linhas = historico.size();
     {

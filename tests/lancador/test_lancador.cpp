@@ -25,7 +25,7 @@ namespace ta = veltramond::telas::lancador::tela_analisador;
 namespace fs = std::filesystem;
 using vt_app_teste::esperar_ate;
 using vt_lancador_teste::janela;
-using vt_lancador_teste::no_topo;
+using vt_lancador_teste::cedida;
 
 namespace {
 
@@ -161,7 +161,7 @@ TEST_F(SemLocaisDeTeste, InstalacaoDuranteAExecucaoNotadaNaProximaChamada)
 
 // The child is a shell script that writes its environment and then blocks
 // on a FIFO until the test lets it end.
-TEST_F(SemLocaisDeTeste, AmbienteDoFilhoENoTopoEnquantoRoda)
+TEST_F(SemLocaisDeTeste, AmbienteDoFilhoEJanelaCedidaEnquantoRoda)
 {
     auto* app = janela();
     const fs::path raiz = vt_teste::nova_pasta("filho");
@@ -193,15 +193,14 @@ TEST_F(SemLocaisDeTeste, AmbienteDoFilhoENoTopoEnquantoRoda)
         ::setenv("SAIDA", saida.c_str(), 1);
         definir_daltonismo(c.guardado);
         veltramond::base::i18n::carregar(c.idioma);
-        app->definir_no_topo(true);
 
         ta::abrir_analisador(app);
-        EXPECT_FALSE(no_topo(app)) << "off as soon as the child starts";
+        EXPECT_EQ(cedida(app), 1) << "steps back as soon as the child starts";
         ASSERT_TRUE(esperar_ate([&] { return fs::exists(saida); }, std::chrono::seconds(20)));
-        // The child still runs (held on its FIFO): the state stays off, also
+        // The child still runs (held on its FIFO): the window stays back, also
         // after whatever the start queued has run.
         vt_app_teste::esvaziar_fila();
-        EXPECT_FALSE(no_topo(app));
+        EXPECT_EQ(cedida(app), 1);
 
         const auto env = ler_ambiente(saida);
         EXPECT_EQ(env.at("VELTRAMOND_CSV"), ta::_ler_pasta_csv());
@@ -211,7 +210,7 @@ TEST_F(SemLocaisDeTeste, AmbienteDoFilhoENoTopoEnquantoRoda)
         EXPECT_EQ(env.at("VT_TESTE_HERDADA"), "sim");
 
         ASSERT_TRUE(liberar(fifo));
-        EXPECT_TRUE(esperar_ate([&] { return no_topo(app); }, std::chrono::seconds(20))) << "back on once the child has ended";
+        EXPECT_TRUE(esperar_ate([&] { return cedida(app) == 0; }, std::chrono::seconds(20))) << "given back once the child has ended";
     }
     ::unsetenv("VELTRAMOND_CSV");
     ::unsetenv("VELTRAMOND_DALTONISMO");
@@ -223,7 +222,7 @@ TEST_F(SemLocaisDeTeste, AmbienteDoFilhoENoTopoEnquantoRoda)
     definir_daltonismo(std::nullopt);
 }
 
-TEST_F(SemLocaisDeTeste, DuasChamadasDoisProgramasOPrimeiroAAcabarReligaONoTopo)
+TEST_F(SemLocaisDeTeste, DuasChamadasDoisProgramasCadaUmDevolveAJanelaAoAcabar)
 {
     auto* app = janela();
     const fs::path raiz = vt_teste::nova_pasta("dois");
@@ -231,7 +230,6 @@ TEST_F(SemLocaisDeTeste, DuasChamadasDoisProgramasOPrimeiroAAcabarReligaONoTopo)
     l.pasta_programa = raiz / "programa";
     escrever_filho(l.pasta_programa / ta::_NOME_BIN);
     ta::_definir_locais_para_testes(l);
-    app->definir_no_topo(true);
     for (const char* n : {"1", "2"}) {
         const fs::path fifo = raiz / (std::string("fifo") + n);
         ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -242,17 +240,16 @@ TEST_F(SemLocaisDeTeste, DuasChamadasDoisProgramasOPrimeiroAAcabarReligaONoTopo)
     ::unsetenv("FIFO");
     ::unsetenv("SAIDA");
     ASSERT_TRUE(esperar_ate([&] { return fs::exists(raiz / "saida1") && fs::exists(raiz / "saida2"); }, std::chrono::seconds(20)));
-    EXPECT_FALSE(no_topo(app));
+    EXPECT_EQ(cedida(app), 2);
     ASSERT_TRUE(liberar(raiz / "fifo1"));
-    EXPECT_TRUE(esperar_ate([&] { return no_topo(app); }, std::chrono::seconds(20))) << "on again while the second still runs";
-    app->definir_no_topo(false);
+    EXPECT_TRUE(esperar_ate([&] { return cedida(app) == 1; }, std::chrono::seconds(20))) << "the first one's end gives back its own";
     ASSERT_TRUE(liberar(raiz / "fifo2"));
-    EXPECT_TRUE(esperar_ate([&] { return no_topo(app); }, std::chrono::seconds(20)));
+    EXPECT_TRUE(esperar_ate([&] { return cedida(app) == 0; }, std::chrono::seconds(20)));
 }
 
-// Maximized, the window is an ordinary one: the analysis program's end gives
-// the keyboard back but does not put the window on top.
-TEST_F(SemLocaisDeTeste, MaximizadaNaoFicaNoTopoQuandoOAnalisadorAcaba)
+// Maximized too, the window steps back for the analysis program and is given
+// back when it ends (what each mode does then is the window's own).
+TEST_F(SemLocaisDeTeste, MaximizadaCedeADevolvidaQuandoOAnalisadorAcaba)
 {
     auto* app = janela();
     const fs::path raiz = vt_teste::nova_pasta("maximizada");
@@ -269,6 +266,7 @@ TEST_F(SemLocaisDeTeste, MaximizadaNaoFicaNoTopoQuandoOAnalisadorAcaba)
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     ::setenv("FIFO", fifo.c_str(), 1);
     ::setenv("SAIDA", (raiz / "saida").c_str(), 1);
+    const std::size_t antes = app->cedencias.size();
     ta::abrir_analisador(app);
     ::unsetenv("FIFO");
     ::unsetenv("SAIDA");
@@ -277,7 +275,8 @@ TEST_F(SemLocaisDeTeste, MaximizadaNaoFicaNoTopoQuandoOAnalisadorAcaba)
     // The child has ended and its hand-back has run.
     ASSERT_TRUE(veltramond::telas::comum::aguardar_trabalhos(std::chrono::seconds(20)));
     ASSERT_TRUE(vt_app_teste::esvaziar_fila());
-    EXPECT_FALSE(no_topo(app)) << "maximized, the window was put on top when the analysis program ended";
+    EXPECT_EQ(std::vector<bool>(app->cedencias.begin() + static_cast<std::ptrdiff_t>(antes), app->cedencias.end()),
+              (std::vector<bool>{true, false}));
 }
 
 TEST_F(SemLocaisDeTeste, FalhaAoIniciarSobeENaoRecuaAJanela)
@@ -289,11 +288,11 @@ TEST_F(SemLocaisDeTeste, FalhaAoIniciarSobeENaoRecuaAJanela)
     // Executable bit but no program inside: the system refuses to run it.
     escrever(l.pasta_programa / ta::_NOME_BIN, "isto nao e um programa\n", true);
     ta::_definir_locais_para_testes(l);
-    app->definir_no_topo(true);
+    const std::size_t antes = app->cedencias.size();
     EXPECT_THROW(ta::abrir_analisador(app), std::system_error);
     vt_app_teste::esvaziar_fila();
     // Nothing started: the window did not step back for it.
-    EXPECT_TRUE(no_topo(app));
+    EXPECT_EQ(app->cedencias.size(), antes);
 }
 
 TEST_F(SemLocaisDeTeste, SemProgramaAbreODownloadSobreAJanela)
@@ -304,7 +303,6 @@ TEST_F(SemLocaisDeTeste, SemProgramaAbreODownloadSobreAJanela)
     l.pasta_programa = raiz / "programa";
     l.instalado = raiz / "usuario" / ta::_NOME_BIN;
     ta::_definir_locais_para_testes(l);
-    app->definir_no_topo(true);
 
     ta::abrir_analisador(app);
     ta::_DialogoDownload* dlg = nullptr;
@@ -313,9 +311,8 @@ TEST_F(SemLocaisDeTeste, SemProgramaAbreODownloadSobreAJanela)
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(vt_lancador_teste::Vista::pasta_csv(dlg), ta::_ler_pasta_csv());
     EXPECT_TRUE(dlg->isWindow());
-    EXPECT_FALSE(no_topo(app));
+    EXPECT_EQ(dlg->parentWidget(), app);
     QPointer<ta::_DialogoDownload> ref(dlg);
     dlg->close();  // the window's close button
     EXPECT_TRUE(esperar_ate([&] { return ref.isNull(); }, std::chrono::seconds(5)));
-    EXPECT_TRUE(no_topo(app));
 }

@@ -41,13 +41,12 @@ namespace g = veltramond::dados::gerenciador;
 namespace rp = veltramond::instituicao::responsavel_cache;
 
 // The stand-in window starting from this screen's session; navigations are
-// also kept by name only, and the window starts on top.
+// also kept by name only.
 class AppFalso : public vt_teste::AppTelasFalso {
 public:
     AppFalso()
     {
         _sessao = Json{{"perfil", "professor"}, {"vinculo", Json::object()}};
-        no_topo = true;
     }
     void navegar(const std::string& nome, const Json& kwargs = Json::object()) override
     {
@@ -255,6 +254,32 @@ TEST_F(Login, CadaControlePeloNomeEPelaEntradaDeUmaPessoa)
     EXPECT_EQ(app->sessao()["perfil"], "professor");
 }
 
+// Tab goes through the card's controls in the order they stand on it, from
+// the password down to the buttons and round to the help button above it.
+TEST_F(Login, TabPercorreOsControlesNaOrdemDoCartao)
+{
+    const std::vector<std::string> sem_recuperacao = {"btn_olho", "btn_cancelar", "btn_confirmar", "btn_ajuda",
+                                                      "entry_senha"};
+    const std::vector<std::pair<std::string, std::vector<std::string>>> casos = {
+        {"professor", {"btn_olho", "btn_cancelar", "btn_confirmar", "lbl_esqueci", "btn_ajuda", "entry_senha"}},
+        {"pesquisador", sem_recuperacao},
+        {"tecnico", sem_recuperacao},
+    };
+    for (const auto& [perfil, ordem] : casos) {
+        SCOPED_TRACE(perfil);
+        delete tela.data();
+        criar(perfil);
+        ASSERT_EQ(tela->window()->focusWidget(), tela->entry_senha);
+        std::vector<std::string> vistos;
+        for (std::size_t i = 0; i < ordem.size(); ++i) {
+            ASSERT_TRUE(teclar(tela, Qt::Key_Tab));
+            QWidget* f = tela->window()->focusWidget();
+            vistos.push_back(f ? f->objectName().toStdString() : std::string());
+        }
+        EXPECT_EQ(vistos, ordem);
+    }
+}
+
 TEST_F(Login, SenhaErradaDoTecnicoNaoTentaOResponsavel)
 {
     criar("tecnico");
@@ -347,10 +372,9 @@ TEST_F(Login, ModoResponsavelDestinosEAvisosDeSenhaDeFabrica)
         EXPECT_EQ(n->findChild<QLabel*>(QStringLiteral("msg"))->text(), veltramond::base::i18n::tq(c.aviso));
         EXPECT_EQ(n->size(), QSize(540, 216));
         EXPECT_EQ(n->pos(), QPoint(690, 432));
-        EXPECT_FALSE(app->no_topo);
+        EXPECT_EQ(n->parentWidget(), app->janela());
         if (c.perfil == "tecnico") salvar_captura(n, QStringLiteral("aviso_senha_padrao"));
         QTest::mouseClick(n->findChild<QPushButton*>(QStringLiteral("btn_ok")), Qt::LeftButton);
-        EXPECT_TRUE(app->no_topo);
         QApplication::processEvents();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(notice(app.get()), nullptr);

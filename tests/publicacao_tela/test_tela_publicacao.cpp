@@ -439,6 +439,28 @@ TEST_F(TelaPub, PendenciasDesenhamUmaVez)
     EXPECT_TRUE(tela->lista()->isVisible());
 }
 
+// The pending view opened from the trash takes the trash's place; pressed
+// again, it gives back the experiments' cards, not the trash.
+TEST_F(TelaPub, PendenciasTomamOLugarDaLixeira)
+{
+    app->sessao()["eh_responsavel"] = true;
+    auto& s = pc::servicos();
+    s.listar_pendentes = [](const std::string&) { return J::array(); };
+    s.status_zk_instituicao = [](const std::string&) -> std::optional<J> { return std::nullopt; };
+    semear("a");
+    auto* tela = abrir();
+    premir("btn_lixeira");
+    ASSERT_TRUE(ver(tela).modo_lixeira());
+    premir("btn_pendencias");
+    EXPECT_TRUE(ver(tela).modo_pendencias());
+    EXPECT_FALSE(ver(tela).modo_lixeira());
+    EXPECT_TRUE(esperar_ate([&] { return achar<QLabel>("pendencias_vazio") != nullptr; }));
+    premir("btn_pendencias");
+    EXPECT_FALSE(ver(tela).modo_pendencias());
+    EXPECT_FALSE(ver(tela).modo_lixeira());
+    EXPECT_TRUE(esperar_ate([&] { return tela->lista()->isVisible() && tela->lista()->specs().size() == 1; }));
+}
+
 // However often the Sync button is pressed, one chain of polls and periodic
 // cycles runs per screen.
 TEST_F(TelaPub, UmaSoCadeiaDeSincronizacao)

@@ -113,6 +113,46 @@ TEST_F(Nuvem, DownloadSoGravaOQueAbreEPareceUmCsvDeSessao)
     EXPECT_EQ(backend_.contar("/storage/v1/object/dados-sessao/sem_inst/outro/x.csv"), 0u);
 }
 
+// A download the storage does not answer with the object itself fails: the
+// file already at the destination stays as it was, and the log says why in
+// the same words for every kind of answer.
+TEST_F(Nuvem, DownloadSemOObjetoDeixaODestinoComoEstava)
+{
+    com_k1();
+    const std::string pasta = "sem_inst/" + *cripto::indice_cego("Ana");
+    const std::string objetos = "/storage/v1/object/dados-sessao/" + pasta + "/";
+    backend_.por_objeto("dados-sessao", pasta + "/bom.csv", cripto::criptografar(CSV));
+    // A redirect, even to an object of the same folder, is not followed.
+    backend_.rota("GET", objetos + "desviado.csv", [](const vt_teste::PedidoGravado&) {
+        vt_teste::RespostaFalsa r = vt_teste::RespostaFalsa::texto("movido", 302);
+        r.cabecalhos["Location"] = "bom.csv";
+        return r;
+    });
+    backend_.falhar(objetos + "quebrado.csv", vt_teste::Falha::erro_http, 500);
+    backend_.falhar(objetos + "mudo.csv", vt_teste::Falha::sem_resposta);
+    struct Caso {
+        const char* nome;
+        const char* log;
+    } casos[] = {
+        {"desviado.csv", "download falhou (arq=desviado.csv): HTTPError: HTTP Error 302\n"},
+        {"quebrado.csv", "download falhou (arq=quebrado.csv): HTTPError: HTTP Error 500\n"},
+        {"nao_ha.csv", "download falhou (arq=nao_ha.csv): HTTPError: HTTP Error 404\n"},
+        {"mudo.csv", "download falhou (arq=mudo.csv): URLError: "},
+    };
+    for (const auto& c : casos) {
+        const fs::path destino = pasta_ / "baixa" / c.nome;
+        vt_res::escrever(destino, "antigo");
+        EXPECT_FALSE(hist::download_csv("", "Ana", c.nome, destino.string())) << c.nome;
+        EXPECT_EQ(vt_res::ler(destino), "antigo") << c.nome;
+        EXPECT_NE(vt_res::log_atual().find(c.log), std::string::npos) << c.nome << "\n" << vt_res::log_atual();
+    }
+    EXPECT_EQ(backend_.contar(objetos + "bom.csv"), 0u);
+    // The same object asked for directly comes whole.
+    const fs::path bom = pasta_ / "baixa" / "bom.csv";
+    ASSERT_TRUE(hist::download_csv("", "Ana", "bom.csv", bom.string()));
+    EXPECT_EQ(vt_res::ler(bom), CSV);
+}
+
 TEST(ArmazenamentoNomes, SlugENomeLocal)
 {
     EXPECT_EQ(hist::_slug(""), "sem_inst");

@@ -249,6 +249,8 @@ protected:
         vt_app_teste::esvaziar_fila();
         EXPECT_EQ(listagens(), antes);
         EXPECT_EQ(lbl->text(), texto);
+        // Nor does the press reach the card under it.
+        EXPECT_FALSE(tela_->escolhido().has_value());
     }
 
     fs::path resultados_;
@@ -318,7 +320,7 @@ TEST_F(TelaDownload, GeometriaDoDialogoNasDuasTelas) {
         // The position is the window frame's, as the window manager places it.
         EXPECT_EQ(QRect(dlg->frameGeometry().topLeft(), dlg->size()), c.escolha) << c.sw;
         EXPECT_TRUE(dlg->isModal());
-        EXPECT_TRUE(dlg->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        EXPECT_EQ(dlg->parentWidget(), app);
         EXPECT_TRUE(dlg->windowTitle().isEmpty());
         QPointer<QPushButton> local = filho<QPushButton>(dlg, "btn_destino_local");
         auto* email = filho<QPushButton>(dlg, "btn_destino_email");
@@ -356,6 +358,8 @@ TEST_F(TelaDownload, FecharEmQualquerPassoRearmaOSemNadaFazer) {
         clicar(lbl);
         QPointer<QDialog> dlg = tela_->dialogo_download;
         ASSERT_FALSE(dlg.isNull()) << passo;
+        // The press opened the dialog and went no further: the card is not chosen.
+        EXPECT_FALSE(tela_->escolhido().has_value()) << passo;
         // While the dialog is open the label does nothing.
         clicar(lbl);
         EXPECT_EQ(tela_->dialogo_download.data(), dlg.data());

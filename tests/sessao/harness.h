@@ -10,6 +10,7 @@
 
 #include "suporte/pasta_temporaria.h"
 #include "sessao/motor.h"
+#include "sessao/vista_do_motor.h"
 
 namespace vt_sessao_teste {
 
@@ -71,13 +72,13 @@ struct VistaGravadora : Vista {
     std::vector<double> relogio_ao_ocultar;  // grid clock at each hiding
     void ocultar_celulas() override {
         ++ocultacoes;
-        if (motor) relogio_ao_ocultar.push_back(motor->_relogio_grade());
+        if (motor) relogio_ao_ocultar.push_back(por_dentro(*motor).relogio_grade());
     }
     void ponto(long long p, std::optional<int> f, std::optional<int> m, bool) override {
         pontos.push_back(p);
         if (motor) {
-            tempos_pontos.push_back(motor->_relogio_grade());
-            grade_no_ponto.push_back(motor->_grade_vis);
+            tempos_pontos.push_back(por_dentro(*motor).relogio_grade());
+            grade_no_ponto.push_back(motor->grade_visivel());
         }
         exibicao_no_ponto.push_back(exibicoes);
         flashes.push_back(f);
@@ -131,20 +132,20 @@ struct Sessao {
     void iniciar(const Json& fases, OpcoesSessao op = {}) {
         m = std::make_unique<MotorSessao>(tempo, serv, vista, Json{{"nome", "t"}, {"fases", fases}}, op);
         vista.motor = m.get();
-        m->_iniciar_experimento();
+        m->iniciar_experimento();
     }
     int celula_de(const std::string& nome) const {
-        for (std::size_t i = 0; i < m->_posicoes.size(); ++i)
-            if (m->_posicoes[i] && *m->_posicoes[i] == nome) return static_cast<int>(i);
+        for (std::size_t i = 0; i < m->posicoes().size(); ++i)
+            if (m->posicoes()[i] && *m->posicoes()[i] == nome) return static_cast<int>(i);
         return -1;
     }
-    int celula_alvo() const { return m->_alvo_nome ? celula_de(*m->_alvo_nome) : -1; }
+    int celula_alvo() const { return m->alvo() ? celula_de(*m->alvo()) : -1; }
     int celula_outra() const {
-        for (std::size_t i = 0; i < m->_posicoes.size(); ++i)
-            if (m->_posicoes[i] && (!m->_alvo_nome || *m->_posicoes[i] != *m->_alvo_nome)) return static_cast<int>(i);
+        for (std::size_t i = 0; i < m->posicoes().size(); ++i)
+            if (m->posicoes()[i] && (!m->alvo() || *m->posicoes()[i] != *m->alvo())) return static_cast<int>(i);
         return -1;
     }
-    void clicar_alvo() { m->_clicar(celula_alvo()); }
+    void clicar_alvo() { por_dentro(*m).clicar(celula_alvo()); }
     void avancar(double s) { tempo.avancar(s); }
 };
 

@@ -95,14 +95,14 @@ struct Foto {
     long long vazia_exib = 0, vazia = 0;
 };
 
-Foto foto(const MotorSessao& m) {
+Foto foto(MotorSessao& m) {
     Foto f;
-    f.pontos = m.pontos;
-    f.progresso = m._progresso_str_csv();
-    f.grade = m._relogio_grade();
-    for (const auto& [n, c] : m.cliques_fig) f.cliques[n] = c;
-    f.vazia_exib = m.cliques_vazia_exibicao;
-    f.vazia = m.cliques_vazia;
+    f.pontos = m.pontos();
+    f.progresso = por_dentro(m).progresso_str_csv();
+    f.grade = por_dentro(m).relogio_grade();
+    for (const auto& [n, c] : m.cliques_fig()) f.cliques[n] = c;
+    f.vazia_exib = m.cliques_vazia_exibicao();
+    f.vazia = m.cliques_vazia();
     return f;
 }
 
@@ -111,12 +111,12 @@ struct VistaDoTeste : VistaGravadora {
     std::map<long long, double> inicio_grade;  // phase -> grid clock at its first display
     void exibir_celulas(const std::vector<std::optional<std::string>>& p, const std::set<std::string>& c) override {
         VistaGravadora::exibir_celulas(p, c);
-        if (motor) inicio_grade.emplace(motor->_fase_idx + 1, motor->_relogio_grade());
+        if (motor) inicio_grade.emplace(motor->fase_idx() + 1, por_dentro(*motor).relogio_grade());
     }
     // The phase end hides the grid once its last row is complete.
     void ocultar_celulas() override {
         VistaGravadora::ocultar_celulas();
-        if (motor && motor->_fase_encerrada) fins.emplace(motor->_fase_idx + 1, foto(*motor));
+        if (motor && por_dentro(*motor).fase_encerrada()) fins.emplace(motor->fase_idx() + 1, foto(*motor));
     }
 };
 
@@ -302,7 +302,7 @@ void Sessoes::correr(const Caso& c, std::uint32_t semente, bool exibicao_longa, 
     op.reg_por_min = c.por_minuto;
     MotorSessao m(tempo, serv, vista, Json{{"nome", "inv"}, {"fases", fases}}, op);
     vista.motor = &m;
-    m._iniciar_experimento();
+    m.iniciar_experimento();
 
     std::mt19937 rng(semente);
     std::uniform_real_distribution<double> u(0.0, 1.0);
@@ -313,7 +313,7 @@ void Sessoes::correr(const Caso& c, std::uint32_t semente, bool exibicao_longa, 
     std::optional<Foto> parada;  // the session stopped by Escape or the window's close
     const double LIMITE_S = 600.0;
 
-    const auto fase = [&] { return static_cast<long long>(m._fase_idx) + 1; };
+    const auto fase = [&] { return static_cast<long long>(m.fase_idx()) + 1; };
     // In the first phase the participant goes on until the phase's end;
     // where an inactivity end is awaited, the responses stop after a while.
     const auto responde = [&] {
@@ -321,28 +321,28 @@ void Sessoes::correr(const Caso& c, std::uint32_t semente, bool exibicao_longa, 
         const bool espera_inatividade = fase() == 2 || c.fim == Fim::inatividade;
         if (!espera_inatividade) return true;
         const auto it = vista.inicio_grade.find(fase());
-        return it == vista.inicio_grade.end() || m._relogio_grade() - it->second < 12.0;
+        return it == vista.inicio_grade.end() || por_dentro(m).relogio_grade() - it->second < 12.0;
     };
     const auto clicar = [&] {
         const double x = u(rng);
         std::vector<int> com_figura, vazias;
-        for (std::size_t i = 0; i < m._posicoes.size(); ++i) (m._posicoes[i] ? com_figura : vazias).push_back(static_cast<int>(i));
+        for (std::size_t i = 0; i < m.posicoes().size(); ++i) (m.posicoes()[i] ? com_figura : vazias).push_back(static_cast<int>(i));
         int idx = -1;
         if (x < 0.15 && !vazias.empty()) {
             idx = vazias[rng() % vazias.size()];
-        } else if (x < 0.7 && m._alvo_nome) {
+        } else if (x < 0.7 && m.alvo()) {
             for (int i : com_figura)
-                if (*m._posicoes[static_cast<std::size_t>(i)] == *m._alvo_nome) idx = i;
+                if (*m.posicoes()[static_cast<std::size_t>(i)] == *m.alvo()) idx = i;
         }
         if (idx < 0) idx = com_figura[rng() % com_figura.size()];
         // Counted by what the cell held when the press was taken: after a
         // hold, overdue steps may change the layout or hide the grid first.
-        m._clicar(idx);
-        if (m._encerrado || !m._grade_vis) return;
+        por_dentro(m).clicar(idx);
+        if (m.encerrado() || !m.grade_visivel()) return;
         auto& f = feitos[fase()];
-        if (m._posicoes[static_cast<std::size_t>(idx)]) {
-            ++f.figuras[*m._posicoes[static_cast<std::size_t>(idx)]];
-            f.ultima_resposta = m._relogio_grade();
+        if (m.posicoes()[static_cast<std::size_t>(idx)]) {
+            ++f.figuras[*m.posicoes()[static_cast<std::size_t>(idx)]];
+            f.ultima_resposta = por_dentro(m).relogio_grade();
         } else {
             ++f.vazias;
         }
@@ -352,33 +352,30 @@ void Sessoes::correr(const Caso& c, std::uint32_t semente, bool exibicao_longa, 
         const double s = 1.0 + 2.0 * u(rng);
         tempo.bloquear(s);
         parede += s;
-        if (m._grade_vis && responde() && u(rng) < 0.4)
+        if (m.grade_visivel() && responde() && u(rng) < 0.4)
             clicar();
         else
             tempo.avancar(0.0);
     };
     std::optional<double> bloqueado_na_inatividade;  // the last response a hold across its limit was made for
     const auto parar = [&](Fim como) {
-        m.cancelar_timers();
-        if (como == Fim::escape)
-            m._encerrado = true;
-        else
-            m._encerrar_experimento();
+        // Escape's answer writes the file itself; the window's close ends through the view.
+        m.encerrar_agora(como == Fim::escape ? Seguimento::pelo_chamador : Seguimento::pela_vista);
         parada = foto(m);
         // The save may wait for an answer (a pre-test asks first): the file is still this moment's.
         tempo.avancar(3.0);
     };
 
-    while (!m._encerrado && parede < LIMITE_S) {
+    while (!m.encerrado() && parede < LIMITE_S) {
         const double dt = 0.03 + 0.09 * u(rng);
         tempo.avancar(dt);
         parede += dt;
-        if (m._encerrado) break;
+        if (m.encerrado()) break;
         if (parede >= troca) {
             ativo = !ativo;
             troca = parede + (ativo ? 1.0 + 3.0 * u(rng) : 0.5 + 2.5 * u(rng));
         }
-        if (!vista.entre_fases.empty() && m._fase_encerrada && m._fase_idx == 0) {
+        if (!vista.entre_fases.empty() && por_dentro(m).fase_encerrada() && m.fase_idx() == 0) {
             if (c.momento == Momento::entre_fases) {
                 tempo.avancar(1.0);  // the text is read for a moment
                 parar(c.fim);
@@ -386,11 +383,11 @@ void Sessoes::correr(const Caso& c, std::uint32_t semente, bool exibicao_longa, 
             }
         }
         if (c.fim == Fim::escape || c.fim == Fim::fechar) {
-            const double frac = m._relogio_grade() - std::floor(m._relogio_grade());
-            const bool agora = (c.momento == Momento::exibicao && parede > 20.0 && m._grade_vis && frac > 0.2 && frac < 0.8) ||
-                               (c.momento == Momento::tela_vazia && parede > 20.0 && !m._grade_vis && m._vazia_desde &&
-                                !m._fase_encerrada) ||
-                               (c.momento == Momento::encerrando && m._fase_encerrando && !m._fase_encerrada);
+            const double frac = por_dentro(m).relogio_grade() - std::floor(por_dentro(m).relogio_grade());
+            const bool agora = (c.momento == Momento::exibicao && parede > 20.0 && m.grade_visivel() && frac > 0.2 && frac < 0.8) ||
+                               (c.momento == Momento::tela_vazia && parede > 20.0 && !m.grade_visivel() && por_dentro(m).vazia_desde() &&
+                                !por_dentro(m).fase_encerrada()) ||
+                               (c.momento == Momento::encerrando && por_dentro(m).fase_encerrando() && !por_dentro(m).fase_encerrada());
             if (agora) {
                 // The question is open for a moment; the session runs meanwhile (none while the phase ends).
                 if (c.momento != Momento::encerrando) tempo.avancar(0.5);
@@ -398,35 +395,35 @@ void Sessoes::correr(const Caso& c, std::uint32_t semente, bool exibicao_longa, 
                 break;
             }
         }
-        if (com_bloqueios && !m._encerrado && !m._fase_encerrada) {
-            const double g = m._relogio_grade();
+        if (com_bloqueios && !m.encerrado() && !por_dentro(m).fase_encerrada()) {
+            const double g = por_dentro(m).relogio_grade();
             const double frac = g - std::floor(g);
             const auto& f = feitos[fase()];
             const auto ini = vista.inicio_grade.find(fase());
             const std::optional<double> desde = f.ultima_resposta ? f.ultima_resposta
                                                 : ini != vista.inicio_grade.end() ? std::optional<double>(ini->second)
                                                                                  : std::nullopt;
-            const bool perto_do_limite = m._st.esq == "EXT" && m._st.inativ_ms && desde && m._grade_vis &&
+            const bool perto_do_limite = por_dentro(m).st().esq == "EXT" && por_dentro(m).st().inativ_ms && desde && m.grade_visivel() &&
                                          g - *desde > INATIVIDADE_S - 1.5 && g - *desde < INATIVIDADE_S &&
                                          bloqueado_na_inatividade != desde;
             if (perto_do_limite) {
                 bloqueado_na_inatividade = desde;
                 bloquear();
-            } else if ((m._grade_vis && frac > 0.85 && u(rng) < 0.08) || u(rng) < 0.02) {
+            } else if ((m.grade_visivel() && frac > 0.85 && u(rng) < 0.08) || u(rng) < 0.02) {
                 bloquear();
             }
-            if (m._encerrado) break;
+            if (m.encerrado()) break;
         }
-        if (m._grade_vis) {
+        if (m.grade_visivel()) {
             if (responde() && u(rng) < 0.35) clicar();
         } else if (u(rng) < 0.05) {
             ++vazias_fora;
-            m._clicar_fora(std::nullopt, false);
+            m.pressao({});
         }
     }
-    ASSERT_TRUE(m._encerrado) << "the session did not end in " << LIMITE_S << " s";
+    ASSERT_TRUE(m.encerrado()) << "the session did not end in " << LIMITE_S << " s";
     if (c.fim != Fim::escape && c.fim != Fim::fechar) {
-        ASSERT_TRUE(m._concluido);
+        ASSERT_TRUE(m.concluido());
         ASSERT_EQ(vista.fins.size(), fases.size());
     }
     if (c.fim == Fim::criterio) {
@@ -518,7 +515,7 @@ void Sessoes::correr(const Caso& c, std::uint32_t semente, bool exibicao_longa, 
         EXPECT_EQ(ultima.progresso, fimf.progresso) << "the last row is not the state the phase ended with";
 
         // Clicks of the phase: summed from its rows (the reader gives running totals in both modes).
-        for (std::size_t k = 0; k < 9 && k < m.cliques_fig.size(); ++k) {
+        for (std::size_t k = 0; k < 9 && k < m.cliques_fig().size(); ++k) {
             const auto& serie = r.cliques.at(nomes[k].substr(0, nomes[k].rfind('.')));
             const long long ate = serie[suas.back()];
             const long long antes_fase = ultima_linha_ant >= 0 ? serie[static_cast<std::size_t>(ultima_linha_ant)] : 0;
@@ -561,7 +558,7 @@ void Sessoes::correr(const Caso& c, std::uint32_t semente, bool exibicao_longa, 
             std::vector<const std::vector<std::string>*> blocos;
             for (const auto& b : a.pmin)
                 if (inteiro(b.at(1)) == f) blocos.push_back(&b);
-            for (std::size_t k = 0; k < 9 && k < m.cliques_fig.size(); ++k) {
+            for (std::size_t k = 0; k < 9 && k < m.cliques_fig().size(); ++k) {
                 long long soma = 0;
                 if (absoluta()) {
                     for (const auto* b : blocos) soma += inteiro(b->at(4 + k));
@@ -578,8 +575,8 @@ void Sessoes::correr(const Caso& c, std::uint32_t semente, bool exibicao_longa, 
     // Clicks on the empty screen, over the session.
     long long tela_vazia = 0;
     for (const auto& l : a.p2) tela_vazia = absoluta() ? tela_vazia + inteiro(l.at(2)) : inteiro(l.at(2));
-    EXPECT_EQ(tela_vazia, m.cliques_vazia);
-    EXPECT_EQ(m.cliques_vazia, vazias_fora);
+    EXPECT_EQ(tela_vazia, m.cliques_vazia());
+    EXPECT_EQ(m.cliques_vazia(), vazias_fora);
 }
 
 TEST_P(Sessoes, ArquivoGuardaOEstadoDeCadaLinha) {

@@ -99,7 +99,7 @@ TEST(CsvSessao, SessaoSobLocaleDeVirgulaEscreveNumerosComPonto) {
     s.avancar(1.5);
     s.clicar_alvo();
     s.avancar(2.0);
-    ASSERT_EQ(s.m->_linhas_som.size(), 1u);
+    ASSERT_EQ(s.m->linhas_som().size(), 1u);
 
     EntradaSessao e;
     e.exp = Json{{"nome", "t"}, {"fases", fases}};

@@ -16,8 +16,8 @@ long long tempo_linha(const Linha& l) { return l[0].get<long long>(); }
 TEST(SequenciaDeFases, SemFasesEncerraSemConcluir) {
     Sessao s;
     s.iniciar(Json::array());
-    EXPECT_TRUE(s.m->_encerrado);
-    EXPECT_FALSE(s.m->_concluido);
+    EXPECT_TRUE(s.m->encerrado());
+    EXPECT_FALSE(s.m->concluido());
     EXPECT_EQ(s.vista.encerramentos, 1);
 }
 
@@ -25,17 +25,17 @@ TEST(SequenciaDeFases, FaseSemFiguraLegivelEPuladaEmCemMs) {
     Sessao s;
     const Json faltando = {{"esquema", "CRF"}, {"estimulos", {(s.pasta / "nao_existe.jpg").string()}}};
     s.iniciar(Json::array({faltando, faltando}));
-    EXPECT_EQ(s.m->_fase_idx, 0);
+    EXPECT_EQ(s.m->fase_idx(), 0);
     s.avancar(0.099);
-    EXPECT_EQ(s.m->_fase_idx, 0);
+    EXPECT_EQ(s.m->fase_idx(), 0);
     s.avancar(0.002);
-    EXPECT_EQ(s.m->_fase_idx, 1);
+    EXPECT_EQ(s.m->fase_idx(), 1);
     s.avancar(0.1);
-    EXPECT_TRUE(s.m->_encerrado);
-    EXPECT_FALSE(s.m->_concluido);  // the last phase was skipped
-    ASSERT_EQ(s.m->cliques_fig.size(), 1u);
-    EXPECT_EQ(s.m->cliques_fig[0].first, "nao_existe.jpg");
-    EXPECT_TRUE(s.m->linhas_p1.empty());
+    EXPECT_TRUE(s.m->encerrado());
+    EXPECT_FALSE(s.m->concluido());  // the last phase was skipped
+    ASSERT_EQ(s.m->cliques_fig().size(), 1u);
+    EXPECT_EQ(s.m->cliques_fig()[0].first, "nao_existe.jpg");
+    EXPECT_TRUE(s.m->linhas_p1().empty());
 }
 
 TEST(SequenciaDeFases, FiguraForaDaPastaNaoEAberta) {
@@ -47,32 +47,32 @@ TEST(SequenciaDeFases, FiguraForaDaPastaNaoEAberta) {
     estim.push_back((s.pasta / ".." / fora.filename() / "x.jpg").string());
     s.iniciar(Json::array({s.fase({{"estimulos", estim}})}));
     for (const auto& a : s.serv.abertos) EXPECT_EQ(a.find("x.jpg"), std::string::npos) << a;
-    EXPECT_EQ(s.m->_figuras.size(), 4u);
+    EXPECT_EQ(por_dentro(*s.m).figuras().size(), 4u);
     EXPECT_FALSE(s.m->tem_imagem("x.jpg"));
 }
 
 TEST(RegistrosPorSegundo, PrimeiraExibicaoEIntervalo) {
     Sessao s;
     s.iniciar(Json::array({s.fase({{"n_segundos", "5"}, {"x_segundos", "2"}})}));
-    ASSERT_EQ(s.m->linhas_p2.size(), 1u);
-    EXPECT_EQ(s.m->linhas_p2[0], (Linha{1, 0, 0}));
-    EXPECT_TRUE(s.m->linhas_p1.empty());
+    ASSERT_EQ(s.m->linhas_p2().size(), 1u);
+    EXPECT_EQ(s.m->linhas_p2()[0], (Linha{1, 0, 0}));
+    EXPECT_TRUE(s.m->linhas_p1().empty());
     s.avancar(5.5);
-    ASSERT_EQ(s.m->linhas_p1.size(), 5u);
+    ASSERT_EQ(s.m->linhas_p1().size(), 5u);
     for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(tempo_linha(s.m->linhas_p1[static_cast<std::size_t>(i)]), i + 1);
-        EXPECT_EQ(s.m->linhas_p1[static_cast<std::size_t>(i)][1], 1);
-        EXPECT_EQ(s.m->linhas_p1[static_cast<std::size_t>(i)].size(), 30u);
+        EXPECT_EQ(tempo_linha(s.m->linhas_p1()[static_cast<std::size_t>(i)]), i + 1);
+        EXPECT_EQ(s.m->linhas_p1()[static_cast<std::size_t>(i)][1], 1);
+        EXPECT_EQ(s.m->linhas_p1()[static_cast<std::size_t>(i)].size(), 30u);
     }
-    EXPECT_FALSE(s.m->_grade_vis);
+    EXPECT_FALSE(s.m->grade_visivel());
     s.avancar(2.0);  // wall 7.5: the second display started at 7.0
-    EXPECT_TRUE(s.m->_grade_vis);
-    ASSERT_EQ(s.m->linhas_p2.size(), 3u);
-    EXPECT_EQ(s.m->linhas_p2[1], (Linha{1, 1, 0}));
-    EXPECT_EQ(s.m->linhas_p2[2], (Linha{1, 1, 0}));
+    EXPECT_TRUE(s.m->grade_visivel());
+    ASSERT_EQ(s.m->linhas_p2().size(), 3u);
+    EXPECT_EQ(s.m->linhas_p2()[1], (Linha{1, 1, 0}));
+    EXPECT_EQ(s.m->linhas_p2()[2], (Linha{1, 1, 0}));
     s.avancar(0.6);
-    EXPECT_EQ(tempo_linha(s.m->linhas_p1.back()), 6);
-    EXPECT_NEAR(s.m->_relogio_grade(), 6.1, 1e-6);
+    EXPECT_EQ(tempo_linha(s.m->linhas_p1().back()), 6);
+    EXPECT_NEAR(por_dentro(*s.m).relogio_grade(), 6.1, 1e-6);
 }
 
 class ModoRegistro : public ::testing::TestWithParam<std::string> {};
@@ -85,26 +85,26 @@ TEST_P(ModoRegistro, CliquesPorSegundoEDobraNaTelaVazia) {
     s.avancar(3.5);
     const int a = s.celula_de("a.jpg");
     ASSERT_GE(a, 0);
-    for (int i = 0; i < 3; ++i) s.m->_clicar(a);
+    for (int i = 0; i < 3; ++i) por_dentro(*s.m).clicar(a);
     s.avancar(1.0);
-    s.m->_clicar(a);
+    por_dentro(*s.m).clicar(a);
     s.avancar(1.0);  // wall 5.5: hidden
     const bool abs = GetParam() == "absoluta";
-    EXPECT_EQ(s.m->linhas_p1[3][2], 3);
-    EXPECT_EQ(s.m->linhas_p1[4][2], abs ? 1 : 4);
+    EXPECT_EQ(s.m->linhas_p1()[3][2], 3);
+    EXPECT_EQ(s.m->linhas_p1()[4][2], abs ? 1 : 4);
     // Empty-screen clicks: one within the first second, one after the last whole second.
-    s.m->_clicar_fora(900.0, false);
+    s.m->pressao({.x_tela = 900.0});
     s.avancar(1.0);  // wall 6.5: row of the first empty second
-    ASSERT_FALSE(s.m->linhas_p2.empty());
-    EXPECT_EQ(s.m->linhas_p2.back(), (Linha{1, 1, 1}));
+    ASSERT_FALSE(s.m->linhas_p2().empty());
+    EXPECT_EQ(s.m->linhas_p2().back(), (Linha{1, 1, 1}));
     s.avancar(0.45);  // wall 6.95: second empty row written at 7.0? not yet
-    s.m->_clicar_fora(900.0, false);
+    s.m->pressao({.x_tela = 900.0});
     s.avancar(0.1);  // wall 7.05: shown again; the late click folds into the occurrence's row
-    ASSERT_EQ(s.m->linhas_p2.size(), 3u);
-    EXPECT_EQ(s.m->linhas_p2.back(), (Linha{1, 1, abs ? 1 : 2}));
+    ASSERT_EQ(s.m->linhas_p2().size(), 3u);
+    EXPECT_EQ(s.m->linhas_p2().back(), (Linha{1, 1, abs ? 1 : 2}));
     // Clicks while the grid is visible or on a control are not empty-screen clicks.
-    s.m->_clicar_fora(900.0, false);
-    EXPECT_EQ(s.m->cliques_vazia, 2);
+    s.m->pressao({.x_tela = 900.0});
+    EXPECT_EQ(s.m->cliques_vazia(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modos, ModoRegistro, ::testing::Values("acumulada", "absoluta"));
@@ -115,18 +115,18 @@ TEST(RegistrosPorSegundo, LaçoBloqueadoNaoPerdeSegundos) {
     op.freq_tipo = "absoluta";
     s.iniciar(Json::array({s.fase({{"n_segundos", "15"}, {"x_segundos", "2"}})}), op);
     s.avancar(10.5);
-    ASSERT_EQ(s.m->contador1, 10);
-    s.m->_clicar(s.celula_de("b.jpg"));
+    ASSERT_EQ(por_dentro(*s.m).contador1(), 10);
+    por_dentro(*s.m).clicar(s.celula_de("b.jpg"));
     s.tempo.bloquear(2.9);  // grid time 13.4, no timer ran
     s.avancar(0.0);
-    ASSERT_EQ(s.m->contador1, 13);
-    EXPECT_EQ(s.m->linhas_p1[10][3], 1);  // row 11 carries the pending click (b is the 2nd name)
-    EXPECT_EQ(s.m->linhas_p1[11][3], 0);
-    EXPECT_EQ(s.m->linhas_p1[12][3], 0);
+    ASSERT_EQ(por_dentro(*s.m).contador1(), 13);
+    EXPECT_EQ(s.m->linhas_p1()[10][3], 1);  // row 11 carries the pending click (b is the 2nd name)
+    EXPECT_EQ(s.m->linhas_p1()[11][3], 0);
+    EXPECT_EQ(s.m->linhas_p1()[12][3], 0);
     s.avancar(0.599);
-    EXPECT_EQ(s.m->contador1, 13);
+    EXPECT_EQ(por_dentro(*s.m).contador1(), 13);
     s.avancar(0.002);
-    EXPECT_EQ(s.m->contador1, 14);
+    EXPECT_EQ(por_dentro(*s.m).contador1(), 14);
 }
 
 // A time criterion met during a hold of the event loop ends the phase at its
@@ -137,13 +137,13 @@ TEST(RegistrosPorSegundo, CriterioDeTempoNumLacoBloqueadoEncerraNoSeuSegundo) {
     Sessao s;
     s.iniciar(Json::array({s.fase({{"esquema", "EXT"}, {"n_segundos", "100"}, {"criterio_tempo_min", "1"}}), s.fase({})}));
     s.avancar(59.3);
-    ASSERT_FALSE(s.m->_fase_encerrada);
+    ASSERT_FALSE(por_dentro(*s.m).fase_encerrada());
     s.tempo.bloquear(2.5);
     s.avancar(0.0);
-    ASSERT_EQ(s.m->_fase_idx, 1);
+    ASSERT_EQ(s.m->fase_idx(), 1);
     std::size_t linhas = 0;
     const Linha* ultima = nullptr;
-    for (const auto& l : s.m->linhas_p1)
+    for (const auto& l : s.m->linhas_p1())
         if (l[1] == 1) {
             ++linhas;
             ultima = &l;
@@ -152,7 +152,7 @@ TEST(RegistrosPorSegundo, CriterioDeTempoNumLacoBloqueadoEncerraNoSeuSegundo) {
     ASSERT_NE(ultima, nullptr);
     EXPECT_EQ((*ultima)[12], "Ext:60s");
     // Phase 2 shows from 60.2 s: 1.6 s of its grid by now.
-    EXPECT_EQ(s.m->linhas_p1.size(), 61u);
+    EXPECT_EQ(s.m->linhas_p1().size(), 61u);
 }
 
 TEST(RegistrosPorSegundo, TimersAtrasadosEAdiantadosNaoPerdemNemEncurtam) {
@@ -165,24 +165,24 @@ TEST(RegistrosPorSegundo, TimersAtrasadosEAdiantadosNaoPerdemNemEncurtam) {
         std::mt19937 c(99);
         for (int passo = 0; passo < 1300; ++passo) {
             s.avancar(0.1);
-            if (passo % 3 == 0) s.m->_clicar(static_cast<int>(c() % 9));
-            if (passo % 7 == 0) s.m->_clicar_fora(500.0, false);
+            if (passo % 3 == 0) por_dentro(*s.m).clicar(static_cast<int>(c() % 9));
+            if (passo % 7 == 0) s.m->pressao({.x_tela = 500.0});
         }
-        ASSERT_TRUE(s.m->_encerrado);
-        ASSERT_TRUE(s.m->_concluido);
+        ASSERT_TRUE(s.m->encerrado());
+        ASSERT_TRUE(s.m->concluido());
         long long soma = 0;
-        for (std::size_t i = 0; i < s.m->linhas_p1.size(); ++i) ASSERT_EQ(tempo_linha(s.m->linhas_p1[i]), static_cast<long long>(i) + 1);
-        for (const auto& l : s.m->linhas_p1) soma += 0 * l[0].get<long long>();
+        for (std::size_t i = 0; i < s.m->linhas_p1().size(); ++i) ASSERT_EQ(tempo_linha(s.m->linhas_p1()[i]), static_cast<long long>(i) + 1);
+        for (const auto& l : s.m->linhas_p1()) soma += 0 * l[0].get<long long>();
         (void)soma;
         // Phase 1: displays of 5 s and 2 s of empty screen for 60 s of wall time: about 43 grid seconds.
-        long long n1 = std::count_if(s.m->linhas_p1.begin(), s.m->linhas_p1.end(), [](const Linha& l) { return l[1] == 1; });
+        long long n1 = std::count_if(s.m->linhas_p1().begin(), s.m->linhas_p1().end(), [](const Linha& l) { return l[1] == 1; });
         EXPECT_GE(n1, 42);
         EXPECT_LE(n1, 45);
         // Every click of the session is in the cumulative totals of the last row.
         long long total = 0;
-        for (const auto& [n, v] : s.m->cliques_fig) total += v;
+        for (const auto& [n, v] : s.m->cliques_fig()) total += v;
         long long ultima = 0;
-        for (int k = 2; k < 11; ++k) ultima += s.m->linhas_p1.back()[static_cast<std::size_t>(k)].get<long long>();
+        for (int k = 2; k < 11; ++k) ultima += s.m->linhas_p1().back()[static_cast<std::size_t>(k)].get<long long>();
         EXPECT_EQ(ultima, total);
     }
 }
@@ -192,21 +192,21 @@ TEST(CicloDaGrade, TimerAdiantadoNaoEncerraExibicao) {
     s.tempo.definir_desvio([](int ms) { return ms >= 10 ? -3'000'000 : 0; });
     s.iniciar(Json::array({s.fase({{"n_segundos", "5"}, {"x_segundos", "2"}})}));
     s.avancar(4.9985);
-    EXPECT_TRUE(s.m->_grade_vis);
+    EXPECT_TRUE(s.m->grade_visivel());
     s.avancar(0.002);
-    EXPECT_FALSE(s.m->_grade_vis);
-    EXPECT_EQ(s.m->contador1, 5);
+    EXPECT_FALSE(s.m->grade_visivel());
+    EXPECT_EQ(por_dentro(*s.m).contador1(), 5);
 }
 
 TEST(CicloDaGrade, CriterioDeTempoZeroNaoComecaCiclo) {
     Sessao s;
     s.iniciar(Json::array({s.fase({{"criterio_tempo_min", "0"}}), s.fase({})}));
-    EXPECT_TRUE(s.m->_fase_encerrada);
+    EXPECT_TRUE(por_dentro(*s.m).fase_encerrada());
     EXPECT_EQ(s.vista.exibicoes, 0);
-    EXPECT_FALSE(s.m->_grade_vis);
+    EXPECT_FALSE(s.m->grade_visivel());
     s.avancar(0.2);
-    EXPECT_EQ(s.m->_fase_idx, 1);
-    EXPECT_TRUE(s.m->_grade_vis);
+    EXPECT_EQ(s.m->fase_idx(), 1);
+    EXPECT_TRUE(s.m->grade_visivel());
 }
 
 TEST(CicloDaGrade, CriterioDeTempoEmMinutosDeRelogio) {
@@ -214,12 +214,12 @@ TEST(CicloDaGrade, CriterioDeTempoEmMinutosDeRelogio) {
     s.iniciar(Json::array({s.fase({{"n_segundos", "5"}, {"x_segundos", "2"}, {"criterio_tempo_min", "1"}}),
                            s.fase({{"criterio_tempo_min", "1.5"}})}));
     s.avancar(59.5);
-    EXPECT_EQ(s.m->_fase_idx, 0);
-    EXPECT_FALSE(s.m->_fase_encerrada);
+    EXPECT_EQ(s.m->fase_idx(), 0);
+    EXPECT_FALSE(por_dentro(*s.m).fase_encerrada());
     s.avancar(2.0);  // ends within about a second of the limit, the next phase 200 ms later
-    EXPECT_EQ(s.m->_fase_idx, 1);
+    EXPECT_EQ(s.m->fase_idx(), 1);
     s.avancar(200.0);
-    EXPECT_FALSE(s.m->_fase_encerrada);  // 1.5 sets no limit
+    EXPECT_FALSE(por_dentro(*s.m).fase_encerrada());  // 1.5 sets no limit
 }
 
 TEST(Respostas, LagApresentado) {
@@ -228,11 +228,11 @@ TEST(Respostas, LagApresentado) {
     const int a = s.celula_de("a.jpg"), b = s.celula_de("b.jpg");
     std::vector<int> lags;
     for (int c : {a, b, a, a}) {
-        s.m->_clicar(c);
-        lags.push_back(s.m->_lag_apresentado);
+        por_dentro(*s.m).clicar(c);
+        lags.push_back(s.m->lag_apresentado());
     }
     EXPECT_EQ(lags, (std::vector<int>{0, 1, 1, 0}));
-    EXPECT_EQ(s.m->_lag_apresentado_acum, 2);
+    EXPECT_EQ(por_dentro(*s.m).lag_apresentado_acum(), 2);
 }
 
 TEST(Respostas, ForaDaGradeEmPreTesteEControles) {
@@ -242,15 +242,15 @@ TEST(Respostas, ForaDaGradeEmPreTesteEControles) {
     op.sw = 1920;
     op.painel_w = 260;
     s.iniciar(Json::array({s.fase({{"n_segundos", "5"}, {"x_segundos", "2"}})}), op);
-    s.m->monitor_construido = true;
-    s.m->_clicar_fora(900.0, false);  // grid visible: nothing
+    s.m->definir_monitor(true);
+    s.m->pressao({.x_tela = 900.0});  // grid visible: nothing
     s.avancar(5.5);
-    s.m->_clicar_fora(100.0, false);   // phase list
-    s.m->_clicar_fora(1800.0, false);  // monitor
-    s.m->_clicar_fora(900.0, true);    // volume control or the overlay's answer box
-    EXPECT_EQ(s.m->cliques_vazia, 0);
-    s.m->_clicar_fora(900.0, false);
-    EXPECT_EQ(s.m->cliques_vazia, 1);
+    s.m->pressao({.x_tela = 100.0});   // phase list
+    s.m->pressao({.x_tela = 1800.0});  // monitor
+    s.m->pressao({.x_tela = 900.0, .em_controle = true});    // volume control or the overlay's answer box
+    EXPECT_EQ(s.m->cliques_vazia(), 0);
+    s.m->pressao({.x_tela = 900.0});
+    EXPECT_EQ(s.m->cliques_vazia(), 1);
 }
 
 // ---------------------------------------------------------------- schedules
@@ -260,21 +260,21 @@ TEST(Esquemas, CRFComCriterioEncerraQuatrocentosMsDepois) {
     s.iniciar(Json::array({s.fase({{"criterio_reforcos", " 3 "}, {"n_segundos", "20"}})}));
     s.avancar(12.0);
     for (int i = 0; i < 3; ++i) s.clicar_alvo();
-    EXPECT_EQ(s.m->pontos, 3);
-    EXPECT_TRUE(s.m->_fase_encerrando);
+    EXPECT_EQ(s.m->pontos(), 3);
+    EXPECT_TRUE(por_dentro(*s.m).fase_encerrando());
     s.avancar(0.2);
     s.clicar_alvo();  // counted, no point
-    EXPECT_EQ(s.m->pontos, 3);
-    EXPECT_EQ(s.m->cliques_de(*s.m->_alvo_nome), 4);
+    EXPECT_EQ(s.m->pontos(), 3);
+    EXPECT_EQ(s.m->cliques_de(*s.m->alvo()), 4);
     s.avancar(0.199);
-    EXPECT_FALSE(s.m->_encerrado);
+    EXPECT_FALSE(s.m->encerrado());
     s.avancar(0.002);
-    EXPECT_TRUE(s.m->_encerrado);
-    EXPECT_TRUE(s.m->_concluido);
+    EXPECT_TRUE(s.m->encerrado());
+    EXPECT_TRUE(s.m->concluido());
     // The click at 12.2 s lands in row 12 through the fold; no row 13 was written.
-    EXPECT_EQ(s.m->contador1, 12);
-    ASSERT_FALSE(s.m->linhas_p1.empty());
-    const auto& ult = s.m->linhas_p1.back();
+    EXPECT_EQ(por_dentro(*s.m).contador1(), 12);
+    ASSERT_FALSE(s.m->linhas_p1().empty());
+    const auto& ult = s.m->linhas_p1().back();
     EXPECT_EQ(tempo_linha(ult), 12);
     long long soma = 0;
     for (int k = 2; k < 11; ++k) soma += ult[static_cast<std::size_t>(k)].get<long long>();
@@ -286,25 +286,25 @@ TEST(Esquemas, CriterioNaoInteiroEIgnorado) {
         Sessao s;
         s.iniciar(Json::array({s.fase({{"criterio_reforcos", crit}})}));
         for (int i = 0; i < 10; ++i) s.clicar_alvo();
-        EXPECT_EQ(s.m->pontos, 10) << crit;
-        EXPECT_FALSE(s.m->_fase_encerrando) << crit;
+        EXPECT_EQ(s.m->pontos(), 10) << crit;
+        EXPECT_FALSE(por_dentro(*s.m).fase_encerrando()) << crit;
     }
 }
 
 TEST(Esquemas, FRConta_SoRespostasNoAlvo) {
     Sessao s;
     s.iniciar(Json::array({s.fase({{"esquema", "FR"}, {"params", {{"fr_valor", "3"}}}})}));
-    s.m->_clicar(s.celula_outra());
-    EXPECT_EQ(s.m->_st.cont, 0);
+    por_dentro(*s.m).clicar(s.celula_outra());
+    EXPECT_EQ(por_dentro(*s.m).st().cont, 0);
     for (int i = 0; i < 7; ++i) s.clicar_alvo();
-    EXPECT_EQ(s.m->pontos, 2);
-    EXPECT_EQ(s.m->_st.cont, 1);
+    EXPECT_EQ(s.m->pontos(), 2);
+    EXPECT_EQ(por_dentro(*s.m).st().cont, 1);
 }
 
 TEST(Esquemas, VRAlternaRequisitosDaLista) {
     Sessao s;
     s.iniciar(Json::array({s.fase({{"esquema", "VR"}, {"params", {{"vr_lista", "2,4"}}}})}));
-    const int primeiro = s.m->_st.lista[0];
+    const int primeiro = por_dentro(*s.m).st().lista[0];
     std::vector<int> cliques_por_ponto;
     int n = 0;
     for (int i = 0; i < 12; ++i) {
@@ -324,16 +324,16 @@ TEST(Esquemas, FIMedeNoRelogioDaGrade) {
     s.iniciar(Json::array({s.fase({{"esquema", "FI"}, {"params", {{"fi_segundos", "5"}}}, {"n_segundos", "4"}, {"x_segundos", "3"}})}));
     s.avancar(3.9);
     s.clicar_alvo();
-    EXPECT_EQ(s.m->pontos, 0);
+    EXPECT_EQ(s.m->pontos(), 0);
     s.avancar(3.1 + 0.5);  // wall 7.5: grid 4.5 (the empty screen does not count)
     s.clicar_alvo();
-    EXPECT_EQ(s.m->pontos, 0);
+    EXPECT_EQ(s.m->pontos(), 0);
     s.avancar(0.5);  // grid 5.0
     s.clicar_alvo();
-    EXPECT_EQ(s.m->pontos, 1);
+    EXPECT_EQ(s.m->pontos(), 1);
     s.avancar(2.0);  // grid 7.0, hidden at 8.0 ... still visible
     s.clicar_alvo();
-    EXPECT_EQ(s.m->pontos, 1);
+    EXPECT_EQ(s.m->pontos(), 1);
 }
 
 // The pre-test monitor counts the phase's reinforcers in the singular for one.
@@ -342,7 +342,7 @@ TEST(Esquemas, ProgressoCRFNoSingularComUmReforco) {
     OpcoesSessao op;
     op.pre_teste = true;
     s.iniciar(Json::array({s.fase({{"n_segundos", "20"}})}), op);
-    s.m->monitor_construido = true;
+    s.m->definir_monitor(true);
     std::vector<std::string> vistos;
     for (int i = 0; i < 3; ++i) {
         s.clicar_alvo();
@@ -358,21 +358,21 @@ TEST(Esquemas, DRLReiniciaAEspera) {
     OpcoesSessao op;
     op.pre_teste = true;
     s.iniciar(Json::array({s.fase({{"esquema", "DRL"}, {"params", {{"drl_segundos", "4"}}}, {"n_segundos", "60"}})}), op);
-    s.m->monitor_construido = true;
+    s.m->definir_monitor(true);
     s.avancar(3.9);
     s.clicar_alvo();
-    EXPECT_EQ(s.m->pontos, 0);
+    EXPECT_EQ(s.m->pontos(), 0);
     ASSERT_FALSE(s.vista.status.empty());
     EXPECT_EQ(s.vista.status.back(), "zerado!");
     s.avancar(3.9);
     s.clicar_alvo();
-    EXPECT_EQ(s.m->pontos, 0);
+    EXPECT_EQ(s.m->pontos(), 0);
     s.avancar(4.0);
     EXPECT_EQ(s.vista.status.back(), "execucao.drl_disponivel");
-    s.m->_clicar(s.celula_outra());  // not the target: nothing restarts
+    por_dentro(*s.m).clicar(s.celula_outra());  // not the target: nothing restarts
     s.clicar_alvo();
-    EXPECT_EQ(s.m->pontos, 1);
-    EXPECT_TRUE(s.m->_st.esperando);
+    EXPECT_EQ(s.m->pontos(), 1);
+    EXPECT_TRUE(por_dentro(*s.m).st().esperando);
 }
 
 TEST(Esquemas, DRLOcultarEMostrarNaoDuplicaTick) {
@@ -393,14 +393,14 @@ TEST(Esquemas, DRHJanelaInclusiva) {
     s.clicar_alvo();
     s.avancar(2.5);  // 4.0 s after the first
     s.clicar_alvo();
-    EXPECT_EQ(s.m->pontos, 1);
-    EXPECT_TRUE(s.m->_st.alvo_ts.empty());
+    EXPECT_EQ(s.m->pontos(), 1);
+    EXPECT_TRUE(por_dentro(*s.m).st().alvo_ts.empty());
     s.avancar(5.0);
     s.clicar_alvo();
     s.avancar(4.1);
     s.clicar_alvo();
     s.clicar_alvo();
-    EXPECT_EQ(s.m->pontos, 1);  // the first of the three fell out of the window
+    EXPECT_EQ(s.m->pontos(), 1);  // the first of the three fell out of the window
 }
 
 TEST(Esquemas, LAGPorNomeDaFigura) {
@@ -416,9 +416,9 @@ TEST(Esquemas, LAGPorNomeDaFigura) {
     for (const auto& c : casos) {
         Sessao s;
         s.iniciar(Json::array({s.fase({{"esquema", "LAG"}, {"params", {{"lag_n", c.lag}}}})}));
-        EXPECT_FALSE(s.m->_alvo_nome.has_value());
-        for (const char* f : c.seq) s.m->_clicar(s.celula_de(f));
-        EXPECT_EQ(s.m->pontos, c.pontos) << c.lag;
+        EXPECT_FALSE(s.m->alvo().has_value());
+        for (const char* f : c.seq) por_dentro(*s.m).clicar(s.celula_de(f));
+        EXPECT_EQ(s.m->pontos(), c.pontos) << c.lag;
     }
 }
 
@@ -427,16 +427,16 @@ TEST(Esquemas, FTPontosNoRelogioDaGradeNuncaComGradeOculta) {
     s.iniciar(Json::array({s.fase({{"esquema", "FT"}, {"params", {{"ft_segundos", "5"}}}, {"n_segundos", "5"}, {"x_segundos", "2"},
                                    {"_rc", {{"brilho", true}}}})}));
     s.avancar(7.6);
-    EXPECT_EQ(s.m->pontos, 1);
+    EXPECT_EQ(s.m->pontos(), 1);
     s.avancar(7.0);
-    EXPECT_EQ(s.m->pontos, 2);
+    EXPECT_EQ(s.m->pontos(), 2);
     s.avancar(7.0);
-    EXPECT_EQ(s.m->pontos, 3);
+    EXPECT_EQ(s.m->pontos(), 3);
     for (bool v : s.vista.grade_no_ponto) EXPECT_TRUE(v);
     for (auto f : s.vista.flashes) EXPECT_TRUE(f.has_value());
     // Responses never earn a point.
     s.clicar_alvo();
-    EXPECT_EQ(s.m->pontos, 3);
+    EXPECT_EQ(s.m->pontos(), 3);
 }
 
 TEST(Esquemas, VTSegueAOrdemSorteadaERepete) {
@@ -464,29 +464,29 @@ TEST(Esquemas, EXTInatividadeNoRelogioDaGrade) {
     Sessao s;
     s.iniciar(Json::array({s.fase({{"esquema", "EXT"}, {"params", {{"ext_inatividade", "2"}}}, {"n_segundos", "10"}, {"x_segundos", "0"}})}));
     s.avancar(60.0);
-    s.m->_clicar(s.celula_de("c.jpg"));
-    EXPECT_EQ(s.m->pontos, 0);
+    por_dentro(*s.m).clicar(s.celula_de("c.jpg"));
+    EXPECT_EQ(s.m->pontos(), 0);
     s.avancar(119.0);
-    EXPECT_FALSE(s.m->_fase_encerrada);
+    EXPECT_FALSE(por_dentro(*s.m).fase_encerrada());
     s.avancar(1.6);
-    EXPECT_TRUE(s.m->_encerrado);
-    EXPECT_NEAR(static_cast<double>(s.m->_grade_acum) / 1e9, 180.0, 1.0);
+    EXPECT_TRUE(s.m->encerrado());
+    EXPECT_NEAR(static_cast<double>(por_dentro(*s.m).grade_acum()) / 1e9, 180.0, 1.0);
 }
 
 TEST(Esquemas, EXTSemLimiteSoTerminaPorTempo) {
     Sessao s;
     s.iniciar(Json::array({s.fase({{"esquema", "EXT"}, {"criterio_tempo_min", "5"}})}));
     s.avancar(299.0);
-    EXPECT_FALSE(s.m->_fase_encerrada);
+    EXPECT_FALSE(por_dentro(*s.m).fase_encerrada());
     s.avancar(1.5);
-    EXPECT_TRUE(s.m->_encerrado);
+    EXPECT_TRUE(s.m->encerrado());
 }
 
 TEST(Esquemas, EsquemaDesconhecidoNaoDaPontos) {
     Sessao s;
     s.iniciar(Json::array({s.fase({{"esquema", "ABC"}})}));
     for (int i = 0; i < 5; ++i) s.clicar_alvo();
-    EXPECT_EQ(s.m->pontos, 0);
+    EXPECT_EQ(s.m->pontos(), 0);
 }
 
 // ---------------------------------------------------------------- target
@@ -497,45 +497,45 @@ TEST(Alvo, ManterPulaFasesSemAlvoESorteadaEvitaAnterior) {
                            s.fase({{"esquema", "EXT"}, {"criterio_tempo_min", "1"}}),
                            s.fase({{"figura_alvo", "Manter da fase anterior"}, {"criterio_reforcos", "1"}}),
                            s.fase({{"figura_alvo", "Sorteada"}})}));
-    EXPECT_EQ(*s.m->_alvo_nome, "b.jpg");
+    EXPECT_EQ(*s.m->alvo(), "b.jpg");
     s.clicar_alvo();
     s.avancar(0.7);
-    EXPECT_EQ(s.m->_fase_idx, 1);
-    EXPECT_FALSE(s.m->_alvo_nome.has_value());
+    EXPECT_EQ(s.m->fase_idx(), 1);
+    EXPECT_FALSE(s.m->alvo().has_value());
     s.avancar(61.0);
-    EXPECT_EQ(s.m->_fase_idx, 2);
-    EXPECT_EQ(*s.m->_alvo_nome, "b.jpg");
+    EXPECT_EQ(s.m->fase_idx(), 2);
+    EXPECT_EQ(*s.m->alvo(), "b.jpg");
     s.clicar_alvo();
     s.avancar(0.7);
-    EXPECT_EQ(s.m->_fase_idx, 3);
-    EXPECT_EQ(*s.m->_alvo_nome, "a.jpg");  // avoids the previous phase's target
+    EXPECT_EQ(s.m->fase_idx(), 3);
+    EXPECT_EQ(*s.m->alvo(), "a.jpg");  // avoids the previous phase's target
 }
 
 TEST(Alvo, AlvoSemImagemEhTrocadoEAvisado) {
     Sessao s({"a.jpg", "b.jpg"});
     Json estim = Json::array({(s.pasta / "sumiu.jpg").string(), s.figs[0], s.figs[1]});
     s.iniciar(Json::array({s.fase({{"estimulos", estim}, {"figura_alvo", "Fixa"}, {"figura_fixa", "sumiu.jpg"}})}));
-    ASSERT_TRUE(s.m->_alvo_nome.has_value());
-    EXPECT_EQ(*s.m->_alvo_nome, "a.jpg");
+    ASSERT_TRUE(s.m->alvo().has_value());
+    EXPECT_EQ(*s.m->alvo(), "a.jpg");
     EXPECT_TRUE(std::any_of(s.serv.logs.begin(), s.serv.logs.end(), [](const std::string& l) { return l.rfind("AVISO", 0) == 0; }));
     s.clicar_alvo();
-    EXPECT_EQ(s.m->pontos, 1);
+    EXPECT_EQ(s.m->pontos(), 1);
 }
 
 TEST(Alvo, LayoutFixoEMaisDeNoveFiguras) {
     Sessao s({"1.jpg", "2.jpg", "3.jpg", "4.jpg", "5.jpg", "6.jpg", "7.jpg", "8.jpg", "9.jpg", "10.jpg", "11.jpg"});
     Json pos = Json::array({s.figs[1], nullptr, "", s.figs[1], "/outra/zz.jpg", nullptr, nullptr, nullptr, s.figs[0]});
     s.iniciar(Json::array({s.fase({{"modo_posicao", "Fixa"}, {"posicoes_estimulos", pos}, {"x_segundos", "0"}})}));
-    ASSERT_EQ(s.m->_posicoes.size(), 9u);
-    EXPECT_EQ(*s.m->_posicoes[0], "2.jpg");
-    EXPECT_EQ(*s.m->_posicoes[3], "2.jpg");
-    EXPECT_FALSE(s.m->_posicoes[4].has_value());
-    EXPECT_EQ(*s.m->_posicoes[8], "1.jpg");
+    ASSERT_EQ(s.m->posicoes().size(), 9u);
+    EXPECT_EQ(*s.m->posicoes()[0], "2.jpg");
+    EXPECT_EQ(*s.m->posicoes()[3], "2.jpg");
+    EXPECT_FALSE(s.m->posicoes()[4].has_value());
+    EXPECT_EQ(*s.m->posicoes()[8], "1.jpg");
     s.avancar(1.1);
-    EXPECT_EQ(s.m->linhas_p1[0][21], "2.jpg");
-    EXPECT_EQ(s.m->linhas_p1[0][22], "vazio");
+    EXPECT_EQ(s.m->linhas_p1()[0][21], "2.jpg");
+    EXPECT_EQ(s.m->linhas_p1()[0][22], "vazio");
     // 11 names: the rows keep 9 click columns.
-    EXPECT_EQ(s.m->linhas_p1[0].size(), 30u);
+    EXPECT_EQ(s.m->linhas_p1()[0].size(), 30u);
 }
 
 // ---------------------------------------------------------------- points, sounds, spiral
@@ -550,20 +550,20 @@ TEST(Pontos, SonsDeixamLinhaEEspiralAvanca) {
               op);
     EXPECT_EQ(s.serv.copias, (std::vector<std::pair<int, int>>{{1, 50}}));
     for (int i = 0; i < 11; ++i) s.clicar_alvo();
-    EXPECT_EQ(s.m->_linhas_som.size(), 11u);
-    EXPECT_EQ(s.m->_linhas_som[10][0], 11);
-    EXPECT_EQ(s.m->_linhas_som[10][4], "ponto");
-    EXPECT_EQ(s.m->_linhas_som[10][5], 1);
-    EXPECT_EQ(s.m->_linhas_som[10][6], 50);
+    EXPECT_EQ(s.m->linhas_som().size(), 11u);
+    EXPECT_EQ(s.m->linhas_som()[10][0], 11);
+    EXPECT_EQ(s.m->linhas_som()[10][4], "ponto");
+    EXPECT_EQ(s.m->linhas_som()[10][5], 1);
+    EXPECT_EQ(s.m->linhas_som()[10][6], 50);
     EXPECT_EQ(s.vista.passos_rc, 11);
     EXPECT_EQ(_rc_estado(s.vista.passos_rc), (std::vector<int>{9, 8, 7, 4, 1, 2, 5}));
     s.avancar(0.7);
-    ASSERT_EQ(s.m->_fase_idx, 1);
+    ASSERT_EQ(s.m->fase_idx(), 1);
     s.clicar_alvo();
-    EXPECT_EQ(s.m->pontos, 12);
-    ASSERT_EQ(s.m->_linhas_som.size(), 12u);  // a number no player knows still leaves its row
-    EXPECT_EQ(s.m->_linhas_som[11][1], 2);
-    EXPECT_EQ(s.m->_linhas_som[11][5], 99);
+    EXPECT_EQ(s.m->pontos(), 12);
+    ASSERT_EQ(s.m->linhas_som().size(), 12u);  // a number no player knows still leaves its row
+    EXPECT_EQ(s.m->linhas_som()[11][1], 2);
+    EXPECT_EQ(s.m->linhas_som()[11][5], 99);
 }
 
 // A machine that cannot play a sound (no player, no file, an unknown number)
@@ -591,10 +591,10 @@ TEST(Pontos, SomQueNaoTocaAindaDeixaLinha) {
         s.iniciar(Json::array({s.fase({{"esquema", c.esquema}, {"_rc", {{"sons", {c.som}}}}})}), op);
         s.avancar(1.2);
         const bool ext = std::string(c.esquema) == "EXT";
-        for (int i = 0; i < 3; ++i) ext ? s.m->_clicar(s.celula_de("d.jpg")) : s.clicar_alvo();
-        ASSERT_EQ(s.m->_linhas_som.size(), 3u);
+        for (int i = 0; i < 3; ++i) ext ? por_dentro(*s.m).clicar(s.celula_de("d.jpg")) : s.clicar_alvo();
+        ASSERT_EQ(s.m->linhas_som().size(), 3u);
         for (std::size_t i = 0; i < 3; ++i) {
-            const auto& l = s.m->_linhas_som[i];
+            const auto& l = s.m->linhas_som()[i];
             EXPECT_EQ(l[0], static_cast<long long>(i + 1));
             EXPECT_EQ(l[1], 1);
             EXPECT_EQ(l[2], 1);
@@ -611,10 +611,10 @@ TEST(Pontos, ExtincaoMostraConsequenciasSemPonto) {
     OpcoesSessao op;
     op.com_som = true;
     s.iniciar(Json::array({s.fase({{"esquema", "EXT"}, {"_rc", {{"sons", {3}}, {"brilho", true}, {"espiral", true}}}})}), op);
-    s.m->_clicar(s.celula_de("d.jpg"));
-    EXPECT_EQ(s.m->pontos, 0);
-    ASSERT_EQ(s.m->_linhas_som.size(), 1u);
-    EXPECT_EQ(s.m->_linhas_som[0][4], "clique_EXT");
+    por_dentro(*s.m).clicar(s.celula_de("d.jpg"));
+    EXPECT_EQ(s.m->pontos(), 0);
+    ASSERT_EQ(s.m->linhas_som().size(), 1u);
+    EXPECT_EQ(s.m->linhas_som()[0][4], "clique_EXT");
     EXPECT_EQ(s.vista.passos_rc, 1);
 }
 
@@ -628,25 +628,25 @@ TEST(BlocosPorMinuto, BlocoCheioEParcialNoFimDaFase) {
         op.freq_tipo = modo;
         s.iniciar(Json::array({s.fase({{"n_segundos", "200"}}), s.fase({{"n_segundos", "200"}})}), op);
         s.avancar(30.5);
-        s.m->_clicar(s.celula_de("a.jpg"));
+        por_dentro(*s.m).clicar(s.celula_de("a.jpg"));
         s.avancar(44.5);  // grid 75.0
-        s.m->_encerrar_fase();
-        ASSERT_EQ(s.m->linhas_pmin.size(), 2u) << modo;
-        EXPECT_EQ(s.m->linhas_pmin[0][0], 1);
-        EXPECT_EQ(s.m->linhas_pmin[0][2], 60);
-        EXPECT_EQ(s.m->linhas_pmin[0][3], 60);
-        EXPECT_EQ(s.m->linhas_pmin[0][4], 1);
-        EXPECT_EQ(s.m->linhas_pmin[1][0], 2);
-        EXPECT_EQ(s.m->linhas_pmin[1][2], 15);
-        EXPECT_EQ(s.m->linhas_pmin[1][3], 75);
-        EXPECT_EQ(s.m->linhas_pmin[1][4], std::string(modo) == "absoluta" ? 0 : 1);
+        por_dentro(*s.m).encerrar_fase();
+        ASSERT_EQ(s.m->linhas_pmin().size(), 2u) << modo;
+        EXPECT_EQ(s.m->linhas_pmin()[0][0], 1);
+        EXPECT_EQ(s.m->linhas_pmin()[0][2], 60);
+        EXPECT_EQ(s.m->linhas_pmin()[0][3], 60);
+        EXPECT_EQ(s.m->linhas_pmin()[0][4], 1);
+        EXPECT_EQ(s.m->linhas_pmin()[1][0], 2);
+        EXPECT_EQ(s.m->linhas_pmin()[1][2], 15);
+        EXPECT_EQ(s.m->linhas_pmin()[1][3], 75);
+        EXPECT_EQ(s.m->linhas_pmin()[1][4], std::string(modo) == "absoluta" ? 0 : 1);
         s.avancar(0.3);
-        ASSERT_EQ(s.m->_fase_idx, 1);
+        ASSERT_EQ(s.m->fase_idx(), 1);
         s.avancar(0.7);
-        s.m->_clicar(s.celula_de("b.jpg"));
+        por_dentro(*s.m).clicar(s.celula_de("b.jpg"));
         s.m->preparar_gravacao();
-        EXPECT_EQ(s.m->linhas_pmin.back()[0], 1);  // numbering restarts per phase
-        EXPECT_EQ(s.m->linhas_pmin.back()[2], 0);
+        EXPECT_EQ(s.m->linhas_pmin().back()[0], 1);  // numbering restarts per phase
+        EXPECT_EQ(s.m->linhas_pmin().back()[2], 0);
     }
 }
 
@@ -659,17 +659,17 @@ TEST(BlocosPorMinuto, CliquesDepoisDoUltimoTickVaoAoBlocoAnterior) {
     s.clicar_alvo();  // meets the criterion: no further tick
     s.clicar_alvo();
     s.avancar(0.5);
-    ASSERT_TRUE(s.m->_encerrado);
-    ASSERT_EQ(s.m->linhas_pmin.size(), 1u);
+    ASSERT_TRUE(s.m->encerrado());
+    ASSERT_EQ(s.m->linhas_pmin().size(), 1u);
     const int col = 2 + [&] {
-        for (std::size_t i = 0; i < s.m->cliques_fig.size(); ++i)
-            if (s.m->cliques_fig[i].first == *s.m->_alvo_nome) return static_cast<int>(i);
+        for (std::size_t i = 0; i < s.m->cliques_fig().size(); ++i)
+            if (s.m->cliques_fig()[i].first == *s.m->alvo()) return static_cast<int>(i);
         return 0;
     }();
-    ASSERT_FALSE(s.m->linhas_pmin.empty());
-    ASSERT_FALSE(s.m->linhas_p1.empty());
-    EXPECT_EQ(s.m->linhas_pmin[0][static_cast<std::size_t>(col + 2)], 2);
-    EXPECT_EQ(s.m->linhas_p1.back()[static_cast<std::size_t>(col)], 2);
+    ASSERT_FALSE(s.m->linhas_pmin().empty());
+    ASSERT_FALSE(s.m->linhas_p1().empty());
+    EXPECT_EQ(s.m->linhas_pmin()[0][static_cast<std::size_t>(col + 2)], 2);
+    EXPECT_EQ(s.m->linhas_p1().back()[static_cast<std::size_t>(col)], 2);
 }
 
 // ---------------------------------------------------------------- between phases
@@ -683,41 +683,57 @@ TEST(EntreFases, RespostaGravadaEProximaFase) {
     s.clicar_alvo();
     s.avancar(0.5);
     ASSERT_EQ(s.vista.entre_fases, (std::vector<int>{1}));
-    s.m->_clicar_fora(500.0, false);  // a click on the overlay's text counts as an empty-screen click
+    s.m->pressao({.x_tela = 500.0});  // a click on the overlay's text counts as an empty-screen click
     s.m->continuar_entre_fases(longo, "  resposta\n", 1);
-    ASSERT_EQ(s.m->linhas_p3.size(), 1u);
-    EXPECT_EQ(s.m->linhas_p3[0][0], 1);
-    EXPECT_EQ(s.m->linhas_p3[0][1].get<std::string>().size(), 200u);
-    EXPECT_EQ(s.m->linhas_p3[0][2], "resposta");
+    ASSERT_EQ(s.m->linhas_p3().size(), 1u);
+    EXPECT_EQ(s.m->linhas_p3()[0][0], 1);
+    EXPECT_EQ(s.m->linhas_p3()[0][1].get<std::string>().size(), 200u);
+    EXPECT_EQ(s.m->linhas_p3()[0][2], "resposta");
     s.avancar(0.21);
-    EXPECT_EQ(s.m->_fase_idx, 1);
-    ASSERT_FALSE(s.m->linhas_p2.empty());
-    EXPECT_EQ(s.m->linhas_p2.back(), (Linha{2, 1, 1}));
+    EXPECT_EQ(s.m->fase_idx(), 1);
+    ASSERT_FALSE(s.m->linhas_p2().empty());
+    EXPECT_EQ(s.m->linhas_p2().back(), (Linha{2, 1, 1}));
     s.clicar_alvo();
     s.avancar(0.7);  // blank text: no overlay
-    EXPECT_EQ(s.m->_fase_idx, 2);
+    EXPECT_EQ(s.m->fase_idx(), 2);
     s.clicar_alvo();
     s.avancar(0.5);
-    EXPECT_TRUE(s.m->_encerrado);
-    EXPECT_TRUE(s.m->_concluido);
+    EXPECT_TRUE(s.m->encerrado());
+    EXPECT_TRUE(s.m->concluido());
     EXPECT_EQ(s.vista.entre_fases.size(), 1u);
 }
 
+// The ending from outside (the window's close or a signal, which go on
+// through the view; Escape's answer, whose caller writes the file) stops
+// everything at once and happens once: a second ending from outside and the
+// engine's own end afterwards do nothing more.
 TEST(EncerramentoDaSessao, NadaAgeDepoisDoFim) {
-    Sessao s;
-    s.iniciar(Json::array({s.fase({{"esquema", "FT"}, {"n_segundos", "5"}, {"x_segundos", "2"}})}));
-    s.avancar(3.0);
-    s.m->cancelar_timers();
-    s.m->_encerrar_experimento();
-    const auto linhas = s.m->linhas_p1.size();
-    s.m->_clicar(0);
-    s.m->_clicar_fora(10.0, false);
-    s.avancar(30.0);
-    EXPECT_EQ(s.m->linhas_p1.size(), linhas);
-    EXPECT_EQ(s.m->pontos, 0);
-    EXPECT_EQ(s.vista.encerramentos, 1);
-    s.m->_encerrar_experimento();
-    EXPECT_EQ(s.vista.encerramentos, 1);
+    struct Caso {
+        const char* nome;
+        Seguimento seguimento;
+        int pela_vista;  // endings handed to the view
+    };
+    for (const Caso& c : {Caso{"close or signal", Seguimento::pela_vista, 1},
+                          Caso{"Escape's answer", Seguimento::pelo_chamador, 0}}) {
+        SCOPED_TRACE(c.nome);
+        Sessao s;
+        s.iniciar(Json::array({s.fase({{"esquema", "FT"}, {"n_segundos", "5"}, {"x_segundos", "2"}})}));
+        s.avancar(3.0);
+        EXPECT_TRUE(s.m->encerrar_agora(c.seguimento));
+        EXPECT_TRUE(s.m->encerrado());
+        EXPECT_FALSE(s.m->concluido());
+        const auto linhas = s.m->linhas_p1().size();
+        por_dentro(*s.m).clicar(0);
+        s.m->pressao({.x_tela = 10.0});
+        s.avancar(30.0);
+        EXPECT_EQ(s.m->linhas_p1().size(), linhas);
+        EXPECT_EQ(s.m->pontos(), 0);
+        EXPECT_EQ(s.vista.encerramentos, c.pela_vista);
+        for (const Seguimento outro : {Seguimento::pela_vista, Seguimento::pelo_chamador})
+            EXPECT_FALSE(s.m->encerrar_agora(outro));
+        por_dentro(*s.m).encerrar_experimento();
+        EXPECT_EQ(s.vista.encerramentos, c.pela_vista);
+    }
 }
 
 // Responses and checks that land exactly on a whole-second boundary of the
@@ -739,7 +755,7 @@ TEST(CicloDaGrade, LimitesExatosEmSegundosInteiros) {
              s.clicar_alvo();  // the first point, t0 after the interval ran out
              s.avancar(5.0);
              s.clicar_alvo();
-             return s.m->pontos == 2;
+             return s.m->pontos() == 2;
          }},
         {"VI 3: same with the list's value",
          {{"esquema", "VI"}, {"params", {{"vi_lista", "3"}}}},
@@ -748,17 +764,17 @@ TEST(CicloDaGrade, LimitesExatosEmSegundosInteiros) {
              s.clicar_alvo();
              s.avancar(3.0);
              s.clicar_alvo();
-             return s.m->pontos == 2;
+             return s.m->pontos() == 2;
          }},
         {"DRL 4: a response 4 s after the previous one earns",
          {{"esquema", "DRL"}, {"params", {{"drl_segundos", "4"}}}},
          [](Sessao& s, double t0) {
              s.avancar(t0);
              s.clicar_alvo();  // restarts the wait (earning only when t0 is past 4 s)
-             const long long antes = s.m->pontos;
+             const long long antes = s.m->pontos();
              s.avancar(4.0);
              s.clicar_alvo();
-             return s.m->pontos == antes + 1;
+             return s.m->pontos() == antes + 1;
          }},
         {"DRH 4 s / 3: the window includes its boundary",
          {{"esquema", "DRH"}, {"params", {{"drh_janela", "4"}, {"drh_respostas", "3"}}}},
@@ -769,7 +785,7 @@ TEST(CicloDaGrade, LimitesExatosEmSegundosInteiros) {
              s.clicar_alvo();
              s.avancar(2.3);
              s.clicar_alvo();
-             return s.m->pontos == 1;
+             return s.m->pontos() == 1;
          }},
         {"FT 1: automatic points on whole seconds of grid time",
          {{"esquema", "FT"}, {"params", {{"ft_segundos", "1"}}}},
@@ -782,9 +798,9 @@ TEST(CicloDaGrade, LimitesExatosEmSegundosInteiros) {
          {{"criterio_tempo_min", "1"}, {"x_segundos", "2"}},
          [](Sessao& s, double) {
              s.avancar(59.999);
-             const bool antes = !s.m->_fase_encerrada;
+             const bool antes = !por_dentro(*s.m).fase_encerrada();
              s.avancar(0.001);
-             return antes && s.m->_fase_encerrada;
+             return antes && por_dentro(*s.m).fase_encerrada();
          }},
     };
     for (const auto& c : casos) {
@@ -816,8 +832,8 @@ TEST(CicloDaGrade, AtrasoDosTimersNaoMudaORegistrado) {
         s.tempo.definir_desvio([=](int) { return atraso_ms * 1'000'000; });
         s.iniciar(Json::array({s.fase({{"n_segundos", "5"}, {"x_segundos", "2"}, {"criterio_tempo_min", "1"}}), s.fase({})}));
         s.avancar(61.0);
-        EXPECT_EQ(s.m->_fase_idx, 1) << atraso_ms;
-        return Resultado{s.vista.relogio_ao_ocultar, s.m->linhas_p1.size(), s.m->linhas_p2.size(), s.m->contador1};
+        EXPECT_EQ(s.m->fase_idx(), 1) << atraso_ms;
+        return Resultado{s.vista.relogio_ao_ocultar, s.m->linhas_p1().size(), s.m->linhas_p2().size(), por_dentro(*s.m).contador1()};
     };
     const Resultado pontual = rodar(0);
     ASSERT_GE(pontual.ao_ocultar.size(), 8u);

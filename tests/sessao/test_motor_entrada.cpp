@@ -18,12 +18,12 @@ namespace {
 Json registros(MotorSessao& m) {
     m.preparar_gravacao();
     Json cliques = Json::object();
-    for (const auto& [nome, c] : m.cliques_fig) cliques[nome] = c;
-    return Json{{"p1", m.linhas_p1},       {"p2", m.linhas_p2},
-                {"p3", m.linhas_p3},       {"pmin", m.linhas_pmin},
-                {"pontos", m.pontos},      {"cliques", cliques},
-                {"vazia", m.cliques_vazia}, {"vazia_exib", m.cliques_vazia_exibicao},
-                {"lag", m._lag_apresentado_acum}, {"concluido", m._concluido}};
+    for (const auto& [nome, c] : m.cliques_fig()) cliques[nome] = c;
+    return Json{{"p1", m.linhas_p1()},       {"p2", m.linhas_p2()},
+                {"p3", m.linhas_p3()},       {"pmin", m.linhas_pmin()},
+                {"pontos", m.pontos()},      {"cliques", cliques},
+                {"vazia", m.cliques_vazia()}, {"vazia_exib", m.cliques_vazia_exibicao()},
+                {"lag", por_dentro(m).lag_apresentado_acum()}, {"concluido", m.concluido()}};
 }
 
 // Where two records first differ, for the failure message.
@@ -51,10 +51,10 @@ struct Corrida {
 
     void iniciar(const Json& fases, OpcoesSessao op) {
         s.m = std::make_unique<MotorSessao>(s.tempo, s.serv, s.vista, Json{{"nome", "t"}, {"fases", fases}}, op);
-        s.m->rng_programa = &rng;
+        por_dentro(*s.m).rng_programa() = &rng;
         s.vista.motor = s.m.get();
         t0 = s.tempo.agora_ns();
-        s.m->_iniciar_experimento();
+        s.m->iniciar_experimento();
     }
     double parede() { return static_cast<double>(s.tempo.agora_ns() - t0) / 1e9; }
     // Runs the session up to `w` seconds after its start.
@@ -63,8 +63,7 @@ struct Corrida {
     }
     // A press on cell `idx` and its release, as the screen hands them over.
     void premir(int idx, std::optional<std::int64_t> instante) {
-        s.m->_clicar_fora(900.0, false, instante);
-        s.m->pressao_na_celula(idx, instante);
+        s.m->pressao({.celula = idx, .x_tela = 900.0, .instante = instante});
     }
     void soltar(int idx, std::optional<std::int64_t> instante) { s.m->soltura_na_celula(idx, instante); }
     void clicar(int idx) {
@@ -72,7 +71,7 @@ struct Corrida {
         soltar(idx, std::nullopt);
     }
     // The figure the presses are aimed at: the target, or the first figure.
-    int celula_a() const { return s.m->_alvo_nome ? s.celula_alvo() : s.celula_de("a.jpg"); }
+    int celula_a() const { return s.m->alvo() ? s.celula_alvo() : s.celula_de("a.jpg"); }
 };
 
 struct Situacao {
@@ -131,7 +130,7 @@ Json sessao(const char* esquema, const Json& params, const Situacao& sit, const 
     }
     c.ate(sit.segura);
     const int idx = c.celula_a();
-    const std::string nome_a = *c.s.m->_posicoes.at(static_cast<std::size_t>(idx));
+    const std::string nome_a = *c.s.m->posicoes().at(static_cast<std::size_t>(idx));
     const long long antes = c.s.m->cliques_de(nome_a);
     // (offset into the hold, press or release)
     const std::vector<std::pair<double, bool>> entradas = {{0.10, true}, {0.12, false}, {0.15, true},
@@ -162,14 +161,14 @@ Json sessao(const char* esquema, const Json& params, const Situacao& sit, const 
         }
     }
     bool continuou = false;
-    while (!c.s.m->_encerrado && c.parede() < 200.0) {
+    while (!c.s.m->encerrado() && c.parede() < 200.0) {
         c.ate(c.parede() + 0.25);
         if (!continuou && !c.s.vista.entre_fases.empty() && c.parede() >= sit.segura + 2.0) {
             continuou = true;
             c.s.m->continuar_entre_fases("Pausa", "", c.s.vista.entre_fases.back());
         }
     }
-    EXPECT_TRUE(c.s.m->_encerrado);
+    EXPECT_TRUE(c.s.m->encerrado());
     return registros(*c.s.m);
 }
 
@@ -232,12 +231,12 @@ TEST(PontoAutomaticoNoSegundoInteiro, PontoDevidoNoSegundoKNaLinhaKEmQualquerOrd
                                                   {"x_segundos", "0"},
                                                   {"criterio_tempo_min", "1"}})}),
                           op);
-                while (!c.s.m->_encerrado && c.parede() < 90.0) c.ate(c.parede() + 0.5);
-                ASSERT_TRUE(c.s.m->_encerrado);
+                while (!c.s.m->encerrado() && c.parede() < 90.0) c.ate(c.parede() + 0.5);
+                ASSERT_TRUE(c.s.m->encerrado());
                 const auto& pontos = c.s.vista.tempos_pontos;
                 ASSERT_GE(pontos.size(), 12u);
                 for (double t : pontos) ASSERT_NEAR(t, std::round(t), 1e-6) << "a point off a whole second";
-                for (const auto& linha : c.s.m->linhas_p1) {
+                for (const auto& linha : c.s.m->linhas_p1()) {
                     const double k = static_cast<double>(linha[0].get<long long>());
                     const auto devidos = std::count_if(pontos.begin(), pontos.end(), [k](double t) { return t <= k + 1e-6; });
                     ASSERT_EQ(linha[11], static_cast<long long>(devidos)) << "row of second " << k;
@@ -270,9 +269,9 @@ TEST(RespostaNoInstanteDaEntrada, PressaoEntregueDepoisDeUmPassoNaoVoltaAntesDel
     ASSERT_EQ(c.s.vista.tempos_pontos.size(), 1u);
     EXPECT_NEAR(c.s.vista.tempos_pontos[0], 5.0, 1e-9);
     c.s.avancar(0.0);
-    const Linha& l6 = c.s.m->linhas_p1.at(5);
+    const Linha& l6 = c.s.m->linhas_p1().at(5);
     EXPECT_EQ(l6[11], 1);  // the point is in the row of second 6, in the new display
-    EXPECT_EQ(c.s.m->linhas_p1.at(4)[11], 0);
+    EXPECT_EQ(c.s.m->linhas_p1().at(4)[11], 0);
 }
 
 // The halves of a click are decided by the engine's own state at their
@@ -285,17 +284,17 @@ TEST(RespostaNoInstanteDaEntrada, MetadesDoCliqueDecididasPeloEstadoDoMotor) {
     c.ate(1.0);
     const int cheia = c.celula_a();
     int vazia = -1;
-    for (std::size_t i = 0; i < c.s.m->_posicoes.size(); ++i)
-        if (!c.s.m->_posicoes[i]) vazia = static_cast<int>(i);
+    for (std::size_t i = 0; i < c.s.m->posicoes().size(); ++i)
+        if (!c.s.m->posicoes()[i]) vazia = static_cast<int>(i);
     ASSERT_GE(vazia, 0);
-    const std::string nome = *c.s.m->_posicoes[static_cast<std::size_t>(cheia)];
+    const std::string nome = *c.s.m->posicoes()[static_cast<std::size_t>(cheia)];
     c.s.m->soltura_na_celula(vazia, std::nullopt);
-    c.s.m->pressao_na_celula(cheia, std::nullopt);
-    EXPECT_EQ(c.s.m->cliques_vazia_exibicao, 0);
+    c.s.m->pressao({.celula = cheia});
+    EXPECT_EQ(c.s.m->cliques_vazia_exibicao(), 0);
     EXPECT_EQ(c.s.m->cliques_de(nome), 0);
-    c.s.m->pressao_na_celula(vazia, std::nullopt);
+    c.s.m->pressao({.celula = vazia});
     c.s.m->soltura_na_celula(cheia, std::nullopt);
-    EXPECT_EQ(c.s.m->cliques_vazia_exibicao, 1);
+    EXPECT_EQ(c.s.m->cliques_vazia_exibicao(), 1);
     EXPECT_EQ(c.s.m->cliques_de(nome), 1);
 }
 

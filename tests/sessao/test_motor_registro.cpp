@@ -12,8 +12,8 @@ using namespace vt_sessao_teste;
 namespace {
 
 int celula_vazia(const Sessao& s) {
-    for (std::size_t i = 0; i < s.m->_posicoes.size(); ++i)
-        if (!s.m->_posicoes[i]) return static_cast<int>(i);
+    for (std::size_t i = 0; i < s.m->posicoes().size(); ++i)
+        if (!s.m->posicoes()[i]) return static_cast<int>(i);
     return -1;
 }
 
@@ -41,25 +41,25 @@ TEST_P(PorModo, CliquesEmCelulaVaziaNasLinhasENaFracaoFinal) {
     const int vazia = celula_vazia(s);
     ASSERT_GE(vazia, 0);
     s.avancar(0.5);
-    s.m->_clicar(vazia);
-    s.m->_clicar(vazia);
+    por_dentro(*s.m).clicar(vazia);
+    por_dentro(*s.m).clicar(vazia);
     s.avancar(1.0);
-    s.m->_clicar(vazia);
+    por_dentro(*s.m).clicar(vazia);
     s.avancar(1.8);  // grid 3.3
-    s.m->_clicar(vazia);
+    por_dentro(*s.m).clicar(vazia);
     s.clicar_alvo();  // the phase ends 400 ms later, before second 4
     s.avancar(0.5);
-    ASSERT_TRUE(s.m->_encerrado);
+    ASSERT_TRUE(s.m->encerrado());
     s.m->preparar_gravacao();
-    ASSERT_EQ(s.m->linhas_p1.size(), 3u);
+    ASSERT_EQ(s.m->linhas_p1().size(), 3u);
     std::vector<long long> vistos;
-    for (const auto& l : s.m->linhas_p1) vistos.push_back(col(l, COL_VAZIA_EXIB));
+    for (const auto& l : s.m->linhas_p1()) vistos.push_back(col(l, COL_VAZIA_EXIB));
     EXPECT_EQ(vistos, absoluta() ? (std::vector<long long>{2, 1, 1}) : (std::vector<long long>{2, 3, 4}));
-    EXPECT_EQ(s.m->cliques_vazia_exibicao, 4);
-    EXPECT_EQ(s.m->cliques_vazia, 0) << "a press during display is not an empty-screen press";
+    EXPECT_EQ(s.m->cliques_vazia_exibicao(), 4);
+    EXPECT_EQ(s.m->cliques_vazia(), 0) << "a press during display is not an empty-screen press";
     // Not responses: no figure counted them, no lag moved.
     long long figuras = 0;
-    for (const auto& [n, c] : s.m->cliques_fig) figuras += c;
+    for (const auto& [n, c] : s.m->cliques_fig()) figuras += c;
     EXPECT_EQ(figuras, 1);
 }
 
@@ -102,25 +102,25 @@ TEST_P(PorModo, ReforcoQueEncerraAFaseFicaNaSuaUltimaLinha) {
         for (auto it = c.fase.begin(); it != c.fase.end(); ++it) fase[it.key()] = it.value();
         s.iniciar(Json::array({fase, s.fase({{"esquema", "EXT"}, {"n_segundos", "10"}, {"criterio_tempo_min", "1"}})}), opcoes());
         c.roteiro(s);
-        ASSERT_EQ(s.m->pontos, c.pontos);
+        ASSERT_EQ(s.m->pontos(), c.pontos);
         s.avancar(0.7);  // the phase ends 400 ms after its last point, the next starts 200 ms later
-        ASSERT_EQ(s.m->_fase_idx, 1);
+        ASSERT_EQ(s.m->fase_idx(), 1);
         s.avancar(5.0);
-        const auto fim = std::find_if(s.m->linhas_p1.rbegin(), s.m->linhas_p1.rend(), [](const Linha& l) { return l[1] == 1; });
-        ASSERT_NE(fim, s.m->linhas_p1.rend());
+        const auto fim = std::find_if(s.m->linhas_p1().rbegin(), s.m->linhas_p1().rend(), [](const Linha& l) { return l[1] == 1; });
+        ASSERT_NE(fim, s.m->linhas_p1().rend());
         EXPECT_EQ(col(*fim, COL_PONTOS), c.pontos);
         EXPECT_EQ((*fim)[COL_PROGRESSO], c.progresso);
         // The clicks of the fraction are added as before; in cumulative recording on top of the totals.
         long long cliques = 0;
         for (std::size_t k = 2; k < 6; ++k) cliques += col(*fim, k);
-        const long long antes = (absoluta() || fim + 1 == s.m->linhas_p1.rend()) ? 0 : [&] {
+        const long long antes = (absoluta() || fim + 1 == s.m->linhas_p1().rend()) ? 0 : [&] {
             long long t = 0;
             for (std::size_t k = 2; k < 6; ++k) t += col(*(fim + 1), k);
             return t;
         }();
         EXPECT_EQ(cliques - antes, c.cliques_na_fracao);
         int linhas_ext = 0;
-        for (const auto& l : s.m->linhas_p1)
+        for (const auto& l : s.m->linhas_p1())
             if (l[1] == 2) {
                 ++linhas_ext;
                 EXPECT_EQ(col(l, COL_PONTOS), c.pontos) << "extinction row " << col(l, 0);
@@ -148,32 +148,32 @@ TEST(PontosAutomaticos, LacoParadoNaoDesviaOsTemposDoEsquema) {
         s.iniciar(Json::array({s.fase({{"esquema", c.esquema}, {"params", c.params}, {"n_segundos", "100"}})}));
         std::vector<double> devidos;
         for (std::size_t i = 0, soma = 0; i < 8; ++i) {
-            soma += static_cast<std::size_t>(s.m->_st.lista[i % s.m->_st.lista.size()]);
+            soma += static_cast<std::size_t>(por_dentro(*s.m).st().lista[i % por_dentro(*s.m).st().lista.size()]);
             devidos.push_back(static_cast<double>(soma));
         }
         s.avancar(devidos[0] - 0.1);
-        EXPECT_EQ(s.m->pontos, 0);
+        EXPECT_EQ(s.m->pontos(), 0);
         s.tempo.bloquear(0.4);  // the first point's run comes 0.3 s late
         s.avancar(0.0);
-        ASSERT_EQ(s.m->pontos, 1);
+        ASSERT_EQ(s.m->pontos(), 1);
         for (std::size_t i = 1; i < 5; ++i) {
-            s.avancar(devidos[i] - s.m->_relogio_grade() - 0.001);
-            EXPECT_EQ(s.m->pontos, static_cast<long long>(i)) << "point " << i + 1 << " came early";
+            s.avancar(devidos[i] - por_dentro(*s.m).relogio_grade() - 0.001);
+            EXPECT_EQ(s.m->pontos(), static_cast<long long>(i)) << "point " << i + 1 << " came early";
             s.avancar(0.002);
-            EXPECT_EQ(s.m->pontos, static_cast<long long>(i + 1)) << "point " << i + 1 << " not at " << devidos[i] << " s";
+            EXPECT_EQ(s.m->pontos(), static_cast<long long>(i + 1)) << "point " << i + 1 << " not at " << devidos[i] << " s";
         }
         // Held up for more than two intervals: one point at the late run, then a whole interval.
-        const double agora = s.m->_relogio_grade();
+        const double agora = por_dentro(*s.m).relogio_grade();
         const double proximo = devidos[5];
         s.tempo.bloquear(proximo - agora + 9.5);
         s.avancar(0.0);
-        EXPECT_EQ(s.m->pontos, 6);
-        const double retomada = s.m->_relogio_grade();
-        const double intervalo = s.m->_st.lista[6 % s.m->_st.lista.size()];
+        EXPECT_EQ(s.m->pontos(), 6);
+        const double retomada = por_dentro(*s.m).relogio_grade();
+        const double intervalo = por_dentro(*s.m).st().lista[6 % por_dentro(*s.m).st().lista.size()];
         s.avancar(intervalo - 0.001);
-        EXPECT_EQ(s.m->pontos, 6) << "a burst of points after the hold-up";
+        EXPECT_EQ(s.m->pontos(), 6) << "a burst of points after the hold-up";
         s.avancar(0.002);
-        EXPECT_EQ(s.m->pontos, 7);
+        EXPECT_EQ(s.m->pontos(), 7);
         EXPECT_NEAR(s.vista.tempos_pontos.back(), retomada + intervalo, 1e-6);
     }
 }
@@ -200,10 +200,10 @@ TEST(PontosAutomaticos, PontoDevidoNoFimDaExibicaoVemNela) {
         Sessao s;
         s.iniciar(Json::array({s.fase({{"esquema", "FT"}, {"params", {{"ft_segundos", c.ft}}}, {"n_segundos", c.n}, {"x_segundos", c.x}})}));
         s.avancar(c.fim_parede - 0.0005);
-        EXPECT_EQ(s.m->pontos, c.ponto - 1);
+        EXPECT_EQ(s.m->pontos(), c.ponto - 1);
         const int exibicoes = s.vista.exibicoes;
         s.avancar(0.001);
-        ASSERT_EQ(s.m->pontos, c.ponto);
+        ASSERT_EQ(s.m->pontos(), c.ponto);
         EXPECT_EQ(s.vista.exibicao_no_ponto.back(), exibicoes) << "the point came after the display changed";
         EXPECT_EQ(s.vista.tempos_pontos, c.tempos);
         for (bool v : s.vista.grade_no_ponto) EXPECT_TRUE(v);

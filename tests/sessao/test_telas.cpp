@@ -30,6 +30,7 @@
 #include "telas/comum/estilo.h"
 #include "telas/execucao/tela_execucao.h"
 #include "sessao/vista_tela_execucao.h"
+#include "sessao/vista_do_motor.h"
 #include "telas/execucao/tela_instrucoes.h"
 #include "telas/comum/utils.h"
 #include "suporte/app_telas_falso.h"
@@ -160,8 +161,8 @@ struct Fixture : ::testing::Test {
     QPushButton* volume(const char* nome) { return vt_teste::achar<QPushButton>(tela, nome); }
     int celula_alvo() {
         auto& m = tela->motor();
-        for (std::size_t i = 0; i < m._posicoes.size(); ++i)
-            if (m._posicoes[i] && m._alvo_nome && *m._posicoes[i] == *m._alvo_nome) return static_cast<int>(i);
+        for (std::size_t i = 0; i < m.posicoes().size(); ++i)
+            if (m.posicoes()[i] && m.alvo() && *m.posicoes()[i] == *m.alvo()) return static_cast<int>(i);
         return -1;
     }
 };
@@ -176,7 +177,7 @@ TEST_F(Fixture, SessaoCompletaEmPreTeste) {
     EXPECT_FALSE(vista(tela).mon().empty());
     capturar(app.get(), "01_antes_da_primeira_fase.png");
     avancar(0.3);
-    ASSERT_TRUE(m._grade_vis);
+    ASSERT_TRUE(m.grade_visivel());
     ASSERT_EQ(vista(tela).cards_fase().size(), 3u);
     EXPECT_EQ(vista(tela).cards_fase()[0].lbl_ind->text(), QStringLiteral("\u25B6 "));
     int habilitados = 0;
@@ -185,8 +186,8 @@ TEST_F(Fixture, SessaoCompletaEmPreTeste) {
     avancar(1.5);
     // A click on the grid while it shows is no empty-screen click; on the target it is a point.
     clicar_em(celula_do_alvo());
-    EXPECT_EQ(m.pontos, 1);
-    EXPECT_EQ(m.cliques_vazia, 0);
+    EXPECT_EQ(m.pontos(), 1);
+    EXPECT_EQ(m.cliques_vazia(), 0);
     EXPECT_EQ(tela->lbl_pontos->text(), QStringLiteral("Pontos: 1"));
     EXPECT_EQ(app->sessao_["pontos"], 1);
     avancar(0.06);
@@ -214,7 +215,7 @@ TEST_F(Fixture, SessaoCompletaEmPreTeste) {
     };
     EXPECT_EQ(tinta_do_estado(), std::set<std::string>{QColor(css("green")).name().toStdString()});
     avancar(3.2);  // empty screen
-    ASSERT_FALSE(m._grade_vis);
+    ASSERT_FALSE(m.grade_visivel());
     EXPECT_EQ(vista(tela).mon()["estado_grade"]->text(), QStringLiteral("GRADE OCULTA"));
     EXPECT_EQ(tinta_do_estado(), std::set<std::string>{QColor(css("red")).name().toStdString()});
     // One press each, counted once however many parents it travels through:
@@ -226,20 +227,20 @@ TEST_F(Fixture, SessaoCompletaEmPreTeste) {
     clicar_em(tela, {700, 1000});
     clicar_em(tela, {100, 500});   // the phase list: not counted
     clicar_em(tela, {1800, 500});  // the monitor: not counted
-    EXPECT_EQ(m.cliques_vazia, 2);
+    EXPECT_EQ(m.cliques_vazia(), 2);
     capturar(app.get(), "03_tela_vazia.png");
     avancar(2.0);
     for (int i = 0; i < 2; ++i) {
         clicar_em(celula_do_alvo());
     }
-    EXPECT_EQ(m.pontos, 3);
+    EXPECT_EQ(m.pontos(), 3);
     avancar(0.5);
     ASSERT_NE(vista(tela).overlay(), nullptr);
     ASSERT_NE(caixa_resposta(), nullptr);
     ASSERT_NE(continuar_fase(), nullptr);
     EXPECT_FALSE(continuar_fase()->isEnabled());
     clicar_em(caixa_resposta()->viewport());  // the answer box is not the empty screen
-    EXPECT_EQ(m.cliques_vazia, 2);
+    EXPECT_EQ(m.cliques_vazia(), 2);
     // Typed: the box takes 650 characters and no more; empty, Continue stays off.
     ASSERT_TRUE(vt_teste::digitar_em(caixa_resposta(), QString(700, QLatin1Char('a'))));
     EXPECT_EQ(caixa_resposta()->toPlainText().size(), 650);
@@ -250,10 +251,10 @@ TEST_F(Fixture, SessaoCompletaEmPreTeste) {
     capturar(app.get(), "04_entre_fases.png");
     relogio.avancar(QApplication::doubleClickInterval());
     clicar_em(continuar_fase());
-    ASSERT_EQ(m.linhas_p3.size(), 1u);
-    EXPECT_EQ(m.linhas_p3[0][2], "Cliquei no gato.");
+    ASSERT_EQ(m.linhas_p3().size(), 1u);
+    EXPECT_EQ(m.linhas_p3()[0][2], "Cliquei no gato.");
     avancar(0.25);
-    EXPECT_EQ(m._fase_idx, 1);
+    EXPECT_EQ(m.fase_idx(), 1);
     EXPECT_EQ(vista(tela).cards_fase()[0].lbl_ind->text(), QStringLiteral("\u2713 "));
     avancar(1.0);
     tela->atualizar_monitor();
@@ -261,16 +262,16 @@ TEST_F(Fixture, SessaoCompletaEmPreTeste) {
     for (int i = 0; i < 4; ++i) {
         clicar_em(celula_do_alvo());
     }
-    EXPECT_EQ(m.pontos, 5);
+    EXPECT_EQ(m.pontos(), 5);
     avancar(0.7);
-    ASSERT_EQ(m._fase_idx, 2);
+    ASSERT_EQ(m.fase_idx(), 2);
     avancar(1.0);
     tela->atualizar_monitor();
     EXPECT_FALSE(vista(tela).mon()["alvo_nome"]->isVisibleTo(tela));
     capturar(app.get(), "06_fase3_ext.png");
     avancar(61.0);  // EXT ends after a minute without responses
-    EXPECT_TRUE(m._encerrado);
-    EXPECT_TRUE(m._concluido);
+    EXPECT_TRUE(m.encerrado());
+    EXPECT_TRUE(m.concluido());
     QApplication::processEvents();
     ASSERT_FALSE(app->navegacoes.empty());
     EXPECT_EQ(app->navegacoes.back().first, "editor");
@@ -296,7 +297,7 @@ TEST_F(Fixture, FigurasDaSessaoSemALibvipsNoProcesso) {
     const bool ja_mapeada = vips_mapeada();
     abrir(true);
     avancar(0.3);
-    ASSERT_TRUE(tela->motor()._grade_vis);
+    ASSERT_TRUE(tela->motor().grade_visivel());
     int com_figura = 0;
     for (QPushButton* b : celulas()) com_figura += b->icon().isNull() ? 0 : 1;
     EXPECT_EQ(com_figura, 4);
@@ -326,9 +327,9 @@ TEST_F(Fixture, FiguraGrandeDemaisNaoSeguraATelaEFicaDeFora) {
     const auto t0 = std::chrono::steady_clock::now();
     abrir(true);
     avancar(0.3);
-    ASSERT_TRUE(tela->motor()._grade_vis);
+    ASSERT_TRUE(tela->motor().grade_visivel());
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(4));
-    const auto& nomes = tela->motor()._figuras;
+    const auto& nomes = por_dentro(tela->motor()).figuras();
     EXPECT_EQ(nomes.size(), 4u);
     EXPECT_EQ(std::find(nomes.begin(), nomes.end(), "enorme.png"), nomes.end());
     int com_figura = 0;
@@ -370,7 +371,7 @@ TEST_F(Fixture, AjudantePresoNaoSeguraATelaEAvisaAntesDaPrimeiraGrade) {
         bool comecada_no_aviso = true;
         ut::_responder_dialogos([&](const ut::PedidoDialogo& p) {
             avisos.push_back(p.msg);
-            comecada_no_aviso = !tela->motor()._caminhos.empty();  // phase 0 fills it
+            comecada_no_aviso = !por_dentro(tela->motor()).caminhos().empty();  // phase 0 fills it
             return std::string();
         });
         // A probe on the interface thread: the longest time between two of its turns.
@@ -399,8 +400,8 @@ TEST_F(Fixture, AjudantePresoNaoSeguraATelaEAvisaAntesDaPrimeiraGrade) {
         EXPECT_EQ(abandonadas() - antes, static_cast<int>(c.largadas));
         avancar(0.3);
         // Without a picture the first phase has no grid: it is passed over, as the engine does.
-        ASSERT_TRUE(vt_teste::esperar_ate("o comeco da sessao", [&] { return !tela->motor()._caminhos.empty(); }));
-        EXPECT_EQ(tela->motor()._grade_vis, c.com_figura > 0);
+        ASSERT_TRUE(vt_teste::esperar_ate("o comeco da sessao", [&] { return !por_dentro(tela->motor()).caminhos().empty(); }));
+        EXPECT_EQ(tela->motor().grade_visivel(), c.com_figura > 0);
         sonda.stop();
         EXPECT_LT(maior, LIMITE_MS / 2) << "the interface thread waited on the helper";
         ASSERT_EQ(avisos.size(), 1u);
@@ -416,8 +417,8 @@ TEST_F(Fixture, AjudantePresoNaoSeguraATelaEAvisaAntesDaPrimeiraGrade) {
         ultimo = 0;
         maior = 0;
         sonda.start();
-        tela->motor()._iniciar_fase(1);
-        tela->motor()._iniciar_fase(2);
+        por_dentro(tela->motor()).iniciar_fase(1);
+        por_dentro(tela->motor()).iniciar_fase(2);
         QApplication::processEvents();
         sonda.stop();
         EXPECT_LT(maior, LIMITE_MS / 2);
@@ -505,30 +506,30 @@ TEST_F(Fixture, CoresDasCelulasAoLongoDoCiclo) {
     };
     auto conferir = [&](const char* quando, int verde_em) {
         for (int i = 0; i < 9; ++i) {
-            const bool figura = m._grade_vis && m._posicoes[static_cast<std::size_t>(i)].has_value();
+            const bool figura = m.grade_visivel() && m.posicoes()[static_cast<std::size_t>(i)].has_value();
             const QColor esperada = i == verde_em ? verde : figura ? com_figura : vazia;
             EXPECT_EQ(cor(i).name().toStdString(), esperada.name().toStdString()) << quando << ", cell " << i;
         }
     };
     avancar(0.3);
-    ASSERT_TRUE(m._grade_vis);
+    ASSERT_TRUE(m.grade_visivel());
     conferir("grid shown", -1);
     const QString folha = celula(0)->styleSheet();
     const int alvo = celula_alvo();
     ASSERT_GE(alvo, 0);
     clicar_em(celula(alvo));
-    ASSERT_EQ(m.pontos, 1);
+    ASSERT_EQ(m.pontos(), 1);
     QTest::mouseMove(app->windowHandle(), QPoint(2, 2));  // the pointer leaves the cell: no hover colour
     QApplication::processEvents();
     conferir("flash of a point", alvo);
     avancar(0.35);
     conferir("flash over", -1);
     avancar(5.0);
-    ASSERT_FALSE(m._grade_vis);
+    ASSERT_FALSE(m.grade_visivel());
     conferir("grid hidden", -1);
     EXPECT_EQ(celula(0)->styleSheet(), folha);
     avancar(2.0);
-    ASSERT_TRUE(m._grade_vis);
+    ASSERT_TRUE(m.grade_visivel());
     conferir("grid shown again", -1);
     EXPECT_EQ(celula(0)->styleSheet(), folha);
     delete tela;
@@ -550,17 +551,17 @@ TEST_F(Fixture, ClaraoDoPontoSoNaExibicaoEmQueFoiGanho) {
         abrir(false);
         auto& m = tela->motor();
         avancar(0.3);
-        ASSERT_TRUE(m._grade_vis);
+        ASSERT_TRUE(m.grade_visivel());
         const int alvo = celula_alvo();
         ASSERT_GE(alvo, 0);
         tela->ponto(1, alvo, std::nullopt, true);
         if (c.ocultar) tela->ocultar_celulas();
-        if (c.exibir) tela->exibir_celulas(m._posicoes, {});
+        if (c.exibir) tela->exibir_celulas(m.posicoes(), {});
         QApplication::processEvents();
         auto* b = celula(alvo);
         EXPECT_EQ(b->grab().toImage().pixelColor(b->width() / 2, 2) == verde, c.verde_esperado);
         if (c.ocultar && !c.exibir) {
-            tela->exibir_celulas(m._posicoes, {});
+            tela->exibir_celulas(m.posicoes(), {});
             QApplication::processEvents();
             EXPECT_NE(b->grab().toImage().pixelColor(b->width() / 2, 2), verde) << "shown again";
         }
@@ -578,32 +579,32 @@ TEST_F(Fixture, PressaoEmCelulaVaziaDuranteAExibicao) {
     abrir(false);
     auto& m = tela->motor();
     avancar(1.3);
-    ASSERT_TRUE(m._grade_vis);
+    ASSERT_TRUE(m.grade_visivel());
     int vazia = -1;
-    for (std::size_t i = 0; i < m._posicoes.size(); ++i)
-        if (!m._posicoes[i]) vazia = static_cast<int>(i);
+    for (std::size_t i = 0; i < m.posicoes().size(); ++i)
+        if (!m.posicoes()[i]) vazia = static_cast<int>(i);
     ASSERT_GE(vazia, 0);
     QPushButton* b = celula(vazia);
     ASSERT_FALSE(b->isEnabled());
     ASSERT_EQ(app->childAt(b->mapTo(app.get(), b->rect().center())), b);
     clicar_em(b);
-    EXPECT_EQ(m.cliques_vazia_exibicao, 1);
+    EXPECT_EQ(m.cliques_vazia_exibicao(), 1);
     QTest::mouseDClick(app->windowHandle(), Qt::LeftButton, {}, b->mapTo(app.get(), b->rect().center()));
-    EXPECT_EQ(m.cliques_vazia_exibicao, 3);
-    EXPECT_EQ(m.cliques_vazia, 0);
-    EXPECT_EQ(m.pontos, 0);
+    EXPECT_EQ(m.cliques_vazia_exibicao(), 3);
+    EXPECT_EQ(m.cliques_vazia(), 0);
+    EXPECT_EQ(m.pontos(), 0);
     long long respostas = 0;
-    for (const auto& [n, c] : m.cliques_fig) respostas += c;
+    for (const auto& [n, c] : m.cliques_fig()) respostas += c;
     EXPECT_EQ(respostas, 0);
     avancar(1.0);  // second 2 written: it carries the three
-    ASSERT_EQ(m.linhas_p1.size(), 2u);
-    EXPECT_EQ(m.linhas_p1[1][19], 3);
+    ASSERT_EQ(m.linhas_p1().size(), 2u);
+    EXPECT_EQ(m.linhas_p1()[1][19], 3);
     avancar(3.0);
-    ASSERT_FALSE(m._grade_vis);
+    ASSERT_FALSE(m.grade_visivel());
     clicar_em(b);
     QTest::mouseDClick(app->windowHandle(), Qt::LeftButton, {}, b->mapTo(app.get(), b->rect().center()));
-    EXPECT_EQ(m.cliques_vazia, 3);
-    EXPECT_EQ(m.cliques_vazia_exibicao, 3);
+    EXPECT_EQ(m.cliques_vazia(), 3);
+    EXPECT_EQ(m.cliques_vazia_exibicao(), 3);
     delete tela;
 }
 
@@ -615,7 +616,7 @@ TEST_F(Fixture, PressaoDuranteUmaEsperaContaParaAFiguraDoSeuInstante) {
     abrir(false);
     auto& m = tela->motor();
     avancar(0.3);
-    ASSERT_TRUE(m._grade_vis);
+    ASSERT_TRUE(m.grade_visivel());
     avancar(4.4);  // grid time 4.4
     const int alvo = celula_alvo();
     ASSERT_GE(alvo, 0);
@@ -627,18 +628,18 @@ TEST_F(Fixture, PressaoDuranteUmaEsperaContaParaAFiguraDoSeuInstante) {
     // The press and release, stamped 0.5 s after the move (grid time 4.9), come now.
     QTest::lastMouseTimestamp = movimento + 499;
     clicar_em(b);
-    EXPECT_EQ(m.cliques_de(*m._alvo_nome), 1);
-    EXPECT_EQ(m.pontos, 1);
-    EXPECT_EQ(m.cliques_vazia, 0);
-    EXPECT_EQ(m.cliques_vazia_exibicao, 0);
+    EXPECT_EQ(m.cliques_de(*m.alvo()), 1);
+    EXPECT_EQ(m.pontos(), 1);
+    EXPECT_EQ(m.cliques_vazia(), 0);
+    EXPECT_EQ(m.cliques_vazia_exibicao(), 0);
     avancar(0.0);
-    ASSERT_FALSE(m._grade_vis);  // the overdue end came after the press
-    ASSERT_EQ(m.linhas_p1.size(), 5u);
+    ASSERT_FALSE(m.grade_visivel());  // the overdue end came after the press
+    ASSERT_EQ(m.linhas_p1().size(), 5u);
     std::size_t coluna = 2;
-    while (m.cliques_fig[coluna - 2].first != *m._alvo_nome) ++coluna;
-    EXPECT_EQ(m.linhas_p1[3][coluna], 0);
-    EXPECT_EQ(m.linhas_p1[4][coluna], 1);  // the row of its own second, the fifth
-    EXPECT_EQ(m.linhas_p1[4][11], 1);
+    while (m.cliques_fig()[coluna - 2].first != *m.alvo()) ++coluna;
+    EXPECT_EQ(m.linhas_p1()[3][coluna], 0);
+    EXPECT_EQ(m.linhas_p1()[4][coluna], 1);  // the row of its own second, the fifth
+    EXPECT_EQ(m.linhas_p1()[4][11], 1);
     delete tela;
 }
 
@@ -648,20 +649,20 @@ TEST_F(Fixture, EscapePerguntaEOBotaoPremidoDecide) {
     abrir(false);
     auto& m = tela->motor();
     avancar(0.3);
-    ASSERT_TRUE(m._grade_vis);
+    ASSERT_TRUE(m.grade_visivel());
     auto pergunta = [] { return vt_teste::janela_exposta<QDialog>("dlg_esc"); };
     app->pressionar_escape();
     QDialog* dlg = pergunta();
     ASSERT_NE(dlg, nullptr);
     ASSERT_TRUE(vt_teste::premir(dlg, "btn_nao"));
     ASSERT_TRUE(vt_teste::esperar_ate("the question gone", [&] { return !dlg->isVisible(); }));
-    EXPECT_FALSE(m._encerrado);
+    EXPECT_FALSE(m.encerrado());
     app->pressionar_escape();
     dlg = pergunta();
     ASSERT_NE(dlg, nullptr);
     ASSERT_TRUE(vt_teste::premir(dlg, "btn_sim"));
-    EXPECT_TRUE(m._encerrado);
-    EXPECT_FALSE(m._concluido);
+    EXPECT_TRUE(m.encerrado());
+    EXPECT_FALSE(m.concluido());
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->reject();
     QApplication::processEvents();
@@ -767,22 +768,22 @@ TEST_F(Fixture, VolumeDoAlunoEFimQueDestroiATela) {
     auto* mais = volume("btn_vol_mais");
     auto* menos = volume("btn_vol_menos");
     ASSERT_TRUE(mais && menos);
-    EXPECT_EQ(tela->motor()._volume(), 50);
+    EXPECT_EQ(tela->motor().volume(), 50);
     EXPECT_TRUE(menos->isEnabled());
     EXPECT_TRUE(mais->isEnabled());
     capturar(app.get(), "09_volume.png");
     clicar_em(mais);  // a click on the control is no empty-screen click
     clicar_em(mais);
-    EXPECT_EQ(tela->motor()._volume(), 100);
+    EXPECT_EQ(tela->motor().volume(), 100);
     EXPECT_FALSE(mais->isEnabled());
     for (int i = 0; i < 4; ++i) clicar_em(menos);
-    EXPECT_EQ(tela->motor()._volume(), 25);
+    EXPECT_EQ(tela->motor().volume(), 25);
     EXPECT_FALSE(menos->isEnabled());
-    EXPECT_EQ(tela->motor().cliques_vazia, 0);
+    EXPECT_EQ(tela->motor().cliques_vazia(), 0);
     // The shell destroys the screen when the ending navigates: from inside the engine's own callback chain.
     QPointer<TelaExecucao> vivo(tela);
-    tela->motor()._fases = Json::array();
-    tela->motor()._iniciar_experimento();  // no phases: the session ends at once
+    por_dentro(tela->motor()).fases() = Json::array();
+    tela->motor().iniciar_experimento();  // no phases: the session ends at once
     ASSERT_EQ(app->navegacoes.size(), 0u);  // navigation waits until the engine's call returns
     QApplication::processEvents();
     ASSERT_EQ(app->navegacoes.size(), 1u);
@@ -800,7 +801,7 @@ TEST_F(Fixture, VolumeDoAlunoEFimQueDestroiATela) {
 TEST_F(Fixture, FigurasSaemComATela) {
     abrir(false);
     avancar(0.3);
-    ASSERT_TRUE(tela->motor()._grade_vis);
+    ASSERT_TRUE(tela->motor().grade_visivel());
     (void)app->grab();  // every cell drawn with its picture
     std::vector<QPixmap> copias;
     for (QPushButton* b : celulas())
@@ -915,7 +916,7 @@ TEST_F(Fixture, CliqueDuploQueEncerraAFaseNaoPulaOTextoEntreFases) {
                        {"pre_teste_origem", "selecao"}});
         auto& m = tela->motor();
         avancar(1.8);
-        ASSERT_TRUE(m._grade_vis);
+        ASSERT_TRUE(m.grade_visivel());
         if (c.pelo_clique) {
             ASSERT_GE(celula_alvo(), 0);
             clicar_em(celula_do_alvo());
@@ -927,14 +928,14 @@ TEST_F(Fixture, CliqueDuploQueEncerraAFaseNaoPulaOTextoEntreFases) {
                            continuar_fase()->mapTo(tela->window(), continuar_fase()->rect().center()));
         QApplication::processEvents();
         EXPECT_TRUE(vista(tela).overlay()) << "the double click skipped the text between phases";
-        EXPECT_EQ(m._fase_idx, 0);
+        EXPECT_EQ(m.fase_idx(), 0);
         relogio.avancar(intervalo);
         ASSERT_TRUE(vista(tela).overlay() && continuar_fase());
         clicar_em(continuar_fase());
         QApplication::processEvents();
         EXPECT_FALSE(vista(tela).overlay()) << "a press after the interval did not continue";
         avancar(0.5);
-        EXPECT_EQ(m._fase_idx, 1);
+        EXPECT_EQ(m.fase_idx(), 1);
         delete tela;
         tela = nullptr;
     }

@@ -36,7 +36,8 @@ public:
     std::string modo_ = "tela_cheia";
     std::vector<std::pair<std::string, Json>> navegacoes;
     std::function<void()> escape;
-    bool no_topo = false;
+    // Each ceder_frente the screen asked for, in order (true: steps back).
+    std::vector<bool> cedencias;
     int fechamentos = 0;
 
     void navegar(const std::string& nome, const Json& kwargs = Json::object()) override
@@ -69,7 +70,7 @@ public:
     std::string modo_atual() const override { return modo_; }
     void ativar_modo_maximizado() override { modo_ = "maximizado"; }
     void ativar_modo_tela_cheia() override { modo_ = "tela_cheia"; }
-    void definir_no_topo(bool ligado) override { no_topo = ligado; }
+    void ceder_frente(bool ceder) override { cedencias.push_back(ceder); }
     void after(int ms, std::function<void()> f) override { QTimer::singleShot(ms, this, std::move(f)); }
     void verificar_update(std::function<void(const Json&)>) override {}
     Json info_update() override { return nullptr; }

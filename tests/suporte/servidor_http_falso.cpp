@@ -105,6 +105,7 @@ ServidorHttpFalso::ServidorHttpFalso(std::string nome, RespostaFalsa lixo, bool 
             return;
         }
         res.status = r.status;
+        for (const auto& [nome, valor] : r.cabecalhos) res.set_header(nome, valor);
         res.set_content(r.corpo, r.tipo.c_str());
     };
     srv_->Get(".*", manipulador);

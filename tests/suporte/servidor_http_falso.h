@@ -42,6 +42,7 @@ struct RespostaFalsa {
     int status = 200;
     std::string corpo;
     std::string tipo = "application/json";
+    std::map<std::string, std::string> cabecalhos;  // further headers of the answer (a redirect's Location)
 
     static RespostaFalsa json(const nlohmann::ordered_json& valor, int status = 200);
     static RespostaFalsa texto(std::string corpo, int status = 200, std::string tipo = "text/plain");

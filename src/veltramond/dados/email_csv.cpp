@@ -339,6 +339,23 @@ std::pair<bool, std::string> enviar_csvs(const std::vector<std::string>& caminho
     }
 }
 
+EnvioGuardados enviar_guardados(const historico::ListarCsvs& listar, const std::string& inst,
+                                const std::string& sujeito, const std::string& slug, const std::string& nome_exp,
+                                const std::string& dest, const std::string& perfil)
+{
+    QTemporaryDir tmp;  // removed with its files when it goes out of scope, errors ignored
+    if (!tmp.isValid())
+        return EnvioGuardados::nao_enviado;
+    const auto escritos =
+        historico::listar_e_baixar(listar, &historico::download_csv, inst, sujeito, slug, tmp.path().toStdString());
+    if (escritos.empty())
+        return EnvioGuardados::nada_baixado;
+    if (!enviar_csvs(escritos, nome_exp, sujeito, dest, perfil).first)
+        return EnvioGuardados::nao_enviado;
+    salvar_email(sujeito, dest);
+    return EnvioGuardados::enviado;
+}
+
 bool enviar_csvs_zip(const std::vector<std::string>& caminhos, const std::string& /*nome_exp*/,
                      const std::string& dest, const std::optional<std::vector<std::string>>& sujeitos,
                      const std::optional<std::vector<std::string>>& experimentos, const std::string& perfil)

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "dados/historico.h"
+
 namespace veltramond::dados::email_csv {
 
 // ---- sending ----
@@ -23,6 +25,20 @@ bool enviar_csvs_zip(const std::vector<std::string>& caminhos, const std::string
                      const std::optional<std::vector<std::string>>& sujeitos = std::nullopt,
                      const std::optional<std::vector<std::string>>& experimentos = std::nullopt,
                      const std::string& perfil = "professor");
+// What came of e-mailing a participant's stored files of one experiment.
+enum class EnvioGuardados {
+    enviado,       // the relay took the message; the address is remembered
+    nada_baixado,  // no file of the experiment could be downloaded: nothing sent
+    nao_enviado,   // no temporary folder, or the send failed
+};
+// Downloads the participant's stored files of the experiment `slug` with
+// historico::listar_e_baixar into a new temporary folder (removed with its
+// files afterwards, errors ignored), sends them as attachments of one message
+// to `dest` and, once sent, remembers `dest` for `sujeito`. Blocks; worker
+// threads only. An exception of `listar` goes through to the caller.
+EnvioGuardados enviar_guardados(const historico::ListarCsvs& listar, const std::string& inst,
+                                const std::string& sujeito, const std::string& slug, const std::string& nome_exp,
+                                const std::string& dest, const std::string& perfil);
 // Message key for a failure text.
 std::string chave_erro(const std::string& erro);
 

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "base/_base.h"
+#include "dados/csv_sessao.h"
 #include "dados/fila_historico.h"
 #include "dados/identidade_maquina.h"
 #include "base/io_atomico.h"
@@ -17,6 +18,7 @@
 #include "rede/supabase_config.h"
 #include "base/log_arquivo.h"
 #include "cripto/cripto.h"
+#include "rede/download.h"
 #include "rede/http.h"
 #include "rede/url.h"
 #include "base/json_entrada.h"
@@ -90,6 +92,17 @@ std::string descrever_erro(const http::Resposta& r)
     if (!r.erro.empty())
         return "URLError: " + r.erro;
     return "HTTPError: HTTP Error " + std::to_string(r.status);
+}
+
+// The same words for a download: a transport failure by its detail, an answer by its status.
+std::string descrever_erro(const rede::download::Resultado& r)
+{
+    using rede::download::Motivo;
+    // An answer that is no success, a redirect among them, is named by its status.
+    if (r.motivo == Motivo::status_http || r.motivo == Motivo::redirecionamentos_demais ||
+        r.motivo == Motivo::redirecionamento_sem_destino)
+        return "HTTPError: HTTP Error " + std::to_string(r.status);
+    return "URLError: " + r.detalhe;
 }
 
 }  // namespace
@@ -243,14 +256,27 @@ bool download_csv(const std::string& instituicao, const std::string& sujeito, co
             _log("download falhou (arq=" + nome_arq + "): ValueError: nome invalido");
             return false;
         }
-        const auto r = http::get(url_objeto(*pasta, nome_arq), _storage_headers(), 30);
+        std::string corpo;
+        rede::download::Pedido pedido;
+        pedido.url = url_objeto(*pasta, nome_arq);
+        pedido.cabecalhos = _storage_headers();
+        pedido.timeout_s = 30;
+        // The backend's own address rule: HTTPS, or plain HTTP to this machine.
+        pedido.protocolos = rede::download::Protocolos::protegido;
+        // The storage answers an object itself; a redirect is a failure.
+        pedido.max_redirecionamentos = 0;
+        pedido.ao_receber = [&corpo](std::string_view pedaco) {
+            corpo.append(pedaco);
+            return true;
+        };
+        const auto r = rede::download::baixar(pedido);
         if (!r.ok()) {
             _log("download falhou (arq=" + nome_arq + "): " + descrever_erro(r));
             return false;
         }
-        const auto aberto = cripto::descriptografar(r.corpo);
+        const auto aberto = cripto::descriptografar(corpo);
         if (!aberto) {
-            _log("download falhou: nao decifrou (arq=" + nome_arq + ", bytes=" + std::to_string(r.corpo.size()) +
+            _log("download falhou: nao decifrou (arq=" + nome_arq + ", bytes=" + std::to_string(corpo.size()) +
                  ")");
             return false;
         }
@@ -309,6 +335,27 @@ std::string nome_local_do_csv(const std::string& sujeito, const std::string& nom
     if (nome.empty() || nome == "." || nome == "..")
         return mantido;
     return nome + "_" + carimbo + ".csv";
+}
+
+std::vector<std::string> listar_e_baixar(const ListarCsvs& listar, const BaixarCsv& baixar, const std::string& inst,
+                                         const std::string& sujeito, const std::string& slug, const std::string& pasta)
+{
+    std::vector<std::string> escritos;
+    const auto lista = listar(inst, sujeito, slug + "_");
+    for (const auto& entrada : lista) {
+        std::string nome;
+        if (entrada.is_object()) {
+            auto it = entrada.find("name");
+            if (it != entrada.end() && it->is_string()) nome = it->get<std::string>();
+        }
+        if (nome.empty() || !csv_sessao::nome_pertence(nome, slug)) continue;
+        // The name comes from the server: the file must land directly in `pasta`.
+        const auto local = base::caminho_utf8(nome_local_do_csv(sujeito, nome));
+        if (local.empty() || local.has_parent_path() || local == "." || local == "..") continue;
+        const std::string destino = base::texto_caminho(base::caminho_utf8(pasta) / local);
+        if (baixar(inst, sujeito, nome, destino)) escritos.push_back(destino);
+    }
+    return escritos;
 }
 
 // ---------------------------------------------------------------------------

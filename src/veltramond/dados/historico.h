@@ -5,6 +5,7 @@
 // machine only as its blind index.
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -35,6 +36,17 @@ bool download_csv(const std::string& instituicao, const std::string& sujeito, co
                   const std::string& destino);
 // File name under which a downloaded CSV is saved (always a bare, safe name).
 std::string nome_local_do_csv(const std::string& sujeito, const std::string& nome_remoto);
+
+// A listing as listar_csvs gives it and one download as download_csv does it
+// (institution, participant, name prefix / stored name, destination).
+using ListarCsvs = std::function<std::vector<nlohmann::json>(const std::string&, const std::string&, const std::string&)>;
+using BaixarCsv = std::function<bool(const std::string&, const std::string&, const std::string&, const std::string&)>;
+// Lists the participant's stored files of the experiment `slug` and downloads
+// each into `pasta` under its local name; the paths written, in listing order.
+// Only whole names "<slug>_YYYYMMDD_HHMMSS.csv" are taken: the listing's
+// prefix also matches a longer slug that begins with this one.
+std::vector<std::string> listar_e_baixar(const ListarCsvs& listar, const BaixarCsv& baixar, const std::string& inst,
+                                         const std::string& sujeito, const std::string& slug, const std::string& pasta);
 
 std::optional<std::string> _pasta_sujeito(const std::string& instituicao, const std::string& sujeito);
 std::string _slug(const std::string& texto);

@@ -55,15 +55,15 @@ DadosSessaoCsv dados_do_motor(const sessao::MotorSessao& m, const EntradaSessao&
     d.nome_part = e.nome_part;
     d.pre_teste = e.pre_teste;
     d.inicio = e.inicio;
-    d.freq_tipo = m.op.freq_tipo;
-    d.reg_por_min = m.op.reg_por_min;
-    d.com_som = m.op.com_som;
-    d.cliques_fig = m.cliques_fig;
-    d.linhas_p1 = &m.linhas_p1;
-    d.linhas_p2 = &m.linhas_p2;
-    d.linhas_p3 = &m.linhas_p3;
-    d.linhas_pmin = &m.linhas_pmin;
-    d.linhas_som = &m._linhas_som;
+    d.freq_tipo = m.opcoes().freq_tipo;
+    d.reg_por_min = m.opcoes().reg_por_min;
+    d.com_som = m.opcoes().com_som;
+    d.cliques_fig = m.cliques_fig();
+    d.linhas_p1 = &m.linhas_p1();
+    d.linhas_p2 = &m.linhas_p2();
+    d.linhas_p3 = &m.linhas_p3();
+    d.linhas_pmin = &m.linhas_pmin();
+    d.linhas_som = &m.linhas_som();
     d.hostname = QSysInfo::machineHostName().toStdString();
     d.perfil_cor = base::cores::perfil_atual();
     d.versao = base::versao::VERSION;
@@ -84,7 +84,7 @@ sessao::Json evento_encerrada(const sessao::MotorSessao& m, const EntradaSessao&
                 {"num_fases", fases.size()},
                 {"esquemas", esquemas},
                 {"duracao_segundos", dur},
-                {"pontuacao_final", m.pontos}};
+                {"pontuacao_final", m.pontos()}};
 }
 
 dados::historico::Sessao historico_da_sessao(const sessao::MotorSessao& m, const EntradaSessao& e,
@@ -101,13 +101,13 @@ dados::historico::Sessao historico_da_sessao(const sessao::MotorSessao& m, const
     s.iniciado_em = instante(e.inicio_sessao);
     s.finalizado_em = instante(agora_utc);
     long long total = 0;
-    for (const auto& [nome, n] : m.cliques_fig) total += n;
+    for (const auto& [nome, n] : m.cliques_fig()) total += n;
     s.total_respostas = total;
-    s.total_erros = m.cliques_vazia;
-    s.total_reforcos = m.pontos;
-    s.fase_final = m._fase_idx + 1;
+    s.total_erros = m.cliques_vazia();
+    s.total_reforcos = m.pontos();
+    s.fase_final = m.fase_idx() + 1;
     s.total_fases = static_cast<long long>(fases_de(e.exp).size());
-    s.concluido = m._concluido;
+    s.concluido = m.concluido();
     return s;
 }
 

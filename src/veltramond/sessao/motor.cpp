@@ -44,10 +44,8 @@ IdTimer MotorSessao::depois(int ms, std::function<void()> f) {
     return tempo_.armar_em(falta, [w, this, f = std::move(f), devido]() {
         auto p = w.lock();
         if (!p || !*p) return;
-        const auto anterior = _instante;
-        _instante = std::min(devido, tempo_.agora_ns());
+        NoInstante no(*this, std::min(devido, tempo_.agora_ns()));
         f();
-        if (*p) _instante = anterior;
     });
 }
 
@@ -57,7 +55,7 @@ IdTimer MotorSessao::armar(int ms, void (MotorSessao::*f)()) {
 
 // ---------------------------------------------------------------- run and phases
 
-const Json& MotorSessao::_fase_atual() const {
+const Json& MotorSessao::fase_atual() const {
     static const Json vazio = Json::object();
     if (_fase_idx >= 0 && static_cast<std::size_t>(_fase_idx) < _fases.size()) return _fases[static_cast<std::size_t>(_fase_idx)];
     return vazio;
@@ -97,7 +95,17 @@ void MotorSessao::_encerrar_experimento() {
     vista_.encerrar_experimento();
 }
 
-void MotorSessao::_iniciar_experimento() {
+bool MotorSessao::encerrar_agora(Seguimento seguimento) {
+    cancelar_timers();
+    if (_encerrado) return false;
+    if (seguimento == Seguimento::pela_vista)
+        _encerrar_experimento();
+    else
+        _encerrado = true;
+    return true;
+}
+
+void MotorSessao::iniciar_experimento() {
     if (_encerrado) return;
     if (!_fases.empty())
         _iniciar_fase(0);
@@ -123,13 +131,13 @@ bool MotorSessao::dentro_da_pasta(const std::string& caminho) {
 }
 
 void MotorSessao::garantir_nome(const std::string& nome) {
-    for (const auto& [n, c] : cliques_fig)
+    for (const auto& [n, c] : _cliques_fig)
         if (n == nome) return;
-    cliques_fig.emplace_back(nome, 0);
+    _cliques_fig.emplace_back(nome, 0);
 }
 
 long long MotorSessao::cliques_de(const std::string& nome) const {
-    for (const auto& [n, c] : cliques_fig)
+    for (const auto& [n, c] : _cliques_fig)
         if (n == nome) return c;
     return 0;
 }
@@ -162,7 +170,7 @@ void MotorSessao::_iniciar_fase(int n) {
     _grade_vis = false;
     _parar_relogio_grade();
     _vazia_desde.reset();
-    reforcos_fase = 0;
+    _reforcos_fase = 0;
     _buf_lag.clear();
     _lag_apresentado = 0;
     _tempo_fase = agora_ns();
@@ -172,7 +180,7 @@ void MotorSessao::_iniciar_fase(int n) {
 
     if (op.pre_teste) vista_.painel_esquerdo(n);
 
-    const Json& fase = _fase_atual();
+    const Json& fase = fase_atual();
     _figuras.clear();
     _caminhos.clear();
     for (const auto& caminho : caminhos_de(fase)) {
@@ -192,8 +200,8 @@ void MotorSessao::_iniciar_fase(int n) {
     }
     preparar_fase(n + 1);
 
-    if (op.com_som && _volume() < 100) {
-        for (int s : serv_.rc_da_fase(fase).sons) serv_.copia_atenuada(s, _volume());
+    if (op.com_som && volume() < 100) {
+        for (int s : serv_.rc_da_fase(fase).sons) serv_.copia_atenuada(s, volume());
     }
 
     if (_figuras.empty()) {
@@ -256,7 +264,7 @@ void MotorSessao::_encerrar_fase() {
     if (_alvo_caminho) _ultima_alvo = _alvo_caminho;
 
     const int proxima = _fase_idx + 1;
-    const Json& fase = _fase_atual();
+    const Json& fase = fase_atual();
     const Json& tj = campo(fase, "tipo_entre_fases");
     const std::string tipo = (fase.is_object() && fase.contains("tipo_entre_fases")) ? texto_de(tj) : "Sem texto";
     const std::string texto = aparar(texto_de(campo(fase, "texto_entre_fases")));
@@ -273,7 +281,7 @@ void MotorSessao::_encerrar_fase() {
 }
 
 void MotorSessao::continuar_entre_fases(const std::string& texto, const std::string& resposta, int proxima) {
-    linhas_p3.push_back({_fase_idx + 1, cortar_utf8(texto, 200), aparar(resposta)});
+    _linhas_p3.push_back({_fase_idx + 1, cortar_utf8(texto, 200), aparar(resposta)});
     if (static_cast<std::size_t>(proxima) < _fases.size()) {
         depois(200, [this, proxima]() { _iniciar_fase(proxima); });
     } else {
@@ -311,7 +319,7 @@ void MotorSessao::_iniciar_ciclo() {
     if (_encerrado || _fase_encerrada) return;
     _cancelar_job(_job_ciclo);
     _job_ciclo = 0;
-    const auto v = ler_inteiro(campo(_fase_atual(), "n_segundos"));
+    const auto v = ler_inteiro(campo(fase_atual(), "n_segundos"));
     const long long n_seg = (!v || *v == 0) ? 5 : std::clamp(*v, 1LL, MAX_SEGUNDOS);
     _exibir_grade();
     const std::int64_t alvo = ((_relogio_grade_ns() + TOL_NS) / NS + n_seg) * NS;
@@ -335,10 +343,8 @@ void MotorSessao::_agendar_no_relogio(bool grade, std::int64_t alvo, void (Motor
             return;
         }
         // The step happens at the instant its clock reached the deadline, however late the timer ran.
-        const auto anterior = _instante;
-        _instante = real - (r - alvo);
+        NoInstante no(*this, real - (r - alvo));
         (this->*depois)();
-        if (*p) _instante = anterior;
     });
 }
 
@@ -348,7 +354,7 @@ void MotorSessao::_iniciar_intervalo() {
     if (_encerrado || _fase_encerrada) return;
     _inatividade_no_fim_da_exibicao();
     if (_encerrado || _fase_encerrada) return;
-    const Json& fase = _fase_atual();
+    const Json& fase = fase_atual();
     long long x_seg = 2;
     if (fase.contains("x_segundos")) {
         const Json& v = fase["x_segundos"];
@@ -378,7 +384,7 @@ void MotorSessao::_exibir_grade() {
     _vazia_desde.reset();
     _dobrar_pendentes_p2();
     _grade_vis = true;
-    _posicoes = texto_de(campo(_fase_atual(), "modo_posicao")) == "Fixa" ? _posicoes_fixas() : _sortear_posicoes();
+    _posicoes = texto_de(campo(fase_atual(), "modo_posicao")) == "Fixa" ? _posicoes_fixas() : _sortear_posicoes();
     vista_.exibir_celulas(_posicoes, std::set<std::string>(_figuras.begin(), _figuras.end()));
     _correr_relogio_grade();
     _alinhar_tick();
@@ -401,7 +407,7 @@ void MotorSessao::_ocultar_grade() {
 
 bool MotorSessao::_checar_criterio_tempo() {
     if (_fase_encerrando) return true;
-    const std::string s = aparar(texto_de(campo(_fase_atual(), "criterio_tempo_min")));
+    const std::string s = aparar(texto_de(campo(fase_atual(), "criterio_tempo_min")));
     if (s.empty()) return false;
     const auto m = ler_inteiro(Json(s));
     if (!m) return false;
@@ -455,7 +461,7 @@ std::vector<std::optional<std::string>> MotorSessao::_sortear_posicoes() {
 }
 
 std::vector<std::optional<std::string>> MotorSessao::_posicoes_fixas() {
-    const Json& salvo = campo(_fase_atual(), "posicoes_estimulos");
+    const Json& salvo = campo(fase_atual(), "posicoes_estimulos");
     if (!salvo.is_array() || salvo.size() != 9) return _sortear_posicoes();
     std::vector<std::optional<std::string>> pos;
     for (const auto& e : salvo) {
@@ -496,9 +502,8 @@ void MotorSessao::no_instante_da_entrada(std::optional<std::int64_t> instante, c
     else
         tempo_.rodar_devidos_ate(t);
     if (!*vivo) return;
-    _instante = t;
+    NoInstante no(*this, t);
     resposta();
-    if (*vivo) _instante.reset();
 }
 
 void MotorSessao::_clicar(int idx, std::optional<std::int64_t> instante) {
@@ -527,16 +532,16 @@ void MotorSessao::resposta_na_celula(int idx) {
     std::optional<std::string> nome;
     if (idx >= 0 && static_cast<std::size_t>(idx) < _posicoes.size()) nome = _posicoes[static_cast<std::size_t>(idx)];
     if (!nome || nome->empty()) {
-        ++cliques_vazia_exibicao;
+        ++_cliques_vazia_exibicao;
         ++_seg_vazia_exib;
         return;
     }
     garantir_nome(*nome);
-    for (auto& [n, c] : cliques_fig)
+    for (auto& [n, c] : _cliques_fig)
         if (n == *nome) ++c;
     ++_seg_fig[*nome];
     ++_min_fig[*nome];
-    if (texto_de(campo(_fase_atual(), "esquema")) == "EXT") _rc_na_ext(idx);
+    if (texto_de(campo(fase_atual(), "esquema")) == "EXT") _rc_na_ext(idx);
     int lag = 0;
     bool achou = false;
     for (auto it = _buf_lag.rbegin(); it != _buf_lag.rend(); ++it) {
@@ -554,6 +559,11 @@ void MotorSessao::resposta_na_celula(int idx) {
     _processar_esquema(idx, *nome, _alvo_nome && *nome == *_alvo_nome);
 }
 
+void MotorSessao::pressao(const Pressao& p) {
+    if (p.celula) pressao_na_celula(*p.celula, p.instante);
+    _clicar_fora(p.x_tela, p.em_controle, p.instante);
+}
+
 void MotorSessao::_clicar_fora(std::optional<double> x_tela, bool em_controle, std::optional<std::int64_t> instante) {
     if (op.pre_teste && monitor_construido && x_tela) {
         if (*x_tela < op.painel_w || *x_tela > op.sw - op.painel_w) return;
@@ -564,7 +574,7 @@ void MotorSessao::_clicar_fora(std::optional<double> x_tela, bool em_controle, s
 
 void MotorSessao::pressao_na_tela_vazia() {
     if (_encerrado || _grade_vis) return;
-    ++cliques_vazia;
+    ++_cliques_vazia;
     ++_seg_vazia;
 }
 

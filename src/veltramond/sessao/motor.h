@@ -6,8 +6,10 @@
 // time goes through `Tempo`, so tests run whole sessions in simulated time.
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <set>
@@ -87,6 +89,26 @@ inline constexpr std::array<int, 5> VOLUMES = {100, 70, 50, 35, 25};
 
 using Linha = std::vector<Json>;
 
+// A press of the left button in the session's window, as the screen takes it.
+struct Pressao {
+    // The grid cell pressed; none: a press off the grid.
+    std::optional<int> celula;
+    // The press's horizontal screen coordinate.
+    std::optional<double> x_tela;
+    // On the volume control or the overlay's answer box or button.
+    bool em_controle = false;
+    // The monotonic reading (as `Tempo::agora_ns`) of the input event
+    // itself, which may lie before steps that a hold kept back; none: the
+    // moment of the call.
+    std::optional<std::int64_t> instante;
+};
+
+// Who carries on an ending that `encerrar_agora` starts.
+enum class Seguimento {
+    pela_vista,     // the view's `encerrar_experimento`, as the engine's own end
+    pelo_chamador,  // the caller itself (Escape's answer writes the file its own way)
+};
+
 class MotorSessao {
 public:
     MotorSessao(Tempo& tempo, ServicosSessao& serv, Vista& vista, Json experimento, OpcoesSessao op);
@@ -95,20 +117,85 @@ public:
     MotorSessao& operator=(const MotorSessao&) = delete;
 
     // Run and phases.
-    void _iniciar_experimento();
+    void iniciar_experimento();
     // The pictures of every phase that the phases may open (inside the
     // figure pool), in phase order, each once.
     std::vector<std::string> figuras_da_sessao();
-    void _iniciar_fase(int n);
-    void _encerrar_fase();
-    const Json& _fase_atual() const;
-    void _cancelar_job(IdTimer tid);
-    void _cancelar_extras();
-    // Escape and window close stop the engine's timers and its grid clock before ending.
-    void cancelar_timers();
-    void _encerrar_experimento();
     // Continue of the between-phases overlay.
     void continuar_entre_fases(const std::string& texto, const std::string& resposta, int proxima);
+    // Escape and window close stop the engine's timers and its grid clock before ending.
+    void cancelar_timers();
+    // The session ended from outside (Escape's answer, the window's close, a
+    // termination signal): the timers stop, and the first ending to come
+    // marks the session ended and goes on as `seguimento` says. False when
+    // the session had already ended: nothing more is done.
+    bool encerrar_agora(Seguimento seguimento = Seguimento::pela_vista);
+    bool encerrado() const { return _encerrado; }
+    // The last phase ran to its end.
+    bool concluido() const { return _concluido; }
+    const Json& fases() const { return _fases; }
+    int fase_idx() const { return _fase_idx; }
+    const Json& fase_atual() const;
+    // The monotonic reading at which the current phase began.
+    std::optional<std::int64_t> inicio_da_fase_ns() const { return _tempo_fase; }
+
+    // Input. The session screen's two halves of a click, each at its input
+    // event's instant: on a cell, the press counts only where the cell shows
+    // no figure at that instant (a click off the figures during a display),
+    // the release only where it shows one (the response); while the grid is
+    // hidden a press counts as a click on the empty screen, unless it is on
+    // a control or on a pre-test's side panels. After a hold the cells on
+    // screen may be behind the engine: the engine's own state decides.
+    void pressao(const Pressao& p);
+    void soltura_na_celula(int idx, std::optional<std::int64_t> instante);
+
+    // What the screen and the live monitor show.
+    bool grade_visivel() const { return _grade_vis; }
+    const std::vector<std::optional<std::string>>& posicoes() const { return _posicoes; }
+    const std::optional<std::string>& alvo() const { return _alvo_nome; }
+    bool tem_imagem(const std::string& nome) const;
+    long long cliques_de(const std::string& nome) const;
+    // Clicks per figure of the session, in order of first appearance.
+    const std::vector<std::pair<std::string, long long>>& cliques_fig() const { return _cliques_fig; }
+    long long cliques_vazia() const { return _cliques_vazia; }
+    long long cliques_vazia_exibicao() const { return _cliques_vazia_exibicao; }
+    long long pontos() const { return _pontos; }
+    int reforcos_fase() const { return _reforcos_fase; }
+    int lag_apresentado() const { return _lag_apresentado; }
+    long long rc_passos() const { return _rc_passos; }
+    // The screen built the monitor panels (pre-test): their texts are kept up to date.
+    void definir_monitor(bool construido) { monitor_construido = construido; }
+    // The monitor's progress line, afresh.
+    void atualizar_progresso();
+
+    // Volume: the step (0 is the loudest) and its percentage.
+    int passo_volume() const { return _vol_idx; }
+    int volume() const { return VOLUMES[static_cast<std::size_t>(_vol_idx)]; }
+    void baixar_volume();
+    void subir_volume();
+
+    // The results file: what the file writer runs before writing (both
+    // folds, then the open block), then the rows it takes.
+    void preparar_gravacao();
+    const OpcoesSessao& opcoes() const { return op; }
+    const std::vector<Linha>& linhas_p1() const { return _linhas_p1; }
+    const std::vector<Linha>& linhas_p2() const { return _linhas_p2; }
+    const std::vector<Linha>& linhas_p3() const { return _linhas_p3; }
+    const std::vector<Linha>& linhas_pmin() const { return _linhas_pmin; }
+    const std::vector<Linha>& linhas_som() const { return _linhas_som; }
+
+private:
+    // The engine's tests look at what no person sees through it (tests/sessao/vista_do_motor.h).
+    friend struct VistaDoMotor;
+    class NoInstante;
+
+    // Run and phases.
+    void _iniciar_fase(int n);
+    void _encerrar_fase();
+    void _cancelar_job(IdTimer tid);
+    void _cancelar_extras();
+    // The engine's own end (the last phase's, a session without phases or figures).
+    void _encerrar_experimento();
 
     // Grid cycle and clock.
     double _relogio_grade() const;
@@ -127,20 +214,11 @@ public:
     std::vector<std::optional<std::string>> _sortear_posicoes();
     std::vector<std::optional<std::string>> _posicoes_fixas();
 
-    // Responses. `x_tela` is the press's horizontal screen coordinate; `em_controle`
-    // says the press was on the volume control or the overlay's answer box or button.
-    // `instante`: the monotonic reading (as `Tempo::agora_ns`) of the input
-    // event itself, which may lie before steps that a hold kept back; none:
-    // the moment of the call.
+    // Responses: a whole click on cell `idx` (the response itself), a press on
+    // cell `idx`, a press anywhere (see `pressao`).
     void _clicar(int idx, std::optional<std::int64_t> instante = std::nullopt);
-    void _clicar_fora(std::optional<double> x_tela, bool em_controle, std::optional<std::int64_t> instante = std::nullopt);
-    // The session screen's two halves of a click on cell `idx`, each at its
-    // input event's instant: the press counts only where the cell shows no
-    // figure at that instant (a click off the figures during a display), the
-    // release only where it shows one (the response). After a hold the cells
-    // on screen may be behind the engine: the engine's own state decides.
     void pressao_na_celula(int idx, std::optional<std::int64_t> instante);
-    void soltura_na_celula(int idx, std::optional<std::int64_t> instante);
+    void _clicar_fora(std::optional<double> x_tela, bool em_controle, std::optional<std::int64_t> instante = std::nullopt);
 
     // Schedules.
     void _init_esquema(const Json& fase);
@@ -150,7 +228,6 @@ public:
     void _ponto_automatico();
     void _tick_ext();
     void _retomar_timer_esquema();
-    void _atualizar_progresso();
     std::string _progresso_str_csv() const;
 
     // Points and the conditioned reinforcer.
@@ -164,7 +241,6 @@ public:
     void _tick_contador();
     void _gravar_segundos_grade();
     void _gravar_segundos_vazia();
-    int _ms_ate_proximo_segundo() const;
     void _alinhar_tick();
     void _reg_p1();
     void _reg_p2();
@@ -172,60 +248,10 @@ public:
     void _dobrar_pendentes_p2();
     void _tick_minuto();
     void _fechar_bloco_minuto();
-    // What the file writer runs before writing: both folds, then the open block.
-    void preparar_gravacao();
-
-    // Volume.
-    int _volume() const { return VOLUMES[static_cast<std::size_t>(_vol_idx)]; }
-    void _baixar_volume();
-    void _subir_volume();
 
     // Live monitor refresh chain (pre-test only).
     void _tick_monitor();
 
-    // --- state (names of the session screen's fields) ---
-    Json _exp;
-    Json _fases;
-    OpcoesSessao op;
-    int _fase_idx = 0;
-    bool _encerrado = false, _concluido = false, _fase_encerrando = false, _fase_encerrada = false;
-    bool _grade_vis = false;
-    std::vector<std::optional<std::string>> _posicoes;
-    std::vector<std::string> _figuras;  // names with a loaded picture, in table order
-    std::vector<std::pair<std::string, std::string>> _caminhos;  // name -> path, table order
-    std::optional<std::string> _alvo_nome, _alvo_caminho, _alvo_anterior, _ultima_alvo;
-    EstadoEsquema _st;
-    // The clocks in whole nanoseconds, so that a boundary on a whole second is
-    // decided exactly (monotonic readings, and grid time accumulated from them).
-    std::optional<std::int64_t> _tempo_fase;
-    std::int64_t _grade_acum = 0;
-    std::optional<std::int64_t> _grade_desde, _vazia_desde;
-    double _inicio_mono = 0.0;
-    long long contador1 = 0, contador2 = 0, ocorrencia_vazia = 0;
-    std::vector<std::pair<std::string, long long>> cliques_fig;  // order of first appearance
-    long long cliques_vazia = 0, cliques_vazia_exibicao = 0;
-    std::vector<std::string> _buf_lag;
-    int _lag_apresentado = 0;
-    long long _lag_apresentado_acum = 0;
-    int reforcos_fase = 0;
-    long long pontos = 0;
-    long long _rc_passos = 0;
-    std::vector<Linha> linhas_p1, linhas_p2, linhas_p3, linhas_pmin, _linhas_som;
-    std::map<std::string, long long> _seg_fig, _min_fig;
-    long long _seg_vazia_exib = 0, _seg_vazia = 0;
-    int _min_ticks = 0, _min_idx = 0;
-    int _vol_idx = 0;
-    bool monitor_construido = false;
-    IdTimer _job_tick = 0, _job_ciclo = 0, _job_drl = 0, _job_ft_vt = 0, _job_inatividade = 0;
-    IdTimer _job_retomada_ft_vt = 0;  // the new start of an FT or VT interval after a hold
-    std::vector<IdTimer> _job_extra;
-    std::mt19937_64 _rng_som;
-    std::mt19937_64* rng_programa;  // the program-wide generator (targets, layouts, lists)
-
-    long long cliques_de(const std::string& nome) const;
-    bool tem_imagem(const std::string& nome) const;
-
-private:
     void _agendar_no_relogio(bool grade, std::int64_t alvo_ns, void (MotorSessao::*depois)());
     // The monotonic reading the engine goes by: the due instant while a timed
     // step runs (so that a late timer changes nothing recorded), else the clock.
@@ -233,7 +259,6 @@ private:
     std::int64_t grade_em(std::int64_t instante) const;
     std::int64_t vazia_em(std::int64_t instante) const;
     IdTimer armar_tick(std::int64_t espera_ns);
-    std::optional<std::int64_t> _instante;
     void _iniciar_intervalo();
     void _retomar_ciclo();
     void _armar_ft_vt();
@@ -255,6 +280,47 @@ private:
     bool dentro_da_pasta(const std::string& caminho);
     IdTimer depois(int ms, std::function<void()> f);
     IdTimer armar(int ms, void (MotorSessao::*f)());
+
+    // --- state (names of the session screen's fields) ---
+    Json _exp;
+    Json _fases;
+    OpcoesSessao op;
+    int _fase_idx = 0;
+    bool _encerrado = false, _concluido = false, _fase_encerrando = false, _fase_encerrada = false;
+    bool _grade_vis = false;
+    std::vector<std::optional<std::string>> _posicoes;
+    std::vector<std::string> _figuras;  // names with a loaded picture, in table order
+    std::vector<std::pair<std::string, std::string>> _caminhos;  // name -> path, table order
+    std::optional<std::string> _alvo_nome, _alvo_caminho, _alvo_anterior, _ultima_alvo;
+    EstadoEsquema _st;
+    // The clocks in whole nanoseconds, so that a boundary on a whole second is
+    // decided exactly (monotonic readings, and grid time accumulated from them).
+    std::optional<std::int64_t> _tempo_fase;
+    std::int64_t _grade_acum = 0;
+    std::optional<std::int64_t> _grade_desde, _vazia_desde;
+    // The instant the current step goes by (see agora_ns); none: the clock's.
+    std::optional<std::int64_t> _instante;
+    double _inicio_mono = 0.0;
+    long long contador1 = 0, contador2 = 0, ocorrencia_vazia = 0;
+    std::vector<std::pair<std::string, long long>> _cliques_fig;  // order of first appearance
+    long long _cliques_vazia = 0, _cliques_vazia_exibicao = 0;
+    std::vector<std::string> _buf_lag;
+    int _lag_apresentado = 0;
+    long long _lag_apresentado_acum = 0;
+    int _reforcos_fase = 0;
+    long long _pontos = 0;
+    long long _rc_passos = 0;
+    std::vector<Linha> _linhas_p1, _linhas_p2, _linhas_p3, _linhas_pmin, _linhas_som;
+    std::map<std::string, long long> _seg_fig, _min_fig;
+    long long _seg_vazia_exib = 0, _seg_vazia = 0;
+    int _min_ticks = 0, _min_idx = 0;
+    int _vol_idx = 0;
+    bool monitor_construido = false;
+    IdTimer _job_tick = 0, _job_ciclo = 0, _job_drl = 0, _job_ft_vt = 0, _job_inatividade = 0;
+    IdTimer _job_retomada_ft_vt = 0;  // the new start of an FT or VT interval after a hold
+    std::vector<IdTimer> _job_extra;
+    std::mt19937_64 _rng_som;
+    std::mt19937_64* rng_programa;  // the program-wide generator (targets, layouts, lists)
 
     Tempo& tempo_;
     ServicosSessao& serv_;

@@ -18,7 +18,7 @@ void MotorSessao::_init_esquema(const Json& fase) {
         _tick_drl();
     else if (_st.esq == "EXT")
         _tick_ext();
-    _atualizar_progresso();
+    atualizar_progresso();
 }
 
 void MotorSessao::_processar_esquema(int idx, const std::string& nome, bool is_alvo) {
@@ -34,7 +34,7 @@ void MotorSessao::_processar_esquema(int idx, const std::string& nome, bool is_a
         _st.esperando = true;
         if (disponivel) {
             if (monitor_construido) vista_.status_drl("aguardando...", "gray");
-            _atualizar_progresso();
+            atualizar_progresso();
             _tick_drl();
             _registrar_ponto(idx);
         } else {
@@ -46,7 +46,7 @@ void MotorSessao::_processar_esquema(int idx, const std::string& nome, bool is_a
                     if (p && *p && !_encerrado) vista_.status_drl("aguardando...", "gray");
                 });
             }
-            _atualizar_progresso();
+            atualizar_progresso();
             _tick_drl();
         }
         return;
@@ -63,7 +63,7 @@ void MotorSessao::_processar_esquema(int idx, const std::string& nome, bool is_a
         _st.buffer.push_back(nome);
         if (_st.buffer.size() > static_cast<std::size_t>(_st.n)) _st.buffer.erase(_st.buffer.begin());
         if (reforcar) _registrar_ponto(idx);
-        _atualizar_progresso();
+        atualizar_progresso();
         return;
     }
     if (!is_alvo) return;
@@ -99,7 +99,7 @@ void MotorSessao::_processar_esquema(int idx, const std::string& nome, bool is_a
         }
     }
     if (reforcar) _registrar_ponto(idx);
-    _atualizar_progresso();
+    atualizar_progresso();
 }
 
 void MotorSessao::_tick_drl() {
@@ -108,7 +108,7 @@ void MotorSessao::_tick_drl() {
         _st.esperando = false;
         if (monitor_construido) vista_.status_drl(vista_.texto("execucao.drl_disponivel", Json::object()), "lime");
     }
-    _atualizar_progresso();
+    atualizar_progresso();
     _job_drl = armar(100, &MotorSessao::_tick_drl);
 }
 
@@ -165,15 +165,13 @@ void MotorSessao::_armar_ft_vt() {
         }
         // The point goes by the instant its grid time came, or by the showing
         // of the grid when that time came while it was hidden.
-        const auto anterior = _instante;
-        _instante = std::max(real - (r - alvo), *_grade_desde);
+        NoInstante no(*this, std::max(real - (r - alvo), *_grade_desde));
         _ponto_ft_vt();
-        if (*p) _instante = anterior;
     });
 }
 
 void MotorSessao::_ponto_ft_vt() {
-    _atualizar_progresso();
+    atualizar_progresso();
     _ponto_automatico();
     if (_fase_encerrando) return;
     if (_checar_criterio_tempo()) return;
@@ -199,17 +197,14 @@ void MotorSessao::devido_no_fim_da_exibicao(IdTimer& job, std::int64_t alvo, voi
     if (r + TOL_NS < alvo) return;
     _cancelar_job(job);
     job = 0;
-    const auto vivo = vivo_;
-    const auto anterior = _instante;
-    _instante = agora_ns() - std::max<std::int64_t>(r - alvo, 0);
+    NoInstante no(*this, agora_ns() - std::max<std::int64_t>(r - alvo, 0));
     (this->*depois)();
-    if (*vivo) _instante = anterior;
 }
 
 // The monitor's running count of the interval, a decoration: no precision asked.
 void MotorSessao::_tick_progresso_ft_vt() {
     if (_encerrado || _fase_encerrada || !(_st.esq == "FT" || _st.esq == "VT")) return;
-    _atualizar_progresso();
+    atualizar_progresso();
     std::weak_ptr<bool> w = vivo_;
     _job_extra.push_back(tempo_.armar_cosmetico(100, [w, this]() {
         auto p = w.lock();
@@ -233,7 +228,7 @@ void MotorSessao::_ponto_automatico() {
 // a timer of its own (below).
 void MotorSessao::_tick_ext() {
     if (_encerrado) return;
-    _atualizar_progresso();
+    atualizar_progresso();
     if (_checar_criterio_tempo()) return;
     _job_extra.push_back(armar(500, &MotorSessao::_tick_ext));
 }
@@ -264,10 +259,8 @@ void MotorSessao::_armar_inatividade() {
             _armar_inatividade();  // the timer came early: the clock decides
             return;
         }
-        const auto anterior = _instante;
-        _instante = real - (r - alvo);
+        NoInstante no(*this, real - (r - alvo));
         _encerrar_fase();
-        if (*p) _instante = anterior;
     });
 }
 
@@ -288,31 +281,31 @@ void MotorSessao::_retomar_timer_esquema() {
     if (_st.esq == "EXT") _armar_inatividade();
 }
 
-void MotorSessao::_atualizar_progresso() {
+void MotorSessao::atualizar_progresso() {
     if (!op.pre_teste || !monitor_construido) return;
     TextosProgresso tr;
     if (_st.esq == "CRF")
-        tr.crf = vista_.texto(reforcos_fase == 1 ? "execucao.progresso_crf_singular" : "execucao.progresso_crf_plural",
-                              Json{{"n", reforcos_fase}});
+        tr.crf = vista_.texto(_reforcos_fase == 1 ? "execucao.progresso_crf_singular" : "execucao.progresso_crf_plural",
+                              Json{{"n", _reforcos_fase}});
     if (_st.esq == "DRH")
         tr.drh = vista_.texto("execucao.progresso_drh",
                               Json{{"n_ac", _st.alvo_ts.size()}, {"n_req", _st.n_req}, {"janela", _st.janela}});
-    vista_.progresso(progresso_monitor(_st, _relogio_grade(), reforcos_fase, tr));
+    vista_.progresso(progresso_monitor(_st, _relogio_grade(), _reforcos_fase, tr));
 }
 
 std::string MotorSessao::_progresso_str_csv() const {
-    return sessao::_progresso_str_csv(_st, _relogio_grade(), reforcos_fase);
+    return sessao::_progresso_str_csv(_st, _relogio_grade(), _reforcos_fase);
 }
 
 // ---------------------------------------------------------------- points
 
 void MotorSessao::_registrar_ponto(std::optional<int> idx, bool automatico) {
     if (_fase_encerrando) return;
-    const RC rc = serv_.rc_da_fase(_fase_atual());
-    ++pontos;
-    ++reforcos_fase;
+    const RC rc = serv_.rc_da_fase(fase_atual());
+    ++_pontos;
+    ++_reforcos_fase;
     const bool alcancavel = idx.has_value() && _grade_vis;
-    vista_.ponto(pontos, rc.brilho && alcancavel ? idx : std::nullopt, rc.mais1 && alcancavel ? idx : std::nullopt,
+    vista_.ponto(_pontos, rc.brilho && alcancavel ? idx : std::nullopt, rc.mais1 && alcancavel ? idx : std::nullopt,
                  automatico);
     _rc_apresentar("ponto", rc);
     _checar_criterio_reforcos();
@@ -320,11 +313,11 @@ void MotorSessao::_registrar_ponto(std::optional<int> idx, bool automatico) {
 
 void MotorSessao::_checar_criterio_reforcos() {
     if (_fase_encerrando) return;
-    const Json& crit = campo(_fase_atual(), "criterio_reforcos");
+    const Json& crit = campo(fase_atual(), "criterio_reforcos");
     if (aparar(texto_de(crit)).empty()) return;
     const auto n = ler_inteiro(crit);
     if (!n) return;
-    if (reforcos_fase >= *n) {
+    if (_reforcos_fase >= *n) {
         _fase_encerrando = true;
         depois(400, [this]() { _encerrar_fase(); });
     }
@@ -338,7 +331,7 @@ void MotorSessao::_rc_apresentar(const std::string& origem, const RC& rc) {
         std::uniform_int_distribution<std::size_t> d(0, rc.sons.size() - 1);
         n = rc.sons[d(_rng_som)];
     }
-    const int vol = _volume();
+    const int vol = volume();
     // The row records what the session asked for: a sound the machine cannot
     // play (no player, no file) is the player's to log, and its row stays.
     serv_.tocar(n, vol);
@@ -348,7 +341,7 @@ void MotorSessao::_rc_apresentar(const std::string& origem, const RC& rc) {
 }
 
 void MotorSessao::_rc_na_ext(int idx) {
-    const RC rc = serv_.rc_da_fase(_fase_atual());
+    const RC rc = serv_.rc_da_fase(fase_atual());
     if (rc.brilho) vista_.piscar_figura(idx);
     _rc_apresentar("clique_EXT", rc);
 }

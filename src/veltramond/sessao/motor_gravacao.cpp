@@ -48,10 +48,8 @@ IdTimer MotorSessao::armar_tick(std::int64_t espera_ns) {
             devido = *_grade_desde + (contador1 + 1) * NS - _grade_acum;
         else if (_vazia_desde)
             devido = *_vazia_desde + (contador2 + 1) * NS;
-        const auto anterior = _instante;
-        _instante = std::min(devido, real);
+        NoInstante no(*this, std::min(devido, real));
         _tick_contador();
-        if (*p) _instante = anterior;
     });
 }
 
@@ -60,15 +58,14 @@ void MotorSessao::_gravar_segundos_grade() {
     if (contador1 >= cheios) return;
     // Each row holds the state at the instant its second was reached, not
     // that of the step that writes it.
-    const auto anterior = _instante;
+    NoInstante no(*this);
     const std::int64_t agora = agora_ns();
     while (contador1 < cheios) {
         ++contador1;
-        if (_grade_desde) _instante = std::min<std::int64_t>(agora, *_grade_desde + contador1 * NS - _grade_acum);
+        if (_grade_desde) no.mudar(std::min<std::int64_t>(agora, *_grade_desde + contador1 * NS - _grade_acum));
         _reg_p1();
         _tick_minuto();
     }
-    _instante = anterior;
 }
 
 void MotorSessao::_gravar_segundos_vazia() {
@@ -79,10 +76,6 @@ void MotorSessao::_gravar_segundos_vazia() {
     }
 }
 
-int MotorSessao::_ms_ate_proximo_segundo() const {
-    return _ms_ate(static_cast<double>((contador1 + 1) * NS - _relogio_grade_ns()) / 1e9);
-}
-
 void MotorSessao::_alinhar_tick() {
     _cancelar_job(_job_tick);
     _job_tick = armar_tick((contador1 + 1) * NS - grade_em(tempo_.agora_ns()));
@@ -90,7 +83,7 @@ void MotorSessao::_alinhar_tick() {
 
 std::vector<std::string> MotorSessao::nomes_csv9() const {
     std::vector<std::string> r;
-    for (std::size_t i = 0; i < cliques_fig.size() && i < 9; ++i) r.push_back(cliques_fig[i].first);
+    for (std::size_t i = 0; i < _cliques_fig.size() && i < 9; ++i) r.push_back(_cliques_fig[i].first);
     return r;
 }
 
@@ -102,7 +95,7 @@ void MotorSessao::_reg_p1() {
     row.emplace_back(contador1);
     row.emplace_back(_fase_idx + 1);
     std::size_t k = 0;
-    for (const auto& [nome, total] : cliques_fig) {
+    for (const auto& [nome, total] : _cliques_fig) {
         if (k++ >= 9) break;
         if (absoluta) {
             auto it = _seg_fig.find(nome);
@@ -112,8 +105,8 @@ void MotorSessao::_reg_p1() {
         }
     }
     for (; k < 9; ++k) row.emplace_back(0);
-    const Json& fase = _fase_atual();
-    row.emplace_back(pontos);
+    const Json& fase = fase_atual();
+    row.emplace_back(_pontos);
     row.emplace_back(_progresso_str_csv());
     row.emplace_back(serv_.rc_efetivo(fase) ? "Sim" : "Nao");
     row.emplace_back(static_cast<long long>(_figuras.size()));
@@ -122,7 +115,7 @@ void MotorSessao::_reg_p1() {
     row.emplace_back(_lag_apresentado_acum);
     const auto u = _calcular_u(cliques_fase, static_cast<int>(_figuras.size()));
     row.emplace_back(u ? Json(*u) : Json(""));
-    row.emplace_back(absoluta ? _seg_vazia_exib : cliques_vazia_exibicao);
+    row.emplace_back(absoluta ? _seg_vazia_exib : _cliques_vazia_exibicao);
     row.emplace_back(texto_de(campo(fase, "modo_posicao")) == "Fixa" ? "Fixa" : "Sorteada");
     for (std::size_t i = 0; i < 9; ++i) {
         if (i < _posicoes.size() && _posicoes[i] && !_posicoes[i]->empty())
@@ -130,14 +123,14 @@ void MotorSessao::_reg_p1() {
         else
             row.emplace_back("vazio");
     }
-    linhas_p1.push_back(std::move(row));
+    _linhas_p1.push_back(std::move(row));
     _seg_fig.clear();
     _seg_vazia_exib = 0;
 }
 
 void MotorSessao::_reg_p2() {
-    const long long c = op.freq_tipo == "absoluta" ? _seg_vazia : cliques_vazia;
-    linhas_p2.push_back({_fase_idx + 1, ocorrencia_vazia, c});
+    const long long c = op.freq_tipo == "absoluta" ? _seg_vazia : _cliques_vazia;
+    _linhas_p2.push_back({_fase_idx + 1, ocorrencia_vazia, c});
     _seg_vazia = 0;
 }
 
@@ -147,9 +140,9 @@ void MotorSessao::_dobrar_pendentes_p1() {
     _seg_fig.clear();
     _seg_vazia_exib = 0;
     const int fase = _fase_idx + 1;
-    const bool com_linha = !linhas_p1.empty() && linhas_p1.back()[1] == fase;
+    const bool com_linha = !_linhas_p1.empty() && _linhas_p1.back()[1] == fase;
     if (pend_fig.empty() && pend_vazia == 0) {
-        if (com_linha) levar_pontos(linhas_p1.back());
+        if (com_linha) levar_pontos(_linhas_p1.back());
         return;
     }
     if (!com_linha) {
@@ -159,7 +152,7 @@ void MotorSessao::_dobrar_pendentes_p1() {
         _reg_p1();
         return;
     }
-    Linha& ultima = linhas_p1.back();
+    Linha& ultima = _linhas_p1.back();
     const auto nomes = nomes_csv9();
     for (const auto& [nome, c] : pend_fig) {
         auto it = std::find(nomes.begin(), nomes.end(), nome);
@@ -176,7 +169,7 @@ void MotorSessao::_dobrar_pendentes_p1() {
 // counted in that row, so that each phase's last row holds the phase's
 // points and the next phase's rows hold none of them.
 void MotorSessao::levar_pontos(Linha& linha) const {
-    linha[11] = pontos;
+    linha[11] = _pontos;
     linha[12] = _progresso_str_csv();
 }
 
@@ -185,11 +178,11 @@ void MotorSessao::_dobrar_pendentes_p2() {
     _seg_vazia = 0;
     if (pend == 0) return;
     const long long fase = _fase_idx + 1;
-    if (!linhas_p2.empty() && linhas_p2.back()[0] == fase && linhas_p2.back()[1] == ocorrencia_vazia) {
-        linhas_p2.back()[2] = linhas_p2.back()[2].get<long long>() + pend;
+    if (!_linhas_p2.empty() && _linhas_p2.back()[0] == fase && _linhas_p2.back()[1] == ocorrencia_vazia) {
+        _linhas_p2.back()[2] = _linhas_p2.back()[2].get<long long>() + pend;
         return;
     }
-    linhas_p2.push_back({fase, ocorrencia_vazia, op.freq_tipo == "absoluta" ? pend : cliques_vazia});
+    _linhas_p2.push_back({fase, ocorrencia_vazia, op.freq_tipo == "absoluta" ? pend : _cliques_vazia});
 }
 
 void MotorSessao::_tick_minuto() {
@@ -208,8 +201,8 @@ void MotorSessao::_fechar_bloco_minuto() {
     const bool absoluta = op.freq_tipo == "absoluta";
     if (ticks == 0) {
         if (pend.empty()) return;
-        if (!linhas_pmin.empty() && linhas_pmin.back()[1] == fase) {
-            Linha& ult = linhas_pmin.back();
+        if (!_linhas_pmin.empty() && _linhas_pmin.back()[1] == fase) {
+            Linha& ult = _linhas_pmin.back();
             for (const auto& [nome, c] : pend) {
                 auto it = std::find(nomes.begin(), nomes.end(), nome);
                 if (it == nomes.end()) continue;
@@ -218,7 +211,7 @@ void MotorSessao::_fechar_bloco_minuto() {
             }
             return;
         }
-        if (!absoluta && linhas_p1.empty()) return;
+        if (!absoluta && _linhas_p1.empty()) return;
     }
     Linha row;
     ++_min_idx;
@@ -234,9 +227,9 @@ void MotorSessao::_fechar_bloco_minuto() {
         }
         for (; k < 9; ++k) row.emplace_back(0);
     } else {
-        for (std::size_t k = 0; k < 9; ++k) row.push_back(linhas_p1.empty() ? Json(0) : linhas_p1.back()[2 + k]);
+        for (std::size_t k = 0; k < 9; ++k) row.push_back(_linhas_p1.empty() ? Json(0) : _linhas_p1.back()[2 + k]);
     }
-    linhas_pmin.push_back(std::move(row));
+    _linhas_pmin.push_back(std::move(row));
 }
 
 void MotorSessao::preparar_gravacao() {
@@ -250,14 +243,14 @@ void MotorSessao::preparar_gravacao() {
 
 // ---------------------------------------------------------------- volume and monitor
 
-void MotorSessao::_baixar_volume() {
+void MotorSessao::baixar_volume() {
     if (_vol_idx < static_cast<int>(VOLUMES.size()) - 1) ++_vol_idx;
-    serv_.definir_volume(_volume());
+    serv_.definir_volume(volume());
 }
 
-void MotorSessao::_subir_volume() {
+void MotorSessao::subir_volume() {
     if (_vol_idx > 0) --_vol_idx;
-    serv_.definir_volume(_volume());
+    serv_.definir_volume(volume());
 }
 
 void MotorSessao::_tick_monitor() {

@@ -1,12 +1,13 @@
 #pragma once
 // What the engine's files share: the clock's units, the longest literal
-// durations and small text helpers.
+// durations, small text helpers and the scope of a step's instant.
 // Only the engine's own files include it.
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,3 +47,29 @@ inline std::vector<std::string> caminhos_de(const Json& fase) {
 }
 
 }  // namespace veltramond::sessao::motor_interno
+
+namespace veltramond::sessao {
+
+// The steps run in its scope go by one instant (see `agora_ns`): a late
+// timer's due instant, a press's own. At its end the engine goes back to the
+// instant it went by before, unless a step of the scope destroyed it.
+class MotorSessao::NoInstante {
+public:
+    // Keeps the instant the engine goes by now, to give it back at the end.
+    explicit NoInstante(MotorSessao& m) : m_(m), anterior_(m._instante), vivo_(m.vivo_) {}
+    NoInstante(MotorSessao& m, std::int64_t instante) : NoInstante(m) { mudar(instante); }
+    ~NoInstante() {
+        if (*vivo_) m_._instante = anterior_;
+    }
+    NoInstante(const NoInstante&) = delete;
+    NoInstante& operator=(const NoInstante&) = delete;
+    // The instant the scope's next steps go by.
+    void mudar(std::int64_t instante) { m_._instante = instante; }
+
+private:
+    MotorSessao& m_;
+    const std::optional<std::int64_t> anterior_;
+    const std::shared_ptr<bool> vivo_;
+};
+
+}  // namespace veltramond::sessao

@@ -114,13 +114,11 @@ public:
     virtual std::string modo_atual() const = 0;
     virtual void ativar_modo_maximizado() = 0;
     virtual void ativar_modo_tela_cheia() = 0;
-    // Always-on-top state (dropped while a dialog or a child program is open).
-    virtual void definir_no_topo(bool no_topo) = 0;
     // Another program's window is to come in front (`ceder` true) or has
     // closed (false): in full screen the window steps back below the other
     // windows and lets go of the keyboard, then comes back above them and
     // takes it again; maximized, an ordinary window, nothing changes.
-    virtual void ceder_frente(bool ceder) { definir_no_topo(!ceder && modo_atual() == "tela_cheia"); }
+    virtual void ceder_frente(bool ceder) = 0;
 
     // ---- the interface thread --------------------------------------------
 

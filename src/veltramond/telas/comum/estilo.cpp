@@ -31,8 +31,11 @@ QString folha(Folha modelo)
         if (arroba == std::string_view::npos) break;
         std::size_t fim = arroba + 1;
         while (fim < t.size() && detalhe::letra_de_nome(t[fim])) ++fim;
-        // The template was checked when it was built: every name is known.
-        saida += QLatin1StringView(detalhe::valor_de_cor(t.substr(arroba + 1, fim - arroba - 1)));
+        // The template was checked when it was built: every name is known. A
+        // role named by a colour name ("gray17") goes in as "#rrggbb": the
+        // sheet's parser knows no grayN.
+        const char* valor = detalhe::valor_de_cor(t.substr(arroba + 1, fim - arroba - 1));
+        saida += valor[0] == '#' ? QString(QLatin1StringView(valor)) : css(valor);
         i = fim;
     }
     return saida;
@@ -154,8 +157,8 @@ BotoesDePergunta botoes_de_pergunta(QWidget* pai, const QString& recuar, const Q
 {
     Botao b = medida;
     b.negrito = false;
-    b.cor = "gray30";
-    b.hover = "gray20";
+    b.cor = cor::botao;
+    b.hover = cor::botao_hover;
     QPushButton* atras = botao(pai, recuar, b);
     b.negrito = true;
     b.cor = cor::seguir;
@@ -180,7 +183,7 @@ QPushButton* botao_liso(QWidget* pai, const QString& texto, int w, int h, const 
                                     "QPushButton:hover{background:%2;}QPushButton:disabled{color:%5;}")
                          .arg(bg, hex(hover.toStdString()), hex(cor_texto.toStdString()))
                          .arg(raio >= 0 ? raio : std::max(1, h) / 4)
-                         .arg(hex("gray50")));
+                         .arg(hex(cor::texto_apagado)));
     return b;
 }
 
@@ -321,14 +324,6 @@ void Dialogo::keyPressEvent(QKeyEvent* ev)
     QDialog::keyPressEvent(ev);
 }
 
-void Dialogo::showEvent(QShowEvent* ev)
-{
-    // A button of a dialog presses itself on Enter while it has the focus,
-    // before the key reaches the dialog: none of these dialogs' buttons does.
-    for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
-    QDialog::showEvent(ev);
-}
-
 namespace mini {
 
 QLabel* rotulo(QWidget* pai, const QString& texto, int tam, bool negrito, std::string_view cor, bool quebra)
@@ -370,7 +365,7 @@ QLineEdit* entrada(QWidget* pai, int tam, bool senha)
     e->setMinimumHeight(tam * 2 + 4);
     e->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:6px;"
                                     "padding:2px 6px;}QLineEdit:disabled{background:%4;color:%5;}")
-                         .arg(estilo::css("gray20"), estilo::css("gray90"), estilo::css("gray30"), estilo::css("gray20"), estilo::css("gray50")));
+                         .arg(estilo::css(cor::fundo_elevado), estilo::css(cor::texto_forte), estilo::css(cor::borda), estilo::css(cor::fundo_elevado), estilo::css(cor::texto_apagado)));
     if (senha) e->setEchoMode(QLineEdit::Password);
     return e;
 }

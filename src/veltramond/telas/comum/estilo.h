@@ -100,18 +100,18 @@ QString css_botao_de(const char* nome, const char* fundo, const char* hover, con
 QString css_rotulo_de(const char* nome, const char* cor, int fonte_px, bool negrito = false, const char* extra = "");
 
 // Sheet of a borderless rounded button with a fill and a hover fill.
-QString estilo_botao(std::string_view cor, std::string_view hover, int raio, std::string_view texto = "white",
-                     std::string_view texto_off = "gray50");
+QString estilo_botao(std::string_view cor, std::string_view hover, int raio, std::string_view texto = cor::texto_sobre_cor,
+                     std::string_view texto_off = cor::texto_apagado);
 
 struct Botao {
     int largura = 0;  // 0 = natural
     int altura = 0;
     int fonte_px = 13;
     bool negrito = false;
-    std::string cor = "gray30";
-    std::string hover = "gray20";
-    std::string cor_texto = "white";
-    std::string cor_texto_desativado = "gray60";
+    std::string cor = cor::botao;
+    std::string hover = cor::botao_hover;
+    std::string cor_texto = cor::texto_sobre_cor;
+    std::string cor_texto_desativado = cor::texto_suave;
     int raio = 8;
     int borda = 0;
 };
@@ -130,7 +130,7 @@ BotoesDePergunta botoes_de_pergunta(QWidget* pai, const QString& recuar, const Q
 // dialog's default (Return belongs to the fields); the radius is a quarter of
 // the height unless given.
 QPushButton* botao_liso(QWidget* pai, const QString& texto, int w, int h, const QString& fg, const QString& hover,
-                        int fonte_px, bool negrito = false, const QString& cor_texto = QStringLiteral("white"),
+                        int fonte_px, bool negrito = false, const QString& cor_texto = QString::fromLatin1(cor::texto_sobre_cor),
                         int raio = -1);
 // A button that reads as a link or a small tag: text colour, optional
 // underline, fill ("transparent" for none) and radius.
@@ -168,13 +168,13 @@ public:
     std::function<void()> ao_fechar;
     // Enter and Escape do nothing special in these dialogs, unless this is
     // set: then Escape does what the close box does (a question that can be
-    // put aside, a window only to read).
+    // put aside, a window only to read). No button is the default for
+    // Return: the main window's box filter sees to that for every box.
     bool escape_fecha = false;
 
 protected:
     void closeEvent(QCloseEvent* ev) override;
     void keyPressEvent(QKeyEvent* ev) override;
-    void showEvent(QShowEvent* ev) override;
 };
 
 // The Mini panel's look: sizes passed in, buttons whose width is a floor and
@@ -189,7 +189,7 @@ using estilo::qs;
 QLabel* rotulo(QWidget* pai, const QString& texto, int tam, bool negrito, std::string_view cor, bool quebra = false);
 using estilo::cor_rotulo;
 QPushButton* botao(QWidget* pai, const QString& texto, int tam, bool negrito, std::string_view cor,
-                   std::string_view hover, int w, int h, int raio, std::string_view texto_cor = "white");
+                   std::string_view hover, int w, int h, int raio, std::string_view texto_cor = cor::texto_sobre_cor);
 void pintar_botao(QPushButton* b, std::string_view cor, std::string_view hover, int raio);
 QLineEdit* entrada(QWidget* pai, int tam, bool senha = false);
 QFrame* quadro(QWidget* pai, std::string_view cor, int raio, std::string_view borda = {});

@@ -185,6 +185,81 @@ inline constexpr const char* dica_fundo = "#FFF9C4";           // a tooltip's fi
 inline constexpr const char* dica_texto = "#212121";           // a tooltip's text and border
 inline constexpr const char* config_piscando_escuro = "#0a2a0a";  // the text of the settings button while it blinks
 
+// The neutral greys, each named once by what it is for; two roles share a
+// grey where it serves two purposes. Values are the names the screens
+// always wrote (grayN is round(N * 2.55) per channel, as base::cores reads it).
+
+// Fills by depth, from the window down to what sits on a card.
+inline constexpr const char* fundo_cobertura = "gray8";  // the dim cover behind a box shown over its screen
+inline constexpr const char* fundo_janela = "gray10";  // the window's own fill, the deepest
+inline constexpr const char* fundo_faixa_alternada = "gray11";  // a striped table's other stripe (beside fundo_recuado)
+inline constexpr const char* fundo_recuado = "gray12";  // footers, dialogs and scroll areas set back from the window
+inline constexpr const char* fundo_barra = "gray13";  // tab strips and bars
+inline constexpr const char* fundo_painel = "gray14";  // panels, side columns, text boxes
+inline constexpr const char* fundo_lista = "gray15";  // list areas
+inline constexpr const char* fundo_pagina = "gray16";  // a tab's page, the cards shown while something loads
+inline constexpr const char* fundo_cartao = "gray17";  // cards, bubbles and boxes
+inline constexpr const char* fundo_cartao_interno = "gray18";  // a frame inside a card
+inline constexpr const char* fundo_elevado = "gray20";  // a raised fill: entries, rows and cards on a panel
+inline constexpr const char* fundo_item = "gray22";  // list items and rows
+inline constexpr const char* fundo_destaque = "gray25";  // an item that stands out, a track
+inline constexpr const char* fundo_claro = "gray60";  // a light grey fill: a lit segment, a quiet button on the splash
+
+// The grey buttons and the hovers of grey fills.
+inline constexpr const char* botao_discreto = "gray28";  // a small quiet button
+inline constexpr const char* botao = "gray30";  // the grey button that holds back (Cancel, Back, Close) and grey tags
+inline constexpr const char* botao_claro = "gray35";  // the lighter grey button: a locked or waiting action
+inline constexpr const char* botao_hover = "gray20";  // the grey button's hover
+inline constexpr const char* botao_hover_suave = "gray22";  // the grey button's softer hover, where a screen keeps it
+inline constexpr const char* botao_claro_hover = "gray25";  // the lighter grey button's hover
+inline constexpr const char* fundo_elevado_hover = "gray28";  // a raised fill's hover
+inline constexpr const char* fundo_claro_hover = "gray50";  // its hover; a scroll handle's hover
+inline constexpr const char* hover_neutro = "gray30";  // a hover that stays grey: a menu item, a waiting button
+inline constexpr const char* botao_discreto_hover = "gray35";  // the quiet button's hover
+inline constexpr const char* botao_hover_claro = "gray38";  // the grey button's lighter hover (the history's dialogs)
+
+// Borders.
+inline constexpr const char* borda_apagada = "gray18";  // a card's border at rest, the colour of its fill
+inline constexpr const char* borda_suave = "gray22";  // a card's thin border
+inline constexpr const char* borda_discreta = "gray25";  // separators and a scroll area's border
+inline constexpr const char* borda = "gray30";  // the usual border of boxes and entries
+inline constexpr const char* borda_acesa = "gray32";  // a card's border under the pointer (settings)
+inline constexpr const char* borda_campo = "gray35";  // an entry's or a bubble's border
+inline constexpr const char* borda_sob_ponteiro = "gray40";  // a card's border under the pointer
+inline constexpr const char* borda_marca = "gray50";  // the outline of an empty mark (a checkbox, a radio button)
+inline constexpr const char* borda_clara = "gray60";  // the bright border of a box's entry
+
+// Text, from the strongest to the faintest.
+inline constexpr const char* texto_sobre_claro = "gray10";  // dark text on a light or gold fill
+inline constexpr const char* texto_desligado = "gray30";  // the text of a dim control that is off
+inline constexpr const char* texto_oculto = "gray22";  // the mark of a hidden cell on the monitor's grid
+inline constexpr const char* texto_inativo = "gray35";  // text that is out of play (a count not yet reached)
+inline constexpr const char* texto_aviso_discreto = "gray38";  // a quiet notice (the history's removal note)
+inline constexpr const char* texto_desativado = "gray40";  // disabled or absent: a note, a missing value
+inline constexpr const char* texto_dica = "gray45";  // hints and small print
+inline constexpr const char* texto_titulo_painel = "gray48";  // the execution panel's titles
+inline constexpr const char* texto_apagado = "gray50";  // faint text: placeholders, empty lists, dates
+inline constexpr const char* texto_pendente = "gray52";  // a step not yet done
+inline constexpr const char* texto_mudo = "gray55";  // muted text: descriptions, secondary lines
+inline constexpr const char* texto_detalhe = "gray58";  // a detail under a line
+inline constexpr const char* texto_suave = "gray60";  // soft text: units, labels of values
+inline constexpr const char* texto_descricao = "gray65";  // descriptions in cards and dialogs
+inline constexpr const char* texto_secundario = "gray70";  // secondary text
+inline constexpr const char* texto_brando = "gray75";  // gentle text: notes beside a value
+inline constexpr const char* texto_claro = "gray80";  // light text: values and lines on a card
+inline constexpr const char* texto_cabecalho = "gray84";  // a header's title
+inline constexpr const char* texto = "gray85";  // the usual text
+inline constexpr const char* texto_forte = "gray90";  // strong text: titles, names, entries
+
+// Other colour names: text on colour, the session grid's flash and the
+// experimenter's monitor.
+inline constexpr const char* texto_sobre_cor = "white";  // text on a coloured button or tag
+inline constexpr const char* sinal_verde = "green";  // a grid cell's flash on a point; the monitor's "visible"
+inline constexpr const char* sinal_vermelho = "red";  // the monitor's title and its "hidden"
+inline constexpr const char* monitor_alvo = "lightgreen";  // the monitor's target figure
+inline constexpr const char* monitor_fase = "orange";  // the monitor's current-phase mark
+inline constexpr const char* dica_cinza = "gray";  // the Escape hint, the monitor's status: "gray" is #BEBEBE
+
 }  // namespace cor
 
 // Every role above by its name, for folha().
@@ -225,6 +300,21 @@ inline constexpr NomeDeCor CORES[] = {
     VT_COR(mini_enviar_escuro), VT_COR(autorizar), VT_COR(autorizar_escuro), VT_COR(pendencia_fundo),
     VT_COR(pendencia_titulo), VT_COR(pendencia_acao), VT_COR(texto_sobre_ouro), VT_COR(sync_fundo),
     VT_COR(dica_fundo), VT_COR(dica_texto), VT_COR(config_piscando_escuro),
+    VT_COR(fundo_cobertura), VT_COR(fundo_janela), VT_COR(fundo_faixa_alternada), VT_COR(fundo_recuado),
+    VT_COR(fundo_barra), VT_COR(fundo_painel), VT_COR(fundo_lista), VT_COR(fundo_pagina), VT_COR(fundo_cartao),
+    VT_COR(fundo_cartao_interno), VT_COR(fundo_elevado), VT_COR(fundo_item), VT_COR(fundo_destaque),
+    VT_COR(botao_discreto), VT_COR(botao), VT_COR(botao_claro), VT_COR(fundo_claro), VT_COR(botao_hover),
+    VT_COR(botao_hover_suave), VT_COR(botao_claro_hover), VT_COR(fundo_elevado_hover), VT_COR(fundo_claro_hover),
+    VT_COR(hover_neutro), VT_COR(botao_discreto_hover), VT_COR(botao_hover_claro), VT_COR(borda_apagada),
+    VT_COR(borda_suave), VT_COR(borda_discreta), VT_COR(borda), VT_COR(borda_acesa), VT_COR(borda_campo),
+    VT_COR(borda_sob_ponteiro), VT_COR(borda_marca), VT_COR(borda_clara), VT_COR(texto_sobre_claro),
+    VT_COR(texto_desligado), VT_COR(texto_oculto), VT_COR(texto_inativo), VT_COR(texto_aviso_discreto),
+    VT_COR(texto_desativado),
+    VT_COR(texto_dica), VT_COR(texto_titulo_painel), VT_COR(texto_apagado), VT_COR(texto_pendente),
+    VT_COR(texto_mudo), VT_COR(texto_detalhe), VT_COR(texto_suave), VT_COR(texto_descricao), VT_COR(texto_secundario),
+    VT_COR(texto_brando), VT_COR(texto_claro), VT_COR(texto_cabecalho), VT_COR(texto), VT_COR(texto_forte),
+    VT_COR(texto_sobre_cor), VT_COR(sinal_verde), VT_COR(sinal_vermelho), VT_COR(monitor_alvo), VT_COR(monitor_fase),
+    VT_COR(dica_cinza),
 };
 #undef VT_COR
 

@@ -7,6 +7,8 @@
 #include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+
 namespace veltramond::telas::comum::utils {
 
 void centrar_janela(QWidget* janela, int w, int h, int sw, int sh)
@@ -21,17 +23,15 @@ void preparar_janela(QWidget* janela, const QString& nome, const QString& titulo
     janela->setWindowTitle(titulo);
     centrar_janela(janela, w, h, sw, sh);
     const QString tipo = janela->inherits("QDialog") ? QStringLiteral("QDialog") : QStringLiteral("QWidget");
-    janela->setStyleSheet(QStringLiteral("%1#%2{background:%3;}").arg(tipo, nome, estilo::hex("gray14")));
+    janela->setStyleSheet(QStringLiteral("%1#%2{background:%3;}").arg(tipo, nome, estilo::hex(cor::fundo_painel)));
 }
 
-QDialog* novo_dialogo(QWidget* pai, QWidget* principal, const QString& nome, const QString& titulo, int w, int h,
+QDialog* novo_dialogo(QWidget* pai, const QString& nome, const QString& titulo, int w, int h,
                       int sw, int sh)
 {
-    if (principal) no_topo(principal, false);
     auto* d = new QDialog(pai, Qt::Dialog | Qt::WindowCloseButtonHint);
     d->setAttribute(Qt::WA_DeleteOnClose);
     preparar_janela(d, nome, titulo, w, h, sw, sh);
-    if (principal) QObject::connect(d, &QDialog::finished, principal, [principal] { no_topo(principal, true); });
     return d;
 }
 

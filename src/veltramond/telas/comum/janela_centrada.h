@@ -18,10 +18,8 @@ void preparar_janela(QWidget* janela, const QString& nome, const QString& titulo
 void centrar_janela(QWidget* janela, int w, int h, int sw, int sh);
 
 // A dialog owned by `pai` with a close box, above the main window, deleted
-// when closed, set up by preparar_janela. With `principal` (the main window),
-// that window leaves the top while the dialog is open and comes back to it
-// when the dialog finishes.
-QDialog* novo_dialogo(QWidget* pai, QWidget* principal, const QString& nome, const QString& titulo, int w, int h,
+// when closed, set up by preparar_janela.
+QDialog* novo_dialogo(QWidget* pai, const QString& nome, const QString& titulo, int w, int h,
                       int sw, int sh);
 
 // Makes the window take every input of the program. Called before the window

@@ -24,6 +24,7 @@
 #include "base/i18n.h"
 #include "telas/comum/app_telas.h"
 #include "telas/comum/estilo.h"
+#include "telas/comum/pergunta.h"
 
 namespace cor = veltramond::telas::comum::estilo::cor;
 using veltramond::telas::comum::estilo::folha;
@@ -310,7 +311,7 @@ QDialog* _construir_dialogo(QWidget* app, const QString& msg, const QString& ico
     dlg->setAttribute(Qt::WA_DeleteOnClose, false);
     dlg->setWindowTitle(QString());
     dlg->setObjectName(QStringLiteral("dialogo"));
-    dlg->setStyleSheet(QStringLiteral("QDialog#dialogo { background: %1; }").arg(estilo::hex("gray12")));
+    dlg->setStyleSheet(QStringLiteral("QDialog#dialogo { background: %1; }").arg(estilo::hex(cor::fundo_recuado)));
 
     auto* raiz = new QVBoxLayout(dlg);
     raiz->setContentsMargins(0, 0, 0, 0);
@@ -336,7 +337,7 @@ QDialog* _construir_dialogo(QWidget* app, const QString& msg, const QString& ico
     QFont fm = texto->font();
     fm.setPixelSize(d.fonte);
     texto->setFont(fm);
-    texto->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(estilo::hex("gray85")));
+    texto->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(estilo::hex(cor::texto)));
     texto->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // Tk's wraplength: lines break at the wrap width, a short text stays short.
     int mais_longa = 0;
@@ -348,7 +349,7 @@ QDialog* _construir_dialogo(QWidget* app, const QString& msg, const QString& ico
 
     auto* sep = new QFrame;
     sep->setFixedHeight(1);
-    sep->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(estilo::hex("gray25")));
+    sep->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(estilo::hex(cor::fundo_destaque)));
     raiz->addWidget(sep);
 
     auto* linha = new QHBoxLayout;
@@ -420,31 +421,6 @@ void dialogo_info(QWidget* app, const QString& msg) { _dialogo_base(app, msg); }
 void dialogo_ok(QWidget* app, const QString& msg)
 {
     _dialogo_base(app, msg, QStringLiteral("\u2713"), QLatin1String(cor::ok_forte));
-}
-
-void no_topo(QWidget* janela, bool ligado)
-{
-    if (janela == nullptr) return;
-    // Nothing of the program is kept above other programs' windows: the
-    // window manager keeps an active full-screen window and a box above its
-    // window by itself, and lets the windows the program opens for the user
-    // come in front. A window still carrying the state only loses it.
-    if (ligado) return;
-    Qt::WindowFlags f = janela->windowFlags();
-    if (!f.testFlag(Qt::WindowStaysOnTopHint)) return;
-    f.setFlag(Qt::WindowStaysOnTopHint, false);
-    // The widget keeps its record of the flags; the native window takes the
-    // new state without being re-created.
-    janela->overrideWindowFlags(f);
-    if (QWindow* w = janela->windowHandle()) w->setFlag(Qt::WindowStaysOnTopHint, false);
-}
-
-void fora_do_topo(QWidget* janela, const std::function<void()>& durante)
-{
-    const bool estava = janela != nullptr && janela->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-    if (estava) no_topo(janela, false);
-    durante();
-    if (estava) no_topo(janela, true);
 }
 
 namespace {
@@ -552,18 +528,12 @@ void dialogo_erro(QWidget* app, const QString& msg)
                       {QStringLiteral("OK"), "ok", QLatin1String(cor::vinho), QLatin1String(cor::vinho_escuro)}});
 }
 
-bool dialogo_sim_nao(QWidget* app, const QString& msg) { return dialogo_sim_nao(app, msg, QLatin1String(cor::marca)); }
+bool dialogo_sim_nao(QWidget* app, const QString& msg) { return pergunta::perguntar(app, pergunta::sim_nao(msg)); }
 
 bool dialogo_sim_nao(QWidget* app, const QString& msg, const QString& cor_sim)
 {
-    const QString hover_sim = cor_sim.compare(QLatin1String(cor::marca), Qt::CaseInsensitive) == 0
-                                  ? QLatin1String(cor::marca_clara)
-                                  : QLatin1String(cor::vinho_escuro);
-    const std::vector<BotaoDialogo> botoes{
-        {base::i18n::tq("comum.nao"), "nao", QStringLiteral("gray30"), QStringLiteral("gray20")},
-        {base::i18n::tq("comum.sim"), "sim", cor_sim, hover_sim},
-    };
-    return _dialogo_base(app, msg, QStringLiteral("?"), QLatin1String(cor::ouro), botoes) == "sim";
+    const QByteArray c = cor_sim.toLatin1();
+    return pergunta::perguntar(app, pergunta::sim_nao(msg, c.constData()));
 }
 
 // ---- sizes -----------------------------------------------------------------------

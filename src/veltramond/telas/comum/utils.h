@@ -86,18 +86,6 @@ private:
 
 // ---- Top-level windows -----------------------------------------------------
 
-// Takes a top-level window off the top, in place (going through
-// QWidget::setWindowFlags would re-create the native window, and with it lose
-// the keyboard focus and the input it had). Putting one on top (`ligado`)
-// does nothing: no window of the program is kept above other programs'; the
-// window manager keeps a box above its window and an active full-screen
-// window above the rest.
-void no_topo(QWidget* janela, bool ligado);
-// Runs `durante` (a native file or folder chooser, which must be able to lie
-// above the window) with the window off the top, then gives the window back
-// the always-on-top state it had: a window that was not on top stays so.
-void fora_do_topo(QWidget* janela, const std::function<void()>& durante);
-
 // Puts the visible windows that `janela` owns (the dialogs transient for it,
 // and theirs in turn) back above it: each owner first, modal windows last.
 // A window manager keeps a transient above its owner; without one only the
@@ -162,7 +150,8 @@ QDialog* _construir_dialogo(QWidget* app, const QString& msg, const QString& ico
 void dialogo_info(QWidget* app, const QString& msg);
 void dialogo_ok(QWidget* app, const QString& msg);
 void dialogo_erro(QWidget* app, const QString& msg);
-// A yes/no question; its yes button is navy unless `cor_sim` is given.
+// A yes/no question (comum::pergunta's sim_nao asked with perguntar); its
+// yes button is navy unless `cor_sim` is given.
 bool dialogo_sim_nao(QWidget* app, const QString& msg);
 bool dialogo_sim_nao(QWidget* app, const QString& msg, const QString& cor_sim);
 

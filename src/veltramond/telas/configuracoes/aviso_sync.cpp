@@ -86,13 +86,10 @@ QWidget* mostrar(comum::AppTelas* app, const std::string& perfil)
     const int ww = std::max(540, sw / 3);
     const int wh = std::max(430, sh / 2);
 
-    app->definir_no_topo(false);
     auto* d = new estilo::Dialogo(app);
     comum::utils::preparar_janela(d, QStringLiteral("aviso_sync"), tq("sync_sessao.aviso_titulo"), ww, wh, sw, sh);
     d->setWindowModality(Qt::ApplicationModal);
-    QPointer<comum::AppTelas> pa(app);
-    auto fechar = [pa, d] {
-        if (pa) pa->definir_no_topo(true);
+    auto fechar = [d] {
         d->hide();
         d->deleteLater();
     };
@@ -101,7 +98,7 @@ QWidget* mostrar(comum::AppTelas* app, const std::string& perfil)
     auto* v = new QVBoxLayout(d);
     v->setContentsMargins(30, std::max(24, sh / 40), 30, 0);
     v->setSpacing(0);
-    v->addWidget(estilo::rotulo(d, tq("sync_sessao.aviso_titulo"), fl + 3, "gray85", true), 0, Qt::AlignHCenter);
+    v->addWidget(estilo::rotulo(d, tq("sync_sessao.aviso_titulo"), fl + 3, cor::texto, true), 0, Qt::AlignHCenter);
     v->addSpacing(std::max(6, sh / 90));
     auto* estado = estilo::rotulo(d, tq(chave_estado), fl,
                                   base::cores::cor(ativo ? "OK" : "INATIVO"), true);
@@ -120,7 +117,7 @@ QWidget* mostrar(comum::AppTelas* app, const std::string& perfil)
     texto->setFixedSize(ww - 60, std::max(200, sh / 5));
     texto->setFont(estilo::fonte(fl));
     texto->setStyleSheet(QStringLiteral("QPlainTextEdit{background:%1;color:%2;border:0;}")
-                             .arg(estilo::css("gray14"), estilo::css("gray80")));
+                             .arg(estilo::css(cor::fundo_painel), estilo::css(cor::texto_claro)));
     v->addWidget(texto, 0, Qt::AlignHCenter);
     v->addSpacing(std::max(20, sh / 40));
     estilo::Botao b;
@@ -138,7 +135,6 @@ QWidget* mostrar(comum::AppTelas* app, const std::string& perfil)
     v->addSpacing(std::max(20, sh / 40));
     v->addStretch(1);
     d->show();
-    comum::utils::no_topo(d, true);
     comum::utils::trazer_em(d, 50);
     return d;
 }

@@ -54,7 +54,6 @@ FormSenha* FormSenha::abrir(comum::AppTelas* app, const std::string& perfil_alvo
     const int dlg_w = std::max(420, sh / 3);
     const int dlg_h = std::max(380, sh / 2 + 40);
 
-    app->definir_no_topo(false);
     auto* d = new estilo::Dialogo(app);
     f->janela = d;
     comum::utils::preparar_janela(d, QStringLiteral("form_senha"), tq("senha.titulo"), dlg_w, dlg_h, sw, sh);
@@ -72,12 +71,12 @@ FormSenha* FormSenha::abrir(comum::AppTelas* app, const std::string& perfil_alvo
                                : perfil_alvo == "tecnico" ? "perfil.tecnico"
                                                           : "perfil.pesquisador";
     auto* titulo = estilo::rotulo(d, tq("senha.titulo") + QStringLiteral(" \u2014 ") + tq(chave_perfil),
-                                  font_label + 2, "gray85", true);
+                                  font_label + 2, cor::texto, true);
     v->addWidget(titulo, 0, Qt::AlignHCenter);
     v->addSpacing(std::max(16, sh / 50));
 
     auto campo = [&](const QString& rotulo) {
-        v->addWidget(estilo::rotulo(d, rotulo, font_label, "gray60"), 0, Qt::AlignHCenter);
+        v->addWidget(estilo::rotulo(d, rotulo, font_label, cor::texto_suave), 0, Qt::AlignHCenter);
         v->addSpacing(4);
         auto* e = new QLineEdit(d);
         e->setEchoMode(QLineEdit::Password);
@@ -85,7 +84,7 @@ FormSenha* FormSenha::abrir(comum::AppTelas* app, const std::string& perfil_alvo
         e->setFont(estilo::fonte(font_label));
         e->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:6px;padding:0 8px;}"
                                         "QLineEdit{lineedit-password-character:9679;}")
-                             .arg(estilo::css("gray20"), estilo::css("gray90"), estilo::css("gray30")));
+                             .arg(estilo::css(cor::fundo_elevado), estilo::css(cor::texto_forte), estilo::css(cor::borda)));
         v->addWidget(e, 0, Qt::AlignHCenter);
         v->addSpacing(std::max(10, sh / 70));
         return e;
@@ -114,8 +113,8 @@ FormSenha* FormSenha::abrir(comum::AppTelas* app, const std::string& perfil_alvo
     bc.altura = btn_h;
     bc.fonte_px = font_botao;
     bc.raio = btn_h / 4;
-    bc.cor = "gray30";
-    bc.hover = "gray20";
+    bc.cor = cor::botao;
+    bc.hover = cor::botao_hover;
     f->btn_cancelar = estilo::botao(d, tq("comum.cancelar"), bc);
     f->btn_cancelar->setObjectName(QStringLiteral("btn_cancelar"));
     linha->addWidget(f->btn_cancelar);
@@ -140,7 +139,6 @@ FormSenha* FormSenha::abrir(comum::AppTelas* app, const std::string& perfil_alvo
     g_atual = f;
     g_atual_janela = d;
     d->show();
-    comum::utils::no_topo(d, true);
     QLineEdit* primeiro = f->entry_atual ? f->entry_atual : f->entry_nova;
     QPointer<estilo::Dialogo> ref(d);
     comum::utils::after(d, 50, [ref, primeiro] {
@@ -158,7 +156,7 @@ void FormSenha::_salvar()
     salvando = true;
     btn_salvar->setEnabled(false);
     btn_cancelar->setEnabled(false);
-    lbl_msg->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(estilo::css("gray60")));
+    lbl_msg->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(estilo::css(cor::texto_suave)));
     lbl_msg->setText(tq("comum.salvando"));
     const std::string perfil = perfil_;
     const bool requer = requer_;
@@ -212,7 +210,6 @@ void FormSenha::_fim(ResultadoSenha r, const std::string& vigente)
 void FormSenha::_fechar()
 {
     if (salvando) return;
-    app_->definir_no_topo(true);
     // Not close(): the window's close request is routed back here.
     janela->hide();
     janela->deleteLater();

@@ -91,9 +91,9 @@ void _SeletorOpcoes::_pintar()
         b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:0;border-radius:%3px;}"
                                         "QPushButton:hover{background:%4;}"
                                         "QPushButton:disabled{color:%5;}")
-                             .arg(QString::fromUtf8(fundo), estilo::css("gray90"))
+                             .arg(QString::fromUtf8(fundo), estilo::css(cor::texto_forte))
                              .arg(_raio)
-                             .arg(QString::fromUtf8(hover), estilo::css("gray60")));
+                             .arg(QString::fromUtf8(hover), estilo::css(cor::texto_suave)));
     }
 }
 

@@ -38,15 +38,15 @@ using base::i18n::tq;
 
 namespace {
 
-const char* const BORDA_APAGADA = "gray18";
-const char* const BORDA_ACESA = "gray32";
+const char* const BORDA_APAGADA = cor::borda_apagada;
+const char* const BORDA_ACESA = cor::borda_acesa;
 
 const char* const PROP_BORDA = "vt_cor_borda";
 
 QString estilo_card(const std::string& borda)
 {
     return QStringLiteral("QFrame#card_tecnico{background:%1;border:1px solid %2;border-radius:10px;}")
-        .arg(estilo::css("gray16"), estilo::css(borda));
+        .arg(estilo::css(cor::fundo_pagina), estilo::css(borda));
 }
 
 }  // namespace
@@ -91,7 +91,7 @@ TelaTecnico::TelaTecnico(comum::AppTelas* app_, const nlohmann::ordered_json& kw
     : QFrame(app_), app(app_)
 {
     setObjectName(QStringLiteral("TelaTecnico"));
-    setStyleSheet(QStringLiteral("QFrame#TelaTecnico{background:%1;}").arg(estilo::css("gray10")));
+    setStyleSheet(QStringLiteral("QFrame#TelaTecnico{background:%1;}").arg(estilo::css(cor::fundo_janela)));
     _origem = "perfil";
     if (kwargs.is_object()) {
         auto it = kwargs.find("origem");
@@ -199,7 +199,7 @@ void TelaTecnico::_montar_colunas(QVBoxLayout* raiz)
         auto* v = new QVBoxLayout(col);
         v->setContentsMargins(lados[i].first, 0, lados[i].second, 0);
         v->setSpacing(0);
-        auto* titulo = estilo::rotulo(col, tq(colunas[i].first).toUpper(), _m.font_small, "gray40", true);
+        auto* titulo = estilo::rotulo(col, tq(colunas[i].first).toUpper(), _m.font_small, cor::texto_desativado, true);
         titulo->setContentsMargins(4, 0, 4, 0);
         v->addWidget(titulo);
         v->addSpacing(std::max(4, _sh / 160));
@@ -217,7 +217,7 @@ QFrame* TelaTecnico::_card(QWidget* parent, const QString& titulo)
     auto* v = new QVBoxLayout(card);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
-    auto* lbl = estilo::rotulo(card, titulo, _m.font_label, "gray85", true);
+    auto* lbl = estilo::rotulo(card, titulo, _m.font_label, cor::texto, true);
     lbl->setObjectName(QStringLiteral("titulo_card"));
     lbl->setContentsMargins(14, 10, 14, 4);
     v->addWidget(lbl);
@@ -334,7 +334,7 @@ void TelaTecnico::_montar_rodape(QVBoxLayout* raiz)
     b.altura = altura;
     b.fonte_px = std::max(14, _sh / 55);
     b.negrito = true;
-    b.cor = "gray25";
+    b.cor = cor::fundo_destaque;
     b.hover = cor::neutro;
     b.raio = altura / 4;
     btn_voltar = estilo::botao(rodape, tq("comum.voltar"), b);
@@ -394,9 +394,9 @@ void TelaTecnico::_salvar_modo(const std::string& m)
 void TelaTecnico::_montar_card_modo()
 {
     frame_modo = _card(col_sistema, tq("configuracoes.modo_janela_titulo"));
-    auto* desc = estilo::rotulo(frame_modo, tq("configuracoes.modo_janela_descricao"), _m.font_small, "gray55");
+    auto* desc = estilo::rotulo(frame_modo, tq("configuracoes.modo_janela_descricao"), _m.font_small, cor::texto_mudo);
     _empacotar(frame_modo, desc, 8);
-    lbl_modo_atual = estilo::rotulo(frame_modo, QString(), _m.font_small, "gray55", true);
+    lbl_modo_atual = estilo::rotulo(frame_modo, QString(), _m.font_small, cor::texto_mudo, true);
     _empacotar(frame_modo, lbl_modo_atual, 8);
     estilo::Botao b;
     b.largura = _m.btn_w + 60;
@@ -458,14 +458,14 @@ void TelaTecnico::_montar_card_pasta_csv()
     auto* h = new QHBoxLayout(linha_desc);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(0);
-    auto* desc = estilo::rotulo(linha_desc, tq("configuracoes.pasta_csv_descricao"), _m.font_small, "gray55");
+    auto* desc = estilo::rotulo(linha_desc, tq("configuracoes.pasta_csv_descricao"), _m.font_small, cor::texto_mudo);
     h->addWidget(desc);
     h->addSpacing(8);
     _btn_ajuda_csv = new QLabel(QStringLiteral(" ? "), linha_desc);
     _btn_ajuda_csv->setObjectName(QStringLiteral("btn_ajuda_csv"));
     _btn_ajuda_csv->setTextFormat(Qt::PlainText);
     _btn_ajuda_csv->setFont(estilo::fonte(_m.font_small, true));
-    _btn_ajuda_csv->setStyleSheet(folha("color:@info;background:%1;border-radius:4px;").arg(estilo::css("gray25")));
+    _btn_ajuda_csv->setStyleSheet(folha("color:@info;background:%1;border-radius:4px;").arg(estilo::css(cor::fundo_destaque)));
     _btn_ajuda_csv->setCursor(Qt::PointingHandCursor);
     _btn_ajuda_csv->installEventFilter(this);
     h->addWidget(_btn_ajuda_csv);
@@ -479,12 +479,12 @@ void TelaTecnico::_montar_card_pasta_csv()
         // IT fixed the folder in the ini file, which wins at every start: a
         // change made here would not last, so none is offered.
         lbl_csv_travada =
-            _texto_card(frame_csv, tq("configuracoes.pasta_csv_definida_ti"), _m.font_small, "gray55", 12);
+            _texto_card(frame_csv, tq("configuracoes.pasta_csv_definida_ti"), _m.font_small, cor::texto_mudo, 12);
         return;
     }
     const QString texto = tq("configuracoes.pasta_csv_alterar");
     btn_csv_alterar =
-        estilo::botao(frame_csv, texto, botao_card(_m, _fit_btn_w(_m.btn_w, {texto}), "gray30", "gray20"));
+        estilo::botao(frame_csv, texto, botao_card(_m, _fit_btn_w(_m.btn_w, {texto}), cor::botao, cor::botao_hover));
     btn_csv_alterar->setObjectName(QStringLiteral("btn_csv_alterar"));
     connect(btn_csv_alterar, &QPushButton::clicked, this, [this] { _alterar_pasta_csv(); });
     _empacotar(frame_csv, btn_csv_alterar, 12);
@@ -497,8 +497,6 @@ void TelaTecnico::_ajuda_pasta_csv()
 
 void TelaTecnico::_alterar_pasta_csv()
 {
-    // The system's chooser must come above the main window.
-    app->definir_no_topo(false);
     const QString titulo = tq("configuracoes.pasta_csv_titulo");
     const QString inicio = QString::fromStdString(dados::pasta_csv::resolver());
     std::string escolhida;
@@ -506,7 +504,6 @@ void TelaTecnico::_alterar_pasta_csv()
         escolhida = escolher_pasta_fn(app, titulo, inicio);
     else
         escolhida = comum::seletor_arquivos::pasta(app, titulo, inicio).toStdString();
-    app->definir_no_topo(true);
     if (escolhida.empty()) return;
     if (dados::pasta_csv::definir(escolhida)) {
         lbl_csv->setText(QString::fromStdString(dados::pasta_csv::resolver()));
@@ -555,11 +552,11 @@ QCheckBox* TelaTecnico::_switch(QWidget* pai, const QString& rotulo)
                                      "QCheckBox::indicator:unchecked{background:%5;}"
                                      "QCheckBox::indicator:checked{background:%6;}"
                                      "QCheckBox:disabled{color:%7;}")
-                          .arg(estilo::css("gray85"))
+                          .arg(estilo::css(cor::texto))
                           .arg(d.switch_width)
                           .arg(d.switch_height)
                           .arg(d.switch_height / 2)
-                          .arg(estilo::css("gray35"), estilo::css(cor::controle), estilo::css("gray50")));
+                          .arg(estilo::css(cor::botao_claro), estilo::css(cor::controle), estilo::css(cor::texto_apagado)));
     return sw;
 }
 
@@ -567,7 +564,7 @@ void TelaTecnico::_montar_card_analisador()
 {
     // The program's name is not translated.
     frame_analisador = _card(col_sistema, QStringLiteral("Analisador\nVeltramond"));
-    _texto_card(frame_analisador, tq("configuracoes.analisador_descricao"), _m.font_small, "gray55", 6);
+    _texto_card(frame_analisador, tq("configuracoes.analisador_descricao"), _m.font_small, cor::texto_mudo, 6);
     _sw_anal = _switch(frame_analisador, tq("configuracoes.analisador_liberar"));
     _sw_anal->setObjectName(QStringLiteral("sw_analisador"));
     _sw_anal->setChecked(_ler_analisador_liberado());

@@ -50,7 +50,7 @@ QLabel* TelaTecnico::_card_institucional(QFrame* frame, bool eh_resp, LerOnline 
     const int fs = std::max(10, _m.font_small - 2);
     auto* nota = _texto_card(frame, eh_resp ? texto_resp : texto_definido, fs, cor::ouro, 4);
     nota->setObjectName(QStringLiteral("nota_institucional"));
-    auto* auditoria = _texto_card(frame, QString(), fs, "gray50", 12);
+    auto* auditoria = _texto_card(frame, QString(), fs, cor::texto_apagado, 12);
     auditoria->setObjectName(QStringLiteral("auditoria_institucional"));
 
     auto carregar_log = [auditoria, obter_log] {
@@ -106,7 +106,7 @@ QLabel* TelaTecnico::_card_institucional(QFrame* frame, bool eh_resp, LerOnline 
 void TelaTecnico::_montar_card_instituicao()
 {
     frame_inst = _card(col_acesso, tq("configuracoes.inst_titulo"));
-    _texto_card(frame_inst, tq("configuracoes.inst_descricao"), _m.font_small, "gray55", 4);
+    _texto_card(frame_inst, tq("configuracoes.inst_descricao"), _m.font_small, cor::texto_mudo, 4);
     std::string nome;
     if (const auto v_ = app->vinculo(); v_ && v_->is_object()) {
         const auto& v = *v_;
@@ -115,7 +115,7 @@ void TelaTecnico::_montar_card_instituicao()
     }
     lbl_inst_nome = _texto_card(frame_inst, nome.empty() ? QStringLiteral("\u2014") : QString::fromStdString(nome),
                                 _m.font_label, cor::destaque, 4, true);
-    _empacotar(frame_inst, estilo::rotulo(frame_inst, tq("configuracoes.nome_definido_plano"), _m.font_small, "gray45"),
+    _empacotar(frame_inst, estilo::rotulo(frame_inst, tq("configuracoes.nome_definido_plano"), _m.font_small, cor::texto_dica),
                12);
 }
 
@@ -124,7 +124,7 @@ void TelaTecnico::_montar_card_instituicao()
 void TelaTecnico::_montar_card_analytics()
 {
     frame_sec = _card(col_dados, tq("analytics.secao_dados"));
-    _texto_card(frame_sec, tq("analytics.descricao"), _m.font_small, "gray55", 8);
+    _texto_card(frame_sec, tq("analytics.descricao"), _m.font_small, cor::texto_mudo, 8);
     const bool ativo = analytics::coletor::analytics_ativo();
     _sw_anon = _switch(frame_sec, tq(ativo ? "comum.ativada" : "comum.desativada"));
     _sw_anon->setObjectName(QStringLiteral("sw_analytics"));
@@ -159,7 +159,7 @@ bool TelaTecnico::_ler_upload_ativo() const
 void TelaTecnico::_montar_card_sessao()
 {
     frame_up = _card(col_dados, tq("configuracoes.upload_csv_titulo"));
-    _texto_card(frame_up, tq("configuracoes.upload_csv_descricao"), _m.font_small, "gray55", 8);
+    _texto_card(frame_up, tq("configuracoes.upload_csv_descricao"), _m.font_small, cor::texto_mudo, 8);
     const bool ativo = _ler_upload_ativo();
     _sw_up = _switch(frame_up, texto_ligado(ativo));
     _sw_up->setObjectName(QStringLiteral("sw_upload_csv"));
@@ -218,7 +218,7 @@ void TelaTecnico::_salvar_email_aluno_ativo(bool v)
 void TelaTecnico::_montar_card_email()
 {
     frame_email = _card(col_dados, tq("configuracoes.email_aluno_titulo"));
-    _texto_card(frame_email, tq("configuracoes.email_aluno_descricao"), _m.font_small, "gray55", 8);
+    _texto_card(frame_email, tq("configuracoes.email_aluno_descricao"), _m.font_small, cor::texto_mudo, 8);
     const bool ativo = _ler_email_aluno_ativo();
     _sw_em = _switch(frame_email, texto_ligado(ativo));
     _sw_em->setObjectName(QStringLiteral("sw_email_aluno"));

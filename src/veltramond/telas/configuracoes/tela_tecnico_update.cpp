@@ -19,6 +19,7 @@
 #include "base/i18n.h"
 #include "telas/comum/janela_centrada.h"
 #include "telas/comum/estilo.h"
+#include "telas/comum/pergunta.h"
 #include "telas/comum/app_telas.h"
 
 namespace cor = veltramond::telas::comum::estilo::cor;
@@ -68,7 +69,7 @@ void TelaTecnico::_montar_card_update()
     auto* ht = new QHBoxLayout(row_titulo);
     ht->setContentsMargins(14, 10, 14, 4);
     ht->setSpacing(10);
-    ht->addWidget(estilo::rotulo(row_titulo, tq("configuracoes.update_titulo"), _m.font_label, "gray85", true));
+    ht->addWidget(estilo::rotulo(row_titulo, tq("configuracoes.update_titulo"), _m.font_label, cor::texto, true));
     lbl_badge_upd = estilo::rotulo(row_titulo, QString(), _m.font_small, cor::aviso_palido, true);
     lbl_badge_upd->hide();
     ht->addWidget(lbl_badge_upd);
@@ -77,17 +78,17 @@ void TelaTecnico::_montar_card_update()
 
     _empacotar(frame_update,
                estilo::rotulo(frame_update, tq("configuracoes.update_versao_atual", {{"versao", _VER_ATUAL}}),
-                              _m.font_small, "gray50"),
+                              _m.font_small, cor::texto_apagado),
                6);
 
     frame_status_upd = new QFrame(frame_update);
     frame_status_upd->setObjectName(QStringLiteral("status_upd"));
     auto* hs = new QHBoxLayout(frame_status_upd);
     hs->setContentsMargins(12, 8, 12, 8);
-    lbl_status_upd = estilo::rotulo(frame_status_upd, QString(), _m.font_small, "gray50");
+    lbl_status_upd = estilo::rotulo(frame_status_upd, QString(), _m.font_small, cor::texto_apagado);
     lbl_status_upd->setWordWrap(true);
     hs->addWidget(lbl_status_upd, 1);
-    pintar_status(frame_status_upd, lbl_status_upd, "gray20", "gray50", tq("configuracoes.update_aguardando"));
+    pintar_status(frame_status_upd, lbl_status_upd, cor::fundo_elevado, cor::texto_apagado, tq("configuracoes.update_aguardando"));
     _estado_upd = "aguardando";
     _empacotar(frame_update, frame_status_upd, 8, true);
 
@@ -97,8 +98,8 @@ void TelaTecnico::_montar_card_update()
         b.largura = _m.btn_w + 40;
         b.altura = std::max(26, _m.btn_h - 10);
         b.fonte_px = _m.font_small;
-        b.cor = "gray22";
-        b.hover = "gray28";
+        b.cor = cor::fundo_item;
+        b.hover = cor::fundo_elevado_hover;
         b.raio = 6;
         return b;
     }());
@@ -115,7 +116,7 @@ void TelaTecnico::_montar_card_update()
     hb->setContentsMargins(0, 0, 0, 0);
     hb->setSpacing(8);
     const QString txt_verificar = tq("atualizacao.verificar_agora");
-    const estilo::Botao bv = botao_card(_m, _fit_btn_w(_m.btn_w, {txt_verificar}), "gray30", "gray20");
+    const estilo::Botao bv = botao_card(_m, _fit_btn_w(_m.btn_w, {txt_verificar}), cor::botao, cor::botao_hover);
     btn_verificar_upd = estilo::botao(row_upd, txt_verificar, bv);
     btn_verificar_upd->setObjectName(QStringLiteral("btn_verificar_upd"));
     connect(btn_verificar_upd, &QPushButton::clicked, this, [this] { _verificar_update_inline(); });
@@ -139,10 +140,10 @@ void TelaTecnico::_montar_card_update()
     frame_novidades = new QFrame(frame_update);
     frame_novidades->setObjectName(QStringLiteral("novidades"));
     frame_novidades->setStyleSheet(
-        QStringLiteral("QFrame#novidades{background:%1;border-radius:6px;}").arg(estilo::css("gray20")));
+        QStringLiteral("QFrame#novidades{background:%1;border-radius:6px;}").arg(estilo::css(cor::fundo_elevado)));
     auto* hn = new QHBoxLayout(frame_novidades);
     hn->setContentsMargins(12, 8, 12, 8);
-    lbl_novidades = estilo::rotulo(frame_novidades, QString(), _m.font_small, "gray70");
+    lbl_novidades = estilo::rotulo(frame_novidades, QString(), _m.font_small, cor::texto_secundario);
     lbl_novidades->setWordWrap(true);
     lbl_novidades->setMaximumWidth(std::max(180, _wrap - 28));
     lbl_novidades->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -166,7 +167,7 @@ void TelaTecnico::_verificar_update_inline()
     if (!btn_verificar_upd->isEnabled()) return;
     btn_verificar_upd->setEnabled(false);
     if (_btn_baixar_upd) _btn_baixar_upd->hide();
-    pintar_status(frame_status_upd, lbl_status_upd, "gray20", "gray60", tq("configuracoes.update_verificando"));
+    pintar_status(frame_status_upd, lbl_status_upd, cor::fundo_elevado, cor::texto_suave, tq("configuracoes.update_verificando"));
     _estado_upd = "verificando";
     cfg::em_thread<ResultadoVerificacaoTela>(
         this,
@@ -240,45 +241,35 @@ void TelaTecnico::_confirmar_update()
         return;
     }
     auto* d = new estilo::Dialogo(this);
-    comum::utils::preparar_janela(d, QStringLiteral("confirmar_update"), tq("atualizacao.confirmar_titulo"), 440, 250, _sw,
-                           _sh);
+    // Three texts from the left; the green Download, bold, before Cancel.
+    const comum::pergunta::Botoes b = comum::pergunta::montar(
+        d, {.nome = QStringLiteral("confirmar_update"),
+            .titulo_janela = "atualizacao.confirmar_titulo",
+            .largura = 440,
+            .altura = 250,
+            .sw = _sw,
+            .sh = _sh,
+            .margens = QMargins(24, 20, 24, 16),
+            .espaco = 6,
+            .titulo = {.chave = "atualizacao.confirmar_titulo", .fonte = 15, .negrito = true, .esquerda = true},
+            .linha = {.traduzido = tq("atualizacao.confirmar_versao", {{"versao", _versao_update}}),
+                      .fonte = 12,
+                      .cor = cor::ok_palido,
+                      .esquerda = true},
+            .nota = {.chave = "atualizacao.confirmar_descricao", .fonte = 12, .cor = cor::texto_descricao, .quebra = true, .esquerda = true},
+            .folga = 20,
+            .sobra_acima = true,
+            .fonte_botao = 13,
+            .altura_botao = 34,
+            .raio_botao = 8,
+            .entre_botoes = 10,
+            .botoes_do_estilo = true,
+            .sim_primeiro = true,
+            .nao = {"comum.cancelar", 100, cor::botao, cor::botao_hover, "btn_cancelar"},
+            .sim = {"atualizacao.confirmar_ok", 150, cor::sucesso, cor::sucesso_escuro, "btn_ok", {}, true}});
     d->setWindowModality(Qt::ApplicationModal);
-    auto* v = new QVBoxLayout(d);
-    v->setContentsMargins(24, 20, 24, 16);
-    v->setSpacing(6);
-    v->addWidget(estilo::rotulo(d, tq("atualizacao.confirmar_titulo"), 15, "gray85", true));
-    v->addWidget(
-        estilo::rotulo(d, tq("atualizacao.confirmar_versao", {{"versao", _versao_update}}), 12, cor::ok_palido));
-    auto* desc = estilo::rotulo(d, tq("atualizacao.confirmar_descricao"), 12, "gray65");
-    desc->setWordWrap(true);
-    desc->setFixedWidth(392);
-    v->addWidget(desc);
-    v->addSpacing(20);
-    v->addStretch(1);
-    auto* linha = new QHBoxLayout;
-    linha->addStretch(1);
-    estilo::Botao bo;
-    bo.largura = 150;
-    bo.altura = 34;
-    bo.fonte_px = 13;
-    bo.negrito = true;
-    bo.raio = 8;
-    bo.cor = cor::sucesso;
-    bo.hover = cor::sucesso_escuro;
-    auto* ok = estilo::botao(d, tq("atualizacao.confirmar_ok"), bo);
-    ok->setObjectName(QStringLiteral("btn_ok"));
-    estilo::Botao bc = bo;
-    bc.largura = 100;
-    bc.negrito = false;
-    bc.cor = "gray30";
-    bc.hover = "gray20";
-    auto* cancelar = estilo::botao(d, tq("comum.cancelar"), bc);
-    cancelar->setObjectName(QStringLiteral("btn_cancelar"));
-    linha->addWidget(ok);
-    linha->addSpacing(10);
-    linha->addWidget(cancelar);
-    linha->addStretch(1);
-    v->addLayout(linha);
+    QPushButton* ok = b.sim;
+    QPushButton* cancelar = b.nao;
     QPointer<estilo::Dialogo> ref(d);
     auto fechar = [ref] {
         if (!ref) return;
@@ -292,7 +283,6 @@ void TelaTecnico::_confirmar_update()
         _iniciar_download();
     });
     d->show();
-    comum::utils::no_topo(d, true);
     comum::utils::after(d, 50, [ref] {
         if (!ref) return;
         ref->activateWindow();

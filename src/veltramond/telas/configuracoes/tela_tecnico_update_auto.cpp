@@ -47,16 +47,16 @@ QLabel* rotulo_quebra(QWidget* pai, const QString& texto, int fs, const char* co
 
 void TelaTecnico::_montar_update_auto()
 {
-    auto* sep = estilo::quadro(frame_update, "gray22");
+    auto* sep = estilo::quadro(frame_update, cor::fundo_item);
     sep->setFixedHeight(1);
     auto* v = qobject_cast<QVBoxLayout*>(frame_update->layout());
     v->addSpacing(2);
     _empacotar(frame_update, sep, 8, true);
     _empacotar(frame_update,
-               estilo::rotulo(frame_update, tq("configuracoes.update_auto_titulo"), _m.font_small + 1, "gray80", true),
+               estilo::rotulo(frame_update, tq("configuracoes.update_auto_titulo"), _m.font_small + 1, cor::texto_claro, true),
                2);
     _empacotar(frame_update,
-               rotulo_quebra(frame_update, tq("configuracoes.update_auto_descricao"), _m.font_small, "gray55", _wrap),
+               rotulo_quebra(frame_update, tq("configuracoes.update_auto_descricao"), _m.font_small, cor::texto_mudo, _wrap),
                6, true);
     try {
         if (base::EM_DESENVOLVIMENTO())
@@ -99,7 +99,7 @@ void TelaTecnico::_montar_update_auto()
                 _lbl_ua_alvo = rotulo_quebra(
                     frame_update,
                     tq(_eh_resp ? "configuracoes.update_auto_altera_instituicao" : "configuracoes.update_auto_altera_campus"),
-                    std::max(10, _m.font_small - 2), "gray70", _wrap);
+                    std::max(10, _m.font_small - 2), cor::texto_secundario, _wrap);
                 _empacotar(frame_update, _lbl_ua_alvo, 2, true);
             }
             const bool resp = _eh_resp;
@@ -181,7 +181,7 @@ void TelaTecnico::_montar_update_auto_campi(QFrame* frame, bool eh_resp, int fon
                                 {{"segue", tab->herda.toStdString()},
                                  {"sim", tab->sim.toStdString()},
                                  {"nao", tab->nao.toStdString()}}),
-                             fs_nota, "gray55", wrap),
+                             fs_nota, cor::texto_mudo, wrap),
                4, true);
 
     _area_campi = new QWidget(frame);
@@ -189,11 +189,11 @@ void TelaTecnico::_montar_update_auto_campi(QFrame* frame, bool eh_resp, int fon
     auto* va = new QVBoxLayout(_area_campi);
     va->setContentsMargins(0, 0, 0, 0);
     va->setSpacing(0);
-    va->addWidget(estilo::rotulo(_area_campi, tq("comum.carregando"), std::max(10, font_small - 1), "gray50"));
+    va->addWidget(estilo::rotulo(_area_campi, tq("comum.carregando"), std::max(10, font_small - 1), cor::texto_apagado));
     _empacotar(frame, _area_campi, 4, true);
 
     const int fs_estado = std::max(10, font_small - 2);
-    _lbl_estado_campi = rotulo_quebra(frame, QString(), fs_estado, "gray50", wrap);
+    _lbl_estado_campi = rotulo_quebra(frame, QString(), fs_estado, cor::texto_apagado, wrap);
     _lbl_estado_campi->setFixedHeight(2 * (fs_estado + 6));
     _lbl_estado_campi->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     _empacotar(frame, _lbl_estado_campi, 8, true);
@@ -218,7 +218,7 @@ void TelaTecnico::_montar_update_auto_campi(QFrame* frame, bool eh_resp, int fon
                 if (!l || !estado) return;
                 const std::string quem = l->quem.empty() ? base::i18n::t("sync_sessao.log_desconhecido") : l->quem;
                 estado->setText(tq("sync_sessao.log_linha", {{"quem", quem}, {"quando", l->quando}}));
-                cor_rotulo(estado, "gray50");
+                cor_rotulo(estado, cor::texto_apagado);
             });
     };
 
@@ -269,7 +269,7 @@ void TelaTecnico::_montar_update_auto_campi(QFrame* frame, bool eh_resp, int fon
                                              : QString::fromStdString(nome).trimmed();
                     if (eh_meu) titulo += QStringLiteral("  \u00B7  ") + tq("configuracoes.update_auto_este_campus");
                     auto* lbl = estilo::rotulo(area, titulo, std::max(10, font_small - 1),
-                                               eh_meu ? cor::realce_meu : "gray75", eh_inst || eh_meu);
+                                               eh_meu ? cor::realce_meu : cor::texto_brando, eh_inst || eh_meu);
                     lbl->setContentsMargins(0, 6, 0, 2);
                     va->addWidget(lbl);
                     std::vector<QString> opcoes = eh_inst ? std::vector<QString>{tab->nao, tab->sim}
@@ -301,7 +301,7 @@ void TelaTecnico::_montar_update_auto_campi(QFrame* frame, bool eh_resp, int fon
                         linha->seletor->configurar_estado(false);
                         if (estado) {
                             estado->setText(tq("comum.salvando"));
-                            cor_rotulo(estado, "gray50");
+                            cor_rotulo(estado, cor::texto_apagado);
                         }
                         const auto novo = tab->valor(escolha);
                         const std::string autor = tab->eh_resp ? std::string() : ua::AUTOR_TECNICO;

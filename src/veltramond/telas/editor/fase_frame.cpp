@@ -112,7 +112,7 @@ void FaseFrame::_label_com_ajuda(QWidget* parent, const QString& label, const st
     auto* vc = coluna(container);
     auto* row = criar_transparente(container);
     auto* hr = linha(row);
-    hr->addWidget(comum::estilo::rotulo(row, label, _font_label, "gray70", true));
+    hr->addWidget(comum::estilo::rotulo(row, label, _font_label, cor::texto_secundario, true));
     vc->addWidget(row);
     if (QBoxLayout* l = caixa_de(parent)) l->addWidget(container);
 
@@ -137,7 +137,7 @@ void FaseFrame::_label_com_ajuda(QWidget* parent, const QString& label, const st
     btn->setCursor(Qt::PointingHandCursor);
     btn->setFocusPolicy(Qt::NoFocus);
     btn->setStyleSheet(folha("QPushButton{color:@info;background:%1;border:none;border-radius:4px;padding:0 2px;}")
-                           .arg(css("gray25")));
+                           .arg(css(cor::fundo_destaque)));
     btn->setProperty("chave_ajuda", QString::fromStdString(chave_ajuda));
     btn->setObjectName(QString::fromStdString("ajuda_" + chave_ajuda));
     hr->addSpacing(8);
@@ -165,7 +165,7 @@ void FaseFrame::_construir_moldura() {
 
     _col_dir = new QFrame(split);
     _col_dir->setObjectName(QStringLiteral("col_dir"));
-    _col_dir->setStyleSheet(QStringLiteral("#col_dir{background:%1;border-radius:8px;}").arg(css("gray17")));
+    _col_dir->setStyleSheet(QStringLiteral("#col_dir{background:%1;border-radius:8px;}").arg(css(cor::fundo_cartao)));
     _vd = new QVBoxLayout(_col_dir);
     _vd->setContentsMargins(0, 0, 0, 0);
     auto* dir_wrap = criar_transparente(split);
@@ -258,7 +258,7 @@ void FaseFrame::_etapa_criterios() {
     entry_criterio_tmp = criar_entrada(row_tmp, 100, _font_label, base::i18n::tq("editor.placeholder_ex_10"));
     ht->addWidget(entry_criterio_tmp);
     ht->addSpacing(6);
-    ht->addWidget(comum::estilo::rotulo(row_tmp, base::i18n::tq("comum.min"), _font_label, "gray55", false));
+    ht->addWidget(comum::estilo::rotulo(row_tmp, base::i18n::tq("comum.min"), _font_label, cor::texto_mudo, false));
     ht->addStretch(1);
     vtmp->addWidget(row_tmp);
     {
@@ -272,7 +272,7 @@ void FaseFrame::_etapa_criterios() {
     _lay_crit->addStretch(1);
     _ve->addWidget(row_crit);
 
-    auto* nota = comum::estilo::rotulo(_col_esq, base::i18n::tq("editor.encerra_primeiro"), _font_ajuda, "gray50", false);
+    auto* nota = comum::estilo::rotulo(_col_esq, base::i18n::tq("editor.encerra_primeiro"), _font_ajuda, cor::texto_apagado, false);
     nota->setContentsMargins(0, 2, 0, 4);
     _ve->addWidget(nota);
     _ve->addSpacing(4);
@@ -299,11 +299,11 @@ void FaseFrame::_etapa_tempos() {
         e_seg->setText(QString::fromStdString(seg));
         h->addWidget(e_min);
         h->addSpacing(4);
-        h->addWidget(comum::estilo::rotulo(r, base::i18n::tq("comum.min"), _font_label, "gray60", false));
+        h->addWidget(comum::estilo::rotulo(r, base::i18n::tq("comum.min"), _font_label, cor::texto_suave, false));
         h->addSpacing(10);
         h->addWidget(e_seg);
         h->addSpacing(4);
-        h->addWidget(comum::estilo::rotulo(r, base::i18n::tq("comum.seg"), _font_label, "gray60", false));
+        h->addWidget(comum::estilo::rotulo(r, base::i18n::tq("comum.seg"), _font_label, cor::texto_suave, false));
         h->addStretch(1);
         v->addWidget(r);
         hnx->addWidget(col, 0, Qt::AlignTop);

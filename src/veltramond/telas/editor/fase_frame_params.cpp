@@ -72,7 +72,7 @@ void FaseFrame::_renderizar_params(const std::string& esquema) {
         h->addWidget(e);
         if (!sufixo.isEmpty()) {
             h->addSpacing(6);
-            h->addWidget(comum::estilo::rotulo(r, sufixo, _font_label, "gray55", false));
+            h->addWidget(comum::estilo::rotulo(r, sufixo, _font_label, cor::texto_mudo, false));
         }
         h->addStretch(1);
         v->addWidget(r);
@@ -108,7 +108,7 @@ void FaseFrame::_renderizar_params(const std::string& esquema) {
         c_amp->setContentsMargins(0, 0, 16, 0);
         g->addWidget(c_amp, 1, 0, Qt::AlignTop | Qt::AlignLeft);
         auto* botao = criar_botao(grade, base::i18n::tq("editor.gerar_valores"), _font_ajuda, cor::ouro,
-                                  cor::ouro_escuro, 6, "gray10");
+                                  cor::ouro_escuro, 6, cor::texto_sobre_claro);
         botao->setObjectName(QStringLiteral("btn_gerar_valores"));
         botao->setMinimumWidth(std::max(150, 13 * _font_ajuda));
         botao->setFixedHeight(28);

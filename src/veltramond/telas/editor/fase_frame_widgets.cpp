@@ -9,6 +9,8 @@
 #include "base/cores.h"
 #include "telas/comum/estilo.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+
 using veltramond::telas::comum::estilo::folha;
 
 namespace veltramond::telas::editor {
@@ -48,7 +50,7 @@ QLineEdit* criar_entrada(QWidget* pai, int largura, int tam_fonte, const QString
               "@campo_borda;border-radius:6px;padding:0 6px;}"
               "QLineEdit:focus{border-color:@controle;}"
               "QLineEdit:disabled{background:@campo_desligado;color:%1;border-color:@campo_desligado_borda;}")
-            .arg(css("gray45")));
+            .arg(css(cor::texto_dica)));
     return e;
 }
 
@@ -70,7 +72,7 @@ MenuOpcoes::MenuOpcoes(QWidget* pai, std::vector<std::string> valores, VarTexto*
             "QComboBox::down-arrow{image:none;width:0px;}"
             "QComboBox "
             "QAbstractItemView{background:@campo_desligado;color:@campo_texto;selection-background-color:@controle;}")
-            .arg(css("gray55")));
+            .arg(css(cor::texto_mudo)));
     sem_roda(this);
     configurar_valores(valores_);
     connect(this, &QComboBox::activated, this, [this](int i) { escolher(i); });

@@ -158,7 +158,7 @@ void MiniGrade3x3::_construir() {
         auto* v0 = new QVBoxLayout(col0);
         v0->setContentsMargins(0, 0, 10, 0);
         v0->setSpacing(0);
-        v0->addWidget(comum::estilo::rotulo(col0, base::i18n::tq("editor.posicao"), fa, "gray60", true), 0, Qt::AlignLeft);
+        v0->addWidget(comum::estilo::rotulo(col0, base::i18n::tq("editor.posicao"), fa, cor::texto_suave, true), 0, Qt::AlignLeft);
         for (const char* valor : {"Sorteada", "Fixa"}) {
             auto* r = new QRadioButton(
                 base::i18n::tq("editor.figura_alvo_" + base::utils::_normalizar_chave(valor)), col0);
@@ -168,7 +168,7 @@ void MiniGrade3x3::_construir() {
                       "QRadioButton::indicator{width:14px;height:14px;border-radius:7px;border:2px solid %1;}"
                       "QRadioButton::indicator:hover{border-color:@marca_clara;}"
                       "QRadioButton::indicator:checked{%2}")
-                    .arg(css("gray50"), comum::estilo::marca_ligada()));
+                    .arg(css(cor::borda_marca), comum::estilo::marca_ligada()));
             r->setChecked(_modo->get() == valor);
             r->setProperty("valor", QString::fromUtf8(valor));
             r->setObjectName(QStringLiteral("modo_") + QString::fromStdString(base::utils::_normalizar_chave(valor)));
@@ -202,7 +202,7 @@ void MiniGrade3x3::_construir() {
         auto* col1 = criar_transparente(cab);
         auto* v1 = new QVBoxLayout(col1);
         v1->setContentsMargins(0, std::max(16, 2 * fa), 0, 0);
-        auto* dicas = comum::estilo::rotulo(col1, base::i18n::tq("editor.grade_estimulos_dicas"), std::max(9, fa - 1), "gray45", false);
+        auto* dicas = comum::estilo::rotulo(col1, base::i18n::tq("editor.grade_estimulos_dicas"), std::max(9, fa - 1), cor::texto_dica, false);
         dicas->setWordWrap(true);
         v1->addWidget(dicas);
         g->addWidget(col1, 0, 1, Qt::AlignTop);
@@ -213,7 +213,7 @@ void MiniGrade3x3::_construir() {
     raiz->addSpacing(8);
     auto* moldura = new QFrame(this);
     moldura->setObjectName(QStringLiteral("moldura_grade"));
-    moldura->setStyleSheet(QStringLiteral("#moldura_grade{background:%1;border-radius:8px;}").arg(css("gray18")));
+    moldura->setStyleSheet(QStringLiteral("#moldura_grade{background:%1;border-radius:8px;}").arg(css(cor::fundo_cartao_interno)));
     auto* gl = new QGridLayout(moldura);
     gl->setContentsMargins(3, 3, 3, 3);
     gl->setSpacing(6);
@@ -290,8 +290,8 @@ void MiniGrade3x3::_atualizar_celulas(const std::optional<std::vector<int>>& som
             cor = cor::marca;
             hover = cor::marca_clara;
         } else {
-            cor = "gray25";
-            hover = "gray30";
+            cor = cor::fundo_destaque;
+            hover = cor::hover_neutro;
         }
         b->setText(QString());
         b->setIcon(tem ? QIcon(_get_thumb(*slot, cell)) : QIcon());

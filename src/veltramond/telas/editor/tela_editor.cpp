@@ -24,6 +24,7 @@
 #include "telas/editor/tela_editor_ui.h"
 #include "base/i18n.h"
 #include "telas/comum/janela_centrada.h"
+#include "telas/comum/pergunta.h"
 #include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
 #include "telas/comum/toque_unico.h"
@@ -50,7 +51,7 @@ QProgressBar* barra_indeterminada(QWidget* pai, int largura, int altura)
     b->setFixedSize(largura, altura);
     b->setStyleSheet(QStringLiteral("QProgressBar{background:%1;border:none;border-radius:%3px;}"
                                     "QProgressBar::chunk{background:%2;border-radius:%3px;}")
-                         .arg(ui::css("gray25"), ui::css(cor::marca))
+                         .arg(ui::css(cor::fundo_destaque), ui::css(cor::marca))
                          .arg(altura / 2));
     return b;
 }
@@ -60,7 +61,7 @@ QProgressBar* barra_indeterminada(QWidget* pai, int largura, int altura)
 // repaint (a background from a style sheet does not say so).
 class PaginaAba : public QWidget {
 public:
-    explicit PaginaAba(QWidget* pai) : QWidget(pai), fundo_(base::cores::qcor("gray16"))
+    explicit PaginaAba(QWidget* pai) : QWidget(pai), fundo_(base::cores::qcor(cor::fundo_pagina))
     {
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
@@ -83,7 +84,7 @@ const std::set<std::string>& TelaEditor::ESQUEMAS_TEMPO()
 TelaEditor::TelaEditor(comum::AppTelas* app_, const json& kwargs) : QFrame(app_), app(app_)
 {
     setObjectName(QStringLiteral("TelaEditor"));
-    setStyleSheet(QStringLiteral("QFrame#TelaEditor{background:%1;}").arg(ui::css("gray10")));
+    setStyleSheet(QStringLiteral("QFrame#TelaEditor{background:%1;}").arg(ui::css(cor::fundo_janela)));
 
     ambiente = app->ambiente(ambiente);
     if (kwargs.is_object() && kwargs.contains("experimento") && kwargs["experimento"].is_object())
@@ -136,7 +137,6 @@ TelaEditor::~TelaEditor()
     _bind_balao = false;
     if (_dlg_sair) {
         _dlg_sair->deleteLater();
-        comum::utils::no_topo(app, true);
     }
 }
 
@@ -151,7 +151,7 @@ void TelaEditor::_construir_topo()
 
     // Title.
     auto* titulo = comum::estilo::rotulo(this, tq(experimento_novo(experimento) ? "editor.titulo_novo" : "editor.titulo_editar"),
-                                 std::max(18, H / 40), "gray85", true);
+                                 std::max(18, H / 40), cor::texto, true);
     titulo->setAlignment(Qt::AlignCenter);
     raiz->addSpacing(H / 50);
     raiz->addWidget(titulo);
@@ -170,20 +170,20 @@ void TelaEditor::_construir_topo()
     }
 
     // Name row.
-    auto* linha = ui::quadro(this, "gray14", 8);
+    auto* linha = ui::quadro(this, cor::fundo_painel, 8);
     auto* g = new QGridLayout(linha);
     g->setContentsMargins(0, 0, 0, 0);
     g->setHorizontalSpacing(0);
     const QString estilo_entry = QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:6px;padding:4px 8px;}"
                                                 "QLineEdit:disabled{color:%4;}")
-                                     .arg(ui::css("gray20"), ui::css("gray90"), ui::css("gray35"), ui::css("gray50"));
+                                     .arg(ui::css(cor::fundo_elevado), ui::css(cor::texto_forte), ui::css(cor::borda_campo), ui::css(cor::texto_apagado));
     auto* lbl_exib = comum::estilo::rotulo(linha,
                                    tq(ambiente == "aula" ? "editor.nome_exibido_aluno" : "editor.nome_exibido_participante"),
-                                   _font_label, "gray70", true);
+                                   _font_label, cor::texto_secundario, true);
     entry_nome_exibido = new QLineEdit(linha);
     entry_nome_exibido->setFont(ui::fonte(_font_label));
     entry_nome_exibido->setStyleSheet(estilo_entry);
-    auto* lbl_nome = comum::estilo::rotulo(linha, tq("editor.nome"), _font_label, "gray70", true);
+    auto* lbl_nome = comum::estilo::rotulo(linha, tq("editor.nome"), _font_label, cor::texto_secundario, true);
     entry_nome = new QLineEdit(linha);
     entry_nome->setFont(ui::fonte(_font_label));
     entry_nome->setStyleSheet(estilo_entry);
@@ -225,7 +225,7 @@ void TelaEditor::_construir_corpo()
     gc->setColumnStretch(1, 1);
     gc->setRowStretch(0, 1);
 
-    _pnl_esq = ui::quadro(corpo, "gray14", 8);
+    _pnl_esq = ui::quadro(corpo, cor::fundo_painel, 8);
     _pnl_esq->setFixedWidth(editor::medidas(W, H).painel_fases);
     auto* ge = new QGridLayout(_pnl_esq);
     ge->setContentsMargins(0, 0, 0, 0);
@@ -280,14 +280,14 @@ void TelaEditor::_construir_corpo()
     ha->setContentsMargins(6, 2, 6, 2);
     ha->addWidget(btn_add);
     ge->addWidget(caixa_add, 2, 0);
-    auto* nota = comum::estilo::rotulo(_pnl_esq, tq("editor.limite_fases_nota"), std::max(9, _font_ajuda - 1), "gray40", false);
+    auto* nota = comum::estilo::rotulo(_pnl_esq, tq("editor.limite_fases_nota"), std::max(9, _font_ajuda - 1), cor::texto_desativado, false);
     nota->setAlignment(Qt::AlignCenter);
     nota->setWordWrap(true);
     nota->setContentsMargins(4, 0, 4, 8);
     ge->addWidget(nota, 3, 0);
     gc->addWidget(_pnl_esq, 0, 0);
 
-    _pnl_dir = ui::quadro(corpo, "gray14", 8);
+    _pnl_dir = ui::quadro(corpo, cor::fundo_painel, 8);
     auto* gd = new QGridLayout(_pnl_dir);
     gd->setContentsMargins(4, 4, 4, 4);
     _tabs = new QTabWidget(_pnl_dir);
@@ -300,11 +300,11 @@ void TelaEditor::_construir_corpo()
                                "QTabBar{background:%2;}"
                                "QTabBar::tab{background:%2;color:%5;padding:2px 6px;margin:2px 3px;border-radius:%4px;}"
                                "QTabBar::tab:hover{background:%3;}"
-                               "QTabBar::tab:selected{background:@marca;color:white;}"
+                               "QTabBar::tab:selected{background:@marca;color:@texto_sobre_cor;}"
                                "QTabBar::tab:selected:hover{background:@marca_clara;}")
-                             .arg(ui::css("gray16"), ui::css("gray20"), ui::css("gray25"))
+                             .arg(ui::css(cor::fundo_pagina), ui::css(cor::fundo_elevado), ui::css(cor::botao_claro_hover))
                              .arg(_btn_h / 4)
-                             .arg(ui::css("gray85")));
+                             .arg(ui::css(cor::texto)));
     for (const char* chave : ABAS) {
         auto* pagina = new PaginaAba(_tabs);
         pagina->setObjectName(QStringLiteral("aba"));
@@ -332,7 +332,7 @@ void TelaEditor::_construir_rodape()
     hr->setContentsMargins(28, 4, 28 + 10, 14);
     hr->setSpacing(0);
     const int raio = _btn_h / 4;
-    _btn_cancelar = ui::botao(rodape, tq("comum.cancelar"), _font_botao, false, "gray30", "gray20", raio);
+    _btn_cancelar = ui::botao(rodape, tq("comum.cancelar"), _font_botao, false, cor::botao, cor::botao_hover, raio);
     _btn_cancelar->setObjectName(QStringLiteral("btn_cancelar"));
     _btn_cancelar->setFixedHeight(_btn_h);
     _btn_cancelar->setMinimumWidth(std::max(120, H / 8));
@@ -360,7 +360,7 @@ void TelaEditor::_construir_rodape()
         hr->addSpacing(std::max(16, H / 50));
     }
     _btn_pre_teste =
-        ui::botao(rodape, tq("editor.pre_teste"), _font_botao, false, cor::ouro, cor::ouro_escuro, raio, "gray10");
+        ui::botao(rodape, tq("editor.pre_teste"), _font_botao, false, cor::ouro, cor::ouro_escuro, raio, cor::texto_sobre_claro);
     _btn_pre_teste->setObjectName(QStringLiteral("btn_pre_teste"));
     _btn_pre_teste->setFixedHeight(_btn_h);
     _btn_pre_teste->setMinimumWidth(std::max(140, H / 7));
@@ -377,7 +377,7 @@ void TelaEditor::_construir_rodape()
     _box_erro->setFixedHeight(std::max(80, H / 12));
     _box_erro->setWordWrapMode(QTextOption::WordWrap);
     _box_erro->setStyleSheet(
-        folha("QTextEdit{color:@erro;background:%1;border:1px solid @erro_borda;}").arg(ui::css("gray15")));
+        folha("QTextEdit{color:@erro;background:%1;border:1px solid @erro_borda;}").arg(ui::css(cor::fundo_lista)));
     auto* caixa_erro = new QWidget(this);
     auto* he = new QHBoxLayout(caixa_erro);
     he->setContentsMargins(28, 0, 28, 8);
@@ -406,18 +406,18 @@ void TelaEditor::_construir_cobertura()
     _overlay_carga->setPalette(paleta);
     _overlay_carga->setAutoFillBackground(true);
     auto* vo = new QVBoxLayout(_overlay_carga);
-    auto* card = ui::quadro(_overlay_carga, "gray16", 16);
+    auto* card = ui::quadro(_overlay_carga, cor::fundo_pagina, 16);
     auto* vc = new QVBoxLayout(card);
     vc->setContentsMargins(48, 28, 48, 28);
     vc->setSpacing(0);
-    auto* lbl_carga = comum::estilo::rotulo(card, tq("editor.carregando"), std::max(16, H / 50), "gray80", true);
+    auto* lbl_carga = comum::estilo::rotulo(card, tq("editor.carregando"), std::max(16, H / 50), cor::texto_claro, true);
     lbl_carga->setAlignment(Qt::AlignCenter);
     vc->addWidget(lbl_carga);
     vc->addSpacing(14);
     _barra_carga = barra_indeterminada(card, std::max(360, W / 5), std::max(22, H / 42));
     vc->addWidget(_barra_carga);
     vc->addSpacing(10);
-    _lbl_progresso_fases = comum::estilo::rotulo(card, QString(), std::max(13, H / 68), "gray55", false);
+    _lbl_progresso_fases = comum::estilo::rotulo(card, QString(), std::max(13, H / 68), cor::texto_mudo, false);
     _lbl_progresso_fases->setAlignment(Qt::AlignCenter);
     vc->addWidget(_lbl_progresso_fases);
     vo->addWidget(card, 0, Qt::AlignCenter);
@@ -545,56 +545,44 @@ void TelaEditor::_confirmar_cancelar()
         return;
     }
     if (_dlg_sair) return;  // one question at a time
-    const int w = std::max(380, _sw / 5);
-    const int h = std::max(160, _sh / 7);
-    comum::utils::no_topo(app, false);
 
-    auto* dlg = new QDialog(app->window(), Qt::Dialog | Qt::WindowStaysOnTopHint);
+    auto* dlg = new QDialog(app->window(), Qt::Dialog);
     dlg->setAttribute(Qt::WA_DeleteOnClose);
-    comum::utils::preparar_janela(dlg, QStringLiteral("dlg_sair_sem_salvar"), QString(), w, h, _sw, _sh);
     _dlg_sair = dlg;
-    auto* v = new QVBoxLayout(dlg);
-    v->setContentsMargins(0, std::max(24, _sh / 30), 0, 0);
-    auto* lbl = comum::estilo::rotulo(dlg, tq("editor.sair_sem_salvar"), std::max(18, _sh / 42), "gray85", true);
-    lbl->setAlignment(Qt::AlignCenter);
-    lbl->setWordWrap(true);
-    v->addWidget(lbl);
-    v->addSpacing(std::max(20, _sh / 35));
-    auto* linha = new QHBoxLayout;
     const int bw = std::max(120, _sh / 8);
-    const int bh = std::max(36, _sh / 24);
-    auto* nao = ui::botao(dlg, tq("comum.cancelar"), _font_botao, false, "gray30", "gray20", bh / 4);
-    nao->setObjectName(QStringLiteral("btn_nao"));
-    nao->setFixedSize(bw, bh);
-    auto* sim = ui::botao(dlg, tq("comum.confirmar"), _font_botao, false, cor::vinho, cor::vinho_escuro, bh / 4);
-    sim->setObjectName(QStringLiteral("btn_sim"));
-    sim->setFixedSize(bw, bh);
-    linha->addStretch(1);
-    linha->addWidget(nao);
-    linha->addSpacing(12);
-    linha->addWidget(sim);
-    linha->addStretch(1);
-    v->addLayout(linha);
-    v->addStretch(1);
+    const comum::pergunta::Botoes b = comum::pergunta::montar(
+        dlg, {.nome = QStringLiteral("dlg_sair_sem_salvar"),
+              .largura = std::max(380, _sw / 5),
+              .altura = std::max(160, _sh / 7),
+              .sw = _sw,
+              .sh = _sh,
+              .margens = QMargins(0, std::max(24, _sh / 30), 0, 0),
+              .espaco = -1,
+              .titulo = {.chave = "editor.sair_sem_salvar", .fonte = std::max(18, _sh / 42), .negrito = true, .quebra = true},
+              .folga = std::max(20, _sh / 35),
+              .fonte_botao = _font_botao,
+              .altura_botao = std::max(36, _sh / 24),
+              .mao = true,
+              .nao = {"comum.cancelar", bw, cor::botao, cor::botao_hover},
+              .sim = {"comum.confirmar", bw, cor::vinho, cor::vinho_escuro}});
+    QPushButton* nao = b.nao;
+    QPushButton* sim = b.sim;
 
     QPointer<TelaEditor> eu(this);
     QPointer<QDialog> pd(dlg);
-    comum::AppTelas* janela = app;
     // The close box answers No, as does the No button.
-    connect(dlg, &QDialog::rejected, dlg, [janela] { comum::utils::no_topo(janela, true); });
     connect(dlg, &QDialog::finished, this, [eu] {
         if (eu) eu->_dlg_sair = nullptr;
     });
     connect(nao, &QPushButton::clicked, dlg, [pd] {
         if (pd) pd->reject();
     });
-    connect(sim, &QPushButton::clicked, dlg, [eu, pd, janela] {
+    connect(sim, &QPushButton::clicked, dlg, [eu, pd] {
         if (pd) {
             pd->disconnect();
             pd->close();
         }
         if (eu) eu->_dlg_sair = nullptr;
-        comum::utils::no_topo(janela, true);
         if (!eu) return;
         comum::AppTelas* a = eu->app;
         eu->_sair_com_overlay(tq("editor.saindo"), [a] { a->navegar("experimentos"); });
@@ -616,11 +604,11 @@ void TelaEditor::_sair_com_overlay(const QString& mensagem, std::function<void()
     cobertura->setObjectName(QStringLiteral("overlay_saida"));
     cobertura->setStyleSheet(folha("QFrame#overlay_saida{background:@cobertura;}"));
     auto* vo = new QVBoxLayout(cobertura);
-    auto* card = ui::quadro(cobertura, "gray16", 16);
+    auto* card = ui::quadro(cobertura, cor::fundo_pagina, 16);
     auto* vc = new QVBoxLayout(card);
     vc->setContentsMargins(48, 28, 48, 28);
     vc->setSpacing(0);
-    auto* lbl = comum::estilo::rotulo(card, mensagem, std::max(16, _sh / 50), "gray80", true);
+    auto* lbl = comum::estilo::rotulo(card, mensagem, std::max(16, _sh / 50), cor::texto_claro, true);
     lbl->setAlignment(Qt::AlignCenter);
     vc->addWidget(lbl);
     vc->addSpacing(14);

@@ -62,7 +62,7 @@ void cabecalho(const TelaEditor* ed, QVBoxLayout* col, const QString& titulo, in
 QString estilo_radio(int tam)
 {
     return QStringLiteral("QRadioButton,QCheckBox{color:%1;font-size:%2px;background:transparent;spacing:8px;}"
-                          "QRadioButton:disabled,QCheckBox:disabled{color:%3;}") .arg(ui::css("gray85")).arg(tam).arg(ui::css("gray45")) +
+                          "QRadioButton:disabled,QCheckBox:disabled{color:%3;}") .arg(ui::css(cor::texto)).arg(tam).arg(ui::css(cor::texto_dica)) +
            ui::estilo_marcas();
 }
 
@@ -79,7 +79,7 @@ void TelaEditor::_construir_aba_descricao(const json& exp)
     caixa->setFont(ui::fonte(_font_label));
     caixa->setWordWrapMode(QTextOption::WordWrap);
     caixa->setStyleSheet(QStringLiteral("QPlainTextEdit{background:%1;color:%2;border:none;border-radius:6px;}")
-                             .arg(ui::css("gray20"), ui::css("gray90")));
+                             .arg(ui::css(cor::fundo_elevado), ui::css(cor::texto_forte)));
     caixa->setMinimumHeight(_sh / 4);
     if (exp.contains("descricao") && exp["descricao"].is_string() && !exp["descricao"].get<std::string>().empty())
         caixa->setPlainText(QString::fromStdString(exp["descricao"].get<std::string>()));
@@ -91,7 +91,7 @@ void TelaEditor::_construir_aba_instrucao(const json& exp)
 {
     auto* col = moldura_aba(_aba("editor.aba_instrucao"));
     cabecalho(this, col, tq("editor.sec_instrucoes"), 6);
-    auto* cap = comum::estilo::rotulo(col->parentWidget(), tq("editor.instrucao_ajuda"), _font_ajuda, "gray55", false);
+    auto* cap = comum::estilo::rotulo(col->parentWidget(), tq("editor.instrucao_ajuda"), _font_ajuda, cor::texto_mudo, false);
     cap->setWordWrap(true);
     ui::empacotar(col, cap, 16, 16, 0, 10);
     const std::string salvo =
@@ -113,7 +113,7 @@ QWidget* TelaEditor::_label_com_ajuda(QWidget* parent, const QString& label, con
     auto* hl = new QHBoxLayout(linha);
     hl->setContentsMargins(0, 0, 0, 0);
     hl->setSpacing(0);
-    hl->addWidget(comum::estilo::rotulo(linha, label, _font_label, "gray70", true));
+    hl->addWidget(comum::estilo::rotulo(linha, label, _font_label, cor::texto_secundario, true));
     vc->addWidget(linha);
     ui::empacotar(col, cont, 16, 16, 0, 4);
     const std::string ajuda = t("ajuda." + chave_ajuda);
@@ -165,7 +165,7 @@ void TelaEditor::_construir_aba_registro(const json& exp)
         vr->addWidget(r);
     }
     if (!liberada) {
-        auto* nota = comum::estilo::rotulo(coluna_radios, tq("editor.registro_absoluta_indisponivel"), _font_ajuda, "gray50", false);
+        auto* nota = comum::estilo::rotulo(coluna_radios, tq("editor.registro_absoluta_indisponivel"), _font_ajuda, cor::texto_apagado, false);
         nota->setContentsMargins(28, 0, 0, 0);
         vr->addWidget(nota);
     }
@@ -212,7 +212,7 @@ void TelaEditor::_construir_aba_entre_fases(const json& dados_fase, bool complet
     auto* hl = new QHBoxLayout(linha);
     hl->setContentsMargins(0, 0, 0, 0);
     hl->setSpacing(0);
-    hl->addWidget(comum::estilo::rotulo(linha, tq("editor.texto_entre_fases"), _font_label, "gray70", true));
+    hl->addWidget(comum::estilo::rotulo(linha, tq("editor.texto_entre_fases"), _font_label, cor::texto_secundario, true));
     hl->addSpacing(8);
     vc->addWidget(linha);
     const std::string ajuda = t("ajuda.tipo_entre_fases");
@@ -245,7 +245,7 @@ void TelaEditor::_construir_aba_entre_fases(const json& dados_fase, bool complet
     hl->addStretch(1);
     ui::empacotar(col, cont, 16, 16, 0, 8);
 
-    ui::empacotar(col, comum::estilo::rotulo(pai, tq("editor.preview_participante_titulo"), _font_ajuda, "gray55", false), 16,
+    ui::empacotar(col, comum::estilo::rotulo(pai, tq("editor.preview_participante_titulo"), _font_ajuda, cor::texto_mudo, false), 16,
                   16, 4, 2);
     auto* prev = ui::quadro(pai, cor::previa, 6, cor::faixa, 1);
     new QVBoxLayout(prev);
@@ -301,13 +301,13 @@ void TelaEditor::_atualizar_preview_entre(const std::string& valor)
     auto* v = qobject_cast<QVBoxLayout*>(_preview_entre->layout());
     const QString exemplo = tq("editor.fase_concluida_padrao");
     if (valor == "Sem texto") {
-        auto* l = comum::estilo::rotulo(_preview_entre, tq("editor.preview_sem_tela"), _font_ajuda, "gray40", false);
+        auto* l = comum::estilo::rotulo(_preview_entre, tq("editor.preview_sem_tela"), _font_ajuda, cor::texto_desativado, false);
         l->setAlignment(Qt::AlignCenter);
         l->setContentsMargins(0, 16, 0, 16);
         v->addWidget(l);
         return;
     }
-    auto* l = comum::estilo::rotulo(_preview_entre, exemplo, _font_label, "white", false);
+    auto* l = comum::estilo::rotulo(_preview_entre, exemplo, _font_label, cor::texto_sobre_cor, false);
     l->setAlignment(Qt::AlignCenter);
     l->setWordWrap(true);
     l->setContentsMargins(20, 20, 20, 8);
@@ -318,14 +318,14 @@ void TelaEditor::_atualizar_preview_entre(const std::string& valor)
         e->setFixedWidth(200);
         e->setEnabled(false);
         e->setStyleSheet(folha("QLineEdit{background:@previa_campo;border:1px solid @previa_campo_borda;color:%1;}")
-                             .arg(ui::css("gray70")));
+                             .arg(ui::css(cor::texto_secundario)));
         v->addWidget(e, 0, Qt::AlignHCenter);
         v->addSpacing(8);
     }
     auto* b = ui::botao(_preview_entre, tq(valor == "Só texto" ? "comum.continuar" : "comum.confirmar"), _font_ajuda,
                         false, cor::marca, cor::marca, 6);
     b->setEnabled(false);
-    b->setStyleSheet(folha("QPushButton{background:@marca;color:white;border:none;border-radius:6px;}"));
+    b->setStyleSheet(folha("QPushButton{background:@marca;color:@texto_sobre_cor;border:none;border-radius:6px;}"));
     b->setFixedWidth(120);
     v->addWidget(b, 0, Qt::AlignHCenter);
     v->addSpacing(20);
@@ -360,7 +360,7 @@ void TelaEditor::_atualizar_visao_geral()
     for (std::size_t i = 0; i < _dados_fases.size(); ++i) {
         const json& fase = _dados_fases[i];
         const json f = fase.is_object() ? fase : json::object();
-        auto* faixa = ui::quadro(pai, i % 2 == 0 ? "gray18" : "gray20", 4);
+        auto* faixa = ui::quadro(pai, i % 2 == 0 ? cor::fundo_cartao_interno : cor::fundo_elevado, 4);
         auto* hf = new QHBoxLayout(faixa);
         hf->setContentsMargins(8, 3, 8, 3);
         auto* l = new QLabel(QString::fromStdString(linha_visao_geral(static_cast<int>(i), f,
@@ -368,7 +368,7 @@ void TelaEditor::_atualizar_visao_geral()
                              faixa);
         l->setTextFormat(Qt::PlainText);
         l->setFont(mono);
-        l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(ui::css("gray70")));
+        l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(ui::css(cor::texto_secundario)));
         hf->addWidget(l);
         hf->addStretch(1);
         ui::empacotar(col, faixa, 8, 8, 1, 1);

@@ -196,11 +196,11 @@ void TelaEditor::_mostrar_cobertura_fase()
         _cobertura_fase = new QFrame(this);
         _cobertura_fase->setObjectName(QStringLiteral("cobertura_fase"));
         QPalette p = _cobertura_fase->palette();
-        p.setColor(QPalette::Window, base::cores::qcor("gray14"));
+        p.setColor(QPalette::Window, base::cores::qcor(cor::fundo_painel));
         _cobertura_fase->setPalette(p);
         _cobertura_fase->setAutoFillBackground(true);
         auto* v = new QVBoxLayout(_cobertura_fase);
-        auto* l = comum::estilo::rotulo(_cobertura_fase, tq("editor.carregando"), _font_label, "gray50", false);
+        auto* l = comum::estilo::rotulo(_cobertura_fase, tq("editor.carregando"), _font_label, cor::texto_apagado, false);
         l->setAlignment(Qt::AlignCenter);
         v->addWidget(l, 0, Qt::AlignCenter);
     }
@@ -394,17 +394,17 @@ void TelaEditor::_confirmar_em_balao(const std::string& mensagem, std::function<
     const DimsBalao d = dims_balao(_sw, _sh);
     const auto [titulo, detalhe] = dividir_mensagem(mensagem);
 
-    auto* balao = ui::quadro(this, "gray17", 10, "gray35", 1, QStringLiteral("balao_confirmar"));
+    auto* balao = ui::quadro(this, cor::fundo_cartao, 10, cor::borda_campo, 1, QStringLiteral("balao_confirmar"));
     auto* v = new QVBoxLayout(balao);
     v->setContentsMargins(16, 14, 16, 14);
     v->setSpacing(0);
-    auto* lt = comum::estilo::rotulo(balao, QString::fromStdString(titulo), _font_label, "gray90", true);
+    auto* lt = comum::estilo::rotulo(balao, QString::fromStdString(titulo), _font_label, cor::texto_forte, true);
     lt->setWordWrap(true);
     lt->setFixedWidth(d.larg - 32);
     v->addWidget(lt);
     v->addSpacing(detalhe.empty() ? 12 : 4);
     if (!detalhe.empty()) {
-        auto* ld = comum::estilo::rotulo(balao, QString::fromStdString(detalhe), _font_ajuda, "gray60", false);
+        auto* ld = comum::estilo::rotulo(balao, QString::fromStdString(detalhe), _font_ajuda, cor::texto_suave, false);
         ld->setWordWrap(true);
         ld->setFixedWidth(d.larg - 32);
         v->addWidget(ld);
@@ -413,7 +413,7 @@ void TelaEditor::_confirmar_em_balao(const std::string& mensagem, std::function<
     auto* linha = new QHBoxLayout;
     linha->setContentsMargins(0, 0, 0, 0);
     linha->addStretch(1);
-    auto* nao = ui::botao(balao, tq("comum.nao"), _font_botao, false, "gray30", "gray20", d.btn_h / 4);
+    auto* nao = ui::botao(balao, tq("comum.nao"), _font_botao, false, cor::botao, cor::botao_hover, d.btn_h / 4);
     nao->setObjectName(QStringLiteral("btn_balao_nao"));
     nao->setFixedSize(d.bw, d.btn_h);
     auto* sim = ui::botao(balao, tq("comum.sim"), _font_botao, true, cor_sim,
@@ -496,7 +496,7 @@ void TelaEditor::abrir_galeria_overlay(const std::vector<std::string>& estimulos
     const int sw = _sw;
     auto* overlay = new QFrame(this);
     overlay->setObjectName(QStringLiteral("overlay_galeria"));
-    overlay->setStyleSheet(QStringLiteral("QFrame#overlay_galeria{background:%1;}").arg(ui::css("gray10")));
+    overlay->setStyleSheet(QStringLiteral("QFrame#overlay_galeria{background:%1;}").arg(ui::css(cor::fundo_janela)));
     auto* g = new QGridLayout(overlay);
     g->setContentsMargins(0, 0, 0, 0);
     g->setSpacing(0);
@@ -504,21 +504,21 @@ void TelaEditor::abrir_galeria_overlay(const std::vector<std::string>& estimulos
     g->setColumnStretch(0, 1);
 
     // Header: title and the choice box (caption, count, preview).
-    auto* cab = ui::quadro(overlay, "gray14");
+    auto* cab = ui::quadro(overlay, cor::fundo_painel);
     auto* vc = new QVBoxLayout(cab);
     vc->setContentsMargins(0, 0, 0, 6);
     vc->setSpacing(0);
-    ui::empacotar(vc, comum::estilo::rotulo(cab, tq("editor.galeria_titulo"), _font_label + 2, "gray85", true), 20, 20, 10, 4);
+    ui::empacotar(vc, comum::estilo::rotulo(cab, tq("editor.galeria_titulo"), _font_label + 2, cor::texto, true), 20, 20, 10, 4);
     auto* linha = new QHBoxLayout;
     linha->addStretch(1);
-    auto* caixa = ui::quadro(cab, "gray18", 8);
+    auto* caixa = ui::quadro(cab, cor::fundo_cartao_interno, 8);
     auto* hc = new QHBoxLayout(caixa);
     hc->setContentsMargins(0, 0, 0, 0);
     auto* textos = new QVBoxLayout;
     textos->setContentsMargins(10, 4, 6, 4);
     textos->addWidget(comum::estilo::rotulo(caixa, tq("editor.selecao_atual"), _font_ajuda, cor::ouro, false));
     auto* lbl_count = comum::estilo::rotulo(caixa, galerias::texto_contagem(static_cast<int>(estimulos_atuais.size())), _font_ajuda,
-                                    "gray50", false);
+                                    cor::texto_apagado, false);
     lbl_count->setFixedWidth(galerias::largura_contagem(lbl_count->font()));
     textos->addWidget(lbl_count);
     textos->addStretch(1);
@@ -535,10 +535,10 @@ void TelaEditor::abrir_galeria_overlay(const std::vector<std::string>& estimulos
     g->addWidget(cab, 0, 0);
 
     // Footer.
-    auto* rod = ui::quadro(overlay, "gray14");
+    auto* rod = ui::quadro(overlay, cor::fundo_painel);
     auto* hr = new QHBoxLayout(rod);
     hr->setContentsMargins(16, 10, 16, 10);
-    auto* cancelar = ui::botao(rod, tq("comum.cancelar"), _font_label, false, "gray30", "gray20", _btn_h / 4);
+    auto* cancelar = ui::botao(rod, tq("comum.cancelar"), _font_label, false, cor::botao, cor::botao_hover, _btn_h / 4);
     cancelar->setObjectName(QStringLiteral("btn_galeria_cancelar"));
     cancelar->setFixedHeight(_btn_h);
     cancelar->setMinimumWidth(std::max(120, sh / 8));

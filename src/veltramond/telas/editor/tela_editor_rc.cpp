@@ -58,12 +58,12 @@ QString TelaEditor::estilo_aba_rc()
     // here, set once on the rows' parent, keyed by object name.
     QString qss = QStringLiteral("QCheckBox#rc_marca{color:%1;background:transparent;spacing:8px;}"
                                  "QCheckBox#rc_marca:disabled{color:%2;}")
-                      .arg(ui::css("gray85"), ui::css("gray45"));
+                      .arg(ui::css(cor::texto), ui::css(cor::texto_dica));
     qss += ui::estilo_marcas(QStringLiteral("QCheckBox#rc_marca"));
     qss += QStringLiteral(
                "QLabel#rc_desc{color:%1;background:transparent;}"
                "QLabel#rc_ajuda{color:%2;background:transparent;}")
-               .arg(ui::css("gray55"), ui::css(cor::info));
+               .arg(ui::css(cor::texto_mudo), ui::css(cor::info));
     qss += ui::estilo_botao_ajuda(QStringLiteral("QPushButton#rc_ajuda_botao"));
     return qss;
 }
@@ -104,7 +104,7 @@ void TelaEditor::_construir_aba_rc(const json& dados_fase, bool com_sons)
                               _font_label + 2, cor::ouro, true));
     hc->addStretch(1);
     hc->addWidget(comum::estilo::rotulo(cab, tq(ext ? "editor.rc_quando_ext" : "editor.rc_quando_ponto"), _font_ajuda,
-                                "gray55", false));
+                                cor::texto_mudo, false));
     ui::empacotar(col, cab, 16, 16, 14, 2);
     auto* regua = ui::quadro(pai, cor::ouro);
     regua->setFixedHeight(std::max(2, _sh / 500));
@@ -115,7 +115,7 @@ void TelaEditor::_construir_aba_rc(const json& dados_fase, bool com_sons)
         auto* linha = new QWidget(pai);
         auto* h = new QHBoxLayout(linha);
         h->setContentsMargins(0, 0, 0, 0);
-        auto* l = comum::estilo::rotulo(linha, tq(chave), _font_ajuda, "gray60", false);
+        auto* l = comum::estilo::rotulo(linha, tq(chave), _font_ajuda, cor::texto_suave, false);
         l->setWordWrap(true);
         l->setMaximumWidth(quebra_nota);
         h->addWidget(l, 1);
@@ -156,7 +156,7 @@ void TelaEditor::_construir_sons_rc()
     const bool estado = !_somente_leitura;
 
     // Sound area: placed only while wanted.
-    auto* area = ui::quadro(pai, "gray18", 8);
+    auto* area = ui::quadro(pai, cor::fundo_cartao_interno, 8);
     auto* va = new QVBoxLayout(area);
     va->setContentsMargins(10, 8, 10, 8);
     va->setSpacing(4);
@@ -187,9 +187,9 @@ void TelaEditor::_construir_sons_rc()
                               "border:2px solid @ouro;border-radius:%3px;}"
                               "QPushButton#rc_som[escolhido=\"true\"]:hover:enabled{background:@marca_clara;}"
                               "QPushButton#rc_som[escolhido=\"true\"]:disabled{color:%5;}")
-                            .arg(ui::css("gray22"), ui::css("gray60"))
+                            .arg(ui::css(cor::fundo_item), ui::css(cor::texto_suave))
                             .arg(raio)
-                            .arg(ui::css("gray28"), ui::css("gray50")));
+                            .arg(ui::css(cor::fundo_elevado_hover), ui::css(cor::texto_apagado)));
     for (int n : reforco::SONS) {
         auto* b = new QPushButton(QString::number(n), area);
         b->setObjectName(QStringLiteral("rc_som"));
@@ -206,11 +206,11 @@ void TelaEditor::_construir_sons_rc()
     ls->addStretch(1);
     va->addLayout(ls);
     auto* lr = new QHBoxLayout;
-    auto* estado_lbl = comum::estilo::rotulo(area, QString(), _font_ajuda, "gray70", false);
+    auto* estado_lbl = comum::estilo::rotulo(area, QString(), _font_ajuda, cor::texto_secundario, false);
     _rc_lbl_estado = estado_lbl;
     lr->addWidget(estado_lbl);
     lr->addStretch(1);
-    auto* ouvir = ui::botao(area, tq("editor.rc_ouvir_escolhidos"), _font_ajuda, false, "gray28", "gray35", 6);
+    auto* ouvir = ui::botao(area, tq("editor.rc_ouvir_escolhidos"), _font_ajuda, false, cor::botao_discreto, cor::botao_discreto_hover, 6);
     ouvir->setObjectName(QStringLiteral("btn_rc_ouvir"));
     ouvir->setMinimumSize(std::max(140, _sh / 9), std::max(24, _btn_h - 12));
     connect(ouvir, &QPushButton::clicked, this, [eu] {
@@ -315,7 +315,7 @@ void TelaEditor::_rc_atualizar_estado()
     const std::string quando = t(_rc_esquema && *_rc_esquema == "EXT" ? "editor.rc_quando_ext" : "editor.rc_quando_ponto");
     const std::size_t k = _rc_sons.size();
     QString texto;
-    const char* cor = "gray70";
+    const char* cor = cor::texto_secundario;
     if (k == 0) {
         texto = tq("editor.rc_estado_nenhum");
         cor = cor::erro_claro;

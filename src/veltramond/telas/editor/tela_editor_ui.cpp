@@ -6,6 +6,8 @@
 #include "base/cores.h"
 #include "telas/comum/estilo.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+
 using veltramond::telas::comum::estilo::folha;
 
 namespace veltramond::telas::editor::ui {
@@ -69,19 +71,19 @@ QString estilo_marcas(const QString& seletor)
         return cb + QLatin1String(sub) + (rb.isEmpty() ? QString() : rb + QLatin1String(sub));
     };
     QString qss = regra("::indicator") + QStringLiteral("{width:16px;height:16px;border:2px solid %1;background:transparent;}")
-                                             .arg(css("gray50"));
+                                             .arg(css(cor::borda_marca));
     qss += cb + QStringLiteral("::indicator{border-radius:4px;}");
     if (!rb.isEmpty()) qss += QStringLiteral("QRadioButton::indicator{border-radius:10px;}");
     qss += regra("::indicator:checked") + QStringLiteral("{") + comum::estilo::marca_ligada() + QStringLiteral("}");
     qss += regra("::indicator:hover") + folha("{border-color:@marca_clara;}");
-    qss += regra("::indicator:disabled") + QStringLiteral("{border-color:%1;}").arg(css("gray30"));
+    qss += regra("::indicator:disabled") + QStringLiteral("{border-color:%1;}").arg(css(cor::borda));
     return qss;
 }
 
 QString estilo_botao_ajuda(const QString& seletor)
 {
     return seletor +
-           folha("{color:@info;background:%1;border:none;border-radius:4px;padding:0 2px;}").arg(css("gray25"));
+           folha("{color:@info;background:%1;border:none;border-radius:4px;padding:0 2px;}").arg(css(cor::fundo_destaque));
 }
 
 QPushButton* botao_ajuda(QWidget* pai, int tam, const QString& nome)

@@ -22,7 +22,7 @@ using comum::estilo::fonte;
 
 // A rounded push button with fill, hover and text colours.
 QPushButton* botao(QWidget* pai, const QString& texto, int tam, bool negrito, std::string_view cor,
-                   std::string_view hover, int raio, std::string_view cor_texto = "white");
+                   std::string_view hover, int raio, std::string_view cor_texto = comum::estilo::cor::texto_sobre_cor);
 
 // A frame with a fill colour and corner radius (by object name, so children keep theirs).
 // The style follows the name: a frame that needs its own name gets it here,

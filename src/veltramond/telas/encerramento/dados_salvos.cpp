@@ -84,11 +84,11 @@ void por_textos(DialogoSalvo* dlg, QVBoxLayout* lay, const Medidas& m, const std
     titulo->setAlignment(Qt::AlignHCenter);
     lay->addWidget(titulo);
     lay->addSpacing(std::max(12, m.sh / 60));
-    lay->addWidget(rotulo_largo(dlg, m.w, base::i18n::tq("execucao.dados_salvos_pasta") + QStringLiteral("  ") + QString::fromStdString(pasta), m.font_info, false, "gray55"));
+    lay->addWidget(rotulo_largo(dlg, m.w, base::i18n::tq("execucao.dados_salvos_pasta") + QStringLiteral("  ") + QString::fromStdString(pasta), m.font_info, false, cor::texto_mudo));
     lay->addSpacing(6);
     lay->addWidget(rotulo_largo(dlg, m.w, base::i18n::tq("execucao.dados_salvos_arquivo") + QStringLiteral("  ") +
                                     QString::fromStdString(nome_arq), m.font_label, false,
-                                "gray85"));
+                                cor::texto));
 }
 
 // The upload's state while it runs, with its retry (placed later, just above
@@ -123,7 +123,7 @@ PainelNuvem* por_nuvem(DialogoSalvo* dlg, QVBoxLayout* lay, Medidas& m, QPushBut
 void vestir_acao(QPushButton* b, const QFont& fb, const Medidas& m, const char* cor, const char* hover) {
     b->setFont(fb);
     b->setFixedSize(m.btn_w, m.btn_h);
-    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%3px;}"
+    b->setStyleSheet(comum::estilo::folha("QPushButton{background:%1;color:@texto_sobre_cor;border:none;border-radius:%3px;}"
                                     "QPushButton:hover{background:%2;}")
                          .arg(hex(cor), hex(hover))
                          .arg(m.btn_h / 4));
@@ -203,7 +203,6 @@ void FimDeSessao::salvar_e_mostrar(const execucao::SessaoEncerrada& s) {
 void FimDeSessao::mostrar_dados_salvos(const std::string& csv) {
     Medidas m(app_);
     QWidget* root = app_.janela();
-    no_topo(root, false);
 
     auto* dlg = new DialogoSalvo(root);
     comum::utils::preparar_janela(dlg, QStringLiteral("dlg_salvo"), QString(), m.w, m.h, m.sw, m.sh);
@@ -218,7 +217,7 @@ void FimDeSessao::mostrar_dados_salvos(const std::string& csv) {
     QWidget* fr_nuvem = nullptr;
     if (dados::upload_sessao::ativo()) painel = por_nuvem(dlg, lay, m, btn_sair, &fr_nuvem);
     lay->addSpacing(8);
-    lay->addWidget(rotulo_largo(dlg, m.w, base::i18n::tq("comum.dica_excel_linha"), std::max(10, m.font_info - 2), false, "gray45"));
+    lay->addWidget(rotulo_largo(dlg, m.w, base::i18n::tq("comum.dica_excel_linha"), std::max(10, m.font_info - 2), false, cor::texto_dica));
     m.h += std::max(28, m.sh / 28);
     if (fr_nuvem) lay->addWidget(fr_nuvem);
 
@@ -229,7 +228,7 @@ void FimDeSessao::mostrar_dados_salvos(const std::string& csv) {
     la->setSpacing(8);
     QFont fb = btn_sair->font();
     fb.setPixelSize(m.font_botao);
-    vestir_acao(btn_sair, fb, m, "gray30", "gray20");
+    vestir_acao(btn_sair, fb, m, cor::botao, cor::botao_hover);
     la->addWidget(btn_sair);
     const std::string perfil = app_.perfil();
     if (perfil == "aluno" && !s_.entrada.pre_teste && sessao::fim_sessao::email_aluno_ativo())
@@ -255,7 +254,7 @@ void FimDeSessao::mostrar_dados_salvos(const std::string& csv) {
         }
         dlg->hide();
         dlg->deleteLater();
-        if (root_p) no_topo(root_p, true);
+        if (root_p) retomar_teclado(root_p);
         if (tp) voltar_apos_pre_teste();
     };
     QObject::connect(btn_sair, &QPushButton::clicked, dlg, [dlg]() {

@@ -63,14 +63,13 @@ private:
 
 }  // namespace
 
-void no_topo(QWidget* j, bool sim) {
+void retomar_teclado(QWidget* j) {
     if (!j || j->testAttribute(Qt::WA_DontShowOnScreen)) return;
-    comum::utils::no_topo(j, sim);
-    if (sim) comum::utils::devolver_foco(j);
+    comum::utils::devolver_foco(j);
 }
 
 DialogoFim::DialogoFim(QWidget* root)
-    : QDialog(root, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    : QDialog(root, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                         Qt::WindowCloseButtonHint) {
     setWindowModality(Qt::WindowModal);
     setProperty(PROPRIEDADE_CAIXA_FIM, true);
@@ -100,7 +99,6 @@ std::string pasta_inicial_da_copia(const std::string& csv, const std::vector<std
 std::optional<std::string> escolher_e_copiar(QWidget* topo, QWidget* janela, const std::string& csv,
                                              const std::string& inicial, bool devolver_foco, const Costuras& c) {
     QPointer<QWidget> tp(topo);
-    if (tp) no_topo(tp, false);
     std::optional<std::string> pasta;
     if (c.escolher_pasta) {
         pasta = c.escolher_pasta(inicial);
@@ -110,7 +108,7 @@ std::optional<std::string> escolher_e_copiar(QWidget* topo, QWidget* janela, con
         if (!r.isEmpty()) pasta = r.toStdString();
     }
     if (tp) {
-        no_topo(tp, true);
+        retomar_teclado(tp);
         if (devolver_foco) {
             tp->raise();
             tp->activateWindow();
@@ -138,9 +136,9 @@ QPushButton* botao_copia(QWidget* pai, comum::AppTelas& app, const std::string& 
     f.setPixelSize(fonte);
     b->setFont(f);
     b->setFixedSize(largura, altura);
-    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%3px;}"
+    b->setStyleSheet(comum::estilo::folha("QPushButton{background:%1;color:@texto_sobre_cor;border:none;border-radius:%3px;}"
                                     "QPushButton:hover{background:%2;}")
-                         .arg(hex("gray30"), hex("gray20"))
+                         .arg(hex(cor::botao), hex(cor::botao_hover))
                          .arg(altura / 4));
     QPointer<QPushButton> bp(b);
     QPointer<QWidget> tp(topo);
@@ -151,8 +149,8 @@ QPushButton* botao_copia(QWidget* pai, comum::AppTelas& app, const std::string& 
         if (!pasta || !bp) return;
         bp->setText(base::i18n::tq("execucao.salvar_em_ok"));
         bp->setEnabled(false);
-        bp->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%2px;}"
-                                         "QPushButton:disabled{color:white;}")
+        bp->setStyleSheet(comum::estilo::folha("QPushButton{background:%1;color:@texto_sobre_cor;border:none;border-radius:%2px;}"
+                                         "QPushButton:disabled{color:@texto_sobre_cor;}")
                               .arg(hex(cor::sucesso))
                               .arg(altura / 4));
         if (tela_final) {

@@ -1,7 +1,7 @@
 #pragma once
-// What the dialogs of the ending share: their window, the main window's
-// always-on-top state around them, and the copy of the session file to a
-// folder the person picks.
+// What the dialogs of the ending share: their window, the keyboard's way
+// back to the main window when they close, and the copy of the session file
+// to a folder the person picks.
 
 #include <optional>
 #include <string>
@@ -13,9 +13,9 @@
 
 namespace veltramond::telas::encerramento {
 
-// The main window's always-on-top state around the dialogs of the ending;
-// coming back on top, it also takes the keyboard back from the dialog.
-void no_topo(QWidget* j, bool sim);
+// Once a dialog of the ending has closed, the main window takes the keyboard
+// back from it.
+void retomar_teclado(QWidget* j);
 
 // The dialogs of the ending answer only their buttons and their close button:
 // Escape and Enter do nothing (Enter in the e-mail field must not press Exit).

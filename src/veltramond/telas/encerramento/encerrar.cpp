@@ -217,27 +217,27 @@ void FimDeSessao::perguntar_salvar_csv(const execucao::SessaoEncerrada& s, std::
     }
     const int sh = app_.sh(), sw = app_.sw();
     QWidget* root = s_.tela ? s_.tela->window() : app_.janela();
-    no_topo(root, false);
     const int btn_w = std::max(130, sh / 7);
-    const comum::pergunta::Pergunta p{.nome = QStringLiteral("dlg_pre_teste"),
-                                      .titulo = "encerramento.pre_teste",
-                                      .linha = "encerramento.salvar_csv_pergunta",
-                                      .fonte_titulo = std::max(16, sh / 48),
-                                      .fonte_linha = std::max(13, sh / 62),
-                                      .fonte_botao = std::max(13, sh / 62),
-                                      .largura = std::max(420, sw / 4),
-                                      .altura = std::max(180, sh / 6),
-                                      .sw = sw,
-                                      .sh = sh,
-                                      .topo = std::max(20, sh / 38),
-                                      .entre = 4,
-                                      .folga = std::max(16, sh / 40),
-                                      .altura_botao = std::max(36, sh / 24),
-                                      .nao = {"comum.nao", btn_w, "gray30", "gray20"},
-                                      .sim = {"comum.sim", btn_w, cor::acao, cor::acao_escura}};
+    const int folga = std::max(16, sh / 40);
+    const comum::pergunta::Pergunta p{
+        .nome = QStringLiteral("dlg_pre_teste"),
+        .largura = std::max(420, sw / 4),
+        .altura = std::max(180, sh / 6),
+        .sw = sw,
+        .sh = sh,
+        .margens = QMargins(0, std::max(20, sh / 38), 0, 0),
+        .titulo = {.chave = "encerramento.pre_teste", .fonte = std::max(16, sh / 48), .negrito = true},
+        .linha = {.chave = "encerramento.salvar_csv_pergunta", .fonte = std::max(13, sh / 62), .cor = cor::texto_mudo},
+        .entre = 4,
+        .folga = folga,
+        .folga_baixo = folga,
+        .fonte_botao = std::max(13, sh / 62),
+        .altura_botao = std::max(36, sh / 24),
+        .nao = {"comum.nao", btn_w, cor::botao, cor::botao_hover},
+        .sim = {"comum.sim", btn_w, cor::acao, cor::acao_escura}};
     QPointer<QWidget> root_p(root);
     comum::pergunta::mostrar(new DialogoFim(root), p, [root_p, resposta = std::move(resposta)](bool r) {
-        if (root_p) no_topo(root_p, true);
+        if (root_p) retomar_teclado(root_p);
         resposta(r);
     });
 }
@@ -269,14 +269,13 @@ void FimDeSessao::encerrada(const execucao::SessaoEncerrada& s) {
 void FimDeSessao::pedido_de_fechar(const execucao::SessaoEncerrada& s, bool fechar_app) {
     tomar(s);
     sessao::MotorSessao* m = s_.motor;
-    if (m->_encerrado) {
+    if (m->encerrado()) {
         if (fechar_app) fechar_programa();
         return;
     }
     const std::string modo = app_.modo_atual();
     QWidget* j = app_.janela();
     if (caixa_do_fim_aberta(j)) return;
-    if (modo != "tela_cheia") no_topo(j, false);
     const QString msg = base::i18n::tq("execucao.encerrar_confirm_titulo") + QStringLiteral("\n\n") +
                         base::i18n::tq("execucao.encerrar_confirm_msg");
     QPointer<QWidget> tp = s_.tela;
@@ -293,56 +292,54 @@ void FimDeSessao::pedido_de_fechar(const execucao::SessaoEncerrada& s, bool fech
             sim = comum::utils::dialogo_sim_nao(j, msg);  // the session's timers keep running meanwhile
         }
     }
-    if (modo != "tela_cheia") no_topo(j, true);
+    if (modo != "tela_cheia") retomar_teclado(j);
     // The screen (and this ending with it) may have gone while the question was open.
     if (!sim || !tp) return;
     fechar_apos_salvar_ = fechar_app;
-    m->cancelar_timers();
-    // After an ending that came while the question was open this does nothing.
-    m->_encerrar_experimento();
+    // After an ending that came while the question was open this only stops the timers.
+    m->encerrar_agora();
 }
 
 void FimDeSessao::sinal(const execucao::SessaoEncerrada& s) {
     tomar(s);
     por_sinal_ = true;
     auto& m = *s_.motor;
-    if (m._encerrado) {
+    if (m.encerrado()) {
         // The ending already ran (its question may be open): only the program's end.
         fechar_programa();
         return;
     }
     fechar_apos_salvar_ = true;
-    m.cancelar_timers();
-    m._encerrar_experimento();
+    m.encerrar_agora();
 }
 
 void FimDeSessao::escape(const execucao::SessaoEncerrada& s) {
     tomar(s);
-    if (s_.motor->_encerrado) return;
+    if (s_.motor->encerrado()) return;
     if (caixa_do_fim_aberta(app_.janela())) return;
     const int sh = app_.sh(), sw = app_.sw();
     QWidget* root = app_.janela();
-    no_topo(root, false);
-    const comum::pergunta::Pergunta p{.nome = QStringLiteral("dlg_esc"),
-                                      .titulo = "execucao.confirmar_encerrar",
-                                      .linha = "execucao.progresso_salvo",
-                                      .fonte_titulo = std::max(20, sh / 38),
-                                      .fonte_linha = std::max(14, sh / 60),
-                                      .fonte_botao = std::max(14, sh / 55),
-                                      .largura = std::max(480, sw / 4),
-                                      .altura = std::max(220, sh / 5),
-                                      .sw = sw,
-                                      .sh = sh,
-                                      .topo = std::max(24, sh / 30),
-                                      .entre = 8,
-                                      .folga = std::max(20, sh / 35),
-                                      .altura_botao = std::max(44, sh / 20),
-                                      .nao = {"execucao.continuar_exp", std::max(210, sh / 5), cor::sucesso, cor::sucesso_escuro},
-                                      .sim = {"execucao.encerrar_btn", std::max(160, sh / 6), cor::perigo, cor::perigo_escuro}};
+    const int folga = std::max(20, sh / 35);
+    const comum::pergunta::Pergunta p{
+        .nome = QStringLiteral("dlg_esc"),
+        .largura = std::max(480, sw / 4),
+        .altura = std::max(220, sh / 5),
+        .sw = sw,
+        .sh = sh,
+        .margens = QMargins(0, std::max(24, sh / 30), 0, 0),
+        .titulo = {.chave = "execucao.confirmar_encerrar", .fonte = std::max(20, sh / 38), .negrito = true},
+        .linha = {.chave = "execucao.progresso_salvo", .fonte = std::max(14, sh / 60), .cor = cor::texto_mudo},
+        .entre = 8,
+        .folga = folga,
+        .folga_baixo = folga,
+        .fonte_botao = std::max(14, sh / 55),
+        .altura_botao = std::max(44, sh / 20),
+        .nao = {"execucao.continuar_exp", std::max(210, sh / 5), cor::sucesso, cor::sucesso_escuro},
+        .sim = {"execucao.encerrar_btn", std::max(160, sh / 6), cor::perigo, cor::perigo_escuro}};
     QPointer<QWidget> root_p(root);
     QPointer<QWidget> tp = s_.tela;
     comum::pergunta::mostrar(new DialogoFim(root), p, [this, root_p, tp](bool encerrar) {
-        if (root_p) no_topo(root_p, true);
+        if (root_p) retomar_teclado(root_p);
         if (!encerrar || !tp) return;
         s_.motor->cancelar_timers();
         encerrar_apos_escape(s_);
@@ -351,9 +348,8 @@ void FimDeSessao::escape(const execucao::SessaoEncerrada& s) {
 
 void FimDeSessao::encerrar_apos_escape(const execucao::SessaoEncerrada& s) {
     tomar(s);
-    auto& m = *s_.motor;
-    if (m._encerrado) return;
-    m._encerrado = true;
+    // The timers stop; the file is written here, not through the engine's view.
+    if (!s_.motor->encerrar_agora(sessao::Seguimento::pelo_chamador)) return;
     registrar_fim();
     if (s_.entrada.pre_teste) {
         QPointer<QWidget> tp = s_.tela;

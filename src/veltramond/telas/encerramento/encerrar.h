@@ -80,7 +80,7 @@ private:
 };
 
 // The copy button of the end screen (`tela_final`) or of the saved-data dialog
-// (`topo`: the window whose always-on-top yields to the folder picker).
+// (`topo`: the window that takes the keyboard back after the folder picker).
 QPushButton* botao_copia(QWidget* pai, comum::AppTelas& app, const std::string& csv, QWidget* topo, bool tela_final,
                          int largura, int altura, int fonte, std::shared_ptr<const Costuras> costuras);
 

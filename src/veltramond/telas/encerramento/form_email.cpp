@@ -79,7 +79,7 @@ FormEmailCSV::FormEmailCSV(QWidget* parent, std::vector<std::string> caminhos, s
     if (!lembrado.empty()) {
         auto* l = new QLabel(base::i18n::tq("execucao.email_lembrado"), this);
         fonte(l, std::max(10, sh / 95));
-        l->setStyleSheet(QStringLiteral("color:%1;").arg(hex("gray50")));
+        l->setStyleSheet(QStringLiteral("color:%1;").arg(hex(cor::texto_apagado)));
         lay->addWidget(l, 0, Qt::AlignHCenter);
     }
     _entry = new QLineEdit(qs(lembrado), this);
@@ -87,7 +87,7 @@ FormEmailCSV::FormEmailCSV(QWidget* parent, std::vector<std::string> caminhos, s
     _entry->setPlaceholderText(base::i18n::tq("execucao.email_exemplo"));
     _entry->setFixedSize(largura, alt);
     _entry->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:6px;padding:0 8px;}")
-                              .arg(hex("gray20"), hex("gray90"), hex("gray35")));
+                              .arg(hex(cor::fundo_elevado), hex(cor::texto_forte), hex(cor::borda_campo)));
     fonte(_entry, font_info);
     lay->addSpacing(4);
     lay->addWidget(_entry, 0, Qt::AlignHCenter);
@@ -110,9 +110,9 @@ FormEmailCSV::FormEmailCSV(QWidget* parent, std::vector<std::string> caminhos, s
     _btn_fechar->setObjectName(QStringLiteral("btn_fechar_email"));
     _btn_fechar->setFixedSize(std::max(90, sh / 14), alt);
     fonte(_btn_fechar, font_info);
-    _btn_fechar->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:6px;}"
+    _btn_fechar->setStyleSheet(comum::estilo::folha("QPushButton{background:%1;color:@texto_sobre_cor;border:none;border-radius:6px;}"
                                               "QPushButton:hover{background:%2;}")
-                                   .arg(hex("gray35"), hex("gray25")));
+                                   .arg(hex(cor::botao_claro), hex(cor::botao_claro_hover)));
     h->addWidget(_btn_enviar);
     h->addWidget(_btn_fechar);
     lay->addSpacing(4);
@@ -146,8 +146,8 @@ FormEmailCSV::FormEmailCSV(QWidget* parent, std::vector<std::string> caminhos, s
 }
 
 void FormEmailCSV::estilo_enviar(const char* cor, const char* hover) {
-    _btn_enviar->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:6px;}"
-                                              "QPushButton:hover{background:%2;}QPushButton:disabled{color:white;}")
+    _btn_enviar->setStyleSheet(comum::estilo::folha("QPushButton{background:%1;color:@texto_sobre_cor;border:none;border-radius:6px;}"
+                                              "QPushButton:hover{background:%2;}QPushButton:disabled{color:@texto_sobre_cor;}")
                                    .arg(hex(cor), hex(hover)));
 }
 

@@ -30,13 +30,13 @@ PainelNuvem::PainelNuvem(QWidget* pai, sessao::Tempo& tempo, Opcoes op) : QFrame
     QFont f = lbl_nuvem->font();
     f.setPixelSize(op_.font);
     lbl_nuvem->setFont(f);
-    lbl_nuvem->setStyleSheet(QStringLiteral("color:%1;").arg(hex("gray55")));
+    lbl_nuvem->setStyleSheet(QStringLiteral("color:%1;").arg(hex(cor::texto_mudo)));
     lay->addWidget(lbl_nuvem, 0, Qt::AlignLeft);
     btn_retry = new QPushButton(base::i18n::tq("execucao.tentar_novamente"), op_.fr_retry ? op_.fr_retry.data() : static_cast<QWidget*>(this));
     btn_retry->setObjectName(QStringLiteral("btn_retry"));
     btn_retry->setFont(f);
     btn_retry->setFixedSize(op_.retry_w, op_.retry_h);
-    btn_retry->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%3px;}"
+    btn_retry->setStyleSheet(comum::estilo::folha("QPushButton{background:%1;color:@texto_sobre_cor;border:none;border-radius:%3px;}"
                                             "QPushButton:hover{background:%2;}")
                                  .arg(hex(cor::acao), hex(cor::acao_escura))
                                  .arg(op_.raio));
@@ -116,7 +116,7 @@ void PainelNuvem::_tique() {
         if (op_.bloquear) op_.bloquear(false);
         return;
     }
-    pintar("execucao.nuvem_enviando", "gray55", _resta);
+    pintar("execucao.nuvem_enviando", cor::texto_mudo, _resta);
     --_resta;
     QPointer<PainelNuvem> eu(this);
     _relogio_id = tempo_.armar(1000, [eu]() {

@@ -10,6 +10,7 @@
 #include "base/log_arquivo.h"
 #include "dados/csv_recuperacao.h"
 #include "dados/pasta_csv.h"
+#include "telas/comum/pergunta.h"
 #include "telas/comum/utils.h"
 #include "telas/comum/estilo.h"
 #include "telas/comum/seletor_arquivos.h"
@@ -117,13 +118,11 @@ std::optional<std::string> pedir_lugar_para_retida(QWidget* janela, const dados:
             return caminho;
         }
         if (escolha != "descartar") continue;  // the dialog closed: asked again
-        const std::vector<comum::utils::BotaoDialogo> confirma{
-            {base::i18n::tq("comum.nao"), "nao", QStringLiteral("gray30"), QStringLiteral("gray20")},
-            {base::i18n::tq("execucao.descartar_sim"), "sim", QLatin1String(cor::perigo),
-             QLatin1String(cor::perigo_escuro)},
-        };
-        if (comum::utils::_dialogo_base(janela, base::i18n::tq("execucao.descartar_confirmar"), QStringLiteral("?"),
-                                        QLatin1String(cor::erro), confirma) == "sim") {
+        const comum::pergunta::Mensagem descartar{.texto = base::i18n::tq("execucao.descartar_confirmar"),
+                                                  .cor_glifo = cor::erro,
+                                                  .nao = {"comum.nao", 0, cor::botao, cor::botao_hover},
+                                                  .sim = {"execucao.descartar_sim", 0, cor::perigo, cor::perigo_escuro}};
+        if (comum::pergunta::perguntar(janela, descartar)) {
             base::_log_arquivo("AVISO", "[CSV] sessao " + r.ts + " descartada pela equipe sem lugar em disco");
             return std::nullopt;
         }

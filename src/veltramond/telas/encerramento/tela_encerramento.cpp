@@ -51,7 +51,7 @@ QLabel* _linha(QWidget* parent, QVBoxLayout* lay, const QString& label, const QS
     auto* h = new QHBoxLayout(linha);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(8);
-    auto* l = rotulo(linha, label, font_size, "gray55", false);
+    auto* l = rotulo(linha, label, font_size, cor::texto_mudo, false);
     l->setFixedWidth(std::max(120, font_size * 10));
     auto* v = rotulo(linha, valor, font_size, cor_valor, true);
     v->setWordWrap(true);
@@ -66,7 +66,7 @@ QLabel* _linha(QWidget* parent, QVBoxLayout* lay, const QString& label, const QS
     lay->addWidget(linha);
     auto* sep = new QFrame(parent);
     sep->setFixedHeight(1);
-    sep->setStyleSheet(QStringLiteral("background:%1;").arg(css("gray20")));
+    sep->setStyleSheet(QStringLiteral("background:%1;").arg(css(cor::fundo_elevado)));
     lay->addSpacing(gap);
     lay->addWidget(sep);
     return v;
@@ -78,7 +78,7 @@ TelaEncerramento::TelaEncerramento(comum::AppTelas& app, std::unique_ptr<sessao:
     if (!tempo_) tempo_ = std::make_unique<sessao::TempoQt>(this);
     setObjectName(QStringLiteral("TelaEncerramento"));
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("QFrame#TelaEncerramento{background:%1;}").arg(css("gray10")));
+    setStyleSheet(QStringLiteral("QFrame#TelaEncerramento{background:%1;}").arg(css(cor::fundo_janela)));
     const int sw = app_->sw(), sh = app_->sh();
     const int font_titulo = std::max(22, sh / 35), font_sub = std::max(15, sh / 52), font_texto = std::max(13, sh / 62);
     const int font_botao = std::max(14, sh / 55), btn_height = std::max(44, sh / 20), btn_width = std::max(180, sh / 6);
@@ -96,18 +96,18 @@ TelaEncerramento::TelaEncerramento(comum::AppTelas& app, std::unique_ptr<sessao:
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, sh / 30, 0, 0);
     lay->setSpacing(0);
-    auto* titulo = rotulo(this, base::i18n::tq("encerramento.titulo"), font_titulo, "gray90", true);
+    auto* titulo = rotulo(this, base::i18n::tq("encerramento.titulo"), font_titulo, cor::texto_forte, true);
     titulo->setAlignment(Qt::AlignHCenter);
     lay->addWidget(titulo);
     lay->addSpacing(4);
-    auto* lbl_exp = rotulo(this, qs(nome_exp), font_sub, "gray55", false);
+    auto* lbl_exp = rotulo(this, qs(nome_exp), font_sub, cor::texto_mudo, false);
     lbl_exp->setAlignment(Qt::AlignHCenter);
     lay->addWidget(lbl_exp);
     lay->addSpacing(sh / 30);
 
     auto* card = new QFrame(this);
     card->setObjectName(QStringLiteral("card"));
-    card->setStyleSheet(QStringLiteral("QFrame#card{background:%1;border-radius:12px;}").arg(css("gray14")));
+    card->setStyleSheet(QStringLiteral("QFrame#card{background:%1;border-radius:12px;}").arg(css(cor::fundo_painel)));
     auto* hc = new QHBoxLayout(card);
     hc->setContentsMargins(0, 0, 0, 0);
     auto* col_info = new QWidget(card);
@@ -119,8 +119,8 @@ TelaEncerramento::TelaEncerramento(comum::AppTelas& app, std::unique_ptr<sessao:
         const std::filesystem::path p = base::caminho_utf8(csv);
         lbl_arquivo = _linha(col_info, li, base::i18n::tq("encerramento.arquivo"), qs(base::texto_caminho(p.filename())), font_texto, sh);
         lbl_pasta = _linha(col_info, li, base::i18n::tq("encerramento.pasta"), qs(base::texto_caminho(p.parent_path())), font_texto,
-                           sh, "gray55");
-        auto* dica = rotulo(col_info, base::i18n::tq("comum.dica_excel_linha"), std::max(10, font_texto - 3), "gray45", false);
+                           sh, cor::texto_mudo);
+        auto* dica = rotulo(col_info, base::i18n::tq("comum.dica_excel_linha"), std::max(10, font_texto - 3), cor::texto_dica, false);
         dica->setWordWrap(true);
         dica->setMaximumWidth(500);  // wraps at 500, or earlier in a narrower card
         auto* linha_dica = new QHBoxLayout();
@@ -171,7 +171,7 @@ TelaEncerramento::TelaEncerramento(comum::AppTelas& app, std::unique_ptr<sessao:
         fe.setPixelSize(font_botao);
         btn_email->setFont(fe);
         btn_email->setFixedSize(std::max(240, sw / 5), btn_height);
-        btn_email->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%3px;}"
+        btn_email->setStyleSheet(comum::estilo::folha("QPushButton{background:%1;color:@texto_sobre_cor;border:none;border-radius:%3px;}"
                                                 "QPushButton:hover{background:%2;}")
                                      .arg(css(cor::acao), css(cor::acao_escura))
                                      .arg(btn_height / 4));
@@ -203,7 +203,7 @@ TelaEncerramento::TelaEncerramento(comum::AppTelas& app, std::unique_ptr<sessao:
     lay->addLayout(card_linha);
     lay->addSpacing(sh / 30);
 
-    auto* obrigado = rotulo(this, base::i18n::tq("encerramento.obrigado"), font_sub, "gray60", false);
+    auto* obrigado = rotulo(this, base::i18n::tq("encerramento.obrigado"), font_sub, cor::texto_suave, false);
     obrigado->setAlignment(Qt::AlignHCenter);
     lay->addWidget(obrigado);
     lay->addSpacing(sh / 30);
@@ -211,7 +211,7 @@ TelaEncerramento::TelaEncerramento(comum::AppTelas& app, std::unique_ptr<sessao:
 
     auto* barra = new QFrame(this);
     barra->setObjectName(QStringLiteral("barra"));
-    barra->setStyleSheet(QStringLiteral("QFrame#barra{background:%1;}").arg(css("gray12")));
+    barra->setStyleSheet(QStringLiteral("QFrame#barra{background:%1;}").arg(css(cor::fundo_recuado)));
     auto* hb = new QHBoxLayout(barra);
     hb->setContentsMargins(std::max(20, sw / 40), std::max(12, sh / 60), std::max(20, sw / 40), std::max(12, sh / 60));
     hb->addStretch(1);
@@ -223,11 +223,11 @@ TelaEncerramento::TelaEncerramento(comum::AppTelas& app, std::unique_ptr<sessao:
     btn_encerrar->setFont(fb);
     btn_encerrar->setFixedSize(btn_width, btn_height);
     comum::toque_unico::proteger(btn_encerrar);
-    btn_encerrar->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%3px;}"
+    btn_encerrar->setStyleSheet(comum::estilo::folha("QPushButton{background:%1;color:@texto_sobre_cor;border:none;border-radius:%3px;}"
                                                "QPushButton:hover{background:%2;}QPushButton:disabled{color:%4;}")
                                     .arg(css(cor::seguir), css(cor::seguir_escuro))
                                     .arg(btn_height / 4)
-                                    .arg(css("gray60")));
+                                    .arg(css(cor::texto_suave)));
     hb->addWidget(btn_encerrar);
     lay->addWidget(barra);
     connect(btn_encerrar, &QPushButton::clicked, this, [this]() { _encerrar(); });

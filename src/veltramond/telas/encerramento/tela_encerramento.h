@@ -13,6 +13,7 @@
 #include "telas/encerramento/form_email.h"
 #include "telas/encerramento/painel_nuvem.h"
 #include "telas/encerramento/costuras.h"
+#include "telas/comum/estilo_cores.h"
 #include "sessao/tempo.h"
 
 class QLabel;
@@ -65,6 +66,6 @@ private:
 
 // One summary row (label, value) and its separator line under it; returns the value's label.
 QLabel* _linha(QWidget* parent, QVBoxLayout* lay, const QString& label, const QString& valor, int font_size, int sh,
-               const char* cor_valor = "gray85");
+               const char* cor_valor = comum::estilo::cor::texto);
 
 }  // namespace veltramond::telas::encerramento

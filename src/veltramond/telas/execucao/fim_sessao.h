@@ -30,7 +30,7 @@ struct SessaoEncerrada {
 class FimSessao {
 public:
     virtual ~FimSessao() = default;
-    // The engine ended the session: it has set `_encerrado` and stopped its timers.
+    // The engine ended the session: it is marked ended and its timers are stopped.
     virtual void encerrada(const SessaoEncerrada& s) = 0;
     // Escape during the session: the Continue / End question.
     virtual void escape(const SessaoEncerrada& s) = 0;

@@ -107,10 +107,10 @@ bool TelaExecucao::_carregar_figura(const std::string& nome, const std::string& 
 
 void TelaExecucao::_configurar(std::unique_ptr<sessao::Tempo> tempo, std::unique_ptr<sessao::ServicosSessao> servicos) {
     setObjectName(QStringLiteral("TelaExecucao"));
-    setStyleSheet(QStringLiteral("#TelaExecucao{background:%1;}").arg(css("gray10")));
+    setStyleSheet(QStringLiteral("#TelaExecucao{background:%1;}").arg(css(cor::fundo_janela)));
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, base::cores::qcor("gray10"));
+    pal.setColor(QPalette::Window, base::cores::qcor(cor::fundo_janela));
     setPalette(pal);
 
     tempo_ = tempo ? std::move(tempo) : std::make_unique<sessao::TempoQt>(this);
@@ -260,7 +260,7 @@ void TelaExecucao::_comecar_se_pronto() {
             _lbl_preparando->setFont(fonte(tam_.font_pontos));
             // Over the empty grid, on a plate of the screen's own colour.
             _lbl_preparando->setStyleSheet(
-                QStringLiteral("color:%1;background:%2;border-radius:8px;padding:14px 28px;").arg(css("gray55"), css("gray10")));
+                QStringLiteral("color:%1;background:%2;border-radius:8px;padding:14px 28px;").arg(css(cor::texto_mudo), css(cor::fundo_janela)));
             _lbl_preparando->setAlignment(Qt::AlignCenter);
             _lbl_preparando->adjustSize();
             QRect r(QPoint(0, 0), _lbl_preparando->sizeHint());
@@ -273,7 +273,7 @@ void TelaExecucao::_comecar_se_pronto() {
     }
     _comecou = true;
     if (_lbl_preparando) _lbl_preparando->hide();
-    if (motor_->_encerrado) return;  // left with Escape while it waited
+    if (motor_->encerrado()) return;  // left with Escape while it waited
     const std::size_t sem = _pre_carga.abandonadas();
     if (sem > 0) {
         const std::size_t total = motor_->figuras_da_sessao().size();
@@ -288,7 +288,7 @@ void TelaExecucao::_comecar_se_pronto() {
             QStringLiteral("!"), QLatin1String(cor::aviso_marca));
         if (!eu) return;
     }
-    motor_->_iniciar_experimento();
+    motor_->iniciar_experimento();
 }
 
 // ---------------------------------------------------------------- layout
@@ -305,7 +305,7 @@ void TelaExecucao::_construir_ui() {
     auto* lbl_titulo = new QLabel(comum::estilo::qs(titulo), this);
     lbl_titulo->setTextFormat(Qt::PlainText);
     lbl_titulo->setFont(fonte(tam_.font_titulo, true));
-    lbl_titulo->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css("gray84")));
+    lbl_titulo->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(cor::texto_cabecalho)));
     lbl_titulo->setAlignment(Qt::AlignHCenter);
     _layout->addSpacing(20);
     _layout->addWidget(lbl_titulo);
@@ -351,7 +351,7 @@ void TelaExecucao::_construir_ui() {
     auto* esc = new QLabel(base::i18n::tq("execucao.esc_hint"), this);
     esc->setFont(fonte(tam_.font_esc));
     esc->setAlignment(Qt::AlignHCenter);
-    esc->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css("gray")));
+    esc->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(cor::dica_cinza)));
     _layout->addSpacing(5);
     _layout->addWidget(esc);
     _layout->addSpacing(10);
@@ -359,7 +359,7 @@ void TelaExecucao::_construir_ui() {
     if (_pre_teste) {
         _construir_painel_esquerdo();
         _construir_painel_direito();
-        motor_->monitor_construido = !_mon.empty();
+        motor_->definir_monitor(!_mon.empty());
     }
     if (_com_som) _construir_volume();
 
@@ -378,11 +378,11 @@ void TelaExecucao::_construir_ui() {
 // is set only for the green flash of a point and its end.
 void TelaExecucao::_pintar_celula(int idx, bool verde) {
     auto* b = _btns[static_cast<std::size_t>(idx)];
-    const QString fundo = css(verde ? "green" : "gray20"), sobre = css(verde ? "green" : "gray30");
+    const QString fundo = css(verde ? cor::sinal_verde : cor::fundo_elevado), sobre = css(verde ? cor::sinal_verde : cor::botao);
     const QString folha = QStringLiteral("QPushButton{background:%1;border:none;border-radius:6px;}"
                                          "QPushButton:disabled{background:%2;}"
                                          "QPushButton:hover:enabled{background:%3;}")
-                              .arg(fundo, css("gray15"), sobre);
+                              .arg(fundo, css(cor::fundo_lista), sobre);
     QString& atual = _cor_celula[idx];
     if (atual == folha) return;
     atual = folha;
@@ -491,7 +491,7 @@ void TelaExecucao::_construir_reforco_condicionado(QFrame* parent) {
         _rc_cells[p] = c;
         _rc_cor_cel[p] = _RC_OFF;
     }
-    _rc_pintar(motor_->_rc_passos);
+    _rc_pintar(motor_->rc_passos());
     depois(500, [this]() { _rc_alinhar(); });
 }
 
@@ -570,7 +570,7 @@ void TelaExecucao::ponto(long long pontos, std::optional<int> idx_flash, std::op
         cor_texto(lbl_pontos, Qt::white);
         if (idx_flash && grade == _trocas_grade) _piscar(*idx_flash);
         depois(150, [this]() {
-            if (!motor_->_encerrado) cor_texto(lbl_pontos, QColor(0xB5, 0x89, 0x4A));
+            if (!motor_->encerrado()) cor_texto(lbl_pontos, QColor(0xB5, 0x89, 0x4A));
         });
         _animar_pontos(0);
         if (idx_mais1) _mostrar_mais1(*idx_mais1);
@@ -590,13 +590,13 @@ void TelaExecucao::_piscar(int idx) {
 }
 
 void TelaExecucao::_restaurar_btn(int idx) {
-    if (motor_->_encerrado) return;
-    const auto& pos = motor_->_posicoes;
-    if (motor_->_grade_vis && !pos.empty() && pos[static_cast<std::size_t>(idx)]) _pintar_celula(idx, false);
+    if (motor_->encerrado()) return;
+    const auto& pos = motor_->posicoes();
+    if (motor_->grade_visivel() && !pos.empty() && pos[static_cast<std::size_t>(idx)]) _pintar_celula(idx, false);
 }
 
 void TelaExecucao::_animar_pontos(int passo) {
-    if (motor_->_encerrado) return;
+    if (motor_->encerrado()) return;
     const int f = tam_.font_pontos;
     const int tamanhos[7] = {f, f + 6, f + 14, f + 20, f + 14, f + 6, f};
     if (passo >= 7) {
@@ -706,14 +706,16 @@ bool TelaExecucao::eventFilter(QObject* obj, QEvent* ev) {
             // the figures (the engine takes it only while the grid is shown,
             // and only where its cell shows no figure at the press's instant:
             // after a hold the cells on screen may be behind).
-            const auto celula = std::find(_btns.begin(), _btns.end(), w);
-            if (celula != _btns.end()) motor_->pressao_na_celula(static_cast<int>(celula - _btns.begin()), instante);
-            bool em_controle = _dentro_do_volume(w);
+            sessao::Pressao p{.instante = instante};
+            if (const auto celula = std::find(_btns.begin(), _btns.end(), w); celula != _btns.end())
+                p.celula = static_cast<int>(celula - _btns.begin());
+            p.em_controle = _dentro_do_volume(w);
             for (QWidget* c : {static_cast<QWidget*>(_caixa_resposta), static_cast<QWidget*>(_btn_continuar)})
-                if (c && (w == c || c->isAncestorOf(w))) em_controle = true;
+                if (c && (w == c || c->isAncestorOf(w))) p.em_controle = true;
             double x = me->globalPosition().x();
             if (QScreen* s = w->screen()) x -= s->geometry().x();
-            motor_->_clicar_fora(x, em_controle, instante);
+            p.x_tela = x;
+            motor_->pressao(p);
         }
     }
     return QFrame::eventFilter(obj, ev);
@@ -731,10 +733,10 @@ void TelaExecucao::_construir_volume() {
     h->setSpacing(0);
     auto* cap = new QLabel(base::i18n::tq("execucao.volume"), _vol_frame);
     cap->setFont(fonte(fs));
-    cap->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css("gray45")));
+    cap->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(cor::texto_dica)));
     h->addWidget(cap);
     h->addSpacing(8);
-    const QString estilo = comum::estilo::estilo_botao("gray20", "gray28", std::max(4, lado / 5), "gray70", "gray30");
+    const QString estilo = comum::estilo::estilo_botao(cor::fundo_elevado, cor::fundo_elevado_hover, std::max(4, lado / 5), cor::texto_secundario, cor::texto_desligado);
     _btn_vol_menos = new QPushButton(QStringLiteral("\u2212"), _vol_frame);
     _btn_vol_mais = new QPushButton(QStringLiteral("+"), _vol_frame);
     _btn_vol_menos->setObjectName(QStringLiteral("btn_vol_menos"));
@@ -766,21 +768,21 @@ void TelaExecucao::_construir_volume() {
 
 void TelaExecucao::_atualizar_volume_ui() {
     if (!_vol_frame) return;
-    const int acesas = 5 - motor_->_vol_idx;
+    const int acesas = 5 - motor_->passo_volume();
     for (int k = 0; k < 5; ++k)
         _vol_barras[static_cast<std::size_t>(k)]->setStyleSheet(
-            QStringLiteral("background:%1;border-radius:1px;").arg(css(k < acesas ? "gray60" : "gray25")));
-    _btn_vol_menos->setEnabled(motor_->_vol_idx < 4);
-    _btn_vol_mais->setEnabled(motor_->_vol_idx > 0);
+            QStringLiteral("background:%1;border-radius:1px;").arg(css(k < acesas ? cor::fundo_claro : cor::fundo_destaque)));
+    _btn_vol_menos->setEnabled(motor_->passo_volume() < 4);
+    _btn_vol_mais->setEnabled(motor_->passo_volume() > 0);
 }
 
 void TelaExecucao::_baixar_volume() {
-    motor_->_baixar_volume();
+    motor_->baixar_volume();
     _atualizar_volume_ui();
 }
 
 void TelaExecucao::_subir_volume() {
-    motor_->_subir_volume();
+    motor_->subir_volume();
     _atualizar_volume_ui();
 }
 
@@ -828,8 +830,9 @@ void TelaExecucao::encerrar_por_sinal() {
 }
 
 void TelaExecucao::encerrar_experimento() {
-    // The engine has set `_encerrado`. The ending writes the file and leaves the
-    // screen, which destroys it: run it once the engine's own call has returned.
+    // The engine has marked the session ended. The ending writes the file and
+    // leaves the screen, which destroys it: run it once the engine's own call
+    // has returned.
     QMetaObject::invokeMethod(
         this,
         [this]() {

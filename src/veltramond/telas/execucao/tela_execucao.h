@@ -100,7 +100,7 @@ private:
     friend struct TelaExecucaoTeste;  // the tests' view of the screen's parts
 
     static constexpr int _MAIS1_MAX_SIMULTANEOS = 5;
-    static constexpr const char* _RC_OFF = "gray10";
+    static constexpr const char* _RC_OFF = comum::estilo::cor::texto_sobre_claro;
     static constexpr const char* _RC_ON = comum::estilo::cor::creme;
     static constexpr const char* _RC_CENTRO = comum::estilo::cor::vinho;
 

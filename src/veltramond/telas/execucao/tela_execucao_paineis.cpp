@@ -75,7 +75,7 @@ QScrollArea* rolagem(QWidget* pai, int largura_barra) {
                                     "QScrollBar::handle:vertical:hover{background:%3;}"
                                     "QScrollBar::add-line,QScrollBar::sub-line{height:0;}")
                          .arg(largura_barra)
-                         .arg(css("gray28"), css("gray40")));
+                         .arg(css(cor::botao_discreto), css(cor::borda_sob_ponteiro)));
     auto* conteudo = new QWidget(s);
     conteudo->setStyleSheet(QStringLiteral("background:transparent;"));
     s->setWidget(conteudo);
@@ -105,21 +105,21 @@ void TelaExecucao::_construir_painel_esquerdo() {
     const int sh = tam_.sh;
     const int f_tit = std::max(10, sh / 78), f_item = std::max(9, sh / 90);
     _painel_esq = new QFrame(this);
-    _painel_esq->setStyleSheet(QStringLiteral("QFrame#painelEsq{background:%1;}").arg(css("gray12")));
+    _painel_esq->setStyleSheet(QStringLiteral("QFrame#painelEsq{background:%1;}").arg(css(cor::fundo_recuado)));
     _painel_esq->setObjectName(QStringLiteral("painelEsq"));
     auto* v = new QVBoxLayout(_painel_esq);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
-    auto* cab = comum::estilo::rotulo(_painel_esq, base::i18n::tq("execucao.fases_painel"), f_tit, "gray55", true);
+    auto* cab = comum::estilo::rotulo(_painel_esq, base::i18n::tq("execucao.fases_painel"), f_tit, cor::texto_mudo, true);
     v->addSpacing(std::max(10, sh / 65));
     v->addWidget(cab, 0, Qt::AlignHCenter);
     v->addSpacing(2);
-    const auto n = motor_->_fases.size();
+    const auto n = motor_->fases().size();
     auto* cont = comum::estilo::rotulo(_painel_esq, QString::number(n) + QStringLiteral(" fase") + (n == 1 ? QString() : QStringLiteral("s")),
-                        f_item, "gray40", false);
+                        f_item, cor::texto_desativado, false);
     v->addWidget(cont, 0, Qt::AlignHCenter);
     v->addSpacing(4);
-    auto* sep = linha(_painel_esq, "gray25");
+    auto* sep = linha(_painel_esq, cor::borda_discreta);
     v->addWidget(sep);
     _scroll_esq = rolagem(_painel_esq, std::max(5, sh / 80));
     v->addWidget(_scroll_esq, 1);
@@ -127,17 +127,17 @@ void TelaExecucao::_construir_painel_esquerdo() {
     lista->setContentsMargins(5, 3, 5, 3);
     lista->setSpacing(6);
     for (std::size_t i = 0; i < n; ++i) {
-        const Json& fase = motor_->_fases[i];
+        const Json& fase = motor_->fases()[i];
         auto* card = new QFrame(_scroll_esq->widget());
         card->setObjectName(QStringLiteral("card"));
-        card->setStyleSheet(QStringLiteral("QFrame#card{background:%1;border-radius:6px;}").arg(css("gray18")));
+        card->setStyleSheet(QStringLiteral("QFrame#card{background:%1;border-radius:6px;}").arg(css(cor::fundo_cartao_interno)));
         auto* cv = new QVBoxLayout(card);
         cv->setContentsMargins(6, 6, 6, 6);
         cv->setSpacing(1);
         auto* linha_num = new QHBoxLayout();
-        auto* ind = comum::estilo::rotulo(card, QStringLiteral("  "), f_tit, "orange", false);
+        auto* ind = comum::estilo::rotulo(card, QStringLiteral("  "), f_tit, cor::monitor_fase, false);
         ind->setFixedWidth(16);
-        auto* num = comum::estilo::rotulo(card, base::i18n::tq("execucao.painel_fase_numero", {{"n", i + 1}}), f_tit, "gray65", true);
+        auto* num = comum::estilo::rotulo(card, base::i18n::tq("execucao.painel_fase_numero", {{"n", i + 1}}), f_tit, cor::texto_descricao, true);
         linha_num->addWidget(ind);
         linha_num->addWidget(num, 1);
         cv->addLayout(linha_num);
@@ -161,7 +161,7 @@ void TelaExecucao::_construir_painel_esquerdo() {
                                  {{"tipo", tipo_traduzido("editor.tipo_entre_fases_", fase.contains("tipo_entre_fases") ? texto_de(fase["tipo_entre_fases"]) : "Sem texto")}}));
         std::string det;
         for (std::size_t k = 0; k < linhas.size(); ++k) det += (k ? "\n" : "") + linhas[k];
-        auto* lbl_det = comum::estilo::rotulo(card, qs(det), f_item, "gray50", false);
+        auto* lbl_det = comum::estilo::rotulo(card, qs(det), f_item, cor::texto_apagado, false);
         cv->addWidget(lbl_det);
         lista->addWidget(card);
         _cards_fase.push_back({card, ind, num, lbl_det});
@@ -176,11 +176,11 @@ void TelaExecucao::painel_esquerdo(int n) {
         const char *fundo, *marca, *cor_marca, *cor_num, *cor_det;
         if (k < n) {
             fundo = cor::fase_feita, marca = "\u2713 ", cor_marca = cor::ok_vivo, cor_num = cor::ok_suave,
-            cor_det = "gray58";
+            cor_det = cor::texto_detalhe;
         } else if (k == n) {
-            fundo = cor::fase_atual, marca = "\u25B6 ", cor_marca = "orange", cor_num = "white", cor_det = "gray65";
+            fundo = cor::fase_atual, marca = "\u25B6 ", cor_marca = cor::monitor_fase, cor_num = cor::texto_sobre_cor, cor_det = cor::texto_descricao;
         } else {
-            fundo = "gray18", marca = "  ", cor_marca = "gray40", cor_num = "gray60", cor_det = "gray45";
+            fundo = cor::fundo_cartao_interno, marca = "  ", cor_marca = cor::texto_desativado, cor_num = cor::texto_suave, cor_det = cor::texto_dica;
         }
         c.card->setStyleSheet(QStringLiteral("QFrame#card{background:%1;border-radius:6px;}").arg(css(fundo)));
         c.lbl_ind->setText(QString::fromUtf8(marca));
@@ -213,7 +213,7 @@ void TelaExecucao::_construir_painel_direito() {
               tam_mini = std::max(46, sh / 15);
     _painel_dir = new QFrame(this);
     _painel_dir->setObjectName(QStringLiteral("painelDir"));
-    _painel_dir->setStyleSheet(QStringLiteral("QFrame#painelDir{background:%1;}").arg(css("gray12")));
+    _painel_dir->setStyleSheet(QStringLiteral("QFrame#painelDir{background:%1;}").arg(css(cor::fundo_recuado)));
     auto* outer = new QVBoxLayout(_painel_dir);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* sc = rolagem(_painel_dir, std::max(5, sh / 80));
@@ -246,7 +246,7 @@ void TelaExecucao::_construir_painel_direito() {
     auto sep = [&](QVBoxLayout* lay, QWidget* pai) {
         const int m = std::max(2, sh / 280);
         lay->addSpacing(m);
-        auto* l = linha(pai, "gray25");
+        auto* l = linha(pai, cor::borda_discreta);
         auto* h = new QHBoxLayout();
         h->setContentsMargins(8, 0, 8, 0);
         h->addWidget(l);
@@ -254,7 +254,7 @@ void TelaExecucao::_construir_painel_direito() {
         lay->addSpacing(m);
     };
     auto row = [&](QVBoxLayout* lay, QWidget* pai, const char* chave_rotulo, const std::string& chave, std::string_view cor,
-                   std::string_view cor_rotulo = "gray48") {
+                   std::string_view cor_rotulo = cor::texto_titulo_painel) {
         auto* fr = new QWidget(pai);
         auto* h = new QHBoxLayout(fr);
         h->setContentsMargins(8, 0, 8, 0);
@@ -272,14 +272,14 @@ void TelaExecucao::_construir_painel_direito() {
         return fr;
     };
     col->addSpacing(std::max(6, sh / 90));
-    col->addWidget(comum::estilo::rotulo(cont, base::i18n::tq("execucao.monitor"), f_hdr, "red", true), 0, Qt::AlignHCenter);
+    col->addWidget(comum::estilo::rotulo(cont, base::i18n::tq("execucao.monitor"), f_hdr, cor::sinal_vermelho, true), 0, Qt::AlignHCenter);
     col->addSpacing(2);
     sep(col, cont);
-    row(col, cont, "execucao.fase_label", "fase", "orange");
-    row(col, cont, "execucao.esquema", "esquema", "white");
-    row(col, cont, "execucao.grade_visivel_label", "n_visivel", "gray80");
-    row(col, cont, "execucao.intervalo_label", "x_intervalo", "gray80");
-    row(col, cont, "execucao.criterio", "criterio", "gray80");
+    row(col, cont, "execucao.fase_label", "fase", cor::monitor_fase);
+    row(col, cont, "execucao.esquema", "esquema", cor::texto_sobre_cor);
+    row(col, cont, "execucao.grade_visivel_label", "n_visivel", cor::texto_claro);
+    row(col, cont, "execucao.intervalo_label", "x_intervalo", cor::texto_claro);
+    row(col, cont, "execucao.criterio", "criterio", cor::texto_claro);
     sep(col, cont);
 
     _frame_alvo_mon = new QFrame(cont);
@@ -290,26 +290,26 @@ void TelaExecucao::_construir_painel_direito() {
     _lbl_mini->setFixedSize(tam_mini, tam_mini);
     va->addSpacing(std::max(2, sh / 180));
     va->addWidget(_lbl_mini, 0, Qt::AlignHCenter);
-    va->addWidget(comum::estilo::rotulo(_frame_alvo_mon, base::i18n::tq("editor.figura_alvo"), f_val, "lightgreen", false), 0, Qt::AlignHCenter);
-    row(va, _frame_alvo_mon, "execucao.arquivo_label", "alvo_nome", "gray75", "gray55");
-    row(va, _frame_alvo_mon, "execucao.tipo", "alvo_tipo", "gray75", "gray55");
+    va->addWidget(comum::estilo::rotulo(_frame_alvo_mon, base::i18n::tq("editor.figura_alvo"), f_val, cor::monitor_alvo, false), 0, Qt::AlignHCenter);
+    row(va, _frame_alvo_mon, "execucao.arquivo_label", "alvo_nome", cor::texto_brando, cor::texto_mudo);
+    row(va, _frame_alvo_mon, "execucao.tipo", "alvo_tipo", cor::texto_brando, cor::texto_mudo);
     col->addWidget(_frame_alvo_mon);
     _sep_alvo_mon = new QFrame(cont);
     auto* hs = new QHBoxLayout(_sep_alvo_mon);
     hs->setContentsMargins(8, 4, 8, 4);
-    hs->addWidget(linha(_sep_alvo_mon, "gray30"));
+    hs->addWidget(linha(_sep_alvo_mon, cor::borda));
     col->addWidget(_sep_alvo_mon);
 
-    auto* tit_prog = comum::estilo::rotulo(cont, base::i18n::tq("execucao.progresso_esquema"), f_tit, "gray48", false);
+    auto* tit_prog = comum::estilo::rotulo(cont, base::i18n::tq("execucao.progresso_esquema"), f_tit, cor::texto_titulo_painel, false);
     col->addSpacing(2);
     col->addWidget(tit_prog);
     tit_prog->setContentsMargins(8, 0, 0, 0);
-    lbl_progresso = comum::estilo::rotulo(cont, QStringLiteral("\u2014"), f_big, "white", true);
+    lbl_progresso = comum::estilo::rotulo(cont, QStringLiteral("\u2014"), f_big, cor::texto_sobre_cor, true);
     lbl_progresso->setAlignment(Qt::AlignHCenter);
     lbl_progresso->setWordWrap(true);
     col->addSpacing(1);
     col->addWidget(lbl_progresso);
-    lbl_status = comum::estilo::rotulo(cont, QString(), f_val, "gray", false);
+    lbl_status = comum::estilo::rotulo(cont, QString(), f_val, cor::dica_cinza, false);
     lbl_status->setAlignment(Qt::AlignHCenter);
     lbl_status->setWordWrap(true);
     col->addWidget(lbl_status);
@@ -319,22 +319,22 @@ void TelaExecucao::_construir_painel_direito() {
     _frame_lag_mon = new QFrame(cont);
     auto* vl = new QVBoxLayout(_frame_lag_mon);
     vl->setContentsMargins(0, 1, 0, 1);
-    row(vl, _frame_lag_mon, "execucao.lag_apresentado", "lag_apresentado", cor::info, "gray55");
+    row(vl, _frame_lag_mon, "execucao.lag_apresentado", "lag_apresentado", cor::info, cor::texto_mudo);
     col->addWidget(_frame_lag_mon);
     _frame_reforcos_mon = new QFrame(cont);
     auto* vr = new QVBoxLayout(_frame_reforcos_mon);
     vr->setContentsMargins(0, 1, 0, 1);
-    row(vr, _frame_reforcos_mon, "execucao.reforcos", "reforcos", cor::reforco, "gray55");
+    row(vr, _frame_reforcos_mon, "execucao.reforcos", "reforcos", cor::reforco, cor::texto_mudo);
     col->addWidget(_frame_reforcos_mon);
-    row(col, cont, "execucao.tempo_fase_label", "tempo_fase", "gray80");
+    row(col, cont, "execucao.tempo_fase_label", "tempo_fase", cor::texto_claro);
     sep(col, cont);
-    row(col, cont, "execucao.cliques_alvo", "cl_alvo", "gray80");
-    row(col, cont, "execucao.cliques_outros", "cl_outros", "gray80");
-    row(col, cont, "execucao.cliques_vazia", "cl_vazia", "gray80");
+    row(col, cont, "execucao.cliques_alvo", "cl_alvo", cor::texto_claro);
+    row(col, cont, "execucao.cliques_outros", "cl_outros", cor::texto_claro);
+    row(col, cont, "execucao.cliques_vazia", "cl_vazia", cor::texto_claro);
     sep(col, cont);
-    auto* estado = comum::estilo::rotulo(cont, base::i18n::tq("execucao.grade_visivel"), f_big, "green", true);
+    auto* estado = comum::estilo::rotulo(cont, base::i18n::tq("execucao.grade_visivel"), f_big, cor::sinal_verde, true);
     estado->setStyleSheet(QStringLiteral("background:transparent;"));  // the colour goes through the palette
-    mudar_cor_texto(estado, QColor(css("green")));
+    mudar_cor_texto(estado, QColor(css(cor::sinal_verde)));
     estado->setAlignment(Qt::AlignHCenter);
     estado->setWordWrap(true);
     col->addSpacing(std::max(2, sh / 220));
@@ -343,7 +343,7 @@ void TelaExecucao::_construir_painel_direito() {
     _mon["estado_grade"] = estado;
     sep(col, cont);
     auto grade = [&](const QString& titulo, int lado, bool cliques, std::vector<QLabel*>& destino) {
-        auto* t = comum::estilo::rotulo(cont, titulo, f_tit, "gray48", false);
+        auto* t = comum::estilo::rotulo(cont, titulo, f_tit, cor::texto_titulo_painel, false);
         t->setContentsMargins(8, 0, 0, 0);
         col->addSpacing(cliques ? std::max(4, sh / 150) : 2);
         col->addWidget(t);
@@ -358,7 +358,7 @@ void TelaExecucao::_construir_painel_direito() {
             c->setAlignment(Qt::AlignCenter);
             c->setFont(fonte(std::max(8, lado / 3), true));
             c->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:4px;")
-                                 .arg(css(cliques ? "gray18" : "gray20"), css(cliques ? "gray35" : "gray50")));
+                                 .arg(css(cliques ? cor::fundo_cartao_interno : cor::fundo_elevado), css(cliques ? cor::texto_inativo : cor::texto_apagado)));
             gl->addWidget(c, i / 3, i % 3);
             destino.push_back(c);
         }
@@ -379,10 +379,10 @@ void TelaExecucao::_mon_set(const std::string& chave, const std::string& texto) 
 
 void TelaExecucao::atualizar_monitor() {
     auto& m = *motor_;
-    if (_mon.empty() || m._fases.empty()) return;
+    if (_mon.empty() || m.fases().empty()) return;
     try {
-        const Json& fase = m._fase_atual();
-        _mon_set("fase", base::i18n::t("execucao.monitor_fase_valor", {{"n", m._fase_idx + 1}, {"total", m._fases.size()}}));
+        const Json& fase = m.fase_atual();
+        _mon_set("fase", base::i18n::t("execucao.monitor_fase_valor", {{"n", m.fase_idx() + 1}, {"total", m.fases().size()}}));
         const std::string esq = fase.contains("esquema") ? texto_de(fase["esquema"]) : "\u2014";
         const std::string resumo = sessao::_resumo_params(esq, campo(fase, "params").is_object() ? fase["params"] : Json::object());
         _mon_set("esquema", resumo.empty() ? esq : esq + "  " + resumo);
@@ -393,35 +393,36 @@ void TelaExecucao::atualizar_monitor() {
         _frame_alvo_mon->setVisible(!ext && !lag);
         _sep_alvo_mon->setVisible(!ext && !lag);
         if (!ext && !lag) {
-            const std::string nome = m._alvo_nome.value_or("");
+            const std::string nome = m.alvo().value_or("");
             _mon_set("alvo_nome", nome.empty() ? "\u2014" : _truncar_fim(qs(nome), *_fonte_valor_alvo, _larg_valor_painel).toStdString());
             const std::string fa = texto_de(campo(fase, "figura_alvo"));
             _mon_set("alvo_tipo", fa.empty() ? "\u2014" : base::i18n::t("editor.figura_alvo_" + base::utils::_normalizar_chave(fa)));
         }
         _frame_reforcos_mon->setVisible(!ext);
-        if (!ext) _mon_set("reforcos", std::to_string(m.reforcos_fase) + (cr.empty() ? "" : " / " + cr));
+        if (!ext) _mon_set("reforcos", std::to_string(m.reforcos_fase()) + (cr.empty() ? "" : " / " + cr));
         _frame_lag_mon->setVisible(lag);
         if (lag) {
             const Json& p = campo(fase, "params");
-            _mon_set("lag_apresentado", std::to_string(m._lag_apresentado) + " / " +
+            _mon_set("lag_apresentado", std::to_string(m.lag_apresentado()) + " / " +
                                             (p.is_object() && p.contains("lag_n") ? texto_de(p["lag_n"]) : "?"));
         }
         _mon_set("criterio", sessao::texto_criterio(fase, sessao::QuadroCriterio::monitor));
-        m._atualizar_progresso();
-        const long long s = m._tempo_fase ? static_cast<long long>((tempo_->agora_ns() - *m._tempo_fase) / 1'000'000'000) : 0;
+        m.atualizar_progresso();
+        const auto inicio = m.inicio_da_fase_ns();
+        const long long s = inicio ? static_cast<long long>((tempo_->agora_ns() - *inicio) / 1'000'000'000) : 0;
         char buf[32];
         std::snprintf(buf, sizeof buf, "%lld:%02lld", s / 60, s % 60);
         _mon_set("tempo_fase", buf);
         long long alvo = 0, outros = 0;
-        for (const auto& [nome, c] : m.cliques_fig) {
-            if (m._alvo_nome && nome == *m._alvo_nome)
+        for (const auto& [nome, c] : m.cliques_fig()) {
+            if (m.alvo() && nome == *m.alvo())
                 alvo += c;
             else
                 outros += c;
         }
         _mon_set("cl_alvo", std::to_string(alvo));
         _mon_set("cl_outros", std::to_string(outros));
-        _mon_set("cl_vazia", std::to_string(m.cliques_vazia));
+        _mon_set("cl_vazia", std::to_string(m.cliques_vazia()));
         _atualizar_grade_mini();
     } catch (...) {
         // Malformed phase data must not stop the phase: the next refresh tries again.
@@ -431,20 +432,20 @@ void TelaExecucao::atualizar_monitor() {
 void TelaExecucao::_atualizar_grade_mini() {
     const auto& m = *motor_;
     auto fig = [&](int i) -> std::optional<std::string> {
-        if (static_cast<std::size_t>(i) < m._posicoes.size()) return m._posicoes[static_cast<std::size_t>(i)];
+        if (static_cast<std::size_t>(i) < m.posicoes().size()) return m.posicoes()[static_cast<std::size_t>(i)];
         return std::nullopt;
     };
     for (int i = 0; i < static_cast<int>(_mon_grade_cells.size()); ++i) {
         const auto f = fig(i);
         const char *fundo, *cor;
-        if (!m._grade_vis)
-            fundo = "gray10", cor = "gray22";
-        else if (f && m._alvo_nome && *f == *m._alvo_nome)
-            fundo = cor::sucesso_escuro, cor = "white";
+        if (!m.grade_visivel())
+            fundo = cor::fundo_janela, cor = cor::texto_oculto;
+        else if (f && m.alvo() && *f == *m.alvo())
+            fundo = cor::sucesso_escuro, cor = cor::texto_sobre_cor;
         else if (f)
-            fundo = "gray30", cor = "gray70";
+            fundo = cor::botao, cor = cor::texto_secundario;
         else
-            fundo = "gray15", cor = "gray35";
+            fundo = cor::fundo_lista, cor = cor::texto_inativo;
         mudar_estilo(_mon_grade_cells[static_cast<std::size_t>(i)],
                QStringLiteral("background:%1;color:%2;border-radius:4px;").arg(css(fundo), css(cor)));
     }
@@ -453,13 +454,13 @@ void TelaExecucao::_atualizar_grade_mini() {
         const auto f = fig(i);
         if (!f) {
             mudar_texto(c, QStringLiteral("\u2014"));
-            mudar_estilo(c, QStringLiteral("background:%1;color:%2;border-radius:4px;").arg(css("gray18"), css("gray35")));
+            mudar_estilo(c, QStringLiteral("background:%1;color:%2;border-radius:4px;").arg(css(cor::fundo_cartao_interno), css(cor::texto_inativo)));
             continue;
         }
         mudar_texto(c, QString::number(m.cliques_de(*f)));
-        const bool alvo = m._alvo_nome && *f == *m._alvo_nome;
+        const bool alvo = m.alvo() && *f == *m.alvo();
         mudar_estilo(c, QStringLiteral("background:%1;color:%2;border-radius:4px;")
-                            .arg(css(alvo ? cor::alvo : "gray22"), css(alvo ? "lightgreen" : "gray70")));
+                            .arg(css(alvo ? cor::alvo : cor::fundo_item), css(alvo ? cor::monitor_alvo : cor::texto_secundario)));
     }
 }
 
@@ -467,7 +468,7 @@ void TelaExecucao::estado_grade(bool visivel) {
     auto it = _mon.find("estado_grade");
     if (it == _mon.end()) return;
     mudar_texto(it->second, base::i18n::tq(visivel ? "execucao.grade_visivel" : "execucao.grade_oculta"));
-    mudar_cor_texto(it->second, QColor(css(visivel ? "green" : "red")));
+    mudar_cor_texto(it->second, QColor(css(visivel ? cor::sinal_verde : cor::sinal_vermelho)));
     // The small copy of the grid changes nine style sheets: after the engine's
     // step, not inside it, so that a deadline due at the same instant is not held back.
     if (_mini_pendente) return;
@@ -516,23 +517,23 @@ void TelaExecucao::mostrar_entre_fases(const std::string& texto, const std::stri
     const int bh = std::max(44, sh / 20), bw = std::max(180, sh / 6);
     _overlay = new QFrame(this);
     _overlay->setObjectName(QStringLiteral("overlay"));
-    _overlay->setStyleSheet(QStringLiteral("QFrame#overlay{background:%1;}").arg(css("gray8")));
+    _overlay->setStyleSheet(QStringLiteral("QFrame#overlay{background:%1;}").arg(css(cor::fundo_cobertura)));
     auto* v = new QVBoxLayout(_overlay);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
-    auto* titulo = comum::estilo::rotulo(_overlay, base::i18n::tq("execucao.fase_concluida_titulo", {{"n", motor_->_fase_idx + 1}}),
-                          std::max(16, sh / 42), "gray60", true);
+    auto* titulo = comum::estilo::rotulo(_overlay, base::i18n::tq("execucao.fase_concluida_titulo", {{"n", motor_->fase_idx() + 1}}),
+                          std::max(16, sh / 42), cor::texto_suave, true);
     v->addSpacing(std::max(30, sh / 22));
     v->addWidget(titulo, 0, Qt::AlignHCenter);
     v->addSpacing(4);
-    v->addWidget(comum::estilo::rotulo(_overlay, base::i18n::tq("execucao.entre_fases_leia"), std::max(12, sh / 68), "gray45", false), 0, Qt::AlignHCenter);
+    v->addWidget(comum::estilo::rotulo(_overlay, base::i18n::tq("execucao.entre_fases_leia"), std::max(12, sh / 68), cor::texto_dica, false), 0, Qt::AlignHCenter);
     v->addSpacing(std::max(14, sh / 55));
     auto* caixa = new QTextEdit(_overlay);
     caixa->setPlainText(qs(texto));
     caixa->setReadOnly(true);
     caixa->setFont(fonte(std::max(14, sh / 55)));
     caixa->setFrameShape(QFrame::NoFrame);
-    caixa->setStyleSheet(QStringLiteral("QTextEdit{background:%1;color:%2;border-radius:6px;padding:8px;}").arg(css("gray14"), css("gray85")));
+    caixa->setStyleSheet(QStringLiteral("QTextEdit{background:%1;color:%2;border-radius:6px;padding:8px;}").arg(css(cor::fundo_painel), css(cor::texto)));
     auto* hl = new QHBoxLayout();
     hl->setContentsMargins(margem, 0, margem, 0);
     hl->addWidget(caixa);
@@ -542,9 +543,9 @@ void TelaExecucao::mostrar_entre_fases(const std::string& texto, const std::stri
     if (com_resposta) {
         auto* lr = new QHBoxLayout();
         lr->setContentsMargins(margem, 0, margem, 0);
-        lr->addWidget(comum::estilo::rotulo(_overlay, base::i18n::tq("execucao.entre_fases_resposta"), std::max(13, sh / 65), "gray70", false));
+        lr->addWidget(comum::estilo::rotulo(_overlay, base::i18n::tq("execucao.entre_fases_resposta"), std::max(13, sh / 65), cor::texto_secundario, false));
         lr->addStretch(1);
-        _lbl_contador = comum::estilo::rotulo(_overlay, QStringLiteral("0/650"), std::max(12, sh / 70), "gray50", false);
+        _lbl_contador = comum::estilo::rotulo(_overlay, QStringLiteral("0/650"), std::max(12, sh / 70), cor::texto_apagado, false);
         _lbl_contador->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         _lbl_contador->setMinimumWidth(QFontMetrics(_lbl_contador->font()).horizontalAdvance(QStringLiteral("650/650")) + 4);
         lr->addWidget(_lbl_contador);
@@ -554,7 +555,7 @@ void TelaExecucao::mostrar_entre_fases(const std::string& texto, const std::stri
         _caixa_resposta->setObjectName(QStringLiteral("caixa_resposta"));
         _caixa_resposta->setFixedHeight(std::max(60, sh / 12));
         _caixa_resposta->setFont(fonte(std::max(13, sh / 65)));
-        _caixa_resposta->setStyleSheet(QStringLiteral("QPlainTextEdit{background:%1;color:%2;border:none;border-radius:6px;}").arg(css("gray18"), css("gray90")));
+        _caixa_resposta->setStyleSheet(QStringLiteral("QPlainTextEdit{background:%1;color:%2;border:none;border-radius:6px;}").arg(css(cor::fundo_cartao_interno), css(cor::texto_forte)));
         auto* hc = new QHBoxLayout();
         hc->setContentsMargins(margem, 0, margem, 0);
         hc->addWidget(_caixa_resposta);
@@ -567,7 +568,7 @@ void TelaExecucao::mostrar_entre_fases(const std::string& texto, const std::stri
     _btn_continuar->setFont(fonte(std::max(14, sh / 55), true));
     _btn_continuar->setFixedSize(bw, bh);
     _btn_continuar->setStyleSheet(
-        comum::estilo::estilo_botao(cor::seguir, cor::seguir_escuro, bh / 4, "white", "gray60"));
+        comum::estilo::estilo_botao(cor::seguir, cor::seguir_escuro, bh / 4, cor::texto_sobre_cor, cor::texto_suave));
     connect(_btn_continuar, &QPushButton::clicked, this, [this]() { _continuar_entre_fases(); });
     // The participant may still be clicking the pictures when the text comes.
     comum::toque_unico::proteger(_btn_continuar);
@@ -595,8 +596,8 @@ void TelaExecucao::_atualizar_estado_resposta() {
     const bool ok = !txt.trimmed().isEmpty();
     _btn_continuar->setEnabled(ok);
     _btn_continuar->setStyleSheet(
-        ok ? comum::estilo::estilo_botao(cor::seguir, cor::seguir_escuro, bh / 4, "white", "gray60")
-           : comum::estilo::estilo_botao("gray30", "gray30", bh / 4, "white", "gray60"));
+        ok ? comum::estilo::estilo_botao(cor::seguir, cor::seguir_escuro, bh / 4, cor::texto_sobre_cor, cor::texto_suave)
+           : comum::estilo::estilo_botao(cor::botao, cor::hover_neutro, bh / 4, cor::texto_sobre_cor, cor::texto_suave));
 }
 
 void TelaExecucao::_continuar_entre_fases() {

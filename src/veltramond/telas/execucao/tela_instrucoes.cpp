@@ -36,7 +36,7 @@ std::string TelaInstrucoes::texto_exibido(const std::string& instrucoes) {
 
 TelaInstrucoes::TelaInstrucoes(comum::AppTelas* app, const nlohmann::ordered_json&) : QFrame(app->janela()), app_(app) {
     setObjectName(QStringLiteral("TelaInstrucoes"));
-    setStyleSheet(QStringLiteral("#TelaInstrucoes{background:%1;}").arg(css("gray10")));
+    setStyleSheet(QStringLiteral("#TelaInstrucoes{background:%1;}").arg(css(cor::fundo_janela)));
     Json exp = app_->experimento().value_or(Json::object());
     if (!exp.is_object()) exp = Json::object();
     const std::string instrucoes = sessao::aparar(sessao::texto_de(sessao::campo(exp, "instrucoes")));
@@ -59,20 +59,20 @@ TelaInstrucoes::TelaInstrucoes(comum::AppTelas* app, const nlohmann::ordered_jso
     v->setSpacing(0);
     auto* titulo = new QLabel(base::i18n::tq("instrucoes.titulo"), this);
     titulo->setFont(fonte(f_tit, true));
-    titulo->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css("gray85")));
+    titulo->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(cor::texto)));
     v->addSpacing(sh / 30);
     v->addWidget(titulo, 0, Qt::AlignHCenter);
     v->addSpacing(2);
     auto* lbl_nome = new QLabel(QString::fromStdString(nome), this);
     lbl_nome->setTextFormat(Qt::PlainText);
     lbl_nome->setFont(fonte(f_nome));
-    lbl_nome->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css("gray55")));
+    lbl_nome->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(cor::texto_mudo)));
     v->addWidget(lbl_nome, 0, Qt::AlignHCenter);
     v->addSpacing(sh / 40);
 
     auto* area = new QFrame(this);
     area->setObjectName(QStringLiteral("areaTexto"));
-    area->setStyleSheet(QStringLiteral("#areaTexto{background:%1;border-radius:8px;}").arg(css("gray14")));
+    area->setStyleSheet(QStringLiteral("#areaTexto{background:%1;border-radius:8px;}").arg(css(cor::fundo_painel)));
     auto* va = new QVBoxLayout(area);
     va->setContentsMargins(16, 14, 16, 14);
     lbl_texto = new QLabel(QString::fromStdString(texto_exibido(instrucoes)), area);
@@ -81,7 +81,7 @@ TelaInstrucoes::TelaInstrucoes(comum::AppTelas* app, const nlohmann::ordered_jso
     lbl_texto->setFont(fonte(f_txt));
     lbl_texto->setMaximumWidth(larg - 40);
     lbl_texto->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    lbl_texto->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css("gray85")));
+    lbl_texto->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(cor::texto)));
     // No alignment flag on the item: a wrapped label placed with one is laid
     // out at its narrow size hint and shows a single line. The stretch beside
     // it keeps the text at the left when the area is wider than the wrap width.
@@ -100,14 +100,14 @@ TelaInstrucoes::TelaInstrucoes(comum::AppTelas* app, const nlohmann::ordered_jso
 
     auto* barra = new QFrame(this);
     barra->setObjectName(QStringLiteral("barra"));
-    barra->setStyleSheet(QStringLiteral("#barra{background:%1;}").arg(css("gray12")));
+    barra->setStyleSheet(QStringLiteral("#barra{background:%1;}").arg(css(cor::fundo_recuado)));
     auto* hb = new QHBoxLayout(barra);
     const int px = std::max(20, sw / 40), py = std::max(12, sh / 60);
     hb->setContentsMargins(px, py, px, py);
     btn_voltar = new QPushButton(base::i18n::tq("comum.voltar"), barra);
     btn_voltar->setObjectName(QStringLiteral("btn_voltar"));
     btn_voltar->setFont(fonte(f_btn));
-    btn_voltar->setStyleSheet(comum::estilo::estilo_botao("gray30", "gray20", bh / 4));
+    btn_voltar->setStyleSheet(comum::estilo::estilo_botao(cor::botao, cor::botao_hover, bh / 4));
     btn_continuar = new QPushButton(base::i18n::tq("comum.continuar"), barra);
     btn_continuar->setObjectName(QStringLiteral("btn_continuar"));
     btn_continuar->setFont(fonte(f_btn, true));

@@ -14,6 +14,9 @@
 
 #include "base/cores.h"
 #include "telas/experimentos/tela_experimentos_interno.h"
+#include "telas/comum/estilo_cores.h"
+
+namespace cor = veltramond::telas::comum::estilo::cor;
 
 namespace veltramond::telas::experimentos {
 
@@ -30,7 +33,7 @@ QColor cor_de(const std::string& s) { return base::cores::qcor(s); }
 // ---- card list -------------------------------------------------------------
 
 _ListaExperimentos::_ListaExperimentos(QWidget* master, int sh, int font_item, int font_botao, int btn_h)
-    : CanvasListaBase(master, font_item, true, QStringLiteral("gray15")), _sh(sh), _font_item(font_item), _btn_h(btn_h)
+    : CanvasListaBase(master, font_item, true, QString::fromLatin1(cor::fundo_lista)), _sh(sh), _font_item(font_item), _btn_h(btn_h)
 {
     _f_tit = _fonte(font_item, true);
     _f_item = _fonte(font_item);
@@ -164,7 +167,7 @@ int _ListaExperimentos::_desenhar_conteudo(int w)
     _w = w;
     _desenhou_visivel = _desenhou_visivel || isVisible();
     if (_modelo.tamanho() == 0) {
-        if (!_texto_vazio.empty()) _texto(w / 2, 60, q(_texto_vazio), _f_item, cor_de("gray50"), Qt::AlignCenter);
+        if (!_texto_vazio.empty()) _texto(w / 2, 60, q(_texto_vazio), _f_item, cor_de(cor::texto_apagado), Qt::AlignCenter);
         return 120;
     }
     // Measured when the cards came: only the fit to this width is decided here.
@@ -245,21 +248,21 @@ void _ListaExperimentos::_desenhar_card(std::size_t i)
     const int y = _faixas[i].topo;
     const int x0 = 8, x1 = w - 8;
     const int row_h = _altura_botoes(spec);
-    auto* card = guardar(_rrect(x0, y, x1, _faixas[i].base, 8, cor_de("gray20"), cor_de("gray22"), 1));
+    auto* card = guardar(_rrect(x0, y, x1, _faixas[i].base, 8, cor_de(cor::fundo_elevado), cor_de(cor::fundo_item), 1));
     _faixas[i].card = card;
     const int cx = x0 + 12;
     int cy = y + 10;
     int tx = cx;
     if (spec.numero) {
-        guardar(_texto(cx, cy, QString::number(spec.numero) + QStringLiteral("."), _f_item, cor_de("gray50")));
+        guardar(_texto(cx, cy, QString::number(spec.numero) + QStringLiteral("."), _f_item, cor_de(cor::texto_apagado)));
         tx = cx + std::max(28, _font_item * 2) + 4;
     }
     const int w_datas = spec.datas.empty() ? 0 : QFontMetrics(_f_sub).horizontalAdvance(q(spec.datas));
-    guardar(_texto(tx, cy, _truncar(q(spec.titulo), _f_tit, (x1 - 12) - tx - w_datas - 16), _f_tit, cor_de("gray90")));
+    guardar(_texto(tx, cy, _truncar(q(spec.titulo), _f_tit, (x1 - 12) - tx - w_datas - 16), _f_tit, cor_de(cor::texto_forte)));
     if (!spec.datas.empty())
-        guardar(_texto(x1 - 12, cy + 2, q(spec.datas), _f_sub, cor_de("gray50"), Qt::AlignRight | Qt::AlignTop));
+        guardar(_texto(x1 - 12, cy + 2, q(spec.datas), _f_sub, cor_de(cor::texto_apagado), Qt::AlignRight | Qt::AlignTop));
     cy += lh_tit + 2;
-    guardar(_texto(cx, cy, q(spec.resumo), _f_sub, cor_de("gray50")));
+    guardar(_texto(cx, cy, q(spec.resumo), _f_sub, cor_de(cor::texto_apagado)));
     cy += lh_sub + 2;
     if (spec.aviso && !spec.aviso->empty()) {
         guardar(_texto(cx, cy, q(*spec.aviso), _f_sub, QColor(0xE6, 0x51, 0x00)));
@@ -298,10 +301,10 @@ void _ListaExperimentos::_desenhar_card(std::size_t i)
     if (spec.fases && !spec.fases->empty()) {
         cy += 8;
         const int bloco = static_cast<int>(spec.fases->size()) * lh_fase + 8;
-        guardar(_rrect(cx, cy, x1 - 12, cy + bloco, 4, cor_de("gray16")));
+        guardar(_rrect(cx, cy, x1 - 12, cy + bloco, 4, cor_de(cor::fundo_pagina)));
         int fy = cy + 4;
         for (const auto& linha : *spec.fases) {
-            guardar(_texto(cx + 6, fy, q(linha), _f_fase, cor_de("gray60")));
+            guardar(_texto(cx + 6, fy, q(linha), _f_fase, cor_de(cor::texto_suave)));
             fy += lh_fase;
         }
     }
@@ -370,15 +373,15 @@ void _ListaExperimentos::_ao_mover(const QPoint& pos_vista)
     CanvasListaBase::_ao_mover(pos_vista);
     QGraphicsItem* card = _card_sob(pos_vista);
     if (card == _hover_card) return;
-    if (auto* antigo = dynamic_cast<QGraphicsPathItem*>(_hover_card)) antigo->setPen(QPen(cor_de("gray22"), 1));
+    if (auto* antigo = dynamic_cast<QGraphicsPathItem*>(_hover_card)) antigo->setPen(QPen(cor_de(cor::borda_suave), 1));
     _hover_card = card;
-    if (auto* novo = dynamic_cast<QGraphicsPathItem*>(card)) novo->setPen(QPen(cor_de("gray40"), 1));
+    if (auto* novo = dynamic_cast<QGraphicsPathItem*>(card)) novo->setPen(QPen(cor_de(cor::borda_sob_ponteiro), 1));
 }
 
 void _ListaExperimentos::_ao_sair()
 {
     CanvasListaBase::_ao_sair();
-    if (auto* antigo = dynamic_cast<QGraphicsPathItem*>(_hover_card)) antigo->setPen(QPen(cor_de("gray22"), 1));
+    if (auto* antigo = dynamic_cast<QGraphicsPathItem*>(_hover_card)) antigo->setPen(QPen(cor_de(cor::borda_suave), 1));
     _hover_card = nullptr;
 }
 

@@ -1,6 +1,9 @@
 // The manuals dialog of the Experiments screen: choice of manual, download
 // progress and result in one window.
 
+#include <functional>
+#include <memory>
+
 #include <QDesktopServices>
 #include <QDialog>
 #include <QLabel>
@@ -12,7 +15,7 @@
 
 #include "dados/pasta_csv.h"
 #include "base/log_arquivo.h"
-#include "telas/dialogos/nucleo_dialogos.h"
+#include "rede/manuais.h"
 #include "telas/experimentos/tela_experimentos.h"
 #include "telas/experimentos/tela_experimentos_interno.h"
 #include "base/i18n.h"
@@ -33,49 +36,48 @@ using comum::estilo::hex;
 using interno::q;
 namespace fs = std::filesystem;
 
-void TelaExperimentos::_abrir_manual()
+namespace {
+
+// Shows one step of the dialog and fits the dialog to it.
+using MostrarPasso = std::function<void(QWidget*)>;
+// Starts the download of one manual (its label, its file).
+using BaixarManual = std::function<void(const std::string& label, const std::string& arquivo)>;
+
+// One step of the dialog: a page of its stack, with an empty column.
+std::pair<QWidget*, QVBoxLayout*> novo_passo(QDialog* d, const char* nome)
 {
-    const std::string pasta = dados::pasta_csv::resolver();
-    const std::vector<std::pair<std::string, std::string>> manuais{
-        {t("perfil.aluno"), "Manual_Aluno_Veltramond.pdf"},
-        {t("perfil.professor"), "Manual_Professor_Veltramond.pdf"},
-        {t("perfil.pesquisador"), "Manual_Pesquisador_Veltramond.pdf"},
-        {t("experimentos.manual_tecnico"), "Manual_Tecnico_Veltramond.pdf"},
-        {t("experimentos.manual_completo"), "Manual_Completo_Veltramond.pdf"},
-    };
-    const int SW = app->sw() > 0 ? app->sw() : 1366, SH = _sh;
-    const int W = std::max(460, SW / 4), cw = W - 60;
-    const int F = std::max(13, SH / 65), fp = std::max(11, SH / 75), B = std::max(38, SH / 24), K = std::max(32, SH / 28);
+    auto* w = new QWidget(d);
+    w->setObjectName(QString::fromUtf8(nome));
+    auto* l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    return std::make_pair(w, l);
+}
 
-    // Its height follows the step shown (mostrar below).
-    QDialog* d =
-        comum::utils::novo_dialogo(app, app, QStringLiteral("dlg_manual"), tq("experimentos.baixar_manual_titulo"), W, 0, SW, SH);
-    auto* pilha = new QStackedLayout(d);
-    pilha->setContentsMargins(30, 20, 30, 20);
-    auto passo = [d](const char* nome) {
-        auto* w = new QWidget(d);
-        w->setObjectName(QString::fromUtf8(nome));
-        auto* l = new QVBoxLayout(w);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->setSpacing(0);
-        return std::make_pair(w, l);
-    };
-    auto [escolha, le] = passo("escolha");
-    auto [progresso, lp] = passo("progresso");
-    auto [pronto, lo] = passo("ok");
-
-    auto* h1 = comum::estilo::rotulo(escolha, tq("experimentos.escolha_manual"), F + 1, "gray85", true);
+void montar_cabecalho_escolha(QWidget* escolha, QVBoxLayout* le, const std::string& pasta, int F, int fp, int cw)
+{
+    auto* h1 = comum::estilo::rotulo(escolha, tq("experimentos.escolha_manual"), F + 1, cor::texto, true);
     h1->setAlignment(Qt::AlignCenter);
     le->addWidget(h1);
     le->addSpacing(4);
-    auto* lpasta = comum::estilo::rotulo(escolha, tq("experimentos.sera_salvo_em", {{"pasta", pasta}}), fp, "gray55", false);
+    auto* lpasta = comum::estilo::rotulo(escolha, tq("experimentos.sera_salvo_em", {{"pasta", pasta}}), fp, cor::texto_mudo, false);
     lpasta->setWordWrap(true);
     lpasta->setAlignment(Qt::AlignCenter);
     lpasta->setFixedWidth(cw);
     le->addWidget(lpasta);
     le->addSpacing(14);
+}
 
-    auto* status = comum::estilo::rotulo(progresso, QString(), F, "gray75", false);
+struct PaginaProgresso {
+    QLabel* status;
+    QProgressBar* barra;
+    QLabel* pct;
+    QPushButton* voltar_erro;
+};
+
+PaginaProgresso montar_progresso(QWidget* progresso, QVBoxLayout* lp, int F, int fp, int cw, int K)
+{
+    auto* status = comum::estilo::rotulo(progresso, QString(), F, cor::texto_brando, false);
     status->setObjectName(QStringLiteral("status"));
     status->setWordWrap(true);
     status->setAlignment(Qt::AlignCenter);
@@ -89,35 +91,41 @@ void TelaExperimentos::_abrir_manual()
     barra->setFixedSize(cw, 16);
     lp->addWidget(barra, 0, Qt::AlignHCenter);
     lp->addSpacing(6);
-    auto* pct = comum::estilo::rotulo(progresso, QStringLiteral("0%"), fp, "gray55", false);
+    auto* pct = comum::estilo::rotulo(progresso, QStringLiteral("0%"), fp, cor::texto_mudo, false);
     pct->setObjectName(QStringLiteral("pct"));
     pct->setAlignment(Qt::AlignCenter);
     pct->setWordWrap(true);
     lp->addWidget(pct);
     // Shown only after a failed download: the way back to the list.
-    auto* voltar_erro = comum::estilo::botao_liso(progresso, tq("comum.voltar"), cw / 2, K, QStringLiteral("gray30"),
-                                       QStringLiteral("gray20"), F);
+    auto* voltar_erro = comum::estilo::botao_liso(progresso, tq("comum.voltar"), cw / 2, K, QString::fromLatin1(cor::botao),
+                                       QString::fromLatin1(cor::botao_hover), F);
     voltar_erro->setObjectName(QStringLiteral("voltar_erro"));
     lp->addSpacing(14);
     lp->addWidget(voltar_erro, 0, Qt::AlignHCenter);
     voltar_erro->hide();
+    return {status, barra, pct, voltar_erro};
+}
 
+// The done step's heading; returns the label that says where the manual went.
+QLabel* montar_cabecalho_pronto(QWidget* pronto, QVBoxLayout* lo, int F, int fp, int cw)
+{
     auto* h3 = comum::estilo::rotulo(pronto, tq("experimentos.download_concluido"), F + 1, cor::ok_vivo, true);
     h3->setAlignment(Qt::AlignCenter);
     lo->addWidget(h3);
     lo->addSpacing(6);
-    auto* caminho = comum::estilo::rotulo(pronto, QString(), fp, "gray55", false);
+    auto* caminho = comum::estilo::rotulo(pronto, QString(), fp, cor::texto_mudo, false);
     caminho->setObjectName(QStringLiteral("caminho"));
     caminho->setWordWrap(true);
     caminho->setAlignment(Qt::AlignCenter);
     caminho->setFixedWidth(cw);
     lo->addWidget(caminho);
     lo->addSpacing(16);
+    return caminho;
+}
 
-    QPointer<QDialog> pd = d;
-    comum::AppTelas* janela = app;
-    auto destino_atual = std::make_shared<fs::path>();
-    auto mostrar = [pd, pilha, W, SW, SH](QWidget* w) {
+MostrarPasso mostrador_de_passos(QPointer<QDialog> pd, QStackedLayout* pilha, int W, int SW, int SH)
+{
+    return [pd, pilha, W, SW, SH](QWidget* w) {
         if (!pd) return;
         pilha->setCurrentWidget(w);
         w->adjustSize();
@@ -126,13 +134,26 @@ void TelaExperimentos::_abrir_manual()
         const int H = std::max(w->sizeHint().height(), w->heightForWidth(W - 60)) + 40;
         comum::utils::centrar_janela(pd, W, H, SW, SH);
     };
-    connect(voltar_erro, &QPushButton::clicked, d, [pd, escolha, status, voltar_erro, mostrar] {
+}
+
+void ligar_volta_do_erro(QDialog* d, QPointer<QDialog> pd, QWidget* escolha, QLabel* status, QPushButton* voltar_erro,
+                         MostrarPasso mostrar)
+{
+    QObject::connect(voltar_erro, &QPushButton::clicked, d, [pd, escolha, status, voltar_erro, mostrar] {
         if (!pd) return;
         voltar_erro->hide();
-        status->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(hex("gray75")));
+        status->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(hex(cor::texto_brando)));
         mostrar(escolha);
     });
-    auto iniciar = [pd, status, barra, pct, caminho, pronto, progresso, mostrar, destino_atual, pasta, voltar_erro](
+}
+
+// The download of the manual chosen, on a worker: its progress, then the done
+// step or the error.
+BaixarManual baixador_de_manual(QPointer<QDialog> pd, QLabel* status, QProgressBar* barra, QLabel* pct, QLabel* caminho,
+                                QWidget* pronto, QWidget* progresso, MostrarPasso mostrar,
+                                std::shared_ptr<fs::path> destino_atual, std::string pasta, QPushButton* voltar_erro)
+{
+    return [pd, status, barra, pct, caminho, pronto, progresso, mostrar, destino_atual, pasta, voltar_erro](
                        const std::string& label, const std::string& arquivo) {
         const QByteArray b = QByteArray::fromStdString(pasta);
         const fs::path destino = fs::path(std::u8string(b.begin(), b.end())) / arquivo;
@@ -141,7 +162,7 @@ void TelaExperimentos::_abrir_manual()
         barra->setValue(0);
         pct->setText(QStringLiteral("0%"));
         mostrar(progresso);
-        const std::string url = dialogos::base_manuais() + arquivo;
+        const std::string url = rede::manuais::base_manuais() + arquivo;
         QPointer<QLabel> lst = status, lpct = pct, lcam = caminho;
         QPointer<QProgressBar> pb = barra;
         QPointer<QWidget> ppronto = pronto;
@@ -156,7 +177,7 @@ void TelaExperimentos::_abrir_manual()
                     lpct->setText(QString::number(static_cast<int>(p * 100)) + QStringLiteral("%"));
                 });
             };
-            const std::string erro = dialogos::baixar_manual(url, destino, hook);
+            const std::string erro = rede::manuais::baixar_manual(url, destino, hook);
             comum::entregar(pd, [=] {
                 if (!pd || !lst) return;
                 if (erro.empty()) {
@@ -180,6 +201,19 @@ void TelaExperimentos::_abrir_manual()
             });
         });
     };
+}
+
+// One button per manual, then Cancel.
+void montar_botoes_escolha(QDialog* d, QWidget* escolha, QVBoxLayout* le, const BaixarManual& iniciar, int F, int cw,
+                           int B, int K)
+{
+    const std::vector<std::pair<std::string, std::string>> manuais{
+        {t("perfil.aluno"), "Manual_Aluno_Veltramond.pdf"},
+        {t("perfil.professor"), "Manual_Professor_Veltramond.pdf"},
+        {t("perfil.pesquisador"), "Manual_Pesquisador_Veltramond.pdf"},
+        {t("experimentos.manual_tecnico"), "Manual_Tecnico_Veltramond.pdf"},
+        {t("experimentos.manual_completo"), "Manual_Completo_Veltramond.pdf"},
+    };
     for (const auto& [label, arquivo] : manuais) {
         auto* b = comum::estilo::botao_liso(escolha, QStringLiteral("\U0001F4C4  ") + tq("experimentos.manual_do", {{"label", label}}), cw, B,
                                  QLatin1String(cor::marca), QLatin1String(cor::marca_escura), F);
@@ -187,16 +221,20 @@ void TelaExperimentos::_abrir_manual()
         le->addSpacing(3);
         le->addWidget(b, 0, Qt::AlignHCenter);
         le->addSpacing(3);
-        connect(b, &QPushButton::clicked, d, [iniciar, label, arquivo] { iniciar(label, arquivo); });
+        QObject::connect(b, &QPushButton::clicked, d, [iniciar, label, arquivo] { iniciar(label, arquivo); });
     }
     le->addSpacing(10);
-    auto* cancelar = comum::estilo::botao_liso(escolha, tq("comum.cancelar"), cw / 2, K, QStringLiteral("gray30"), QStringLiteral("gray20"), F);
+    auto* cancelar = comum::estilo::botao_liso(escolha, tq("comum.cancelar"), cw / 2, K, QString::fromLatin1(cor::botao), QString::fromLatin1(cor::botao_hover), F);
     cancelar->setObjectName(QStringLiteral("cancelar"));
     le->addWidget(cancelar, 0, Qt::AlignHCenter);
-    connect(cancelar, &QPushButton::clicked, d, &QDialog::close);
+    QObject::connect(cancelar, &QPushButton::clicked, d, &QDialog::close);
+}
 
-    auto* voltar = comum::estilo::botao_liso(pronto, tq("experimentos.voltar_veltramond"), cw, B, QStringLiteral("gray30"),
-                                  QStringLiteral("gray20"), F);
+void montar_botoes_pronto(QDialog* d, QPointer<QDialog> pd, QWidget* pronto, QVBoxLayout* lo, comum::AppTelas* janela,
+                          std::shared_ptr<fs::path> destino_atual, int F, int cw, int B)
+{
+    auto* voltar = comum::estilo::botao_liso(pronto, tq("experimentos.voltar_veltramond"), cw, B, QString::fromLatin1(cor::botao),
+                                  QString::fromLatin1(cor::botao_hover), F);
     voltar->setObjectName(QStringLiteral("voltar"));
     auto* abrir = comum::estilo::botao_liso(pronto, tq("experimentos.fechar_abrir_manual"), cw, B, QLatin1String(cor::marca),
                                  QLatin1String(cor::marca_escura), F, true);
@@ -205,8 +243,8 @@ void TelaExperimentos::_abrir_manual()
     lo->addWidget(voltar, 0, Qt::AlignHCenter);
     lo->addSpacing(6);
     lo->addWidget(abrir, 0, Qt::AlignHCenter);
-    connect(voltar, &QPushButton::clicked, d, &QDialog::close);
-    connect(abrir, &QPushButton::clicked, d, [pd, janela, destino_atual] {
+    QObject::connect(voltar, &QPushButton::clicked, d, &QDialog::close);
+    QObject::connect(abrir, &QPushButton::clicked, d, [pd, janela, destino_atual] {
         const fs::path destino = *destino_atual;
         if (pd) pd->close();
         std::error_code ec;
@@ -223,6 +261,38 @@ void TelaExperimentos::_abrir_manual()
         }
         janela->after(400, [janela] { janela->destroy(); });
     });
+}
+
+}  // namespace
+
+void TelaExperimentos::_abrir_manual()
+{
+    const std::string pasta = dados::pasta_csv::resolver();
+    const int SW = app->sw() > 0 ? app->sw() : 1366, SH = _sh;
+    const int W = std::max(460, SW / 4), cw = W - 60;
+    const int F = std::max(13, SH / 65), fp = std::max(11, SH / 75), B = std::max(38, SH / 24), K = std::max(32, SH / 28);
+
+    // Its height follows the step shown (mostrar below).
+    QDialog* d =
+        comum::utils::novo_dialogo(app, QStringLiteral("dlg_manual"), tq("experimentos.baixar_manual_titulo"), W, 0, SW, SH);
+    auto* pilha = new QStackedLayout(d);
+    pilha->setContentsMargins(30, 20, 30, 20);
+    auto [escolha, le] = novo_passo(d, "escolha");
+    auto [progresso, lp] = novo_passo(d, "progresso");
+    auto [pronto, lo] = novo_passo(d, "ok");
+
+    montar_cabecalho_escolha(escolha, le, pasta, F, fp, cw);
+    const auto [status, barra, pct, voltar_erro] = montar_progresso(progresso, lp, F, fp, cw, K);
+    QLabel* caminho = montar_cabecalho_pronto(pronto, lo, F, fp, cw);
+
+    QPointer<QDialog> pd = d;
+    auto destino_atual = std::make_shared<fs::path>();
+    const MostrarPasso mostrar = mostrador_de_passos(pd, pilha, W, SW, SH);
+    ligar_volta_do_erro(d, pd, escolha, status, voltar_erro, mostrar);
+    const BaixarManual iniciar =
+        baixador_de_manual(pd, status, barra, pct, caminho, pronto, progresso, mostrar, destino_atual, pasta, voltar_erro);
+    montar_botoes_escolha(d, escolha, le, iniciar, F, cw, B, K);
+    montar_botoes_pronto(d, pd, pronto, lo, app, destino_atual, F, cw, B);
 
     pilha->addWidget(escolha);
     pilha->addWidget(progresso);

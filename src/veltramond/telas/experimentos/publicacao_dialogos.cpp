@@ -70,7 +70,7 @@ bool PublicacaoTela::_tem_k1_para_publicar()
     return false;
 }
 
-void PublicacaoTela::_publicar(const json& exp)
+void PublicacaoTela::publicar(const json& exp)
 {
     const std::string perfil = this->perfil();
     if (perfil != "professor" && perfil != "pesquisador") return;
@@ -78,7 +78,7 @@ void PublicacaoTela::_publicar(const json& exp)
     // experiment since its card was drawn.
     const json atual = registro_atual(exp);
     const bool travado = atual.contains("travado") && atual["travado"].is_boolean() && atual["travado"].get<bool>();
-    if (travado && !tela_->_eh_responsavel) {
+    if (travado && !tela_->eh_responsavel()) {
         comum::utils::dialogo_info(tela_->app, tq("experimentos.travado_publicar"));
         return;
     }
@@ -86,7 +86,7 @@ void PublicacaoTela::_publicar(const json& exp)
     const json v = vinculo();
     const std::string g = publicacao::grupo_de(v);
     if (g.empty()) {
-        TelaExperimentos::_log("_publicar: vinculo sem instituicao nem fingerprint; nada publicado");
+        TelaExperimentos::log_diagnostico("_publicar: vinculo sem instituicao nem fingerprint; nada publicado");
         comum::utils::dialogo_info(tela_->app, tq("experimentos.publicar_sem_grupo"));
         return;
     }
@@ -103,7 +103,7 @@ void PublicacaoTela::_publicar(const json& exp)
 void PublicacaoTela::_dialogo_escopo(const json& exp, const std::string& grupo, const std::string& campus_id,
                                      const std::string& campus_nome)
 {
-    const int sh = tela_->_sh;
+    const int sh = tela_->altura_tela();
     const int fs = std::max(13, sh / 62);
     const int fp = std::max(11, sh / 75);
     const int bh = std::max(36, sh / 26);
@@ -113,7 +113,7 @@ void PublicacaoTela::_dialogo_escopo(const json& exp, const std::string& grupo, 
     QPointer<QFrame> fundo = sobreposicao_;
     QPointer<PublicacaoTela> eu(this);
 
-    auto* titulo = rotulo(card, tq("experimentos.escopo_pergunta"), fs, "gray90", true, card_w - 48);
+    auto* titulo = rotulo(card, tq("experimentos.escopo_pergunta"), fs, cor::texto_forte, true, card_w - 48);
     lay->addSpacing(20);
     lay->addWidget(titulo, 0, Qt::AlignHCenter);
     lay->addSpacing(12);
@@ -127,7 +127,7 @@ void PublicacaoTela::_dialogo_escopo(const json& exp, const std::string& grupo, 
                            false, card_w - 48);
     btn_inst->setObjectName(QStringLiteral("escopo_inst"));
     btn_inst->setStyleSheet(btn_inst->styleSheet() + QStringLiteral("QPushButton{text-align:left;}"));
-    auto* btn_cancelar = botao(card, tq("comum.cancelar"), fs, bh - 6, "gray30", "gray22", false, card_w - 48);
+    auto* btn_cancelar = botao(card, tq("comum.cancelar"), fs, bh - 6, cor::botao, cor::botao_hover_suave, false, card_w - 48);
     btn_cancelar->setObjectName(QStringLiteral("escopo_cancelar"));
     lay->addWidget(btn_campus, 0, Qt::AlignHCenter);
     lay->addSpacing(8);
@@ -139,7 +139,7 @@ void PublicacaoTela::_dialogo_escopo(const json& exp, const std::string& grupo, 
     auto* f_extra = new QFrame(card);
     f_extra->setObjectName(QStringLiteral("f_extra"));
     f_extra->setFixedWidth(card_w - 48);
-    f_extra->setStyleSheet(QStringLiteral("#f_extra{background:%1;border-radius:8px;}").arg(pi::css("gray17")));
+    f_extra->setStyleSheet(QStringLiteral("#f_extra{background:%1;border-radius:8px;}").arg(pi::css(cor::fundo_cartao)));
     auto* lx = new QVBoxLayout(f_extra);
     lx->setContentsMargins(12, 10, 12, 10);
     lx->setSpacing(4);
@@ -179,7 +179,7 @@ void PublicacaoTela::_dialogo_escopo(const json& exp, const std::string& grupo, 
         limpar_extra();
         QString txt = tq("experimentos.escopo_pendente_aviso");
         if (!nome.empty()) txt += QStringLiteral("\n\n") + tq("experimentos.escopo_responsavel") + QStringLiteral(": ") + q(nome);
-        auto* l = rotulo(f_extra, txt, fp, "gray75", false, card_w - 96);
+        auto* l = rotulo(f_extra, txt, fp, cor::texto_brando, false, card_w - 96);
         l->setObjectName(QStringLiteral("escopo_aviso"));
         lx->addWidget(l);
         auto* b = botao(f_extra, tq("experimentos.escopo_solicitar"), fs, bh - 6, cor::vinho, cor::vinho_escuro_pub, true);
@@ -197,7 +197,7 @@ void PublicacaoTela::_dialogo_escopo(const json& exp, const std::string& grupo, 
     auto mostrar_senha = [=] {
         limpar_extra();
         const int meu_painel = *painel;
-        lx->addWidget(rotulo(f_extra, tq("experimentos.escopo_senha"), fp, "gray70", false, card_w - 96));
+        lx->addWidget(rotulo(f_extra, tq("experimentos.escopo_senha"), fp, cor::texto_secundario, false, card_w - 96));
         auto* e_senha = new QLineEdit(f_extra);
         e_senha->setObjectName(QStringLiteral("e_senha"));
         e_senha->setEchoMode(QLineEdit::Password);
@@ -206,7 +206,7 @@ void PublicacaoTela::_dialogo_escopo(const json& exp, const std::string& grupo, 
         e_senha->setFont(fe);
         e_senha->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:6px;padding:4px;"
                                               "lineedit-password-character:9679;}")
-                                   .arg(pi::css("gray20"), pi::css("gray90"), pi::css("gray30")));
+                                   .arg(pi::css(cor::fundo_elevado), pi::css(cor::texto_forte), pi::css(cor::borda)));
         lx->addWidget(e_senha);
         auto* lbl_err = rotulo(f_extra, QString(), fp, cor::erro_palido);
         lbl_err->setObjectName(QStringLiteral("lbl_err"));
@@ -222,7 +222,7 @@ void PublicacaoTela::_dialogo_escopo(const json& exp, const std::string& grupo, 
             if (senha.empty() || *verificando) return;
             *verificando = true;
             pl->setText(tq("experimentos.escopo_verificando"));
-            pl->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(pi::css("gray60")));
+            pl->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(pi::css(cor::texto_suave)));
             const std::string perfil = [&] {
                 const std::string p = eu->perfil();
                 return p.empty() ? std::string("professor") : p;
@@ -257,7 +257,7 @@ void PublicacaoTela::_dialogo_escopo(const json& exp, const std::string& grupo, 
     QPointer<QPushButton> p_inst(btn_inst);
     QObject::connect(btn_inst, &QPushButton::clicked, this, [=] {
         if (!eu) return;
-        if (eu->tela_->_eh_responsavel) {
+        if (eu->tela_->eh_responsavel()) {
             executar(std::string("all"), false, "");
             return;
         }
@@ -292,12 +292,12 @@ constexpr int ESPERA_ANTES_DE_PARAR_S = 5;
 void PublicacaoTela::_publicar_exec(const json& exp, const std::string& grupo, const std::optional<std::string>& scope,
                                     const std::string& campus_id, bool pendente, const std::string& campus_nome)
 {
-    const int sh = tela_->_sh;
+    const int sh = tela_->altura_tela();
     const int card_w = std::max(380, tela_->app->sw() / 4);
     QVBoxLayout* lay = nova_sobreposicao(card_w, false);
     QWidget* card = lay->parentWidget();
     QPointer<QFrame> fundo = sobreposicao_;
-    auto* lbl = rotulo(card, tq("experimentos.publicando"), std::max(13, sh / 62), "gray85", false, card_w - 48);
+    auto* lbl = rotulo(card, tq("experimentos.publicando"), std::max(13, sh / 62), cor::texto, false, card_w - 48);
     lbl->setObjectName(QStringLiteral("lbl_publicando"));
     lbl->setAlignment(Qt::AlignCenter);
     lay->addSpacing(24);
@@ -307,8 +307,8 @@ void PublicacaoTela::_publicar_exec(const json& exp, const std::string& grupo, c
     // A backend that does not answer keeps the run waiting: after a few
     // seconds the card says what it waits for, and the wait can be left.
     // The run goes on and its result still updates the card's badge.
-    auto* parar = botao(card, tq("experimentos.parar_espera"), std::max(12, sh / 68), std::max(30, sh / 30), "gray30",
-                        "gray20", false, std::max(160, card_w / 2), 7);
+    auto* parar = botao(card, tq("experimentos.parar_espera"), std::max(12, sh / 68), std::max(30, sh / 30), cor::botao,
+                        cor::botao_hover, false, std::max(160, card_w / 2), 7);
     parar->setObjectName(QStringLiteral("btn_parar_espera"));
     lay->addWidget(parar, 0, Qt::AlignHCenter);
     lay->addSpacing(12);
@@ -335,7 +335,7 @@ void PublicacaoTela::_publicar_exec(const json& exp, const std::string& grupo, c
 
     const auto svc = servicos();
     const std::string amb = tela_->ambiente;
-    const bool responsavel = tela_->_eh_responsavel;
+    const bool responsavel = tela_->eh_responsavel();
     const std::string id = texto_de(exp, "id");
     const std::string nome = publicacao::nome_para_aviso(exp);
     QPointer<PublicacaoTela> eu(this);
@@ -367,7 +367,7 @@ void PublicacaoTela::_publicar_exec(const json& exp, const std::string& grupo, c
         plbl->setText(tq("comum.erro_prefixo", {{"msg", msg}}));
         plbl->setStyleSheet(folha("color:@erro_palido;background:transparent;"));
         pi::ajustar_altura(plbl);
-        auto* b = botao(lay->parentWidget(), tq("comum.fechar"), std::max(12, eu->tela_->_sh / 68), 30, "gray30", "gray20",
+        auto* b = botao(lay->parentWidget(), tq("comum.fechar"), std::max(12, eu->tela_->altura_tela() / 68), 30, cor::botao, cor::botao_hover,
                         false, 90, 7);
         b->setObjectName(QStringLiteral("btn_fechar_pub"));
         lay->addWidget(b, 0, Qt::AlignHCenter);
@@ -385,7 +385,7 @@ void PublicacaoTela::_publicar_exec(const json& exp, const std::string& grupo, c
         } catch (const std::exception& e) {
             // An error the publisher did not turn into a message still ends
             // the run, so the progress card never stays up for good.
-            TelaExperimentos::_log(std::string("_publicar_exec: publicar lancou ") + e.what());
+            TelaExperimentos::log_diagnostico(std::string("_publicar_exec: publicar lancou ") + e.what());
             sucesso = false;
             msg = t("experimentos.pub_erro_inesperado");
         } catch (...) {
@@ -412,24 +412,24 @@ void PublicacaoTela::_publicar_exec(const json& exp, const std::string& grupo, c
 
 void PublicacaoTela::_popup_publicacao(const json& exp)
 {
-    const auto it = tela_->_status_pub.find(texto_de(exp, "id"));
-    if (it == tela_->_status_pub.end() || !it->second.is_object() || it->second.empty()) return;
+    const auto it = _status_pub.find(texto_de(exp, "id"));
+    if (it == _status_pub.end() || !it->second.is_object() || it->second.empty()) return;
     const json st = it->second;
-    const int sh = tela_->_sh;
+    const int sh = tela_->altura_tela();
     const int card_w = std::max(420, tela_->app->sw() / 3);
     const int btn_w = card_w - 48;
     QVBoxLayout* lay = nova_sobreposicao(card_w, true);
     QWidget* card = lay->parentWidget();
     QPointer<PublicacaoTela> eu(this);
 
-    auto* titulo = rotulo(card, q(texto_de(exp, "nome")), std::max(13, sh / 62), "gray90", true, btn_w);
+    auto* titulo = rotulo(card, q(texto_de(exp, "nome")), std::max(13, sh / 62), cor::texto_forte, true, btn_w);
     titulo->setAlignment(Qt::AlignCenter);
     lay->addSpacing(22);
     lay->addWidget(titulo, 0, Qt::AlignHCenter);
     lay->addSpacing(10);
     std::string texto;
     for (const auto& l : publicacao::linhas_detalhes(st)) texto += (texto.empty() ? "" : "\n") + l;
-    auto* linhas = rotulo(card, q(texto), std::max(11, sh / 76), "gray65", false, btn_w);
+    auto* linhas = rotulo(card, q(texto), std::max(11, sh / 76), cor::texto_descricao, false, btn_w);
     linhas->setObjectName(QStringLiteral("pub_detalhes"));
     lay->addWidget(linhas, 0, Qt::AlignHCenter);
     lay->addSpacing(16);
@@ -438,7 +438,7 @@ void PublicacaoTela::_popup_publicacao(const json& exp)
     rep->setObjectName(QStringLiteral("btn_republicar"));
     lay->addWidget(rep, 0, Qt::AlignHCenter);
     lay->addSpacing(8);
-    auto* fechar = botao(card, tq("comum.fechar"), std::max(11, sh / 72), std::max(30, sh / 30), "gray30", "gray20", false, btn_w, 8);
+    auto* fechar = botao(card, tq("comum.fechar"), std::max(11, sh / 72), std::max(30, sh / 30), cor::botao, cor::botao_hover, false, btn_w, 8);
     fechar->setObjectName(QStringLiteral("btn_fechar_popup"));
     lay->addWidget(fechar, 0, Qt::AlignHCenter);
     lay->addSpacing(22);
@@ -448,7 +448,7 @@ void PublicacaoTela::_popup_publicacao(const json& exp)
     QObject::connect(rep, &QPushButton::clicked, this, [eu, exp] {
         if (!eu) return;
         eu->fechar_sobreposicao();
-        eu->_publicar(exp);
+        eu->publicar(exp);
     });
 }
 
@@ -457,8 +457,8 @@ void PublicacaoTela::_popup_publicacao(const json& exp)
 void PublicacaoTela::_popup_estado_publicado(const json& exp)
 {
     const std::string id = texto_de(exp, "id");
-    const auto it = tela_->_status_pub.find(id);
-    if (it == tela_->_status_pub.end() || !it->second.is_object() || it->second.empty()) return;
+    const auto it = _status_pub.find(id);
+    if (it == _status_pub.end() || !it->second.is_object() || it->second.empty()) return;
     const std::string g = grupo();
     if (g.empty()) return;
     if (!pode_alterar(exp)) return;
@@ -467,21 +467,21 @@ void PublicacaoTela::_popup_estado_publicado(const json& exp)
     const std::string aluno_nm = tela_->ambiente == "aula" ? "Alunos" : "Participantes";
     const std::pair<std::string, std::string> campus = ex::_campus_atual(v);
     const std::string campus_id = campus.first, campus_nome = campus.second;
-    const int sh = tela_->_sh;
+    const int sh = tela_->altura_tela();
     const int card_w = std::max(420, tela_->app->sw() / 3);
     const int btn_w = card_w - 48;
     QVBoxLayout* lay = nova_sobreposicao(card_w, true);
     QWidget* card = lay->parentWidget();
     QPointer<PublicacaoTela> eu(this);
 
-    auto* titulo = rotulo(card, q(texto_de(exp, "nome")), std::max(13, sh / 62), "gray90", true, btn_w);
+    auto* titulo = rotulo(card, q(texto_de(exp, "nome")), std::max(13, sh / 62), cor::texto_forte, true, btn_w);
     titulo->setAlignment(Qt::AlignCenter);
     lay->addSpacing(22);
     lay->addWidget(titulo, 0, Qt::AlignHCenter);
     lay->addSpacing(6);
     QString alcance = tq("experimentos.visib_alcance_inst");
     if (!campus_id.empty() && !campus_nome.empty()) alcance = tq("experimentos.visib_alcance_campus", {{"campus", campus_nome}});
-    auto* l_alc = rotulo(card, alcance, std::max(11, sh / 78), "gray55", false, btn_w);
+    auto* l_alc = rotulo(card, alcance, std::max(11, sh / 78), cor::texto_mudo, false, btn_w);
     l_alc->setObjectName(QStringLiteral("visib_alcance"));
     l_alc->setAlignment(Qt::AlignCenter);
     lay->addWidget(l_alc, 0, Qt::AlignHCenter);
@@ -492,7 +492,7 @@ void PublicacaoTela::_popup_estado_publicado(const json& exp)
     principal->setObjectName(QStringLiteral("btn_visibilidade"));
     lay->addWidget(principal, 0, Qt::AlignHCenter);
     lay->addSpacing(8);
-    auto* cancelar = botao(card, tq("comum.cancelar"), std::max(11, sh / 72), std::max(30, sh / 30), "gray30", "gray20", false, btn_w, 8);
+    auto* cancelar = botao(card, tq("comum.cancelar"), std::max(11, sh / 72), std::max(30, sh / 30), cor::botao, cor::botao_hover, false, btn_w, 8);
     cancelar->setObjectName(QStringLiteral("btn_cancelar_popup"));
     lay->addWidget(cancelar, 0, Qt::AlignHCenter);
     lay->addSpacing(22);
@@ -514,11 +514,11 @@ void PublicacaoTela::_popup_estado_publicado(const json& exp)
                 else svc.atualizar_status_index(id, g, visivel ? "ativo_visivel" : "ativo_oculto");
             } catch (...) {
             }
-            comum::entregar(fraco, [fraco] { fraco->_iniciar_sync_e_badges(); });
+            comum::entregar(fraco, [fraco] { fraco->iniciar_sync_e_badges(); });
         });
         ger::set_disponivel(eu->tela_->ambiente, id, visivel);
-        const auto it2 = eu->tela_->_status_pub.find(id);
-        if (it2 != eu->tela_->_status_pub.end()) {
+        const auto it2 = eu->_status_pub.find(id);
+        if (it2 != eu->_status_pub.end()) {
             if (!c.empty()) {
                 json lista = json::array();
                 for (const auto& x : publicacao::mudar_oculto_campi(publicacao::ler_oculto_campi(it2->second), c, visivel))

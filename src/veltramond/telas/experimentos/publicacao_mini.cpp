@@ -62,7 +62,7 @@ std::optional<std::string> exportar_em_memoria(const json& exp)
 
 }  // namespace
 
-void PublicacaoTela::_carregar_mini_status()
+void PublicacaoTela::carregar_mini_status()
 {
     if (!pode_usar_mini(this)) return;
     const json campus = campus_de(vinculo());
@@ -83,18 +83,18 @@ void PublicacaoTela::_carregar_mini_status()
         comum::entregar(eu, [eu, estudos = *estudos, ids] {
             if (!eu) return;
             eu->_mini_config = estudos;
-            eu->tela_->_mini_disponiveis = ids;
+            eu->_mini_disponiveis = ids;
             eu->_atualizar_btns_mini();
         });
     });
 }
 
-void PublicacaoTela::_atualizar_btns_mini() { tela_->_redesenhar_em_turnos(); }
+void PublicacaoTela::_atualizar_btns_mini() { tela_->redesenhar_em_turnos(); }
 
 void PublicacaoTela::_confirmar_mini(const json& exp)
 {
     if (!pode_usar_mini(this)) return;
-    const bool no_mini = tela_->_mini_disponiveis.count(ex::_mini_exp_id(exp)) > 0;
+    const bool no_mini = _mini_disponiveis.count(ex::_mini_exp_id(exp)) > 0;
     if (_mini_confirm_job) comum::utils::after_cancel(_mini_confirm_job);
     QPointer<PublicacaoTela> eu(this);
     auto segundo = [eu, exp] {
@@ -102,10 +102,10 @@ void PublicacaoTela::_confirmar_mini(const json& exp)
     };
     const std::string id = texto_de(exp, "id");
     if (no_mini)
-        tela_->_lista->atualizar_botao(id, "mini", t("experimentos.confirmar_remocao_mini"), std::string(cor::publicar_lab),
+        tela_->lista()->atualizar_botao(id, "mini", t("experimentos.confirmar_remocao_mini"), std::string(cor::publicar_lab),
                                        std::string(cor::publicar_lab_escuro), segundo);
     else
-        tela_->_lista->atualizar_botao(id, "mini", t("experimentos.confirmar_upload_mini"), std::string(cor::mini_enviar),
+        tela_->lista()->atualizar_botao(id, "mini", t("experimentos.confirmar_upload_mini"), std::string(cor::mini_enviar),
                                        std::string(cor::mini_enviar_escuro), segundo);
     _mini_confirm_exp = exp;
     _mini_confirm_job = comum::utils::after(tela_, 4000, [eu, exp] {
@@ -123,17 +123,17 @@ bool PublicacaoTela::cancelar_confirmacao_pendente()
 
 void PublicacaoTela::_reset_btn_mini(const json& exp)
 {
-    const bool no_mini = tela_->_mini_disponiveis.count(ex::_mini_exp_id(exp)) > 0;
+    const bool no_mini = _mini_disponiveis.count(ex::_mini_exp_id(exp)) > 0;
     QPointer<PublicacaoTela> eu(this);
     auto primeiro = [eu, exp] {
         if (eu) eu->_confirmar_mini(exp);
     };
     const std::string id = texto_de(exp, "id");
     if (no_mini)
-        tela_->_lista->atualizar_botao(id, "mini", t("experimentos.enviado_mini"), std::string(cor::sucesso), std::string(cor::sucesso_escuro),
+        tela_->lista()->atualizar_botao(id, "mini", t("experimentos.enviado_mini"), std::string(cor::sucesso), std::string(cor::sucesso_escuro),
                                        primeiro);
     else
-        tela_->_lista->atualizar_botao(id, "mini", t("experimentos.enviar_mini"), std::string("gray35"), std::string("gray25"),
+        tela_->lista()->atualizar_botao(id, "mini", t("experimentos.enviar_mini"), std::string(cor::botao_claro), std::string(cor::botao_claro_hover),
                                        primeiro);
     _mini_confirm_job = 0;
 }
@@ -149,8 +149,8 @@ void PublicacaoTela::_toggle_mini(const json& exp_card)
     }
     const json exp = registro_atual(exp_card);
     const std::string mini_id = ex::_mini_exp_id(exp);
-    const bool remover = tela_->_mini_disponiveis.count(mini_id) > 0;
-    tela_->_lista->atualizar_botao(texto_de(exp, "id"), "mini", t("experimentos.mini_aguarde"), std::nullopt, std::nullopt, [] {});
+    const bool remover = _mini_disponiveis.count(mini_id) > 0;
+    tela_->lista()->atualizar_botao(texto_de(exp, "id"), "mini", t("experimentos.mini_aguarde"), std::nullopt, std::nullopt, [] {});
     const json campus = campus_de(vinculo());
     QPointer<PublicacaoTela> eu(this);
     comum::AppTelas* app = tela_->app;
@@ -199,16 +199,16 @@ void PublicacaoTela::_toggle_mini(const json& exp_card)
                 // what it was, the message follows (on the main window even when
                 // the screen has gone), then the state is read again.
                 comum::entregar(eu, [app, eu, txt = juntar_linhas()] {
-                    if (eu) eu->tela_->_renderizar_lista();
+                    if (eu) eu->tela_->renderizar_lista();
                     comum::utils::dialogo_erro(app, QString::fromStdString(txt));
-                    if (eu) eu->_carregar_mini_status();
+                    if (eu) eu->carregar_mini_status();
                 });
                 return;
             }
             comum::entregar(eu, [eu, mini_id] {
                 if (!eu) return;
-                eu->tela_->_mini_disponiveis.erase(mini_id);
-                eu->tela_->_redesenhar_em_turnos();
+                eu->_mini_disponiveis.erase(mini_id);
+                eu->tela_->redesenhar_em_turnos();
             });
             return;
         }
@@ -231,8 +231,8 @@ void PublicacaoTela::_toggle_mini(const json& exp_card)
         }
         comum::entregar(eu, [app, eu, novos, txt = juntar_linhas()] {
             if (eu) {
-                eu->tela_->_mini_disponiveis.insert(novos.begin(), novos.end());
-                eu->tela_->_renderizar_lista();
+                eu->_mini_disponiveis.insert(novos.begin(), novos.end());
+                eu->tela_->renderizar_lista();
             }
             if (!txt.empty()) comum::utils::dialogo_erro(app, QString::fromStdString(txt));
         });
@@ -243,7 +243,7 @@ void PublicacaoTela::_erro_mini(const std::string& msg)
 {
     // The button leaves its wait before the message: a modal dialog over a
     // button still saying "wait" reads as a request that never ended.
-    tela_->_renderizar_lista();
+    tela_->renderizar_lista();
     comum::utils::dialogo_erro(tela_->app, QString::fromStdString(msg));
 }
 

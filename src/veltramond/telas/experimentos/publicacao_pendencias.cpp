@@ -43,7 +43,7 @@ bool problema_de(const std::optional<nlohmann::ordered_json>& st)
 
 }  // namespace
 
-void PublicacaoTela::_carregar_pendencias_contagem()
+void PublicacaoTela::carregar_pendencias_contagem()
 {
     const std::string g = grupo();
     if (g.empty()) return;
@@ -59,8 +59,8 @@ void PublicacaoTela::_carregar_pendencias_contagem()
         } catch (...) {
         }
         comum::entregar(eu, [eu, n, problema] {
-            if (!eu || !eu->tela_->_btn_pendencias) return;
-            QPushButton* b = eu->tela_->_btn_pendencias;
+            if (!eu || !eu->tela_->botao_pendencias()) return;
+            QPushButton* b = eu->tela_->botao_pendencias();
             b->setText(q(publicacao::_texto_btn_pendencias(n, problema)));
             // The button has a fixed size; the count and warning mark must show whole.
             b->setFixedWidth(std::max(b->width(), QFontMetrics(b->font()).horizontalAdvance(b->text()) + 24));
@@ -68,13 +68,10 @@ void PublicacaoTela::_carregar_pendencias_contagem()
     });
 }
 
-void PublicacaoTela::_toggle_pendencias()
+void PublicacaoTela::toggle_pendencias()
 {
-    if (!tela_->_eh_responsavel) return;
-    tela_->_modo_pendencias = !tela_->_modo_pendencias;
-    if (tela_->_modo_pendencias) tela_->_modo_lixeira = false;
-    tela_->_renderizar_lista();
-    tela_->_rolar_topo();
+    if (!tela_->eh_responsavel()) return;
+    tela_->mostrar_pendencias(!tela_->modo_pendencias());
 }
 
 void PublicacaoTela::desenhar_pendencias()
@@ -85,7 +82,7 @@ void PublicacaoTela::desenhar_pendencias()
         if (QWidget* w = it->widget()) w->deleteLater();
         delete it;
     }
-    auto* lbl = rotulo(conteudo, tq("experimentos.escopo_verificando"), tela_->_font_item, "gray50");
+    auto* lbl = rotulo(conteudo, tq("experimentos.escopo_verificando"), tela_->fonte_item(), cor::texto_apagado);
     lbl->setAlignment(Qt::AlignCenter);
     lbl->setContentsMargins(0, 30, 0, 30);
     lay->addWidget(lbl);
@@ -113,10 +110,10 @@ void PublicacaoTela::_carregar_pendencias_inline(QLabel* /*lbl_load: cleared wit
         }
         if (!linhas.is_array()) linhas = json::array();
         comum::entregar(eu, [eu, linhas, zk, g, seq] {
-            if (!eu || !eu->tela_->_modo_pendencias || seq != eu->seq_pendencias_) return;
+            if (!eu || !eu->tela_->modo_pendencias() || seq != eu->seq_pendencias_) return;
             TelaExperimentos* tela = eu->tela_;
-            if (tela->_btn_pendencias)
-                tela->_btn_pendencias->setText(
+            if (tela->botao_pendencias())
+                tela->botao_pendencias()->setText(
                     q(publicacao::_texto_btn_pendencias(static_cast<long long>(linhas.size()), problema_de(zk))));
             auto* lay = qobject_cast<QVBoxLayout*>(tela->scroll->conteudo()->layout());
             // Drop the loading label and the stretch below it.
@@ -126,7 +123,7 @@ void PublicacaoTela::_carregar_pendencias_inline(QLabel* /*lbl_load: cleared wit
             }
             eu->_card_zk_institucional_inline(zk);
             if (linhas.empty()) {
-                auto* vazio = rotulo(tela->scroll->conteudo(), tq("experimentos.pendencias_vazio"), tela->_font_item, "gray50");
+                auto* vazio = rotulo(tela->scroll->conteudo(), tq("experimentos.pendencias_vazio"), tela->fonte_item(), cor::texto_apagado);
                 vazio->setObjectName(QStringLiteral("pendencias_vazio"));
                 vazio->setAlignment(Qt::AlignCenter);
                 vazio->setContentsMargins(0, 30, 0, 30);
@@ -145,21 +142,21 @@ void PublicacaoTela::_card_zk_institucional_inline(const std::optional<json>& st
     const auto linhas = comum::utils::linhas_status_zk(*status);
     if (linhas.empty()) return;
     const bool problema = comum::utils::zk_tem_problema(*status);
-    const int H = tela_->_sh;
+    const int H = tela_->altura_tela();
     QWidget* conteudo = tela_->scroll->conteudo();
     auto* lay = qobject_cast<QVBoxLayout*>(conteudo->layout());
     auto* card = new QFrame(conteudo);
     card->setObjectName(QStringLiteral("card_zk"));
     card->setStyleSheet(QStringLiteral("#card_zk{background:%1;border:1px solid %2;border-radius:8px;}")
-                            .arg(pi::css(problema ? cor::pendencia_fundo : "gray20"), pi::css(problema ? cor::ouro : "gray22")));
+                            .arg(pi::css(problema ? cor::pendencia_fundo : cor::fundo_elevado), pi::css(problema ? cor::ouro : cor::borda_suave)));
     auto* lc = new QVBoxLayout(card);
     lc->setContentsMargins(12, 10, 12, 10);
     lc->setSpacing(2);
     lc->addWidget(rotulo(card, (problema ? QStringLiteral("\u26A0 ") : QStringLiteral("\U0001F512 ")) + tq("zk.responsavel_titulo"),
-                         tela_->_font_item, problema ? cor::pendencia_titulo : "gray80", true));
+                         tela_->fonte_item(), problema ? cor::pendencia_titulo : cor::texto_claro, true));
     std::string texto;
     for (const auto& l : linhas) texto += (texto.empty() ? "" : "\n") + l;
-    auto* resumo = rotulo(card, q(texto), std::max(10, H / 80), problema ? cor::creme : "gray70");
+    auto* resumo = rotulo(card, q(texto), std::max(10, H / 80), problema ? cor::creme : cor::texto_secundario);
     resumo->setObjectName(QStringLiteral("zk_resumo"));
     resumo->setWordWrap(true);
     lc->addWidget(resumo);
@@ -178,7 +175,7 @@ void PublicacaoTela::_card_zk_institucional_inline(const std::optional<json>& st
 
 void PublicacaoTela::_card_pendencia_inline(const json& p, const std::string& g)
 {
-    const int H = tela_->_sh;
+    const int H = tela_->altura_tela();
     const std::string uuid = texto_de(p, "uuid");
     std::string nome = texto_de(p, "nome");
     if (!p.is_object() || !p.contains("nome")) nome = uuid;
@@ -195,19 +192,19 @@ void PublicacaoTela::_card_pendencia_inline(const json& p, const std::string& g)
     card->setObjectName(QStringLiteral("card_pendencia"));
     card->setProperty("uuid", q(uuid));
     card->setStyleSheet(QStringLiteral("#card_pendencia{background:%1;border:1px solid %2;border-radius:8px;}")
-                            .arg(pi::css("gray20"), pi::css("gray22")));
+                            .arg(pi::css(cor::fundo_elevado), pi::css(cor::borda_suave)));
     auto* lc = new QHBoxLayout(card);
     lc->setContentsMargins(12, 10, 12, 10);
     auto* esq = new QVBoxLayout();
     esq->setSpacing(2);
-    esq->addWidget(rotulo(card, q(nome), tela_->_font_item, "gray90", true));
-    esq->addWidget(rotulo(card, q(sub), std::max(10, H / 80), "gray55"));
+    esq->addWidget(rotulo(card, q(nome), tela_->fonte_item(), cor::texto_forte, true));
+    esq->addWidget(rotulo(card, q(sub), std::max(10, H / 80), cor::texto_mudo));
     lc->addLayout(esq, 1);
     const int bh = std::max(32, H / 28);
-    auto* autorizar = botao(card, tq("experimentos.autorizar_btn"), tela_->_font_botao, bh, cor::autorizar, cor::autorizar_escuro, true,
+    auto* autorizar = botao(card, tq("experimentos.autorizar_btn"), tela_->fonte_botao(), bh, cor::autorizar, cor::autorizar_escuro, true,
                             std::max(104, H / 10));
     autorizar->setObjectName(QStringLiteral("btn_autorizar"));
-    auto* recusar = botao(card, tq("experimentos.recusar_btn"), tela_->_font_botao, bh, "gray35", "gray25", false,
+    auto* recusar = botao(card, tq("experimentos.recusar_btn"), tela_->fonte_botao(), bh, cor::botao_claro, cor::botao_claro_hover, false,
                           std::max(96, H / 11));
     recusar->setObjectName(QStringLiteral("btn_recusar"));
     lc->addSpacing(4);
@@ -222,7 +219,7 @@ void PublicacaoTela::_card_pendencia_inline(const json& p, const std::string& g)
     QPointer<PublicacaoTela> eu(this);
     QPointer<QPushButton> pa(autorizar), pr(recusar);
     auto acao = [eu, pa, pr, uuid, g](std::function<bool(const std::string&, const std::string&)> op) {
-        if (!eu || !eu->tela_->_eh_responsavel) return;
+        if (!eu || !eu->tela_->eh_responsavel()) return;
         if (pa) pa->setEnabled(false);
         if (pr) pr->setEnabled(false);
         comum::AppTelas* app = eu->tela_->app;
@@ -233,9 +230,9 @@ void PublicacaoTela::_card_pendencia_inline(const json& p, const std::string& g)
             } catch (...) {
             }
             comum::entregar(eu, [eu, pa, pr, ok] {
-                if (!eu || !eu->tela_->_modo_pendencias) return;
+                if (!eu || !eu->tela_->modo_pendencias()) return;
                 if (ok) {
-                    eu->tela_->_renderizar_lista();
+                    eu->tela_->renderizar_lista();
                     return;
                 }
                 if (pa) pa->setEnabled(true);

@@ -52,12 +52,12 @@ QPushButton* botao(QWidget* pai, const QString& texto, int fonte, int altura, co
     b->setFont(f);
     b->setFixedHeight(altura);
     if (largura > 0) b->setFixedWidth(largura);
-    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%3px;padding:0 10px;}"
+    b->setStyleSheet(comum::estilo::folha("QPushButton{background:%1;color:@texto_sobre_cor;border:none;border-radius:%3px;padding:0 10px;}"
                                     "QPushButton:hover{background:%2;}"
                                     "QPushButton:disabled{background:%4;color:%5;}")
                          .arg(css(fg), css(hover))
                          .arg(raio < 0 ? altura / 4 : raio)
-                         .arg(css("gray25"), css("gray55")));
+                         .arg(css(cor::fundo_destaque), css(cor::texto_mudo)));
     return b;
 }
 
@@ -140,7 +140,7 @@ bool PublicacaoTela::pode_alterar(const json& exp)
 {
     const json atual = registro_atual(exp);
     const bool travado = atual.contains("travado") && atual["travado"].is_boolean() && atual["travado"].get<bool>();
-    if (!travado || tela_->_eh_responsavel) return true;
+    if (!travado || tela_->eh_responsavel()) return true;
     comum::utils::dialogo_info(tela_->app, tq("experimentos.travado_acao"));
     return false;
 }
@@ -153,15 +153,15 @@ void PublicacaoTela::ligar_acoes(ex::AcoesCard& acoes)
             if (eu) (eu.data()->*m)(e);
         };
     };
-    acoes.publicar = guarda(&PublicacaoTela::_publicar);
+    acoes.publicar = guarda(&PublicacaoTela::publicar);
     acoes.popup_publicacao = guarda(&PublicacaoTela::_popup_publicacao);
     acoes.popup_estado_publicado = guarda(&PublicacaoTela::_popup_estado_publicado);
     acoes.confirmar_mini = guarda(&PublicacaoTela::_confirmar_mini);
     acoes.toggle_disponivel = [eu](const json& e) {
-        if (eu) eu->_toggle_disponivel(e);
+        if (eu) eu->toggle_disponivel(e);
     };
     acoes.toggle_travado = [eu](const json& e) {
-        if (eu) eu->_toggle_travado(e);
+        if (eu) eu->toggle_travado(e);
     };
 }
 
@@ -178,7 +178,7 @@ void PublicacaoTela::armar_poll(int ms)
     job_poll_ = comum::utils::after(tela_, ms, [eu] {
         if (!eu) return;
         eu->job_poll_ = 0;
-        eu->_verificar_resultado_sync();
+        eu->verificar_resultado_sync();
     });
 }
 
@@ -195,7 +195,7 @@ void PublicacaoTela::armar_periodico()
     });
 }
 
-void PublicacaoTela::_iniciar_sync_e_badges()
+void PublicacaoTela::iniciar_sync_e_badges()
 {
     const auto svc = servicos();
     const auto previo = svc.obter_resultado();
@@ -209,16 +209,16 @@ void PublicacaoTela::_iniciar_sync_e_badges()
     if (previo && (previo->first > 0 || previo->second > 0)) {
         QPointer<PublicacaoTela> eu(this);
         const auto r = *previo;
-        _preparar_banner_sync(r.first, r.second);
+        preparar_banner_sync(r.first, r.second);
         comum::utils::after(tela_, 200, [eu, r] {
-            if (eu) eu->_exibir_banner_sync(r.first, r.second);
+            if (eu) eu->exibir_banner_sync(r.first, r.second);
         });
     }
     if (pediu) armar_poll(3000);
     const std::string perfil = this->perfil();
     const std::string g = grupo();
     if ((perfil != "professor" && perfil != "pesquisador") || g.empty()) {
-        if (_marcar_status_carregado()) tela_->_redesenhar_em_turnos();
+        if (_marcar_status_carregado()) tela_->redesenhar_em_turnos();
         return;
     }
     const unsigned long long seq = ++seq_status_;
@@ -227,18 +227,18 @@ void PublicacaoTela::_iniciar_sync_e_badges()
     comum::em_trabalhador("publicacao", [eu, buscar, g, amb, seq] {
         try {
             json mapa = buscar(g, amb);
-            TelaExperimentos::_log("_buscar: status_publicados ok (" + std::to_string(mapa.size()) + " itens)");
+            TelaExperimentos::log_diagnostico("_buscar: status_publicados ok (" + std::to_string(mapa.size()) + " itens)");
             comum::entregar(eu, [eu, mapa = std::move(mapa), seq] {
                 if (eu) eu->_aplicar_badges(mapa, seq);
             });
         } catch (const std::exception& e) {
-            TelaExperimentos::_log(std::string("_buscar: status_publicados FALHOU (") + typeid(e).name() + ": " + e.what() +
+            TelaExperimentos::log_diagnostico(std::string("_buscar: status_publicados FALHOU (") + typeid(e).name() + ": " + e.what() +
                                    "); libera os botoes em modo degradado");
             comum::entregar(eu, [eu, seq] {
                 if (eu) eu->_liberar_botoes_sem_status(seq);
             });
         } catch (...) {
-            TelaExperimentos::_log("_buscar: status_publicados FALHOU (?: ?); libera os botoes em modo degradado");
+            TelaExperimentos::log_diagnostico("_buscar: status_publicados FALHOU (?: ?); libera os botoes em modo degradado");
             comum::entregar(eu, [eu, seq] {
                 if (eu) eu->_liberar_botoes_sem_status(seq);
             });
@@ -248,14 +248,14 @@ void PublicacaoTela::_iniciar_sync_e_badges()
 
 bool PublicacaoTela::_marcar_status_carregado()
 {
-    if (tela_->_status_pub_carregado) return false;
-    tela_->_status_pub_carregado = true;
-    return tela_->_render_feito;
+    if (_status_pub_carregado) return false;
+    _status_pub_carregado = true;
+    return tela_->lista_desenhada();
 }
 
 void PublicacaoTela::_liberar_botoes_sem_status(unsigned long long /*seq*/)
 {
-    if (_marcar_status_carregado()) tela_->_redesenhar_em_turnos();
+    if (_marcar_status_carregado()) tela_->redesenhar_em_turnos();
 }
 
 void PublicacaoTela::_aplicar_badges(const json& mapa, unsigned long long seq)
@@ -267,8 +267,8 @@ void PublicacaoTela::_aplicar_badges(const json& mapa, unsigned long long seq)
     std::map<std::string, json> novo;
     if (mapa.is_object())
         for (auto it = mapa.begin(); it != mapa.end(); ++it) novo[it.key()] = it.value();
-    const auto antigo = std::move(tela_->_status_pub);
-    tela_->_status_pub = novo;
+    const auto antigo = std::move(_status_pub);
+    _status_pub = novo;
     const bool primeiro = _marcar_status_carregado();
     if (!primeiro && antigo.size() == novo.size()) {
         bool igual = true;
@@ -286,12 +286,12 @@ void PublicacaoTela::_aplicar_badges(const json& mapa, unsigned long long seq)
             }
         }
         if (igual) {
-            TelaExperimentos::_log("_aplicar_badges: sem mudanca, nao rebuilda");
+            TelaExperimentos::log_diagnostico("_aplicar_badges: sem mudanca, nao rebuilda");
             return;
         }
     }
-    TelaExperimentos::_log("_aplicar_badges: status mudou, render#2");
-    tela_->_redesenhar_em_turnos();
+    TelaExperimentos::log_diagnostico("_aplicar_badges: status mudou, render#2");
+    tela_->redesenhar_em_turnos();
 }
 
 QString PublicacaoTela::_texto_banner_sync(int novos, int atualizados) const
@@ -307,15 +307,14 @@ QString PublicacaoTela::_texto_banner_sync(int novos, int atualizados) const
     return tq("experimentos.sync_banner_recebido", {{"lista", lista}});
 }
 
-void PublicacaoTela::_preparar_banner_sync(int novos, int atualizados)
+void PublicacaoTela::preparar_banner_sync(int novos, int atualizados)
 {
-    (void)QFontMetrics(tela_->_lbl_sync->font()).horizontalAdvance(_texto_banner_sync(novos, atualizados));
+    tela_->preparar_banner_sync(_texto_banner_sync(novos, atualizados));
 }
 
-void PublicacaoTela::_exibir_banner_sync(int novos, int atualizados)
+void PublicacaoTela::exibir_banner_sync(int novos, int atualizados)
 {
-    tela_->_lbl_sync->setText(_texto_banner_sync(novos, atualizados));
-    tela_->_banner_sync->show();
+    tela_->mostrar_banner_sync(_texto_banner_sync(novos, atualizados));
     const auto ids_de = [](const ger::Lista& lista) {
         std::set<std::string> ids;
         // The ids are the same in the stored form: no record is converted for them.
@@ -347,7 +346,7 @@ void PublicacaoTela::_exibir_banner_sync(int novos, int atualizados)
         [](bool) {});
 }
 
-void PublicacaoTela::_verificar_resultado_sync()
+void PublicacaoTela::verificar_resultado_sync()
 {
     const auto r = servicos().obter_resultado();
     if (!r) {
@@ -357,8 +356,8 @@ void PublicacaoTela::_verificar_resultado_sync()
     // Armed before the banner, so nothing the banner does can end the chain.
     armar_periodico();
     if (r->first > 0 || r->second > 0) {
-        tela_->_redesenhar_em_turnos();  // what the banner announces is on the list too
-        _exibir_banner_sync(r->first, r->second);
+        tela_->redesenhar_em_turnos();  // what the banner announces is on the list too
+        exibir_banner_sync(r->first, r->second);
     }
 }
 
@@ -372,9 +371,9 @@ void PublicacaoTela::_disparar_sync_periodico()
     armar_poll(1500);
 }
 
-void PublicacaoTela::_sync_manual()
+void PublicacaoTela::sync_manual()
 {
-    QPushButton* b = tela_->_btn_sync;
+    QPushButton* b = tela_->botao_sync();
     b->setText(QStringLiteral("\u23F3 ") + tq("experimentos.sincronizando"));
     // The bar's buttons have a fixed size; the running label must fit too.
     b->setFixedWidth(std::max(b->width(), QFontMetrics(b->font()).horizontalAdvance(b->text()) + 24));
@@ -383,9 +382,9 @@ void PublicacaoTela::_sync_manual()
     QPointer<PublicacaoTela> eu(this);
     comum::utils::after(tela_, 4000, [eu] {
         if (!eu) return;
-        eu->tela_->_btn_sync->setText(QStringLiteral("\U0001F504 ") + tq("experimentos.sincronizar"));
-        eu->tela_->_btn_sync->setEnabled(true);
-        eu->_iniciar_sync_e_badges();
+        eu->tela_->botao_sync()->setText(QStringLiteral("\U0001F504 ") + tq("experimentos.sincronizar"));
+        eu->tela_->botao_sync()->setEnabled(true);
+        eu->iniciar_sync_e_badges();
     });
 }
 
@@ -395,7 +394,7 @@ void PublicacaoTela::_atualizar_status_um(const std::string& exp_id)
 {
     const std::string g = grupo();
     if (g.empty()) {
-        tela_->_atualizar_card(exp_id);
+        tela_->atualizar_card(exp_id);
         return;
     }
     auto buscar = servicos().status_de_experimento;
@@ -416,12 +415,12 @@ void PublicacaoTela::_atualizar_status_um(const std::string& exp_id)
 
 void PublicacaoTela::_aplicar_status_um(const std::string& exp_id, const json& status)
 {
-    if (status.is_null() || (status.is_object() && status.empty())) tela_->_status_pub.erase(exp_id);
-    else tela_->_status_pub[exp_id] = status;
-    tela_->_atualizar_card(exp_id);
+    if (status.is_null() || (status.is_object() && status.empty())) _status_pub.erase(exp_id);
+    else _status_pub[exp_id] = status;
+    tela_->atualizar_card(exp_id);
 }
 
-void PublicacaoTela::_sync_status_servidor(const std::string& exp_id, const std::string& novo_status)
+void PublicacaoTela::sync_status_servidor(const std::string& exp_id, const std::string& novo_status)
 {
     const std::string g = grupo();
     if (g.empty() || exp_id.empty()) return;
@@ -433,14 +432,14 @@ void PublicacaoTela::_sync_status_servidor(const std::string& exp_id, const std:
 
 void PublicacaoTela::atualizar_botao_disp(const std::string& id, bool visivel, bool publicado)
 {
-    const char* fg = visivel ? cor::sucesso : (publicado ? cor::salvar_enviar : "gray35");
-    const char* hover = visivel ? cor::sucesso_escuro : (publicado ? cor::salvar_enviar_escuro : "gray25");
-    if (!tela_->_lista->atualizar_botao(id, "disp", ex::_texto_visibilidade(visivel, tela_->ambiente), std::string(fg),
+    const char* fg = visivel ? cor::sucesso : (publicado ? cor::salvar_enviar : cor::botao_claro);
+    const char* hover = visivel ? cor::sucesso_escuro : (publicado ? cor::salvar_enviar_escuro : cor::botao_claro_hover);
+    if (!tela_->lista()->atualizar_botao(id, "disp", ex::_texto_visibilidade(visivel, tela_->ambiente), std::string(fg),
                                         std::string(hover)))
-        tela_->_renderizar_lista();
+        tela_->renderizar_lista();
 }
 
-void PublicacaoTela::_toggle_disponivel(json exp)
+void PublicacaoTela::toggle_disponivel(json exp)
 {
     if (!pode_alterar(exp)) return;
     exp = registro_atual(exp);
@@ -449,8 +448,8 @@ void PublicacaoTela::_toggle_disponivel(json exp)
     const bool novo = !atual;
     exp["disponivel"] = novo;
     ger::set_disponivel(tela_->ambiente, id, novo);
-    const auto it = tela_->_status_pub.find(id);
-    const bool publicado = it != tela_->_status_pub.end() && !it->second.empty();
+    const auto it = _status_pub.find(id);
+    const bool publicado = it != _status_pub.end() && !it->second.empty();
     const std::string g = grupo();
     if (publicado && !g.empty()) {
         auto enviar = servicos().atualizar_status_index;
@@ -459,11 +458,11 @@ void PublicacaoTela::_toggle_disponivel(json exp)
     atualizar_botao_disp(id, novo, publicado);
 }
 
-void PublicacaoTela::_toggle_travado(json exp)
+void PublicacaoTela::toggle_travado(json exp)
 {
     // The button is on the Responsible Professor's cards only; the action
     // checks for itself all the same.
-    if (!tela_->_eh_responsavel) return;
+    if (!tela_->eh_responsavel()) return;
     exp = registro_atual(exp);
     const std::string id = texto_de(exp, "id");
     const bool novo = !(exp.contains("travado") && exp["travado"].is_boolean() && exp["travado"].get<bool>());
@@ -475,7 +474,7 @@ void PublicacaoTela::_toggle_travado(json exp)
         publicacao::enviar_ao_indice([enviar, id, g, novo] { enviar(id, g, novo); });
     }
     const auto est = ex::_estilo_btn_travado(novo);
-    if (!tela_->_lista->atualizar_botao(id, "travar", est.text, est.fg_color, est.hover_color)) tela_->_renderizar_lista();
+    if (!tela_->lista()->atualizar_botao(id, "travar", est.text, est.fg_color, est.hover_color)) tela_->renderizar_lista();
 }
 
 // ---- backdrop ------------------------------------------------------------------------------
@@ -494,7 +493,7 @@ QVBoxLayout* PublicacaoTela::nova_sobreposicao(int card_w, bool fecha_ao_clicar)
     card->setAttribute(Qt::WA_NoMousePropagation);
     card->setFixedWidth(card_w);
     card->setStyleSheet(QStringLiteral("#card_pub{background:%1;border:1px solid %2;border-radius:16px;}")
-                            .arg(pi::css("gray14"), pi::css("gray25")));
+                            .arg(pi::css(cor::fundo_painel), pi::css(cor::borda_discreta)));
     grade->addWidget(card, 0, 0, Qt::AlignCenter);
     auto* lay = new QVBoxLayout(card);
     lay->setContentsMargins(0, 0, 0, 0);

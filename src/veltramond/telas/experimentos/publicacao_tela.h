@@ -34,8 +34,6 @@ struct AcoesCard;
 
 class PublicacaoTela : public QObject {
     Q_OBJECT
-    // The screen this side belongs to hands it its calls.
-    friend class TelaExperimentos;
     // Its tests read and drive the steps below through this view.
     friend struct PublicacaoTelaTeste;
 
@@ -59,51 +57,67 @@ public:
     // The backdrop of the open dialog, popup or progress card (null when none).
     QFrame* sobreposicao() const { return sobreposicao_; }
 
-private:
-    // ---- lab sync and badges ----
-    void _iniciar_sync_e_badges();
-    void _exibir_banner_sync(int novos, int atualizados);
-    void _verificar_resultado_sync();
+    // ---- what the screen's cards are drawn from ----
+    // The publication status of each experiment (by id), as last fetched.
+    const std::map<std::string, json>& status_pub() const { return _status_pub; }
+    // True once the statuses came, or are known not to come: until then the
+    // cards' publication buttons wait.
+    bool status_pub_carregado() const { return _status_pub_carregado; }
+    // The Mini's ids of the experiments sent to it.
+    const std::set<std::string>& mini_disponiveis() const { return _mini_disponiveis; }
 
+    // ---- the screen's steps of the same names, which it hands on here ----
+    // Lab sync and badges.
+    void iniciar_sync_e_badges();
+    // Lays the banner's text out ahead, loading the fonts its glyphs need
+    // (the symbol's comes from another font): done in the turn the banner
+    // came with, that cost took its first paint over a frame.
+    void preparar_banner_sync(int novos, int atualizados);
+    void exibir_banner_sync(int novos, int atualizados);
+    void verificar_resultado_sync();
+    void sync_manual();
+    // Publishing, visibility and lock.
+    void publicar(const json& exp);
+    void toggle_disponivel(json exp);
+    void toggle_travado(json exp);
+    // The index status of a trash action.
+    void sync_status_servidor(const std::string& exp_id, const std::string& novo_status);
+    // Pending authorizations and the Mini.
+    void toggle_pendencias();
+    void carregar_pendencias_contagem();
+    void carregar_mini_status();
+
+private:
     // ---- publishing ----
-    void _publicar(const json& exp);
     void _publicar_exec(const json& exp, const std::string& grupo, const std::optional<std::string>& scope,
                         const std::string& campus_id, bool pendente = false, const std::string& campus_nome = {});
 
     // ---- one experiment's status ----
     void _atualizar_status_um(const std::string& exp_id);
-    void _toggle_pendencias();
 
-    // ---- popups, visibility and lock ----
+    // ---- popups ----
     void _popup_publicacao(const json& exp);
     void _popup_estado_publicado(const json& exp);
-    void _toggle_disponivel(json exp);
-    void _toggle_travado(json exp);
 
     // The Mini's studies as last fetched.
     std::vector<json> _mini_config;
+    std::map<std::string, json> _status_pub;
+    bool _status_pub_carregado = false;
+    std::set<std::string> _mini_disponiveis;
 
-    // Called by the screen and this side only.
+    // This side's own steps.
     bool _marcar_status_carregado();
     void _liberar_botoes_sem_status(unsigned long long seq);
     void _aplicar_badges(const json& mapa, unsigned long long seq);
-    // Lays the banner's text out ahead, loading the fonts its glyphs need
-    // (the symbol's comes from another font): done in the turn the banner
-    // came with, that cost took its first paint over a frame.
-    void _preparar_banner_sync(int novos, int atualizados);
     QString _texto_banner_sync(int novos, int atualizados) const;
     void _disparar_sync_periodico();
-    void _sync_manual();
     bool _tem_k1_para_publicar();
     void _dialogo_escopo(const json& exp, const std::string& grupo, const std::string& campus_id,
                          const std::string& campus_nome);
     void _aplicar_status_um(const std::string& exp_id, const json& status);
-    void _sync_status_servidor(const std::string& exp_id, const std::string& novo_status);
-    void _carregar_pendencias_contagem();
     void _carregar_pendencias_inline(QLabel* lbl_load);
     void _card_zk_institucional_inline(const std::optional<json>& status);
     void _card_pendencia_inline(const json& p, const std::string& grupo);
-    void _carregar_mini_status();
     void _atualizar_btns_mini();
     void _confirmar_mini(const json& exp);
     void _reset_btn_mini(const json& exp);

@@ -11,7 +11,7 @@
 
 #include "instituicao/responsavel_cache.h"
 #include "dados/gerenciador_senhas.h"
-#include "telas/dialogos/nucleo_dialogos.h"
+#include "telas/experimentos/senhas_nucleo.h"
 #include "telas/experimentos/tela_experimentos.h"
 #include "telas/experimentos/tela_experimentos_interno.h"
 #include "base/i18n.h"
@@ -30,7 +30,7 @@ using base::i18n::tq;
 using comum::estilo::hex;
 using interno::q;
 using json = nlohmann::ordered_json;
-namespace dlg = dialogos;
+namespace dlg = senhas;
 
 namespace {
 
@@ -45,23 +45,22 @@ struct Formulario {
     QPushButton* cancelar = nullptr;
 };
 
-// `principal` leaves the top while the form is open.
-Formulario montar_form(QWidget* pai, QWidget* principal, const QString& cabecalho, bool com_atual, int sw, int sh)
+Formulario montar_form(QWidget* pai, const QString& cabecalho, bool com_atual, int sw, int sh)
 {
     const int font_label = std::max(14, sh / 60), font_botao = std::max(13, sh / 65), btn_h = std::max(40, sh / 24);
     const int btn_w = std::max(130, sh / 8), entry_w = std::max(280, sh / 4);
     const int W = std::max(420, sh / 3), H = std::max(380, sh / 2 + 40);
     Formulario f;
-    f.top = comum::utils::novo_dialogo(pai, principal, QStringLiteral("dlg_senha"), tq("senha.titulo"), W, H, sw, sh);
+    f.top = comum::utils::novo_dialogo(pai, QStringLiteral("dlg_senha"), tq("senha.titulo"), W, H, sw, sh);
     auto* lay = new QVBoxLayout(f.top);
     lay->setContentsMargins(20, std::max(20, sh / 40), 20, std::max(16, sh / 50));
     lay->setSpacing(0);
-    auto* cab = comum::estilo::rotulo(f.top, cabecalho, font_label + 2, "gray85", true);
+    auto* cab = comum::estilo::rotulo(f.top, cabecalho, font_label + 2, cor::texto, true);
     cab->setAlignment(Qt::AlignCenter);
     lay->addWidget(cab);
     lay->addSpacing(std::max(16, sh / 50));
     auto campo = [&](const char* chave, const char* nome) {
-        auto* l = comum::estilo::rotulo(f.top, tq(chave), font_label, "gray60", false);
+        auto* l = comum::estilo::rotulo(f.top, tq(chave), font_label, cor::texto_suave, false);
         l->setAlignment(Qt::AlignCenter);
         lay->addWidget(l);
         lay->addSpacing(4);
@@ -73,7 +72,7 @@ Formulario montar_form(QWidget* pai, QWidget* principal, const QString& cabecalh
         fe.setPixelSize(font_label);
         e->setFont(fe);
         e->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:6px;padding:0 8px;}")
-                             .arg(hex("gray20"), hex("gray90"), hex("gray35")));
+                             .arg(hex(cor::fundo_elevado), hex(cor::texto_forte), hex(cor::borda_campo)));
         lay->addWidget(e, 0, Qt::AlignHCenter);
         lay->addSpacing(std::max(10, sh / 70));
         return e;
@@ -91,7 +90,7 @@ Formulario montar_form(QWidget* pai, QWidget* principal, const QString& cabecalh
     lay->addStretch(1);
     auto* linha = new QHBoxLayout();
     linha->addStretch(1);
-    f.cancelar = comum::estilo::botao_liso(f.top, tq("comum.cancelar"), btn_w, btn_h, QStringLiteral("gray30"), QStringLiteral("gray20"),
+    f.cancelar = comum::estilo::botao_liso(f.top, tq("comum.cancelar"), btn_w, btn_h, QString::fromLatin1(cor::botao), QString::fromLatin1(cor::botao_hover),
                                 font_botao);
     f.cancelar->setObjectName(QStringLiteral("cancelar"));
     f.salvar = comum::estilo::botao_liso(f.top, tq("comum.salvar"), btn_w, btn_h, QLatin1String(cor::seguir), QLatin1String(cor::seguir_escuro),
@@ -131,7 +130,7 @@ void ligar_salvar(const Formulario& f,
         const std::string a = atual ? atual->text().toStdString() : std::string();
         const std::string n = nova->text().toStdString(), c = confirmar->text().toStdString();
         salvar->setEnabled(false);
-        mostrar_msg(msg, tq("senha.aguarde"), "gray70");
+        mostrar_msg(msg, tq("senha.aguarde"), cor::texto_secundario);
         comum::em_fundo(
             top.data(), "senha",
             [trabalho, a, n, c] {
@@ -180,20 +179,17 @@ void TelaExperimentos::_escolher_perfil_senha()
     // Tall enough for every button on small screens too.
     const int dlg_h = std::max(std::max(220, sh / 4), std::max(24, sh / 40) + font_label * 2 + std::max(16, sh / 55) +
                                                           n_botoes * (btn_h + 8) + 16);
-    app->definir_no_topo(false);
     QDialog* d =
-        comum::utils::novo_dialogo(this, nullptr, QStringLiteral("dlg_escolha_senha"), tq("senha.titulo"), dlg_w, dlg_h, sw, sh);
+        comum::utils::novo_dialogo(this, QStringLiteral("dlg_escolha_senha"), tq("senha.titulo"), dlg_w, dlg_h, sw, sh);
     auto* lay = new QVBoxLayout(d);
     lay->setContentsMargins(0, std::max(24, sh / 40), 0, 16);
     lay->setSpacing(0);
-    auto* tit = comum::estilo::rotulo(d, tq("senha.escolher_perfil"), font_label + 1, "gray85", true);
+    auto* tit = comum::estilo::rotulo(d, tq("senha.escolher_perfil"), font_label + 1, cor::texto, true);
     tit->setAlignment(Qt::AlignCenter);
     lay->addWidget(tit);
     lay->addSpacing(std::max(16, sh / 55));
     QPointer<TelaExperimentos> eu(this);
     QPointer<QDialog> pd = d;
-    // Set when a choice hands over to a form, so closing does not restore the state.
-    auto seguindo = std::make_shared<bool>(false);
     auto add = [&](const QString& texto, const char* fg, const char* hover, const char* nome, std::function<void()> acao) {
         auto* b = comum::estilo::botao_liso(d, texto, btn_w, btn_h, QString::fromUtf8(fg), QString::fromUtf8(hover), font_botao);
         b->setObjectName(QString::fromUtf8(nome));
@@ -201,10 +197,9 @@ void TelaExperimentos::_escolher_perfil_senha()
         lay->addSpacing(8);
         connect(b, &QPushButton::clicked, d, std::move(acao));
     };
-    auto abrir = [eu, pd, seguindo](const std::string& alvo) {
-        return [eu, pd, seguindo, alvo] {
+    auto abrir = [eu, pd](const std::string& alvo) {
+        return [eu, pd, alvo] {
             if (!eu) return;
-            *seguindo = true;
             if (pd) pd->close();
             eu->_form_senha(alvo, alvo == eu->app->perfil("professor"));
         };
@@ -213,18 +208,13 @@ void TelaExperimentos::_escolher_perfil_senha()
     add(tq("perfil.pesquisador"), cor::seguir, cor::seguir_escuro, "pesquisador", abrir("pesquisador"));
     add(tq("perfil.tecnico"), cor::seguir, cor::seguir_escuro, "tecnico", abrir("tecnico"));
     if (_eh_responsavel)
-        add(tq("senha.perfil_responsavel"), cor::vinho, cor::vinho_escuro_senhas, "responsavel", [eu, pd, seguindo] {
+        add(tq("senha.perfil_responsavel"), cor::vinho, cor::vinho_escuro_senhas, "responsavel", [eu, pd] {
             if (!eu) return;
-            *seguindo = true;
             if (pd) pd->close();
             eu->_form_senha_responsavel();
         });
-    add(tq("comum.cancelar"), "gray30", "gray20", "cancelar", [pd] {
+    add(tq("comum.cancelar"), cor::botao, cor::botao_hover, "cancelar", [pd] {
         if (pd) pd->close();
-    });
-    comum::AppTelas* janela = app;
-    connect(d, &QDialog::finished, janela, [janela, seguindo] {
-        if (!*seguindo) janela->definir_no_topo(true);
     });
     _dlg_senha = d;
     comum::utils::modal_em(d, 250);
@@ -240,7 +230,7 @@ void TelaExperimentos::_form_senha(const std::string& perfil_alvo, bool requer_s
                              : perfil_alvo == "tecnico" ? "perfil.tecnico"
                                                         : "perfil.pesquisador";
     Formulario f =
-        montar_form(this, app, tq("senha.titulo") + QStringLiteral(" \u2014 ") + tq(chave_nome), pede_atual, sw, sh);
+        montar_form(this, tq("senha.titulo") + QStringLiteral(" \u2014 ") + tq(chave_nome), pede_atual, sw, sh);
     ligar_salvar(f, [perfil_alvo, pede_atual](const std::string& a, const std::string& n, const std::string& c) {
         return dlg::trocar_senha_perfil(perfil_alvo, pede_atual, a, n, c, dlg::servicos_senha_padrao());
     });
@@ -261,7 +251,7 @@ void TelaExperimentos::_form_senha_responsavel()
             else if (v["plano_id"].is_number_integer()) plano_id = std::to_string(v["plano_id"].get<long long>());
         }
     }
-    Formulario f = montar_form(this, app, tq("senha.titulo") + QStringLiteral(" \u2014 ") + tq("senha.perfil_responsavel"),
+    Formulario f = montar_form(this, tq("senha.titulo") + QStringLiteral(" \u2014 ") + tq("senha.perfil_responsavel"),
                                true, sw, sh);
     ligar_salvar(f, [plano_id](const std::string& a, const std::string& n, const std::string& c) {
         return dlg::trocar_senha_responsavel(plano_id, a, n, c, dlg::_chamar_alterar_senha_responsavel,

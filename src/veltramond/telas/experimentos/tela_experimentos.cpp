@@ -36,6 +36,7 @@
 #include "telas/experimentos/publicacao_tela.h"
 #include "base/i18n.h"
 #include "telas/comum/janela_centrada.h"
+#include "telas/comum/pergunta.h"
 #include "telas/comum/estilo.h"
 #include "telas/comum/utils.h"
 #include "telas/comum/widgets_scroll.h"
@@ -88,7 +89,7 @@ std::function<void(TelaExperimentos*)> TelaExperimentos::importar_imagens_fn;
 TelaExperimentos::TelaExperimentos(comum::AppTelas* app_, const json& /*kwargs*/) : QFrame(app_), app(app_)
 {
     setObjectName(QStringLiteral("TelaExperimentos"));
-    setStyleSheet(QStringLiteral("#TelaExperimentos{background:%1;}").arg(hex("gray10")));
+    setStyleSheet(QStringLiteral("#TelaExperimentos{background:%1;}").arg(hex(cor::fundo_janela)));
     ambiente = app->ambiente("aula");
     // The publication side first: the Responsible Professor's banner below
     // already asks it for the pending count.
@@ -112,20 +113,20 @@ TelaExperimentos::TelaExperimentos(comum::AppTelas* app_, const json& /*kwargs*/
     _montar_barra(raiz);
     _ligar_barra();
     _ouvir_sync();
-    _log("__init__: antes de _iniciar_sync_e_badges");
-    _iniciar_sync_e_badges();
-    _log("__init__: depois de _iniciar_sync_e_badges");
+    log_diagnostico("__init__: antes de _iniciar_sync_e_badges");
+    iniciar_sync_e_badges();
+    log_diagnostico("__init__: depois de _iniciar_sync_e_badges");
     // The cards come after the screen's first paint, a turn of the event
     // loop later: building the screen and a thousand cards in one turn held
     // the interface thread for more than a frame, and a list drawn in the
     // same pass as that paint, even a short one, went over a frame with it.
     _render_feito = true;  // what asks for a redraw from now on is drawn, once the opening ends
     _apos_a_pintura([this] { _comecar_desenho(); });
-    _carregar_mini_status();
+    carregar_mini_status();
 
     _agendar_verificacoes();
     _ligar_escape();
-    _log("__init__: FIM (thread principal liberada ao mainloop)");
+    log_diagnostico("__init__: FIM (thread principal liberada ao mainloop)");
 }
 
 void TelaExperimentos::_ouvir_sync()
@@ -160,7 +161,7 @@ void TelaExperimentos::_agendar_verificacoes()
             eu->ambiente);
     });
     comum::utils::after(this, 3000, [eu] {
-        if (eu) eu->_verificar_resultado_sync();
+        if (eu) eu->verificar_resultado_sync();
     });
 }
 
@@ -195,7 +196,7 @@ TelaExperimentos::~TelaExperimentos()
         });
 }
 
-void TelaExperimentos::_log(const std::string& msg) noexcept
+void TelaExperimentos::log_diagnostico(const std::string& msg) noexcept
 {
     interno::registrar("DIAG", msg);
 }
@@ -203,7 +204,7 @@ void TelaExperimentos::_log(const std::string& msg) noexcept
 void TelaExperimentos::_voltar()
 {
     if (_modo_pendencias) {
-        _toggle_pendencias();
+        toggle_pendencias();
         return;
     }
     if (_modo_lixeira) {
@@ -236,10 +237,10 @@ ex::ContextoCard TelaExperimentos::_contexto_card()
     ctx.perfil = app->perfil();
     ctx.modo_lixeira = _modo_lixeira;
     ctx.eh_responsavel = _eh_responsavel;
-    ctx.status_pub_carregado = _status_pub_carregado;
-    ctx.status_pub = &_status_pub;
+    ctx.status_pub_carregado = _pub->status_pub_carregado();
+    ctx.status_pub = &_pub->status_pub();
     ctx.resumo_expandido = &_resumo_expandido;
-    ctx.mini_disponiveis = &_mini_disponiveis;
+    ctx.mini_disponiveis = &_pub->mini_disponiveis();
     if (const auto v = app->vinculo(); v && v->is_object()) ctx.vinculo = *v;
     return ctx;
 }
@@ -328,7 +329,7 @@ void TelaExperimentos::_comecar_desenho()
 {
     if (_modo_pendencias) {
         _carga.sem_lista();
-        _renderizar_lista();
+        renderizar_lista();
         return;
     }
     const bool lixeira = _modo_lixeira;
@@ -403,7 +404,7 @@ void TelaExperimentos::_passo_montagem()
     else _seguir(passo);
 }
 
-void TelaExperimentos::_renderizar_lista() { _seguir(_carga.pedir_direto()); }
+void TelaExperimentos::renderizar_lista() { _seguir(_carga.pedir_direto()); }
 
 void TelaExperimentos::_desenhar_ja()
 {
@@ -424,7 +425,7 @@ void TelaExperimentos::_desenhar_ja()
     _concluir(std::move(m), false);
 }
 
-void TelaExperimentos::_redesenhar_em_turnos() { _seguir(_carga.pedir_em_turnos()); }
+void TelaExperimentos::redesenhar_em_turnos() { _seguir(_carga.pedir_em_turnos()); }
 
 void TelaExperimentos::_seguir(CargaDaLista::Passo passo)
 {
@@ -549,9 +550,9 @@ void TelaExperimentos::_fim_da_abertura()
             eu->_n_novos_construcao = n;
             eu->_carga.novidades_contadas();
             if (n > 0) {
-                if (eu->_pub) eu->_pub->_preparar_banner_sync(n, 0);
+                if (eu->_pub) eu->_pub->preparar_banner_sync(n, 0);
                 comum::utils::after(eu, 500, [eu, n] {
-                    if (eu) eu->_exibir_banner_sync(n, 0);
+                    if (eu) eu->exibir_banner_sync(n, 0);
                 });
             }
         });
@@ -560,23 +561,23 @@ void TelaExperimentos::_fim_da_abertura()
 void TelaExperimentos::_toggle_resumo(const std::string& exp_id)
 {
     _resumo_expandido[exp_id] = !_resumo_expandido[exp_id];
-    _renderizar_lista();
+    renderizar_lista();
 }
 
 void TelaExperimentos::_toggle_lixeira()
 {
     _modo_lixeira = !_modo_lixeira;
-    _renderizar_lista();
+    renderizar_lista();
     _rolar_topo();
 }
 
-void TelaExperimentos::_sync_status_servidor(const std::string& exp_id, const std::string& status)
+void TelaExperimentos::sync_status_servidor(const std::string& exp_id, const std::string& status)
 {
-    if (_pub) _pub->_sync_status_servidor(exp_id, status);
+    if (_pub) _pub->sync_status_servidor(exp_id, status);
 }
 
-void TelaExperimentos::_remover_row(const std::string& /*exp_id*/) { _renderizar_lista(); }
-void TelaExperimentos::_atualizar_card(const std::string& /*exp_id*/) { _renderizar_lista(); }
+void TelaExperimentos::_remover_row(const std::string& /*exp_id*/) { renderizar_lista(); }
+void TelaExperimentos::atualizar_card(const std::string& /*exp_id*/) { renderizar_lista(); }
 
 bool TelaExperimentos::_pode_alterar_id(const std::string& exp_id, bool na_lixeira)
 {
@@ -591,31 +592,31 @@ void TelaExperimentos::_excluir(const std::string& exp_id)
     // The card hides Delete on a locked experiment; the rule holds here too.
     if (!_pode_alterar_id(exp_id, false)) {
         comum::utils::dialogo_info(app, tq("experimentos.travado_sem_permissao"));
-        _renderizar_lista();
+        renderizar_lista();
         return;
     }
     ger::excluir(ambiente, exp_id);
     _remover_row(exp_id);
-    _sync_status_servidor(exp_id, "lixeira");
+    sync_status_servidor(exp_id, "lixeira");
 }
 
 void TelaExperimentos::_restaurar(const std::string& exp_id)
 {
     ger::restaurar(ambiente, exp_id);
-    _renderizar_lista();
-    _sync_status_servidor(exp_id, "ativo_oculto");
+    renderizar_lista();
+    sync_status_servidor(exp_id, "ativo_oculto");
 }
 
 void TelaExperimentos::_excluir_permanente(const std::string& exp_id)
 {
     if (!_pode_alterar_id(exp_id, true)) {
         comum::utils::dialogo_info(app, tq("experimentos.travado_sem_permissao"));
-        _renderizar_lista();
+        renderizar_lista();
         return;
     }
     ger::excluir_permanente(ambiente, exp_id);
-    _renderizar_lista();
-    _sync_status_servidor(exp_id, "deletado");
+    renderizar_lista();
+    sync_status_servidor(exp_id, "deletado");
 }
 
 void TelaExperimentos::_confirmar_limpar_lixeira()
@@ -627,43 +628,31 @@ void TelaExperimentos::_confirmar_limpar_lixeira()
     const int sw = app->sw() > 0 ? app->sw() : 1366;
     const int w = std::max(340, sw / 5), h = std::max(170, sh / 7);
     QDialog* dlg =
-        comum::utils::novo_dialogo(this, nullptr, QStringLiteral("dlg_limpar_lixeira"), tq("experimentos.limpar_lixeira"), w, h, sw, sh);
-    auto* lay = new QVBoxLayout(dlg);
+        comum::utils::novo_dialogo(this, QStringLiteral("dlg_limpar_lixeira"), tq("experimentos.limpar_lixeira"), w, h, sw, sh);
     const int fs = std::max(12, sh / 68);
-    auto* msg = new QLabel(tq(n > 1 ? "experimentos.excluir_lixeira_confirm_plural" : "experimentos.excluir_lixeira_confirm_singular",
-                              {{"n", std::to_string(n)}}),
-                           dlg);
-    msg->setAlignment(Qt::AlignCenter);
     // The question is longer than the fixed window is wide in some languages:
     // it wraps instead of losing its ends.
-    msg->setWordWrap(true);
-    msg->setObjectName(QStringLiteral("mensagem"));
-    QFont f = msg->font();
-    f.setPixelSize(fs);
-    msg->setFont(f);
-    msg->setStyleSheet(QStringLiteral("color:%1;margin:0 20px;").arg(hex("gray85")));
-    lay->addWidget(msg, 1);
-    auto* linha = new QHBoxLayout();
-    linha->setContentsMargins(0, 0, 0, 16);
-    auto botao = [&](const QString& texto, int largura, const char* fg, const char* hover) {
-        auto* b = new QPushButton(texto, dlg);
-        b->setFixedSize(largura, std::max(32, sh / 26));
-        b->setFont(f);
-        b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:8px;}"
-                                        "QPushButton:hover{background:%2;}")
-                             .arg(hex(fg), hex(hover)));
-        return b;
-    };
-    auto* tudo = botao(tq("experimentos.excluir_tudo"), std::max(120, w / 3), cor::perigo, cor::perigo_escuro);
-    tudo->setObjectName(QStringLiteral("excluir_tudo"));
-    auto* cancelar = botao(tq("comum.cancelar"), std::max(90, w / 4), "gray30", "gray20");
-    cancelar->setObjectName(QStringLiteral("cancelar"));
-    linha->addStretch(1);
-    linha->addWidget(tudo);
-    linha->addSpacing(8);
-    linha->addWidget(cancelar);
-    linha->addStretch(1);
-    lay->addLayout(linha);
+    const comum::pergunta::Botoes b = comum::pergunta::montar(
+        dlg, {.margens = std::nullopt,
+              .espaco = -1,
+              .titulo = {.traduzido = tq(n > 1 ? "experimentos.excluir_lixeira_confirm_plural"
+                                               : "experimentos.excluir_lixeira_confirm_singular",
+                                         {{"n", std::to_string(n)}}),
+                         .fonte = fs,
+                         .quebra = true,
+                         .estica = 1,
+                         .lados = 20,
+                         .nome = QStringLiteral("mensagem")},
+              .folga_baixo = 16,
+              .fonte_botao = fs,
+              .altura_botao = std::max(32, sh / 26),
+              .raio_botao = 8,
+              .entre_botoes = 8,
+              .sim_primeiro = true,
+              .nao = {"comum.cancelar", std::max(90, w / 4), cor::botao, cor::botao_hover, "cancelar"},
+              .sim = {"experimentos.excluir_tudo", std::max(120, w / 3), cor::perigo, cor::perigo_escuro, "excluir_tudo"}});
+    QPushButton* tudo = b.sim;
+    QPushButton* cancelar = b.nao;
     QPointer<TelaExperimentos> eu(this);
     connect(tudo, &QPushButton::clicked, dlg, [dlg, eu] {
         dlg->close();
@@ -686,9 +675,9 @@ void TelaExperimentos::_limpar_lixeira()
             continue;
         }
         ger::excluir_permanente(ambiente, id);
-        _sync_status_servidor(id, "deletado");
+        sync_status_servidor(id, "deletado");
     }
-    _renderizar_lista();
+    renderizar_lista();
     if (mantidos > 0) comum::utils::dialogo_info(app, tq(mantidos == 1 ? "experimentos.travados_mantidos_singular" : "experimentos.travados_mantidos",
                                                     {{"n", std::to_string(mantidos)}}));
 }
@@ -759,9 +748,9 @@ void TelaExperimentos::_salvar_ids_conhecidos(const std::string& ambiente, const
     }
 }
 
-void TelaExperimentos::_exibir_banner_sync(int n_novos, int n_atualizados)
+void TelaExperimentos::exibir_banner_sync(int n_novos, int n_atualizados)
 {
-    if (_pub) _pub->_exibir_banner_sync(n_novos, n_atualizados);
+    if (_pub) _pub->exibir_banner_sync(n_novos, n_atualizados);
 }
 
 

@@ -163,8 +163,6 @@ class PublicacaoTela;
 
 class TelaExperimentos : public QFrame {
     Q_OBJECT
-    // The screen's publication side, its child, works on the screen's state.
-    friend class PublicacaoTela;
     // Its tests read and drive the state and steps below through this view.
     friend struct TelaExperimentosTeste;
 
@@ -231,6 +229,38 @@ public:
     };
     static SeletorArquivos seletor;
 
+    // ---- what its publication side reads of it and asks of it ----
+    // The session's role as the screen opened.
+    bool eh_responsavel() const;
+    // The cards' text and button font sizes (the screen's height is altura_tela()).
+    int fonte_item() const;
+    int fonte_botao() const;
+    // True once a list has been drawn: a redraw asked for from then on is drawn.
+    bool lista_desenhada() const;
+    bool modo_pendencias() const;
+    // The pending authorizations in place of the cards (out of the trash), or
+    // the cards again, scrolled to the top.
+    void mostrar_pendencias(bool sim);
+    // Redraws the cards from the store. While the opening still reads the
+    // list, a redraw asked for is done when the reading ends, from the store
+    // as it is then.
+    void renderizar_lista();
+    // The redraw a delivery asks for (a sync, a status fetch, the Mini): the
+    // cards are made across turns, a listing not held ready is read on a
+    // worker, and the cards shown stay until the new ones replace them. One
+    // asked for meanwhile is drawn when it ends, from the store as it is then;
+    // a direct redraw meanwhile replaces it.
+    void redesenhar_em_turnos();
+    void atualizar_card(const std::string& exp_id);
+    // The bar's Sync button, and the Responsible Professor's pending button (null for anyone else).
+    QPushButton* botao_sync() const;
+    QPushButton* botao_pendencias() const;
+    // The sync banner's text laid out ahead in its font, and the banner shown with it.
+    void preparar_banner_sync(const QString& texto) const;
+    void mostrar_banner_sync(const QString& texto);
+    // A diagnostic line for the log, written on a worker in the order asked for.
+    static void log_diagnostico(const std::string& msg) noexcept;
+
 protected:
     void paintEvent(QPaintEvent* e) override;
 
@@ -245,8 +275,6 @@ private:
     bool _piscar_estado = false;
     std::vector<json> _pacotes_disponiveis;
     std::map<std::string, bool> _resumo_expandido;
-    std::map<std::string, json> _status_pub;
-    bool _status_pub_carregado = false;
     bool _render_feito = false;
     std::set<std::string> _ids_render;
     QPointer<QWidget> _dlg_limpar;
@@ -260,17 +288,6 @@ private:
 
     // ---- what its buttons, keys and deliveries run ----
     void _voltar();
-
-    // Redraws the cards from the store. While the opening still reads the
-    // list, a redraw asked for is done when the reading ends, from the store
-    // as it is then.
-    void _renderizar_lista();
-    // The redraw a delivery asks for (a sync, a status fetch, the Mini): the
-    // cards are made across turns, a listing not held ready is read on a
-    // worker, and the cards shown stay until the new ones replace them. One
-    // asked for meanwhile is drawn when it ends, from the store as it is then;
-    // a direct redraw meanwhile replaces it.
-    void _redesenhar_em_turnos();
     void _toggle_resumo(const std::string& exp_id);
     void _toggle_lixeira();
     void _excluir(const std::string& exp_id);
@@ -314,16 +331,16 @@ private:
     void _abrir_manual();
 
     // ---- lab sync and publication (each forwards to _pub) ----
-    void _iniciar_sync_e_badges();
-    void _toggle_pendencias();
+    void iniciar_sync_e_badges();
+    void toggle_pendencias();
     void _on_sync_concluido(int novos, int atualizados);  // posted to the interface thread
-    void _verificar_resultado_sync();
-    void _toggle_disponivel(const json& exp);
-    void _toggle_travado(const json& exp);
+    void verificar_resultado_sync();
+    void toggle_disponivel(const json& exp);
+    void toggle_travado(const json& exp);
     void _acao_publicacao(const json& exp);
 
     // Green banner with what the lab sync (or the last visit's difference) brought.
-    void _exibir_banner_sync(int n_novos, int n_atualizados);
+    void exibir_banner_sync(int n_novos, int n_atualizados);
 
     // Ids listed at the last visit of an environment, per machine.
     static std::set<std::string> _carregar_ids_conhecidos(const std::string& ambiente) noexcept;
@@ -332,7 +349,6 @@ private:
     // Number of new ids found at construction (0 = no notice scheduled).
     int _n_novos_construcao = 0;
 
-    // Kept by the screen and its publication side only.
     _ListaExperimentos* _lista = nullptr;
     // The publication side (sync, badges, publishing, Mini); a child of the screen.
     PublicacaoTela* _pub = nullptr;
@@ -346,24 +362,20 @@ private:
     QLabel *_lbl_pacotes = nullptr, *_lbl_sync = nullptr;
     QLabel* _lbl_resp = nullptr;                      // Responsible Professor's banner text
     bool _eh_responsavel = false;
-    std::set<std::string> _mini_disponiveis;
     // Package ids whose installation runs (one at a time per package).
     std::set<std::string> _instalando;
     void _rolar_topo();
-    // A diagnostic line for the log, written on a worker in the order asked for.
-    static void _log(const std::string& msg) noexcept;
     experimentos::SpecCard _spec_card(const json& exp, int numero);
     experimentos::SpecCard _spec_card(std::shared_ptr<const json> exp, int numero);
     void _remover_row(const std::string& exp_id);
-    void _atualizar_card(const std::string& exp_id);
     void _mostrar_toast(const QString& mensagem);
     void _marcar_btn_update();
     void _iniciar_piscar();
     void _parar_piscar();
     QFrame* _card_pacote(QWidget* parent, const json& pac, QDialog* dialog);
-    void _carregar_pendencias_contagem();
-    void _carregar_mini_status();
-    void _sync_manual();
+    void carregar_pendencias_contagem();
+    void carregar_mini_status();
+    void sync_manual();
 
     // The construction's steps, in the order the widgets stack.
     void _montar_cabecalho(QVBoxLayout* raiz);
@@ -433,7 +445,7 @@ private:
     // The listing the cards shown point into: a replaced one is freed on a worker.
     std::shared_ptr<const dados::gerenciador::Lista> _lista_mostrada;
 
-    void _sync_status_servidor(const std::string& exp_id, const std::string& status);
+    void sync_status_servidor(const std::string& exp_id, const std::string& status);
     QPushButton* _botao_barra(const QString& texto, int largura, const QString& fg, const QString& hover, bool negrito = false,
                               int delta_fonte = 0);
     bool _pode_alterar_id(const std::string& exp_id, bool na_lixeira);
@@ -442,6 +454,13 @@ private:
 inline _ListaExperimentos* TelaExperimentos::lista() const { return _lista; }
 inline PublicacaoTela* TelaExperimentos::publicacao() const { return _pub; }
 inline int TelaExperimentos::altura_tela() const { return _sh; }
+inline bool TelaExperimentos::eh_responsavel() const { return _eh_responsavel; }
+inline int TelaExperimentos::fonte_item() const { return _font_item; }
+inline int TelaExperimentos::fonte_botao() const { return _font_botao; }
+inline bool TelaExperimentos::lista_desenhada() const { return _render_feito; }
+inline bool TelaExperimentos::modo_pendencias() const { return _modo_pendencias; }
+inline QPushButton* TelaExperimentos::botao_sync() const { return _btn_sync; }
+inline QPushButton* TelaExperimentos::botao_pendencias() const { return _btn_pendencias; }
 
 // Watches left-button presses of the whole application without taking them
 // (a popover or menu closes on a press outside it). Removing it removes only

@@ -120,12 +120,12 @@ void TelaExperimentos::_duplicar(const json& exp)
     auto* pop = new QFrame(root);
     pop->setObjectName(QStringLiteral("pop_dup"));
     pop->setStyleSheet(QStringLiteral("#pop_dup{background:%1;border:1px solid %2;border-radius:10px;}")
-                           .arg(hex("gray17"), hex("gray35")));
+                           .arg(hex(cor::fundo_cartao), hex(cor::borda_campo)));
     _pop_dup = pop;
     auto* lay = new QVBoxLayout(pop);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
-    auto* titulo = comum::estilo::rotulo(pop, tq("experimentos.duplicar"), fs_, "gray60", true);
+    auto* titulo = comum::estilo::rotulo(pop, tq("experimentos.duplicar"), fs_, cor::texto_suave, true);
     titulo->setContentsMargins(14, 10, 14, 6);
     lay->addWidget(titulo);
     QPointer<TelaExperimentos> eu(this);
@@ -133,14 +133,14 @@ void TelaExperimentos::_duplicar(const json& exp)
         if (!eu) return;
         eu->_fechar_popover_duplicar();
         ger::duplicar(exp, destino);
-        if (destino == eu->ambiente) eu->_renderizar_lista();
+        if (destino == eu->ambiente) eu->renderizar_lista();
         else eu->_mostrar_toast(tq("experimentos.copiado_para_ambiente", {{"label", label}}));
     };
     auto* b1 = comum::estilo::botao_liso(pop, tq("experimentos.este_ambiente", {{"label", este_label}}), -1, btn_h,
-                              QLatin1String(cor::duplicar), QLatin1String(cor::duplicar_escuro), fs_, false, QStringLiteral("white"), 6);
+                              QLatin1String(cor::duplicar), QLatin1String(cor::duplicar_escuro), fs_, false, QString::fromLatin1(cor::texto_sobre_cor), 6);
     b1->setObjectName(QStringLiteral("dup_este"));
     auto* b2 = comum::estilo::botao_liso(pop, tq("experimentos.outro_ambiente", {{"label", outro_label}}), -1, btn_h,
-                              QLatin1String(cor::duplicar_escuro), QLatin1String(cor::duplicar_funda), fs_, false, QStringLiteral("white"), 6);
+                              QLatin1String(cor::duplicar_escuro), QLatin1String(cor::duplicar_funda), fs_, false, QString::fromLatin1(cor::texto_sobre_cor), 6);
     b2->setObjectName(QStringLiteral("dup_outro"));
     auto* l1 = new QHBoxLayout();
     l1->setContentsMargins(12, 0, 12, 4);
@@ -223,7 +223,7 @@ void TelaExperimentos::_mostrar_toast(const QString& mensagem)
 void TelaExperimentos::_exportar(const json& exp)
 {
     QString caminho;
-    comum::utils::fora_do_topo(app, [&] { caminho = seletor.salvar(tq("experimentos.exportar"), q(ex::nome_sugerido_exportar(exp))); });
+    caminho = seletor.salvar(tq("experimentos.exportar"), q(ex::nome_sugerido_exportar(exp)));
     if (caminho.isEmpty()) return;
     fs::path destino = caminho_de(caminho);
     if (destino.extension().empty()) destino += ".vltmd";
@@ -259,7 +259,7 @@ void TelaExperimentos::_exportar_todos()
 void TelaExperimentos::_importar()
 {
     QString arquivo;
-    comum::utils::fora_do_topo(app, [&] { arquivo = seletor.abrir(tq("experimentos.importar")); });
+    arquivo = seletor.abrir(tq("experimentos.importar"));
     if (arquivo.isEmpty()) return;
     try {
         const fs::path caminho = caminho_de(arquivo);
@@ -271,7 +271,7 @@ void TelaExperimentos::_importar()
         }
         ger::importar(caminho, ambiente);
         comum::utils::dialogo_ok(app, tq("experimentos.importar_ok"));
-        _renderizar_lista();
+        renderizar_lista();
     } catch (...) {
         comum::utils::dialogo_erro(app, tq("experimentos.importar_erro"));
     }
@@ -282,10 +282,10 @@ void TelaExperimentos::_dlg_aviso(const QString& mensagem)
     const int H = _sh;
     const int W = app->sw() > 0 ? app->sw() : 1366;
     const int F = std::max(13, H / 65), B = std::max(36, H / 24), D = std::max(400, H / 2), E = std::max(160, H / 5);
-    QDialog* dlg = comum::utils::novo_dialogo(this, app, QStringLiteral("dlg_aviso"), QStringLiteral(" "), D, E, W, H);
+    QDialog* dlg = comum::utils::novo_dialogo(this, QStringLiteral("dlg_aviso"), QStringLiteral(" "), D, E, W, H);
     auto* lay = new QVBoxLayout(dlg);
     lay->setContentsMargins(24, 20, 24, 20);
-    auto* msg = comum::estilo::rotulo(dlg, mensagem, F, "gray85", false);
+    auto* msg = comum::estilo::rotulo(dlg, mensagem, F, cor::texto, false);
     msg->setObjectName(QStringLiteral("mensagem"));
     msg->setWordWrap(true);
     msg->setAlignment(Qt::AlignCenter);
@@ -350,7 +350,7 @@ void TelaExperimentos::_abrir_opcoes()
     auto* menu = new QFrame(this);
     menu->setObjectName(QStringLiteral("menu_opcoes"));
     menu->setStyleSheet(QStringLiteral("#menu_opcoes{background:%1;border:1px solid %2;border-radius:8px;}")
-                            .arg(hex("gray20"), hex("gray35")));
+                            .arg(hex(cor::fundo_elevado), hex(cor::borda_campo)));
     menu->setFixedSize(largura, altura);
     menu->move(std::max(0, px), std::max(0, py));
     auto* lay = new QVBoxLayout(menu);
@@ -358,7 +358,7 @@ void TelaExperimentos::_abrir_opcoes()
     lay->setSpacing(pad);
     QPointer<TelaExperimentos> eu(this);
     for (const auto& [rotulo, acao, nome] : itens) {
-        auto* b = comum::estilo::botao_liso(menu, rotulo, -1, item_h, QStringLiteral("transparent"), QStringLiteral("gray30"), fonte);
+        auto* b = comum::estilo::botao_liso(menu, rotulo, -1, item_h, QStringLiteral("transparent"), QString::fromLatin1(cor::hover_neutro), fonte);
         b->setObjectName(nome);
         b->setStyleSheet(b->styleSheet() + QStringLiteral("QPushButton{text-align:left;}"));
         const auto fn = acao;
@@ -435,7 +435,7 @@ QPushButton* TelaExperimentos::_botao_barra(const QString& texto, int largura, c
     // The given width is a minimum: a longer translation widens the button
     // instead of being clipped.
     b->setFixedSize(std::max(largura, QFontMetrics(f).horizontalAdvance(texto) + 16), _btn_h);
-    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%3px;}"
+    b->setStyleSheet(comum::estilo::folha("QPushButton{background:%1;color:@texto_sobre_cor;border:none;border-radius:%3px;}"
                                     "QPushButton:hover{background:%2;}")
                          .arg(hex(fg.toStdString()), hex(hover.toStdString()))
                          .arg(_btn_h / 4));

@@ -40,7 +40,7 @@ void TelaExperimentos::_montar_cabecalho(QVBoxLayout* raiz)
     ft.setPixelSize(std::max(18, sh / 40));
     ft.setBold(true);
     lbl_titulo->setFont(ft);
-    lbl_titulo->setStyleSheet(QStringLiteral("color:%1;").arg(hex("gray85")));
+    lbl_titulo->setStyleSheet(QStringLiteral("color:%1;").arg(hex(cor::texto)));
     cab->addWidget(lbl_titulo);
     cab->addStretch(1);
     raiz->addLayout(cab);
@@ -112,8 +112,8 @@ void TelaExperimentos::_montar_banner_responsavel(QVBoxLayout* raiz)
     wrap->setContentsMargins(40, 10, 40, 0);
     wrap->addWidget(banner);
     raiz->addLayout(wrap);
-    connect(_btn_pendencias, &QPushButton::clicked, this, [this] { _toggle_pendencias(); });
-    _carregar_pendencias_contagem();
+    connect(_btn_pendencias, &QPushButton::clicked, this, [this] { toggle_pendencias(); });
+    carregar_pendencias_contagem();
 }
 
 QFrame* TelaExperimentos::_banner_oculto(const QString& fundo, const QString& cor_txt, const QString& hover_x, QLabel*& lbl,
@@ -179,7 +179,7 @@ void TelaExperimentos::_montar_area_da_lista(QVBoxLayout* raiz)
     area_wrap->setContentsMargins(40, 12, 40, 0);
     _area = new QFrame(this);
     _area->setObjectName(QStringLiteral("area_lista"));
-    _area->setStyleSheet(QStringLiteral("#area_lista{background:%1;border-radius:10px;}").arg(hex("gray15")));
+    _area->setStyleSheet(QStringLiteral("#area_lista{background:%1;border-radius:10px;}").arg(hex(cor::fundo_lista)));
     auto* la = new QVBoxLayout(_area);
     la->setContentsMargins(3, 3, 3, 3);
     _lista = new _ListaExperimentos(_area, sh, _font_item, _font_botao, _btn_h);
@@ -200,7 +200,7 @@ void TelaExperimentos::_montar_barra(QVBoxLayout* raiz)
     auto* lbtn = new QHBoxLayout(_frame_btns);
     lbtn->setContentsMargins(20, 12, 20, 20);
     lbtn->setSpacing(0);
-    const QString g30 = QStringLiteral("gray30"), g20 = QStringLiteral("gray20");
+    const QString g30 = QString::fromLatin1(cor::botao), g20 = QString::fromLatin1(cor::botao_hover);
     _btn_voltar = _botao_barra(tq("comum.voltar"), std::max(90, sh / 10), g30, g20);
     btn_lixeira = _botao_barra(tq("experimentos.lixeira_btn"), std::max(90, sh / 10), g30, g20);
     _btn_limpar_lixeira = _botao_barra(QStringLiteral("\U0001F5D1 ") + tq("experimentos.limpar_lixeira"), std::max(110, sh / 9),
@@ -248,7 +248,7 @@ void TelaExperimentos::_ligar_barra()
     connect(_btn_novo, &QPushButton::clicked, this, [this] { app->navegar("editor", {{"experimento", nullptr}}); });
     if (_btn_cfg != nullptr) connect(_btn_cfg, &QPushButton::clicked, this, [this] { _configuracoes(); });
     if (_btn_mini != nullptr) connect(_btn_mini, &QPushButton::clicked, this, [this] { app->navegar("mini"); });
-    connect(_btn_sync, &QPushButton::clicked, this, [this] { _sync_manual(); });
+    connect(_btn_sync, &QPushButton::clicked, this, [this] { sync_manual(); });
     connect(_btn_opcoes, &QPushButton::clicked, this, [this] { _abrir_opcoes(); });
     connect(_btn_senha, &QPushButton::clicked, this, [this] { _alterar_senha(); });
 }

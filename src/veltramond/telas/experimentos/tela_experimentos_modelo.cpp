@@ -328,7 +328,7 @@ bool _visivel_neste_campus(const json* st, const json& vinculo)
 // The lock button shows the current state, not the action.
 EstiloBotao _estilo_btn_travado(bool travado)
 {
-    if (travado) return {"\U0001F512 " + t("experimentos.travado_btn"), "gray35", "gray25"};
+    if (travado) return {"\U0001F512 " + t("experimentos.travado_btn"), cor::botao_claro, cor::botao_claro_hover};
     return {"\U0001F513 " + t("experimentos.destravado_btn"), cor::ouro, cor::perfil_participante};
 }
 
@@ -497,18 +497,18 @@ SpecCard montar_spec_card(const json& exp, ComExp com_exp, Entregue entregue, in
     const bool carregando = prof_ou_pesq && !ctx.status_pub_carregado;
 
     if (bloqueado)
-        spec.botoes.push_back({"", "\U0001F512 " + t("experimentos.travado_btn"), "gray30", "gray30", "gray60", com_exp(acoes.editar)});
+        spec.botoes.push_back({"", "\U0001F512 " + t("experimentos.travado_btn"), cor::botao, cor::hover_neutro, cor::texto_suave, com_exp(acoes.editar)});
     else
         spec.botoes.push_back({"", t("experimentos.editar"), cor::seguir, cor::seguir_escuro, "", com_exp(acoes.editar)});
     if (ctx.eh_responsavel) {
         const EstiloBotao e = _estilo_btn_travado(travado);
         spec.botoes.push_back({"travar", e.text, e.fg_color, e.hover_color, "", com_exp(acoes.toggle_travado)});
     }
-    spec.botoes.push_back({"", t("experimentos.testar"), cor::testar, cor::testar_escuro, "gray10", com_exp(acoes.pre_teste)});
+    spec.botoes.push_back({"", t("experimentos.testar"), cor::testar, cor::testar_escuro, cor::texto_sobre_claro, com_exp(acoes.pre_teste)});
 
     if (prof_ou_pesq) {
         if (carregando) {
-            spec.botoes.push_back({"pub", t("experimentos.verificando_lab"), "gray30", "gray30", "gray55", nada});
+            spec.botoes.push_back({"pub", t("experimentos.verificando_lab"), cor::botao, cor::hover_neutro, cor::texto_mudo, nada});
         } else if (!publicado) {
             spec.botoes.push_back({"pub", t("experimentos.publicar_lab"), cor::neutro, cor::neutro_escuro, "", com_exp(acoes.publicar)});
         } else if (modificado) {
@@ -526,7 +526,7 @@ SpecCard montar_spec_card(const json& exp, ComExp com_exp, Entregue entregue, in
     }
 
     if (carregando) {
-        spec.botoes.push_back({"disp", t("experimentos.escopo_verificando"), "gray30", "gray30", "gray55", nada});
+        spec.botoes.push_back({"disp", t("experimentos.escopo_verificando"), cor::botao, cor::hover_neutro, cor::texto_mudo, nada});
     } else {
         const bool visivel = publicado ? _visivel_neste_campus(st, ctx.vinculo)
                                        : verdade(campo(exp, "disponivel", true), true);
@@ -536,7 +536,7 @@ SpecCard montar_spec_card(const json& exp, ComExp com_exp, Entregue entregue, in
         else if (publicado)
             spec.botoes.push_back({"disp", _texto_visibilidade(false, ctx.ambiente), cor::salvar_enviar, cor::salvar_enviar_escuro, "", com_exp(acao)});
         else
-            spec.botoes.push_back({"disp", _texto_visibilidade(false, ctx.ambiente), "gray35", "gray25", "", com_exp(acao)});
+            spec.botoes.push_back({"disp", _texto_visibilidade(false, ctx.ambiente), cor::botao_claro, cor::botao_claro_hover, "", com_exp(acao)});
     }
 
     spec.botoes.push_back({"", t("experimentos.duplicar"), cor::duplicar, cor::duplicar_escuro, "", com_exp(acoes.duplicar)});
@@ -545,7 +545,7 @@ SpecCard montar_spec_card(const json& exp, ComExp com_exp, Entregue entregue, in
     if (ctx.perfil == "pesquisador" && ctx.ambiente == "pesquisa") {
         const bool no_mini = ctx.mini_disponiveis != nullptr && ctx.mini_disponiveis->count(_mini_exp_id(exp)) > 0;
         spec.botoes.push_back({"mini", t(no_mini ? "experimentos.enviado_mini" : "experimentos.enviar_mini"),
-                               no_mini ? cor::sucesso : "gray35", no_mini ? cor::sucesso_escuro : "gray25", "", com_exp(acoes.confirmar_mini),
+                               no_mini ? cor::sucesso : cor::botao_claro, no_mini ? cor::sucesso_escuro : cor::botao_claro_hover, "", com_exp(acoes.confirmar_mini),
                                {t("experimentos.enviado_mini"), t("experimentos.enviar_mini"),
                                 t("experimentos.confirmar_upload_mini"), t("experimentos.confirmar_remocao_mini"),
                                 t("experimentos.mini_aguarde")}});
@@ -557,7 +557,7 @@ SpecCard montar_spec_card(const json& exp, ComExp com_exp, Entregue entregue, in
         expandido = it != ctx.resumo_expandido->end() && it->second;
     }
     spec.botoes.push_back({"", (expandido ? "\u25B2 " : "\u25BC ") + t("experimentos.resumo"),
-                           expandido ? cor::expandido : "gray30", expandido ? cor::expandido_escuro : "gray20", "",
+                           expandido ? cor::expandido : cor::botao, expandido ? cor::expandido_escuro : cor::botao_hover, "",
                            [f = acoes.toggle_resumo, id] { if (f) f(id); }});
     if (!bloqueado)
         spec.botoes.push_back({"", t("experimentos.excluir"), cor::perigo, cor::perigo_escuro, "", [f = acoes.excluir, id] { if (f) f(id); }});
@@ -566,7 +566,7 @@ SpecCard montar_spec_card(const json& exp, ComExp com_exp, Entregue entregue, in
         const std::string aut = texto_de(campo(*st, "autorizacao", ""));
         if (aut == "pendente") spec.badge = std::make_pair("\u23F3 " + t("experimentos.badge_pendente"), std::string(cor::ouro));
         else if (aut == "recusada") spec.badge = std::make_pair("\u2717 " + t("experimentos.badge_recusada"), std::string(cor::vinho));
-        else if (aut == "expirada") spec.badge = std::make_pair("\u231B " + t("experimentos.badge_expirada"), std::string("gray45"));
+        else if (aut == "expirada") spec.badge = std::make_pair("\u231B " + t("experimentos.badge_expirada"), std::string(cor::texto_dica));
     }
 
     // The phases' summaries show what the handed-out form resolves (schedule

@@ -3,6 +3,10 @@
 // these keep the screen's own names for its buttons, timers and callbacks.
 #include "telas/experimentos/tela_experimentos.h"
 
+#include <QFontMetrics>
+#include <QFrame>
+#include <QLabel>
+
 #include "telas/experimentos/publicacao_nucleo.h"
 #include "telas/experimentos/publicacao_tela.h"
 #include "base/i18n.h"
@@ -14,15 +18,23 @@ namespace veltramond::telas::experimentos {
 using base::i18n::tq;
 using json = nlohmann::ordered_json;
 
-void TelaExperimentos::_iniciar_sync_e_badges() { _pub->_iniciar_sync_e_badges(); }
+void TelaExperimentos::iniciar_sync_e_badges() { _pub->iniciar_sync_e_badges(); }
 
-void TelaExperimentos::_carregar_pendencias_contagem() { _pub->_carregar_pendencias_contagem(); }
+void TelaExperimentos::carregar_pendencias_contagem() { _pub->carregar_pendencias_contagem(); }
 
-void TelaExperimentos::_carregar_mini_status() { _pub->_carregar_mini_status(); }
+void TelaExperimentos::carregar_mini_status() { _pub->carregar_mini_status(); }
 
-void TelaExperimentos::_toggle_pendencias() { _pub->_toggle_pendencias(); }
+void TelaExperimentos::toggle_pendencias() { _pub->toggle_pendencias(); }
 
-void TelaExperimentos::_sync_manual()
+void TelaExperimentos::mostrar_pendencias(bool sim)
+{
+    _modo_pendencias = sim;
+    if (_modo_pendencias) _modo_lixeira = false;
+    renderizar_lista();
+    _rolar_topo();
+}
+
+void TelaExperimentos::sync_manual()
 {
     // Without a lab membership there is nothing to sync with: say so rather
     // than show a cycle that never runs.
@@ -30,7 +42,7 @@ void TelaExperimentos::_sync_manual()
         comum::utils::dialogo_info(app, tq("experimentos.sync_sem_vinculo"));
         return;
     }
-    _pub->_sync_manual();
+    _pub->sync_manual();
 }
 
 // Already on the interface thread (the registration posts here).
@@ -38,17 +50,28 @@ void TelaExperimentos::_sync_manual()
 // lock or a visibility redraws the cards and announces nothing.
 void TelaExperimentos::_on_sync_concluido(int novos, int atualizados)
 {
-    _redesenhar_em_turnos();
-    if (novos > 0 || atualizados > 0) _pub->_exibir_banner_sync(novos, atualizados);
+    redesenhar_em_turnos();
+    if (novos > 0 || atualizados > 0) _pub->exibir_banner_sync(novos, atualizados);
 }
 
-void TelaExperimentos::_verificar_resultado_sync() { _pub->_verificar_resultado_sync(); }
+void TelaExperimentos::verificar_resultado_sync() { _pub->verificar_resultado_sync(); }
 
-void TelaExperimentos::_toggle_disponivel(const json& exp) { _pub->_toggle_disponivel(exp); }
+void TelaExperimentos::preparar_banner_sync(const QString& texto) const
+{
+    (void)QFontMetrics(_lbl_sync->font()).horizontalAdvance(texto);
+}
 
-void TelaExperimentos::_toggle_travado(const json& exp) { _pub->_toggle_travado(exp); }
+void TelaExperimentos::mostrar_banner_sync(const QString& texto)
+{
+    _lbl_sync->setText(texto);
+    _banner_sync->show();
+}
 
-void TelaExperimentos::_acao_publicacao(const json& exp) { _pub->_publicar(exp); }
+void TelaExperimentos::toggle_disponivel(const json& exp) { _pub->toggle_disponivel(exp); }
+
+void TelaExperimentos::toggle_travado(const json& exp) { _pub->toggle_travado(exp); }
+
+void TelaExperimentos::_acao_publicacao(const json& exp) { _pub->publicar(exp); }
 
 void TelaExperimentos::_importar_imagens()
 {

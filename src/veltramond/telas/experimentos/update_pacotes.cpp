@@ -63,7 +63,7 @@ void TelaExperimentos::_marcar_btn_update()
     if (_btn_cfg == nullptr) return;
     _btn_cfg->setText(tq("experimentos.configuracoes_update"));
     _btn_cfg->setProperty("hover_cor", QLatin1String(cor::sucesso_escuro));
-    estilo_cfg(_btn_cfg, cor::sucesso, cor::sucesso_escuro, "white", _btn_h / 4);
+    estilo_cfg(_btn_cfg, cor::sucesso, cor::sucesso_escuro, cor::texto_sobre_cor, _btn_h / 4);
     _iniciar_piscar();
 }
 
@@ -72,7 +72,7 @@ void TelaExperimentos::_iniciar_piscar()
     if (_btn_cfg == nullptr) return;
     _piscar_estado = !_piscar_estado;
     if (_piscar_estado) estilo_cfg(_btn_cfg, cor::ok_vivo, cor::sucesso_escuro, cor::config_piscando_escuro, _btn_h / 4);
-    else estilo_cfg(_btn_cfg, cor::sucesso, cor::sucesso_escuro, "white", _btn_h / 4);
+    else estilo_cfg(_btn_cfg, cor::sucesso, cor::sucesso_escuro, cor::texto_sobre_cor, _btn_h / 4);
     _btn_cfg->setProperty("fundo", QString::fromUtf8(_piscar_estado ? cor::ok_vivo : cor::sucesso));
     QPointer<TelaExperimentos> eu(this);
     _piscar_job = comum::utils::after(this, 600, [eu] {
@@ -87,7 +87,7 @@ void TelaExperimentos::_parar_piscar()
     if (_btn_cfg == nullptr) return;
     const QString fundo = _btn_cfg->property("fundo").toString();
     if (fundo.isEmpty()) return;  // never marked: the plain look stays
-    estilo_cfg(_btn_cfg, fundo.toUtf8().constData(), cor::sucesso_escuro, "white", _btn_h / 4);
+    estilo_cfg(_btn_cfg, fundo.toUtf8().constData(), cor::sucesso_escuro, cor::texto_sobre_cor, _btn_h / 4);
 }
 
 void TelaExperimentos::_configuracoes()
@@ -129,14 +129,14 @@ void TelaExperimentos::_abrir_dialog_pacotes()
     const int SW = app->sw() > 0 ? app->sw() : 1366, SH = _sh;
     const int w = 560, h = std::min(600, SH - 120);
     QDialog* dlg =
-        comum::utils::novo_dialogo(this, app, QStringLiteral("dlg_pacotes"), tq("pacotes.titulo_dialog"), w, h, SW, SH);
+        comum::utils::novo_dialogo(this, QStringLiteral("dlg_pacotes"), tq("pacotes.titulo_dialog"), w, h, SW, SH);
     auto* lay = new QVBoxLayout(dlg);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
-    auto* titulo = comum::estilo::rotulo(dlg, tq("pacotes.titulo_dialog"), 15, "gray85", true);
+    auto* titulo = comum::estilo::rotulo(dlg, tq("pacotes.titulo_dialog"), 15, cor::texto, true);
     titulo->setContentsMargins(24, 20, 24, 4);
     lay->addWidget(titulo);
-    auto* sub = comum::estilo::rotulo(dlg, tq("pacotes.subtitulo_dialog"), 12, "gray55", false);
+    auto* sub = comum::estilo::rotulo(dlg, tq("pacotes.subtitulo_dialog"), 12, cor::texto_mudo, false);
     sub->setWordWrap(true);
     sub->setContentsMargins(24, 0, 24, 12);
     lay->addWidget(sub);
@@ -156,8 +156,8 @@ void TelaExperimentos::_abrir_dialog_pacotes()
     wrap->setContentsMargins(16, 0, 16, 8);
     wrap->addWidget(area);
     lay->addLayout(wrap, 1);
-    auto* fechar = comum::estilo::botao_liso(dlg, tq("comum.fechar"), 100, 34, QStringLiteral("gray30"), QStringLiteral("gray20"), 13,
-                                  false, QStringLiteral("white"), 8);
+    auto* fechar = comum::estilo::botao_liso(dlg, tq("comum.fechar"), 100, 34, QString::fromLatin1(cor::botao), QString::fromLatin1(cor::botao_hover), 13,
+                                  false, QString::fromLatin1(cor::texto_sobre_cor), 8);
     fechar->setObjectName(QStringLiteral("fechar"));
     lay->addSpacing(4);
     lay->addWidget(fechar, 0, Qt::AlignHCenter);
@@ -172,13 +172,13 @@ QFrame* TelaExperimentos::_card_pacote(QWidget* parent, const json& pac, QDialog
 {
     auto* card = new QFrame(parent);
     card->setObjectName(QStringLiteral("card_pacote"));
-    card->setStyleSheet(QStringLiteral("#card_pacote{background:%1;border-radius:8px;}").arg(hex("gray17")));
+    card->setStyleSheet(QStringLiteral("#card_pacote{background:%1;border-radius:8px;}").arg(hex(cor::fundo_cartao)));
     auto* lay = new QVBoxLayout(card);
     lay->setContentsMargins(14, 12, 14, 12);
     lay->setSpacing(4);
     auto* topo = new QHBoxLayout();
     topo->setSpacing(4);
-    topo->addWidget(comum::estilo::rotulo(card, q(texto(pac, "nome")), 13, "gray90", true));
+    topo->addWidget(comum::estilo::rotulo(card, q(texto(pac, "nome")), 13, cor::texto_forte, true));
     std::string tipo = texto(pac, "tipo");
     if (!pac.is_object() || !pac.contains("tipo") || pac["tipo"].is_null()) tipo = "misto";
     QString tag;
@@ -191,11 +191,11 @@ QFrame* TelaExperimentos::_card_pacote(QWidget* parent, const json& pac, QDialog
     lbl_tag->setObjectName(QStringLiteral("tag"));
     topo->addWidget(lbl_tag);
     topo->addStretch(1);
-    topo->addWidget(comum::estilo::rotulo(card, QStringLiteral("v") + q(texto(pac, "versao")), 11, "gray50", false));
+    topo->addWidget(comum::estilo::rotulo(card, QStringLiteral("v") + q(texto(pac, "versao")), 11, cor::texto_apagado, false));
     lay->addLayout(topo);
     const std::string descricao = texto(pac, "descricao");
     if (!descricao.empty()) {
-        auto* d = comum::estilo::rotulo(card, q(descricao), 12, "gray60", false);
+        auto* d = comum::estilo::rotulo(card, q(descricao), 12, cor::texto_suave, false);
         d->setWordWrap(true);
         d->setMaximumWidth(480);
         lay->addWidget(d);
@@ -247,7 +247,7 @@ QFrame* TelaExperimentos::_card_pacote(QWidget* parent, const json& pac, QDialog
                         if (dlg) dlg->close();
                     });
                 }
-                eu->_renderizar_lista();
+                eu->renderizar_lista();
             });
         };
         instalar_pacote_fn(pac, eu->ambiente, progresso, done);

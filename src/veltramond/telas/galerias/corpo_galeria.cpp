@@ -17,7 +17,7 @@ namespace veltramond::telas::galerias {
 namespace {
 using comum::estilo::hex;
 QString regra_pasta(const char* nome, const char* fundo, const char* hover, int fonte, bool negrito) {
-    return QStringLiteral("QPushButton#%1 { background:%2; color:white; border:none; border-radius:7px;"
+    return comum::estilo::folha("QPushButton#%1 { background:%2; color:@texto_sobre_cor; border:none; border-radius:7px;"
                           " font-size:%4px; font-weight:%5; text-align:left; padding:0 6px; }"
                           " QPushButton#%1:hover { background:%3; }")
         .arg(QLatin1String(nome), hex(fundo), hex(hover))
@@ -38,22 +38,22 @@ CorpoGaleria::CorpoGaleria(QWidget* pai, int largura_pastas, int altura_area, in
     auto* lc = new QHBoxLayout(this);
     lc->setContentsMargins(6, 6, 6, 6);
     lc->setSpacing(6);
-    _pastas = new comum::utils::CTkScrollRapido(this, QStringLiteral("gray22"));
+    _pastas = new comum::utils::CTkScrollRapido(this, QString::fromLatin1(cor::fundo_item));
     _pastas->setFixedWidth(largura_pastas);
     _pastas->verticalScrollBar()->setFixedWidth(std::max(20, sh / 45));
     lc->addWidget(_pastas);
-    _area = new comum::utils::CTkScrollRapido(this, QStringLiteral("gray14"));
+    _area = new comum::utils::CTkScrollRapido(this, QString::fromLatin1(cor::fundo_painel));
     _area->setMinimumHeight(altura_area);
     _area->verticalScrollBar()->setFixedWidth(std::max(20, sh / 45));
     lc->addWidget(_area, 1);
     // The entries are rebuilt on every change: one sheet, matched by name,
     // instead of one per button.
     _pastas->conteudo()->setStyleSheet(
-        _pastas->conteudo()->styleSheet() + regra_pasta("pasta", "gray30", "gray25", fonte, false) +
+        _pastas->conteudo()->styleSheet() + regra_pasta("pasta", cor::botao, cor::botao_claro_hover, fonte, false) +
         regra_pasta("pasta_atual", cor::acao, cor::acao_escura, fonte, true) +
-        regra_pasta("pasta_lixeira", "gray28", cor::perigo_escuro, fonte, false) +
+        regra_pasta("pasta_lixeira", cor::botao_discreto, cor::perigo_escuro, fonte, false) +
         regra_pasta("pasta_lixeira_atual", cor::perigo, cor::perigo_escuro, fonte, true) +
-        QStringLiteral("QFrame#sep_pastas { background:%1; }").arg(hex("gray35")));
+        QStringLiteral("QFrame#sep_pastas { background:%1; }").arg(hex(cor::botao_claro)));
 }
 
 void CorpoGaleria::mostrar_pastas(const std::vector<std::vector<Entrada>>& grupos, const std::string& atual) {

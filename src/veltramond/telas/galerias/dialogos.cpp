@@ -35,12 +35,11 @@ std::optional<std::string> pedir_nome(QWidget* pai, const QString& titulo, const
     dlg.setObjectName(QStringLiteral("dlg_nome"));
     dlg.setWindowTitle(titulo);
     dlg.setFixedSize(340, 140);
-    dlg.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    dlg.setStyleSheet(QStringLiteral("QDialog { background:%1; }").arg(css("gray17")));
+    dlg.setStyleSheet(QStringLiteral("QDialog { background:%1; }").arg(css(cor::fundo_cartao)));
     auto* lay = new QVBoxLayout(&dlg);
     lay->setContentsMargins(16, 16, 16, 12);
     auto* lbl = new QLabel(prompt, &dlg);
-    lbl->setStyleSheet(css_rotulo("gray85", 13));
+    lbl->setStyleSheet(css_rotulo(cor::texto, 13));
     lay->addWidget(lbl);
     auto* entrada = new QLineEdit(&dlg);
     entrada->setObjectName(QStringLiteral("entry_nome"));
@@ -48,8 +47,8 @@ std::optional<std::string> pedir_nome(QWidget* pai, const QString& titulo, const
     entrada->setStyleSheet(QStringLiteral("font-size:13px; padding:3px;"));
     lay->addWidget(entrada);
     auto* linha = new QHBoxLayout;
-    auto* cancelar = botao(&dlg, base::i18n::tq("comum.cancelar"), "gray30", "gray20", "white", 100, 28, 6, 13);
-    auto* ok = botao(&dlg, base::i18n::tq("comum.ok"), cor::controle, cor::controle_escuro, "white", 100, 28, 6, 13);
+    auto* cancelar = botao(&dlg, base::i18n::tq("comum.cancelar"), cor::botao, cor::botao_hover, cor::texto_sobre_cor, 100, 28, 6, 13);
+    auto* ok = botao(&dlg, base::i18n::tq("comum.ok"), cor::controle, cor::controle_escuro, cor::texto_sobre_cor, 100, 28, 6, 13);
     cancelar->setObjectName(QStringLiteral("btn_cancelar"));
     ok->setObjectName(QStringLiteral("btn_ok"));
     linha->addWidget(cancelar);
@@ -75,19 +74,18 @@ std::optional<std::string> escolher_destino(QWidget* pai, const std::vector<std:
     dlg.setWindowTitle(base::i18n::tq("editor.mover_titulo"));
     const int n = static_cast<int>(destinos.size());
     dlg.setFixedSize(320, std::min(420, 70 + 46 * n));
-    dlg.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    dlg.setStyleSheet(QStringLiteral("QDialog { background:%1; }").arg(css("gray17")));
+    dlg.setStyleSheet(QStringLiteral("QDialog { background:%1; }").arg(css(cor::fundo_cartao)));
     auto* lay = new QVBoxLayout(&dlg);
     lay->setContentsMargins(16, 12, 16, 12);
     auto* lbl = new QLabel(base::i18n::tq("editor.mover_escolher"), &dlg);
-    lbl->setStyleSheet(css_rotulo("gray70", 13));
+    lbl->setStyleSheet(css_rotulo(cor::texto_secundario, 13));
     lay->addWidget(lbl);
     auto* scroll = new comum::utils::CTkScrollRapido(&dlg);
     auto* col = qobject_cast<QVBoxLayout*>(scroll->conteudo()->layout());
     std::optional<std::string> escolhido;
     for (const auto& [rotulo, valor] : destinos) {
-        auto* b = botao(scroll->conteudo(), rotulo, "gray30", cor::acao, "white", 0, 36, 8, 13);
-        b->setStyleSheet(css_botao("gray30", cor::acao, "white", 8, 13, false, "left"));
+        auto* b = botao(scroll->conteudo(), rotulo, cor::botao, cor::acao, cor::texto_sobre_cor, 0, 36, 8, 13);
+        b->setStyleSheet(css_botao(cor::botao, cor::acao, cor::texto_sobre_cor, 8, 13, false, "left"));
         b->setObjectName(QStringLiteral("btn_destino"));
         if (col) col->addWidget(b);
         QObject::connect(b, &QPushButton::clicked, &dlg, [&dlg, &escolhido, v = valor] {
@@ -97,7 +95,7 @@ std::optional<std::string> escolher_destino(QWidget* pai, const std::vector<std:
     }
     if (col) col->addStretch();
     lay->addWidget(scroll, 1);
-    auto* cancelar = botao(&dlg, base::i18n::tq("comum.cancelar"), "gray30", "gray20", "white", 0, 28, 6, 13);
+    auto* cancelar = botao(&dlg, base::i18n::tq("comum.cancelar"), cor::botao, cor::botao_hover, cor::texto_sobre_cor, 0, 28, 6, 13);
     cancelar->setObjectName(QStringLiteral("btn_cancelar"));
     QObject::connect(cancelar, &QPushButton::clicked, &dlg, &QDialog::reject);
     lay->addWidget(cancelar);

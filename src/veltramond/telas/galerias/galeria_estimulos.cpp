@@ -45,7 +45,7 @@ GaleriaEstimulos::GaleriaEstimulos(QWidget* parent, std::vector<std::string> est
     : QFrame(parent), _on_change(std::move(on_change)), _mostrar_faixa(mostrar_faixa) {
     setObjectName(QStringLiteral("GaleriaEstimulos"));
     setStyleSheet(QStringLiteral("#GaleriaEstimulos { background:%1; border-radius:8px; }")
-                      .arg(hex("gray18")));
+                      .arg(hex(cor::fundo_cartao_interno)));
     _uso_figuras = uso_figuras ? std::move(uso_figuras) : ler_uso();
     _font_label = font_label;
     _font_ajuda = font_ajuda;
@@ -79,11 +79,11 @@ void GaleriaEstimulos::_construir() {
     const int fa = _font_ajuda;
 
     auto* barra = new QFrame(this);
-    barra->setStyleSheet(QStringLiteral("QFrame { background:%1; }").arg(hex("gray22")));
+    barra->setStyleSheet(QStringLiteral("QFrame { background:%1; }").arg(hex(cor::fundo_item)));
     auto* lb = new QHBoxLayout(barra);
     lb->setContentsMargins(10, 6, 8, 6);
     auto* titulo = new QLabel(tq("editor.fig_disponiveis"), barra);
-    titulo->setStyleSheet(css_rotulo("gray55", fa));
+    titulo->setStyleSheet(css_rotulo(cor::texto_mudo, fa));
     lb->addWidget(titulo);
     if (!_erro_pasta.empty()) {
         auto* badge = new QLabel(tq("editor.somente_leitura_badge"), barra);
@@ -93,11 +93,11 @@ void GaleriaEstimulos::_construir() {
     }
     lb->addStretch();
     const int h = _btn_barra_h, raio = h / 4;
-    auto* b_atual = botao(barra, tq("editor.atualizar"), "gray30", "gray25", "white", std::max(80, _sh / 12), h, raio, fa);
+    auto* b_atual = botao(barra, tq("editor.atualizar"), cor::botao, cor::botao_claro_hover, cor::texto_sobre_cor, std::max(80, _sh / 12), h, raio, fa);
     _btn_lixeira_barra =
-        botao(barra, tq("editor.lixeira_fig"), "gray30", cor::perigo, "white", std::max(70, _sh / 14), h, raio, fa);
-    auto* b_sub = botao(barra, tq("editor.nova_subpasta"), "gray35", "gray30", "white", std::max(90, _sh / 10), h, raio, fa);
-    auto* b_imp = botao(barra, tq("editor.importar_fig"), cor::acao, cor::acao_escura, "white", std::max(110, _sh / 8),
+        botao(barra, tq("editor.lixeira_fig"), cor::botao, cor::perigo, cor::texto_sobre_cor, std::max(70, _sh / 14), h, raio, fa);
+    auto* b_sub = botao(barra, tq("editor.nova_subpasta"), cor::botao_claro, cor::hover_neutro, cor::texto_sobre_cor, std::max(90, _sh / 10), h, raio, fa);
+    auto* b_imp = botao(barra, tq("editor.importar_fig"), cor::acao, cor::acao_escura, cor::texto_sobre_cor, std::max(110, _sh / 8),
                         h, raio, fa);
     b_atual->setObjectName(QStringLiteral("btn_atualizar"));
     b_sub->setObjectName(QStringLiteral("btn_nova_subpasta"));
@@ -111,22 +111,22 @@ void GaleriaEstimulos::_construir() {
     raiz->addWidget(barra);
 
     auto* legenda = new QFrame(this);
-    legenda->setStyleSheet(QStringLiteral("QFrame { background:%1; }").arg(hex("gray16")));
+    legenda->setStyleSheet(QStringLiteral("QFrame { background:%1; }").arg(hex(cor::fundo_pagina)));
     auto* ll = new QHBoxLayout(legenda);
     ll->setContentsMargins(10, 3, 8, 3);
     auto* lt = new QLabel(tq("editor.legenda") + QStringLiteral(":"), legenda);
-    lt->setStyleSheet(css_rotulo("gray50", fa));
+    lt->setStyleSheet(css_rotulo(cor::texto_apagado, fa));
     ll->addWidget(lt);
     ll->addSpacing(8);
     auto item = [&](const QString& simbolo, const char* cor, const char* chave) {
         auto* chip = new QLabel(simbolo, legenda);
         chip->setAlignment(Qt::AlignCenter);
         chip->setFixedSize(18, 18);
-        chip->setStyleSheet(css_rotulo("white", std::max(9, fa - 1), true, cor, 5));
+        chip->setStyleSheet(css_rotulo(cor::texto_sobre_cor, std::max(9, fa - 1), true, cor, 5));
         ll->addWidget(chip);
         ll->addSpacing(5);
         auto* txt = new QLabel(tq(chave), legenda);
-        txt->setStyleSheet(css_rotulo("gray70", fa));
+        txt->setStyleSheet(css_rotulo(cor::texto_secundario, fa));
         ll->addWidget(txt);
         ll->addSpacing(16);
     };
@@ -155,11 +155,11 @@ void GaleriaEstimulos::_construir() {
     raiz->addWidget(_corpo, 1);
 
     _faixa = new QFrame(this);
-    _faixa->setStyleSheet(QStringLiteral("QFrame { background:%1; }").arg(hex("gray22")));
+    _faixa->setStyleSheet(QStringLiteral("QFrame { background:%1; }").arg(hex(cor::fundo_item)));
     auto* lf = new QHBoxLayout(_faixa);
     lf->setContentsMargins(10, 4, 4, 4);
     auto* tf = new QLabel(tq("editor.estimulos_sel"), _faixa);
-    tf->setStyleSheet(css_rotulo("gray55", _font_label, true));
+    tf->setStyleSheet(css_rotulo(cor::texto_mudo, _font_label, true));
     lf->addWidget(tf, 0, Qt::AlignVCenter);
     _frame_selecionados = new QWidget(_faixa);
     _layout_sel = new QGridLayout(_frame_selecionados);
@@ -223,8 +223,8 @@ void GaleriaEstimulos::_atualizar_sidebar() {
     if (_lixeira_marcada == na_lixeira) return;
     _lixeira_marcada = na_lixeira;
     const int h = _btn_barra_h;
-    _btn_lixeira_barra->setStyleSheet(na_lixeira ? css_botao(cor::perigo, cor::perigo_escuro, "white", h / 4, fa)
-                                                 : css_botao("gray30", cor::perigo, "white", h / 4, fa));
+    _btn_lixeira_barra->setStyleSheet(na_lixeira ? css_botao(cor::perigo, cor::perigo_escuro, cor::texto_sobre_cor, h / 4, fa)
+                                                 : css_botao(cor::botao, cor::perigo, cor::texto_sobre_cor, h / 4, fa));
 }
 
 void GaleriaEstimulos::_selecionar_subpasta(const std::string& nome) {
@@ -280,7 +280,7 @@ void GaleriaEstimulos::_atualizar_faixa() {
     const int fa = _font_ajuda;
     if (_estimulos.empty()) {
         auto* dica = new QLabel(tq("editor.clique_para_estimulos"), _frame_selecionados);
-        dica->setStyleSheet(css_rotulo("gray45", fa) + QStringLiteral("QLabel{padding:8px 10px;}"));
+        dica->setStyleSheet(css_rotulo(cor::texto_dica, fa) + QStringLiteral("QLabel{padding:8px 10px;}"));
         _layout_sel->addWidget(dica, 0, 0);
         return;
     }
@@ -288,11 +288,11 @@ void GaleriaEstimulos::_atualizar_faixa() {
         const std::string c = _estimulos[i];
         auto* item = new QFrame(_frame_selecionados);
         item->setObjectName(QStringLiteral("item_sel"));
-        item->setStyleSheet(QStringLiteral("#item_sel { background:%1; border-radius:6px; }").arg(hex("gray28")));
+        item->setStyleSheet(QStringLiteral("#item_sel { background:%1; border-radius:6px; }").arg(hex(cor::botao_discreto)));
         auto* l = new QVBoxLayout(item);
         l->setContentsMargins(4, 4, 4, 4);
         l->setSpacing(2);
-        auto* x = botao(item, QStringLiteral("\u2715"), "gray35", cor::vinho, "gray60", TAM_THUMB.width() + 8, 16, 4,
+        auto* x = botao(item, QStringLiteral("\u2715"), cor::botao_claro, cor::vinho, cor::texto_suave, TAM_THUMB.width() + 8, 16, 4,
                         std::max(8, fa - 2));
         x->setObjectName(QStringLiteral("btn_tirar"));
         connect(x, &QPushButton::clicked, this, [this, c] { _toggle(c); });
@@ -309,16 +309,8 @@ void GaleriaEstimulos::_atualizar_faixa() {
 }
 
 void GaleriaEstimulos::_dialogo(const std::function<void()>& fn) {
-    QWidget* janela = window();
-    comum::utils::no_topo(janela, false);
     QWidget* grab = QWidget::mouseGrabber();
     if (grab) grab->releaseMouse();
-    struct Volta {
-        QPointer<QWidget> j;
-        ~Volta() {
-            if (j) comum::utils::no_topo(j, true);
-        }
-    } volta{janela};
     fn();
 }
 
@@ -341,17 +333,16 @@ TelaGaleriaEstimulos::TelaGaleriaEstimulos(QWidget* master, const std::vector<st
     const int h = std::min(sh - 60, std::max(520, sh * 3 / 4));
     setGeometry((sw - w) / 2, (sh - h) / 2, w, h);
     setWindowTitle(tq("editor.selecionar_estimulos_titulo"));
-    setWindowFlag(Qt::WindowStaysOnTopHint, true);
     setWindowModality(Qt::ApplicationModal);
-    setStyleSheet(QStringLiteral("QDialog { background:%1; }").arg(hex("gray14")));
+    setStyleSheet(QStringLiteral("QDialog { background:%1; }").arg(hex(cor::fundo_painel)));
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(8, 8, 8, 8);
     _galeria = new GaleriaEstimulos(this, estimulos_atuais, font_label, font_ajuda, btn_h, sh, sw);
     lay->addWidget(_galeria, 1);
     auto* rodape = new QHBoxLayout;
-    auto* cancelar = botao(this, tq("comum.cancelar"), "gray30", "gray20", "white", std::max(120, sh / 8), btn_h,
+    auto* cancelar = botao(this, tq("comum.cancelar"), cor::botao, cor::botao_hover, cor::texto_sobre_cor, std::max(120, sh / 8), btn_h,
                            btn_h / 4, font_label);
-    auto* confirmar = botao(this, tq("comum.confirmar"), cor::marca, cor::marca_clara, "white", std::max(140, sh / 7),
+    auto* confirmar = botao(this, tq("comum.confirmar"), cor::marca, cor::marca_clara, cor::texto_sobre_cor, std::max(140, sh / 7),
                             btn_h, btn_h / 4, font_label);
     rodape->addWidget(cancelar);
     rodape->addStretch();

@@ -164,7 +164,7 @@ private:
     // Converts the files into the current folder on a worker, with a progress
     // dialog; the grid is rebuilt when it ends. Returns at once.
     void _converter_e_importar(const std::vector<std::string>& arquivos);
-    // Runs `fn` with the window's always-on-top off and its grab released.
+    // Runs `fn` with the mouse grab released.
     void _dialogo(const std::function<void()>& fn);
 
     // What the last import reported (tests set it), and whether one is running.

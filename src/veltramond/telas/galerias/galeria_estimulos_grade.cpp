@@ -22,6 +22,8 @@
 #include "telas/comum/utils.h"
 #include "telas/comum/widgets_scroll.h"
 
+namespace cor = veltramond::telas::comum::estilo::cor;
+
 using veltramond::telas::comum::estilo::folha;
 
 namespace veltramond::telas::galerias {
@@ -51,7 +53,7 @@ void repolir(QWidget* w) {
 QString GaleriaEstimulos::_css_grade() const {
     const int h = std::max(18, _sh / 54), fp = std::max(8, _font_ajuda - 2), fb = std::max(9, _font_ajuda - 1);
     return folha(
-               "QToolButton#thumb { background:%1; color:white; border:none; border-radius:8px; font-size:%5px; "
+               "QToolButton#thumb { background:%1; color:@texto_sobre_cor; border:none; border-radius:8px; font-size:%5px; "
                "font-weight:bold; }"
                "QToolButton#thumb:hover { background:%2; }"
                "QToolButton#thumb[sel=\"true\"] { background:@acao; }"
@@ -62,20 +64,20 @@ QString GaleriaEstimulos::_css_grade() const {
                "QLabel#vazio { color:%7; font-size:%5px; padding:20px; background:transparent; }"
                "QPushButton#mov, QPushButton#del, QPushButton#perm { background:%8; color:%4; border:none; "
                "border-radius:%9px; font-size:%6px; }"
-               "QPushButton#restaurar { background:%10; color:white; border:none; border-radius:%9px; font-size:%6px; }"
+               "QPushButton#restaurar { background:%10; color:@texto_sobre_cor; border:none; border-radius:%9px; font-size:%6px; }"
                "QPushButton#mov:hover, QPushButton#restaurar:hover { background:@acao; }"
                "QPushButton#del:hover, QPushButton#perm:hover { background:@perigo; }"
                "QPushButton#mov[protegida=\"true\"] { background:%3; color:@ouro; }"
                "QPushButton#mov[protegida=\"true\"]:hover { background:%1; }"
-               "QLabel#badge_trava, QLabel#badge_uso { color:white; border-radius:6px; font-size:%11px; "
+               "QLabel#badge_trava, QLabel#badge_uso { color:@texto_sobre_cor; border-radius:6px; font-size:%11px; "
                "font-weight:bold; }"
                "QLabel#badge_trava { background:@ouro; } QLabel#badge_uso { background:@ouro_em_uso; }")
-        .arg(hex("gray25"), hex("gray35"), hex("gray22"), hex("gray50"))
+        .arg(hex(cor::fundo_destaque), hex(cor::botao_discreto_hover), hex(cor::fundo_item), hex(cor::texto_apagado))
         .arg(_font_ajuda)
         .arg(fp)
-        .arg(hex("gray45"), hex("gray20"))
+        .arg(hex(cor::texto_dica), hex(cor::fundo_elevado))
         .arg(h / 4)
-        .arg(hex("gray30"))
+        .arg(hex(cor::botao))
         .arg(fb);
 }
 

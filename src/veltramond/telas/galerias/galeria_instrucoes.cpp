@@ -62,18 +62,18 @@ GaleriaInstrucoes::GaleriaInstrucoes(QWidget* parent, const std::string& texto_s
     _btn_barra_h = std::max(24, sh / 40);
     _sidebar_w = std::max(90, sh / 10);
     const int fa = _font_ajuda, h = _btn_barra_h, r = h / 4, he = std::max(24, _sh / 40);
-    setStyleSheet(QStringLiteral("#GaleriaInstrucoes { background:%1; border-radius:8px; }").arg(hex("gray18")) +
-                  QStringLiteral("QFrame#gi_barra { background:%1; }").arg(hex("gray22")) +
-                  css_rotulo_de("gi_titulo", "gray55", fa) +
-                  css_botao_de("gi_subpasta", "gray30", "gray25", "white", r, fa) +
-                  css_botao_de("gi_lixeira", "gray30", cor::perigo, "white", r, fa) +
-                  css_botao_de("gi_nova", "gray35", "gray30", "white", r, fa) +
-                  css_botao_de("gi_importar", cor::acao, cor::acao_escura, "white", r, fa) +
-                  QStringLiteral("QFrame#gi_sep { background:%1; }").arg(hex("gray30")) +
-                  QStringLiteral("#caixa_previa { background:%1; border-radius:6px; }").arg(hex("gray20")) +
-                  css_rotulo_de("gi_titulo_previa", "gray55", fa, true) +
-                  css_botao_de("btn_editar_texto", cor::acao, cor::acao_escura, "white", he / 4, fa) +
-                  css_rotulo_de("gi_previa", "gray75", _font_label, false, "padding:0 2px;"));
+    setStyleSheet(QStringLiteral("#GaleriaInstrucoes { background:%1; border-radius:8px; }").arg(hex(cor::fundo_cartao_interno)) +
+                  QStringLiteral("QFrame#gi_barra { background:%1; }").arg(hex(cor::fundo_item)) +
+                  css_rotulo_de("gi_titulo", cor::texto_mudo, fa) +
+                  css_botao_de("gi_subpasta", cor::botao, cor::botao_claro_hover, cor::texto_sobre_cor, r, fa) +
+                  css_botao_de("gi_lixeira", cor::botao, cor::perigo, cor::texto_sobre_cor, r, fa) +
+                  css_botao_de("gi_nova", cor::botao_claro, cor::hover_neutro, cor::texto_sobre_cor, r, fa) +
+                  css_botao_de("gi_importar", cor::acao, cor::acao_escura, cor::texto_sobre_cor, r, fa) +
+                  QStringLiteral("QFrame#gi_sep { background:%1; }").arg(hex(cor::botao)) +
+                  QStringLiteral("#caixa_previa { background:%1; border-radius:6px; }").arg(hex(cor::fundo_elevado)) +
+                  css_rotulo_de("gi_titulo_previa", cor::texto_mudo, fa, true) +
+                  css_botao_de("btn_editar_texto", cor::acao, cor::acao_escura, cor::texto_sobre_cor, he / 4, fa) +
+                  css_rotulo_de("gi_previa", cor::texto_brando, _font_label, false, "padding:0 2px;"));
     _erro_pasta = _preparar_pastas(_pasta_raiz, LIXEIRA);
     _construir();
     _atualizar_lista();
@@ -115,14 +115,14 @@ void GaleriaInstrucoes::_construir() {
     // the scroll contents, nearer than the viewport's own background.
     const int br = std::max(28, _sh / 35) / 4;
     acrescentar_estilo(_corpo->area()->conteudo(),
-                       QStringLiteral("#linha_arquivo { background:%1; border-radius:6px; }").arg(hex("gray20")) +
-                           css_rotulo_de("gi_nome", "gray85", fa, true) +
-                           css_rotulo_de("gi_linha_previa", "gray50", std::max(9, fa - 2)) +
-                           css_rotulo_de("gi_vazia", "gray45", fa, false, "padding:20px;") +
-                           css_botao_de("gi_restaurar", "gray30", cor::acao, "white", br, fa) +
-                           css_botao_de("gi_excluir_perm", cor::vinho, cor::perigo, "white", br, fa) +
-                           css_botao_de("gi_usar", cor::sucesso, cor::sucesso_escuro, "white", br, fa) +
-                           css_botao_de("gi_excluir", cor::vinho, cor::perigo, "white", br, fa));
+                       QStringLiteral("#linha_arquivo { background:%1; border-radius:6px; }").arg(hex(cor::fundo_elevado)) +
+                           css_rotulo_de("gi_nome", cor::texto, fa, true) +
+                           css_rotulo_de("gi_linha_previa", cor::texto_apagado, std::max(9, fa - 2)) +
+                           css_rotulo_de("gi_vazia", cor::texto_dica, fa, false, "padding:20px;") +
+                           css_botao_de("gi_restaurar", cor::botao, cor::acao, cor::texto_sobre_cor, br, fa) +
+                           css_botao_de("gi_excluir_perm", cor::vinho, cor::perigo, cor::texto_sobre_cor, br, fa) +
+                           css_botao_de("gi_usar", cor::sucesso, cor::sucesso_escuro, cor::texto_sobre_cor, br, fa) +
+                           css_botao_de("gi_excluir", cor::vinho, cor::perigo, cor::texto_sobre_cor, br, fa));
 
     auto* sep = new QFrame(this);
     sep->setObjectName(QStringLiteral("gi_sep"));
@@ -250,10 +250,7 @@ bool GaleriaInstrucoes::_criar_subpasta(const std::string& digitado) {
 
 void GaleriaInstrucoes::_nova_subpasta() {
     if (_somente_leitura_pasta()) return;
-    QWidget* janela = window();
-    comum::utils::no_topo(janela, false);
     const auto r = pedir_nome(this, tq("editor.nova_subpasta"), tq("editor.nova_subpasta_msg"));
-    comum::utils::no_topo(janela, true);
     if (r) _criar_subpasta(*r);
 }
 
@@ -308,12 +305,9 @@ std::vector<std::pair<std::string, std::string>> GaleriaInstrucoes::_copiar_para
 
 void GaleriaInstrucoes::_importar() {
     if (_somente_leitura_pasta()) return;
-    QWidget* janela = window();
-    comum::utils::no_topo(janela, false);
     const QString filtros = tq("galerias.filtro_texto") + QStringLiteral(" (*.txt *.md *.rtf *.docx);;") +
                             tq("galerias.filtro_todos") + QStringLiteral(" (*)");
     const QStringList lista = comum::seletor_arquivos::abrir_arquivos(this, tq("editor.importar_instrucao_titulo"), filtros);
-    comum::utils::no_topo(janela, true);
     if (lista.isEmpty()) return;
     std::vector<fs::path> arquivos;
     for (const auto& q : lista) arquivos.push_back(p8(q.toStdString()));

@@ -69,10 +69,9 @@ QDialog* janela_base(QWidget* pai, const QString& titulo) {
     auto* dlg = new QDialog(pai);
     dlg->setAttribute(Qt::WA_DeleteOnClose);
     dlg->setWindowTitle(titulo);
-    dlg->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     dlg->setWindowModality(Qt::ApplicationModal);
     dlg->setStyleSheet(QStringLiteral("QDialog { background:%1; } QPlainTextEdit { background:%2; color:%3; border:none; }")
-                           .arg(hex("gray17"), hex("gray20"), hex("gray90")));
+                           .arg(hex(cor::fundo_cartao), hex(cor::fundo_elevado), hex(cor::texto_forte)));
     return dlg;
 }
 
@@ -80,7 +79,6 @@ QDialog* janela_base(QWidget* pai, const QString& titulo) {
 
 void GaleriaInstrucoes::_abrir_editor_texto() {
     QWidget* janela = window();
-    comum::utils::no_topo(janela, false);
     auto* dlg = janela_base(janela, tq("editor.editar_texto_instrucao"));
     dlg->setObjectName(QStringLiteral("editor_texto_uso"));
     const QRect tela = janela && janela->screen() ? janela->screen()->geometry() : QRect(0, 0, 1366, 768);
@@ -91,10 +89,10 @@ void GaleriaInstrucoes::_abrir_editor_texto() {
     auto* lay = new QVBoxLayout(dlg);
     lay->setContentsMargins(16, 14, 16, 14);
     auto* cab = new QLabel(tq("editor.editar_texto_instrucao"), dlg);
-    cab->setStyleSheet(css_rotulo("gray85", _font_label, true));
+    cab->setStyleSheet(css_rotulo(cor::texto, _font_label, true));
     lay->addWidget(cab);
     auto* dica = new QLabel(tq("editor.limite_linhas", {{"n", _LIMITE_LINHAS}}), dlg);
-    dica->setStyleSheet(css_rotulo("gray55", _font_ajuda));
+    dica->setStyleSheet(css_rotulo(cor::texto_mudo, _font_ajuda));
     lay->addWidget(dica);
     auto* caixa = new QPlainTextEdit(dlg);
     caixa->setObjectName(QStringLiteral("caixa"));
@@ -103,18 +101,14 @@ void GaleriaInstrucoes::_abrir_editor_texto() {
     new LimiteLinhas(caixa, _LIMITE_LINHAS);
     lay->addWidget(caixa, 1);
     auto* linha = new QHBoxLayout;
-    auto* cancelar = botao(dlg, tq("comum.cancelar"), "gray35", "gray25", "white", 140, 32, 8, _font_ajuda + 1);
+    auto* cancelar = botao(dlg, tq("comum.cancelar"), cor::botao_claro, cor::botao_claro_hover, cor::texto_sobre_cor, 140, 32, 8, _font_ajuda + 1);
     auto* confirmar =
-        botao(dlg, tq("comum.confirmar"), cor::seguir, cor::seguir_escuro, "white", 140, 32, 8, _font_ajuda + 1);
+        botao(dlg, tq("comum.confirmar"), cor::seguir, cor::seguir_escuro, cor::texto_sobre_cor, 140, 32, 8, _font_ajuda + 1);
     confirmar->setObjectName(QStringLiteral("btn_confirmar"));
     linha->addWidget(cancelar);
     linha->addStretch();
     linha->addWidget(confirmar);
     lay->addLayout(linha);
-    QPointer<QWidget> pj(janela);
-    connect(dlg, &QObject::destroyed, this, [pj] {
-        if (pj) comum::utils::no_topo(pj, true);
-    });
     connect(cancelar, &QPushButton::clicked, dlg, &QDialog::close);
     connect(confirmar, &QPushButton::clicked, dlg, [this, dlg, caixa] {
         _texto_atual = aparar(caixa->toPlainText().toStdString());
@@ -181,8 +175,6 @@ void GaleriaInstrucoes::_editar(const fs::path& caminho) {
                                                                   {"motivo", base::i18n::t("galerias.leitura_" + lido.erro)}}));
         return;
     }
-    QWidget* janela = window();
-    comum::utils::no_topo(janela, false);
     auto* dlg = janela_base(this, tq("galerias.editar_prefixo") + QString::fromStdString(u8(caminho.filename())));
     dlg->setObjectName(QStringLiteral("editor_arquivo"));
     const QRect tela = screen() ? screen()->geometry() : QRect(0, 0, 1366, 768);
@@ -194,7 +186,7 @@ void GaleriaInstrucoes::_editar(const fs::path& caminho) {
     auto* cab = new QLabel(QString::fromStdString(u8(caminho.filename())), dlg);
     cab->setTextFormat(Qt::PlainText);
     cab->setAlignment(Qt::AlignCenter);
-    cab->setStyleSheet(css_rotulo("gray85", std::max(14, _font_label + 2), true));
+    cab->setStyleSheet(css_rotulo(cor::texto, std::max(14, _font_label + 2), true));
     lay->addWidget(cab);
     auto* caixa = new QPlainTextEdit(dlg);
     caixa->setObjectName(QStringLiteral("caixa"));
@@ -203,8 +195,8 @@ void GaleriaInstrucoes::_editar(const fs::path& caminho) {
     lay->addWidget(caixa, 1);
     auto* linha = new QHBoxLayout;
     const int bw = std::max(100, _sh / 8);
-    auto* cancelar = botao(dlg, tq("comum.cancelar"), "gray30", "gray20", "white", bw, _btn_h, _btn_h / 4, _font_ajuda + 1);
-    auto* salvar = botao(dlg, tq("comum.salvar"), cor::seguir, cor::seguir_escuro, "white", bw, _btn_h, _btn_h / 4,
+    auto* cancelar = botao(dlg, tq("comum.cancelar"), cor::botao, cor::botao_hover, cor::texto_sobre_cor, bw, _btn_h, _btn_h / 4, _font_ajuda + 1);
+    auto* salvar = botao(dlg, tq("comum.salvar"), cor::seguir, cor::seguir_escuro, cor::texto_sobre_cor, bw, _btn_h, _btn_h / 4,
                          _font_ajuda + 1);
     salvar->setObjectName(QStringLiteral("btn_salvar"));
     linha->addStretch();
@@ -213,10 +205,6 @@ void GaleriaInstrucoes::_editar(const fs::path& caminho) {
     linha->addWidget(salvar);
     linha->addStretch();
     lay->addLayout(linha);
-    QPointer<QWidget> pj(janela);
-    connect(dlg, &QObject::destroyed, this, [pj] {
-        if (pj) comum::utils::no_topo(pj, true);
-    });
     connect(cancelar, &QPushButton::clicked, dlg, &QDialog::close);
     connect(salvar, &QPushButton::clicked, dlg, [this, dlg, caixa, caminho] {
         if (_salvar_edicao(caminho, caixa->toPlainText())) dlg->close();

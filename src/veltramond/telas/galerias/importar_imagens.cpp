@@ -37,29 +37,28 @@ OrigemImportacao escolher_origem_importacao(QWidget* pai, int sh) {
     dlg.setWindowTitle(tq("editor.importar_fig_titulo"));
     dlg.setFixedSize(w, h);
     dlg.move((sw - w) / 2, (s.height() - h) / 2);
-    dlg.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    dlg.setStyleSheet(QStringLiteral("QDialog { background:%1; }").arg(hex("gray17")));
+    dlg.setStyleSheet(QStringLiteral("QDialog { background:%1; }").arg(hex(cor::fundo_cartao)));
     auto* lay = new QVBoxLayout(&dlg);
     lay->setContentsMargins(32, 20, 32, 20);
     lay->setSpacing(0);
     auto* titulo = new QLabel(tq("editor.importar_fig_titulo"), &dlg);
-    titulo->setStyleSheet(css_rotulo("gray85", std::max(14, sh / 58), true));
+    titulo->setStyleSheet(css_rotulo(cor::texto, std::max(14, sh / 58), true));
     titulo->setAlignment(Qt::AlignCenter);
     lay->addWidget(titulo);
     lay->addSpacing(6);
     auto* dica = new QLabel(tq("editor.importar_fig_conversao"), &dlg);
     dica->setWordWrap(true);
     dica->setAlignment(Qt::AlignCenter);
-    dica->setStyleSheet(css_rotulo("gray55", std::max(11, sh / 78)));
+    dica->setStyleSheet(css_rotulo(cor::texto_mudo, std::max(11, sh / 78)));
     lay->addWidget(dica);
     lay->addSpacing(18);
     const int bw = std::max(180, sh / 5), bh = std::max(36, sh / 24);
     OrigemImportacao r = OrigemImportacao::nenhuma;
     auto* b_arq = botao(&dlg, QStringLiteral("\U0001F4C4  ") + tq("comum.selecionar_arquivos_btn"), cor::acao,
-                        cor::acao_escura, "white", bw, bh, bh / 4, std::max(13, sh / 65));
+                        cor::acao_escura, cor::texto_sobre_cor, bw, bh, bh / 4, std::max(13, sh / 65));
     auto* b_pasta = botao(&dlg, QStringLiteral("\U0001F4C1  ") + tq("comum.selecionar_pasta_btn"), cor::acao,
-                          cor::acao_escura, "white", bw, bh, bh / 4, std::max(13, sh / 65));
-    auto* b_canc = botao(&dlg, tq("comum.cancelar"), "gray30", "gray20", "white", bw, bh, bh / 4, std::max(12, sh / 72));
+                          cor::acao_escura, cor::texto_sobre_cor, bw, bh, bh / 4, std::max(13, sh / 65));
+    auto* b_canc = botao(&dlg, tq("comum.cancelar"), cor::botao, cor::botao_hover, cor::texto_sobre_cor, bw, bh, bh / 4, std::max(12, sh / 72));
     b_arq->setObjectName(QStringLiteral("btn_arquivos"));
     b_pasta->setObjectName(QStringLiteral("btn_pasta"));
     b_canc->setObjectName(QStringLiteral("btn_cancelar"));
@@ -97,8 +96,6 @@ void mostrar_resumo_importacao(QWidget* pai, const ResumoImportacao& r) {
 }
 
 void _importar_imagens(QWidget* tela, int sh) {
-    QWidget* janela = tela ? tela->window() : nullptr;
-    comum::utils::no_topo(janela, false);
     const auto origem = escolher_origem_importacao(tela, sh);
     std::vector<std::filesystem::path> arquivos;
     if (origem == OrigemImportacao::arquivos) {
@@ -110,7 +107,6 @@ void _importar_imagens(QWidget* tela, int sh) {
         const std::string s = escolher_pasta_imagens(tela).toStdString();
         if (!s.empty()) arquivos = imagens_da_pasta(std::filesystem::path(std::u8string(s.begin(), s.end())));
     }
-    comum::utils::no_topo(janela, true);
     if (arquivos.empty()) return;
     importar_com_progresso(tela, std::move(arquivos), PASTA_FIGURAS(), GaleriaEstimulos::_IMPORT_TARGET_W,
                            GaleriaEstimulos::_IMPORT_TARGET_H,

@@ -105,7 +105,7 @@ std::function<void(std::function<void()>)> TelaHistorico::executar_fn = [](std::
 _TabelaSessoes::_TabelaSessoes(QWidget* master, int sh, std::vector<int> col_px,
                                std::function<void(const Registro&)> ao_selecionar,
                                std::function<void(const Registro&)> ao_baixar)
-    : CanvasListaBase(master, std::max(11, sh / 90) + 1, true, QStringLiteral("gray10")),
+    : CanvasListaBase(master, std::max(11, sh / 90) + 1, true, QString::fromLatin1(cor::fundo_janela)),
       _sh(sh),
       _col_px(std::move(col_px)),
       _ao_selecionar(std::move(ao_selecionar)),
@@ -136,7 +136,7 @@ void _TabelaSessoes::repopular(std::vector<LinhaTabela> linhas)
 }
 
 namespace {
-QColor cor_faixa(int i) { return base::cores::qcor(i % 2 == 0 ? "gray12" : "gray11"); }
+QColor cor_faixa(int i) { return base::cores::qcor(i % 2 == 0 ? cor::fundo_recuado : cor::fundo_faixa_alternada); }
 }  // namespace
 
 void _TabelaSessoes::destacar(int idx)
@@ -147,7 +147,7 @@ void _TabelaSessoes::destacar(int idx)
         if (!i) continue;
         const auto it = _rect_por_idx.find(*i);
         if (it == _rect_por_idx.end()) continue;
-        it->second->setBrush(*i == idx ? base::cores::qcor("gray25") : cor_faixa(*i));
+        it->second->setBrush(*i == idx ? base::cores::qcor(cor::fundo_destaque) : cor_faixa(*i));
     }
 }
 
@@ -176,41 +176,41 @@ int _TabelaSessoes::_desenhar_conteudo(int w)
     if (!_linhas) return 10;
     std::vector<int> xs{10};
     for (std::size_t j = 1; j < _col_px.size(); ++j) xs.push_back(xs.back() + _col_px[j - 1]);
-    _cv()->addRect(QRectF(0, 0, w, hh()), Qt::NoPen, base::cores::qcor("gray18"));
+    _cv()->addRect(QRectF(0, 0, w, hh()), Qt::NoPen, base::cores::qcor(cor::fundo_cartao_interno));
     const auto cols = h::_colunas();
     for (std::size_t j = 0; j < cols.size() && j < xs.size(); ++j)
-        _texto(xs[j], hh() / 2, qs(cols[j].first), _f_cab, base::cores::qcor("gray55"), Qt::AlignLeft | Qt::AlignVCenter);
+        _texto(xs[j], hh() / 2, qs(cols[j].first), _f_cab, base::cores::qcor(cor::texto_mudo), Qt::AlignLeft | Qt::AlignVCenter);
     int y = hh();
     if (_linhas->empty()) {
         const QString texto = _vazio.isEmpty() ? tq("historico.nenhuma_sessao") : _vazio;
-        _texto(w / 2, hh() + 50, texto, _f_row, base::cores::qcor("gray45"), Qt::AlignCenter);
+        _texto(w / 2, hh() + 50, texto, _f_row, base::cores::qcor(cor::texto_dica), Qt::AlignCenter);
         const int linhas = static_cast<int>(texto.count(QLatin1Char('\n'))) + 1;
         return hh() + std::max(100, 60 + linhas * QFontMetrics(_f_row).lineSpacing());
     }
     for (std::size_t i = 0; i < _linhas->size(); ++i) {
         const auto& [valores, registro] = (*_linhas)[i];
         const int idx = static_cast<int>(i);
-        const QColor fundo = _sel_idx && *_sel_idx == idx ? base::cores::qcor("gray25") : cor_faixa(idx);
+        const QColor fundo = _sel_idx && *_sel_idx == idx ? base::cores::qcor(cor::fundo_destaque) : cor_faixa(idx);
         auto* faixa = _cv()->addRect(QRectF(0, y, w, lh()), Qt::NoPen, fundo);
         _rect_por_idx[idx] = faixa;
         std::vector<QGraphicsItem*> zona{faixa};
         const auto it_c = registro.is_object() ? registro.find("concluido") : registro.end();
         const bool concluido = registro.is_object() && it_c != registro.end() && it_c->is_boolean() && it_c->get<bool>();
-        const char* cor_txt = concluido ? "gray80" : "gray52";
+        const char* cor_txt = concluido ? cor::texto_claro : cor::texto_pendente;
         const int cy = y + lh() / 2;
         for (std::size_t j = 0; j < valores.size() && j < xs.size(); ++j) {
             const std::string& v = valores[j];
-            const char* cor = v == "\u2713" ? cor::ok : v == "\u2717" ? "gray40" : cor_txt;
+            const char* cor = v == "\u2713" ? cor::ok : v == "\u2717" ? cor::texto_desativado : cor_txt;
             const int largura = std::max(20, (j < _col_px.size() ? _col_px[j] : 30) - 12);
             zona.push_back(_texto(xs[j], cy, _truncar(qs(v), _f_row, largura), _f_row, base::cores::qcor(cor),
                                   Qt::AlignLeft | Qt::AlignVCenter));
         }
         const Registro copia = registro;
-        _glifos[idx] = _botao(w - icon_w() / 2 - 6, cy, QStringLiteral("\u2B07"), base::cores::qcor("gray60"),
+        _glifos[idx] = _botao(w - icon_w() / 2 - 6, cy, QStringLiteral("\u2B07"), base::cores::qcor(cor::fundo_claro),
                               [this, copia] {
                                   if (_ao_baixar) _ao_baixar(copia);
                               },
-                              base::cores::qcor("gray90"), _f_row);
+                              base::cores::qcor(cor::texto_forte), _f_row);
         for (auto* item : zona) _zonas[item] = [this, idx, copia] { _clicar_linha(idx, copia); };
         y += lh();
     }
@@ -223,7 +223,7 @@ TelaHistorico::TelaHistorico(comum::AppTelas* app_, const nlohmann::ordered_json
     : QFrame(app_), app(app_)
 {
     setObjectName(QStringLiteral("TelaHistorico"));
-    setStyleSheet(QStringLiteral("#TelaHistorico{background:%1;}").arg(css("gray10")));
+    setStyleSheet(QStringLiteral("#TelaHistorico{background:%1;}").arg(css(cor::fundo_janela)));
     setAutoFillBackground(true);
     _sh = app->sh();
     _sw = app->sw();
@@ -259,7 +259,7 @@ void TelaHistorico::_criar_layout()
     // Header.
     auto* cab = new QFrame(this);
     cab->setObjectName(QStringLiteral("cab"));
-    cab->setStyleSheet(QStringLiteral("#cab{background:%1;}").arg(css("gray15")));
+    cab->setStyleSheet(QStringLiteral("#cab{background:%1;}").arg(css(cor::fundo_lista)));
     cab->setFixedHeight(std::max(55, sh / 18));
     auto* lc = new QHBoxLayout(cab);
     lc->setContentsMargins(8, 8, 12, 8);
@@ -271,12 +271,12 @@ void TelaHistorico::_criar_layout()
     voltar->setCursor(Qt::PointingHandCursor);
     voltar->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:none;border-radius:6px;}"
                                          "QPushButton:hover{background:%2;}")
-                              .arg(css("gray80"), css("gray25")));
+                              .arg(css(cor::texto_claro), css(cor::botao_claro_hover)));
     comum::AppTelas* a = app;
     connect(voltar, &QPushButton::clicked, this, [a] { a->navegar("experimentos"); });
     lc->addWidget(voltar, 0, Qt::AlignVCenter);
     lc->addSpacing(12);
-    lc->addWidget(rotulo(cab, tq("historico.titulo"), fonte(std::max(15, sh / 55), true), "gray80"), 0,
+    lc->addWidget(rotulo(cab, tq("historico.titulo"), fonte(std::max(15, sh / 55), true), cor::texto_claro), 0,
                   Qt::AlignVCenter);
     lc->addStretch(1);
     _layout->addWidget(cab);
@@ -284,7 +284,7 @@ void TelaHistorico::_criar_layout()
     // Filter bar.
     auto* barra = new QFrame(this);
     barra->setObjectName(QStringLiteral("barra"));
-    barra->setStyleSheet(QStringLiteral("#barra{background:%1;}").arg(css("gray13")));
+    barra->setStyleSheet(QStringLiteral("#barra{background:%1;}").arg(css(cor::fundo_barra)));
     auto* grade = new QGridLayout(barra);
     grade->setContentsMargins(16, 8, 16, 8);
     grade->setHorizontalSpacing(0);
@@ -295,11 +295,11 @@ void TelaHistorico::_criar_layout()
                                    "QComboBox,QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:4px;"
                                    "padding:0 6px;}QComboBox::drop-down{border:none;width:18px;}"
                                    "QComboBox QAbstractItemView{background:%1;color:%2;}")
-                                   .arg(css("gray20"), css("gray85"), css("gray30"));
+                                   .arg(css(cor::fundo_elevado), css(cor::texto), css(cor::borda));
     int col = 0;
     auto adicionar = [&](const char* chave, QWidget* w, int largura, const char* nome) {
         w->setObjectName(QString::fromUtf8(nome));
-        auto* cap = rotulo(barra, tq(chave), f_cap, "gray60");
+        auto* cap = rotulo(barra, tq(chave), f_cap, cor::texto_suave);
         grade->addWidget(cap, 0, col++, Qt::AlignLeft | Qt::AlignVCenter);
         cap->setContentsMargins(col == 1 ? 0 : 8, 0, 4, 0);
         w->setFont(f_opt);
@@ -337,7 +337,7 @@ void TelaHistorico::_criar_layout()
         b->setFont(f_opt);
         b->setFixedSize(largura, alt);
         b->setCursor(Qt::PointingHandCursor);
-        b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:6px;}"
+        b->setStyleSheet(comum::estilo::folha("QPushButton{background:%1;color:@texto_sobre_cor;border:none;border-radius:6px;}"
                                         "QPushButton:hover{background:%2;}")
                              .arg(css(cor), css(hover)));
         auto* caixa = new QWidget(barra);
@@ -350,7 +350,7 @@ void TelaHistorico::_criar_layout()
     auto* lote = botao("historico.baixar_lote", std::max(130, sh / 10), cor::lote, cor::lote_escuro, 14);
     lote->setObjectName(QStringLiteral("btn_lote"));
     connect(lote, &QPushButton::clicked, this, [this] { _baixar_lote(); });
-    auto* exportar = botao("historico.exportar_csv", std::max(110, sh / 11), "gray30", "gray38", 6);
+    auto* exportar = botao("historico.exportar_csv", std::max(110, sh / 11), cor::botao, cor::botao_hover_claro, 6);
     exportar->setObjectName(QStringLiteral("btn_exportar"));
     connect(exportar, &QPushButton::clicked, this, [this] { _exportar_csv(); });
     grade->setColumnStretch(col, 1);
@@ -362,10 +362,10 @@ void TelaHistorico::_criar_layout()
     _tabela->setObjectName(QStringLiteral("tabela_sessoes"));
     _layout->addWidget(_tabela, 1);
 
-    _lbl_rodape = rotulo(this, tq("historico.carregando"), fonte(std::max(11, sh / 88)), "gray45");
+    _lbl_rodape = rotulo(this, tq("historico.carregando"), fonte(std::max(11, sh / 88)), cor::texto_dica);
     _lbl_rodape->setContentsMargins(14, 3, 14, 0);
     _layout->addWidget(_lbl_rodape);
-    _lbl_aviso = rotulo(this, tq("historico.aviso_remocao"), fonte(std::max(10, sh / 100)), "gray38");
+    _lbl_aviso = rotulo(this, tq("historico.aviso_remocao"), fonte(std::max(10, sh / 100)), cor::texto_aviso_discreto);
     _lbl_aviso->setContentsMargins(14, 1, 14, 5);
     _layout->addWidget(_lbl_aviso);
 }
@@ -397,29 +397,13 @@ bool TelaHistorico::eventFilter(QObject* obj, QEvent* ev)
 
 std::vector<int> TelaHistorico::_calc_col_widths() const { return h::calc_col_widths(_sw); }
 
-namespace {
-
-// Always-on-top state of the main window or of one of our dialog windows.
-void no_topo(comum::AppTelas* app, QWidget* alvo, bool ligado)
-{
-    if (alvo == app) {
-        app->definir_no_topo(ligado);
-        return;
-    }
-    comum::utils::no_topo(alvo, ligado);
-}
-
-}  // namespace
-
 std::string TelaHistorico::_dialogo(const std::function<std::string()>& fn, QWidget* janela)
 {
     QWidget* alvo = janela ? janela : static_cast<QWidget*>(app);
     QPointer<QWidget> guarda(alvo);
-    no_topo(app, alvo, false);
     alvo->releaseKeyboard();
-    auto restaurar = [this, guarda] {
+    auto restaurar = [guarda] {
         if (!guarda) return;
-        no_topo(app, guarda, true);
         comum::utils::after(guarda, 100, [guarda] {
             if (!guarda) return;
             guarda->raise();
@@ -558,16 +542,16 @@ void TelaHistorico::_mostrar_detalhe(const h::Linha& row)
 
     auto* painel = new QFrame(this);
     painel->setObjectName(QStringLiteral("painel_detalhe"));
-    painel->setStyleSheet(QStringLiteral("#painel_detalhe{background:%1;}").arg(css("gray17")));
+    painel->setStyleSheet(QStringLiteral("#painel_detalhe{background:%1;}").arg(css(cor::fundo_cartao)));
     auto* lp = new QHBoxLayout(painel);
     lp->setContentsMargins(16, 8, 16, 8);
     auto* coluna = new QVBoxLayout();
     coluna->setSpacing(0);
-    auto* r1 = rotulo(painel, qs(l1), f_tit, "gray85");
+    auto* r1 = rotulo(painel, qs(l1), f_tit, cor::texto);
     r1->setObjectName(QStringLiteral("linha1"));
-    auto* r2 = rotulo(painel, qs(l2), f_corpo, "gray55");
+    auto* r2 = rotulo(painel, qs(l2), f_corpo, cor::texto_mudo);
     r2->setObjectName(QStringLiteral("linha2"));
-    auto* r3 = rotulo(painel, qs(l3), f_corpo, "gray70");
+    auto* r3 = rotulo(painel, qs(l3), f_corpo, cor::texto_secundario);
     r3->setObjectName(QStringLiteral("linha3"));
     r3->setContentsMargins(0, 3, 0, 0);
     coluna->addWidget(r1);
@@ -580,7 +564,7 @@ void TelaHistorico::_mostrar_detalhe(const h::Linha& row)
     btn->setFont(f_corpo);
     btn->setFixedSize(std::max(120, sh / 12), std::max(30, sh / 30));
     btn->setCursor(Qt::PointingHandCursor);
-    btn->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:6px;}"
+    btn->setStyleSheet(comum::estilo::folha("QPushButton{background:%1;color:@texto_sobre_cor;border:none;border-radius:6px;}"
                                       "QPushButton:hover{background:%2;}")
                            .arg(css(cor::lote), css(cor::lote_escuro)));
     const h::Linha copia = row;

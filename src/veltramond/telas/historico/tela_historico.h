@@ -107,8 +107,9 @@ private:
     friend class _DialogoDownload;
 
     void _criar_layout();
-    // Runs a native chooser with the always-on-top state of `janela` (or of
-    // the main window) lowered, and restores it afterwards, also on failure.
+    // Runs a native chooser with the keyboard released by `janela` (or by the
+    // main window), which is raised and activated again afterwards, also on
+    // failure.
     std::string _dialogo(const std::function<std::string()>& fn, QWidget* janela = nullptr);
 
     // Loading and filtering.

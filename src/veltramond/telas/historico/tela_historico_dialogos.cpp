@@ -49,7 +49,7 @@ _DialogoDownload::_DialogoDownload(TelaHistorico* tela_, Tipo tipo_, const std::
     : QDialog(tela_->app), tela(tela_), tipo(tipo_), w_dlg(w), h_dlg(h_), h_email(h_email_), btn_w(w - 48)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     comum::utils::preparar_janela(this, QStringLiteral("dialogo_download_historico"), qtexto(titulo), w_dlg, h_dlg, tela->_sw,
                            tela->_sh);
     setWindowModality(Qt::ApplicationModal);
@@ -63,7 +63,7 @@ _DialogoDownload::_DialogoDownload(TelaHistorico* tela_, Tipo tipo_, const std::
     _msg->setFixedWidth(w_dlg - 24);
     _msg->setAlignment(Qt::AlignCenter);
     _msg->setFont(fonte_px(std::max(12, tela->_sh / 82)));
-    comum::estilo::cor_rotulo(_msg, "gray70");
+    comum::estilo::cor_rotulo(_msg, cor::texto_secundario);
     lay->addSpacing(tipo == Tipo::individual ? 20 : 16);
     lay->addWidget(_msg);
     lay->addSpacing(tipo == Tipo::individual ? 8 : 4);
@@ -121,7 +121,7 @@ QWidget* _DialogoDownload::_botao(const char* chave, const char* cor, const char
     b->setFixedWidth(btn_w);
     b->setMinimumHeight(32);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:6px;}"
+    b->setStyleSheet(comum::estilo::folha("QPushButton{background:%1;color:@texto_sobre_cor;border:none;border-radius:6px;}"
                                     "QPushButton:hover{background:%2;}")
                          .arg(hex(cor), hex(hover)));
     connect(b, &QPushButton::clicked, this, std::move(acao));
@@ -136,11 +136,11 @@ void _DialogoDownload::_mostrar(const std::vector<nlohmann::json>& achados)
     itens = achados;
     if (itens.empty()) {
         _msg->setText(tq("historico.csv_nao_encontrado"));
-        comum::estilo::cor_rotulo(_msg, "gray55");
-        _botao("comum.fechar", "gray30", "gray38", [this] { _fechar(); }, 4, 4);
+        comum::estilo::cor_rotulo(_msg, cor::texto_mudo);
+        _botao("comum.fechar", cor::botao, cor::botao_hover_claro, [this] { _fechar(); }, 4, 4);
     } else {
         _msg->setText(qtexto(h::texto_encontrados(itens.size())));
-        comum::estilo::cor_rotulo(_msg, "gray75");
+        comum::estilo::cor_rotulo(_msg, cor::texto_brando);
         _mostrar_escolhas();
     }
     _frame_btns->show();
@@ -184,7 +184,7 @@ void _DialogoDownload::_mostrar_email_form(bool apenas)
         nota->setObjectName(QStringLiteral("nota_lembrado"));
         nota->setTextFormat(Qt::PlainText);
         nota->setFont(fonte_px(std::max(10, sh / 95)));
-        comum::estilo::cor_rotulo(nota, "gray50");
+        comum::estilo::cor_rotulo(nota, cor::texto_apagado);
         _lay_btns->addWidget(nota);
     }
     _entry = new QLineEdit(qtexto(lembrado), _frame_btns);
@@ -193,13 +193,13 @@ void _DialogoDownload::_mostrar_email_form(bool apenas)
     _entry->setFixedSize(btn_w, std::max(32, sh / 32));
     _entry->setPlaceholderText(QStringLiteral("nome@exemplo.com"));
     _entry->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:6px;padding:0 6px;}")
-                              .arg(hex("gray20"), hex("gray90"), hex("gray35")));
+                              .arg(hex(cor::fundo_elevado), hex(cor::texto_forte), hex(cor::borda_campo)));
     _lay_btns->addSpacing(4);
     _lay_btns->addWidget(_entry);
     _lay_btns->addSpacing(4);
     _botao(
         "comum.confirmar", cor::acao, cor::acao_escura, [this] { _confirmar(); }, 2, 4);
-    _botao("comum.cancelar", "gray30", "gray38", [this] { _fechar(); }, 2, 2);
+    _botao("comum.cancelar", cor::botao, cor::botao_hover_claro, [this] { _fechar(); }, 2, 2);
 }
 
 void _DialogoDownload::_confirmar()
@@ -228,7 +228,7 @@ void _DialogoDownload::_confirmar()
     _status->setFixedWidth(btn_w);
     _status->setAlignment(Qt::AlignCenter);
     _status->setFont(fonte_px(std::max(12, tela->_sh / 82)));
-    comum::estilo::cor_rotulo(_status, "gray70");
+    comum::estilo::cor_rotulo(_status, cor::texto_secundario);
     _lay_btns->addSpacing(12);
     _lay_btns->addWidget(_status);
     _lay_btns->addSpacing(12);
@@ -254,7 +254,7 @@ void _DialogoDownload::_fim(bool ok, const std::string& erro)
             comum::estilo::cor_rotulo(_status, base::cores::cor("ERRO"));
         }
     }
-    _botao("comum.fechar", "gray30", "gray38", [this] { _fechar(); }, 8, 2);
+    _botao("comum.fechar", cor::botao, cor::botao_hover_claro, [this] { _fechar(); }, 8, 2);
     fechavel = true;
 }
 

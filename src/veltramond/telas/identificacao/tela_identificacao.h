@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <nlohmann/json.hpp>
 
+#include "telas/comum/estilo_cores.h"
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -65,7 +67,6 @@ public:
     QPointer<QDialog> dialogo;  // the near-duplicate dialog while open
     QPushButton* btn_usar_anterior = nullptr;
     QPushButton* btn_usar_novo = nullptr;
-    QLabel* lbl_msg_dialogo = nullptr;
 
     // The border colour of the entry frame ("gray35" or the error red).
     std::string cor_borda_entry() const { return cor_borda_; }
@@ -88,6 +89,25 @@ private:
     void _confirmar_nome(const std::string& nome_novo, const std::string& nome_anterior);
     void _prosseguir(const std::string& nome);
 
+    // Empty services take the real ones.
+    void _completar_servicos();
+    // The screen's parts, top to bottom; built in this order, which is also
+    // the order Tab goes through them.
+    void _montar_cartao(int card_pad, int coluna, const std::string& cor_glow);
+    void _montar_cabecalho(const std::string& perfil, const std::string& cor_glow, int sh, int font_icone, int font_titulo);
+    void _montar_info_e_dica(int sh, int entry_width, int font_info, int font_ajuda);
+    void _montar_rotulo_nome(int recuo, int entry_width, int font_label, int font_ajuda);
+    void _montar_entrada(int entry_width, int btn_height, int font_label);
+    void _montar_regras(int recuo, int font_ajuda);
+    QWidget* _montar_recentes(int sh, int recuo, int coluna, int entry_width, int row_h, int font_ajuda,
+                              const std::string& cor_glow);
+    void _montar_lista_nomes(QWidget* bloco_recentes, QVBoxLayout* lay_recentes, const std::vector<std::string>& recentes,
+                             int sh, int entry_width, int row_h, int font_ajuda, const std::string& cor_glow);
+    void _montar_erro(int font_label, int recuo);
+    void _montar_botoes(int sh, int btn_width, int btn_height, int font_botao, const std::string& cor_glow,
+                        const std::string& cor_hover);
+    void _ligar_sinais();
+
     // Name shown on a dialog button: whole up to 22 characters, else 19 and "…".
     static std::string _trunc(const std::string& n);
 
@@ -109,7 +129,7 @@ private:
     ServicosIdentificacao servicos_;
     QVBoxLayout* lay_container_ = nullptr;
     QVBoxLayout* lay_bloco_ = nullptr;
-    std::string cor_borda_ = "gray35";
+    std::string cor_borda_ = comum::estilo::cor::borda_campo;
     // The entry's text as last checked: a key that changes nothing (the
     // release of the Enter that showed the message) checks nothing again.
     QString texto_verificado_;

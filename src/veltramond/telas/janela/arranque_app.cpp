@@ -308,17 +308,17 @@ void VeltramondApp::_vigiar_frente()
 void VeltramondApp::_prewarm_widgets()
 {
     try {
-        QFrame* card = telas::comum::estilo::quadro(this, "gray17", 20, 2, cor::perfil_aluno);
+        QFrame* card = telas::comum::estilo::quadro(this, cor::fundo_cartao, 20, 2, cor::perfil_aluno);
         card->hide();
         auto* v = new QVBoxLayout(card);
         v->setContentsMargins(32, 32, 32, 32);
-        v->addWidget(telas::comum::estilo::rotulo(card, QString(), 36, "gray90"));
+        v->addWidget(telas::comum::estilo::rotulo(card, QString(), 36, cor::texto_forte));
         QFrame* selo = telas::comum::estilo::quadro(card, cor::perfil_aluno, 20);
         auto* vs = new QVBoxLayout(selo);
-        vs->addWidget(telas::comum::estilo::rotulo(selo, QStringLiteral("  x  "), 13, "white", true));
+        vs->addWidget(telas::comum::estilo::rotulo(selo, QStringLiteral("  x  "), 13, cor::texto_sobre_cor, true));
         v->addWidget(selo);
-        v->addWidget(telas::comum::estilo::rotulo(card, QStringLiteral("x"), 18, "gray90", true));
-        QFrame* caixa = telas::comum::estilo::quadro(card, "gray20", 10, 1, "gray30");
+        v->addWidget(telas::comum::estilo::rotulo(card, QStringLiteral("x"), 18, cor::texto_forte, true));
+        QFrame* caixa = telas::comum::estilo::quadro(card, cor::fundo_elevado, 10, 1, cor::borda);
         auto* vc = new QVBoxLayout(caixa);
         auto* entrada = new QLineEdit(caixa);
         entrada->setEchoMode(QLineEdit::Password);
@@ -380,14 +380,11 @@ void VeltramondApp::_recuperar_foco()
         raise();
         // A question or chooser opened meanwhile (the close confirmation asked
         // while the splash was up, a folder chooser) stays above the window and
-        // keeps the keyboard. Whoever opened it took the window off the top for
-        // as long as it is open and gives the top back when it closes: put back
-        // now, the window would cover a chooser that has no top of its own.
+        // keeps the keyboard: activated now, the window would cover it.
         if (comum::utils::dialogos_acima(this) != nullptr) {
             base::_log_arquivo("INFO", "[ARRANQUE] foco: a pergunta aberta fica acima da janela");
             return;
         }
-        if (_modo_atual == "tela_cheia") definir_no_topo(true);
         activateWindow();
         // A field that already has the keyboard (a prompt opened, a field the
         // user clicked before this step came) keeps it: the window takes it

@@ -86,16 +86,16 @@ void VeltramondApp::_verificar_pasta_csv()
     dlg->setWindowTitle(tq("primeira_execucao.dialog_titulo_janela"));
     dlg->setFixedSize(m.w, m.h);
     dlg->move(m.x, m.y);
-    dlg->setStyleSheet(QStringLiteral("QDialog{background:%1;}").arg(estilo::css("gray14")));
+    dlg->setStyleSheet(QStringLiteral("QDialog{background:%1;}").arg(estilo::css(cor::fundo_painel)));
     auto proposto = std::make_shared<std::string>(_pasta_csv_padrao());
     QPointer<estilo::Dialogo> ref(dlg);
 
     auto* v = new QVBoxLayout(dlg);
     v->setContentsMargins(30, 24, 30, 24);
     v->setSpacing(0);
-    v->addWidget(estilo::rotulo(dlg, tq("primeira_execucao.pasta_csv_titulo"), m.titulo, "gray85", true));
+    v->addWidget(estilo::rotulo(dlg, tq("primeira_execucao.pasta_csv_titulo"), m.titulo, cor::texto, true));
     v->addSpacing(6);
-    QLabel* desc = estilo::rotulo(dlg, tq("primeira_execucao.pasta_csv_desc"), m.texto, "gray55");
+    QLabel* desc = estilo::rotulo(dlg, tq("primeira_execucao.pasta_csv_desc"), m.texto, cor::texto_mudo);
     desc->setWordWrap(true);
     desc->setFixedWidth(m.w - 60);
     v->addWidget(desc);
@@ -171,10 +171,9 @@ void VeltramondApp::_verificar_resolucao()
     auto* dlg = new estilo::Dialogo(this);
     dlg->setObjectName(QStringLiteral("dlg_resolucao"));
     dlg->setWindowTitle(QString::fromUtf8("Veltramond™"));
-    dlg->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     dlg->setFixedSize(m.w, m.h);
     dlg->move(m.x, m.y);
-    dlg->setStyleSheet(QStringLiteral("QDialog{background:%1;}").arg(estilo::css("gray14")));
+    dlg->setStyleSheet(QStringLiteral("QDialog{background:%1;}").arg(estilo::css(cor::fundo_painel)));
     auto* v = new QVBoxLayout(dlg);
     v->setContentsMargins(28, 24, 28, 24);
     v->setSpacing(0);
@@ -183,7 +182,7 @@ void VeltramondApp::_verificar_resolucao()
     v->addWidget(estilo::rotulo(dlg,
                                 tq("resolucao.detalhe", {{"largura", larg}, {"altura", alt}, {"min_largura", _RES_MIN_W},
                                                          {"min_altura", _RES_MIN_H}}),
-                                m.texto, "gray60"));
+                                m.texto, cor::texto_suave));
     v->addSpacing(16);
     auto* marcar = new QCheckBox(tq("resolucao.nao_mostrar_novamente"), dlg);
     marcar->setObjectName(QStringLiteral("chk_nao_mostrar"));
@@ -193,7 +192,7 @@ void VeltramondApp::_verificar_resolucao()
                                 "border-radius:4px;background:transparent;}"
                                 "QCheckBox::indicator:hover{border-color:@marca_clara;}"
                                 "QCheckBox::indicator:checked{background:@marca;}")
-                              .arg(estilo::css("gray80")));
+                              .arg(estilo::css(cor::texto_claro)));
     marcar->setFixedHeight(20);
     v->addWidget(marcar, 0, Qt::AlignLeft);
     v->addSpacing(14);
@@ -241,11 +240,10 @@ void VeltramondApp::_mostrar_recuperacao(bool com_nomes)
     auto* dlg = new estilo::Dialogo(this);
     dlg->setObjectName(QStringLiteral("dlg_recuperacao"));
     dlg->setWindowTitle(QString::fromUtf8("Veltramond™"));
-    dlg->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     // Narrower than the resolution notice: its lines are long paths and names.
     const int largura = std::min(_sw - 40, std::max(520, _sw * 2 / 5));
     dlg->setFixedWidth(largura);
-    dlg->setStyleSheet(QStringLiteral("QDialog{background:%1;}").arg(estilo::css("gray14")));
+    dlg->setStyleSheet(QStringLiteral("QDialog{background:%1;}").arg(estilo::css(cor::fundo_painel)));
     auto* v = new QVBoxLayout(dlg);
     v->setContentsMargins(28, 24, 28, 24);
     v->setSpacing(0);
@@ -265,7 +263,7 @@ void VeltramondApp::_mostrar_recuperacao(bool com_nomes)
                                       {{"n", static_cast<int>(pendentes.size())},
                                        {"pasta", pasta},
                                        {"arquivos", nomes.join(QLatin1Char('\n')).toStdString()}}),
-                                   m.texto, "gray60");
+                                   m.texto, cor::texto_suave);
     detalhe->setTextFormat(Qt::PlainText);  // file names are typed text
     detalhe->setWordWrap(true);
     detalhe->setObjectName(QStringLiteral("lbl_recuperacao"));
@@ -277,8 +275,8 @@ void VeltramondApp::_mostrar_recuperacao(bool com_nomes)
     b.fonte_px = m.botao_font;
     b.negrito = true;
     b.raio = m.raio;
-    b.cor = "gray30";
-    b.hover = "gray20";
+    b.cor = cor::botao;
+    b.hover = cor::botao_hover;
     auto* linha = new QHBoxLayout();
     linha->setSpacing(12);
     linha->addStretch(1);

@@ -47,6 +47,7 @@
 #include "telas/selecao/tela_selecao.h"
 #include "telas/comum/foco_de_volta.h"
 #include "telas/comum/janela_centrada.h"
+#include "telas/comum/pergunta.h"
 #include "telas/comum/sobrepostos.h"
 #include "telas/comum/utils.h"
 
@@ -254,13 +255,6 @@ std::string VeltramondApp::tela_atual() const { return _tela_atual; }
 QWidget* VeltramondApp::frame_atual() const { return _frame_atual; }
 double VeltramondApp::t_splash_visivel() const { return _t_splash_visivel; }
 void VeltramondApp::confirmar_fechar() { _dlg_confirmar_fechar(); }
-
-void VeltramondApp::definir_no_topo(bool no_topo)
-{
-    // Full screen stays above the other windows while it is the active one
-    // because the window manager keeps it so; nothing else puts it on top.
-    comum::utils::no_topo(this, no_topo);
-}
 
 void VeltramondApp::ceder_frente(bool ceder)
 {
@@ -508,35 +502,26 @@ void VeltramondApp::_dlg_confirmar_fechar()
 {
     using base::i18n::tq;
     const auto m = arranque::medidas_fechar(_sw, _sh);
-    definir_no_topo(false);
     auto* dlg = new telas::comum::estilo::Dialogo(this);
-    comum::utils::preparar_janela(dlg, QStringLiteral("dlg_confirmar_fechar"), QString(), m.w, m.h, _sw, _sh);
-    auto* v = new QVBoxLayout(dlg);
-    v->setContentsMargins(24, 0, 24, 18);
-    QLabel* msg = telas::comum::estilo::rotulo(dlg, tq("comum.confirmar_fechar"), m.msg_font, "gray85");
-    msg->setAlignment(Qt::AlignCenter);
-    msg->setWordWrap(true);
-    v->addWidget(msg, 1);
-    auto* h = new QHBoxLayout();
-    h->addStretch(1);
-    telas::comum::estilo::Botao b;
-    b.largura = m.btn_w;
-    b.altura = m.btn_h;
-    b.fonte_px = m.btn_font;
-    b.raio = 8;
-    b.cor = cor::acao;
-    b.hover = cor::acao_escura;
-    QPushButton* sim = telas::comum::estilo::botao(dlg, tq("comum.sim"), b);
-    sim->setObjectName(QStringLiteral("btn_sim"));
-    b.cor = "gray30";
-    b.hover = "gray20";
-    QPushButton* nao = telas::comum::estilo::botao(dlg, tq("comum.nao"), b);
-    nao->setObjectName(QStringLiteral("btn_nao"));
-    h->addWidget(sim);
-    h->addSpacing(10);
-    h->addWidget(nao);
-    h->addStretch(1);
-    v->addLayout(h);
+    const comum::pergunta::Botoes b =
+        comum::pergunta::montar(dlg, {.nome = QStringLiteral("dlg_confirmar_fechar"),
+                                      .largura = m.w,
+                                      .altura = m.h,
+                                      .sw = _sw,
+                                      .sh = _sh,
+                                      .margens = QMargins(24, 0, 24, 18),
+                                      .espaco = -1,
+                                      .titulo = {.chave = "comum.confirmar_fechar", .fonte = m.msg_font, .quebra = true, .estica = 1},
+                                      .fonte_botao = m.btn_font,
+                                      .altura_botao = m.btn_h,
+                                      .raio_botao = 8,
+                                      .entre_botoes = 10,
+                                      .sim_primeiro = true,
+                                      .mao = true,
+                                      .nao = {"comum.nao", m.btn_w, cor::botao, cor::botao_hover},
+                                      .sim = {"comum.sim", m.btn_w, cor::acao, cor::acao_escura}});
+    QPushButton* sim = b.sim;
+    QPushButton* nao = b.nao;
     QPointer<telas::comum::estilo::Dialogo> ref(dlg);
     connect(sim, &QPushButton::clicked, this, [this, ref] {
         if (ref) ref->close();
@@ -544,9 +529,7 @@ void VeltramondApp::_dlg_confirmar_fechar()
     });
     connect(nao, &QPushButton::clicked, this, [this, ref] {
         if (ref) ref->close();
-        if (_modo_atual == "tela_cheia") definir_no_topo(true);
     });
-    dlg->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     comum::utils::modal_em(dlg, 150);
 }
 

@@ -104,9 +104,6 @@ public:
     // Runs `funcao` on the interface thread; callable from any thread. The
     // call is dropped when the main window is gone.
     void postar(std::function<void()> funcao);
-    // Always-on-top state of the main window: only ever dropped (see
-    // comum::utils::no_topo).
-    void definir_no_topo(bool no_topo) override;
     // A program opened for the user (the analysis program, a browser, the
     // file manager) comes in front: the window steps back (minimized in full
     // screen, lowered when maximized) with the first, and comes back in its

@@ -45,7 +45,7 @@ inline constexpr long long TAMANHO_MINIMO_INSTALADOR = 64 * 1024;
 // The analyzer button of the selection screen and the Experiments screen's
 // menu entry: starts the analysis program, or opens the installer download
 // when it is missing. Returns at once. A failed start throws (the caller's
-// handler of interface errors records it) and leaves always-on-top off.
+// handler of interface errors records it) and leaves the window as it was.
 void abrir_analisador(comum::AppTelas* app);
 
 std::string _ler_pasta_csv();
@@ -56,7 +56,7 @@ std::string _ler_perfil_daltonismo();
 std::string _analisador_disponivel();
 // Starts `caminho` without waiting, with VELTRAMOND_CSV, VELTRAMOND_DALTONISMO
 // and VELTRAMOND_IDIOMA set in its environment. With `app`, the main window
-// stops being always-on-top until the child ends. Throws std::system_error
+// steps back until the child ends (AppTelas::ceder_frente). Throws std::system_error
 // when the system refuses to start it.
 void _lancar(const std::string& caminho, const std::string& pasta_csv, const std::string& perfil_cor,
              const std::string& idioma, comum::AppTelas* app = nullptr);

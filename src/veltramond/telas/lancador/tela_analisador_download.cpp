@@ -223,7 +223,6 @@ _DialogoDownload::_DialogoDownload(comum::AppTelas* app, const std::string& past
       _pasta_csv(pasta_csv),
       _estado(std::make_shared<Compartilhado>())
 {
-    if (_app) _app->definir_no_topo(false);
     _estado->pasta_csv = pasta_csv;
     _estado->dialogo = this;
     setObjectName(QStringLiteral("dialogo_download_analisador"));
@@ -250,7 +249,6 @@ void _DialogoDownload::closeEvent(QCloseEvent* ev)
 void _DialogoDownload::_fechar()
 {
     if (_estado->cancelado.exchange(true)) return;
-    if (_app) _app->definir_no_topo(true);
     hide();
     deleteLater();
 }
@@ -259,7 +257,7 @@ void _DialogoDownload::_montar_ui()
 {
     auto* raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(0, 0, 0, 0);
-    QFrame* fundo = estilo::quadro(this, "gray14", 0);
+    QFrame* fundo = estilo::quadro(this, cor::fundo_painel, 0);
     raiz->addWidget(fundo);
 
     auto* v = new QVBoxLayout(fundo);
@@ -272,7 +270,7 @@ void _DialogoDownload::_montar_ui()
     v->addWidget(titulo, 0, Qt::AlignHCenter);
     v->addSpacing(4);
 
-    QLabel* desc = estilo::rotulo(fundo, tq("analisador.baixar_instalador_desc"), 13, "gray75");
+    QLabel* desc = estilo::rotulo(fundo, tq("analisador.baixar_instalador_desc"), 13, cor::texto_brando);
     desc->setObjectName(QStringLiteral("descricao"));
     desc->setAlignment(Qt::AlignCenter);
     // A fixed width lets a wrapped line claim the height it needs.
@@ -310,8 +308,8 @@ void _DialogoDownload::_montar_ui()
     estilo::Botao bc;
     bc.largura = 100;
     bc.altura = 30;
-    bc.cor = "gray30";
-    bc.hover = "gray22";
+    bc.cor = cor::botao;
+    bc.hover = cor::botao_hover_suave;
     bc.raio = 6;
     auto* cancelar = estilo::botao(fundo, QStringLiteral("Cancelar"), bc);
     cancelar->setObjectName(QStringLiteral("cancelar"));

@@ -163,6 +163,36 @@ TelaLogin::TelaLogin(comum::AppTelas* app_principal, const Json&)
 TelaLogin::TelaLogin(comum::AppTelas* a, ServicosLogin s)
     : QFrame(a->janela()), app(a), servicos_(std::move(s))
 {
+    _completar_servicos();
+
+    setObjectName(QStringLiteral("TelaLogin"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(QStringLiteral("QFrame#TelaLogin{background:%1;}").arg(css(cor::fundo_janela)));
+
+    const int sh = app->area_util().second;
+    m = medidas_login(sh);
+    perfil = app->perfil("professor");
+    const CoresPerfil cores = cores_perfil(perfil);
+
+    _montar_cartao(cores);
+    _montar_cabecalho(cores, sh);
+    _montar_cabecalho_senha();
+    _montar_campo_senha(sh);
+    QWidget* erro_h = _montar_erro();
+    _montar_botoes(cores, sh);
+    if (perfil == "professor") _montar_recuperacao(sh);
+    _reservar_lugar_do_erro(erro_h);
+    _ligar_sinais();
+
+    entry_senha->setFocus(Qt::OtherFocusReason);
+    QPointer<TelaLogin> eu(this);
+    app->bind_escape([eu] {
+        if (eu) eu->_cancelar();
+    });
+}
+
+void TelaLogin::_completar_servicos()
+{
     namespace g = dados::gerenciador;
     namespace rp = instituicao::responsavel_cache;
     if (!servicos_.conferir_senha) {
@@ -189,38 +219,33 @@ TelaLogin::TelaLogin(comum::AppTelas* a, ServicosLogin s)
         servicos_.senha_padrao_responsavel = [] { return rede::supabase_config::SENHA_PADRAO_RESPONSAVEL(); };
     if (!servicos_.lancar)
         servicos_.lancar = [](std::function<void()> f) { comum::em_trabalhador("login", std::move(f)); };
+}
 
-    setObjectName(QStringLiteral("TelaLogin"));
-    setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("QFrame#TelaLogin{background:%1;}").arg(css("gray10")));
-
-    const int sh = app->area_util().second;
-    m = medidas_login(sh);
-    perfil = app->perfil("professor");
-    const std::string titulo = perfil == "professor" ? "login.titulo_professor"
-                               : perfil == "tecnico"  ? "login.titulo_tecnico"
-                                                      : "login.titulo_pesquisador";
-    const std::string badge = perfil == "professor" ? "perfil.professor"
-                              : perfil == "tecnico" ? "perfil.tecnico"
-                                                    : "perfil.pesquisador";
-    const std::string ajuda = perfil == "tecnico"     ? "login.ajuda_tecnico"
-                              : perfil == "professor" ? "login.ajuda_professor"
-                                                      : "login.ajuda";
-    const CoresPerfil cores = cores_perfil(perfil);
-
+void TelaLogin::_montar_cartao(const CoresPerfil& cores)
+{
     auto* grade = new QGridLayout(this);
     grade->setContentsMargins(0, 0, 0, 0);
     _card = new QFrame(this);
     _card->setObjectName(QStringLiteral("card"));
-    estilo::borda_quadro(_card, "gray17", 20, 2, cores.glow);
+    estilo::borda_quadro(_card, cor::fundo_cartao, 20, 2, cores.glow);
     grade->addWidget(_card, 0, 0, Qt::AlignCenter);
 
     coluna_ = new QVBoxLayout(_card);
     coluna_->setContentsMargins(m.card_pad, m.card_pad, m.card_pad, m.card_pad);
     coluna_->setSpacing(0);
     coluna_->setSizeConstraint(QLayout::SetFixedSize);
+}
 
-    auto* cadeado = estilo::rotulo(_card, QStringLiteral("\U0001F512"), m.font_icone, "white");
+void TelaLogin::_montar_cabecalho(const CoresPerfil& cores, int sh)
+{
+    const std::string titulo = perfil == "professor" ? "login.titulo_professor"
+                               : perfil == "tecnico"  ? "login.titulo_tecnico"
+                                                      : "login.titulo_pesquisador";
+    const std::string badge = perfil == "professor" ? "perfil.professor"
+                              : perfil == "tecnico" ? "perfil.tecnico"
+                                                    : "perfil.pesquisador";
+
+    auto* cadeado = estilo::rotulo(_card, QStringLiteral("\U0001F512"), m.font_icone, cor::texto_sobre_cor);
     coluna_->addWidget(cadeado, 0, Qt::AlignHCenter);
     coluna_->addSpacing(std::max(6, sh / 100));
 
@@ -230,7 +255,7 @@ TelaLogin::TelaLogin(comum::AppTelas* a, ServicosLogin s)
     auto* lb = new QHBoxLayout(quadro_badge);
     lb->setContentsMargins(8, 4, 8, 4);
     _lbl_badge = estilo::rotulo(quadro_badge, QStringLiteral("  ") + tq(badge) + QStringLiteral("  "),
-                                std::max(12, sh / 68), "white", true);
+                                std::max(12, sh / 68), cor::texto_sobre_cor, true);
     lb->addWidget(_lbl_badge);
     // A radius above half the height would draw square corners.
     estilo::borda_quadro(quadro_badge, cores.main, std::min(20, quadro_badge->sizeHint().height() / 2), 0,
@@ -238,11 +263,17 @@ TelaLogin::TelaLogin(comum::AppTelas* a, ServicosLogin s)
     coluna_->addWidget(quadro_badge, 0, Qt::AlignHCenter);
     coluna_->addSpacing(std::max(10, sh / 70));
 
-    _lbl_titulo = estilo::rotulo(_card, tq(titulo), m.font_titulo, "gray85", true);
+    _lbl_titulo = estilo::rotulo(_card, tq(titulo), m.font_titulo, cor::texto, true);
     coluna_->addWidget(_lbl_titulo, 0, Qt::AlignHCenter);
     coluna_->addSpacing(std::max(20, sh / 44));
+}
 
-    // Password header: caption, " ? " and the help text under them.
+// Password header: caption, " ? " and the help text under them.
+void TelaLogin::_montar_cabecalho_senha()
+{
+    const std::string ajuda = perfil == "tecnico"     ? "login.ajuda_tecnico"
+                              : perfil == "professor" ? "login.ajuda_professor"
+                                                      : "login.ajuda";
     auto* cab = new QWidget(_card);
     cab->setAttribute(Qt::WA_TranslucentBackground);
     cab_layout_ = new QVBoxLayout(cab);
@@ -250,8 +281,8 @@ TelaLogin::TelaLogin(comum::AppTelas* a, ServicosLogin s)
     cab_layout_->setSpacing(0);
     auto* linha = new QHBoxLayout();
     linha->setSpacing(8);
-    linha->addWidget(estilo::rotulo(cab, tq("login.senha"), m.font_label, "gray60"));
-    _btn_ajuda = estilo::botao_texto(cab, QStringLiteral(" ? "), m.fonte_pequena, cor::info, true, false, "gray25", 4);
+    linha->addWidget(estilo::rotulo(cab, tq("login.senha"), m.font_label, cor::texto_suave));
+    _btn_ajuda = estilo::botao_texto(cab, QStringLiteral(" ? "), m.fonte_pequena, cor::info, true, false, cor::fundo_destaque, 4);
     _btn_ajuda->setObjectName(QStringLiteral("btn_ajuda"));
     linha->addWidget(_btn_ajuda);
     linha->addStretch(1);
@@ -267,7 +298,10 @@ TelaLogin::TelaLogin(comum::AppTelas* a, ServicosLogin s)
     cab->setFixedWidth(m.entry_width);
     coluna_->addWidget(cab, 0, Qt::AlignHCenter);
     coluna_->addSpacing(6);
+}
 
+void TelaLogin::_montar_campo_senha(int sh)
+{
     _entry_frame = new QFrame(_card);
     _entry_frame->setObjectName(QStringLiteral("entry_frame"));
     auto* le = new QHBoxLayout(_entry_frame);
@@ -281,22 +315,29 @@ TelaLogin::TelaLogin(comum::AppTelas* a, ServicosLogin s)
     entry_senha->setPlaceholderText(tq("login.placeholder"));
     entry_senha->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:none;color:%1;}"
                                               "QLineEdit:disabled{color:%2;}")
-                                   .arg(css("gray90"), css("gray50")));
-    _btn_olho = estilo::botao_texto(_entry_frame, QStringLiteral("\U0001F441"), std::max(16, sh / 55), "gray70", false, false);
+                                   .arg(css(cor::texto_forte), css(cor::texto_apagado)));
+    _btn_olho = estilo::botao_texto(_entry_frame, QStringLiteral("\U0001F441"), std::max(16, sh / 55), cor::texto_secundario, false, false);
     _btn_olho->setObjectName(QStringLiteral("btn_olho"));
     _btn_olho->setFixedSize(m.btn_height, m.btn_height);
     le->addWidget(entry_senha);
     le->addWidget(_btn_olho);
     _pintar_borda(_cor_borda_normal);
     coluna_->addWidget(_entry_frame, 0, Qt::AlignHCenter);
+}
 
+QWidget* TelaLogin::_montar_erro()
+{
     lbl_erro = estilo::rotulo(_card, tq("login.erro"), m.font_label, base::cores::cor("ERRO"));
     lbl_erro->setObjectName(QStringLiteral("lbl_erro"));
     lbl_erro->setWordWrap(true);
     lbl_erro->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     auto* erro_h = com_gap(_card, lbl_erro, 8);
     erro_h->setObjectName(QStringLiteral("erro_h"));
+    return erro_h;
+}
 
+void TelaLogin::_montar_botoes(const CoresPerfil& cores, int sh)
+{
     auto* botoes = new QWidget(_card);
     botoes->setAttribute(Qt::WA_TranslucentBackground);
     auto* lbt = new QHBoxLayout(botoes);
@@ -321,29 +362,33 @@ TelaLogin::TelaLogin(comum::AppTelas* a, ServicosLogin s)
     lbt->addWidget(_btn_confirmar);
     coluna_->addSpacing(std::max(20, sh / 44));
     coluna_->addWidget(botoes, 0, Qt::AlignHCenter);
+}
 
-    if (perfil == "professor") {
-        _lbl_esqueci = estilo::botao_texto(_card, tq("login.esqueci_senha"), m.fonte_pequena, cor::info, false, true);
-        _lbl_esqueci->setObjectName(QStringLiteral("lbl_esqueci"));
-        coluna_->addWidget(com_gap(_card, _lbl_esqueci, std::max(10, sh / 80)));
-        _box_recup = new QFrame(_card);
-        _box_recup->setObjectName(QStringLiteral("box_recup"));
-        estilo::borda_quadro(_box_recup, "gray22", 12, 0, "transparent");
-        box_layout_ = new QVBoxLayout(_box_recup);
-        box_layout_->setContentsMargins(0, 0, 0, 0);
-        box_layout_->setSpacing(0);
-        auto* box_h = com_gap(_card, _box_recup, 12, {});
-        box_h->setObjectName(QStringLiteral("box_h"));
-        coluna_->addWidget(box_h);
-        box_h->hide();
-        _recup_font = m.font_label;
-        _recup_btn_h = m.btn_height;
-        connect(_lbl_esqueci, &QPushButton::clicked, this, [this] { _abrir_recuperacao(); });
-    }
+void TelaLogin::_montar_recuperacao(int sh)
+{
+    _lbl_esqueci = estilo::botao_texto(_card, tq("login.esqueci_senha"), m.fonte_pequena, cor::info, false, true);
+    _lbl_esqueci->setObjectName(QStringLiteral("lbl_esqueci"));
+    coluna_->addWidget(com_gap(_card, _lbl_esqueci, std::max(10, sh / 80)));
+    _box_recup = new QFrame(_card);
+    _box_recup->setObjectName(QStringLiteral("box_recup"));
+    estilo::borda_quadro(_box_recup, cor::fundo_item, 12, 0, "transparent");
+    box_layout_ = new QVBoxLayout(_box_recup);
+    box_layout_->setContentsMargins(0, 0, 0, 0);
+    box_layout_->setSpacing(0);
+    auto* box_h = com_gap(_card, _box_recup, 12, {});
+    box_h->setObjectName(QStringLiteral("box_h"));
+    coluna_->addWidget(box_h);
+    box_h->hide();
+    _recup_font = m.font_label;
+    _recup_btn_h = m.btn_height;
+    connect(_lbl_esqueci, &QPushButton::clicked, this, [this] { _abrir_recuperacao(); });
+}
 
-    // The error's place is kept, hidden, at the end of the column from the
-    // start, as tall as its longest text: the card (centred on the screen)
-    // keeps its size when an error appears, and nothing on it moves.
+// The error's place is kept, hidden, at the end of the column from the
+// start, as tall as its longest text: the card (centred on the screen)
+// keeps its size when an error appears, and nothing on it moves.
+void TelaLogin::_reservar_lugar_do_erro(QWidget* erro_h)
+{
     lbl_erro->setFixedWidth(m.entry_width);
     _reservar_erro();
     QSizePolicy reservado = erro_h->sizePolicy();
@@ -351,24 +396,21 @@ TelaLogin::TelaLogin(comum::AppTelas* a, ServicosLogin s)
     erro_h->setSizePolicy(reservado);
     coluna_->addWidget(erro_h);
     erro_h->hide();
+}
 
+void TelaLogin::_ligar_sinais()
+{
     connect(entry_senha, &QLineEdit::returnPressed, this, [this] { _confirmar(); });
     connect(_btn_confirmar, &QPushButton::clicked, this, [this] { _confirmar(); });
     connect(_btn_cancelar, &QPushButton::clicked, this, [this] { _cancelar(); });
     connect(_btn_olho, &QPushButton::clicked, this, [this] { _toggle_senha(); });
     connect(_btn_ajuda, &QPushButton::clicked, this, [this] { _toggle_ajuda(); });
-
-    entry_senha->setFocus(Qt::OtherFocusReason);
-    QPointer<TelaLogin> eu(this);
-    app->bind_escape([eu] {
-        if (eu) eu->_cancelar();
-    });
 }
 
 void TelaLogin::_pintar_borda(const std::string& cor)
 {
     cor_borda_ = cor;
-    estilo::borda_quadro(_entry_frame, "gray25", m.raio, 1, cor);
+    estilo::borda_quadro(_entry_frame, cor::fundo_destaque, m.raio, 1, cor);
 }
 
 void TelaLogin::_pintar_confirmar()
@@ -533,18 +575,16 @@ QWidget* TelaLogin::avisar_senha_padrao(comum::AppTelas* a, const std::string& c
 {
     const auto [sw, sh] = a->area_util();
     const auto md = medidas_aviso_padrao(sw, sh);
-    a->definir_no_topo(false);
     auto* dlg = new estilo::Dialogo(a->janela());
     dlg->setObjectName(QStringLiteral("aviso_senha_padrao"));
     dlg->setWindowTitle(QString());
-    dlg->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     dlg->setFixedSize(md.largura, md.altura);
     dlg->move(md.x, md.y);
-    dlg->setStyleSheet(QStringLiteral("QDialog#aviso_senha_padrao{background:%1;}").arg(css("gray17")));
+    dlg->setStyleSheet(QStringLiteral("QDialog#aviso_senha_padrao{background:%1;}").arg(css(cor::fundo_cartao)));
     auto* v = new QVBoxLayout(dlg);
     v->setContentsMargins(24, 20, 24, 20);
     v->setSpacing(12);
-    auto* lbl = estilo::rotulo(dlg, tq(chave), md.fonte, "gray90");
+    auto* lbl = estilo::rotulo(dlg, tq(chave), md.fonte, cor::texto_forte);
     lbl->setObjectName(QStringLiteral("msg"));
     lbl->setWordWrap(true);
     lbl->setAlignment(Qt::AlignCenter);
@@ -565,8 +605,7 @@ QWidget* TelaLogin::avisar_senha_padrao(comum::AppTelas* a, const std::string& c
     QObject::connect(ok, &QPushButton::clicked, dlg, [pd] {
         if (pd && pd->ao_fechar) pd->ao_fechar();
     });
-    dlg->ao_fechar = [a, pd] {
-        a->definir_no_topo(true);
+    dlg->ao_fechar = [pd] {
         if (pd) {
             pd->hide();
             pd->deleteLater();

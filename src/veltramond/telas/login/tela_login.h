@@ -19,6 +19,8 @@
 
 #include "dados/gerenciador_senhas.h"
 
+#include "telas/comum/estilo_cores.h"
+
 class QButtonGroup;
 class QLabel;
 class QLineEdit;
@@ -142,7 +144,7 @@ private:
     QPushButton* _btn_cancelar = nullptr;
     QPushButton* _btn_confirmar = nullptr;
     QFrame* _entry_frame = nullptr;
-    std::string _cor_borda_normal = "gray35";
+    std::string _cor_borda_normal = comum::estilo::cor::borda_campo;
     std::string _cor_btn_glow, _cor_btn_hover;
     QLabel* _lbl_titulo = nullptr;
     QLabel* _lbl_badge = nullptr;
@@ -159,6 +161,20 @@ private:
     QLineEdit* _entry_nova1 = nullptr;
     QLineEdit* _entry_nova2 = nullptr;
     QPushButton* _btn_recup_salvar = nullptr;
+
+    // Empty services take the real ones.
+    void _completar_servicos();
+    // The card's parts, top to bottom; built in this order, which is also the
+    // order Tab goes through them.
+    void _montar_cartao(const CoresPerfil& cores);
+    void _montar_cabecalho(const CoresPerfil& cores, int sh);
+    void _montar_cabecalho_senha();
+    void _montar_campo_senha(int sh);
+    QWidget* _montar_erro();  // the error's holder, not yet in the column
+    void _montar_botoes(const CoresPerfil& cores, int sh);
+    void _montar_recuperacao(int sh);
+    void _reservar_lugar_do_erro(QWidget* erro_h);
+    void _ligar_sinais();
 
     void _pintar_borda(const std::string& cor);
     void _pintar_confirmar();

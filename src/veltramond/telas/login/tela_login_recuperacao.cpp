@@ -189,14 +189,14 @@ void TelaLogin::_abrir_recuperacao()
     const int base = _recup_font;
     const int pequena = std::max(11, base - 2);
     auto* box = _box_recup;
-    por(box_layout_, rotulo_box(box, tq("login.recup_titulo"), base, "gray85", true, 0), 16, 14, 4,
+    por(box_layout_, rotulo_box(box, tq("login.recup_titulo"), base, cor::texto, true, 0), 16, 14, 4,
         Qt::AlignHCenter);
-    por(box_layout_, rotulo_box(box, tq("login.recup_enviar_para"), pequena, "gray60", false, 0), 16, 0, 8,
+    por(box_layout_, rotulo_box(box, tq("login.recup_enviar_para"), pequena, cor::texto_suave, false, 0), 16, 0, 8,
         Qt::AlignHCenter);
 
     // The Responsible Professor's record may wait for the backend for
     // seconds: the options follow when it arrives.
-    auto* buscando = rotulo_box(box, QStringLiteral("..."), pequena, "gray70", false, 0);
+    auto* buscando = rotulo_box(box, QStringLiteral("..."), pequena, cor::texto_secundario, false, 0);
     buscando->setObjectName(QStringLiteral("lbl_recup_buscando"));
     por(box_layout_, buscando, 16, 4, 12, Qt::AlignHCenter);
     recup_buscando_ = buscando->parentWidget();
@@ -240,8 +240,8 @@ void TelaLogin::_mostrar_opcoes_recup(const std::optional<Json>& info)
         rb->setFont(estilo::fonte(pequena));
         // A palette rather than a style sheet keeps the toolkit's indicator visible.
         QPalette pal = rb->palette();
-        pal.setColor(QPalette::WindowText, base::cores::qcor("gray85"));
-        pal.setColor(QPalette::Base, base::cores::qcor("gray30"));
+        pal.setColor(QPalette::WindowText, base::cores::qcor(cor::texto));
+        pal.setColor(QPalette::Base, base::cores::qcor(cor::botao));
         rb->setPalette(pal);
         _grupo_alvo->addButton(rb);
         const std::string valor = alvo;
@@ -256,7 +256,7 @@ void TelaLogin::_mostrar_opcoes_recup(const std::optional<Json>& info)
             4, 12, Qt::AlignHCenter);
         return;
     }
-    _lbl_recup_status = rotulo_box(box, QString(), pequena, "gray70", false, 320);
+    _lbl_recup_status = rotulo_box(box, QString(), pequena, cor::texto_secundario, false, 320);
     _lbl_recup_status->setObjectName(QStringLiteral("lbl_recup_status"));
     por(box_layout_, _lbl_recup_status, 16, 2, 4, Qt::AlignHCenter);
     estilo::Botao b;
@@ -279,7 +279,7 @@ void TelaLogin::_enviar_codigo_recup()
         _btn_recup_enviar->setEnabled(false);
         _btn_recup_enviar->setText(QStringLiteral("..."));
     }
-    _status_recup(QString(), "gray70");
+    _status_recup(QString(), cor::texto_secundario);
     const Json vinculo = app->vinculo().value_or(Json::object());
     QPointer<TelaLogin> eu(this);
     servicos_.lancar([eu, alvo, vinculo] {
@@ -356,7 +356,7 @@ QLineEdit* TelaLogin::_entry_recup(int fonte, int largura, const QString& placeh
     e->setPlaceholderText(placeholder);
     if (senha) e->setEchoMode(QLineEdit::Password);
     e->setStyleSheet(QStringLiteral("QLineEdit{background:%1;border:1px solid %2;border-radius:6px;color:%3;padding:0 6px;}")
-                         .arg(css("gray25"), css("gray35"), css("gray90")));
+                         .arg(css(cor::fundo_destaque), css(cor::borda_campo), css(cor::texto_forte)));
     return e;
 }
 
@@ -366,7 +366,7 @@ void TelaLogin::_mostrar_fase_codigo(const std::string& alvo)
     const int base = _recup_font;
     const int pequena = std::max(11, base - 2);
     auto* box = _box_recup;
-    por(box_layout_, rotulo_box(box, tq("login.recup_digite_codigo"), base, "gray85", true, 320), 16, 14, 8,
+    por(box_layout_, rotulo_box(box, tq("login.recup_digite_codigo"), base, cor::texto, true, 320), 16, 14, 8,
         Qt::AlignHCenter);
     _entry_codigo = _entry_recup(base + 4, 160, QStringLiteral("000000"), false);
     _entry_codigo->setObjectName(QStringLiteral("entry_codigo"));
@@ -382,7 +382,7 @@ void TelaLogin::_mostrar_fase_codigo(const std::string& alvo)
     _entry_nova1->setFixedWidth(largura_senhas);
     _entry_nova2->setFixedWidth(largura_senhas);
     por(box_layout_, _entry_nova2, 0, 4, 4, Qt::AlignHCenter);
-    _lbl_recup_status = rotulo_box(box, QString(), pequena, "gray70", false, 320);
+    _lbl_recup_status = rotulo_box(box, QString(), pequena, cor::texto_secundario, false, 320);
     _lbl_recup_status->setObjectName(QStringLiteral("lbl_recup_status"));
     por(box_layout_, _lbl_recup_status, 16, 2, 4, Qt::AlignHCenter);
     estilo::Botao b;
@@ -414,7 +414,7 @@ void TelaLogin::_salvar_nova_senha(const std::string& alvo)
         _status_recup(tq("login.recup_senhas_diferentes"), base::cores::cor("ERRO"));
         return;
     }
-    _status_recup(QStringLiteral("..."), "gray70");
+    _status_recup(QStringLiteral("..."), cor::texto_secundario);
     // One reset at a time: a second press would spend the code again.
     if (_btn_recup_salvar) _btn_recup_salvar->setEnabled(false);
     const Json vinculo = app->vinculo().value_or(Json::object());

@@ -70,8 +70,8 @@ void limpar(QLayout* lay)
 QString estilo_abas(std::string_view fundo, std::string_view barra, std::string_view sel, std::string_view sel_hover,
                     std::string_view outra, std::string_view outra_hover, int fs, int raio, int mx, int my)
 {
-    return QStringLiteral("QTabWidget::pane{background:%1;border:none;}QTabBar{background:%2;}"
-                          "QTabBar::tab{background:%5;color:white;padding:6px 14px;margin:%9px %8px;"
+    return comum::estilo::folha("QTabWidget::pane{background:%1;border:none;}QTabBar{background:%2;}"
+                          "QTabBar::tab{background:%5;color:@texto_sobre_cor;padding:6px 14px;margin:%9px %8px;"
                           "border-radius:%7px;font-size:%10px;font-weight:bold;}"
                           "QTabBar::tab:selected{background:%3;}QTabBar::tab:selected:hover{background:%4;}"
                           "QTabBar::tab:!selected:hover{background:%6;}")
@@ -110,7 +110,7 @@ void TelaMini::_soltar(const Espera& espera)
 TelaMini::TelaMini(comum::AppTelas* app_, const nlohmann::ordered_json&) : QFrame(app_), app(app_)
 {
     setObjectName(QStringLiteral("TelaMini"));
-    setStyleSheet(QStringLiteral("QFrame#TelaMini{background:%1;}").arg(css("gray10")));
+    setStyleSheet(QStringLiteral("QFrame#TelaMini{background:%1;}").arg(css(cor::fundo_janela)));
     setAutoFillBackground(true);
     const Json vinculo = app->vinculo().value_or(Json());
     _campus_id = vinculo.is_object() && vinculo.contains("campus_id") && veltramond::mini::campus_definido(vinculo["campus_id"])
@@ -129,12 +129,12 @@ TelaMini::TelaMini(comum::AppTelas* app_, const nlohmann::ordered_json&) : QFram
     auto* lcab = new QHBoxLayout(cab);
     lcab->setContentsMargins(40, m.margem_topo, 40, 6);
     lcab->setSpacing(0);
-    lcab->addWidget(rotulo(cab, QStringLiteral("Veltramond Mini"), m.fst, true, "gray85"));
+    lcab->addWidget(rotulo(cab, QStringLiteral("Veltramond Mini"), m.fst, true, cor::texto));
     lcab->addSpacing(16);
-    _dot = rotulo(cab, QStringLiteral("\u25CF"), m.dot, false, "gray50");
+    _dot = rotulo(cab, QStringLiteral("\u25CF"), m.dot, false, cor::texto_apagado);
     lcab->addWidget(_dot);
     lcab->addSpacing(4);
-    _lbl_status = rotulo(cab, tq("mini.verificando"), m.status, false, "gray50");
+    _lbl_status = rotulo(cab, tq("mini.verificando"), m.status, false, cor::texto_apagado);
     lcab->addWidget(_lbl_status);
     lcab->addSpacing(10);
     auto* btn_status = new QPushButton(tq("mini.status_link"), cab);
@@ -143,7 +143,7 @@ TelaMini::TelaMini(comum::AppTelas* app_, const nlohmann::ordered_json&) : QFram
     btn_status->setCursor(Qt::PointingHandCursor);
     btn_status->setStyleSheet(folha("QPushButton{background:transparent;color:@mini_link;border:1px solid "
                                     "@mini_link;border-radius:6px;}QPushButton:hover{background:%1;}")
-                                  .arg(css("gray25")));
+                                  .arg(css(cor::botao_claro_hover)));
     btn_status->setObjectName(QStringLiteral("btn_status"));
     connect(btn_status, &QPushButton::clicked, this, [this] {
         const std::string base = veltramond::mini::MINI_URL();
@@ -159,7 +159,7 @@ TelaMini::TelaMini(comum::AppTelas* app_, const nlohmann::ordered_json&) : QFram
     // Tab view.
     _inner_tabs = new QTabWidget(this);
     _inner_tabs->setStyleSheet(
-        estilo_abas("gray13", "gray20", cor::marca, cor::marca_clara, "gray20", "gray25", m.fs, m.bh / 4, 3, 2));
+        estilo_abas(cor::fundo_barra, cor::fundo_elevado, cor::marca, cor::marca_clara, cor::fundo_elevado, cor::botao_claro_hover, m.fs, m.bh / 4, 3, 2));
     _tab_local = new QWidget;
     _tab_inst = new QWidget;
     _inner_tabs->addTab(_tab_local, tq("mini.aba_meu_campus"));
@@ -172,7 +172,7 @@ TelaMini::TelaMini(comum::AppTelas* app_, const nlohmann::ordered_json&) : QFram
     _lay_local = new QVBoxLayout(_tab_local);
     _lay_local->setContentsMargins(0, 0, 0, 0);
     _lay_local->setSpacing(0);
-    _form_nova = quadro(_tab_local, "gray17", 10);
+    _form_nova = quadro(_tab_local, cor::fundo_cartao, 10);
     _form_nova->hide();
     _lay_local->addWidget(_form_nova);
     _scroll_p = new comum::utils::CTkScrollRapido(_tab_local);
@@ -183,11 +183,11 @@ TelaMini::TelaMini(comum::AppTelas* app_, const nlohmann::ordered_json&) : QFram
 
     // Help box and the place of the cards.
     auto* lp = qobject_cast<QVBoxLayout*>(_scroll_p->conteudo()->layout());
-    auto* ajuda = quadro(_scroll_p->conteudo(), "gray15", 8);
+    auto* ajuda = quadro(_scroll_p->conteudo(), cor::fundo_lista, 8);
     auto* lajuda = new QVBoxLayout(ajuda);
     lajuda->setContentsMargins(0, 0, 0, 0);
     lajuda->setSpacing(0);
-    auto* desc = rotulo(ajuda, tq("mini.descricao"), m.fs_desc, false, "gray55", true);
+    auto* desc = rotulo(ajuda, tq("mini.descricao"), m.fs_desc, false, cor::texto_mudo, true);
     desc->setContentsMargins(14, 14, 14, 14);
     lajuda->addWidget(desc);
     _fi_det = new QWidget(ajuda);
@@ -204,16 +204,16 @@ TelaMini::TelaMini(comum::AppTelas* app_, const nlohmann::ordered_json&) : QFram
     };
     for (const auto& s : secoes) {
         ldet->addSpacing(8);
-        ldet->addWidget(rotulo(_fi_det, tq(s[0]), m.fss, true, "gray65"));
+        ldet->addWidget(rotulo(_fi_det, tq(s[0]), m.fss, true, cor::texto_descricao));
         ldet->addSpacing(1);
         for (const QString& linha : tq(s[1]).split(QLatin1Char('\n')))
-            ldet->addWidget(rotulo(_fi_det, linha, m.fss, false, "gray50"));
+            ldet->addWidget(rotulo(_fi_det, linha, m.fss, false, cor::texto_apagado));
     }
-    ldet->addWidget(rotulo(_fi_det, QString(), 4, false, "gray50"));
+    ldet->addWidget(rotulo(_fi_det, QString(), 4, false, cor::texto_apagado));
     _fi_det->hide();
     lajuda->addWidget(_fi_det);
-    _btn_info = botao(ajuda, tq("mini.como_utilizar_mostrar"), m.fss, false, "transparent", "gray22", 160,
-                      m.btn_ajuda_h, 4, "gray45");
+    _btn_info = botao(ajuda, tq("mini.como_utilizar_mostrar"), m.fss, false, "transparent", cor::botao_hover_suave, 160,
+                      m.btn_ajuda_h, 4, cor::texto_dica);
     _btn_info->setStyleSheet(_btn_info->styleSheet() + QStringLiteral("QPushButton{text-align:left;padding-left:14px;}"));
     lajuda->addWidget(_btn_info, 0, Qt::AlignLeft);
     _btn_info->setObjectName(QStringLiteral("btn_info"));
@@ -240,7 +240,7 @@ TelaMini::TelaMini(comum::AppTelas* app_, const nlohmann::ordered_json&) : QFram
     auto* rod = new QWidget(this);
     auto* lrod = new QHBoxLayout(rod);
     lrod->setContentsMargins(20, 4, 20, 16);
-    auto* voltar = botao(rod, tq("comum.voltar"), m.fs, false, "gray30", "gray20", m.bw, m.bh, m.bh / 4);
+    auto* voltar = botao(rod, tq("comum.voltar"), m.fs, false, cor::botao, cor::botao_hover, m.bw, m.bh, m.bh / 4);
     voltar->setObjectName(QStringLiteral("btn_voltar"));
     connect(voltar, &QPushButton::clicked, this, [this] { _voltar(); });
     lrod->addWidget(voltar);
@@ -267,7 +267,7 @@ TelaMini::TelaMini(comum::AppTelas* app_, const nlohmann::ordered_json&) : QFram
         _lbl_status->setText(tq("mini.status_nao_configurado"));
         // The institution tab would list every campus's studies: say why it
         // has none and what would fill it.
-        auto* inst = rotulo(_scroll_inst->conteudo(), tq("mini.aba_instituicao_nao_configurada"), m.fs, false, "gray55", true);
+        auto* inst = rotulo(_scroll_inst->conteudo(), tq("mini.aba_instituicao_nao_configurada"), m.fs, false, cor::texto_mudo, true);
         inst->setObjectName(QStringLiteral("inst_nao_configurada"));
         inst->setStyleSheet(inst->styleSheet() + QStringLiteral("padding:14px;"));
         if (auto* lay = qobject_cast<QVBoxLayout*>(_scroll_inst->conteudo()->layout())) {
@@ -435,7 +435,7 @@ void TelaMini::_exibir(const Json& dados, const std::map<std::string, std::strin
     if (proprio != nullptr && proprio->contains("pesquisas") && (*proprio)["pesquisas"].is_array() &&
         !(*proprio)["pesquisas"].empty()) {
         const veltramond::mini::Cota c = veltramond::mini::cota(*proprio);
-        auto* faixa = quadro(_scroll_p_cards, "gray17", 8);
+        auto* faixa = quadro(_scroll_p_cards, cor::fundo_cartao, 8);
         auto* lf = new QHBoxLayout(faixa);
         lf->setContentsMargins(14, 8, 14, 8);
         auto* l = rotulo(faixa,
@@ -453,7 +453,7 @@ void TelaMini::_exibir(const Json& dados, const std::map<std::string, std::strin
         for (const auto& p : (*proprio)["pesquisas"]) _card_pesquisa(_scroll_p_cards, p, sh, fs);
     } else if (proprio != nullptr || _dados.empty()) {
         auto* l = rotulo(_scroll_p_cards, tq(proprio != nullptr ? "mini.campus_sem_pesquisa" : "mini.nenhum_campus"), fs,
-                         false, "gray50", true);
+                         false, cor::texto_apagado, true);
         l->setAlignment(Qt::AlignCenter);
         l->setContentsMargins(0, 40, 0, 40);
         _lay_cards->addWidget(l);
@@ -481,25 +481,25 @@ void TelaMini::_exibir_erro(const std::string& msg)
 void TelaMini::_campus_row(QWidget* parent, const Json& campus, bool proprio, int sh, int fs)
 {
     auto* lay = qobject_cast<QVBoxLayout*>(parent->layout());
-    auto* linha = quadro(parent, "gray17", 10);
+    auto* linha = quadro(parent, cor::fundo_cartao, 10);
     auto* ll = new QVBoxLayout(linha);
     ll->setContentsMargins(14, 10, 14, 10);
     auto* cab = new QWidget(linha);
     cab->setCursor(Qt::PointingHandCursor);
     auto* lc = new QHBoxLayout(cab);
     lc->setContentsMargins(0, 0, 0, 0);
-    auto* seta = rotulo(cab, proprio ? QStringLiteral("\u25BC") : QStringLiteral("\u25B6"), fs, false, "gray60");
+    auto* seta = rotulo(cab, proprio ? QStringLiteral("\u25BC") : QStringLiteral("\u25B6"), fs, false, cor::texto_suave);
     lc->addWidget(seta);
     lc->addSpacing(8);
     const std::string nome = veltramond::mini::campo_texto(campus, "campus_nome");
-    QLabel* rot_nome = rotulo(cab, nome.empty() ? tq("comum.campus") : qs(nome), fs, true, proprio ? "gray85" : "gray50");
+    QLabel* rot_nome = rotulo(cab, nome.empty() ? tq("comum.campus") : qs(nome), fs, true, proprio ? cor::texto : cor::texto_apagado);
     lc->addWidget(rot_nome);
     std::vector<QLabel*> rotulos{seta, rot_nome};
     if (!proprio) {
         const Json ps = campus.value("pesquisas", Json::array());
         const int n = ps.is_array() ? static_cast<int>(ps.size()) : 0;
         auto* cont = rotulo(cab, n > 0 ? tq(veltramond::mini::chave_contagem("mini.n_pesquisas", n), {{"n", n}}) : tq("mini.sem_pesquisas"),
-                            std::max(11, sh / 78), false, "gray45");
+                            std::max(11, sh / 78), false, cor::texto_dica);
         lc->addSpacing(10);
         lc->addWidget(cont);
         rotulos.push_back(cont);

@@ -129,9 +129,8 @@ private:
     void _build_ed_resultados(QWidget* parent, const std::string& slug, const std::string& chave, int sh, int fs,
                               int bh);
     void _baixar_zip(const std::string& slug, const std::string& chave);
-    // The folder chooser of the downloads, over a full-screen main window:
-    // the window leaves its always-on-top layer while the chooser is open and
-    // takes it back after, so neither covers the other. Empty when cancelled.
+    // The folder chooser of the downloads, over a full-screen main window.
+    // Empty when cancelled.
     std::string _escolher_pasta(const std::string& titulo);
     void _build_ed_seguranca(QWidget* parent, const std::string& slug, const std::string& chave, const Json& p, int sh,
                              int fs, int bh);

@@ -92,10 +92,10 @@ void TelaMini::_build_ed_pesquisadores(QWidget* parent, const std::string& slug,
         const veltramond::mini::VistaPesquisadores v = veltramond::mini::vista_pesquisadores(data);
         auto titulo = [&](const char* chave_txt, int acima) {
             lay->addSpacing(acima);
-            lay->addWidget(rotulo(area, tq(chave_txt), fs, true, "gray75"));
+            lay->addWidget(rotulo(area, tq(chave_txt), fs, true, cor::texto_brando));
         };
         auto cartao = [&](const Json& r, const char* cor) {
-            auto* c = quadro(area, "gray18", 6);
+            auto* c = quadro(area, cor::fundo_cartao_interno, 6);
             auto* lc = new QHBoxLayout(c);
             lc->setContentsMargins(12, 8, 12, 8);
             lc->addWidget(rotulo(c, qs(veltramond::mini::campo_texto(r, "nome") + "  \u00B7  " + veltramond::mini::campo_texto(r, "email")), fs,
@@ -128,7 +128,7 @@ void TelaMini::_build_ed_pesquisadores(QWidget* parent, const std::string& slug,
         auto form = [&](bool orientador) {
             lay->addSpacing(8);
             lay->addWidget(rotulo(area, tq(orientador ? "mini.adicionar_orientador" : "mini.adicionar_pesquisador"),
-                                  std::max(11, sh / 76), true, "gray60"));
+                                  std::max(11, sh / 76), true, cor::texto_suave));
             lay->addSpacing(2);
             auto* linha = new QWidget(area);
             auto* ll = new QHBoxLayout(linha);
@@ -175,10 +175,10 @@ void TelaMini::_build_ed_pesquisadores(QWidget* parent, const std::string& slug,
             });
         };
         titulo("mini.orientador_titulo", 10);
-        lay->addWidget(rotulo(area, tq("mini.orientador_desc"), fp, false, "gray50", true));
+        lay->addWidget(rotulo(area, tq("mini.orientador_desc"), fp, false, cor::texto_apagado, true));
         if (v.orientador) {
             lay->addSpacing(6);
-            lay->addWidget(cartao(*v.orientador, "gray85"));
+            lay->addWidget(cartao(*v.orientador, cor::texto));
         } else {
             lay->addSpacing(4);
             lay->addWidget(rotulo(area, tq("mini.nenhum_orientador"), fp, false, cor::mini_erro));
@@ -186,7 +186,7 @@ void TelaMini::_build_ed_pesquisadores(QWidget* parent, const std::string& slug,
         }
         titulo("mini.pesquisadores_adicionais_titulo", 16);
         for (const Json& r : v.adicionais) {
-            lay->addWidget(cartao(r, "gray80"));
+            lay->addWidget(cartao(r, cor::texto_claro));
             lay->addSpacing(4);
         }
         form(false);
@@ -195,7 +195,7 @@ void TelaMini::_build_ed_pesquisadores(QWidget* parent, const std::string& slug,
     *recarregar = [this, area, slug, chave, fs, exibir] {
         if (!area) return;
         esvaziar(area);
-        auto* carregando = rotulo(area, tq("comum.carregando"), fs, false, "gray55");
+        auto* carregando = rotulo(area, tq("comum.carregando"), fs, false, cor::texto_mudo);
         carregando->setContentsMargins(0, 20, 0, 20);
         area->layout()->addWidget(carregando);
         _ler_lista_painel(slug, chave, "pesquisadores", carregando, exibir);
@@ -212,27 +212,27 @@ void TelaMini::_seq_row(QWidget* parent, const Json& s, const std::string& slug,
     const int ft = std::max(11, sh / 78);
     const std::string sid = veltramond::mini::campo_texto(s, "id");
     const std::string nome = veltramond::mini::campo_texto(s, "nome");
-    auto* c = quadro(parent, "gray17", 8);
+    auto* c = quadro(parent, cor::fundo_cartao, 8);
     auto* lc = new QVBoxLayout(c);
     lc->setContentsMargins(14, 10, 14, 10);
     auto* l1 = new QHBoxLayout;
-    l1->addWidget(rotulo(c, qs(nome), fs, true, ativa ? "gray85" : "gray55"));
+    l1->addWidget(rotulo(c, qs(nome), fs, true, ativa ? cor::texto : cor::texto_mudo));
     l1->addStretch(1);
     l1->addWidget(rotulo(c,
                          ativa ? QStringLiteral("\u25CF ") + tq("mini.status_pesquisa_ativa")
                                : QStringLiteral("\u25CB ") + tq("mini.status_pesquisa_inativa"),
-                         std::max(11, sh / 75), false, ativa ? cor::mini_ok : "gray50"));
+                         std::max(11, sh / 75), false, ativa ? cor::mini_ok : cor::texto_apagado));
     lc->addLayout(l1);
     const Json exps = s.value("experimentos", Json::array());
     if (exps.is_array())
         for (const Json& e : exps) {
             const std::string id = veltramond::mini::como_texto(e);
             const auto it = exp_nomes.find(id);
-            lc->addWidget(rotulo(c, qs("  \u2022 " + (it == exp_nomes.end() ? id : it->second)), ft, false, "gray60"));
+            lc->addWidget(rotulo(c, qs("  \u2022 " + (it == exp_nomes.end() ? id : it->second)), ft, false, cor::texto_suave));
         }
     auto* l2 = new QHBoxLayout;
     auto* tog = botao(c, ativa ? tq("comum.desativar") : tq("comum.ativar"), ft, false,
-                      ativa ? "gray30" : cor::mini_ativar, "gray22", 80, bh, bh / 4);
+                      ativa ? cor::botao : cor::mini_ativar, cor::botao_hover_suave, 80, bh, bh / 4);
     tog->setObjectName(QStringLiteral("seq_ativar"));
     auto* del = botao(c, QStringLiteral("\U0001F5D1 ") + tq("comum.excluir"), ft, false, cor::mini_remover,
                       cor::mini_remover_escuro, 86, bh, bh / 4);
@@ -280,10 +280,10 @@ void TelaMini::_build_ed_experimentos(QWidget* parent, const std::string& slug, 
     QVBoxLayout* l = corpo(parent);
     QWidget* scroll = l->parentWidget();
     l->addWidget(rotulo(scroll, tq("mini.dica_vltmd", {{"host", veltramond::mini::host_mini()}}), std::max(11, sh / 78), false,
-                        "gray55", true));
+                        cor::texto_mudo, true));
     l->addSpacing(6);
-    l->addWidget(rotulo(scroll, tq("mini.experimentos_cadastrados_titulo"), fs, true, "gray70"));
-    auto* desc = rotulo(scroll, tq("mini.experimentos_sorteio_desc"), std::max(10, sh / 84), false, "gray45", true);
+    l->addWidget(rotulo(scroll, tq("mini.experimentos_cadastrados_titulo"), fs, true, cor::texto_secundario));
+    auto* desc = rotulo(scroll, tq("mini.experimentos_sorteio_desc"), std::max(10, sh / 84), false, cor::texto_dica, true);
     desc->setMaximumWidth(760);
     l->addWidget(desc);
     auto* frame_seqs = new QWidget(scroll);
@@ -292,7 +292,7 @@ void TelaMini::_build_ed_experimentos(QWidget* parent, const std::string& slug, 
     lseqs->setContentsMargins(0, 6, 0, 6);
     lseqs->setSpacing(0);
     l->addWidget(frame_seqs);
-    QFrame* form_novo = quadro(scroll, "gray17", 8);
+    QFrame* form_novo = quadro(scroll, cor::fundo_cartao, 8);
     form_novo->setObjectName(QStringLiteral("form_novo"));
     auto* lform = new QVBoxLayout(form_novo);
     lform->setContentsMargins(14, 10, 14, 10);
@@ -312,7 +312,7 @@ void TelaMini::_build_ed_experimentos(QWidget* parent, const std::string& slug, 
     *recarregar = [this, g_seqs, slug, chave, sh, fs, bh, recarregar] {
         if (!g_seqs) return;
         esvaziar(g_seqs);
-        auto* carregando = rotulo(g_seqs, tq("comum.carregando"), fs, false, "gray55");
+        auto* carregando = rotulo(g_seqs, tq("comum.carregando"), fs, false, cor::texto_mudo);
         carregando->setContentsMargins(0, 12, 0, 12);
         g_seqs->layout()->addWidget(carregando);
         QPointer<QLabel> g_car(carregando);
@@ -337,7 +337,7 @@ void TelaMini::_build_ed_experimentos(QWidget* parent, const std::string& slug, 
                 if (!g_seqs) return;
                 esvaziar(g_seqs);
                 if (!r.s.seqs.is_array() || r.s.seqs.empty()) {
-                    auto* vazio = rotulo(g_seqs, tq("mini.nenhum_experimento"), fs, false, "gray55");
+                    auto* vazio = rotulo(g_seqs, tq("mini.nenhum_experimento"), fs, false, cor::texto_mudo);
                     vazio->setContentsMargins(0, 8, 0, 8);
                     g_seqs->layout()->addWidget(vazio);
                     return;
@@ -357,12 +357,12 @@ void TelaMini::_build_ed_experimentos(QWidget* parent, const std::string& slug, 
         esvaziar(g_form);
         auto* lf = qobject_cast<QVBoxLayout*>(g_form->layout());
         const int fp = std::max(11, sh / 78);
-        lf->addWidget(rotulo(g_form, tq("mini.novo_experimento_titulo"), fs, true, "gray85"));
-        lf->addWidget(rotulo(g_form, tq("mini.nome_obrigatorio_label"), fp, false, "gray60"));
+        lf->addWidget(rotulo(g_form, tq("mini.novo_experimento_titulo"), fs, true, cor::texto));
+        lf->addWidget(rotulo(g_form, tq("mini.nome_obrigatorio_label"), fp, false, cor::texto_suave));
         QLineEdit* e_nome = entrada(g_form, fs);
         e_nome->setObjectName(QStringLiteral("seq_nome"));
         lf->addWidget(e_nome);
-        lf->addWidget(rotulo(g_form, tq("mini.arquivos_vltmd_disponiveis"), fp, false, "gray60"));
+        lf->addWidget(rotulo(g_form, tq("mini.arquivos_vltmd_disponiveis"), fp, false, cor::texto_suave));
         auto* area = new comum::utils::CTkScrollRapido(g_form, QLatin1String(cor::mini_rolagem));
         area->setFixedHeight(140);
         area->setObjectName(QStringLiteral("seq_area"));
@@ -374,7 +374,7 @@ void TelaMini::_build_ed_experimentos(QWidget* parent, const std::string& slug, 
             if (!g_area) return;
             esvaziar(g_area);
             vars->clear();
-            g_area->layout()->addWidget(rotulo(g_area, tq("comum.carregando"), fs, false, "gray55"));
+            g_area->layout()->addWidget(rotulo(g_area, tq("comum.carregando"), fs, false, cor::texto_mudo));
             struct R {
                 Json exps;
                 std::optional<std::string> erro;
@@ -399,13 +399,13 @@ void TelaMini::_build_ed_experimentos(QWidget* parent, const std::string& slug, 
                         return;
                     }
                     if (!r.exps.is_array() || r.exps.empty()) {
-                        la->addWidget(rotulo(g_area, tq("mini.nenhum_vltmd"), fs, false, "gray55"));
+                        la->addWidget(rotulo(g_area, tq("mini.nenhum_vltmd"), fs, false, cor::texto_mudo));
                         return;
                     }
                     for (const auto& [id, rotulo_exp] : veltramond::mini::opcoes_experimentos(r.exps)) {
                         auto* cb = new QCheckBox(qs(rotulo_exp), g_area);
                         cb->setFont(fonte(fs));
-                        cb->setStyleSheet(QStringLiteral("color:%1;").arg(css("gray85")));
+                        cb->setStyleSheet(QStringLiteral("color:%1;").arg(css(cor::texto)));
                         la->addWidget(cb);
                         vars->emplace_back(id, cb);
                     }
@@ -420,7 +420,7 @@ void TelaMini::_build_ed_experimentos(QWidget* parent, const std::string& slug, 
         lb->addWidget(lbl_err, 1);
         auto* criar = botao(baixo, tq("comum.criar"), fs, true, cor::marca, cor::marca_escura, 90, bh, bh / 4);
         criar->setObjectName(QStringLiteral("seq_criar"));
-        auto* cancelar = botao(baixo, tq("comum.cancelar"), fs, false, "gray30", "gray22", 90, bh, bh / 4);
+        auto* cancelar = botao(baixo, tq("comum.cancelar"), fs, false, cor::botao, cor::botao_hover_suave, 90, bh, bh / 4);
         cancelar->setObjectName(QStringLiteral("seq_cancelar"));
         lb->addWidget(criar);
         lb->addSpacing(6);
@@ -456,7 +456,7 @@ void TelaMini::_build_ed_experimentos(QWidget* parent, const std::string& slug, 
         });
         g_form->show();
         g_btn->setText(tq("mini.cancelar_x"));
-        pintar_botao(g_btn, "gray30", "gray22", bh / 4);
+        pintar_botao(g_btn, cor::botao, cor::botao_hover_suave, bh / 4);
         e_nome->setFocus();
     };
     connect(_btn_nova_seq_ed, &QPushButton::clicked, this, [g_form, abrir_form, fechar_form] {
@@ -475,7 +475,7 @@ void TelaMini::_build_ed_participantes(QWidget* parent, const std::string& slug,
     QVBoxLayout* l = corpo(parent);
     QPointer<QWidget> area(l->parentWidget());
     area->setObjectName(QStringLiteral("participantes"));
-    auto* carregando = rotulo(area, tq("comum.carregando"), fs, false, "gray55");
+    auto* carregando = rotulo(area, tq("comum.carregando"), fs, false, cor::texto_mudo);
     carregando->setContentsMargins(0, 20, 0, 20);
     l->addWidget(carregando);
     _ler_lista_painel(
@@ -485,9 +485,9 @@ void TelaMini::_build_ed_participantes(QWidget* parent, const std::string& slug,
             auto* lay = qobject_cast<QVBoxLayout*>(area->layout());
             const int fp = std::max(11, sh / 78);
             const auto linhas = veltramond::mini::linhas_participantes(dados);
-            lay->addWidget(rotulo(area, tq("mini.total_participantes", {{"n", linhas.size()}}), fp, false, "gray55"));
+            lay->addWidget(rotulo(area, tq("mini.total_participantes", {{"n", linhas.size()}}), fp, false, cor::texto_mudo));
             if (linhas.empty()) {
-                lay->addWidget(rotulo(area, tq("mini.nenhum_participante"), fs, false, "gray55"));
+                lay->addWidget(rotulo(area, tq("mini.nenhum_participante"), fs, false, cor::texto_mudo));
                 lay->addStretch(1);
                 return;
             }
@@ -497,7 +497,7 @@ void TelaMini::_build_ed_participantes(QWidget* parent, const std::string& slug,
                 auto* lf = new QHBoxLayout(f);
                 lf->setContentsMargins(8, 4, 8, 4);
                 for (int i = 0; i < 5; ++i) {
-                    auto* rl = rotulo(f, textos[static_cast<std::size_t>(i)], fp, cab, cab ? "gray70" : "gray85");
+                    auto* rl = rotulo(f, textos[static_cast<std::size_t>(i)], fp, cab, cab ? cor::texto_secundario : cor::texto);
                     rl->setFixedWidth(larguras[i] * std::max(1, fp / 11));
                     lf->addWidget(rl);
                 }
@@ -507,9 +507,9 @@ void TelaMini::_build_ed_participantes(QWidget* parent, const std::string& slug,
             };
             fileira({tq("mini.col_id"), tq("mini.col_dispositivo"), tq("mini.col_fase"), tq("mini.col_pontos"),
                      tq("mini.col_status")},
-                    "gray20", 6, true);
+                    cor::fundo_elevado, 6, true);
             for (const auto& p : linhas)
-                fileira({qs(p.id), qs(p.dispositivo), qs(p.fase), qs(p.pontos), qs(p.status)}, "gray17", 4, false);
+                fileira({qs(p.id), qs(p.dispositivo), qs(p.fase), qs(p.pontos), qs(p.status)}, cor::fundo_cartao, 4, false);
             lay->addStretch(1);
         });
 }
@@ -524,7 +524,7 @@ void TelaMini::_build_ed_resultados(QWidget* parent, const std::string& slug, co
     auto* cab = new QWidget(scroll);
     auto* lc = new QHBoxLayout(cab);
     lc->setContentsMargins(0, 0, 0, 0);
-    lc->addWidget(rotulo(cab, tq("mini.arquivos_csv_titulo"), fs, true, "gray75"));
+    lc->addWidget(rotulo(cab, tq("mini.arquivos_csv_titulo"), fs, true, cor::texto_brando));
     lc->addStretch(1);
     auto* tudo = botao(cab, tq("mini.baixar_tudo_zip"), std::max(11, sh / 78), false, cor::marca, cor::marca_escura,
                        150, std::max(28, sh / 38), 6);
@@ -537,7 +537,7 @@ void TelaMini::_build_ed_resultados(QWidget* parent, const std::string& slug, co
     auto* ll = new QVBoxLayout(lista);
     ll->setContentsMargins(0, 6, 0, 0);
     ll->setSpacing(0);
-    auto* carregando = rotulo(lista, tq("comum.carregando"), fs, false, "gray55");
+    auto* carregando = rotulo(lista, tq("comum.carregando"), fs, false, cor::texto_mudo);
     ll->addWidget(carregando);
     l->addWidget(lista);
     l->addStretch(1);
@@ -548,7 +548,7 @@ void TelaMini::_build_ed_resultados(QWidget* parent, const std::string& slug, co
             esvaziar(g_lista);
             auto* lay = qobject_cast<QVBoxLayout*>(g_lista->layout());
             if (!dados.is_array() || dados.empty()) {
-                lay->addWidget(rotulo(g_lista, tq("mini.nenhum_resultado"), fs, false, "gray55"));
+                lay->addWidget(rotulo(g_lista, tq("mini.nenhum_resultado"), fs, false, cor::texto_mudo));
                 return;
             }
             const std::string cor_ok = base::cores::cor("OK");
@@ -559,17 +559,17 @@ void TelaMini::_build_ed_resultados(QWidget* parent, const std::string& slug, co
                 const bool selado = reg.value("selado", Json()).is_boolean() && reg.value("selado", Json()).get<bool>();
                 const Json tam = reg.value("tamanho", Json(0));
                 const long long bytes = tam.is_number() ? tam.get<long long>() : 0;
-                auto* f = quadro(g_lista, "gray17", 4);
+                auto* f = quadro(g_lista, cor::fundo_cartao, 4);
                 auto* lf = new QHBoxLayout(f);
                 lf->setContentsMargins(10, 4, 6, 4);
-                lf->addWidget(rotulo(f, qs(nome), fs, false, "gray85"), 1);
+                lf->addWidget(rotulo(f, qs(nome), fs, false, cor::texto), 1);
                 lf->addWidget(rotulo(f, selado ? tq("mini.protegido") : tq("mini.sem_chave"), std::max(10, fs - 1), false,
                                      selado ? cor_ok : cor_inativo));
                 lf->addSpacing(10);
-                lf->addWidget(rotulo(f, qs(veltramond::mini::tamanho_kb(bytes)), fs, false, "gray50"));
+                lf->addWidget(rotulo(f, qs(veltramond::mini::tamanho_kb(bytes)), fs, false, cor::texto_apagado));
                 lf->addSpacing(10);
                 const int lado = std::max(24, sh / 40);
-                auto* b = botao(f, QStringLiteral("\u2193"), fs, false, "gray30", "gray22", lado, lado, 4);
+                auto* b = botao(f, QStringLiteral("\u2193"), fs, false, cor::botao, cor::botao_hover_suave, lado, lado, 4);
                 b->setObjectName(QStringLiteral("baixar:") + qs(nome));
                 connect(b, &QPushButton::clicked, this, [this, slug, chave, nome] {
                     const std::string pasta = _escolher_pasta(t("mini.salvar_csv_em"));
@@ -592,7 +592,7 @@ void TelaMini::_build_ed_resultados(QWidget* parent, const std::string& slug, co
 std::string TelaMini::_escolher_pasta(const std::string& titulo)
 {
     std::string pasta;
-    comum::utils::fora_do_topo(app, [&] { pasta = escolher_pasta_fn(app, titulo); });
+    pasta = escolher_pasta_fn(app, titulo);
     return pasta;
 }
 
@@ -616,10 +616,10 @@ void TelaMini::_build_ed_seguranca(QWidget* parent, const std::string& slug, con
 {
     QVBoxLayout* l = corpo(parent);
     QWidget* scroll = l->parentWidget();
-    l->addWidget(rotulo(scroll, tq("mini.alterar_senha_titulo"), fs, true, "gray75"));
+    l->addWidget(rotulo(scroll, tq("mini.alterar_senha_titulo"), fs, true, cor::texto_brando));
     auto campo = [&](const char* chave_txt, const char* nome) {
         l->addSpacing(6);
-        l->addWidget(rotulo(scroll, tq(chave_txt), std::max(11, sh / 78), false, "gray60"));
+        l->addWidget(rotulo(scroll, tq(chave_txt), std::max(11, sh / 78), false, cor::texto_suave));
         QLineEdit* e = entrada(scroll, fs, true);
         e->setObjectName(QString::fromLatin1(nome));
         l->addWidget(e);
@@ -649,7 +649,7 @@ void TelaMini::_build_ed_seguranca(QWidget* parent, const std::string& slug, con
             return;
         }
         _ocupado(
-            Espera{.botoes = {g_salvar}, .aviso = g_msg, .texto = tq("comum.salvando"), .cor = "gray55"},
+            Espera{.botoes = {g_salvar}, .aviso = g_msg, .texto = tq("comum.salvando"), .cor = cor::texto_mudo},
             [slug, chave, atual, nova] { return veltramond::mini::alterar_senha_painel(slug, chave, atual, nova); },
             [this, g_msg, g_salvar](std::optional<std::string> erro) {
                 if (!g_msg) return;

@@ -30,7 +30,7 @@ namespace {
 QString estilo_cartao(std::string_view borda)
 {
     return QStringLiteral("QFrame#cartao{background:%1;border-radius:8px;border:1px solid %2;}")
-        .arg(css("gray17"), css(borda));
+        .arg(css(cor::fundo_cartao), css(borda));
 }
 
 // Border highlight while the pointer is inside the card's rectangle; a leave
@@ -43,10 +43,10 @@ protected:
     bool eventFilter(QObject*, QEvent* ev) override
     {
         if (ev->type() == QEvent::Enter) {
-            cartao_->setStyleSheet(estilo_cartao("gray40"));
+            cartao_->setStyleSheet(estilo_cartao(cor::borda_sob_ponteiro));
         } else if (ev->type() == QEvent::Leave) {
             const QRect r(cartao_->mapToGlobal(QPoint(0, 0)), cartao_->size());
-            if (!r.contains(QCursor::pos())) cartao_->setStyleSheet(estilo_cartao("gray22"));
+            if (!r.contains(QCursor::pos())) cartao_->setStyleSheet(estilo_cartao(cor::borda_suave));
         }
         return false;
     }
@@ -109,7 +109,7 @@ void TelaMini::_card_pesquisa(QWidget* parent, const Json& p, int sh, int fs)
 
     auto* cartao = new QFrame(parent);
     cartao->setObjectName(QStringLiteral("cartao"));
-    cartao->setStyleSheet(estilo_cartao("gray22"));
+    cartao->setStyleSheet(estilo_cartao(cor::borda_suave));
     cartao->setProperty("pid", qs(pid));
     auto* lc = new QVBoxLayout(cartao);
     lc->setContentsMargins(16, 14, 16, 14);
@@ -126,10 +126,10 @@ void TelaMini::_card_pesquisa(QWidget* parent, const Json& p, int sh, int fs)
     };
 
     QHBoxLayout* l1 = linha(0);
-    l1->addWidget(rotulo(cartao, qs(nome), fs, true, ativa ? "gray85" : "gray55"));
+    l1->addWidget(rotulo(cartao, qs(nome), fs, true, ativa ? cor::texto : cor::texto_mudo));
     l1->addStretch(1);
     if (tem_senha) {
-        auto* cadeado = rotulo(cartao, QStringLiteral("\U0001F512"), std::max(11, sh / 75), false, "gray50");
+        auto* cadeado = rotulo(cartao, QStringLiteral("\U0001F512"), std::max(11, sh / 75), false, cor::texto_apagado);
         cadeado->setObjectName(QStringLiteral("cadeado"));
         l1->addWidget(cadeado);
         l1->addSpacing(6);
@@ -137,12 +137,12 @@ void TelaMini::_card_pesquisa(QWidget* parent, const Json& p, int sh, int fs)
     auto* estado = rotulo(cartao,
                           ativa ? QStringLiteral("\u25CF ") + tq("mini.status_pesquisa_ativa")
                                 : QStringLiteral("\u25CB ") + tq("mini.status_pesquisa_inativa"),
-                          std::max(11, sh / 75), false, ativa ? cor::mini_ok : "gray50");
+                          std::max(11, sh / 75), false, ativa ? cor::mini_ok : cor::texto_apagado);
     l1->addWidget(estado);
 
     if (!autores.empty()) {
         QHBoxLayout* l2 = linha(4);
-        l2->addWidget(rotulo(cartao, qs(autores), std::max(11, sh / 78), false, "gray55"));
+        l2->addWidget(rotulo(cartao, qs(autores), std::max(11, sh / 78), false, cor::texto_mudo));
         l2->addStretch(1);
     }
 
@@ -154,7 +154,7 @@ void TelaMini::_card_pesquisa(QWidget* parent, const Json& p, int sh, int fs)
     l3->addWidget(lbl_link);
     l3->addSpacing(6);
     auto botao_copiar = [&] {
-        return botao(cartao, tq("comum.copiar"), std::max(10, sh / 84), false, "gray28", "gray22", 56,
+        return botao(cartao, tq("comum.copiar"), std::max(10, sh / 84), false, cor::botao_discreto, cor::botao_hover_suave, 56,
                      std::max(20, sh / 50), 4);
     };
     auto* copiar1 = botao_copiar();
@@ -162,7 +162,7 @@ void TelaMini::_card_pesquisa(QWidget* parent, const Json& p, int sh, int fs)
     l3->addWidget(copiar1);
     l3->addStretch(1);
     l3->addWidget(rotulo(cartao, tq(veltramond::mini::chave_contagem("mini.n_sessoes", sessoes), {{"n", sessoes}}),
-                         std::max(11, sh / 78), false, "gray50"));
+                         std::max(11, sh / 78), false, cor::texto_apagado));
     // The label shows "Copied!" for a while; the timer belongs to the main
     // window and restores only a label that still exists.
     auto copiar_e_avisar = [this](QLabel* lbl, std::string url, std::function<QString()> texto) {
@@ -182,7 +182,7 @@ void TelaMini::_card_pesquisa(QWidget* parent, const Json& p, int sh, int fs)
         auto texto_painel = [host, uuid_curto] {
             return tq("mini.painel_prefixo") + host + QStringLiteral("/pesquisador/") + uuid_curto + QStringLiteral("\u2026");
         };
-        auto* lbl_painel = rotulo(cartao, texto_painel(), std::max(10, sh / 84), false, "gray55");
+        auto* lbl_painel = rotulo(cartao, texto_painel(), std::max(10, sh / 84), false, cor::texto_mudo);
         lbl_painel->setCursor(Qt::PointingHandCursor);
         lbl_painel->installEventFilter(new Clique(lbl_painel, [url_pesq] { abrir_url_fn(url_pesq); }));
         l4->addWidget(lbl_painel);
@@ -203,11 +203,11 @@ void TelaMini::_card_pesquisa(QWidget* parent, const Json& p, int sh, int fs)
             if (guarda_cartao) _com_senha(guarda_cartao, p, acao);
         };
     };
-    auto* editar = botao(cartao, tq("mini.editar_pesquisa_btn"), fb, false, "gray30", "gray22", std::max(110, sh / 10),
+    auto* editar = botao(cartao, tq("mini.editar_pesquisa_btn"), fb, false, cor::botao, cor::botao_hover_suave, std::max(110, sh / 10),
                          bh2, bh2 / 4);
     editar->setObjectName(QStringLiteral("editar"));
     auto* ativar = botao(cartao, ativa ? tq("comum.desativar") : tq("comum.ativar"), fb, false,
-                         ativa ? "gray30" : cor::mini_ativar, "gray22", std::max(80, sh / 13), bh2, bh2 / 4);
+                         ativa ? cor::botao : cor::mini_ativar, cor::botao_hover_suave, std::max(80, sh / 13), bh2, bh2 / 4);
     ativar->setObjectName(QStringLiteral("ativar"));
     auto* excluir = botao(cartao, QStringLiteral("\U0001F5D1 ") + tq("comum.excluir"), fb, false, cor::mini_remover,
                           cor::mini_remover_escuro, std::max(88, sh / 12), bh2, bh2 / 4);
@@ -275,7 +275,7 @@ void TelaMini::_com_senha(QFrame* card, const Json& p, std::function<void()> cal
     auto* lay = qobject_cast<QVBoxLayout*>(card->layout());
     while (QLayoutItem* item = lay->takeAt(0)) delete item;
     lay->setContentsMargins(14, 14, 14, 14);
-    lay->addWidget(rotulo(card, tq("mini.senha_pesquisa_titulo"), fs, true, "gray85"));
+    lay->addWidget(rotulo(card, tq("mini.senha_pesquisa_titulo"), fs, true, cor::texto));
     lay->addSpacing(6);
     auto* e_senha = entrada(card, fs, true);
     e_senha->setObjectName(QStringLiteral("e_senha"));
@@ -291,7 +291,7 @@ void TelaMini::_com_senha(QFrame* card, const Json& p, std::function<void()> cal
     lr->addStretch(1);
     auto* confirmar = botao(rod, tq("comum.confirmar"), fs, true, cor::marca, cor::marca_escura, 90, bh, bh / 4);
     confirmar->setObjectName(QStringLiteral("confirmar"));
-    auto* cancelar = botao(rod, tq("comum.cancelar"), fs, false, "gray30", "gray22", 90, bh, bh / 4);
+    auto* cancelar = botao(rod, tq("comum.cancelar"), fs, false, cor::botao, cor::botao_hover_suave, 90, bh, bh / 4);
     cancelar->setObjectName(QStringLiteral("cancelar"));
     lr->addWidget(confirmar);
     lr->addSpacing(6);

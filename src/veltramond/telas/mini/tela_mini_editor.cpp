@@ -30,14 +30,14 @@ QString estilo_abas_editor(int fs, int raio)
 {
     return folha(
                "QTabWidget::pane{background:%1;border:none;}QTabBar{background:%1;}"
-               "QTabBar::tab{background:%2;color:white;padding:5px 12px;margin:4px 6px;"
+               "QTabBar::tab{background:%2;color:@texto_sobre_cor;padding:5px 12px;margin:4px 6px;"
                "border-radius:%3px;font-size:%4px;font-weight:bold;}"
                "QTabBar::tab:selected{background:@marca;}QTabBar::tab:selected:hover{background:@marca_clara;}"
                "QTabBar::tab:!selected:hover{background:%5;}")
-        .arg(css("gray14"), css("gray22"))
+        .arg(css(cor::fundo_painel), css(cor::fundo_item))
         .arg(raio)
         .arg(fs)
-        .arg(css("gray28"));
+        .arg(css(cor::fundo_elevado_hover));
 }
 
 QTextEdit* caixa_texto(QWidget* pai, int tam, int altura)
@@ -48,7 +48,7 @@ QTextEdit* caixa_texto(QWidget* pai, int tam, int altura)
     txt->setWordWrapMode(QTextOption::WordWrap);
     txt->setFixedHeight(altura);
     txt->setStyleSheet(QStringLiteral("QTextEdit{background:%1;color:%2;border:1px solid %3;border-radius:6px;}")
-                           .arg(css("gray20"), css("gray90"), css("gray30")));
+                           .arg(css(cor::fundo_elevado), css(cor::texto_forte), css(cor::borda)));
     return txt;
 }
 
@@ -93,13 +93,13 @@ void TelaMini::_abrir_edicao(const Json& p)
     auto* cab = new QWidget(_frame_edicao);
     auto* lc = new QHBoxLayout(cab);
     lc->setContentsMargins(0, 0, 0, 6);
-    auto* voltar = botao(cab, tq("mini.voltar_pesquisas"), fs, false, "gray30", "gray22", std::max(110, sh / 10), bh,
+    auto* voltar = botao(cab, tq("mini.voltar_pesquisas"), fs, false, cor::botao, cor::botao_hover_suave, std::max(110, sh / 10), bh,
                          bh / 4);
     voltar->setObjectName(QStringLiteral("voltar_pesquisas"));
     connect(voltar, &QPushButton::clicked, this, [this] { _fechar_edicao(); });
     lc->addWidget(voltar);
     lc->addSpacing(12);
-    lc->addWidget(rotulo(cab, qs(veltramond::mini::campo_texto(p, "nome_pesquisa")), fs, true, "gray85"));
+    lc->addWidget(rotulo(cab, qs(veltramond::mini::campo_texto(p, "nome_pesquisa")), fs, true, cor::texto));
     lc->addStretch(1);
     lay->addWidget(cab);
 
@@ -144,7 +144,7 @@ void TelaMini::_build_ed_identificacao(QWidget* parent, const Json& p, const std
     auto lbl = [&](const char* chave_txt, bool sub = false) {
         if (!sub) l->addSpacing(6);
         l->addWidget(rotulo(scroll, tq(chave_txt), sub ? std::max(11, sh / 78) : std::max(11, sh / 74), false,
-                            sub ? "gray45" : "gray60", true));
+                            sub ? cor::texto_dica : cor::texto_suave, true));
     };
     lbl("mini.nome_pesquisa_label");
     QLineEdit* e_nome = entrada(scroll, fs);
@@ -167,7 +167,7 @@ void TelaMini::_build_ed_identificacao(QWidget* parent, const Json& p, const std
         e->setReadOnly(true);
         e->setStyleSheet(e->styleSheet() + QStringLiteral("QLineEdit{color:%1;}").arg(css(cor)));
         lf->addWidget(e, 1);
-        auto* b = botao(f, tq("comum.copiar"), std::max(11, sh / 78), false, "gray30", "gray22", 72,
+        auto* b = botao(f, tq("comum.copiar"), std::max(11, sh / 78), false, cor::botao, cor::botao_hover_suave, 72,
                         std::max(28, sh / 38), 4);
         lf->addWidget(b);
         l->addWidget(f);
@@ -190,7 +190,7 @@ void TelaMini::_build_ed_identificacao(QWidget* parent, const Json& p, const std
     });
     lbl("mini.endereco_painel_label");
     QLineEdit* e_link = nullptr;
-    QPushButton* copiar_painel = linha_link(e_link, "gray50");
+    QPushButton* copiar_painel = linha_link(e_link, cor::texto_apagado);
     copiar_painel->setObjectName(QStringLiteral("copiar_link_painel"));
     const std::string url_painel = veltramond::mini::url_painel(pid);
     e_link->setText(qs(url_painel));
@@ -262,7 +262,7 @@ void TelaMini::_salvar_identificacao(const std::string& nome, const std::string&
     QPointer<QLabel> g_err(lbl_err);
     auto* salvar = lbl_err->parentWidget()->findChild<QPushButton*>(QStringLiteral("id_salvar"));
     _ocupado(
-        Espera{.botoes = {salvar}, .aviso = g_err, .texto = tq("comum.salvando"), .cor = "gray55"},
+        Espera{.botoes = {salvar}, .aviso = g_err, .texto = tq("comum.salvando"), .cor = cor::texto_mudo},
         [nome, slug_novo, descricao, slug_atual, chave] {
             return _tentar([&] {
                 veltramond::mini::_mini_patch_form(veltramond::mini::caminho_painel(slug_atual, "identificacao"), chave,
@@ -296,12 +296,12 @@ void TelaMini::_aba_texto(TelaMini* tela, QWidget* parent, const std::string& pi
     QVBoxLayout* l = corpo_rolavel(parent);
     QWidget* scroll = l->parentWidget();
     l->addSpacing(10);
-    l->addWidget(rotulo(scroll, tq(chave_desc), std::max(11, sh / 78), false, "gray55", true));
+    l->addWidget(rotulo(scroll, tq(chave_desc), std::max(11, sh / 78), false, cor::texto_mudo, true));
     l->addSpacing(4);
     QTextEdit* txt = caixa_texto(scroll, std::max(12, sh / 70), std::max(200, sh / 5));
     txt->setObjectName(QStringLiteral("txt_") + QString::fromLatin1(coluna));
     l->addWidget(txt);
-    auto* lbl_msg = rotulo(scroll, QString(), std::max(11, sh / 75), false, "gray55", true);
+    auto* lbl_msg = rotulo(scroll, QString(), std::max(11, sh / 75), false, cor::texto_mudo, true);
     lbl_msg->setObjectName(QStringLiteral("msg_") + QString::fromLatin1(coluna));
     l->addSpacing(4);
     l->addWidget(lbl_msg);
@@ -322,7 +322,7 @@ void TelaMini::_aba_texto(TelaMini* tela, QWidget* parent, const std::string& pi
         const std::string valor = veltramond::mini::aparar(g_txt->toPlainText().toStdString());
         const int minha = ++*geracao;
         tela->_ocupado(
-            TelaMini::Espera{.botoes = {g_btn}, .aviso = g_msg, .texto = tq("comum.salvando"), .cor = "gray55"},
+            TelaMini::Espera{.botoes = {g_btn}, .aviso = g_msg, .texto = tq("comum.salvando"), .cor = cor::texto_mudo},
             [pid, col, valor] {
                 return TelaMini::_tentar([&] { veltramond::mini::_sup_patch("mini_pesquisas", Json{{col, valor}}, {{"id", "eq." + pid}}); });
             },

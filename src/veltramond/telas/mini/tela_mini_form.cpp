@@ -98,7 +98,7 @@ void TelaMini::_abrir_form_nova()
     auto* lay = new QVBoxLayout(_form_nova);
     lay->setContentsMargins(16, 14, 16, 14);
     lay->setSpacing(4);
-    lay->addWidget(rotulo(_form_nova, tq("mini.nova_pesquisa_titulo"), fs, true, "gray85"));
+    lay->addWidget(rotulo(_form_nova, tq("mini.nova_pesquisa_titulo"), fs, true, cor::texto));
 
     auto* campos = new QWidget(_form_nova);
     auto* lcampos = new QHBoxLayout(campos);
@@ -109,7 +109,7 @@ void TelaMini::_abrir_form_nova()
         auto* l = new QVBoxLayout(c);
         l->setContentsMargins(0, 0, 0, 0);
         l->setSpacing(2);
-        l->addWidget(rotulo(c, tq(chave), f_cap, false, "gray60"));
+        l->addWidget(rotulo(c, tq(chave), f_cap, false, cor::texto_suave));
         QLineEdit* e = entrada(c, fs);
         l->addWidget(e);
         lcampos->addWidget(c, 1);
@@ -124,8 +124,8 @@ void TelaMini::_abrir_form_nova()
     lay->addWidget(campos);
 
     auto campo_senha = [&](const char* chave, const char* ajuda, const char* nome) {
-        lay->addWidget(rotulo(_form_nova, tq(chave), f_cap, false, "gray60"));
-        if (ajuda != nullptr) lay->addWidget(rotulo(_form_nova, tq(ajuda), f_ajuda, false, "gray45", true));
+        lay->addWidget(rotulo(_form_nova, tq(chave), f_cap, false, cor::texto_suave));
+        if (ajuda != nullptr) lay->addWidget(rotulo(_form_nova, tq(ajuda), f_ajuda, false, cor::texto_dica, true));
         auto* linha = new QWidget(_form_nova);
         auto* ll = new QHBoxLayout(linha);
         ll->setContentsMargins(0, 0, 0, 0);
@@ -133,7 +133,7 @@ void TelaMini::_abrir_form_nova()
         QLineEdit* e = entrada(linha, fs, true);
         e->setObjectName(QString::fromLatin1(nome));
         ll->addWidget(e, 1);
-        auto* olho = rotulo(linha, QStringLiteral("\U0001F441"), fs, false, "gray60");
+        auto* olho = rotulo(linha, QStringLiteral("\U0001F441"), fs, false, cor::texto_suave);
         olho->setFixedWidth(28);
         olho->setCursor(Qt::PointingHandCursor);
         olho->setObjectName(QString::fromLatin1(nome) + QStringLiteral("_olho"));
@@ -153,7 +153,7 @@ void TelaMini::_abrir_form_nova()
     lr->addWidget(_lbl_form_err, 1);
     auto* criar = botao(rodape, tq("comum.criar"), fs, true, cor::marca, cor::marca_escura, 90, bh, bh / 4);
     criar->setObjectName(QStringLiteral("criar"));
-    auto* cancelar = botao(rodape, tq("comum.cancelar"), fs, false, "gray30", "gray22", 90, bh, bh / 4);
+    auto* cancelar = botao(rodape, tq("comum.cancelar"), fs, false, cor::botao, cor::botao_hover_suave, 90, bh, bh / 4);
     cancelar->setObjectName(QStringLiteral("cancelar_nova"));
     lr->addWidget(criar);
     lr->addSpacing(6);
@@ -177,7 +177,7 @@ void TelaMini::_abrir_form_nova()
     _form_nova->setContentsMargins(8, 4, 8, 0);
     _form_nova->show();
     _btn_nova_pesq->setText(tq("mini.cancelar_x"));
-    pintar_botao(_btn_nova_pesq, "gray30", "gray22", std::max(36, sh / 24) / 4);
+    pintar_botao(_btn_nova_pesq, cor::botao, cor::botao_hover_suave, std::max(36, sh / 24) / 4);
     e_nome->setFocus();
 }
 
@@ -245,7 +245,7 @@ void TelaMini::_tratar_incompleta(const veltramond::mini::NovaPesquisa& nova, co
             {tq("mini.concluir_criacao_btn"), "concluir", QLatin1String(cor::marca), QLatin1String(cor::marca_escura)},
             {tq("mini.excluir_incompleta_btn"), "excluir", QLatin1String(cor::mini_excluir),
              QLatin1String(cor::mini_excluir_escuro)},
-            {tq("mini.depois_btn"), "depois", QStringLiteral("gray30"), QStringLiteral("gray20")}});
+            {tq("mini.depois_btn"), "depois", QString::fromLatin1(cor::botao), QString::fromLatin1(cor::botao_hover)}});
     if (escolha == "concluir") {
         _em_fundo([nova, r] { return veltramond::mini::concluir_criacao(nova, r); },
                   [this, nova](veltramond::mini::ResultadoCriacao r2) {

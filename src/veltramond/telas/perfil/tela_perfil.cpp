@@ -103,7 +103,7 @@ TelaPerfil::TelaPerfil(comum::AppTelas* app_, const nlohmann::ordered_json&) : Q
     const int sh = app->sh();
     _m = medidas_perfil(sw, sh);
     setObjectName(QStringLiteral("TelaPerfil"));
-    setStyleSheet(QStringLiteral("QFrame#TelaPerfil{background:%1;}").arg(estilo::css("gray10")));
+    setStyleSheet(QStringLiteral("QFrame#TelaPerfil{background:%1;}").arg(estilo::css(cor::fundo_janela)));
     setAutoFillBackground(true);
 
     auto* v = new QVBoxLayout(this);
@@ -136,9 +136,9 @@ TelaPerfil::TelaPerfil(comum::AppTelas* app_, const nlohmann::ordered_json&) : Q
         auto* vp = new QVBoxLayout(painel);
         vp->setContentsMargins(2, _m.titulo_top, 2, 0);
         vp->setSpacing(0);
-        vp->addWidget(estilo::rotulo(painel, tq(a.titulo), _m.font_amb, "gray90", true), 0, Qt::AlignHCenter);
+        vp->addWidget(estilo::rotulo(painel, tq(a.titulo), _m.font_amb, cor::texto_forte, true), 0, Qt::AlignHCenter);
         vp->addSpacing(_m.titulo_bottom);
-        QFrame* botoes = estilo::quadro(painel, "gray17", 14);
+        QFrame* botoes = estilo::quadro(painel, cor::fundo_cartao, 14);
         auto* vb = new QVBoxLayout(botoes);
         vb->setContentsMargins(_m.painel_pad, _m.pad_botoes, _m.painel_pad, _m.pad_botoes);
         vb->setSpacing(2 * _m.pad_botoes);
@@ -165,7 +165,7 @@ TelaPerfil::TelaPerfil(comum::AppTelas* app_, const nlohmann::ordered_json&) : Q
         linha->addWidget(painel);
         if (i == 0) {
             linha->addSpacing(_m.sep_margem);
-            QFrame* sep = estilo::quadro(this, "gray30");
+            QFrame* sep = estilo::quadro(this, cor::botao);
             sep->setFixedWidth(_m.sep_w);
             linha->addWidget(sep);
             linha->addSpacing(_m.sep_margem);
@@ -182,7 +182,7 @@ TelaPerfil::TelaPerfil(comum::AppTelas* app_, const nlohmann::ordered_json&) : Q
     bs.largura = _m.sair_w;
     bs.altura = _m.sair_h;
     bs.fonte_px = _m.sair_font;
-    bs.cor = "gray25";
+    bs.cor = cor::fundo_destaque;
     bs.hover = cor::perigo;
     bs.raio = _m.sair_h / 4;
     _btn_sair = estilo::botao(this, tq("perfil.encerrar"), bs);
@@ -213,8 +213,8 @@ TelaPerfil::TelaPerfil(comum::AppTelas* app_, const nlohmann::ordered_json&) : Q
     _lbl_upd->setObjectName(QStringLiteral("lbl_upd"));
     estilo::Botao bsob = bt;
     bsob.largura = std::max(80, sh / 10);
-    bsob.cor = "gray30";
-    bsob.hover = "gray22";
+    bsob.cor = cor::botao;
+    bsob.hover = cor::botao_hover_suave;
     _btn_sobre = estilo::botao(_seletor ? static_cast<QWidget*>(_seletor) : this, tq("perfil.sobre"), bsob);
     _btn_sobre->setObjectName(QStringLiteral("btn_sobre"));
     connect(_btn_sobre, &QPushButton::clicked, this, [this] { _abrir_sobre(); });

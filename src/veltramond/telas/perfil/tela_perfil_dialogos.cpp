@@ -99,18 +99,14 @@ QWidget* TelaPerfil::mostrar_consent_analytics()
     using base::i18n::tq;
     analytics::coletor::marcar_consent_mostrado();
     const MedidasConsent m = medidas_consent(app->sw(), app->sh());
-    app->definir_no_topo(false);
 
     auto* dlg = new estilo::Dialogo(app);
     _dlg_consent = dlg;
-    dlg->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     comum::utils::preparar_janela(dlg, QStringLiteral("dlg_consent"), tq("analytics.titulo_consent"), m.w, m.h, app->sw(),
                            app->sh());
 
     QPointer<estilo::Dialogo> ref(dlg);
-    comum::AppTelas* a = app;
-    auto fechar = [ref, a] {
-        a->definir_no_topo(true);
+    auto fechar = [ref] {
         if (ref) ref->close();
     };
     auto aceitar = [fechar] {
@@ -126,7 +122,7 @@ QWidget* TelaPerfil::mostrar_consent_analytics()
     auto* v = new QVBoxLayout(dlg);
     v->setContentsMargins(30, m.titulo_top, 30, 0);
     v->setSpacing(0);
-    v->addWidget(estilo::rotulo(dlg, tq("analytics.titulo_consent"), m.titulo, "gray85", true), 0, Qt::AlignHCenter);
+    v->addWidget(estilo::rotulo(dlg, tq("analytics.titulo_consent"), m.titulo, cor::texto, true), 0, Qt::AlignHCenter);
     v->addSpacing(m.titulo_bottom);
     auto* caixa = new QTextEdit(dlg);
     caixa->setFixedSize(m.caixa_w, m.caixa_h);
@@ -135,7 +131,7 @@ QWidget* TelaPerfil::mostrar_consent_analytics()
     caixa->setPlainText(tq("analytics.texto_consent"));
     caixa->setReadOnly(true);
     caixa->setStyleSheet(QStringLiteral("QTextEdit{background:%1;color:%2;border:none;border-radius:6px;}")
-                             .arg(estilo::css("gray14"), estilo::css("gray80")));
+                             .arg(estilo::css(cor::fundo_painel), estilo::css(cor::texto_claro)));
     v->addWidget(caixa, 0, Qt::AlignHCenter);
     v->addSpacing(m.linha_pad);
     auto* h = new QHBoxLayout();
@@ -215,15 +211,12 @@ private:
 void TelaPerfil::_abrir_sobre()
 {
     using base::i18n::tq;
-    app->definir_no_topo(false);
     auto* dlg = new estilo::Dialogo(app);
     _dlg_sobre = dlg;
     dlg->setObjectName(QStringLiteral("dlg_sobre"));
     dlg->setWindowTitle(tq("perfil.sobre_titulo"));
     QPointer<estilo::Dialogo> ref(dlg);
-    comum::AppTelas* a = app;
-    auto fechar = [ref, a] {
-        a->definir_no_topo(true);
+    auto fechar = [ref] {
         if (ref) ref->close();
     };
     dlg->ao_fechar = fechar;
@@ -231,7 +224,7 @@ void TelaPerfil::_abrir_sobre()
 
     auto* fora = new QVBoxLayout(dlg);
     fora->setContentsMargins(0, 0, 0, 0);
-    QFrame* corpo = estilo::quadro(dlg, "gray14");
+    QFrame* corpo = estilo::quadro(dlg, cor::fundo_painel);
     fora->addWidget(corpo);
     auto* v = new QVBoxLayout(corpo);
     v->setContentsMargins(0, 0, 0, 0);
@@ -255,10 +248,10 @@ void TelaPerfil::_abrir_sobre()
     v->addWidget(banda);
 
     v->addSpacing(18);
-    v->addWidget(estilo::rotulo(corpo, tq("perfil.versao_label", {{"versao", base::versao::VERSION}}), 14, "gray55"), 0,
+    v->addWidget(estilo::rotulo(corpo, tq("perfil.versao_label", {{"versao", base::versao::VERSION}}), 14, cor::texto_mudo), 0,
                  Qt::AlignHCenter);
     v->addSpacing(12);
-    QLabel* desc = estilo::rotulo(corpo, tq("perfil.software_descricao"), 15, "gray80");
+    QLabel* desc = estilo::rotulo(corpo, tq("perfil.software_descricao"), 15, cor::texto_claro);
     desc->setAlignment(Qt::AlignHCenter);
     desc->setWordWrap(true);
     desc->setContentsMargins(16, 0, 16, 0);
@@ -291,8 +284,8 @@ void TelaPerfil::_abrir_sobre()
     b.largura = 130;
     b.altura = 36;
     b.fonte_px = 13;
-    b.cor = "gray25";
-    b.hover = "gray35";
+    b.cor = cor::fundo_destaque;
+    b.hover = cor::botao_discreto_hover;
     QPushButton* fechar_btn = estilo::botao(corpo, tq("comum.fechar"), b);
     fechar_btn->setObjectName(QStringLiteral("btn_fechar"));
     QObject::connect(fechar_btn, &QPushButton::clicked, dlg, fechar);
@@ -318,21 +311,21 @@ void TelaPerfil::_abrir_seletor_daltonismo()
 {
     using base::i18n::tq;
     const MedidasDaltonismo m = medidas_daltonismo(app->sw(), app->sh());
-    _overlay = estilo::quadro(this, "gray10");
+    _overlay = estilo::quadro(this, cor::fundo_janela);
     _overlay->setObjectName(QStringLiteral("overlay_daltonismo"));
-    estilo::borda_quadro(_overlay, "gray10", 0, 0, "transparent");
+    estilo::borda_quadro(_overlay, cor::fundo_janela, 0, 0, "transparent");
     _overlay->setGeometry(rect());
     auto* v = new QVBoxLayout(_overlay);
     v->setContentsMargins(0, m.titulo_top, 0, 0);
     v->setSpacing(0);
-    v->addWidget(estilo::rotulo(_overlay, tq("perfil.daltonismo_titulo"), m.font_titulo, "gray90", true), 0,
+    v->addWidget(estilo::rotulo(_overlay, tq("perfil.daltonismo_titulo"), m.font_titulo, cor::texto_forte, true), 0,
                  Qt::AlignHCenter);
     v->addSpacing(m.titulo_bottom);
-    v->addWidget(estilo::rotulo(_overlay, tq("perfil.daltonismo_subtitulo"), m.font_desc, "gray60"), 0,
+    v->addWidget(estilo::rotulo(_overlay, tq("perfil.daltonismo_subtitulo"), m.font_desc, cor::texto_suave), 0,
                  Qt::AlignHCenter);
     v->addSpacing(m.sub_bottom);
 
-    QFrame* painel = estilo::quadro(_overlay, "gray14", 12);
+    QFrame* painel = estilo::quadro(_overlay, cor::fundo_painel, 12);
     auto* vp = new QVBoxLayout(painel);
     vp->setContentsMargins(m.opcao_margem, 0, m.opcao_margem, 0);
     vp->setSpacing(0);
@@ -360,7 +353,7 @@ void TelaPerfil::_abrir_seletor_daltonismo()
                                         "QRadioButton::indicator{width:14px;height:14px;border-radius:9px;"
                                         "border:2px solid %2;background:transparent;}"
                                         "QRadioButton::indicator:checked{background:%3;border-color:%3;}")
-                             .arg(estilo::css("gray90"), estilo::css("gray60"), estilo::css(cor::aula_brilho)));
+                             .arg(estilo::css(cor::texto_forte), estilo::css(cor::borda_clara), estilo::css(cor::aula_brilho)));
         r->setChecked(inicial == codigo);
         grupo->addButton(r);
         const std::string c = codigo;
@@ -391,17 +384,17 @@ void TelaPerfil::_abrir_seletor_daltonismo()
     for (int i = 0; i < 4; ++i) {
         auto* col = new QVBoxLayout();
         col->setSpacing(0);
-        QFrame* q = estilo::quadro(_overlay, "gray30", 8);
+        QFrame* q = estilo::quadro(_overlay, cor::botao, 8);
         q->setObjectName(QStringLiteral("amostra_%1").arg(QString::fromUtf8(papeis[i].first)));
-        estilo::borda_quadro(q, "gray30", 8, 0, "transparent");
+        estilo::borda_quadro(q, cor::botao, 8, 0, "transparent");
         q->setFixedSize(m.lado, m.lado);
         auto* lq = new QVBoxLayout(q);
         lq->setContentsMargins(0, 0, 0, 0);
-        lq->addWidget(estilo::rotulo(q, QString::fromUtf8(glifos[i]), m.glifo, "gray10", true), 0, Qt::AlignCenter);
+        lq->addWidget(estilo::rotulo(q, QString::fromUtf8(glifos[i]), m.glifo, cor::texto_sobre_claro, true), 0, Qt::AlignCenter);
         quadros->emplace_back(q, papeis[i].first);
         col->addWidget(q, 0, Qt::AlignHCenter);
         col->addSpacing(4);
-        col->addWidget(estilo::rotulo(_overlay, tq(papeis[i].second), m.font_desc, "gray60"), 0, Qt::AlignHCenter);
+        col->addWidget(estilo::rotulo(_overlay, tq(papeis[i].second), m.font_desc, cor::texto_suave), 0, Qt::AlignHCenter);
         amostra->addSpacing(m.coluna_margem);
         amostra->addLayout(col);
         amostra->addSpacing(m.coluna_margem);
@@ -415,8 +408,8 @@ void TelaPerfil::_abrir_seletor_daltonismo()
     b.largura = m.fechar_w;
     b.altura = m.fechar_h;
     b.fonte_px = 13;
-    b.cor = "gray25";
-    b.hover = "gray35";
+    b.cor = cor::fundo_destaque;
+    b.hover = cor::botao_discreto_hover;
     b.raio = m.fechar_raio;
     QPushButton* fechar = estilo::botao(_overlay, tq("comum.fechar"), b);
     fechar->setObjectName(QStringLiteral("btn_fechar_overlay"));

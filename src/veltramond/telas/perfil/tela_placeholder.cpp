@@ -19,15 +19,15 @@ TelaPlaceholder::TelaPlaceholder(comum::AppTelas* app_, const std::string& nome,
 {
     using base::i18n::tq;
     setObjectName(QStringLiteral("TelaPlaceholder"));
-    setStyleSheet(QStringLiteral("QFrame#TelaPlaceholder{background:%1;}").arg(estilo::css("gray10")));
+    setStyleSheet(QStringLiteral("QFrame#TelaPlaceholder{background:%1;}").arg(estilo::css(cor::fundo_janela)));
     setAutoFillBackground(true);
     const int sh = app->sh();
     auto* v = new QVBoxLayout(this);
     v->addStretch(1);
-    QLabel* titulo = estilo::rotulo(this, tq("app.tela_" + nome), std::max(22, sh / 36), "gray90", true);
+    QLabel* titulo = estilo::rotulo(this, tq("app.tela_" + nome), std::max(22, sh / 36), cor::texto_forte, true);
     v->addWidget(titulo, 0, Qt::AlignHCenter);
     v->addSpacing(12);
-    v->addWidget(estilo::rotulo(this, tq("app.tela_indisponivel"), std::max(14, sh / 60), "gray60"), 0,
+    v->addWidget(estilo::rotulo(this, tq("app.tela_indisponivel"), std::max(14, sh / 60), cor::texto_suave), 0,
                  Qt::AlignHCenter);
     v->addSpacing(28);
     estilo::Botao b;

@@ -49,7 +49,7 @@ CardSeguranca::CardSeguranca(QWidget* tela_, comum::AppTelas* app_, QFrame* fram
     _sw = app->sw();
     _m = medidas_card(_sw, _sh);
 
-    auto* desc = estilo::rotulo(frame_seg, tq("configuracoes.seguranca_descricao"), _m.font_small, "gray55");
+    auto* desc = estilo::rotulo(frame_seg, tq("configuracoes.seguranca_descricao"), _m.font_small, cor::texto_mudo);
     desc->setWordWrap(true);
     desc->setMaximumWidth(_m.wrap);
     _empacotar(desc, 8);
@@ -57,7 +57,7 @@ CardSeguranca::CardSeguranca(QWidget* tela_, comum::AppTelas* app_, QFrame* fram
     const nlohmann::ordered_json vinculo = app->vinculo().value_or(nlohmann::ordered_json());
     _grupo_cripto = grupo_do_vinculo(vinculo);
 
-    _lbl_cripto_status = estilo::rotulo(frame_seg, tq("cripto.verificando"), _m.font_small, "gray70", true);
+    _lbl_cripto_status = estilo::rotulo(frame_seg, tq("cripto.verificando"), _m.font_small, cor::texto_secundario, true);
     _lbl_cripto_status->setObjectName(QStringLiteral("lbl_cripto_status"));
     _lbl_cripto_status->setWordWrap(true);
     _lbl_cripto_status->setMaximumWidth(_m.wrap);
@@ -65,7 +65,7 @@ CardSeguranca::CardSeguranca(QWidget* tela_, comum::AppTelas* app_, QFrame* fram
     // On a machine that waits for the key, the print of the key it asked
     // with: the person enrolling it compares it with the list on the
     // machine that hands the key over.
-    _lbl_impressao = estilo::rotulo(frame_seg, QString(), _m.font_small, "gray55");
+    _lbl_impressao = estilo::rotulo(frame_seg, QString(), _m.font_small, cor::texto_mudo);
     _lbl_impressao->setObjectName(QStringLiteral("lbl_impressao"));
     _lbl_impressao->setWordWrap(true);
     _lbl_impressao->setMaximumWidth(_m.wrap);
@@ -112,7 +112,7 @@ CardSeguranca::CardSeguranca(QWidget* tela_, comum::AppTelas* app_, QFrame* fram
 
     _cripto_atualizar_status();
 
-    _lbl_zk_institucional = estilo::rotulo(frame_seg, QString(), _m.font_small, "gray60");
+    _lbl_zk_institucional = estilo::rotulo(frame_seg, QString(), _m.font_small, cor::texto_suave);
     _lbl_zk_institucional->setObjectName(QStringLiteral("lbl_zk_institucional"));
     _lbl_zk_institucional->setWordWrap(true);
     _lbl_zk_institucional->setMaximumWidth(_m.wrap);
@@ -145,7 +145,7 @@ void CardSeguranca::_status_aguarde()
     // move the page under the user (a page scrolled to its end moves up).
     _lbl_cripto_status->setMinimumHeight(_lbl_cripto_status->height());
     _lbl_cripto_status->setText(tq("cripto.aguarde"));
-    _lbl_cripto_status->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(estilo::css("gray70")));
+    _lbl_cripto_status->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(estilo::css(cor::texto_secundario)));
 }
 
 // ---- status ------------------------------------------------------------------
@@ -255,7 +255,7 @@ void CardSeguranca::_zk_atualizar_status_institucional()
                 for (const auto& l : linhas) texto += (texto.empty() ? "" : "\n") + l;
                 eu->_lbl_zk_institucional->setText(QString::fromStdString(texto));
                 eu->_lbl_zk_institucional->setStyleSheet(QStringLiteral("color:%1;background:transparent;")
-                                                             .arg(estilo::css(problema ? cor::aviso : "gray60")));
+                                                             .arg(estilo::css(problema ? cor::aviso : cor::texto_suave)));
             } catch (...) {
             }
         });

@@ -109,7 +109,7 @@ void _fase_1(const std::shared_ptr<Fluxo>& f)
     JanelaChave* top = _passo_com_volta(f, _fase_1, "_fase_1");
     const auto& d = top->m;
     top->cabecalho(tq("cripto.codigo_titulo"));
-    top->paragrafo(tq("cripto.codigo_aviso"), "gray60", 6);
+    top->paragrafo(tq("cripto.codigo_aviso"), cor::texto_suave, 6);
     if (f->rot.ja_havia_blob == true) top->paragrafo(tq("cripto.codigo_substitui_aviso"), cor::aviso, 10, true);
     const QString rc = QString::fromStdString(f->rot.rc);
     QLabel* codigo = top->texto(rc, fonte_do_codigo(d, rc), cor::destaque, true, 0, 0, 12);
@@ -175,7 +175,7 @@ void _fase_2(const std::shared_ptr<Fluxo>& f)
     JanelaChave* top = _passo_com_volta(f, _fase_2, "_fase_2");
     const auto& d = top->m;
     top->cabecalho(tq("cripto.conferir_titulo"));
-    top->paragrafo(tq("cripto.conferir_label"), "gray60", 10);
+    top->paragrafo(tq("cripto.conferir_label"), cor::texto_suave, 10);
     QLineEdit* entry = top->campo(false);
     QLabel* lbl_msg = top->linha_mensagem(4);
     QPushButton* cancelar = top->botao_secundario(tq("comum.cancelar"));
@@ -186,7 +186,7 @@ void _fase_2(const std::shared_ptr<Fluxo>& f)
     b.altura = d.btn_h - 8;
     b.fonte_px = d.font_botao - 1;
     b.cor = "transparent";
-    b.hover = "gray20";
+    b.hover = cor::botao_hover;
     b.cor_texto = cor::destaque;
     auto* ver_de_novo = estilo::botao(top->content, tq("cripto.ver_codigo_de_novo"), b);
     ver_de_novo->setObjectName(QStringLiteral("btn_ver_de_novo"));
@@ -211,7 +211,7 @@ void _tela_aguardando(const std::shared_ptr<Fluxo>& f)
 {
     JanelaChave* top = f->top;
     top->limpar();
-    top->texto(tq("cripto.aguarde"), top->m.font_label + 1, "gray70", false, top->quebra(), std::max(50, f->sh / 15),
+    top->texto(tq("cripto.aguarde"), top->m.font_label + 1, cor::texto_secundario, false, top->quebra(), std::max(50, f->sh / 15),
                20);
     top->lay->addStretch(1);
 }

@@ -57,7 +57,7 @@ void CardSeguranca::_cripto_prompt_responsavel(std::function<void()> ao_autoriza
     auto* top = new JanelaChave(tela, app, tq(titulo), medidas_dialogo(_sw, _sh, 460, 280), _sw, _sh);
     _dlg_gate = top;
     top->cabecalho(tq(titulo));
-    top->paragrafo(tq(_cripto_label_resp), "gray60", 10);
+    top->paragrafo(tq(_cripto_label_resp), cor::texto_suave, 10);
     QLineEdit* entry = top->campo(true);
     QLabel* lbl_msg = top->linha_mensagem(6);
     QPushButton* cancelar = top->botao_secundario(tq("comum.cancelar"));
@@ -80,7 +80,7 @@ void CardSeguranca::_cripto_prompt_responsavel(std::function<void()> ao_autoriza
                        cor::aviso);
             return;
         }
-        pintar(lbl_msg, tq("cripto.aguarde"), "gray70");
+        pintar(lbl_msg, tq("cripto.aguarde"), cor::texto_secundario);
         lbl_msg->repaint();
         const bool aceita_tecnico = eu->_cripto_aceita_tecnico;
         // The try ends whatever became of the dialog: to the window.
@@ -134,7 +134,7 @@ void CardSeguranca::_cripto_inserir_codigo()
         new JanelaChave(tela, app, tq("cripto.inserir_titulo"), medidas_dialogo_codigo(_sw, _sh, 460, 280), _sw, _sh);
     _dlg_codigo = top;
     top->cabecalho(tq("cripto.inserir_titulo"));
-    top->paragrafo(tq("cripto.inserir_label"), "gray60", 10);
+    top->paragrafo(tq("cripto.inserir_label"), cor::texto_suave, 10);
     QLineEdit* entry = top->campo(false);
     QLabel* lbl_msg = top->linha_mensagem(6);
     QPushButton* cancelar = top->botao_secundario(tq("comum.cancelar"));
@@ -159,7 +159,7 @@ void CardSeguranca::_cripto_inserir_codigo()
             return;
         }
         const std::string grupo = eu->_grupo_cripto;
-        pintar(lbl_msg, tq("cripto.aguarde"), "gray70");
+        pintar(lbl_msg, tq("cripto.aguarde"), cor::texto_secundario);
         lbl_msg->repaint();
         // The try ends whatever became of the dialog: to the window.
         QPointer<comum::AppTelas> janela(eu->app);
@@ -210,17 +210,17 @@ void CardSeguranca::_cripto_janela_confirmar(const std::string& ate, std::option
     const auto& d = top->m;
     const int quebra = top->quebra();
     top->cabecalho(tq("cripto.janela_titulo"));
-    top->paragrafo(tq("cripto.janela_explicacao"), "gray60", 6);
-    top->paragrafo(tq("cripto.janela_aberta", {{"ate", ate}}), "gray70", 8);
+    top->paragrafo(tq("cripto.janela_explicacao"), cor::texto_suave, 6);
+    top->paragrafo(tq("cripto.janela_aberta", {{"ate", ate}}), cor::texto_secundario, 8);
 
     auto* area = new QScrollArea(top->content);
     area->setWidgetResizable(true);
     area->setFixedWidth(quebra);
     area->setStyleSheet(QStringLiteral("QScrollArea{background:%1;border:1px solid %2;}")
-                            .arg(estilo::css("gray12"), estilo::css("gray25")));
+                            .arg(estilo::css(cor::fundo_recuado), estilo::css(cor::borda_discreta)));
     top->lay->addWidget(area, 1, Qt::AlignHCenter);
     top->espaco(6);
-    QLabel* lbl_msg = top->linha_mensagem(6, "gray70");
+    QLabel* lbl_msg = top->linha_mensagem(6, cor::texto_secundario);
     QPushButton* fechar = top->botao_secundario(tq("comum.fechar"));
     fechar->setObjectName(QStringLiteral("btn_fechar"));
     const QString t_atualizar = tq("cripto.janela_atualizar");
@@ -241,13 +241,13 @@ void CardSeguranca::_cripto_janela_confirmar(const std::string& ate, std::option
         caixas->clear();
         auto* interno = new QWidget;
         interno->setObjectName(QStringLiteral("lista_pendentes"));
-        interno->setStyleSheet(QStringLiteral("background:%1;").arg(estilo::css("gray12")));
+        interno->setStyleSheet(QStringLiteral("background:%1;").arg(estilo::css(cor::fundo_recuado)));
         auto* v = new QVBoxLayout(interno);
         v->setContentsMargins(10, 8, 10, 8);
         v->setSpacing(8);
         if (!lista || lista->empty()) {
             auto* l = estilo::rotulo(interno, tq(lista ? "cripto.janela_nenhuma" : "cripto.janela_lista_erro"), fonte,
-                                     "gray60");
+                                     cor::texto_suave);
             l->setWordWrap(true);
             l->setFixedWidth(quebra - 40);
             v->addWidget(l);
@@ -296,7 +296,7 @@ void CardSeguranca::_cripto_janela_confirmar(const std::string& ate, std::option
             return;
         }
         *ocupado = true;
-        pintar(lbl_msg, tq("cripto.aguarde"), "gray70");
+        pintar(lbl_msg, tq("cripto.aguarde"), cor::texto_secundario);
         em_daemon([ptop, grupo, pubs, lbl_msg, ocupado, recarregar] {
             const int n = cr::atender_matriculas(grupo, true, &pubs);
             comum::entregar(ptop, [lbl_msg, ocupado, recarregar, n] {

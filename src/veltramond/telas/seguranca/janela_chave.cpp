@@ -70,7 +70,7 @@ int fonte_do_codigo(const MedidasDialogo& d, const QString& codigo)
 
 JanelaChave::JanelaChave(QWidget* tela, comum::AppTelas* app, const QString& titulo, const MedidasDialogo& medidas,
                          int sw, int sh, int alto)
-    : QWidget(tela, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    : QWidget(tela, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                         Qt::WindowCloseButtonHint),
       m(medidas),
       app_(app)
@@ -79,7 +79,6 @@ JanelaChave::JanelaChave(QWidget* tela, comum::AppTelas* app, const QString& tit
     comum::utils::preparar_janela(this, QStringLiteral("janela_chave"), titulo, m.dlg_w, alto > 0 ? alto : m.dlg_h, sw, sh);
     // The rest of the program receives no input while a key dialog is open.
     setWindowModality(Qt::ApplicationModal);
-    if (app_) app_->definir_no_topo(false);
 
     auto* raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(0, 0, 0, 0);
@@ -123,7 +122,6 @@ void JanelaChave::fechar()
 {
     if (fechando_) return;
     fechando_ = true;
-    if (app_) app_->definir_no_topo(true);
     hide();
     deleteLater();
 }
@@ -202,15 +200,15 @@ QCheckBox* JanelaChave::caixa(QWidget* pai, const QString& t, int px)
                                      "QCheckBox::indicator{width:%2px;height:%2px;border:2px solid %3;"
                                      "border-radius:4px;background:%4;}"
                                      "QCheckBox::indicator:checked{background:%5;border-color:%5;}")
-                          .arg(estilo::css("gray85"))
+                          .arg(estilo::css(cor::texto))
                           .arg(lado)
-                          .arg(estilo::css("gray60"), estilo::css("gray20"), estilo::css(cor::seguir)));
+                          .arg(estilo::css(cor::borda_clara), estilo::css(cor::fundo_elevado), estilo::css(cor::seguir)));
     return cb;
 }
 
 QLabel* JanelaChave::cabecalho(const QString& titulo)
 {
-    return texto(titulo, m.font_label + 2, "gray85", true, 0, m.topo, 6);
+    return texto(titulo, m.font_label + 2, cor::texto, true, 0, m.topo, 6);
 }
 
 QLabel* JanelaChave::paragrafo(const QString& t, const std::string& cor, int abaixo, bool negrito)
@@ -242,7 +240,7 @@ QPushButton* JanelaChave::botao_primario(const QString& t, int largura)
 
 QPushButton* JanelaChave::botao_secundario(const QString& t, int largura)
 {
-    return botao(t, m.font_botao, false, "gray30", "gray20", largura > 0 ? largura : m.btn_w, m.btn_h);
+    return botao(t, m.font_botao, false, cor::botao, cor::botao_hover, largura > 0 ? largura : m.btn_w, m.btn_h);
 }
 
 QHBoxLayout* JanelaChave::rodape(std::initializer_list<QPushButton*> botoes, int acima, int abaixo, bool ao_pe)

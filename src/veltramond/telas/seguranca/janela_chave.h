@@ -1,6 +1,6 @@
 #pragma once
 // The window of the key dialogs: a top-level window owned by the Settings
-// screen, of fixed size, centred, always on top, taking all input of the
+// screen, of fixed size, centred, taking all input of the
 // program while it is open. Its content frame is emptied and rebuilt by each
 // step of a dialog; the close box and Escape run whatever the current step
 // binds. Every step is built from the same parts: a heading, wrapped texts, a
@@ -63,7 +63,7 @@ public:
 
     // Destroys every widget of the content frame.
     void limpar();
-    // The main window on top again, then the window goes.
+    // The window goes (once, however it is asked to).
     void fechar();
     // Closes the window from the close box, Escape and `botao` alike; returns
     // that closing (safe to call after the window is gone).

@@ -5,31 +5,23 @@
 #include <iterator>
 #include <memory>
 
-#include <QCloseEvent>
 #include <QCursor>
 #include <QDateTime>
 #include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimeZone>
 #include <QVBoxLayout>
 
 #include "base/json_entrada.h"
-#include "base/_base.h"
 #include "base/config_store.h"
-#include "dados/email_csv.h"
 #include "dados/gerenciador.h"
 #include "dados/historico.h"
-#include "dados/pasta_csv.h"
 #include "base/tempo_iso.h"
 #include "base/cores.h"
 #include "dados/csv_sessao.h"
-#include "telas/encerramento/form_email.h"
 #include "base/i18n.h"
 #include "telas/comum/em_fundo.h"
 #include "telas/comum/utils.h"
@@ -37,9 +29,9 @@
 #include "telas/comum/widgets_scroll.h"
 #include "telas/comum/toque_unico.h"
 #include "telas/comum/app_telas.h"
+#include "telas/selecao/cliques.h"
 
 namespace cor = veltramond::telas::comum::estilo::cor;
-using veltramond::telas::comum::estilo::folha;
 
 namespace veltramond::telas::selecao {
 
@@ -66,30 +58,7 @@ std::optional<QDateTime> local_de(const std::string& iso) {
     return QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc()).toLocalTime();
 }
 
-// Left-button presses of one widget handed to a callback.
-class FiltroClique : public QObject {
-public:
-    FiltroClique(QObject* dono, std::function<void()> cb) : QObject(dono), cb_(std::move(cb)) {}
-    bool eventFilter(QObject*, QEvent* ev) override {
-        if (ev->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(ev)->button() == Qt::LeftButton) {
-            cb_();
-            return true;
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> cb_;
-};
-
-void ao_clicar(QWidget* w, std::function<void()> cb) { w->installEventFilter(new FiltroClique(w, std::move(cb))); }
-
 const char* const NOME_CARD = "itemSelecao";
-
-// The download label keeps its look through every state; only the text colour changes.
-QString estilo_lbl_dl(const QString& cor_texto) {
-    return QStringLiteral("color:%1;background:%2;border-radius:6px;padding:4px 10px;").arg(cor_texto, css("gray30"));
-}
 
 }  // namespace
 
@@ -164,10 +133,10 @@ std::vector<JsonSel> ordenar(const JsonSel& lista, const std::map<std::string, s
 }
 
 LinhaHistorico linha_historico(const JsonSel* h) {
-    if (h && h->is_string() && h->get<std::string>() == "desativado") return {base::i18n::t("selecao.historico_desativado"), "gray40"};
-    if (!h || !h->is_array()) return {base::i18n::t("selecao.historico_offline"), "gray40"};
+    if (h && h->is_string() && h->get<std::string>() == "desativado") return {base::i18n::t("selecao.historico_desativado"), cor::texto_desativado};
+    if (!h || !h->is_array()) return {base::i18n::t("selecao.historico_offline"), cor::texto_desativado};
     if (h->empty()) return {base::i18n::t("selecao.primeira_sessao"), cor::ouro};
-    return {base::i18n::t("selecao.ultima_sessao", {{"data", _formatar_data(texto_de((*h)[0], "iniciado_em", ""))}}), "gray55"};
+    return {base::i18n::t("selecao.ultima_sessao", {{"data", _formatar_data(texto_de((*h)[0], "iniciado_em", ""))}}), cor::texto_mudo};
 }
 
 bool analisador_liberado_em(const std::string& caminho) {
@@ -190,60 +159,6 @@ Medidas medidas(int sw, int sh) {
             std::max(40, sw / 6), std::max(20, sw / 40), std::max(12, sh / 60)};
 }
 
-MedidasDownload medidas_download(int sw, int sh) {
-    const int w_dlg = std::max(300, sw / 5);
-    return {std::max(13, sh / 65), std::max(11, sh / 80), std::max(36, sh / 24), w_dlg, std::max(160, sh / 7), w_dlg - 40};
-}
-
-bool email_permitido(const std::string& perfil, const std::string& caminho_config) {
-    if (perfil == "participante") return false;
-    if (perfil != "aluno") return true;
-    try {
-        std::ifstream f(caminho_config, std::ios::binary);
-        if (!f) return true;
-        const auto j = base::json_entrada::ler<nlohmann::json>(
-            std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()));
-        if (!j.is_object()) return true;
-        auto it = j.find("email_aluno_ativo");
-        if (it == j.end()) return true;
-        // The truth value of whatever was stored there.
-        if (it->is_boolean()) return it->get<bool>();
-        if (it->is_null()) return false;
-        if (it->is_number()) return it->get<double>() != 0.0;
-        if (it->is_string()) return !it->get<std::string>().empty();
-        return !it->empty();
-    } catch (...) {
-        return true;
-    }
-}
-
-bool email_aceito(const std::string& e) {
-    const auto arroba = e.rfind('@');
-    if (arroba == std::string::npos || e.find('.', arroba + 1) == std::string::npos) return false;
-    // The address ends up in the message's To header.
-    return encerramento::endereco_valido(e);
-}
-
-std::vector<std::string> listar_e_baixar(const ListarCsvs& listar, const BaixarCsv& baixar, const std::string& inst,
-                                         const std::string& sujeito, const std::string& slug, const std::string& pasta) {
-    std::vector<std::string> escritos;
-    const auto lista = listar(inst, sujeito, slug + "_");
-    for (const auto& entrada : lista) {
-        std::string nome;
-        if (entrada.is_object()) {
-            auto it = entrada.find("name");
-            if (it != entrada.end() && it->is_string()) nome = it->get<std::string>();
-        }
-        if (nome.empty() || !dados::csv_sessao::nome_pertence(nome, slug)) continue;
-        // The name comes from the server: the file must land directly in `pasta`.
-        const auto local = base::caminho_utf8(dados::historico::nome_local_do_csv(sujeito, nome));
-        if (local.empty() || local.has_parent_path() || local == "." || local == "..") continue;
-        const std::string destino = base::texto_caminho(base::caminho_utf8(pasta) / local);
-        if (baixar(inst, sujeito, nome, destino)) escritos.push_back(destino);
-    }
-    return escritos;
-}
-
 // ---- the screen ----
 
 std::function<std::vector<nlohmann::json>(const std::string&, const std::string&, const std::string&)>
@@ -255,7 +170,7 @@ std::function<void(comum::AppTelas*)> TelaSelecao::abrir_analisador_fn;
 TelaSelecao::TelaSelecao(comum::AppTelas* app_, const nlohmann::ordered_json& /*kwargs*/) : QFrame(app_), app(app_) {
     setObjectName(QStringLiteral("TelaSelecao"));
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("QFrame#TelaSelecao{background:%1;}").arg(css("gray10")));
+    setStyleSheet(QStringLiteral("QFrame#TelaSelecao{background:%1;}").arg(css(cor::fundo_janela)));
     const auto [sw, sh] = comum::utils::dims_uteis(app);
     const selecao::Medidas m = selecao::medidas(sw, sh);
 
@@ -277,7 +192,7 @@ TelaSelecao::TelaSelecao(comum::AppTelas* app_, const nlohmann::ordered_json& /*
     const std::string nome = app->nome_ficticio();
     if (!nome.empty()) {
         lay->addSpacing(sh / 30);
-        lbl_ola = rotulo(this, base::i18n::tq("selecao.ola", {{"nome", nome}}), m.font_titulo, "gray85", true);
+        lbl_ola = rotulo(this, base::i18n::tq("selecao.ola", {{"nome", nome}}), m.font_titulo, cor::texto, true);
         lbl_ola->setAlignment(Qt::AlignHCenter);
         lay->addWidget(lbl_ola);
         lay->addSpacing(2);
@@ -289,7 +204,7 @@ TelaSelecao::TelaSelecao(comum::AppTelas* app_, const nlohmann::ordered_json& /*
     } else {
         lay->addSpacing(sh / 30);
     }
-    auto* titulo = rotulo(this, base::i18n::tq("selecao.titulo"), m.font_titulo, "gray85", true);
+    auto* titulo = rotulo(this, base::i18n::tq("selecao.titulo"), m.font_titulo, cor::texto, true);
     titulo->setAlignment(Qt::AlignHCenter);
     lay->addWidget(titulo);
     lay->addSpacing(sh / 40);
@@ -302,11 +217,11 @@ TelaSelecao::TelaSelecao(comum::AppTelas* app_, const nlohmann::ordered_json& /*
 
     const auto exps = selecao::ordenar(dados::gerenciador::listar(app->ambiente("aula")).registros(), hist_por_exp);
     if (exps.empty()) {
-        lbl_vazio = rotulo(lista_frame, base::i18n::tq("selecao.vazio"), m.font_label, "gray50", false);
+        lbl_vazio = rotulo(lista_frame, base::i18n::tq("selecao.vazio"), m.font_label, cor::texto_apagado, false);
         lbl_vazio->setAlignment(Qt::AlignCenter);
         ll->addWidget(lbl_vazio, 1, Qt::AlignCenter);
     } else {
-        auto* rolagem = new comum::utils::CTkScrollRapido(lista_frame, QStringLiteral("gray14"));
+        auto* rolagem = new comum::utils::CTkScrollRapido(lista_frame, QString::fromLatin1(cor::fundo_painel));
         rolagem->setStyleSheet(rolagem->styleSheet() +
                                QStringLiteral("QScrollArea{border-radius:10px;}"
                                               "QScrollBar:vertical{width:%1px;background:transparent;}"
@@ -314,9 +229,9 @@ TelaSelecao::TelaSelecao(comum::AppTelas* app_, const nlohmann::ordered_json& /*
                                               "QScrollBar::handle:vertical:hover{background:%4;}"
                                               "QScrollBar::add-line,QScrollBar::sub-line{height:0px;}")
                                    .arg(m.scroll_w)
-                                   .arg(css("gray35"))
+                                   .arg(css(cor::botao_claro))
                                    .arg(m.scroll_w / 2)
-                                   .arg(css("gray50")));
+                                   .arg(css(cor::fundo_claro_hover)));
         rolagem->installEventFilter(this);
         rolagem->viewport()->installEventFilter(this);
         ll->addWidget(rolagem, 1);
@@ -332,7 +247,7 @@ TelaSelecao::TelaSelecao(comum::AppTelas* app_, const nlohmann::ordered_json& /*
 
     auto* rodape = new QFrame(this);
     rodape->setObjectName(QStringLiteral("rodape"));
-    rodape->setStyleSheet(QStringLiteral("QFrame#rodape{background:%1;border-radius:0px;}").arg(css("gray12")));
+    rodape->setStyleSheet(QStringLiteral("QFrame#rodape{background:%1;border-radius:0px;}").arg(css(cor::fundo_recuado)));
     auto* hr = new QHBoxLayout(rodape);
     hr->setContentsMargins(0, m.pad_botao_y, 0, m.pad_botao_y);
     hr->setSpacing(0);
@@ -350,14 +265,14 @@ TelaSelecao::TelaSelecao(comum::AppTelas* app_, const nlohmann::ordered_json& /*
                              .arg(m.btn_height / 4));
         return b;
     };
-    btn_voltar = botao(base::i18n::tq("comum.voltar"), false, "gray30", "gray20", "white");
+    btn_voltar = botao(base::i18n::tq("comum.voltar"), false, cor::botao, cor::botao_hover, cor::texto_sobre_cor);
     btn_voltar->setObjectName(QStringLiteral("btn_voltar"));
     connect(btn_voltar, &QPushButton::clicked, this, [this] { _voltar(); });
     hr->addSpacing(m.pad_botao_x);
     hr->addWidget(btn_voltar);
     hr->addSpacing(m.pad_botao_x);
     if (_analisador_liberado()) {
-        btn_analisador = botao(base::i18n::tq("selecao.analisador_btn"), false, cor::marca, cor::marca_noite, "white");
+        btn_analisador = botao(base::i18n::tq("selecao.analisador_btn"), false, cor::marca, cor::marca_noite, cor::texto_sobre_cor);
         btn_analisador->setObjectName(QStringLiteral("btn_analisador"));
         connect(btn_analisador, &QPushButton::clicked, this, [this] { _abrir_analisador(); });
         hr->addSpacing(m.pad_botao_x);
@@ -365,7 +280,7 @@ TelaSelecao::TelaSelecao(comum::AppTelas* app_, const nlohmann::ordered_json& /*
         hr->addSpacing(m.pad_botao_x);
     }
     hr->addStretch(1);
-    btn_iniciar = botao(base::i18n::tq("selecao.iniciar"), true, "gray35", "gray35", "gray55");
+    btn_iniciar = botao(base::i18n::tq("selecao.iniciar"), true, cor::botao_claro, cor::botao_discreto_hover, cor::texto_mudo);
     btn_iniciar->setObjectName(QStringLiteral("btn_iniciar"));
     btn_iniciar->setEnabled(false);
     connect(btn_iniciar, &QPushButton::clicked, this, [this] { _iniciar(); });
@@ -410,7 +325,7 @@ void TelaSelecao::_poll_hover() {
             if (achou) {
                 if (era) {
                     _hover_active[card] = false;
-                    pintar_card(card, selecionado ? cor::selecionado : "gray20",
+                    pintar_card(card, selecionado ? cor::selecionado : cor::fundo_elevado,
                                 selecionado ? cor::seguir : hc.repouso);
                 }
                 continue;
@@ -428,7 +343,7 @@ void TelaSelecao::_poll_hover() {
                 _hover_active[card] = dentro;
                 if (selecionado)
                     pintar_card(card, cor::selecionado, dentro ? cor::selecionado_borda : cor::seguir);
-                else pintar_card(card, "gray20", dentro ? hc.hover : hc.repouso);
+                else pintar_card(card, cor::fundo_elevado, dentro ? hc.hover : hc.repouso);
             }
         } catch (...) {
         }
@@ -441,7 +356,7 @@ void TelaSelecao::_criar_item(QWidget* parent, const JsonSel& exp, const std::ve
     card->setObjectName(QString::fromUtf8(NOME_CARD));
     card->setAttribute(Qt::WA_StyledBackground, true);
     card->setCursor(Qt::PointingHandCursor);
-    pintar_card(card, "gray20", "gray22");
+    pintar_card(card, cor::fundo_elevado, cor::borda_suave);
     if (auto* pl = parent->layout()) {
         auto* bl = qobject_cast<QBoxLayout*>(pl);
         auto* envelope = new QWidget(parent);
@@ -451,7 +366,7 @@ void TelaSelecao::_criar_item(QWidget* parent, const JsonSel& exp, const std::ve
         el->addWidget(card);
         if (bl) bl->addWidget(envelope); else pl->addWidget(envelope);
     }
-    _hover_cards.push_back({card, "gray22", "gray40"});
+    _hover_cards.push_back({card, cor::fundo_item, cor::borda_sob_ponteiro});
     _hover_active[card] = false;
 
     auto* lc = new QVBoxLayout(card);
@@ -463,7 +378,7 @@ void TelaSelecao::_criar_item(QWidget* parent, const JsonSel& exp, const std::ve
     auto* ht = new QHBoxLayout(row_topo);
     ht->setContentsMargins(14, 10, 14, 2);
     ht->setSpacing(0);
-    auto* lbl_nome = rotulo(row_topo, qs(selecao::nome_mostrado(exp, base::i18n::t("selecao.sem_nome"))), font_label, "gray85", true);
+    auto* lbl_nome = rotulo(row_topo, qs(selecao::nome_mostrado(exp, base::i18n::t("selecao.sem_nome"))), font_label, cor::texto, true);
     lbl_nome->setObjectName(QStringLiteral("lbl_nome"));
     ht->addWidget(lbl_nome, 1, Qt::AlignLeft);
     auto* lbl_dl = new QLabel(base::i18n::tq("selecao.baixar_csv"), row_topo);
@@ -489,7 +404,7 @@ void TelaSelecao::_criar_item(QWidget* parent, const JsonSel& exp, const std::ve
     if (!sessoes_exp.empty()) lbl_dl->show();
     else _checar_csv_disponivel(lbl_dl, inst, nome_part, slug);
 
-    auto* lbl_dur = rotulo(card, qs(selecao::texto_duracao(exp)), font_ajuda, "gray55", false);
+    auto* lbl_dur = rotulo(card, qs(selecao::texto_duracao(exp)), font_ajuda, cor::texto_mudo, false);
     lbl_dur->setObjectName(QStringLiteral("lbl_duracao"));
     auto* wd = new QWidget(card);
     auto* hd = new QHBoxLayout(wd);
@@ -511,7 +426,7 @@ void TelaSelecao::_criar_item(QWidget* parent, const JsonSel& exp, const std::ve
         f.setPixelSize(font_ajuda);
         l->setFont(f);
         l->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:4px;")
-                             .arg(qs(base::cores::cor(ok ? "OK" : "INATIVO")), css("gray28")));
+                             .arg(qs(base::cores::cor(ok ? "OK" : "INATIVO")), css(cor::botao_discreto)));
         return l;
     };
 
@@ -522,7 +437,7 @@ void TelaSelecao::_criar_item(QWidget* parent, const JsonSel& exp, const std::ve
         auto* hi = new QHBoxLayout(frame_ind);
         hi->setContentsMargins(14, 0, 14, 8);
         hi->setSpacing(0);
-        hi->addWidget(rotulo(frame_ind, base::i18n::tq("selecao.realizado_em"), font_ajuda, "gray55", false));
+        hi->addWidget(rotulo(frame_ind, base::i18n::tq("selecao.realizado_em"), font_ajuda, cor::texto_mudo, false));
         hi->addSpacing(6);
         for (std::size_t i = 0; i < sessoes_exp.size() && i < 3; ++i) {
             hi->addWidget(chip(frame_ind, sessoes_exp[i]));
@@ -603,318 +518,26 @@ void TelaSelecao::_checar_csv_disponivel(QLabel* lbl, const std::string& inst, c
 
 // ---- download of earlier results ----
 
-namespace {
-
-const char* const NOME_CLIQUE_DL = "clique_download";
-
-// Left presses on the download label are always taken, so that a click never
-// falls through to the card; they act only while the label is armed.
-class CliqueDownload : public QObject {
-public:
-    explicit CliqueDownload(QObject* dono) : QObject(dono) { setObjectName(QString::fromUtf8(NOME_CLIQUE_DL)); }
-    std::function<void()> acao;
-    bool eventFilter(QObject*, QEvent* ev) override {
-        if (ev->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(ev)->button() == Qt::LeftButton) {
-            if (acao) {
-                const auto a = acao;  // the action disarms this filter
-                a();
-            }
-            return true;
-        }
-        return false;
-    }
-};
-
-CliqueDownload* clique_de(QLabel* lbl) {
-    return dynamic_cast<CliqueDownload*>(
-        lbl->findChild<QObject*>(QString::fromUtf8(NOME_CLIQUE_DL), Qt::FindDirectChildrenOnly));
-}
-
-void desarmar(QLabel* lbl) {
-    if (auto* c = clique_de(lbl)) c->acao = nullptr;
-}
-
-// The destination dialog: a close request of the window manager and Escape
-// both run `ao_fechar`; closing it from code first clears that.
-class DialogoDestino : public QDialog {
-public:
-    explicit DialogoDestino(QWidget* pai)
-        : QDialog(pai, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowCloseButtonHint) {}
-    std::function<void()> ao_fechar;
-    // Also from inside closeEvent, where a nested close() would be ignored.
-    void destruir() {
-        ao_fechar = nullptr;
-        hide();
-        deleteLater();
-    }
-
-protected:
-    void closeEvent(QCloseEvent* ev) override {
-        if (ao_fechar) {
-            ev->ignore();
-            const auto f = ao_fechar;
-            f();
-            return;
-        }
-        QDialog::closeEvent(ev);
-    }
-    void reject() override {
-        if (ao_fechar) {
-            const auto f = ao_fechar;
-            f();
-        } else {
-            QDialog::reject();
-        }
-    }
-};
-
-// One use of a download label: everything the dialog and the worker need,
-// fixed when the label was clicked.
-struct Baixa {
-    QPointer<comum::AppTelas> app;
-    QPointer<QLabel> lbl;
-    JsonSel exp;
-    std::string inst, sujeito, slug;
-    selecao::ListarCsvs listar;
-};
-
-void estado_label(const QPointer<QLabel>& lbl, const char* chave, const std::string& cor) {
-    if (!lbl) return;
-    lbl->setText(base::i18n::tq(chave));
-    lbl->setStyleSheet(estilo_lbl_dl(comum::estilo::hex(cor)));
-    lbl->setCursor(Qt::ArrowCursor);
-}
-
-void executar_local(const Baixa& b) {
-    estado_label(b.lbl, "selecao.baixando_csv", "gray55");
-    comum::em_trabalhador("baixar_csv", [b] {
-        try {
-            const std::string pasta = dados::pasta_csv::resolver();
-            const auto escritos =
-                selecao::listar_e_baixar(b.listar, &dados::historico::download_csv, b.inst, b.sujeito, b.slug, pasta);
-            if (escritos.empty()) {
-                comum::entregar(b.lbl, [lbl = b.lbl] { estado_label(lbl, "selecao.baixar_erro", base::cores::cor("ERRO")); });
-                return;
-            }
-            // To the window: where the files went is shown even when the
-            // screen was left meanwhile (its label went with it).
-            comum::entregar(b.app, [lbl = b.lbl, app = b.app, pasta] {
-                estado_label(lbl, "selecao.baixar_ok", base::cores::cor("OK"));
-                comum::utils::dialogo_info(app, base::i18n::tq("comum.dica_excel", {{"pasta", pasta}}));
-            });
-        } catch (...) {
-            comum::entregar(b.lbl, [lbl = b.lbl] { estado_label(lbl, "selecao.baixar_erro", base::cores::cor("ERRO")); });
-            throw;
-        }
-    });
-}
-
-void executar_email(const Baixa& b, const std::string& dest) {
-    estado_label(b.lbl, "selecao.enviando_email", "gray55");
-    const std::string perfil = b.app ? b.app->perfil("aluno") : std::string("aluno");
-    comum::em_trabalhador("email_csv", [b, dest, perfil] {
-        const char* chave = "selecao.email_erro";
-        try {
-            QTemporaryDir tmp;  // removed with its files when it goes out of scope, errors ignored
-            if (tmp.isValid()) {
-                const auto escritos = selecao::listar_e_baixar(b.listar, &dados::historico::download_csv, b.inst,
-                                                               b.sujeito, b.slug, tmp.path().toStdString());
-                if (escritos.empty()) {
-                    chave = "selecao.baixar_erro";
-                } else {
-                    const std::string nome_exp = dados::csv_sessao::nome_do_experimento(b.exp, "experimento");
-                    if (dados::email_csv::enviar_csvs(escritos, nome_exp, b.sujeito, dest, perfil).first) {
-                        dados::email_csv::salvar_email(b.sujeito, dest);
-                        chave = "selecao.email_enviado";
-                    }
-                }
-            }
-        } catch (...) {
-            comum::entregar(b.lbl, [lbl = b.lbl] { estado_label(lbl, "selecao.email_erro", base::cores::cor("ERRO")); });
-            throw;
-        }
-        const bool ok = std::string(chave) == "selecao.email_enviado";
-        comum::entregar(b.lbl, [lbl = b.lbl, chave, ok] { estado_label(lbl, chave, base::cores::cor(ok ? "OK" : "ERRO")); });
-    });
-}
-
-QPushButton* botao_dlg(QWidget* pai, const QString& texto, const selecao::MedidasDownload& m, bool negrito,
-                       const char* cor, const char* hover) {
-    auto* b = new QPushButton(texto, pai);
-    QFont f = b->font();
-    f.setPixelSize(m.font_b);
-    f.setBold(negrito);
-    b->setFont(f);
-    b->setFixedSize(m.btn_w2, m.btn_h);
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:6px;}"
-                                    "QPushButton:hover{background:%2;}")
-                         .arg(css(cor), css(hover)));
-    return b;
-}
-
-}  // namespace
-
 void TelaSelecao::_armar_download(QLabel* lbl, const JsonSel& exp, const std::string& inst, const std::string& nome_part,
                                   const std::string& slug) {
     if (!lbl) return;
-    auto* c = clique_de(lbl);
-    if (!c) {
-        c = new CliqueDownload(lbl);
-        lbl->installEventFilter(c);
-    }
     QPointer<TelaSelecao> eu(this);
-    c->acao = [eu, exp, lbl, inst, nome_part, slug] {
+    armar_clique(lbl, [eu, exp, lbl, inst, nome_part, slug] {
         if (eu) eu->_baixar_csv(exp, lbl, inst, nome_part, slug);
-    };
+    });
 }
 
 void TelaSelecao::_baixar_csv(const JsonSel& exp, QLabel* lbl, const std::string& inst, const std::string& sujeito,
                               const std::string& slug) {
     if (!lbl) return;
-    desarmar(lbl);
-    const auto [sw, sh] = comum::utils::dims_uteis(app);
-    const selecao::MedidasDownload m = selecao::medidas_download(sw, sh);
-    const Baixa b{app, lbl, exp, inst, sujeito, slug, listar_csvs_fn};
-
-    const std::string perfil = app->perfil("aluno");
-    if (!selecao::email_permitido(perfil, base::config_store::caminho_config().string())) {
-        executar_local(b);
-        return;
-    }
-
-    const bool estava_no_topo = app->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-    if (estava_no_topo) app->definir_no_topo(false);
-    auto* dlg = new DialogoDestino(app);
-    dialogo_download = dlg;
-    dlg->setObjectName(QStringLiteral("dlg_destino"));
-    dlg->setWindowTitle(QString());
-    // Input goes to the dialog alone until it is destroyed.
-    dlg->setWindowModality(Qt::ApplicationModal);
-    const int x = (sw - m.w_dlg) / 2, y = (sh - m.h_dlg) / 2;
-    dlg->setFixedSize(m.w_dlg, m.h_dlg);
-    dlg->move(x, y);
-    auto* fora = new QVBoxLayout(dlg);
-    fora->setContentsMargins(0, 0, 0, 0);
-    auto* frame = new QFrame(dlg);
-    frame->setObjectName(QStringLiteral("frame_destino"));
-    frame->setStyleSheet(QStringLiteral("QFrame#frame_destino{background:%1;border-radius:0px;}").arg(css("gray17")));
-    fora->addWidget(frame);
-    auto* v = new QVBoxLayout(frame);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
-
-    QPointer<DialogoDestino> pd(dlg);
-    QPointer<comum::AppTelas> pa(app);
+    desarmar_clique(lbl);
     QPointer<TelaSelecao> eu(this);
     QPointer<QLabel> pl(lbl);
-    auto fechar_dialogo = [pd, pa, estava_no_topo] {
-        if (pd) pd->destruir();
-        if (pa && estava_no_topo) pa->definir_no_topo(true);
-    };
-    dlg->ao_fechar = [fechar_dialogo, eu, pl, exp, inst, sujeito, slug] {
-        fechar_dialogo();
+    auto rearmar = [eu, pl, exp, inst, sujeito, slug] {
         if (eu && pl) eu->_armar_download(pl, exp, inst, sujeito, slug);
     };
-
-    auto* titulo = rotulo(frame, base::i18n::tq("selecao.destino_titulo"), m.font_b, "gray85", true);
-    titulo->setObjectName(QStringLiteral("lbl_destino_titulo"));
-    v->addSpacing(14);
-    v->addWidget(titulo, 0, Qt::AlignHCenter);
-    v->addSpacing(10);
-    auto* btn_local =
-        botao_dlg(frame, base::i18n::tq("selecao.destino_local"), m, false, cor::sucesso_escuro, cor::sucesso_funda);
-    btn_local->setObjectName(QStringLiteral("btn_destino_local"));
-    v->addWidget(btn_local, 0, Qt::AlignHCenter);
-    v->addSpacing(8);
-    auto* btn_email =
-        botao_dlg(frame, base::i18n::tq("selecao.destino_email"), m, false, cor::acao_escura, cor::acao_funda);
-    btn_email->setObjectName(QStringLiteral("btn_destino_email"));
-    v->addWidget(btn_email, 0, Qt::AlignHCenter);
-    v->addSpacing(14);
-    v->addStretch(1);
-
-    connect(btn_local, &QPushButton::clicked, dlg, [fechar_dialogo, b] {
-        fechar_dialogo();
-        executar_local(b);
-    });
-    connect(btn_email, &QPushButton::clicked, dlg, [pd, frame, v, m, x, y, b, fechar_dialogo] {
-        if (!pd) return;
-        // The same window becomes the address form.
-        while (QLayoutItem* it = v->takeAt(0)) {
-            if (QWidget* w = it->widget()) {
-                w->hide();
-                w->deleteLater();
-            }
-            delete it;
-        }
-        const std::string lembrado = dados::email_csv::ler_email_salvo(b.sujeito);
-        v->addSpacing(14);
-        auto* lbl_destino = rotulo(frame, base::i18n::tq("selecao.email_destino"), m.font_b, "gray70", false);
-        v->addWidget(lbl_destino, 0, Qt::AlignHCenter);
-        v->addSpacing(6);
-        auto* entry = new QLineEdit(frame);
-        entry->setObjectName(QStringLiteral("entry_email"));
-        entry->setFixedSize(m.btn_w2, m.btn_h);
-        QFont fe = entry->font();
-        fe.setPixelSize(m.font_b);
-        entry->setFont(fe);
-        entry->setPlaceholderText(QStringLiteral("nome@exemplo.com"));
-        entry->setText(qs(lembrado));
-        entry->setStyleSheet(
-            folha("QLineEdit{background:@campo;color:@campo_texto;border:2px solid @campo_borda;"
-                  "border-radius:6px;padding:0 6px;}"));
-        v->addWidget(entry, 0, Qt::AlignHCenter);
-        QLabel* dica = nullptr;
-        if (!lembrado.empty()) {
-            dica = rotulo(frame, base::i18n::tq("selecao.email_lembrado_maquina"), m.font_s, "gray50", false);
-            dica->setObjectName(QStringLiteral("lbl_email_lembrado"));
-            dica->setWordWrap(true);
-            dica->setAlignment(Qt::AlignHCenter);
-            dica->setFixedWidth(m.btn_w2);
-            v->addSpacing(5);
-            v->addWidget(dica, 0, Qt::AlignHCenter);
-        }
-        auto* lbl_err = rotulo(frame, QString(), m.font_s, "gray50", false);
-        lbl_err->setObjectName(QStringLiteral("lbl_err"));
-        lbl_err->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(qs(base::cores::cor("ERRO"))));
-        lbl_err->setMinimumHeight(lbl_err->fontMetrics().height());
-        v->addSpacing(2);
-        v->addWidget(lbl_err, 0, Qt::AlignHCenter);
-        auto* btn_enviar = botao_dlg(frame, base::i18n::tq("selecao.btn_enviar"), m, true, cor::acao, cor::acao_escura);
-        btn_enviar->setObjectName(QStringLiteral("btn_enviar"));
-        v->addSpacing(8);
-        v->addWidget(btn_enviar, 0, Qt::AlignHCenter);
-        v->addSpacing(14);
-        v->addStretch(1);
-
-        QPointer<QLineEdit> pe(entry);
-        QPointer<QLabel> perr(lbl_err);
-        auto enviar = [pe, perr, b, fechar_dialogo] {
-            if (!pe) return;
-            const std::string dest = pe->text().trimmed().toStdString();
-            if (!selecao::email_aceito(dest)) {
-                if (perr) perr->setText(base::i18n::tq("selecao.email_invalido"));
-                return;
-            }
-            fechar_dialogo();
-            executar_email(b, dest);
-        };
-        QObject::connect(entry, &QLineEdit::returnPressed, entry, enviar);
-        QObject::connect(btn_enviar, &QPushButton::clicked, btn_enviar, enviar);
-        // Children added to a window already on screen are shown by hand.
-        for (QWidget* w : std::initializer_list<QWidget*>{lbl_destino, entry, dica, lbl_err, btn_enviar})
-            if (w) w->show();
-        // Grows downwards: the top edge stays where the choice step had it.
-        pd->setFixedSize(m.w_dlg, m.h_dlg + 60);
-        pd->move(x, y);
-        entry->setFocus(Qt::OtherFocusReason);
-    });
-
-    dlg->show();
+    if (QDialog* dlg = baixar_resultados(app, lbl, {exp, inst, sujeito, slug}, listar_csvs_fn, rearmar))
+        dialogo_download = dlg;
 }
 
 void TelaSelecao::_bind_rec(QWidget* widget, std::function<void()> callback, const std::vector<QWidget*>& exclude) {
@@ -929,13 +552,13 @@ void TelaSelecao::_selecionar(const JsonSel& exp, QFrame* card) {
     _card_selecionado = card;
     for (auto& [e, c] : _botoes_itens) {
         if (!c) continue;
-        pintar_card(c, "gray20", "gray22");
+        pintar_card(c, cor::fundo_elevado, cor::borda_suave);
         _hover_active[c.data()] = false;
     }
     pintar_card(card, cor::selecionado, cor::seguir);
     const int raio = btn_iniciar->height() / 4;
     btn_iniciar->setEnabled(true);
-    btn_iniciar->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%3px;}"
+    btn_iniciar->setStyleSheet(comum::estilo::folha("QPushButton{background:%1;color:@texto_sobre_cor;border:none;border-radius:%3px;}"
                                               "QPushButton:hover{background:%2;}")
                                    .arg(QLatin1String(cor::sucesso), QLatin1String(cor::sucesso_escuro))
                                    .arg(raio));

@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <nlohmann/json.hpp>
 
+#include "telas/selecao/download_resultados.h"
+
 class QDialog;
 class QLabel;
 class QPushButton;
@@ -57,29 +59,6 @@ struct Medidas {
     int pad_lista, pad_botao_x, pad_botao_y;
 };
 Medidas medidas(int sw, int sh);
-
-// Sizes of the download dialog.
-struct MedidasDownload {
-    int font_b, font_s, btn_h, w_dlg, h_dlg, btn_w2;
-};
-MedidasDownload medidas_download(int sw, int sh);
-// Whether the download may go by e-mail for this profile; for students the
-// switch `email_aluno_ativo` of the settings file at `caminho_config` decides
-// (absent, unreadable or not JSON: allowed).
-bool email_permitido(const std::string& perfil, const std::string& caminho_config);
-// The typed address (blanks around it already removed) is taken: an "@" with
-// a "." after the last one, and one plain mailbox that cannot add recipients
-// or headers.
-bool email_aceito(const std::string& endereco);
-
-using ListarCsvs = std::function<std::vector<nlohmann::json>(const std::string&, const std::string&, const std::string&)>;
-using BaixarCsv = std::function<bool(const std::string&, const std::string&, const std::string&, const std::string&)>;
-// Lists the participant's stored files of the experiment `slug` and downloads
-// each into `pasta` under its local name; the paths written, in listing order.
-// Only whole names "<slug>_YYYYMMDD_HHMMSS.csv" are taken: the listing's
-// prefix also matches a longer slug that begins with this one.
-std::vector<std::string> listar_e_baixar(const ListarCsvs& listar, const BaixarCsv& baixar, const std::string& inst,
-                                         const std::string& sujeito, const std::string& slug, const std::string& pasta);
 
 class TelaSelecao : public QFrame {
     Q_OBJECT

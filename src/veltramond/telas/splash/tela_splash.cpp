@@ -127,10 +127,10 @@ TelaSplash::TelaSplash(QWidget* pai, comum::AppTelas* app_, bool mostrar_erro_fu
     auto* vc = new QVBoxLayout(conteudo);
     vc->setContentsMargins(48, 20, 48, 0);
     vc->setSpacing(0);
-    QLabel* versao = rotulo_creme(conteudo, tq("splash.rodape_legal", {{"versao", base::versao::VERSION}}), _m.s11, "gray50");
+    QLabel* versao = rotulo_creme(conteudo, tq("splash.rodape_legal", {{"versao", base::versao::VERSION}}), _m.s11, cor::texto_apagado);
     vc->addWidget(versao, 0, Qt::AlignHCenter);
     vc->addSpacing(2);
-    vc->addWidget(rotulo_creme(conteudo, tq("splash.copyright"), _m.s11, "gray50"), 0, Qt::AlignHCenter);
+    vc->addWidget(rotulo_creme(conteudo, tq("splash.copyright"), _m.s11, cor::texto_apagado), 0, Qt::AlignHCenter);
     vc->addSpacing(6 + 10);
     auto* linha_links = new QHBoxLayout();
     linha_links->setSpacing(0);
@@ -148,7 +148,7 @@ TelaSplash::TelaSplash(QWidget* pai, comum::AppTelas* app_, bool mostrar_erro_fu
     _lbl_ig = criar_link(social);
     linha_links->addStretch(1);
     linha_links->addWidget(_lbl_site);
-    linha_links->addWidget(rotulo_creme(conteudo, QStringLiteral("   ·   "), _m.s12, "gray50"));
+    linha_links->addWidget(rotulo_creme(conteudo, QStringLiteral("   ·   "), _m.s12, cor::texto_apagado));
     linha_links->addWidget(_lbl_ig);
     linha_links->addStretch(1);
     vc->addLayout(linha_links);
@@ -324,8 +324,8 @@ QFrame* TelaSplash::_criar_frame_erro()
     connect(janela, &QPushButton::clicked, this, [this] { _usar_modo_janela(); });
     estilo::Botao b2 = b1;
     b2.largura = 160;
-    b2.cor = "gray60";
-    b2.hover = "gray50";
+    b2.cor = cor::fundo_claro;
+    b2.hover = cor::fundo_claro_hover;
     QPushButton* tentar = estilo::botao(f, tq("splash.tentar_novamente"), b2);
     tentar->setObjectName(QStringLiteral("btn_tentar_novamente"));
     connect(tentar, &QPushButton::clicked, this, [this] { _tentar_novamente(); });

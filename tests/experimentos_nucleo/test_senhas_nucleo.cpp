@@ -1,24 +1,19 @@
-// Decisions behind the Experiments screen's dialogs: a staff password change
-// (checks in order, nothing reported as done that the backend refused), the
-// Responsible Professor's change and its request, and the manual download.
+// Decisions behind the Experiments screen's password forms: a staff password
+// change (checks in order, nothing reported as done that the backend
+// refused), the Responsible Professor's change and its request.
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "dados/gerenciador_senhas.h"
-#include <httplib.h>
-
 #include "rede/supabase_config.h"
 #include "suporte/backend_falso.h"
-#include "suporte/pasta_temporaria.h"
-#include "telas/dialogos/nucleo_dialogos.h"
-#include "suporte/espera.h"
 #include "suporte/respostas_json.h"
+#include "telas/experimentos/senhas_nucleo.h"
 
 namespace fs = std::filesystem;
-namespace dlg = veltramond::telas::dialogos;
+namespace senhas = veltramond::telas::experimentos::senhas;
 using J = nlohmann::ordered_json;
 
 namespace {
@@ -31,9 +26,9 @@ struct SenhasFalsas {
     std::string escopo = "instituicao";
     std::vector<std::pair<std::string, std::string>> salvos;
 
-    dlg::ServicosSenha servicos()
+    senhas::ServicosSenha servicos()
     {
-        dlg::ServicosSenha s;
+        senhas::ServicosSenha s;
         s.verificar = [this](const std::string&, const std::string& x) { return x == atual; };
         s.colide_com_responsavel = [this](const std::string& x) { return x == responsavel; };
         s.salvar = [this](const std::string& p, const std::string& x) {
@@ -45,12 +40,6 @@ struct SenhasFalsas {
         return s;
     }
 };
-
-std::string ler_arquivo(const fs::path& p)
-{
-    std::ifstream f(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
 
 }  // namespace
 
@@ -69,7 +58,7 @@ TEST(SenhaPerfil, GravacaoRecusadaNaMaquinaSozinhaNaoEhSucesso)
             s.salvar = [motivo, v](const std::string&, const std::string&) -> bool {
                 throw veltramond::dados::gerenciador::ErroGravacaoSenha(motivo, v);
             };
-            const auto r = dlg::trocar_senha_perfil("tecnico", true, "1234", "abcd", "abcd", s);
+            const auto r = senhas::trocar_senha_perfil("tecnico", true, "1234", "abcd", "abcd", s);
             EXPECT_FALSE(r.ok) << motivo;
             EXPECT_EQ(r.chave, "senha.nao_gravada_" + (motivo == "desconhecido" ? std::string("outro") : motivo));
             EXPECT_EQ(r.vigente, chave_vigente) << motivo;
@@ -83,7 +72,7 @@ TEST(SenhaPerfil, ChecagensNaOrdemEResultado)
         const char* nome;
         bool requer;
         std::string atual, nova, confirmar;
-        dlg::ResultadoSenha esperado;
+        senhas::ResultadoSenha esperado;
         bool salva;
     };
     const std::vector<Caso> casos{
@@ -97,7 +86,7 @@ TEST(SenhaPerfil, ChecagensNaOrdemEResultado)
     };
     for (const auto& c : casos) {
         SenhasFalsas f;
-        const auto r = dlg::trocar_senha_perfil("tecnico", c.requer, c.atual, c.nova, c.confirmar, f.servicos());
+        const auto r = senhas::trocar_senha_perfil("tecnico", c.requer, c.atual, c.nova, c.confirmar, f.servicos());
         EXPECT_EQ(r, c.esperado) << c.nome;
         EXPECT_EQ(!f.salvos.empty(), c.salva) << c.nome;
     }
@@ -109,16 +98,16 @@ TEST(SenhaPerfil, RecusaDoServidorNaoViraSucesso)
 {
     SenhasFalsas f;
     f.backend_aceita = false;
-    EXPECT_EQ(dlg::trocar_senha_perfil("professor", true, "1234", "nova1", "nova1", f.servicos()),
-              (dlg::ResultadoSenha{false, "senha.erro_servidor"}));
+    EXPECT_EQ(senhas::trocar_senha_perfil("professor", true, "1234", "nova1", "nova1", f.servicos()),
+              (senhas::ResultadoSenha{false, "senha.erro_servidor"}));
     f.isolada = true;
-    EXPECT_EQ(dlg::trocar_senha_perfil("professor", true, "1234", "nova1", "nova1", f.servicos()),
-              (dlg::ResultadoSenha{true, "senha.sucesso"}));
+    EXPECT_EQ(senhas::trocar_senha_perfil("professor", true, "1234", "nova1", "nova1", f.servicos()),
+              (senhas::ResultadoSenha{true, "senha.sucesso"}));
     f.isolada = false;
     f.backend_aceita = true;
     f.escopo = "campus";
-    EXPECT_EQ(dlg::trocar_senha_perfil("professor", true, "1234", "nova1", "nova1", f.servicos()),
-              (dlg::ResultadoSenha{true, "senha.sucesso_campus"}));
+    EXPECT_EQ(senhas::trocar_senha_perfil("professor", true, "1234", "nova1", "nova1", f.servicos()),
+              (senhas::ResultadoSenha{true, "senha.sucesso_campus"}));
 }
 
 TEST(SenhaResponsavel, PedidoERespostasDoServidor)
@@ -151,11 +140,11 @@ TEST(SenhaResponsavel, PedidoERespostasDoServidor)
     for (const auto& c : casos) {
         resposta = c.corpo;
         status = c.status;
-        EXPECT_EQ(dlg::_chamar_alterar_senha_responsavel("42", "velha", "nova!"), c.esperado) << c.corpo.dump();
+        EXPECT_EQ(senhas::_chamar_alterar_senha_responsavel("42", "velha", "nova!"), c.esperado) << c.corpo.dump();
         EXPECT_EQ(ultimo.dump(), R"({"plano_id":"42","senha_atual":"velha","senha_nova":"nova!"})");
         EXPECT_EQ(cab_auth, "Bearer chave-pub");
         int refrescos = 0;
-        const auto r = dlg::trocar_senha_responsavel("42", "velha", "nova!", "nova!", dlg::_chamar_alterar_senha_responsavel,
+        const auto r = senhas::trocar_senha_responsavel("42", "velha", "nova!", "nova!", senhas::_chamar_alterar_senha_responsavel,
                                                      [&] { ++refrescos; });
         EXPECT_EQ(r.chave, c.chave) << c.corpo.dump();
         EXPECT_EQ(refrescos, r.ok ? 1 : 0);
@@ -165,7 +154,7 @@ TEST(SenhaResponsavel, PedidoERespostasDoServidor)
     status = 200;
     for (const J& ok : vt_teste::respostas_de_todo_tipo()) {
         resposta = J{{"ok", ok}};
-        EXPECT_EQ(dlg::_chamar_alterar_senha_responsavel("42", "velha", "nova!").first, ok == J(true)) << ok.dump();
+        EXPECT_EQ(senhas::_chamar_alterar_senha_responsavel("42", "velha", "nova!").first, ok == J(true)) << ok.dump();
     }
     // Local checks send nothing.
     ultimo = J();
@@ -173,64 +162,11 @@ TEST(SenhaResponsavel, PedidoERespostasDoServidor)
         ADD_FAILURE() << "sent";
         return {false, ""};
     };
-    EXPECT_EQ(dlg::trocar_senha_responsavel("42", "a", "abc", "xyz", nunca, {}).chave, "senha.erro_curta");
-    EXPECT_EQ(dlg::trocar_senha_responsavel("42", "a", "abcd", "abcd ", nunca, {}).chave, "senha.erro_confirmar");
-    EXPECT_EQ(dlg::trocar_senha_responsavel("", "a", "abcd", "abcd", nunca, {}).chave, "senha.erro_resp_sem_vinculo");
+    EXPECT_EQ(senhas::trocar_senha_responsavel("42", "a", "abc", "xyz", nunca, {}).chave, "senha.erro_curta");
+    EXPECT_EQ(senhas::trocar_senha_responsavel("42", "a", "abcd", "abcd ", nunca, {}).chave, "senha.erro_confirmar");
+    EXPECT_EQ(senhas::trocar_senha_responsavel("", "a", "abcd", "abcd", nunca, {}).chave, "senha.erro_resp_sem_vinculo");
     veltramond::rede::supabase_config::_definir_para_testes("", "");
-    EXPECT_EQ(dlg::_chamar_alterar_senha_responsavel("42", "a", "b"), std::make_pair(false, std::string("rede")));
-}
-
-// The manual download: a complete body replaces the earlier copy; a 404, a
-// body cut short or a refused address leave it whole and no partial file.
-TEST(ManualDownload, SoUmArquivoCompletoTomaONome)
-{
-    httplib::Server srv;
-    const std::string corpo(1000000, 'x');
-    srv.Get("/downloads/ok.pdf", [&](const httplib::Request&, httplib::Response& res) {
-        res.set_content(corpo, "application/pdf");
-    });
-    srv.Get("/downloads/curto.pdf", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content_provider(1000, "application/pdf", [](size_t, size_t, httplib::DataSink& sink) {
-            sink.write("metade", 6);
-            return false;  // connection ends before the announced size
-        });
-    });
-    const int porta = srv.bind_to_any_port("127.0.0.1");
-    std::thread t([&] { srv.listen_after_bind(); });
-    ASSERT_TRUE(vt_teste::esperar_ate("the server's loop", [&] { return srv.is_running(); }));
-    const std::string base = "http://127.0.0.1:" + std::to_string(porta) + "/downloads/";
-
-    const fs::path pasta = vt_teste::nova_pasta("manual") / "sub" / "dir";
-    const fs::path destino = pasta / "Manual.pdf";
-    std::vector<std::tuple<long long, long long, long long>> chamadas;
-    auto hook = [&](long long b, long long t_, long long total) { chamadas.emplace_back(b, t_, total); };
-
-    // The download site's redirects, relative ones included.
-    srv.Get("/downloads/movido.pdf", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("ok.pdf"); });
-    EXPECT_EQ(dlg::baixar_manual(base + "movido.pdf", destino, {}), "");
-    EXPECT_EQ(fs::file_size(destino), corpo.size());
-    EXPECT_EQ(dlg::baixar_manual(base + "ok.pdf", destino, hook), "");
-    EXPECT_EQ(fs::file_size(destino), corpo.size());
-    ASSERT_FALSE(chamadas.empty());
-    EXPECT_EQ(std::get<0>(chamadas.front()), 0);
-    EXPECT_EQ(std::get<2>(chamadas.back()), 1000000);
-    EXPECT_GE(std::get<0>(chamadas.back()) * 8192, 1000000);
-
-    {
-        std::ofstream(destino, std::ios::binary | std::ios::trunc) << "copia anterior";
-    }
-    for (const char* ruim : {"nada.pdf", "curto.pdf"}) {
-        EXPECT_NE(dlg::baixar_manual(base + ruim, destino, {}), "") << ruim;
-        EXPECT_EQ(ler_arquivo(destino), "copia anterior") << ruim;
-    }
-    EXPECT_NE(dlg::baixar_manual("http://exemplo.invalid/downloads/ok.pdf", destino, {}), "");
-    EXPECT_EQ(ler_arquivo(destino), "copia anterior");
-    int arquivos = 0;
-    for ([[maybe_unused]] const auto& e : fs::directory_iterator(pasta)) ++arquivos;
-    EXPECT_EQ(arquivos, 1) << "a partial file was left behind";
-
-    srv.stop();
-    t.join();
+    EXPECT_EQ(senhas::_chamar_alterar_senha_responsavel("42", "a", "b"), std::make_pair(false, std::string("rede")));
 }
 
 // The same form on the Experiments screen: a refused current password with a
@@ -243,8 +179,8 @@ TEST(SenhaPerfil, SenhaAtualRecusadaComSenhasIlegiveisDizQueOArquivoEstaDanifica
         fs::create_directories(g::caminho_senhas().parent_path());
         std::ofstream(g::caminho_senhas(), std::ios::binary | std::ios::trunc)
             << (danificado ? std::string("{\"tecnico\": ") : J{{"tecnico", g::_hash("propria")}}.dump());
-        const auto r = dlg::trocar_senha_perfil("tecnico", true, danificado ? "propria" : "outra", "abcd", "abcd",
-                                                dlg::servicos_senha_padrao());
+        const auto r = senhas::trocar_senha_perfil("tecnico", true, danificado ? "propria" : "outra", "abcd", "abcd",
+                                                senhas::servicos_senha_padrao());
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.chave, "senha.erro_atual");
         EXPECT_EQ(r.vigente, danificado ? "senha.senhas_ilegiveis" : "");

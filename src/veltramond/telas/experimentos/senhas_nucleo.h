@@ -1,18 +1,13 @@
 #pragma once
-// The decisions behind the Experiments screen's dialogs, without widgets:
-// a staff or Responsible Professor password change (blocking: run it on a
-// worker thread) and the download of a manual.
+// The decisions behind the Experiments screen's password forms, without
+// widgets: a staff or Responsible Professor password change (blocking: run
+// it on a worker thread).
 
-#include <atomic>
-#include <filesystem>
 #include <functional>
-#include <memory>
 #include <string>
 #include <utility>
 
-namespace veltramond::telas::dialogos {
-
-// ---- password changes ------------------------------------------------------
+namespace veltramond::telas::experimentos::senhas {
 
 // What one attempt ends in: the message key, whether it is a success (the
 // form closes) and which entries are emptied.
@@ -61,25 +56,4 @@ ResultadoSenha trocar_senha_responsavel(const std::string& plano_id, const std::
                                         const std::string& confirmar, const FnChamarResp& chamar,
                                         const std::function<void()>& sincronizar);
 
-// ---- manuals ---------------------------------------------------------------
-
-// Base address of the manuals ("…/downloads/", HTTPS); tests may replace it.
-std::string base_manuais();
-void _definir_base_manuais_para_testes(const std::string& base);
-
-// Largest manual accepted.
-inline constexpr long long MAX_MANUAL_BYTES = 512ll << 20;
-// Longest stretch without data (and connection time) before a download fails.
-inline constexpr int TIMEOUT_MANUAL_S = 30;
-
-// Downloads `url` into `destino`: only over HTTPS (loopback excepted), the
-// body written under a temporary name beside the destination and renamed
-// only once complete and of the announced size, so a failed transfer leaves
-// an earlier copy whole. `progresso` gets (blocks of 8192 bytes, 8192,
-// announced size or -1) after the headers and after each block. Returns ""
-// on success, else the failure's text. Two downloads to one destination never
-// run at once: the later one fails at once.
-std::string baixar_manual(const std::string& url, const std::filesystem::path& destino,
-                          const std::function<void(long long, long long, long long)>& progresso);
-
-}  // namespace veltramond::telas::dialogos
+}  // namespace veltramond::telas::experimentos::senhas
