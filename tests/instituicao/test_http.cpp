@@ -139,6 +139,24 @@ TEST(Http, SoHttpsOuEsteComputadorPodemLevarSegredos)
     for (const auto& [url, protegido] : casos) EXPECT_EQ(http::endereco_protegido(url), protegido) << url;
 }
 
+// "This machine" is the address the connection itself uses: a numeric form
+// curl reads as an address counts by the address it reads (octal, hex, a
+// short form); one it does not read as an address is a name to look up,
+// which the lab's resolver may answer with any machine.
+TEST(Http, EsteComputadorEhOEnderecoQueAConexaoUsa)
+{
+    const std::pair<const char*, bool> casos[] = {
+        {"http://127.0.0.09/", false},    {"http://127.2.211.09/x", false}, {"http://127.0.0.01", true},
+        {"http://127.00.0.1:80", true},  {"http://00127.0.0.1", false},    {"http://0127.0.0.1/", false},
+        {"http://127.0.0.1./", false},    {"http://localhost./", false},    {"http://127.0.0.256", false},
+        {"http://0x7f.0.0.1/", true},     {"http://0177.0.0.1/", true},     {"http://127.1/", true},
+        {"http://2130706433/", true},     {"http://127.0.0.010/", true},    {"http://127.0.0.0/", true},
+        {"http://127.255.255.255/", true}, {"http://[0:0::01]/", true},     {"http://[0000::0001]:8/", true},
+        {"https://127.0.0.09/", true},
+    };
+    for (const auto& [url, protegido] : casos) EXPECT_EQ(http::endereco_protegido(url), protegido) << url;
+}
+
 namespace {
 class EnderecoDoBackend : public AmbienteInstituicao {};
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <string_view>
 
 #include <QString>
 #include <QSysInfo>
@@ -134,6 +135,54 @@ std::string sem_caminhos(const std::string& s)
     return r;
 }
 
+// An address's scheme ("file", "smb") ends at `dois_pontos`: two or more
+// letters, digits, "+", "-" or "." from a letter on, not glued to a word.
+std::size_t inicio_do_esquema(const std::string& s, std::size_t dois_pontos)
+{
+    std::size_t i = dois_pontos;
+    auto do_esquema = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '+' || c == '-' || c == '.';
+    };
+    while (i > 0 && do_esquema(s[i - 1])) --i;
+    while (i < dois_pontos && std::isalpha(static_cast<unsigned char>(s[i])) == 0) ++i;
+    if (dois_pontos - i < 2 || (i > 0 && letra(s[i - 1]))) return std::string::npos;
+    return i;
+}
+
+bool endereco_da_web(const std::string& esquema)
+{
+    for (const char* w : {"http", "https", "ws", "wss"})
+        if (esquema.size() == std::string_view(w).size() && igual_sem_caixa(esquema, 0, w)) return true;
+    return false;
+}
+
+// Everything after "scheme:" and its slashes in an address other than a web
+// one (file:, smb:, nfs:, sftp:, …) is a place on a disk or a share: its
+// folders and file become "<caminho>", as a path's do.
+std::string sem_enderecos(const std::string& s)
+{
+    std::string r;
+    std::size_t copiado = 0;
+    for (std::size_t i = 0; i + 1 < s.size(); ++i) {
+        if (s[i] != ':' || s[i + 1] != '/') continue;
+        const std::size_t ini = inicio_do_esquema(s, i);
+        if (ini == std::string::npos || ini < copiado || endereco_da_web(s.substr(ini, i - ini))) continue;
+        std::size_t depois = i + 1;
+        while (depois < s.size() && s[depois] == '/') ++depois;
+        // An address holds no "<" or ">" of its own (they are written
+        // %3C and %3E): one there starts what is no longer the address,
+        // such as a mark this scrubbing left.
+        const std::size_t fim = std::min(fim_do_caminho(s, ini, depois), s.find_first_of("<>", depois));
+        if (fim <= depois) continue;
+        r.append(s, copiado, depois - copiado);
+        r += CAMINHO;
+        copiado = fim;
+        i = fim - 1;
+    }
+    r.append(s, copiado, std::string::npos);
+    return r;
+}
+
 std::string sem_nomes(const std::string& s, const std::vector<std::string>& nomes)
 {
     std::string r;
@@ -168,37 +217,65 @@ bool carimbo_em(const std::string& s, std::size_t i)
                                    static_cast<unsigned char>(s[i + 16]) >= 0x80);
 }
 
-// What stands between a file's name and what is before it: a folder
-// separator, a blank, a quote or bracket, a field's mark.
-bool antes_do_nome(char c)
+// A character that a session file's name keeps from its participant's name:
+// every one but those the file-name rule turns into "_" (the ten a file name
+// cannot hold on some system, the blank, control characters). A comma,
+// brackets, a semicolon or "=" are part of the name ("Bastos,_Quitéria").
+bool do_nome_de_arquivo(char c)
 {
-    return espaco(c) || c == '/' || c == '\\' || c == '"' || c == '\'' || c == '`' || c == '(' || c == '[' ||
-           c == '{' || c == '<' || c == '>' || c == '=' || c == ':' || c == ',' || c == ';' || c == '|';
+    return static_cast<unsigned char>(c) >= 0x20 && std::string_view("\\/:\"*?<>| ").find(c) == std::string_view::npos;
 }
 
-// Where the name that ends at `fim` begins. Inside an open quote on the same
-// line a blank belongs to the name (a name typed with blanks): the name then
-// starts after the quote, or after the last folder separator inside it.
-std::size_t inicio_do_nome(const std::string& s, std::size_t fim)
+char fecho_de(char c)
+{
+    switch (c) {
+    case '(':
+        return ')';
+    case '[':
+        return ']';
+    case '{':
+        return '}';
+    default:
+        return '\0';
+    }
+}
+
+// Where the name that ends at `fim` begins, no further back than `limite`
+// (the end of the time stamp before it). An apostrophe is a quote unless it
+// stands between letters ("D'Ávila"). Inside an open quote on the same line a
+// blank belongs to the name (a name typed with blanks): the name then starts
+// after the quote, or after the last folder separator inside it. A bracket
+// opened right before the name and closed after the stamp wraps the file
+// name, and stays.
+std::size_t inicio_do_nome(const std::string& s, std::size_t fim, std::size_t limite)
 {
     std::size_t i = fim;
-    while (i > 0) {
+    while (i > limite) {
         const char c = s[i - 1];
-        // An apostrophe between letters is part of a name ("D'Ávila").
-        const bool apostrofo = (c == '\'' || c == '`') && i >= 2 && letra(s[i - 2]) && letra(s[i]);
-        if (!apostrofo && antes_do_nome(c)) break;
+        if (c == '\'' || c == '`') {
+            if (!(i >= 2 && letra(s[i - 2]) && letra(s[i]))) break;
+        } else if (!do_nome_de_arquivo(c)) {
+            break;
+        }
         --i;
     }
-    if (i == 0 || !espaco(s[i - 1])) return i;
     const std::size_t linha = s.rfind('\n', i) == std::string::npos ? 0 : s.rfind('\n', i) + 1;
-    for (const char aspa : {'"', '\'', '`'}) {
-        const std::size_t n = static_cast<std::size_t>(std::count(s.begin() + static_cast<std::ptrdiff_t>(linha),
-                                                                  s.begin() + static_cast<std::ptrdiff_t>(i), aspa));
-        if (n % 2 == 0) continue;
-        std::size_t j = s.rfind(aspa, i - 1) + 1;
-        const std::size_t barra = s.find_last_of("/\\", fim);
-        if (barra != std::string::npos && barra >= j && barra < fim) j = barra + 1;
-        return j;
+    if (i > limite && espaco(s[i - 1])) {
+        for (const char aspa : {'"', '\'', '`'}) {
+            const std::size_t n = static_cast<std::size_t>(std::count(
+                s.begin() + static_cast<std::ptrdiff_t>(std::max(linha, limite)), s.begin() + static_cast<std::ptrdiff_t>(i), aspa));
+            if (n % 2 == 0) continue;
+            std::size_t j = s.rfind(aspa, i - 1) + 1;
+            const std::size_t barra = s.find_last_of("/\\", fim);
+            if (barra != std::string::npos && barra >= j && barra < fim) j = barra + 1;
+            return j;
+        }
+    }
+    if (const char f = fecho_de(s[i]); f != '\0' && i < fim) {
+        const std::size_t fim_linha = s.find('\n', fim);
+        const std::size_t fecho = s.find(f, fim);
+        if (s.find(f, i + 1) >= fim && fecho != std::string::npos && (fim_linha == std::string::npos || fecho < fim_linha))
+            return i + 1;
     }
     return i;
 }
@@ -206,14 +283,17 @@ std::size_t inicio_do_nome(const std::string& s, std::size_t fim)
 // A session file is named after its participant ("<name>_<date>_<time>.csv",
 // and the program's other files of a session keep that start): the name
 // before every such time stamp becomes "<nome>", whatever path, quote or
-// extension is around it.
+// extension is around it, and whatever characters of the typed name the
+// file kept.
 std::string sem_nomes_de_arquivo(const std::string& s)
 {
     std::string r;
     std::size_t copiado = 0;
+    std::size_t limite = 0;
     for (std::size_t i = 0; i < s.size(); ++i) {
         if (s[i] != '_' || !carimbo_em(s, i)) continue;
-        const std::size_t ini = std::max(inicio_do_nome(s, i), copiado);
+        const std::size_t ini = inicio_do_nome(s, i, limite);
+        limite = i + 16;
         if (ini == i) continue;
         r.append(s, copiado, ini - copiado);
         r += NOME;
@@ -260,7 +340,8 @@ std::string limpar(const std::string& texto, const Contexto& ctx)
 {
     std::vector<std::string> nomes = ctx.nomes;
     std::sort(nomes.begin(), nomes.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
-    return sem_nomes(sem_caminhos(sem_nomes_de_arquivo(sem_pastas_pessoais(texto, ctx.pastas_pessoais))), nomes);
+    return sem_nomes(
+        sem_caminhos(sem_nomes_de_arquivo(sem_enderecos(sem_pastas_pessoais(texto, ctx.pastas_pessoais)))), nomes);
 }
 
 std::string limpar(const std::string& texto) { return limpar(texto, contexto_do_sistema()); }

@@ -18,8 +18,11 @@ struct Contexto {
 // component and the host name.
 Contexto contexto_do_sistema();
 
-// Every absolute path (POSIX, drive letter, network share, "~/") and every
-// text below a home folder becomes "<caminho>"; a name of `ctx.nomes` that
+// Every absolute path (POSIX, drive letter, network share, "~/"), what an
+// address other than a web one names after its scheme ("file:///…",
+// "smb://…") and every text below a home folder becomes "<caminho>"; the
+// participant's name that starts a session file's name becomes "<nome>",
+// whatever characters of it the file kept; a name of `ctx.nomes` that
 // stands as a word of its own becomes "<nome>". Paths inside quotes or
 // brackets are replaced up to the closing mark, so blanks in them go too.
 std::string limpar(const std::string& texto, const Contexto& ctx);

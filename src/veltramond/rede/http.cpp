@@ -369,7 +369,11 @@ std::string minusculas(std::string s)
     return s;
 }
 
-// Dotted quad (curl writes every IPv4 host so) in 127.0.0.0/8.
+// Dotted quad in 127.0.0.0/8, in the one spelling curl writes for every
+// numeric host it takes as an address (octal, hex and short forms come back
+// as four decimal fields). A field with a leading zero is a host curl did
+// not take as an address ("127.0.0.09"): it looks that text up as a name,
+// which may be any machine.
 bool ipv4_loopback(std::string_view h)
 {
     int partes = 0;
@@ -380,7 +384,7 @@ bool ipv4_loopback(std::string_view h)
         unsigned v = 0;
         while (j < h.size() && j - i < 3 && std::isdigit(static_cast<unsigned char>(h[j])))
             v = v * 10 + static_cast<unsigned>(h[j++] - '0');
-        if (j == i || v > 255) return false;
+        if (j == i || v > 255 || (h[i] == '0' && j - i > 1)) return false;
         if (partes++ == 0) primeiro = v;
         if (j == h.size()) break;
         if (h[j] != '.' || partes == 4) return false;
