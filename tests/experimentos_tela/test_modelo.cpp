@@ -35,7 +35,7 @@ TEST_F(Modelo, DuracoesSeguemAsRegrasDeMinutos)
     const std::vector<std::pair<J, std::string>> casos = {
         {0, "0s"}, {59, "59s"}, {60, "1min"}, {61, "1m01s"}, {90, "1m30s"}, {600, "10min"}, {3600, "60min"},
         {3661, "61m01s"}, {59.9, "59s"}, {"90", "1m30s"}, {" 7 ", "7s"}, {"2.5", "0s"}, {"", "0s"}, {nullptr, "0s"},
-        {-5, "-5s"}};
+        {-5, "-5s"}, {1e21, "0s"}, {-1e21, "0s"}, {J(18446744073709551615ULL), "0s"}, {-0.0, "0s"}};
     for (const auto& [v, esperado] : casos) EXPECT_EQ(ex::_fmt_seg(v), esperado) << v.dump();
 }
 
