@@ -226,7 +226,6 @@ TEST(LeitorCsv, ArquivosSemTabelaUtilizavelDaoNada)
         {"sem dados", Csv().meta().cabecalho().texto, M::sem_linhas},
         {"so linhas ruins", Csv().meta().cabecalho().dado("1", "x", "1", "0", "0").texto, M::sem_linhas},
         {"sem colunas de cliques", Csv().meta().texto + cab + "Tempo_em_segundos,Fase,Pontos\r\n1,1,0\r\n", M::sem_figuras},
-        {"aspas sem fim", Csv().meta().cabecalho().dado("1", "1", "1", "0", "0").texto + "\"abc", M::texto_invalido},
         {"CR sozinho", Csv().meta().cabecalho().dado("1", "1", "1", "0", "0").texto + "a\rb\r\n", M::texto_invalido},
         {"tempo infinito", Csv().meta().cabecalho().dado("inf", "1", "1", "0", "0").texto, M::texto_invalido},
         {"nao UTF-8", Csv().meta().cabecalho().dado("1", "1", "1", "0", "0").texto + "\xC3\x28\r\n", M::nao_utf8},
@@ -239,6 +238,19 @@ TEST(LeitorCsv, ArquivosSemTabelaUtilizavelDaoNada)
         EXPECT_FALSE(l.dados) << c.caso;
         EXPECT_EQ(l.motivo, c.motivo) << c.caso;
     }
+
+    // A quote still open where the text ends is where the file was cut: the
+    // rows before it are read and the file is said to be cut short.
+    const auto aspas = ler_csv_bytes(Csv().meta().cabecalho().dado("1", "1", "1", "0", "0").texto + "\"abc", "/x/s.csv");
+    ASSERT_TRUE(aspas.dados);
+    EXPECT_EQ(aspas.dados->tempo_s, (std::vector<std::int64_t>{1}));
+    EXPECT_TRUE(aspas.incompleto);
+    // So is one whose last byte is a line feed inside a quoted cell of a
+    // data row: that row is cut inside the columns read and left out.
+    const auto quebra = ler_csv_bytes(Csv().meta().cabecalho().dado("1", "1", "1", "0", "0").texto + "2,1,\"3\n", "/x/s.csv");
+    ASSERT_TRUE(quebra.dados);
+    EXPECT_EQ(quebra.dados->tempo_s, (std::vector<std::int64_t>{1}));
+    EXPECT_TRUE(quebra.incompleto);
 
     EXPECT_FALSE(parse_csv(vt_teste::nova_pasta("x") / "nao_existe.csv"));
     EXPECT_FALSE(parse_csv(vt_teste::nova_pasta("pasta")));
@@ -256,8 +268,9 @@ TEST(LeitorCsv, ArquivosSemTabelaUtilizavelDaoNada)
 // the line between it and the per-minute table, the per-minute table. A cut
 // row keeps its place only when the cut lies past the columns read (its
 // cells would otherwise read as shortened numbers or counts of 0); a file
-// that stops right after a line feed is not said to be cut. The same text
-// sealed for a study is read the same way.
+// that stops right after a line feed is not said to be cut, unless that line
+// feed is inside a quoted text. The same text sealed for a study is read the
+// same way.
 class ArquivoCortado : public ::testing::Test {
 protected:
     void SetUp() override
@@ -288,7 +301,7 @@ TEST_F(ArquivoCortado, UltimaLinhaSemFimDeLinhaEhCorteEmQualquerParte)
     struct Caso {
         std::string nome;
         std::size_t corte;
-        std::size_t linhas;  // 0: refused
+        std::size_t linhas;
         bool incompleto;
     };
     std::vector<Caso> casos = {
@@ -300,7 +313,9 @@ TEST_F(ArquivoCortado, UltimaLinhaSemFimDeLinhaEhCorteEmQualquerParte)
         {"no titulo da secao da tela vazia", apos("Respostas durante tela", 9), 210, true},
         {"no meio de uma linha da secao da tela vazia", apos("Fase,Total_acumulado", 12), 210, true},
         {"no titulo da secao dos textos", apos("Textos e respostas", 6), 210, true},
-        {"no meio de um texto entre aspas", apos("continue"), 0, false},
+        {"no meio de um texto entre aspas", apos("continue"), 210, true},
+        {"logo depois das aspas de abertura de um texto", apos("\"Muito bem", 1), 210, true},
+        {"depois da quebra de linha dentro de um texto", apos("Muito bem,\n", 11), 210, true},
         {"no fim da linha de um texto", apos("\"\"\",ok\r\n", 8), 210, false},
         {"entre o CR e o LF da linha de um texto", apos("\"\"\",ok\r\n", 7), 210, true},
         {"na linha em branco antes da tabela por minuto", apos("\r\n\r\nRespostas por minuto", 1), 210, true},
@@ -348,11 +363,6 @@ TEST_F(ArquivoCortado, UltimaLinhaSemFimDeLinhaEhCorteEmQualquerParte)
         for (const auto& l : lidas) {
             SCOPED_TRACE(&l == &lidas[0] ? "aberto" : "selado");
             EXPECT_EQ(l.incompleto, c.incompleto);
-            if (c.linhas == 0) {
-                EXPECT_FALSE(l.dados);
-                EXPECT_EQ(l.motivo, MotivoRecusa::texto_invalido);
-                continue;
-            }
             ASSERT_TRUE(l.dados) << static_cast<int>(l.motivo);
             EXPECT_EQ(l.dados->tempo_s.size(), c.linhas);
             // The rows kept are the whole file's first ones, the same figures and counts.
@@ -369,6 +379,85 @@ TEST_F(ArquivoCortado, UltimaLinhaSemFimDeLinhaEhCorteEmQualquerParte)
                                                              static_cast<std::ptrdiff_t>(c.linhas)));
         }
     }
+}
+
+// The same rule over every cut point of a small session with every section:
+// after each of its bytes, so inside each quoted cell (metadata, header,
+// data rows, texts), just after each opening quote, inside each two- and
+// three-byte character, between each CR and its LF, and after each line
+// end. What each cut must give is worked out here from the fixture's own
+// lines, not by the reader: the data rows whose CR is in the text, and a
+// row cut past the last column read (U_imprevisibilidade, the tenth); the
+// file is cut short when it stops inside a line or inside a quoted text;
+// with no row, the reason is where the cut fell (before the header, inside
+// it before Pontos, or after). Read by the quick rows, by the general
+// split, and sealed for a study.
+TEST_F(ArquivoCortado, CadaCorteDeUmaSessaoCurta)
+{
+    const std::string inteiro = va_teste::ler(fixture("sessao_curta.csv"));
+    const std::size_t n = inteiro.size();
+    const std::size_t cab = inteiro.find("\nTempo_em_segundos") + 1;
+    ASSERT_GT(cab, 0u);
+    const std::size_t fim_pontos = inteiro.find(",Pontos,", cab) + 7;
+    struct Linha {
+        std::size_t inicio, cr;
+    };
+    std::vector<Linha> linhas;
+    for (std::size_t i = inteiro.find('\n', cab) + 1; inteiro.compare(i, 2, "\r\n") != 0; i = inteiro.find('\n', i) + 1)
+        linhas.push_back({i, inteiro.find('\r', i)});
+    ASSERT_EQ(linhas.size(), 4u);
+    constexpr std::size_t VIRGULAS_ATE_A_ULTIMA_LIDA = 10;
+    // Every quote in the fixture opens, closes or doubles one in a quoted cell.
+    std::vector<bool> em_aspas(n + 1, false);
+    for (std::size_t i = 0; i < n; ++i)
+        em_aspas[i + 1] = em_aspas[i] != (inteiro[i] == '"');
+
+    const auto todo = ler_csv_bytes(inteiro, "/x/s.csv");
+    ASSERT_TRUE(todo.dados);
+    ASSERT_EQ(todo.dados->tempo_s, (std::vector<std::int64_t>{1, 2, 3, 4}));
+    ASSERT_EQ(todo.dados->figuras, (std::vector<std::string>{"Gato, preto", "Casa"}));
+    EXPECT_FALSE(todo.incompleto);
+
+    std::size_t cortes_em_aspas = 0;
+    for (std::size_t c = 0; c <= n; ++c) {
+        SCOPED_TRACE("corte depois do byte " + std::to_string(c));
+        std::size_t esperadas = 0;
+        for (const auto& l : linhas)
+            if (l.cr < c || (l.inicio < c && static_cast<std::size_t>(std::count(inteiro.begin() + static_cast<std::ptrdiff_t>(l.inicio),
+                                                                              inteiro.begin() + static_cast<std::ptrdiff_t>(c), ','))
+                                                 >= VIRGULAS_ATE_A_ULTIMA_LIDA))
+                ++esperadas;
+        const bool cortado = c > 0 && c < n && (inteiro[c - 1] != '\n' || em_aspas[c]);
+        cortes_em_aspas += c < n && em_aspas[c];
+        const MotivoRecusa motivo = esperadas > 0 ? MotivoRecusa::nenhum
+                                    : c <= cab    ? MotivoRecusa::sem_tabela
+                                    : c < fim_pontos ? MotivoRecusa::sem_colunas
+                                                     : MotivoRecusa::sem_linhas;
+        const std::string texto = inteiro.substr(0, c);
+        const LeituraCsv lidas[] = {ler_csv_bytes(texto, "/x/s.csv"), _ler_csv_bytes_geral(texto, "/x/s.csv"),
+                                    ler_selado(texto)};
+        for (const auto& l : lidas) {
+            SCOPED_TRACE(&l == &lidas[0] ? "rapido" : &l == &lidas[1] ? "geral" : "selado");
+            EXPECT_EQ(l.motivo, motivo);
+            EXPECT_EQ(l.incompleto, esperadas > 0 && cortado);
+            if (esperadas == 0) {
+                EXPECT_FALSE(l.dados);
+                continue;
+            }
+            ASSERT_TRUE(l.dados);
+            const auto primeiras = [&](const auto& v) { return std::vector(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(esperadas)); };
+            EXPECT_EQ(l.dados->tempo_s, primeiras(todo.dados->tempo_s));
+            EXPECT_EQ(l.dados->figuras, todo.dados->figuras);
+            for (const auto& f : todo.dados->figuras)
+                EXPECT_EQ(l.dados->cliques.at(f), primeiras(todo.dados->cliques.at(f))) << f;
+            EXPECT_EQ(l.dados->u_imprevisibilidade, primeiras(todo.dados->u_imprevisibilidade));
+            EXPECT_EQ(l.dados->titulo, "Curta, é");
+        }
+    }
+    // The fixture holds what the table is for: cuts inside quoted cells,
+    // one of them right after a line break inside a text.
+    EXPECT_GT(cortes_em_aspas, 40u);
+    EXPECT_TRUE(em_aspas[inteiro.find("isso!\n") + 6]);
 }
 
 // Sessions trimmed by hand keep late times in few bytes: a file of a few

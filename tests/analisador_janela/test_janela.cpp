@@ -213,7 +213,7 @@ TEST_F(Janela, LinhaDaFonteDaTodosOsMotivosEmCadaTamanho)
     const std::map<M, std::string> conteudo = {
         {M::sem_tabela, "nada de sessão\r\n"},
         {M::nao_utf8, h + "Tempo_em_segundos,Fase,Cliques_A.jpg,Pontos\r\n1,1,\xFF,0\r\n"},
-        {M::texto_invalido, h + "Tempo_em_segundos,Fase,Cliques_A.jpg,Pontos\r\n1,1,\"3,0\r\n"},
+        {M::texto_invalido, h + "Tempo_em_segundos,Fase,Cliques_A.jpg,Pontos\r\n1,1,3\r0\r\n"},
         {M::sem_colunas, h + "Tempo,Etapa,Cliques_A.jpg\r\n1,1,3\r\n"},
         {M::tempo_longo, h + "Tempo_em_segundos,Fase,Cliques_A.jpg,Pontos\r\n1,1,1,0\r\n99999999,1,2,0\r\n"},
         {M::sem_linhas, h + "Tempo_em_segundos,Fase,Cliques_A.jpg,Pontos\r\n"},

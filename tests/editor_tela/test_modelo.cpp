@@ -64,6 +64,8 @@ TEST(VisaoGeral, TempoCurto)
     const std::vector<std::pair<json, std::string>> casos{
         {59, "59s"},      {60, "1min"},     {61, "1m01s"},   {150, "2m30s"}, {3600, "60min"},
         {nullptr, "0s"},  {"abc", "0s"},    {"2.5", "0s"},   {2.5, "2s"},    {" 90 ", "1m30s"},
+        // Past 64 bits a number is no duration.
+        {1e21, "0s"},     {-1e21, "0s"},    {json(18446744073709551615ULL), "0s"},   {-0.0, "0s"},
     };
     for (const auto& [v, esperado] : casos) EXPECT_EQ(ed::_fmt_seg(v), esperado) << v.dump();
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "base/i18n.h"
+#include "base/json_entrada.h"
 #include "telas/experimentos/tela_experimentos_modelo.h"
 
 namespace ex = veltramond::telas::experimentos;
@@ -34,7 +35,7 @@ TEST_F(Modelo, DuracoesSeguemAsRegrasDeMinutos)
     const std::vector<std::pair<J, std::string>> casos = {
         {0, "0s"}, {59, "59s"}, {60, "1min"}, {61, "1m01s"}, {90, "1m30s"}, {600, "10min"}, {3600, "60min"},
         {3661, "61m01s"}, {59.9, "59s"}, {"90", "1m30s"}, {" 7 ", "7s"}, {"2.5", "0s"}, {"", "0s"}, {nullptr, "0s"},
-        {-5, "-5s"}};
+        {-5, "-5s"}, {1e21, "0s"}, {-1e21, "0s"}, {J(18446744073709551615ULL), "0s"}, {-0.0, "0s"}};
     for (const auto& [v, esperado] : casos) EXPECT_EQ(ex::_fmt_seg(v), esperado) << v.dump();
 }
 
@@ -165,6 +166,42 @@ TEST_F(Modelo, OrdemPorNomeExibidoEstavel)
     std::vector<std::string> ids;
     for (const auto& e : ex::ordenar_para_lista(itens)) ids.push_back(e["id"]);
     EXPECT_EQ(ids, (std::vector<std::string>{"5", "3", "1", "2", "4"}));
+}
+
+// A record's totals as a file may write them, read from its text: past 64
+// bits the card shows the end of the range, a fraction loses it, a total
+// written as text is read as its digits, and what is no number is 0.
+TEST_F(Modelo, TotaisDoCartaoForaDaFaixa)
+{
+    const std::pair<const char*, const char*> casos[] = {
+        {"25", "25"},
+        {"1e21", "9223372036854775807"},
+        {"-1e21", "-9223372036854775808"},
+        {"9223372036854775807", "9223372036854775807"},
+        {"9223372036854775808", "9223372036854775807"},
+        {"-0", "0"},
+        {"-0.0", "0"},
+        {"2.9", "2"},
+        {"1.7976931348623157e308", "9223372036854775807"},
+        {R"("30")", "30"},
+        {"true", "0"},
+        {"null", "0"},
+    };
+    ex::ContextoCard ctx;
+    ctx.perfil = "tecnico";
+    for (const auto& [texto, n] : casos) {
+        SCOPED_TRACE(texto);
+        const J valor = veltramond::base::json_entrada::ler<J>(texto);
+        ASSERT_FALSE(valor.is_discarded());
+        const auto card = ex::_spec_card({{"id", "a"}, {"nome", "n"}, {"tempo_total_indefinido", false},
+                                          {"tempo_total_min", valor}, {"reforcos_indefinido", false},
+                                          {"reforcos_total", valor}},
+                                         1, ctx, {});
+        const std::string ref = std::string(n) == "1" ? "experimentos.reforcos_n_singular" : "experimentos.reforcos_n";
+        EXPECT_EQ(card.resumo, t("experimentos.resumo_plural", {{"criado_em", "\u2014"}, {"n_fases", "0"},
+                                                                {"tempo", t("experimentos.tempo_min", {{"n", n}})},
+                                                                {"ref", t(ref, {{"n", n}})}}));
+    }
 }
 
 TEST_F(Modelo, TituloResumoEAvisos)

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <string>
 
 using namespace veltramond::base::json_entrada;
@@ -138,4 +140,109 @@ TEST(JsonEntrada, VerdadeDeCadaValor)
     EXPECT_TRUE(verdadeiro(json::binary({0})));
     EXPECT_FALSE(verdadeiro(json(-0.0)));
     EXPECT_FALSE(verdadeiro(json(std::uint64_t{0})));
+}
+
+// A whole number from outside: each edge of the 64-bit range as written, a
+// number past it (integer or exponent) both refused and held at the end of
+// the range, fractions refused or cut, and the values that are no number.
+// Each is also read against a place's own narrower range (0..1000).
+TEST(JsonEntrada, InteiroDeForaNasBordasDaFaixa)
+{
+    constexpr auto MAX = std::numeric_limits<std::int64_t>::max();
+    constexpr auto MIN = std::numeric_limits<std::int64_t>::min();
+    using O = std::optional<std::int64_t>;
+    struct Caso {
+        const char* texto;
+        O recusando;  // fora = recusar, fracao = recusar
+        O saturando;  // fora = saturar, fracao = recusar
+        O truncando;  // fora = recusar, fracao = truncar
+        O em_0_1000;  // minimo 0, maximo 1000, saturar
+    };
+    const Caso casos[] = {
+        {"0", 0, 0, 0, 0},
+        {"-0", 0, 0, 0, 0},
+        {"-0.0", 0, 0, 0, 0},
+        {"42", 42, 42, 42, 42},
+        {"-7", -7, -7, -7, 0},
+        {"3.0", 3, 3, 3, 3},
+        {"1e3", 1000, 1000, 1000, 1000},
+        {"1E3", 1000, 1000, 1000, 1000},
+        {"2.5", {}, {}, 2, {}},
+        {"-2.5", {}, {}, -2, {}},
+        {"1e-300", {}, {}, 0, {}},
+        {"9223372036854775807", MAX, MAX, MAX, 1000},
+        {"9223372036854775808", {}, MAX, {}, 1000},
+        {"18446744073709551615", {}, MAX, {}, 1000},
+        {"-9223372036854775808", MIN, MIN, MIN, 0},
+        // Below -2^63 the parser keeps only a double: this one is -2^63 itself,
+        // the next one down (-2^63 - 2048) is past the range.
+        {"-9223372036854775809", MIN, MIN, MIN, 0},
+        {"-9223372036854777856", {}, MIN, {}, 0},
+        // 2^63 and past it as floating point: never converted.
+        {"9.223372036854775807e18", {}, MAX, {}, 1000},
+        {"-9.223372036854775808e18", MIN, MIN, MIN, 0},
+        {"1e21", {}, MAX, {}, 1000},
+        {"-1e21", {}, MIN, {}, 0},
+        {"1.7976931348623157e308", {}, MAX, {}, 1000},
+        {"-1.7976931348623157e308", {}, MIN, {}, 0},
+        {"1001", 1001, 1001, 1001, 1000},
+        {R"("5")", {}, {}, {}, {}},
+        {R"("1e21")", {}, {}, {}, {}},
+        {R"("")", {}, {}, {}, {}},
+        {"true", {}, {}, {}, {}},
+        {"false", {}, {}, {}, {}},
+        {"null", {}, {}, {}, {}},
+        {"[1]", {}, {}, {}, {}},
+        {R"({"n":1})", {}, {}, {}, {}},
+    };
+    const RegraInteiro recusar{};
+    const RegraInteiro saturar{.fora = ForaDaFaixa::saturar};
+    const RegraInteiro truncar{.fracao = Fracao::truncar};
+    const RegraInteiro faixa{.fora = ForaDaFaixa::saturar, .minimo = 0, .maximo = 1000};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        const json v = ler<json>(c.texto);
+        ASSERT_FALSE(v.is_discarded());
+        EXPECT_EQ(inteiro(v, recusar), c.recusando);
+        EXPECT_EQ(inteiro(v, saturar), c.saturando);
+        EXPECT_EQ(inteiro(v, truncar), c.truncando);
+        EXPECT_EQ(inteiro(v, faixa), c.em_0_1000);
+        EXPECT_EQ(inteiro(ler<ordered_json>(c.texto), saturar), c.saturando);
+    }
+    // Values no parser makes, but a record built in memory may hold.
+    for (const double d : {std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN()})
+        EXPECT_EQ(inteiro(json(d), saturar), std::nullopt);
+    EXPECT_EQ(inteiro(json(std::numeric_limits<double>::infinity()), saturar), MAX);
+    EXPECT_EQ(inteiro(json(-std::numeric_limits<double>::infinity()), saturar), MIN);
+    EXPECT_EQ(inteiro(json(std::numeric_limits<double>::infinity()), recusar), std::nullopt);
+    EXPECT_EQ(inteiro(json::binary({1})), std::nullopt);
+}
+
+// An identifier is a text or a JSON integer in decimal; nothing else is one.
+TEST(JsonEntrada, IdentificadorEhTextoOuInteiro)
+{
+    using O = std::optional<std::string>;
+    const std::pair<const char*, O> casos[] = {
+        {R"("abc-1")", "abc-1"},
+        {R"("123")", "123"},
+        {"123", "123"},
+        {"0", "0"},
+        {"-5", "-5"},
+        {"9223372036854775807", "9223372036854775807"},
+        {"18446744073709551615", "18446744073709551615"},
+        {R"("")", {}},
+        {"123.0", {}},
+        {"1.5", {}},
+        {"1e3", {}},
+        {"true", {}},
+        {"false", {}},
+        {"null", {}},
+        {"[123]", {}},
+        {R"({"id":123})", {}},
+    };
+    for (const auto& [texto, esperado] : casos) {
+        SCOPED_TRACE(texto);
+        EXPECT_EQ(identificador(ler<json>(texto)), esperado);
+        EXPECT_EQ(identificador(ler<ordered_json>(texto)), esperado);
+    }
 }

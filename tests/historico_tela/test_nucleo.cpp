@@ -34,7 +34,9 @@ TEST_F(Nucleo, Duracoes) {
     const std::vector<std::pair<J, std::string>> casos = {
         {0, "0s"},           {59, "59s"},          {60, "1m00s"}, {65, "1m05s"},  {3725, "62m05s"},
         {75.9, "1m15s"},     {"90", "1m30s"},      {-5, "-5s"},   {"90.5", "—"},  {J(), "—"},
-        {"", "—"},           {"abc", "—"},         {J::array(), "—"}};
+        {"", "—"},           {"abc", "—"},         {J::array(), "—"},
+        // Past 64 bits a number is no duration.
+        {1e21, "—"},         {-1e21, "—"},         {J(18446744073709551615ULL), "—"}, {-0.0, "0s"}};
     for (const auto& [v, esperado] : casos) EXPECT_EQ(h::_fmt_dur(v), esperado) << v.dump();
 }
 

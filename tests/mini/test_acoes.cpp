@@ -260,6 +260,65 @@ TEST_F(Acoes, CriacaoRecusadaOuIncompletaNuncaPassaPorSucesso)
     EXPECT_EQ(r.mensagem, veltramond::rede::http::mensagem_falha(veltramond::rede::http::Falha::erro_servidor));
 }
 
+// The creation's reply names the new study by its id, a text or a whole
+// number: either goes on through every step, the number as its decimal
+// text in each address. Any other value is no id: the creation is said to
+// be left without one and nothing is sent to the Mini.
+TEST_F(Acoes, CriacaoLeOIdComoTextoOuNumeroInteiro)
+{
+    ASSERT_TRUE(maquina_.k1(k1));
+    using E = veltramond::mini::ResultadoCriacao::Estado;
+    struct Caso {
+        const char* nome;
+        Json id;               // what the backend answers as "id"
+        std::string esperado;  // the study's id on the Mini; empty: no id
+    };
+    const Caso casos[] = {
+        {"numero", Json(123), "123"},
+        {"numero grande", Json(9007199254740993LL), "9007199254740993"},
+        {"texto", Json("00000000-0000-4000-8000-000000000777"), "00000000-0000-4000-8000-000000000777"},
+        {"texto de algarismos", Json("456"), "456"},
+        {"numero com ponto", Json(123.0), ""},
+        {"fracao", Json(1.5), ""},
+        {"true", Json(true), ""},
+        {"null", Json(nullptr), ""},
+        {"texto vazio", Json(""), ""},
+        {"lista", Json::array({123}), ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const std::string slug = std::string("s-") + std::to_string(&c - casos);
+        if (!c.esperado.empty()) {
+            vt_teste::PesquisaFalsa s;
+            s.id = c.esperado;
+            s.slug = slug;
+            s.campus_id = "7";
+            s.chave_painel = "KP-" + c.esperado;
+            falso.repor(s);
+        }
+        backend.rpc("criar_mini_pesquisa", [&c](const Json&) {
+            return Json{{"id", c.id}, {"chave_painel", "KP-" + c.esperado}};
+        });
+        falso.limpar_pedidos();
+        const auto r = veltramond::mini::criar_pesquisa({"7", "N", slug, "", "abcd"});
+        if (c.esperado.empty()) {
+            EXPECT_EQ(r.estado, E::incompleta);
+            EXPECT_EQ(r.mensagem, t("mini.criada_sem_id"));
+            EXPECT_TRUE(falso.pedidos().empty());
+            continue;
+        }
+        EXPECT_EQ(r.estado, E::criada) << r.mensagem;
+        EXPECT_EQ(r.pesquisa_id, c.esperado);
+        const auto s = falso.pesquisa(c.esperado);
+        EXPECT_EQ(s.senha, "abcd");
+        EXPECT_TRUE(s.inicializada);
+        EXPECT_FALSE(s.priv_zk_enc.empty());
+        EXPECT_EQ(falso.contar("POST", "/api/pesquisas/" + c.esperado + "/definir-senha"), 1u);
+        EXPECT_EQ(falso.contar("POST", "/api/pesquisas/" + c.esperado + "/inicializar"), 1u);
+        EXPECT_EQ(falso.contar("POST", "/p/" + slug + "/painel/chave-zk"), 1u);
+    }
+}
+
 // The Mini out of reach half-way through a creation: the result names the
 // study and the step left undone; finishing runs only what is missing, and
 // removal takes the study away whole.

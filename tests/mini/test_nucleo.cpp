@@ -1,7 +1,10 @@
 // The Mini screen's decisions, without widgets or network.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "mini/nucleo.h"
+#include "base/json_entrada.h"
 #include "base/i18n.h"
 
 namespace {
@@ -108,6 +111,59 @@ TEST(MiniNucleo, CotaDeSessoesECor)
     EXPECT_EQ(blocos[1]["mini_limite_sessoes"], 1000);
     EXPECT_EQ(blocos[2]["mini_limite_sessoes"], 1000);
     EXPECT_EQ(blocos[3]["mini_limite_sessoes"], 750);
+}
+
+// Counts and limits as the backend may write them, read from the reply's
+// text: past 64 bits they stay at the end of the range and every sum and
+// difference of the quota holds there; a fraction loses it; a count written
+// as text is no count.
+TEST(MiniNucleo, CotaComNumerosForaDaFaixa)
+{
+    constexpr long long MAX = std::numeric_limits<long long>::max();
+    constexpr long long MIN = std::numeric_limits<long long>::min();
+    struct Caso {
+        const char* sessoes;  // the studies' "sessoes", as JSON text, one list
+        const char* bloco;    // the block's other members
+        long long total, limite, disponivel;
+    };
+    const Caso casos[] = {
+        {"[10, 20]", R"({"mini_limite_sessoes": 1000})", 30, 1000, 970},
+        {"[1e21]", R"({"mini_limite_sessoes": 1000})", MAX, 1000, 0},
+        {"[-1e21]", R"({"mini_limite_sessoes": 1000})", MIN, 1000, MAX},
+        {"[9223372036854775807, 1]", R"({"mini_limite_sessoes": 1000})", MAX, 1000, 0},
+        {"[9223372036854775808]", R"({"mini_limite_sessoes": 1000})", MAX, 1000, 0},
+        {"[-9223372036854775808, -1]", R"({"mini_limite_sessoes": 1000})", MIN, 1000, MAX},
+        {"[-0, -0.0]", R"({"mini_limite_sessoes": 1000})", 0, 1000, 1000},
+        {"[2.5, 1e2]", R"({"mini_limite_sessoes": 1000})", 102, 1000, 898},
+        {R"(["5", null, true])", R"({"mini_limite_sessoes": 1000})", 0, 1000, 1000},
+        {"[10]", R"({"mini_limite_sessoes": 1e21})", 10, MAX, MAX - 10},
+        {"[10]", R"({"mini_limite_sessoes": -1e21})", 10, MIN, 0},
+        {"[1e21]", R"({"mini_limite_sessoes": 1e21})", MAX, MAX, 0},
+        {"[-1e21]", R"({"mini_limite_sessoes": -1e21})", MIN, MIN, 0},
+        {"[10]", R"({"mini_limite_sessoes": "2000"})", 10, 1000, 990},
+        {"[10]", R"({"mini_pacotes_extra": 2.5})", 10, 2000, 1990},
+        {"[10]", R"({"mini_pacotes_extra": 1e21})", 10, MAX, MAX - 10},
+        {"[10]", R"({"mini_pacotes_extra": -1e21})", 10, MIN + 1000, 0},
+        {"[10]", R"({"mini_pacotes_extra": 18446744073709551615})", 10, MAX, MAX - 10},
+        {"[10]", R"({"mini_pacotes_extra": "3"})", 10, 1000, 990},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.sessoes) + " " + c.bloco);
+        Json b = veltramond::base::json_entrada::ler<Json>(c.bloco);
+        ASSERT_TRUE(b.is_object());
+        b["campus_id"] = "1";
+        b["pesquisas"] = Json::array();
+        const Json sessoes = veltramond::base::json_entrada::ler<Json>(c.sessoes);
+        ASSERT_TRUE(sessoes.is_array());
+        for (const auto& n : sessoes) b["pesquisas"].push_back(Json{{"sessoes", n}});
+        Json blocos = Json::array({b});
+        veltramond::mini::aplicar_limites(blocos);
+        const veltramond::mini::Cota q = veltramond::mini::cota(blocos[0]);
+        EXPECT_EQ(q.total, c.total);
+        EXPECT_EQ(q.limite, c.limite);
+        EXPECT_EQ(q.disponivel, c.disponivel);
+        EXPECT_EQ(q.cor, c.disponivel > 100 ? "gray55" : c.disponivel > 0 ? "#f9c74f" : "#ef4444");
+    }
 }
 
 TEST(MiniNucleo, ChavesSoDoProprioCampusEIdsComoTexto)

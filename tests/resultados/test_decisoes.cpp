@@ -2,6 +2,8 @@
 // automatic update per campus, against the stand-in backend.
 #include "resultados/nuvem.h"
 
+#include <limits>
+
 #include "base/config_store.h"
 #include "dados/email_institucional.h"
 #include "dados/sync_sessao.h"
@@ -201,7 +203,10 @@ TEST_F(Decisoes, NumeroDeCampusECampusLocal)
     struct Caso {
         nlohmann::json n;
         int esperado;
-    } casos[] = {{nullptr, 1}, {0, 1}, {4, 4}, {"3", 3}, {2.9, 2}, {"abc", 1}, {"2.5", 1}};
+    } casos[] = {{nullptr, 1}, {0, 1}, {4, 4}, {"3", 3}, {2.9, 2}, {"abc", 1}, {"2.5", 1},
+                 // Past an int's range the count stays at its end.
+                 {1e21, std::numeric_limits<int>::max()}, {4294967297LL, std::numeric_limits<int>::max()},
+                 {-1e21, std::numeric_limits<int>::min()}};
     for (const auto& c : casos) {
         vinculo({{"plano_id", "p1"}, {"n_campus", c.n}});
         EXPECT_EQ(ua::n_campus(), c.esperado) << c.n.dump();

@@ -58,7 +58,12 @@ TEST(SelecaoItens, SlugNomeEDuracao) {
     const std::vector<Dur> durs{{J{{"tempo_total_indefinido", true}, {"tempo_total_min", 30}}, "\xe2\x89\xa5 30 min"},
                                 {J{{"tempo_total_indefinido", true}, {"tempo_total_min", 0}}, "\xe2\x80\x94"},
                                 {J{{"tempo_total_indefinido", false}, {"tempo_total_min", 25}}, "25 min"},
-                                {J::object(), "\xe2\x80\x94"}};
+                                {J::object(), "\xe2\x80\x94"},
+                                // A total past 64 bits stays at the end of the range; a fraction loses it.
+                                {J{{"tempo_total_indefinido", false}, {"tempo_total_min", 1e21}}, "9223372036854775807 min"},
+                                {J{{"tempo_total_indefinido", true}, {"tempo_total_min", -1e21}}, "\xe2\x80\x94"},
+                                {J{{"tempo_total_indefinido", false}, {"tempo_total_min", 25.9}}, "25 min"},
+                                {J{{"tempo_total_indefinido", false}, {"tempo_total_min", "25"}}, "0 min"}};
     for (const auto& d : durs) EXPECT_EQ(sel::texto_duracao(d.exp), d.texto) << d.exp.dump();
 }
 

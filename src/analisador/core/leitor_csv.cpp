@@ -313,7 +313,7 @@ bool resto_em_utf8(std::string_view texto, const Trechos& ja_vistos)
 // more than `n_celulas` cells: a cut there fell past the last cell read.
 bool corte_depois_das_colunas_lidas(std::string_view texto, std::size_t inicio, std::size_t n_celulas)
 {
-    LinhasCsv linha(texto.substr(inicio));
+    LinhasCsv linha(texto.substr(inicio), LinhasCsv::Fim::pode_estar_cortado);
     return linha.proxima(n_celulas + 1) && linha.celulas().size() > n_celulas;
 }
 
@@ -333,16 +333,25 @@ std::string_view sem_caractere_cortado(std::string_view texto)
 }
 
 // The record of the text, or an empty one with `motivo` saying why not.
-// `sem_fim_de_linha`: the text stops inside a line, where it was cut.
-// `atalho` lets LinhasRapidas read the data rows of the usual form; the
-// spans of the rows it read, which it checked as UTF-8, go to `vistos_utf8`.
+// `cortado`: the text stops inside a line, where it was cut; the reading
+// sets it too when the text stops inside a quoted text (whose line ends, if
+// any, are the text's own). `atalho` lets LinhasRapidas read the data rows
+// of the usual form; the spans of the rows it read, which it checked as
+// UTF-8, go to `vistos_utf8`.
 DadosParticipante montar(std::string_view texto, const std::filesystem::path& caminho, MotivoRecusa& motivo,
-                         bool sem_fim_de_linha, bool atalho, Trechos& vistos_utf8)
+                         bool& cortado, bool atalho, Trechos& vistos_utf8)
 {
     motivo = MotivoRecusa::sem_tabela;
     linhas_rapidas_lidas = 0;
     DadosParticipante d;
-    LinhasCsv linhas(texto);
+    // The session program closes every quote it opens and ends every row:
+    // a text that stops inside a quoted cell was cut there, in any section.
+    LinhasCsv linhas(texto, LinhasCsv::Fim::pode_estar_cortado);
+    struct AoSair {
+        bool& cortado;
+        const LinhasCsv& linhas;
+        ~AoSair() { cortado = cortado || linhas.cortada_em_aspas(); }
+    } ao_sair{cortado, linhas};
 
     // First pass: metadata and the phase table, up to the data title.
     std::unordered_map<std::string, std::string> meta;
@@ -574,6 +583,7 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
         // read, its last cell may have lost digits and its missing cells
         // would read as counts of 0: it is left out. Cut past them, what it
         // holds is whole and it stays.
+        const bool sem_fim_de_linha = cortado || linhas.cortada_em_aspas();
         if (sem_fim_de_linha && pos == texto.size() && !corte_depois_das_colunas_lidas(texto, inicio_linha, n_celulas))
             break;
         if (!ler_linha(c, col, l, valores.data(), primeira_lida ? &primeira : nullptr))
@@ -661,8 +671,9 @@ LeituraCsv leitura_dos_bytes(std::string_view bytes, const std::filesystem::path
         // The session program writes the whole file at the session's end,
         // every line with its end (CR LF): a text whose last line has no line
         // feed was cut where it stops, whatever section that line is in and
-        // whatever columns are read.
-        const bool cortado = !texto.empty() && texto.back() != '\n';
+        // whatever columns are read (and so was one that stops inside a
+        // quoted text: montar says so).
+        bool cortado = !texto.empty() && texto.back() != '\n';
         if (cortado)
             texto = sem_caractere_cortado(texto);
         Trechos vistos;

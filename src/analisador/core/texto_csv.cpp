@@ -170,7 +170,7 @@ inline bool linha_simples(const char* p, std::size_t n, std::size_t& pos, Bloco&
 
 }  // namespace
 
-LinhasCsv::LinhasCsv(std::string_view texto) : texto_(texto)
+LinhasCsv::LinhasCsv(std::string_view texto, Fim fim) : texto_(texto), fim_(fim)
 {
     const Marcas m = bloco_em(texto_.data(), texto_.size(), 0).m;
     virgulas_ = m.virgulas;
@@ -277,11 +277,16 @@ std::size_t LinhasCsv::celula_citada(std::size_t pos, std::string_view& celula)
     std::string& cel = citadas_.emplace_back();
     ++pos;  // past the opening quote
     for (;;) {
-        if (pos >= n)
-            throw ErroCsv("aspas sem fim");
-        const void* aspas = std::memchr(p + pos, '"', n - pos);
-        if (!aspas)
-            throw ErroCsv("aspas sem fim");
+        const void* aspas = pos < n ? std::memchr(p + pos, '"', n - pos) : nullptr;
+        if (!aspas) {
+            if (fim_ != Fim::pode_estar_cortado)
+                throw ErroCsv("aspas sem fim");
+            // Cut inside the cell: it holds what the text kept of it.
+            cel.append(p + std::min(pos, n), p + n);
+            cortada_em_aspas_ = true;
+            pos = n;
+            break;
+        }
         const auto ate = static_cast<std::size_t>(static_cast<const char*>(aspas) - p);
         cel.append(p + pos, ate - pos);
         pos = ate + 1;  // past the quote

@@ -102,7 +102,13 @@ class LinhasCsv {
 public:
     static constexpr std::size_t LIMITE_CELULA = 131072;
 
-    explicit LinhasCsv(std::string_view texto);
+    // How a quoted cell still open where the text ends is read. `inteiro`:
+    // the text is refused (ErroCsv). `pode_estar_cortado`: the text was cut
+    // inside that cell; the cell holds what is there, its row ends with the
+    // text, and cortada_em_aspas() says so.
+    enum class Fim { inteiro, pode_estar_cortado };
+
+    explicit LinhasCsv(std::string_view texto, Fim fim = Fim::inteiro);
 
     // Next row into celulas(); false at the end of the text. Throws ErroCsv.
     // Cells past the first max_celulas are checked like the others but not kept.
@@ -113,6 +119,8 @@ public:
     // Go on from `pos`, the start of a row that the caller reached by
     // reading the rows before it some other way.
     void recomecar_em(std::size_t pos);
+    // The text ended inside a quoted cell (read with Fim::pode_estar_cortado).
+    bool cortada_em_aspas() const { return cortada_em_aspas_; }
 
 private:
     // The quoted cell that starts at `pos`, decoded into `celula`; the
@@ -120,6 +128,8 @@ private:
     std::size_t celula_citada(std::size_t pos, std::string_view& celula);
 
     std::string_view texto_;
+    Fim fim_ = Fim::inteiro;
+    bool cortada_em_aspas_ = false;
     std::size_t pos_ = 0;
     // The separators of 64 bytes from bloco_ on, one bit per byte, commas
     // apart from line ends and quotes: an unquoted cell ends at the next set

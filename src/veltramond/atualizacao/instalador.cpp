@@ -1,7 +1,9 @@
 #include "atualizacao/instalador.h"
 
+#include <limits>
 #include <mutex>
 
+#include "base/json_entrada.h"
 #include "atualizacao/instalador_interno.h"
 #include "atualizacao/verificar.h"
 #include "base/config_store.h"
@@ -34,12 +36,17 @@ std::string texto_alvo(const nlohmann::ordered_json& v)
     return v.is_string() ? aparar(v.get<std::string>()) : std::string();
 }
 
-// A stored count: whole numbers as they are, fractions cut, decimal text
-// read, anything else 0.
+// A stored count: whole numbers as they are, fractions cut, past the range
+// of an int the nearest end of it, decimal text read, anything else 0.
 int inteiro_de(const nlohmann::ordered_json& v)
 {
-    if (v.is_number_integer() || v.is_number_unsigned()) return v.get<int>();
-    if (v.is_number_float()) return static_cast<int>(v.get<double>());
+    namespace je = base::json_entrada;
+    if (v.is_number())
+        return static_cast<int>(je::inteiro(v, {.fora = je::ForaDaFaixa::saturar,
+                                                .fracao = je::Fracao::truncar,
+                                                .minimo = std::numeric_limits<int>::min(),
+                                                .maximo = std::numeric_limits<int>::max()})
+                                    .value_or(0));
     if (v.is_string()) {
         const std::string s = aparar(v.get<std::string>());
         size_t i = (!s.empty() && (s[0] == '+' || s[0] == '-')) ? 1 : 0;

@@ -1,5 +1,6 @@
 #include "base/json_entrada.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -133,7 +134,65 @@ bool sim_de(const J& v, std::string_view origem)
     return false;
 }
 
+template <class J>
+std::optional<std::int64_t> inteiro_de(const J& v, const RegraInteiro& r)
+{
+    const auto fora = [&r](bool acima) -> std::optional<std::int64_t> {
+        if (r.fora == ForaDaFaixa::recusar) return std::nullopt;
+        return acima ? r.maximo : r.minimo;
+    };
+    const auto na_faixa = [&](std::int64_t n) -> std::optional<std::int64_t> {
+        if (n > r.maximo) return fora(true);
+        if (n < r.minimo) return fora(false);
+        return n;
+    };
+    switch (v.type()) {
+    case nlohmann::json::value_t::number_integer:
+        return na_faixa(v.template get<std::int64_t>());
+    case nlohmann::json::value_t::number_unsigned: {
+        const auto u = v.template get<std::uint64_t>();
+        if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return fora(true);
+        return na_faixa(static_cast<std::int64_t>(u));
+    }
+    case nlohmann::json::value_t::number_float: {
+        const double d = v.template get<double>();
+        if (std::isnan(d)) return std::nullopt;
+        const double inteira = std::trunc(d);
+        if (inteira != d && r.fracao == Fracao::recusar) return std::nullopt;
+        // 2^63 is exact as a double: anything at or past it, or below -2^63,
+        // does not fit, and is compared before any conversion.
+        if (inteira >= 9223372036854775808.0) return fora(true);
+        if (inteira < -9223372036854775808.0) return fora(false);
+        return na_faixa(static_cast<std::int64_t>(inteira));
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+template <class J>
+std::optional<std::string> identificador_de(const J& v)
+{
+    if (v.is_string()) {
+        const auto& s = v.template get_ref<const typename J::string_t&>();
+        if (s.empty()) return std::nullopt;
+        return std::string(s);
+    }
+    if (v.is_number_unsigned()) return std::to_string(v.template get<std::uint64_t>());
+    if (v.is_number_integer()) return std::to_string(v.template get<std::int64_t>());
+    return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<std::int64_t> inteiro(const nlohmann::json& v, const RegraInteiro& regra) { return inteiro_de(v, regra); }
+std::optional<std::int64_t> inteiro(const nlohmann::ordered_json& v, const RegraInteiro& regra)
+{
+    return inteiro_de(v, regra);
+}
+
+std::optional<std::string> identificador(const nlohmann::json& v) { return identificador_de(v); }
+std::optional<std::string> identificador(const nlohmann::ordered_json& v) { return identificador_de(v); }
 
 bool verdadeiro(const nlohmann::json& v) { return verdade_de(v); }
 bool verdadeiro(const nlohmann::ordered_json& v) { return verdade_de(v); }

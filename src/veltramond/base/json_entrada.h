@@ -6,6 +6,10 @@
 // unbounded nesting is a way to exhaust the stack.
 
 #include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -63,6 +67,37 @@ bool verdadeiro(const nlohmann::ordered_json& v);
 // broke its side of the exchange. The loose truth above stays for settings.
 bool sim(const nlohmann::json& v, std::string_view origem);
 bool sim(const nlohmann::ordered_json& v, std::string_view origem);
+// What a whole number read from outside does when it lies beyond the range
+// the place takes: `recusar` reads it as no number; `saturar` reads it as
+// the nearest end of the range (for a count or a limit, where "more than
+// anything" keeps its meaning).
+enum class ForaDaFaixa { recusar, saturar };
+// A number with a fraction (2.5): no whole number, or the whole part.
+enum class Fracao { recusar, truncar };
+
+struct RegraInteiro {
+    ForaDaFaixa fora = ForaDaFaixa::recusar;
+    Fracao fracao = Fracao::recusar;
+    std::int64_t minimo = std::numeric_limits<std::int64_t>::min();
+    std::int64_t maximo = std::numeric_limits<std::int64_t>::max();
+};
+
+// The one reading of a JSON number from outside as a whole number: a JSON
+// integer, or a number written with a point or an exponent whose value is
+// whole (3.0, 1e3, -0.0), inside [minimo, maximo]; past it, as `fora` says.
+// Nothing for every other value: a text ("5"), a boolean, null, NaN. No
+// value reaches a conversion from double that it would not fit.
+std::optional<std::int64_t> inteiro(const nlohmann::json& v, const RegraInteiro& regra = {});
+std::optional<std::int64_t> inteiro(const nlohmann::ordered_json& v, const RegraInteiro& regra = {});
+
+// An identifier a peer sent (a study's id, a row's key): a text, or a JSON
+// integer turned into its decimal text. Nothing for a boolean, a number
+// written with a point or an exponent, null, a list or an object, or an
+// empty text. An identifier is a value, not a yes/no: its kind is not
+// judged the way a decision's is.
+std::optional<std::string> identificador(const nlohmann::json& v);
+std::optional<std::string> identificador(const nlohmann::ordered_json& v);
+
 extern template nlohmann::json ler<nlohmann::json>(std::string_view, const Opcoes&);
 extern template nlohmann::ordered_json ler<nlohmann::ordered_json>(std::string_view, const Opcoes&);
 extern template nlohmann::json ler_ou_lancar<nlohmann::json>(std::string_view, const Opcoes&);

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QTimer>
 
+#include "base/json_entrada.h"
 #include "base/_base.h"
 #include "dados/arquivo_fila.h"
 #include "dados/fila_historico.h"
@@ -55,12 +56,11 @@ std::string texto(const nlohmann::ordered_json& o, const char* chave)
 
 long long tentativas_de(const nlohmann::ordered_json& o)
 {
+    // A count: a fraction loses it, past 64 bits it stays at the end of the range.
     const auto it = o.find("tentativas");
-    if (it != o.end() && it->is_number_integer())
-        return it->get<long long>();
-    if (it != o.end() && it->is_number())
-        return static_cast<long long>(it->get<double>());
-    return 0;
+    if (it == o.end()) return 0;
+    namespace je = base::json_entrada;
+    return je::inteiro(*it, {.fora = je::ForaDaFaixa::saturar, .fracao = je::Fracao::truncar}).value_or(0);
 }
 
 std::vector<nlohmann::ordered_json> unicos(std::vector<nlohmann::ordered_json> itens)

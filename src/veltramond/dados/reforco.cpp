@@ -30,19 +30,8 @@ json esquema_da_fase(const json& fase)
 std::optional<long long> inteiro(const json& v)
 {
     if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
-    if (v.is_number_integer()) {
-        if (v.is_number_unsigned()) {
-            const auto u = v.get<unsigned long long>();
-            if (u > static_cast<unsigned long long>(std::numeric_limits<long long>::max())) return std::nullopt;
-            return static_cast<long long>(u);
-        }
-        return v.get<long long>();
-    }
-    if (v.is_number_float()) {
-        const double d = v.get<double>();
-        if (!std::isfinite(d) || std::fabs(d) > 9.0e18) return std::nullopt;
-        return static_cast<long long>(std::trunc(d));
-    }
+    // A fraction loses it; past 64 bits it is no number.
+    if (v.is_number()) return base::json_entrada::inteiro(v, {.fracao = base::json_entrada::Fracao::truncar});
     if (v.is_string()) {
         const std::string& s = v.get_ref<const std::string&>();
         std::size_t a = 0, b = s.size();

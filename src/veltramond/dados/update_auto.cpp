@@ -1,6 +1,7 @@
 #include "dados/update_auto.h"
 
 #include <cmath>
+#include <limits>
 
 #include "dados/decisao_institucional.h"
 #include "base/json_entrada.h"
@@ -52,10 +53,15 @@ int n_campus()
         return 1;
     if (it->is_boolean())
         return 1;
-    if (it->is_number_integer())
-        return static_cast<int>(it->get<long long>());
-    if (it->is_number())
-        return static_cast<int>(std::trunc(it->get<double>()));
+    if (it->is_number()) {
+        // A count of campuses: a fraction loses it, past an int's range it stays at the end.
+        namespace je = base::json_entrada;
+        return static_cast<int>(je::inteiro(*it, {.fora = je::ForaDaFaixa::saturar,
+                                                  .fracao = je::Fracao::truncar,
+                                                  .minimo = std::numeric_limits<int>::min(),
+                                                  .maximo = std::numeric_limits<int>::max()})
+                                    .value_or(1));
+    }
     if (it->is_string()) {
         std::string s = it->get<std::string>();
         const auto ini = s.find_first_not_of(" \t\r\n");

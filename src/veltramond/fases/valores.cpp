@@ -6,6 +6,8 @@
 #include <limits>
 #include <vector>
 
+#include "base/json_entrada.h"
+
 namespace veltramond::fases {
 
 std::string texto_de(const json& valor) {
@@ -76,17 +78,8 @@ std::optional<long long> ler_inteiro_texto(const std::string& texto) {
 }
 
 std::optional<long long> converter_inteiro(const json& valor) {
-    if (valor.is_number_integer()) {
-        if (valor.is_number_unsigned() && valor.get<unsigned long long>() >
-                                              static_cast<unsigned long long>(std::numeric_limits<long long>::max()))
-            return std::nullopt;
-        return valor.get<long long>();
-    }
-    if (valor.is_number_float()) {
-        const double d = std::trunc(valor.get<double>());
-        if (!std::isfinite(d) || std::fabs(d) >= 9.2e18) return std::nullopt;
-        return static_cast<long long>(d);
-    }
+    // A fraction loses it; past 64 bits it is no number.
+    if (valor.is_number()) return base::json_entrada::inteiro(valor, {.fracao = base::json_entrada::Fracao::truncar});
     if (valor.is_string()) return ler_inteiro_texto(valor.get<std::string>());
     return std::nullopt;
 }

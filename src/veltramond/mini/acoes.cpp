@@ -117,15 +117,18 @@ ResultadoCriacao criar_pesquisa(const NovaPesquisa& nova)
     }
     // From here on the study may exist: the form closes and the list reloads,
     // and anything left undone is said, never passed off as a success.
-    const std::string id = campo_texto(r, "id");
+    // The id is a value, not a yes/no: a text or a whole number, as text.
+    const std::optional<std::string> id = r.is_object() && r.contains("id")
+                                              ? base::json_entrada::identificador(r["id"])
+                                              : std::nullopt;
     const std::string chave_painel = campo_texto(r, "chave_painel");
-    if (!r.is_object() || !r.contains("id") || !r["id"].is_string() || id.empty()) {
+    if (!id) {
         res.estado = ResultadoCriacao::Estado::incompleta;
         res.mensagem = t("mini.criada_sem_id");
         return res;
     }
     ResultadoCriacao parcial;
-    parcial.pesquisa_id = id;
+    parcial.pesquisa_id = *id;
     parcial.chave_painel = chave_painel;
     parcial.etapa = "mini.etapa_senha";
     return concluir_criacao(nova, parcial);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <numbers>
 
 #include <QList>
@@ -33,11 +34,30 @@ bool letra_ou_numero(char32_t c)
     return QChar::isLetterOrNumber(c);
 }
 
+// A count or a limit of the quota as the backend sent it: a fraction loses
+// it, a number past 64 bits stays at the end of the range (a count past
+// any limit is still past it), anything but a number is `padrao`.
 long long inteiro(const Json& v, long long padrao)
 {
-    if (v.is_number_integer()) return v.get<long long>();
-    if (v.is_number()) return static_cast<long long>(v.get<double>());
-    return padrao;
+    namespace je = base::json_entrada;
+    return je::inteiro(v, {.fora = je::ForaDaFaixa::saturar, .fracao = je::Fracao::truncar}).value_or(padrao);
+}
+
+// The quota's sums and differences, held at the ends of the range.
+long long somado(long long a, long long b)
+{
+    long long r = 0;
+    if (__builtin_add_overflow(a, b, &r))
+        return b > 0 ? std::numeric_limits<long long>::max() : std::numeric_limits<long long>::min();
+    return r;
+}
+
+long long multiplicado(long long a, long long b)
+{
+    long long r = 0;
+    if (__builtin_mul_overflow(a, b, &r))
+        return (a < 0) != (b < 0) ? std::numeric_limits<long long>::min() : std::numeric_limits<long long>::max();
+    return r;
 }
 
 const Json& membro(const Json& r, const char* nome)
@@ -98,7 +118,7 @@ void aplicar_limites(Json& blocos)
 {
     for (auto& b : blocos) {
         if (!b.is_object() || b.contains("mini_limite_sessoes")) continue;
-        b["mini_limite_sessoes"] = 1000 + 500 * inteiro(membro(b, "mini_pacotes_extra"), 0);
+        b["mini_limite_sessoes"] = somado(1000, multiplicado(500, inteiro(membro(b, "mini_pacotes_extra"), 0)));
     }
 }
 
@@ -164,10 +184,13 @@ Cota cota(const Json& bloco)
     const Json& ps = membro(bloco, "pesquisas");
     if (ps.is_array()) {
         c.n = static_cast<int>(ps.size());
-        for (const auto& p : ps) c.total += inteiro(membro(p, "sessoes"), 0);
+        for (const auto& p : ps) c.total = somado(c.total, inteiro(membro(p, "sessoes"), 0));
     }
     c.limite = inteiro(membro(bloco, "mini_limite_sessoes"), 1000);
-    c.disponivel = std::max(0LL, c.limite - c.total);
+    long long resto = 0;
+    if (__builtin_sub_overflow(c.limite, c.total, &resto))
+        resto = c.total < 0 ? std::numeric_limits<long long>::max() : std::numeric_limits<long long>::min();
+    c.disponivel = std::max(0LL, resto);
     c.cor = c.disponivel > 100 ? "gray55" : c.disponivel > 0 ? "#f9c74f" : "#ef4444";
     return c;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/json_entrada.h"
 #include "base/numero_texto.h"
 
 namespace veltramond::sessao {
@@ -40,12 +41,9 @@ std::string texto_de(const Json& v) {
 
 std::optional<long long> ler_inteiro(const Json& v) {
     if (v.is_boolean()) return std::nullopt;
-    if (v.is_number_integer()) return v.get<long long>();
-    if (v.is_number_float()) {
-        const double d = v.get<double>();
-        if (std::isfinite(d) && std::floor(d) == d && std::fabs(d) < 1e15) return static_cast<long long>(d);
-        return std::nullopt;
-    }
+    // A whole value only; one written with a point or an exponent also below 1e15.
+    if (v.is_number_float() && !(std::fabs(v.get<double>()) < 1e15)) return std::nullopt;
+    if (v.is_number()) return base::json_entrada::inteiro(v);
     if (!v.is_string()) return std::nullopt;
     const std::string s = aparar(v.get<std::string>());
     if (s.empty()) return std::nullopt;

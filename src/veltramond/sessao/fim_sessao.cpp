@@ -31,7 +31,9 @@ long long numero_maquina_inteiro(const sessao::Json& v) {
     if (it == v.end()) return 1;
     try {
         long long n = 0;
-        if (it->is_number()) n = it->get<long long>();
+        // A machine's number: a fraction loses it; past 64 bits it names no machine.
+        namespace je = base::json_entrada;
+        if (it->is_number()) n = je::inteiro(*it, {.fracao = je::Fracao::truncar}).value_or(1);
         else if (it->is_string()) n = std::stoll(it->get<std::string>());
         return n == 0 ? 1 : n;
     } catch (...) {

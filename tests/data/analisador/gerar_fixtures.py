@@ -116,6 +116,46 @@ def sessao(absoluta, semente=7):
     return texto.encode("utf-8")
 
 
+def sessao_curta():
+    """A session of four seconds with every section, small enough to be cut
+    after each of its bytes: quoted cells in the metadata, in the header and
+    the data rows (a figure's name with a comma, past the columns the reader
+    takes) and in the texts section (a comma, a doubled quote, a line break
+    and two-byte characters inside), and three-byte characters in the rows."""
+    figs = ["Gato, preto.jpg", "Casa.PNG"]
+    texto = "\ufeff"
+    for k, v in [("Titulo", "Curta, é"), ("Participante", "Ana"), ("Data", "01/12/2026"),
+                 ("Tipo_de_registro", "acumulada")]:
+        texto += linha([k, v])
+    texto += linha(["", "Fase", "Esquema", "Parametro_esquema"])
+    texto += linha(["Configuracao", 1, "CRF", "—"])
+    texto += linha(["", 2, "EXT", "—"])
+    texto += CRLF
+    texto += linha(["Respostas durante exibicao das figuras"])
+    cab = ["Tempo_em_segundos", "Fase"] + ["Cliques_" + f for f in figs] + \
+          ["Pontos", "Reforco_condicionado", "Quantidade_Figuras", "Figura_alvo", "LAG_apresentado",
+           "U_imprevisibilidade", "Modo_posicao_grade", "Grade_pos1", "Grade_pos2"]
+    texto += linha(cab)
+    for t, fase, a, b, pontos, u in [(1, 1, 1, 0, 1, ""), (2, 1, 2, 1, 3, ""), (3, 2, 4, 1, 3, 0.7219),
+                                     (4, 2, 4, 3, 3, 0.9852)]:
+        texto += linha([t, fase, a, b, pontos, "Nao", 2, "—", 1, u, "Fixa"] + figs)
+    texto += CRLF * 2
+    texto += linha(["Respostas durante tela vazia"])
+    texto += linha(["Fase", "Total_acumulado_de_vezes_que_a_tela_vazia_foi_exibida",
+                    "Cliques_acumulados_durante_tela_vazia"])
+    texto += linha([1, 0, 0])
+    texto += CRLF * 2
+    texto += linha(["Textos e respostas ao fim da fase"])
+    texto += linha(["Fase", "Texto_exibido", "Resposta"])
+    texto += linha([1, "Ótimo, é isso!\n\"continue\"", "sim, ok"])
+    texto += CRLF * 2
+    texto += linha(["Respostas por minuto durante exibicao das figuras (frequencia acumulada)"])
+    texto += linha(["Minuto_na_fase", "Fase", "Duracao_bloco_s", "Tempo_em_segundos_fim"] +
+                   ["Cliques_" + f for f in figs])
+    texto += linha([1, 1, 2, 2, 2, 1])
+    return texto.encode("utf-8")
+
+
 def selar(dados, pub_bytes):
     eph = X25519PrivateKey.generate()
     epk = eph.public_key().public_bytes(serialization.Encoding.Raw, serialization.PublicFormat.Raw)
@@ -142,6 +182,7 @@ def main():
     acumulada = sessao(False)
     escrever("sessao_acumulada.csv", acumulada)
     escrever("sessao_absoluta.csv", sessao(True))
+    escrever("sessao_curta.csv", sessao_curta())
 
     k1 = hashlib.sha256(b"k1 de teste").digest()
     outra_k1 = hashlib.sha256(b"k1 de outra instituicao").digest()

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include "base/json_entrada.h"
 #include "dados/email_csv.h"
 #include "dados/reforco.h"
 #include "base/i18n.h"
@@ -20,9 +21,10 @@ long long inteiro(const ordered_json& status, const char* chave)
     if (!status.is_object()) return 0;
     const auto it = status.find(chave);
     if (it == status.end()) return 0;
-    if (it->is_number_integer()) return it->get<long long>();
-    if (it->is_number_float()) return static_cast<long long>(it->get<double>());
-    return 0;
+    // Counts of machines and studies: a fraction loses it, past 64 bits
+    // they stay at the end of the range.
+    namespace je = base::json_entrada;
+    return je::inteiro(*it, {.fora = je::ForaDaFaixa::saturar, .fracao = je::Fracao::truncar}).value_or(0);
 }
 
 // Width in characters (code points), as the monospaced column counts them.

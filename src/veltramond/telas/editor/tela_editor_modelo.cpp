@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/json_entrada.h"
 #include "base/normalizar.h"
 #include "fases/valores.h"
 
@@ -99,11 +100,9 @@ std::string _resumir_esquema(const std::string& esquema, const json& params)
 std::string _fmt_seg(const json& valor)
 {
     std::optional<long long> n;
-    if (valor.is_number_integer()) n = valor.get<long long>();
-    else if (valor.is_number_float()) {
-        const double d = valor.get<double>();
-        if (std::isfinite(d)) n = static_cast<long long>(std::trunc(d));
-    } else if (valor.is_string()) n = fases::ler_inteiro_texto(valor.get<std::string>());
+    // A fraction loses it; a number past 64 bits is no duration.
+    if (valor.is_number()) n = base::json_entrada::inteiro(valor, {.fracao = base::json_entrada::Fracao::truncar});
+    else if (valor.is_string()) n = fases::ler_inteiro_texto(valor.get<std::string>());
     if (!n) return "0s";
     if (*n < 60) return std::to_string(*n) + "s";
     const long long min = *n / 60;

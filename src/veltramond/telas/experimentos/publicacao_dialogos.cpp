@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "base/json_entrada.h"
 #include "dados/gerenciador.h"
 #include "telas/comum/sobrepostos.h"
 #include "telas/comum/em_fundo.h"
@@ -44,7 +45,9 @@ long long numero_de(const nlohmann::ordered_json& obj, const char* chave)
 {
     if (!obj.is_object() || !obj.contains(chave)) return 0;
     const auto& v = obj[chave];
-    if (v.is_number()) return v.get<long long>();
+    namespace je = base::json_entrada;
+    // A count: a fraction loses it, past 64 bits it stays at the end of the range.
+    if (v.is_number()) return je::inteiro(v, {.fora = je::ForaDaFaixa::saturar, .fracao = je::Fracao::truncar}).value_or(0);
     if (v.is_string()) {
         try {
             return std::stoll(v.get<std::string>());

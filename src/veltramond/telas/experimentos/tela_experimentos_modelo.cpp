@@ -71,10 +71,12 @@ bool verdade(const json& v, bool padrao)
     return !v.empty();
 }
 
+// A record's total: a fraction loses it, a number past 64 bits stays at
+// the end of the range (the card says "more than" either way).
 long long inteiro(const json& v, long long padrao)
 {
-    if (v.is_number_integer()) return v.get<long long>();
-    if (v.is_number()) return static_cast<long long>(v.get<double>());
+    namespace je = base::json_entrada;
+    if (v.is_number()) return je::inteiro(v, {.fora = je::ForaDaFaixa::saturar, .fracao = je::Fracao::truncar}).value_or(padrao);
     if (v.is_string()) {
         try {
             return std::stoll(v.get<std::string>());
@@ -130,12 +132,11 @@ std::string _resumir_esquema(const std::string& esquema, const json& params)
 std::string _fmt_seg(const json& seg)
 {
     long long s = 0;
-    if (seg.is_number_integer()) {
-        s = seg.get<long long>();
-    } else if (seg.is_number()) {
-        const double d = seg.get<double>();
-        if (!std::isfinite(d)) return "0s";
-        s = static_cast<long long>(std::trunc(d));
+    if (seg.is_number()) {
+        // A fraction loses it; a number past 64 bits is no duration.
+        const auto n = base::json_entrada::inteiro(seg, {.fracao = base::json_entrada::Fracao::truncar});
+        if (!n) return "0s";
+        s = *n;
     } else if (seg.is_string()) {
         const std::string a = aparar(seg.get<std::string>());
         size_t i = (!a.empty() && (a[0] == '-' || a[0] == '+')) ? 1 : 0;

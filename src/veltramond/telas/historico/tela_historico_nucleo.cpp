@@ -140,12 +140,11 @@ std::string _iso_local(const nlohmann::json& valor)
 std::string _fmt_dur(const nlohmann::json& valor)
 {
     long long s = 0;
-    if (valor.is_number_integer()) {
-        s = valor.get<long long>();
-    } else if (valor.is_number_float()) {
-        const double d = valor.get<double>();
-        if (!std::isfinite(d) || std::fabs(d) > 9e18) return TRACO;
-        s = static_cast<long long>(std::trunc(d));
+    if (valor.is_number()) {
+        // A fraction loses it; a number past 64 bits is no duration.
+        const auto n = base::json_entrada::inteiro(valor, {.fracao = base::json_entrada::Fracao::truncar});
+        if (!n) return TRACO;
+        s = *n;
     } else if (valor.is_string()) {
         std::string txt = valor.get<std::string>();
         const auto ini = txt.find_first_not_of(" \t\r\n");

@@ -2,6 +2,7 @@
 // paints, the first screen with the run's background services, and the
 // splash window itself (shown, kept in front, closed, rebuilt).
 #include <chrono>
+#include <limits>
 #include <thread>
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "base/json_entrada.h"
 #include "base/_base.h"
 #include "instituicao/chave_k1.h"
 #include "analytics/coletor.h"
@@ -179,7 +181,11 @@ std::string VeltramondApp::_abrir_tela_inicial()
         analytics::coletor::registrar("app_aberto", {{"resolucao", std::to_string(_sw) + "x" + std::to_string(_sh)},
                                                      {"idioma", base::i18n::idioma_atual()}});
         const auto atual = base::config_store::obter("sessoes_total", 0);
-        const long long n = atual.is_number_integer() ? atual.get<long long>() : 0;
+        // Held below the top of the range, so that one more never overflows.
+        namespace je = base::json_entrada;
+        const long long n =
+            je::inteiro(atual, {.fora = je::ForaDaFaixa::saturar, .maximo = std::numeric_limits<long long>::max() - 1})
+                .value_or(0);
         base::config_store::atualizar({{"sessoes_total", n + 1}});
     } catch (...) {
     }

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "base/json_entrada.h"
 #include "mini/acoes.h"
 #include "mini/nucleo.h"
 #include "mini/painel.h"
@@ -558,7 +559,9 @@ void TelaMini::_build_ed_resultados(QWidget* parent, const std::string& slug, co
                 // "Protegido" says the file is sealed: only a true says so.
                 const bool selado = reg.value("selado", Json()).is_boolean() && reg.value("selado", Json()).get<bool>();
                 const Json tam = reg.value("tamanho", Json(0));
-                const long long bytes = tam.is_number() ? tam.get<long long>() : 0;
+                namespace je = base::json_entrada;
+                const long long bytes =
+                    je::inteiro(tam, {.fora = je::ForaDaFaixa::saturar, .fracao = je::Fracao::truncar}).value_or(0);
                 auto* f = quadro(g_lista, cor::fundo_cartao, 4);
                 auto* lf = new QHBoxLayout(f);
                 lf->setContentsMargins(10, 4, 6, 4);

@@ -90,7 +90,10 @@ std::string texto_duracao(const JsonSel& exp) {
     bool indefinido = true;
     if (exp.is_object()) {
         auto it = exp.find("tempo_total_min");
-        if (it != exp.end() && it->is_number()) n = it->is_number_float() ? static_cast<long long>(it->get<double>()) : it->get<long long>();
+        // A total of minutes: a fraction loses it, past 64 bits it stays at the end of the range.
+        namespace je = base::json_entrada;
+        if (it != exp.end())
+            n = je::inteiro(*it, {.fora = je::ForaDaFaixa::saturar, .fracao = je::Fracao::truncar}).value_or(0);
         auto jt = exp.find("tempo_total_indefinido");
         if (jt != exp.end() && jt->is_boolean()) indefinido = jt->get<bool>();
     }
