@@ -611,36 +611,48 @@ TEST_F(Fixture, PressaoEmCelulaVaziaDuranteAExibicao) {
 // A press made while the interface thread is held reaches the screen only
 // when the hold is over, after the display's end (at 5 s of grid, then an
 // empty screen) fell due: it counts for the figure its cell showed at the
-// instant its input event carries, and the display ends after it.
+// instant its input event carries, and the display ends after it. Made
+// before the display's end, or after it on the frozen screen that still
+// showed the figure: the figure's, in the row of second 5 (the end's own
+// instant, for the latter), never the empty screen's.
 TEST_F(Fixture, PressaoDuranteUmaEsperaContaParaAFiguraDoSeuInstante) {
-    abrir(false);
-    auto& m = tela->motor();
-    avancar(0.3);
-    ASSERT_TRUE(m.grade_visivel());
-    avancar(4.4);  // grid time 4.4
-    const int alvo = celula_alvo();
-    ASSERT_GE(alvo, 0);
-    QPushButton* b = vista(tela).btns()[static_cast<std::size_t>(alvo)];
-    // The pointer moves onto the grid: its event, stamped now, arrives at once.
-    QTest::mouseMove(app->windowHandle(), b->mapTo(app.get(), b->rect().topLeft()));
-    const int movimento = QTest::lastMouseTimestamp;
-    tempo->bloquear(1.5);  // held to grid time 5.9
-    // The press and release, stamped 0.5 s after the move (grid time 4.9), come now.
-    QTest::lastMouseTimestamp = movimento + 499;
-    clicar_em(b);
-    EXPECT_EQ(m.cliques_de(*m.alvo()), 1);
-    EXPECT_EQ(m.pontos(), 1);
-    EXPECT_EQ(m.cliques_vazia(), 0);
-    EXPECT_EQ(m.cliques_vazia_exibicao(), 0);
-    avancar(0.0);
-    ASSERT_FALSE(m.grade_visivel());  // the overdue end came after the press
-    ASSERT_EQ(m.linhas_p1().size(), 5u);
-    std::size_t coluna = 2;
-    while (m.cliques_fig()[coluna - 2].first != *m.alvo()) ++coluna;
-    EXPECT_EQ(m.linhas_p1()[3][coluna], 0);
-    EXPECT_EQ(m.linhas_p1()[4][coluna], 1);  // the row of its own second, the fifth
-    EXPECT_EQ(m.linhas_p1()[4][11], 1);
-    delete tela;
+    struct Caso {
+        const char* nome;
+        int depois_do_movimento_ms;  // the press's stamp after the pointer's move at grid time 4.4
+    };
+    for (const Caso& caso : {Caso{"before the display's end (grid time 4.9)", 499},
+                             Caso{"after it, on the frozen screen (grid time 5.3)", 899}}) {
+        SCOPED_TRACE(caso.nome);
+        abrir(false);
+        auto& m = tela->motor();
+        avancar(0.3);
+        ASSERT_TRUE(m.grade_visivel());
+        avancar(4.4);  // grid time 4.4
+        const int alvo = celula_alvo();
+        ASSERT_GE(alvo, 0);
+        QPushButton* b = vista(tela).btns()[static_cast<std::size_t>(alvo)];
+        // The pointer moves onto the grid: its event, stamped now, arrives at once.
+        QTest::mouseMove(app->windowHandle(), b->mapTo(app.get(), b->rect().topLeft()));
+        const int movimento = QTest::lastMouseTimestamp;
+        tempo->bloquear(1.5);  // held to grid time 5.9
+        // The press and release, stamped during the hold, come now.
+        QTest::lastMouseTimestamp = movimento + caso.depois_do_movimento_ms;
+        clicar_em(b);
+        EXPECT_EQ(m.cliques_de(*m.alvo()), 1);
+        EXPECT_EQ(m.pontos(), 1);
+        EXPECT_EQ(m.cliques_vazia(), 0);
+        EXPECT_EQ(m.cliques_vazia_exibicao(), 0);
+        avancar(0.0);
+        ASSERT_FALSE(m.grade_visivel());  // the overdue end came after the press
+        ASSERT_EQ(m.linhas_p1().size(), 5u);
+        std::size_t coluna = 2;
+        while (m.cliques_fig()[coluna - 2].first != *m.alvo()) ++coluna;
+        EXPECT_EQ(m.linhas_p1()[3][coluna], 0);
+        EXPECT_EQ(m.linhas_p1()[4][coluna], 1);  // the row of second 5
+        EXPECT_EQ(m.linhas_p1()[4][11], 1);
+        delete tela;
+        tela = nullptr;
+    }
 }
 
 // Escape during the session asks whether to end it: Continue goes back to

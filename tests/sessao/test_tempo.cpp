@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QObject>
@@ -15,8 +16,11 @@
 
 #if defined(__linux__)
 #include <linux/capability.h>
+#include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+
+#include <QSocketNotifier>
 
 #include <cstdint>
 #include <cstring>
@@ -282,6 +286,61 @@ TEST(TempoReal, RelogioDestruidoNoProprioCallback) {
 }
 
 #if defined(__linux__)
+// A round of deadlines that comes more than CEDE_NS late (the thread was
+// held) lets the input that waited with it in first, and then runs: after
+// one, two and three such rounds in a row, each hold ending with input
+// queued behind it. The input comes on a descriptor of its own that the
+// event loop watches after the clock's, as the window system's events are
+// handed over after the clock's notice in the same turn of the loop. Each
+// hold arms the round's deadline itself, so nothing can run before it ends.
+TEST(TempoReal, RodadaAtrasadaDeixaPassarAntesAEntradaQueEsperou) {
+    for (const int rodadas : {1, 2, 3}) {
+        SCOPED_TRACE(std::to_string(rodadas) + " late round(s)");
+        QObject dono;
+        TempoQt t(&dono);
+        const int fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        std::vector<std::string> ordem;
+        std::unique_ptr<QSocketNotifier> entrada;
+        int segurada = 0, entradas = 0;
+        std::function<void()> segurar;
+        segurar = [&] {
+            const int n = ++segurada;
+            const std::int64_t prazo = t.agora_ns() + 1'000'000;
+            t.armar_em(0.001, [&, n] {
+                ordem.push_back("round " + std::to_string(n));
+                if (n < rodadas) QMetaObject::invokeMethod(&dono, segurar, Qt::QueuedConnection);
+            });
+            if (!entrada) {
+                entrada = std::make_unique<QSocketNotifier>(static_cast<qintptr>(fd), QSocketNotifier::Read);
+                QObject::connect(entrada.get(), &QSocketNotifier::activated, entrada.get(), [&] {
+                    std::uint64_t v = 0;
+                    (void)!::read(fd, &v, sizeof v);
+                    ordem.push_back("input " + std::to_string(++entradas));
+                });
+            }
+            // Held past the deadline by more than the round's allowance; the input comes meanwhile.
+            while (t.agora_ns() < prazo + TempoQt::CEDE_NS / 2) {
+            }
+            const std::uint64_t um = 1;
+            (void)!::write(fd, &um, sizeof um);
+            while (t.agora_ns() < prazo + TempoQt::CEDE_NS + 10'000'000) {
+            }
+        };
+        segurar();
+        const std::size_t todos = 2 * static_cast<std::size_t>(rodadas);
+        EXPECT_TRUE(vt_teste::esperar_ate("every round and input", [&] { return ordem.size() >= todos; }));
+        std::vector<std::string> esperada;
+        for (int n = 1; n <= rodadas; ++n) {
+            esperada.push_back("input " + std::to_string(n));
+            esperada.push_back("round " + std::to_string(n));
+        }
+        EXPECT_EQ(ordem, esperada);
+        entrada.reset();
+        ::close(fd);
+    }
+}
+
 // The calling thread's time slice by the kernel's account (sched_attr's
 // sched_runtime, the third 64-bit field after size, policy and flags).
 std::uint64_t fatia_ns() {

@@ -37,13 +37,19 @@ MotorSessao::~MotorSessao() {
 // a hold of the event loop, the phase's end 400 ms after the point that met
 // its criterion, the next phase 200 ms after an end, and each polling step
 // come when they would have come without the hold, among the overdue steps.
-IdTimer MotorSessao::depois(int ms, std::function<void()> f) {
+IdTimer MotorSessao::depois(int ms, std::function<void()> f, bool muda_a_tela) {
     std::weak_ptr<bool> w = vivo_;
     const std::int64_t devido = agora_ns() + static_cast<std::int64_t>(std::max(ms, 0)) * 1'000'000;
     const double falta = static_cast<double>(devido - tempo_.agora_ns()) / 1e9;
-    return tempo_.armar_em(falta, [w, this, f = std::move(f), devido]() {
+    std::optional<std::uint64_t> n;
+    if (muda_a_tela) {
+        n = ++_n_transicoes;
+        _transicoes.emplace(*n, devido);
+    }
+    return tempo_.armar_em(falta, [w, this, f = std::move(f), devido, n]() {
         auto p = w.lock();
         if (!p || !*p) return;
+        if (n) _transicoes.erase(*n);
         NoInstante no(*this, std::min(devido, tempo_.agora_ns()));
         f();
     });
@@ -76,6 +82,7 @@ void MotorSessao::_cancelar_extras() {
     _job_inatividade = 0;
     for (auto id : _job_extra) _cancelar_job(id);
     _job_extra.clear();
+    _ext_ns.reset();
 }
 
 void MotorSessao::cancelar_timers() {
@@ -107,6 +114,7 @@ bool MotorSessao::encerrar_agora(Seguimento seguimento) {
 
 void MotorSessao::iniciar_experimento() {
     if (_encerrado) return;
+    _piso_entrada_ns = std::max(_piso_entrada_ns, tempo_.agora_ns());
     if (!_fases.empty())
         _iniciar_fase(0);
     else
@@ -207,9 +215,9 @@ void MotorSessao::_iniciar_fase(int n) {
     if (_figuras.empty()) {
         const int proxima = n + 1;
         if (static_cast<std::size_t>(proxima) < _fases.size())
-            depois(100, [this, proxima]() { _iniciar_fase(proxima); });
+            depois(100, [this, proxima]() { _iniciar_fase(proxima); }, true);
         else
-            depois(100, [this]() { _encerrar_experimento(); });
+            depois(100, [this]() { _encerrar_experimento(); }, true);
         return;
     }
 
@@ -273,7 +281,7 @@ void MotorSessao::_encerrar_fase() {
         return;
     }
     if (static_cast<std::size_t>(proxima) < _fases.size()) {
-        depois(200, [this, proxima]() { _iniciar_fase(proxima); });
+        depois(200, [this, proxima]() { _iniciar_fase(proxima); }, true);
     } else {
         _concluido = true;
         _encerrar_experimento();
@@ -282,11 +290,12 @@ void MotorSessao::_encerrar_fase() {
 
 void MotorSessao::continuar_entre_fases(const std::string& texto, const std::string& resposta, int proxima) {
     _linhas_p3.push_back({_fase_idx + 1, cortar_utf8(texto, 200), aparar(resposta)});
+    if (!_instante) _piso_entrada_ns = std::max(_piso_entrada_ns, tempo_.agora_ns());
     if (static_cast<std::size_t>(proxima) < _fases.size()) {
-        depois(200, [this, proxima]() { _iniciar_fase(proxima); });
+        depois(200, [this, proxima]() { _iniciar_fase(proxima); }, true);
     } else {
         _concluido = true;
-        depois(200, [this]() { _encerrar_experimento(); });
+        depois(200, [this]() { _encerrar_experimento(); }, true);
     }
 }
 
@@ -328,6 +337,8 @@ void MotorSessao::_iniciar_ciclo() {
 
 void MotorSessao::_agendar_no_relogio(bool grade, std::int64_t alvo, void (MotorSessao::*depois)()) {
     _cancelar_job(_job_ciclo);
+    _ciclo_alvo = alvo;
+    _ciclo_na_grade = grade;
     // Timers are armed against the real clock, whatever instant the current step goes by.
     const std::int64_t real = tempo_.agora_ns();
     const std::int64_t agora = grade ? grade_em(real) : vazia_em(real);
@@ -335,6 +346,7 @@ void MotorSessao::_agendar_no_relogio(bool grade, std::int64_t alvo, void (Motor
     _job_ciclo = tempo_.armar_em(static_cast<double>(alvo - agora) / 1e9, [w, this, grade, alvo, depois]() {
         auto p = w.lock();
         if (!p || !*p) return;
+        _job_ciclo = 0;
         if (_encerrado) return;
         const std::int64_t real = tempo_.agora_ns();
         const std::int64_t r = grade ? grade_em(real) : vazia_em(real);
@@ -478,32 +490,97 @@ std::vector<std::optional<std::string>> MotorSessao::_posicoes_fixas() {
 
 // ---------------------------------------------------------------- responses
 
-// A press made while the event loop was held goes by the instant of its own
-// input event: the steps due by that instant run first, the press is taken
-// in the state they leave (the display, the cell's figure, the grid clock),
-// and the steps due after it (a display's end, the phase's end, the rows of
-// the seconds after it) run in their own turn afterwards. Nothing goes back
-// before a step that already ran: a press handed over after such a step
-// counts in the state that step left. With no step overdue, and without its
-// event's instant, a press counts at the moment it is taken.
+// Every press and release goes by the instant of its own input event, as it
+// would have without a hold of the interface thread: the steps due before
+// that instant run first, the input is taken in the state they leave (the
+// display, the cell's figure, the grid clock, the schedule's timing), and
+// the steps due after it run in their own turn afterwards. Whether some
+// step was overdue when it was handed over changes nothing. Nothing goes
+// back before a step that already ran, nor before an input already taken:
+// an input handed over after such a step counts in the state it left, at its
+// instant at the earliest.
+//
+// A display that changed during a hold: the screen kept showing what it
+// showed when the thread was held, until the thread drew again; an input
+// handed over before the step that changes the screen (a display's end or
+// start, a phase's end or start, the session's end) has run was made on the
+// screen as it still stood. Such an input, made after that step's instant, is
+// taken at that very instant, before the step, in the state the participant
+// saw: the figure under it then, the display it belonged to, that display's
+// rows; the step runs after it. A figure not yet drawn never receives an
+// input. Inputs made before the change keep their own instants.
 void MotorSessao::no_instante_da_entrada(std::optional<std::int64_t> instante, const std::function<void()>& resposta) {
     if (_instante) {  // inside a step: its own instant
         resposta();
         return;
     }
     const std::int64_t agora = tempo_.agora_ns();
-    std::int64_t t = agora;
-    const auto devido = tempo_.proximo_devido_ns();
-    if (instante && devido && *devido <= agora)
-        t = std::clamp(*instante, std::min(tempo_.ultimo_devido_ns(), agora), agora);
+    const std::int64_t piso = std::min(agora, std::max(tempo_.ultimo_devido_ns(), _piso_entrada_ns));
+    std::int64_t t = instante ? std::clamp(*instante, piso, agora) : agora;
     const auto vivo = vivo_;
-    if (t == agora)
-        tempo_.rodar_devidos();
-    else
-        tempo_.rodar_devidos_ate(t);
+    // The steps due before the input, one deadline at a time, up to the first
+    // change of the screen still to come by its instant: a step may arm
+    // another (the next second's row, which may be the one that ends the
+    // phase by time) or bring a change forward (a point that meets the
+    // criterion).
+    for (;;) {
+        const auto mudanca = proxima_mudanca_da_tela_ns();
+        const bool antes_da_mudanca = mudanca && *mudanca <= t;
+        const std::int64_t ate = antes_da_mudanca ? *mudanca - 1 : t;
+        const auto devido = tempo_.proximo_devido_ns();
+        if (!devido || *devido > ate) {
+            if (antes_da_mudanca) t = std::max(*mudanca, piso);
+            break;
+        }
+        tempo_.rodar_devidos_ate(*devido);
+        if (!*vivo) return;
+    }
     if (!*vivo) return;
+    _piso_entrada_ns = std::max(_piso_entrada_ns, t);
     NoInstante no(*this, t);
     resposta();
+}
+
+std::optional<std::int64_t> MotorSessao::proxima_mudanca_da_tela_ns() const {
+    std::optional<std::int64_t> r;
+    const auto menor = [&r](std::optional<std::int64_t> c) {
+        if (c && (!r || *c < *r)) r = c;
+    };
+    const auto na_grade = [this](std::int64_t alvo) -> std::optional<std::int64_t> {
+        if (!_grade_desde) return std::nullopt;
+        return *_grade_desde - _grade_acum + alvo;
+    };
+    std::optional<std::int64_t> ciclo;
+    if (_job_ciclo) {
+        if (_ciclo_na_grade)
+            ciclo = na_grade(_ciclo_alvo);
+        else if (_vazia_desde)
+            ciclo = *_vazia_desde + _ciclo_alvo;
+    }
+    menor(ciclo);
+    if (_job_inatividade && _st.inativ_ms) menor(na_grade(_prazo_inatividade_ns()));
+    for (const auto& [n, devido] : _transicoes) menor(devido);
+    // The time criterion ends the phase at the first of its checks at or
+    // after its instant: the cycle's steps, the second's row, the FT or VT
+    // point, the EXT tick.
+    if (_fase_encerrando || _fase_encerrada || !_tempo_fase) return r;
+    const std::string s = aparar(texto_de(campo(fase_atual(), "criterio_tempo_min")));
+    const auto m = s.empty() ? std::nullopt : ler_inteiro(Json(s));
+    if (!m || *m > MAX_SEGUNDOS / 60) return r;
+    const std::int64_t prazo = *_tempo_fase + *m * 60 * NS;
+    std::optional<std::int64_t> tick;
+    if (_job_tick) {
+        if (_grade_vis && _grade_desde)
+            tick = *_grade_desde + (contador1 + 1) * NS - _grade_acum;
+        else if (_vazia_desde)
+            tick = *_vazia_desde + (contador2 + 1) * NS;
+    }
+    std::optional<std::int64_t> ft_vt;
+    if (_job_ft_vt && _grade_desde)
+        ft_vt = std::max(*na_grade(em_ns(_st.inicio) + _st.valor_anterior() * NS), *_grade_desde);
+    for (const auto& c : {ciclo, tick, ft_vt, _ext_ns})
+        if (c && *c >= prazo) menor(c);
+    return r;
 }
 
 void MotorSessao::_clicar(int idx, std::optional<std::int64_t> instante) {

@@ -144,8 +144,9 @@ public:
     // no figure at that instant (a click off the figures during a display),
     // the release only where it shows one (the response); while the grid is
     // hidden a press counts as a click on the empty screen, unless it is on
-    // a control or on a pre-test's side panels. After a hold the cells on
-    // screen may be behind the engine: the engine's own state decides.
+    // a control or on a pre-test's side panels. A half handed over late (the
+    // interface thread was held) is taken in the state the screen showed at
+    // its instant (see `no_instante_da_entrada`).
     void pressao(const Pressao& p);
     void soltura_na_celula(int idx, std::optional<std::int64_t> instante);
 
@@ -278,7 +279,14 @@ private:
     std::vector<std::string> nomes_csv9() const;
     void levar_pontos(Linha& linha) const;
     bool dentro_da_pasta(const std::string& caminho);
-    IdTimer depois(int ms, std::function<void()> f);
+    // `muda_a_tela`: the step changes what the screen shows (a phase's end or
+    // start, the session's end): an input made after its instant and handed
+    // over before it ran is taken before it (see `no_instante_da_entrada`).
+    IdTimer depois(int ms, std::function<void()> f, bool muda_a_tela = false);
+    // The instant of the earliest pending step that changes what the screen
+    // shows (a display's end or start, a phase's end or start, the session's
+    // end); none: no such step pending.
+    std::optional<std::int64_t> proxima_mudanca_da_tela_ns() const;
     IdTimer armar(int ms, void (MotorSessao::*f)());
 
     // --- state (names of the session screen's fields) ---
@@ -300,6 +308,17 @@ private:
     std::optional<std::int64_t> _grade_desde, _vazia_desde;
     // The instant the current step goes by (see agora_ns); none: the clock's.
     std::optional<std::int64_t> _instante;
+    // No input goes back before the latest instant an input or a step outside
+    // the timers went by (the session's start, Continue between phases).
+    std::int64_t _piso_entrada_ns = 0;
+    // What the pending steps that may change the screen wait for: the cycle's
+    // deadline on the grid clock (or the empty screen's), the EXT tick's
+    // instant, the transitions armed through `depois` (by arming order).
+    std::int64_t _ciclo_alvo = 0;
+    bool _ciclo_na_grade = true;
+    std::optional<std::int64_t> _ext_ns;
+    std::map<std::uint64_t, std::int64_t> _transicoes;
+    std::uint64_t _n_transicoes = 0;
     double _inicio_mono = 0.0;
     long long contador1 = 0, contador2 = 0, ocorrencia_vazia = 0;
     std::vector<std::pair<std::string, long long>> _cliques_fig;  // order of first appearance

@@ -227,10 +227,13 @@ void MotorSessao::_ponto_automatico() {
 // The refresh of the monitor and the time criterion. The inactivity end has
 // a timer of its own (below).
 void MotorSessao::_tick_ext() {
+    _ext_ns.reset();
     if (_encerrado) return;
     atualizar_progresso();
     if (_checar_criterio_tempo()) return;
+    const NoInstante um_so(*this, agora_ns());  // the instant `depois` arms from, read once
     _job_extra.push_back(armar(500, &MotorSessao::_tick_ext));
+    _ext_ns = agora_ns() + 500 * 1'000'000LL;
 }
 
 std::int64_t MotorSessao::_prazo_inatividade_ns() const {
@@ -319,7 +322,7 @@ void MotorSessao::_checar_criterio_reforcos() {
     if (!n) return;
     if (_reforcos_fase >= *n) {
         _fase_encerrando = true;
-        depois(400, [this]() { _encerrar_fase(); });
+        depois(400, [this]() { _encerrar_fase(); }, true);
     }
 }
 

@@ -37,6 +37,7 @@ IdTimer MotorSessao::armar_tick(std::int64_t espera_ns) {
     return tempo_.armar_em(static_cast<double>(espera_ns) / 1e9, [w, this]() {
         auto p = w.lock();
         if (!p || !*p) return;
+        _job_tick = 0;
         // A tick writes the row of its own second and acts (time criterion,
         // phase end) at the instant that second was reached, however late it
         // ran. The next second's tick is armed for its own deadline, past or

@@ -513,11 +513,16 @@ std::optional<std::int64_t> TempoQt::proximo_devido_ns() {
 
 std::int64_t InstanteDaEntrada::instante_ns(std::uint64_t carimbo_ms, std::int64_t chegada_ns) {
     constexpr std::uint64_t VOLTA = std::uint64_t{1} << 32;
-    if (carimbo_anterior_ != 0 && carimbo_ms < carimbo_anterior_ && carimbo_anterior_ - carimbo_ms > VOLTA / 2 &&
-        carimbo_anterior_ < VOLTA)
-        voltas_ += VOLTA;
-    carimbo_anterior_ = carimbo_ms;
-    const std::int64_t carimbo_ns = static_cast<std::int64_t>(carimbo_ms + voltas_) * 1'000'000;
+    if (carimbo_ms >= VOLTA) largo_ = true;
+    std::int64_t carimbo = static_cast<std::int64_t>(carimbo_ms);
+    if (!largo_ && ultimo_carimbo_) {
+        // The step from the latest stamp taken the short way round the 32-bit clock.
+        const auto passo = static_cast<std::int32_t>(static_cast<std::uint32_t>(carimbo_ms) -
+                                                     static_cast<std::uint32_t>(*ultimo_carimbo_));
+        carimbo = *ultimo_carimbo_ + passo;
+    }
+    ultimo_carimbo_ = ultimo_carimbo_ ? std::max(*ultimo_carimbo_, carimbo) : carimbo;
+    const std::int64_t carimbo_ns = carimbo * 1'000'000;
     const std::int64_t atraso = chegada_ns - carimbo_ns;
     if (!atraso_minimo_ || atraso < *atraso_minimo_)
         atraso_minimo_ = atraso;

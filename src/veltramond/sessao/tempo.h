@@ -94,6 +94,10 @@ private:
 // by as long as it waited. That gap may grow by a tenth of a millisecond a
 // second, so that a stamp clock a little slower than this one (a display
 // served by another machine) does not put events ever further back.
+// Events may arrive out of order: a 32-bit stamp is read as the nearest to
+// the latest one seen, so that one a little older than it (just before a
+// wrap of that clock, or not) stays a little older, and one that wrapped
+// around goes on from it.
 class InstanteDaEntrada {
 public:
     // The reading at which the event stamped `carimbo_ms` happened, given the
@@ -103,8 +107,8 @@ public:
 private:
     std::optional<std::int64_t> atraso_minimo_;  // arrival - stamp, ns
     std::int64_t chegada_anterior_ = 0;
-    std::uint64_t carimbo_anterior_ = 0;
-    std::uint64_t voltas_ = 0;  // 32-bit stamps that wrapped around
+    std::optional<std::int64_t> ultimo_carimbo_;  // the latest stamp seen, its wraps counted in
+    bool largo_ = false;  // a stamp beyond 32 bits came: a wider counter, never wrapped
 };
 
 // Real time: steady clock. The session's timers go by absolute deadlines to
