@@ -111,7 +111,7 @@ CsvSalvo FimDeSessao::salvar_csv() {
     if (r.retido || r.em_recuperacao) {
         // The ones asked for are named first, before the folder that then refused too.
         for (const auto& recusa : recusas)
-            if (recusa.pasta != r.pasta_recusada)
+            if (!dados::pasta_csv::mesma_pasta(recusa.pasta, r.pasta_recusada))
                 r.pedidas.push_back({recusa.pasta, dados::csv_recuperacao::motivo(recusa.erro)});
         if (r.retido) return r;  // held: the caller asks where it goes
     } else if (!recusas.empty()) {
