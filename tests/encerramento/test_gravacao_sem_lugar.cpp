@@ -25,6 +25,7 @@
 #include "base/config_store.h"
 #include "base/i18n.h"
 #include "base/io_atomico.h"
+#include "dados/avisos_adiados.h"
 #include "dados/csv_recuperacao.h"
 #include "dados/pasta_csv.h"
 #include "sessao/fim_sessao.h"
@@ -46,6 +47,7 @@ namespace enc = veltramond::telas::encerramento;
 namespace io = veltramond::base::io_atomico;
 namespace pc = veltramond::dados::pasta_csv;
 namespace rec = veltramond::dados::csv_recuperacao;
+namespace av = veltramond::dados::avisos_adiados;
 namespace sinais = veltramond::telas::janela::sinais_termino;
 using veltramond::telas::execucao::TelaExecucao;
 using Json = nlohmann::ordered_json;
@@ -266,7 +268,8 @@ TEST_F(GravacaoSemLugar, OsBytesDaSessaoFicamEmUmLugarDitoOuRetidos) {
                         guardas.clear();  // the listing below reads every folder
                         std::vector<fs::path> novos;
                         for (const auto& [p, tam] : arquivos(raizes()))
-                            if (!antes.count(p) && p.filename() != "veltramond.log" && p.filename() != "pastas_escritas.json")
+                            if (!antes.count(p) && p.filename() != "veltramond.log" && p.filename() != "pastas_escritas.json" &&
+                                p != av::caminho())
                                 novos.push_back(p);
                         // Exactly one new file, the whole session; no temporary, no probe, no part.
                         ASSERT_EQ(novos.size(), 1u) << ::testing::PrintToString(novos) << " csv: " << app->csv_caminho()
@@ -283,6 +286,15 @@ TEST_F(GravacaoSemLugar, OsBytesDaSessaoFicamEmUmLugarDitoOuRetidos) {
                             // Nobody to tell now: the next start's notice lists it.
                             ++recuperadas;
                             EXPECT_EQ(rec::pendentes(), std::vector<fs::path>{lugar});
+                        } else if (fim == Fim::sigterm && !no_pen) {
+                            // Away from the folder asked for: nothing shown on the way out,
+                            // the next start tells it.
+                            ++desviadas;
+                            EXPECT_TRUE(ditos.empty()) << ditos.front();
+                            const auto adiados = av::tomar();
+                            ASSERT_EQ(adiados.size(), 1u);
+                            EXPECT_EQ(fs::path(adiados[0].pasta), lugar.parent_path());
+                            EXPECT_EQ(fs::path(adiados[0].pasta_resultados), resultados);
                         } else {
                             (no_pen ? retidas : em_recuperacao ? recuperadas : desviadas) += 1;
                             bool dito = false;
@@ -291,6 +303,8 @@ TEST_F(GravacaoSemLugar, OsBytesDaSessaoFicamEmUmLugarDitoOuRetidos) {
                                                 m.find(lugar.filename().string()) != std::string::npos);
                             EXPECT_TRUE(dito) << lugar << "\n" << ::testing::PrintToString(ditos);
                         }
+                        // A notice seen is not told again at the next start.
+                        EXPECT_TRUE(av::tomar().empty());
                         // Held bytes: asked before the program went or moved on.
                         if (no_pen) {
                             EXPECT_EQ(fechamentos_ao_perguntar, 0);
