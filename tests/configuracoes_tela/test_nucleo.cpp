@@ -248,7 +248,8 @@ TEST(Senha, GravacaoRecusadaNaoEhSucesso)
     };
     using V = veltramond::dados::gerenciador::SenhaVigente;
     const std::pair<V, const char*> vigentes[] = {
-        {V::guardada, "senha.vale_guardada"}, {V::padrao, "senha.vale_padrao"}, {V::nenhuma, "senha.vale_nenhuma"}};
+        {V::guardada, "senha.vale_guardada"}, {V::padrao, "senha.vale_padrao"}, {V::nenhuma, "senha.vale_nenhuma"},
+        {V::entrada_danificada, "senha.vale_entrada_danificada"}};
     for (const auto& [motivo, esperado] : casos) {
         for (const auto& [vigente, chave_vigente] : vigentes) {
             cf::ServicosSenha s;

@@ -25,6 +25,7 @@
 #include "base/config_store.h"
 #include "base/i18n.h"
 #include "base/io_atomico.h"
+#include "dados/avisos_adiados.h"
 #include "dados/csv_recuperacao.h"
 #include "dados/pasta_csv.h"
 #include "sessao/fim_sessao.h"
@@ -46,6 +47,7 @@ namespace enc = veltramond::telas::encerramento;
 namespace io = veltramond::base::io_atomico;
 namespace pc = veltramond::dados::pasta_csv;
 namespace rec = veltramond::dados::csv_recuperacao;
+namespace av = veltramond::dados::avisos_adiados;
 namespace sinais = veltramond::telas::janela::sinais_termino;
 using veltramond::telas::execucao::TelaExecucao;
 using Json = nlohmann::ordered_json;
@@ -266,7 +268,8 @@ TEST_F(GravacaoSemLugar, OsBytesDaSessaoFicamEmUmLugarDitoOuRetidos) {
                         guardas.clear();  // the listing below reads every folder
                         std::vector<fs::path> novos;
                         for (const auto& [p, tam] : arquivos(raizes()))
-                            if (!antes.count(p) && p.filename() != "veltramond.log" && p.filename() != "pastas_escritas.json")
+                            if (!antes.count(p) && p.filename() != "veltramond.log" && p.filename() != "pastas_escritas.json" &&
+                                p != av::caminho())
                                 novos.push_back(p);
                         // Exactly one new file, the whole session; no temporary, no probe, no part.
                         ASSERT_EQ(novos.size(), 1u) << ::testing::PrintToString(novos) << " csv: " << app->csv_caminho()
@@ -283,6 +286,15 @@ TEST_F(GravacaoSemLugar, OsBytesDaSessaoFicamEmUmLugarDitoOuRetidos) {
                             // Nobody to tell now: the next start's notice lists it.
                             ++recuperadas;
                             EXPECT_EQ(rec::pendentes(), std::vector<fs::path>{lugar});
+                        } else if (fim == Fim::sigterm && !no_pen) {
+                            // Away from the folder asked for: nothing shown on the way out,
+                            // the next start tells it.
+                            ++desviadas;
+                            EXPECT_TRUE(ditos.empty()) << ditos.front();
+                            const auto adiados = av::tomar();
+                            ASSERT_EQ(adiados.size(), 1u);
+                            EXPECT_EQ(fs::path(adiados[0].pasta), lugar.parent_path());
+                            EXPECT_EQ(fs::path(adiados[0].pasta_resultados), resultados);
                         } else {
                             (no_pen ? retidas : em_recuperacao ? recuperadas : desviadas) += 1;
                             bool dito = false;
@@ -291,6 +303,8 @@ TEST_F(GravacaoSemLugar, OsBytesDaSessaoFicamEmUmLugarDitoOuRetidos) {
                                                 m.find(lugar.filename().string()) != std::string::npos);
                             EXPECT_TRUE(dito) << lugar << "\n" << ::testing::PrintToString(ditos);
                         }
+                        // A notice seen is not told again at the next start.
+                        EXPECT_TRUE(av::tomar().empty());
                         // Held bytes: asked before the program went or moved on.
                         if (no_pen) {
                             EXPECT_EQ(fechamentos_ao_perguntar, 0);
@@ -392,6 +406,141 @@ TEST_F(GravacaoSemLugar, CadaPastaQueRecusouEDitaAPedidaPrimeiro) {
             fluxo.reset();
             app.reset();
         }
+    limpar();
+}
+
+namespace {
+
+// The folders a refusal text names, in order: each paragraph ends with one.
+std::vector<std::string> pastas_nomeadas(const std::string& texto) {
+    std::vector<std::string> r;
+    for (std::size_t ini = 0; ini <= texto.size();) {
+        std::size_t fim = texto.find("\n\n", ini);
+        if (fim == std::string::npos) fim = texto.size();
+        const std::string paragrafo = texto.substr(ini, fim - ini);
+        if (const auto p = paragrafo.find("):\n"); p != std::string::npos) r.push_back(paragrafo.substr(p + 3));
+        ini = fim + 2;
+    }
+    return r;
+}
+
+std::string real(const std::string& p) {
+    std::error_code ec;
+    const fs::path c = fs::weakly_canonical(p, ec);
+    return ec ? p : c.string();
+}
+
+}  // namespace
+
+// The refusals' text names each folder once, however the list it is given
+// names them: the folder asked for may be the default one, a link to the
+// folder used in its place, or that folder with a trailing separator.
+TEST(TextoDasRecusas, CadaPastaUmaVez) {
+    veltramond::base::i18n::carregar("pt");
+    const fs::path raiz = vt_teste::nova_pasta("textos");
+    const std::string d = (raiz / "Documentos" / "Resultados_Veltramond").string();
+    const std::string c = (raiz / "montado" / "Resultados").string();
+    const std::string f = (raiz / "dados" / "Resultados").string();
+    const std::string rec = (raiz / "dados" / "recuperacao").string();
+    fs::create_directories(d);
+    fs::create_directories(f);
+    fs::create_symlink(d, raiz / "atalho_d");
+    fs::create_symlink(f, raiz / "atalho_f");
+    const std::string atalho_d = (raiz / "atalho_d").string(), atalho_f = (raiz / "atalho_f").string();
+    struct Caso {
+        const char* nome;
+        std::vector<std::string> pedidas;
+        std::string em_uso;
+        std::vector<std::string> nomeadas;  // by the file system's path, recovery folder last
+    };
+    const Caso casos[] = {
+        {"the choice is the default, both refused", {d, d}, f, {d, f}},
+        {"the choice and the default differ", {c, d}, f, {c, d, f}},
+        {"nothing chosen", {d}, f, {d, f}},
+        {"the choice is a link to the default", {atalho_d, d}, f, {d, f}},
+        {"the choice is the default with a trailing separator", {d + "/", d}, f, {d, f}},
+        {"the choice is a link to the folder in use", {atalho_f}, f, {f}},
+        {"the choice is the folder in use with a trailing separator", {f + "/"}, f, {f}},
+        {"none asked for", {}, f, {f}},
+    };
+    for (const Caso& k : casos)
+        for (const bool retido : {true, false}) {
+            SCOPED_TRACE(std::string(k.nome) + (retido ? ", held" : ", in the recovery folder"));
+            veltramond::dados::csv_sessao::CsvSalvo r;
+            r.retido = retido;
+            r.em_recuperacao = !retido;
+            r.motivo = "execucao.motivo_disco_cheio";
+            r.pasta_recusada = k.em_uso;
+            r.pasta_recuperacao = rec;
+            r.motivo_recuperacao = "execucao.motivo_disco_cheio";
+            for (const auto& p : k.pedidas) r.pedidas.push_back({p, "execucao.motivo_disco_cheio"});
+            std::vector<std::string> vistas;
+            for (const auto& p : pastas_nomeadas(enc::texto_recusas(r))) vistas.push_back(real(p));
+            std::vector<std::string> esperadas;
+            for (const auto& p : k.nomeadas) esperadas.push_back(real(p));
+            if (retido) esperadas.push_back(real(rec));
+            EXPECT_EQ(vistas, esperadas) << enc::texto_recusas(r);
+        }
+}
+
+// The held session's box over the folder layouts a machine has, every
+// folder refusing: the first start's Confirm stored the default folder as
+// the choice, another folder chosen, nothing chosen, a link to the default,
+// the default with a trailing separator. Each folder is named once.
+TEST_F(GravacaoSemLugar, CaixaDaSessaoRetidaNomeiaCadaPastaUmaVez) {
+    const fs::path atalho = raiz / "atalho";
+    struct Caso {
+        const char* nome;
+        std::string escolha;
+        std::vector<fs::path> nomeadas;
+    };
+    const std::vector<Caso> casos{
+        {"the choice is the default", documentos.string(), {documentos, reserva, recuperacao}},
+        {"another folder chosen", resultados.string(), {resultados, documentos, reserva, recuperacao}},
+        {"nothing chosen", "", {documentos, reserva, recuperacao}},
+        {"the choice is a link to the default", atalho.string(), {documentos, reserva, recuperacao}},
+        {"the choice is the default with a trailing separator", documentos.string() + "/", {documentos, reserva, recuperacao}},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.nome);
+        limpar();
+        std::error_code ec;
+        fs::remove(atalho, ec);
+        fs::create_directories(documentos);
+        fs::create_directories(resultados);
+        fs::create_directories(pen);
+        fs::create_symlink(documentos, atalho);
+        veltramond::base::config_store::atualizar({{"pasta_csv", k.escolha}});
+        pc::_reiniciar_para_testes();
+        const std::vector<fs::path> cheias{resultados, documentos, atalho, reserva, recuperacao};
+        io::_simular_falhas({io::Falha{io::Etapa::escrita, 0, ENOSPC, [cheias](const fs::path& a) {
+                                           return std::find(cheias.begin(), cheias.end(), a.parent_path()) != cheias.end();
+                                       }}});
+        std::vector<std::string> ditos;
+        auto& c = costuras;
+        c = {};
+        c.agora = [] { return QDateTime(QDate(2026, 3, 5), QTime(10, 7, 2)); };
+        c.info = [](const std::string&) {};
+        c.escolher_pasta = [&](const std::string&) { return std::optional<std::string>(pen.string()); };
+        veltramond::telas::comum::utils::_responder_dialogos([&](const auto& p) {
+            ditos.push_back(p.msg.toStdString());
+            return std::string("copia");
+        });
+        abrir();
+        por_dentro(tela->motor()).encerrar_experimento();
+        ASSERT_TRUE(vt_teste::esperar_ate("the ending", [&] { return !app->navegacoes.empty(); }));
+        io::_simular_falha(std::nullopt);
+        ASSERT_EQ(ditos.size(), 1u) << ::testing::PrintToString(ditos);
+        std::vector<std::string> vistas, esperadas;
+        for (const auto& p : pastas_nomeadas(ditos[0])) vistas.push_back(real(p));
+        for (const auto& p : k.nomeadas) esperadas.push_back(real(p.string()));
+        EXPECT_EQ(vistas, esperadas) << ditos[0];
+        delete tela;
+        tela = nullptr;
+        fluxo.reset();
+        app.reset();
+        fs::remove(atalho, ec);
+    }
     limpar();
 }
 

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include <QApplication>
 #include <QLabel>
@@ -19,6 +20,11 @@
 #include "fase_fixa.h"
 #include "telas/janela/arranque_servicos.h"
 #include "base/config_store.h"
+#include "base/io_atomico.h"
+#include "dados/avisos_adiados.h"
+#include "dados/csv_recuperacao.h"
+#include "dados/pasta_csv.h"
+#include "sessao/vista_do_motor.h"
 #include "dados/gerenciador.h"
 #include "suporte/pasta_temporaria.h"
 #include "telas/encerramento/encerrar.h"
@@ -329,12 +335,22 @@ TEST_F(Estrada, NomeDoParticipanteNaoPassaAoSeguinte) {
 }
 
 // A logout or shutdown (SIGTERM), a terminal's hang-up (SIGHUP) or Ctrl+C
-// (SIGINT) during a session, through the program's own handler and pipe as
-// its main installs them: the session ends as a window close ends it, without
-// the question, its file is whole in the results folder before the program
-// ends, and the log says once which signal came.
-TEST_F(Estrada, SinalDeTerminoNoMeioDaSessaoGravaOArquivoEEncerraOPrograma) {
+// (SIGINT), through the program's own handler and pipe as its main installs
+// them, over where the file can go and when the signal comes. The session
+// ends as a window close ends it, without the question; once its file is
+// whole the program ends, with nothing shown on the way out: neither a
+// notice of a results folder asked for that refused (the file went to the
+// next folder), nor of the recovery folder (every folder refused it). Such a
+// notice goes to the next start instead, once; and a signal that comes while
+// the notice is open still ends the program, the notice left for the next
+// start. The log says once which signal came.
+TEST_F(Estrada, SinalDeTerminoGravaOArquivoEEncerraOPrograma) {
     namespace sinais = veltramond::telas::janela::sinais_termino;
+    namespace pc = veltramond::dados::pasta_csv;
+    namespace io = veltramond::base::io_atomico;
+    namespace av = veltramond::dados::avisos_adiados;
+    namespace rec = veltramond::dados::csv_recuperacao;
+    namespace fs = std::filesystem;
     const auto linhas_de_sinal = [] {
         const std::string log = ler_arquivo(veltramond::base::PASTA_LOG() / "veltramond.log");
         std::vector<std::string> r;
@@ -342,46 +358,123 @@ TEST_F(Estrada, SinalDeTerminoNoMeioDaSessaoGravaOArquivoEEncerraOPrograma) {
             r.push_back(log.substr(p, log.find('\n', p) - p));
         return r;
     };
-    struct Caso {
+    enum class Pasta { aceita, pedida_recusa, todas_recusam };
+    enum class Quando { meio_da_sessao, aviso_aberto };
+    struct Sinal {
         int sinal;
         const char* nome;
-        const char* participante;
     };
-    for (const Caso& caso : {Caso{SIGTERM, "SIGTERM", "Rio"}, Caso{SIGHUP, "SIGHUP", "Mar"}, Caso{SIGINT, "SIGINT", "Sol"}}) {
-        SCOPED_TRACE(caso.nome);
-        resultados = vt_teste::nova_pasta("resultados");
-        int fechamentos = 0, perguntas = 0;
-        auto& c = enc::costuras_da_navegacao();
-        c.confirmar_fechar = [&]() -> std::optional<bool> {
-            ++perguntas;
-            return false;
-        };
-        c.fechar_programa = [&](QWidget*) { ++fechamentos; };
-        ASSERT_TRUE(sinais::instalar());
-        auto dono = std::make_unique<QObject>();
-        sinais::ao_receber(dono.get(), [](int s) { app->encerrar_por_sinal(s); });
-
-        ASSERT_NE(sessao_com_um_clique("aluno", "aula", caso.participante), nullptr);
-        const std::size_t linhas_antes = linhas_de_sinal().size();
-
-        ::kill(::getpid(), caso.sinal);
-        ASSERT_TRUE(esperar_ate([&] { return fechamentos == 1; }));
-        dono.reset();
-        sinais::_restaurar_para_testes();
-        EXPECT_EQ(perguntas, 0);
-        EXPECT_TRUE(erros.empty());
-        const std::string arquivo = std::string(caso.participante) + "_20261217_093041.csv";
-        const std::string csv = ler_arquivo(resultados / arquivo);
-        if (const char* p = std::getenv("VT_CAPTURAS")) {
-            std::error_code ec;
-            std::filesystem::copy_file(resultados / arquivo, std::filesystem::path(p) / (std::string(caso.nome) + "_" + arquivo),
-                                       std::filesystem::copy_options::overwrite_existing, ec);
-        }
-        EXPECT_EQ(csv.rfind("\xEF\xBB\xBFTitulo,Estrada completa\r\nParticipante," + std::string(caso.participante) + "\r\n", 0), 0u);
-        EXPECT_NE(csv.find("\r\n1,1,1,0,0,"), std::string::npos);  // the click of the first second
-        const std::vector<std::string> linhas = linhas_de_sinal();
-        ASSERT_EQ(linhas.size(), linhas_antes + 1) << ::testing::PrintToString(linhas);
-        EXPECT_EQ(linhas.back(), std::string("[SINAL] ") + caso.nome + " recebido na tela execucao");
-        app->navegar("perfil");
+    // A results folder asked for that refuses even root: its parent is a file.
+    const fs::path bloqueio = vt_teste::nova_pasta("bloqueio") / "arquivo";
+    {
+        std::ofstream(bloqueio) << "x";
     }
+    const fs::path pedida = bloqueio / "Resultados";
+    const fs::path padrao = fs::path(pc::_padrao_domestico());
+    const fs::path reserva = veltramond::base::PASTA_DADOS() / pc::_SUB_INST;
+    std::error_code ec;
+    for (const Sinal& sinal : {Sinal{SIGTERM, "SIGTERM"}, Sinal{SIGHUP, "SIGHUP"}, Sinal{SIGINT, "SIGINT"}})
+        for (const Pasta pasta : {Pasta::aceita, Pasta::pedida_recusa, Pasta::todas_recusam})
+            for (const Quando quando : {Quando::meio_da_sessao, Quando::aviso_aberto}) {
+                if (pasta == Pasta::aceita && quando == Quando::aviso_aberto) continue;  // no notice to be open
+                SCOPED_TRACE(std::string(sinal.nome) +
+                             (pasta == Pasta::aceita          ? ", the folder takes it"
+                              : pasta == Pasta::pedida_recusa ? ", the folder asked for refuses, the next takes it"
+                                                              : ", every folder refuses") +
+                             (quando == Quando::meio_da_sessao ? ", mid-session" : ", with the ending's notice open"));
+                resultados = vt_teste::nova_pasta("resultados");
+                for (const fs::path& p : {padrao, reserva}) fs::remove_all(p, ec);
+                for (const fs::path& p : rec::pendentes()) fs::remove(p, ec);
+                av::tomar();
+                pc::_reiniciar_para_testes();
+                int fechamentos = 0, perguntas = 0;
+                std::vector<std::string> avisos;  // the ending's notices, shown
+                auto& c = enc::costuras_da_navegacao();
+                c.confirmar_fechar = [&]() -> std::optional<bool> {
+                    ++perguntas;
+                    return false;
+                };
+                c.fechar_programa = [&](QWidget*) { ++fechamentos; };
+                c.recuperacao = [&](const std::string& m) {
+                    avisos.push_back(m);
+                    if (quando != Quando::aviso_aberto) return std::string("ok");
+                    // Nobody answers; the signal comes and the program's end closes the notice.
+                    ::kill(::getpid(), sinal.sinal);
+                    EXPECT_TRUE(esperar_ate([&] { return fechamentos == 1; }));
+                    return std::string();
+                };
+                if (pasta != Pasta::aceita) {
+                    c.pasta_resultados = nullptr;
+                    cfg::atualizar({{"pasta_csv", pedida.string()}});
+                }
+                if (pasta == Pasta::todas_recusam)
+                    io::_simular_falhas({io::Falha{io::Etapa::escrita, 0, ENOSPC, [padrao, reserva](const fs::path& a) {
+                                                       return a.parent_path() == padrao || a.parent_path() == reserva;
+                                                   }}});
+                ASSERT_TRUE(sinais::instalar());
+                auto dono = std::make_unique<QObject>();
+                sinais::ao_receber(dono.get(), [](int s) { app->encerrar_por_sinal(s); });
+
+                auto* sessao = sessao_com_um_clique("aluno", "aula", "Rio");
+                ASSERT_NE(sessao, nullptr);
+                const std::size_t linhas_antes = linhas_de_sinal().size();
+                if (quando == Quando::meio_da_sessao)
+                    ::kill(::getpid(), sinal.sinal);
+                else
+                    veltramond::sessao::por_dentro(sessao->motor()).encerrar_experimento();
+                ASSERT_TRUE(esperar_ate([&] { return fechamentos == 1; }));
+                io::_simular_falha(std::nullopt);
+                dono.reset();
+                sinais::_restaurar_para_testes();
+                EXPECT_EQ(perguntas, 0);
+                EXPECT_TRUE(erros.empty());
+                // Shown only where it was open when the signal came.
+                EXPECT_EQ(avisos.size(), quando == Quando::aviso_aberto ? 1u : 0u) << ::testing::PrintToString(avisos);
+
+                const std::string arquivo = "Rio_20261217_093041.csv";
+                const fs::path onde = pasta == Pasta::aceita          ? resultados
+                                      : pasta == Pasta::pedida_recusa ? padrao
+                                                                      : rec::pasta();
+                const std::string csv = ler_arquivo(onde / arquivo);
+                if (const char* p = std::getenv("VT_CAPTURAS"))
+                    fs::copy_file(onde / arquivo, fs::path(p) / (std::string(sinal.nome) + "_" + arquivo),
+                                  fs::copy_options::overwrite_existing, ec);
+                EXPECT_EQ(csv.rfind("\xEF\xBB\xBFTitulo,Estrada completa\r\nParticipante,Rio\r\n", 0), 0u);
+                EXPECT_NE(csv.find("\r\n1,1,1,0,0,"), std::string::npos);  // the click of the first second
+                const std::vector<std::string> linhas = linhas_de_sinal();
+                ASSERT_EQ(linhas.size(), linhas_antes + 1) << ::testing::PrintToString(linhas);
+                EXPECT_EQ(linhas.back(), std::string("[SINAL] ") + sinal.nome + " recebido na tela execucao");
+
+                // The next start: the recovery folder's notice lists a file
+                // there; the refusal of the folder asked for is told once,
+                // naming the folders and not the file (a participant's name).
+                EXPECT_EQ(rec::pendentes().size(), pasta == Pasta::todas_recusam ? 1u : 0u);
+                const auto abertos = [] {
+                    int n = 0;
+                    for (auto* d : app->findChildren<QWidget*>(QStringLiteral("dlg_aviso_adiado")))
+                        if (d->isVisible()) ++n;
+                    return n;
+                };
+                app->_verificar_avisos_adiados();
+                if (pasta == Pasta::pedida_recusa) {
+                    ASSERT_EQ(abertos(), 1);
+                    auto* d = app->findChild<QWidget*>(QStringLiteral("dlg_aviso_adiado"));
+                    const std::string texto = d->findChild<QLabel*>(QStringLiteral("lbl_aviso_adiado"))->text().toStdString();
+                    EXPECT_NE(texto.find(pedida.string()), std::string::npos) << texto;
+                    EXPECT_NE(texto.find(padrao.string()), std::string::npos) << texto;
+                    EXPECT_EQ(texto.find("Rio"), std::string::npos) << texto;
+                    for (auto* w : app->findChildren<QWidget*>(QStringLiteral("dlg_aviso_adiado"))) w->close();
+                }
+                EXPECT_EQ(abertos(), 0);
+                app->_verificar_avisos_adiados();  // a start after that one
+                EXPECT_EQ(abertos(), 0);
+
+                c.pasta_resultados = [this] { return resultados.string(); };
+                c.recuperacao = nullptr;
+                cfg::atualizar({{"pasta_csv", ""}});
+                pc::_reiniciar_para_testes();
+                for (const fs::path& p : rec::pendentes()) fs::remove(p, ec);
+                app->navegar("perfil");
+            }
+    for (const fs::path& p : {padrao, reserva}) fs::remove_all(p, ec);
 }

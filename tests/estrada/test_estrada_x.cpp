@@ -5,6 +5,7 @@
 // the road leaves in the results folder. Skipped only where Xvfb or xdotool
 // are not installed.
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -28,7 +29,9 @@
 #include "suporte/somente_leitura.h"
 #include "suporte/pasta_temporaria.h"
 #include "suporte/x_real.h"
+#include "dados/avisos_adiados.h"
 #include "dados/csv_recuperacao.h"
+#include "dados/pasta_csv.h"
 
 namespace {
 
@@ -363,4 +366,65 @@ TEST_F(EstradaX, PastaQueRecusaOArquivoGuardaASessaoNaRecuperacao)
         << " " << continuar_aviso->width() << "x" << continuar_aviso->height();
     EXPECT_TRUE(fs::exists(guardados[0])) << "the recovered file must wait until it is moved";
     fs::remove_all(rec::pasta(), ec);
+}
+
+// A logout's SIGTERM in the middle of a session whose results folder asked
+// for refuses (the file goes to the next folder): the built program ends
+// within a bound, with the session's file whole in that folder and nothing
+// left open on the screen. The next start tells of the refusal, once.
+TEST_F(EstradaX, SinalComAPastaPedidaQueRecusaEncerraOPrograma)
+{
+    namespace av = veltramond::dados::avisos_adiados;
+    namespace pc = veltramond::dados::pasta_csv;
+    std::error_code ec;
+    // Refuses even root: its parent is a file.
+    const fs::path bloqueio = vt_teste::nova_pasta("bloqueio") / "arquivo";
+    std::ofstream(bloqueio) << "x";
+    const fs::path seguinte = fs::path(pc::_padrao_domestico());
+    fs::remove_all(seguinte, ec);
+    fs::remove(av::caminho(), ec);
+    ASSERT_NO_FATAL_FAILURE(comecar_veltramond("VT_ESTRADA_TELA", QSize(1920, 1080),
+                                               {{"aviso_resolucao_visto", true},
+                                                {"analytics_consent_shown", true},
+                                                {"pasta_csv", (bloqueio / "Resultados").string()}}));
+    const QSize tam = x_.tamanho();
+    ASSERT_NO_FATAL_FAILURE(ate_a_sessao());
+    ASSERT_TRUE(clicar(QPoint(tam.width() / 2, tam.height() / 2)));
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(app_.processId()), SIGTERM), 0);
+    ASSERT_TRUE(app_.waitForFinished(20000)) << "the program did not end after one SIGTERM";
+    EXPECT_EQ(app_.exitStatus(), QProcess::NormalExit);
+    const auto arquivos = csvs_em(seguinte);
+    ASSERT_EQ(arquivos.size(), 1u) << "no session file in " << seguinte;
+    const std::string csv = vt_teste::ler_arquivo(arquivos[0]);
+    EXPECT_EQ(csv.rfind("\xEF\xBB\xBFTitulo,", 0), 0u);
+    EXPECT_NE(csv.find("\r\nParticipante,Lua Azul\r\n"), std::string::npos);
+    EXPECT_NE(csv.find("\r\nRespostas durante tela vazia\r\n"), std::string::npos) << "the file is not whole";
+    ASSERT_TRUE(fs::exists(av::caminho())) << "nothing kept for the next start";
+
+    // The next start: the notice, Continue in the middle of the screen.
+    ASSERT_TRUE(abrir_veltramond());
+    ASSERT_TRUE(esperar_fim_do_arranque()) << "the program did not start again";
+    const QRectF botoes_do_aviso(0.2, 0.45, 0.6, 0.35);
+    std::optional<QRect> continuar;
+    ASSERT_TRUE(esperar([&] {
+        const QImage img = tela();
+        continuar.reset();
+        for (const QRect& r : xr::pecas(img, OK_AZUL, botoes_do_aviso, 600))
+            if (std::abs(r.center().x() - img.width() / 2) < img.width() / 40 && r.width() < img.width() / 4)
+                continuar = r;
+        return continuar.has_value();
+    }, 20s)) << "no start-up notice of the folder that refused";
+    ASSERT_TRUE(afastar_ponteiro());
+    tela("s_01_aviso_no_inicio.png");
+    // Told once: nothing is left for a start after this one.
+    EXPECT_FALSE(fs::exists(av::caminho()));
+    ASSERT_TRUE(clicar(continuar->center()));
+    EXPECT_TRUE(esperar([&] {
+        for (const QRect& r : xr::pecas(tela(), OK_AZUL, botoes_do_aviso, 600))
+            if (r.intersects(*continuar)) return false;
+        return true;
+    }, 10s)) << "the notice did not close";
+    xr::encerrar(app_);
+    fs::remove_all(seguinte, ec);
 }

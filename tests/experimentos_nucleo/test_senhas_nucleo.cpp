@@ -48,7 +48,8 @@ TEST(SenhaPerfil, GravacaoRecusadaNaMaquinaSozinhaNaoEhSucesso)
 {
     using V = veltramond::dados::gerenciador::SenhaVigente;
     const std::pair<V, const char*> vigentes[] = {
-        {V::guardada, "senha.vale_guardada"}, {V::padrao, "senha.vale_padrao"}, {V::nenhuma, "senha.vale_nenhuma"}};
+        {V::guardada, "senha.vale_guardada"}, {V::padrao, "senha.vale_padrao"}, {V::nenhuma, "senha.vale_nenhuma"},
+        {V::entrada_danificada, "senha.vale_entrada_danificada"}};
     for (const std::string motivo : {"danificado", "disco_cheio", "somente_leitura", "outro", "desconhecido"}) {
         for (const auto& [vigente, chave_vigente] : vigentes) {
             SenhasFalsas f;

@@ -230,3 +230,103 @@ TEST_F(Responsavel, LinhaQueNaoEObjetoERecusaENaoDeixaOCacheDecidir)
     EXPECT_FALSE(rp::buscar_supabase("plano-1"));
     EXPECT_FALSE(rp::info_responsavel());
 }
+
+// The record's senha_hash over every kind it may come as, with each state of
+// the cache before. Absent, null or an empty text: the server confirmed the
+// absence (written, the factory default opens). A hash: the record (written,
+// only its password). Any other kind (a number, true, false, a list, an
+// object) is no answer: the cache is left byte for byte and decides as it
+// does offline, so the default opens only where an absence was already
+// confirmed.
+TEST_F(Responsavel, HashDeOutroTipoNaoEAusenciaNemRegistro)
+{
+    using J = nlohmann::ordered_json;
+    const std::string hash = rp::pbkdf2_hash("senha-do-rp");
+    const std::string hash_guardado = rp::pbkdf2_hash("guardada");
+    enum class Tipo { ausencia, registro, sem_resposta };
+    struct Caso {
+        const char* nome;
+        std::optional<J> valor;  // nullopt: no senha_hash key
+        Tipo tipo;
+    };
+    const Caso casos[] = {
+        {"absent", std::nullopt, Tipo::ausencia},
+        {"null", J(nullptr), Tipo::ausencia},
+        {"empty text", J(""), Tipo::ausencia},
+        {"a good hash", J(hash), Tipo::registro},
+        {"a number", J(123456), Tipo::sem_resposta},
+        {"zero", J(0), Tipo::sem_resposta},
+        {"a fraction", J(1.5), Tipo::sem_resposta},
+        {"true", J(true), Tipo::sem_resposta},
+        {"false", J(false), Tipo::sem_resposta},
+        {"a list", J::array({hash}), Tipo::sem_resposta},
+        {"an empty list", J::array(), Tipo::sem_resposta},
+        {"an object", J{{"hash", hash}}, Tipo::sem_resposta},
+    };
+    enum class Antes { nada, ausencia, registro };
+    for (const Caso& c : casos)
+        for (const Antes antes : {Antes::nada, Antes::ausencia, Antes::registro}) {
+            SCOPED_TRACE(std::string(c.nome) + (antes == Antes::nada       ? ", no cache"
+                                                : antes == Antes::ausencia ? ", a cached absence"
+                                                                           : ", a cached record"));
+            rp::limpar_cache();
+            if (antes == Antes::ausencia) rp::salvar_cache("plano-1", "", "", std::nullopt, true);
+            if (antes == Antes::registro) rp::salvar_cache("plano-1", "Ana", "a@b", hash_guardado);
+            const std::string cache_antes =
+                antes == Antes::nada ? std::string() : ler_arquivo(rp::caminho_cache());
+            J linha{{"nome", "Ana"}, {"email", "a@b"}};
+            if (c.valor) linha["senha_hash"] = *c.valor;
+            responsavel(J::array({linha}));
+
+            const bool padrao = rp::verificar_senha_responsavel("padrao-fabrica");
+            const bool do_registro = rp::verificar_senha_responsavel("senha-do-rp");
+            const bool da_guardada = rp::verificar_senha_responsavel("guardada");
+            switch (c.tipo) {
+                case Tipo::ausencia:
+                    EXPECT_TRUE(padrao);
+                    EXPECT_FALSE(do_registro);
+                    EXPECT_FALSE(da_guardada);
+                    EXPECT_EQ(cache()["confirmado_ausente"], true);
+                    break;
+                case Tipo::registro:
+                    EXPECT_FALSE(padrao);
+                    EXPECT_TRUE(do_registro);
+                    EXPECT_FALSE(da_guardada);
+                    EXPECT_EQ(cache()["senha_hash"], hash);
+                    break;
+                case Tipo::sem_resposta:
+                    EXPECT_EQ(padrao, antes == Antes::ausencia);
+                    EXPECT_FALSE(do_registro);
+                    EXPECT_EQ(da_guardada, antes == Antes::registro);
+                    EXPECT_FALSE(rp::buscar_supabase("plano-1"));
+                    rp::sincronizar();
+                    EXPECT_EQ(std::filesystem::exists(rp::caminho_cache()), antes != Antes::nada);
+                    if (antes != Antes::nada) {
+                        EXPECT_EQ(ler_arquivo(rp::caminho_cache()), cache_antes);
+                    }
+                    break;
+            }
+        }
+}
+
+// A cache entry whose senha_hash is of another kind (a hand-edited or
+// damaged file) is no entry: offline, nothing opens, not even where the
+// entry claims a confirmed absence.
+TEST_F(Responsavel, EntradaDoCacheComHashDeOutroTipoNaoConta)
+{
+    using J = nlohmann::ordered_json;
+    backend_.falhar("", Falha::erro_http, 503);
+    for (const J& valor : {J(1), J(true), J::array(), J::object()}) {
+        SCOPED_TRACE(valor.dump());
+        rp::salvar_cache("plano-1", "", "", std::nullopt, true);
+        J e = cache();
+        e["senha_hash"] = valor;
+        gravar_arquivo(rp::caminho_cache(), e.dump());
+        EXPECT_FALSE(rp::ler_cache("plano-1"));
+        EXPECT_FALSE(rp::verificar_senha_responsavel("padrao-fabrica"));
+    }
+    // Its neighbour: null is the absence as written.
+    rp::salvar_cache("plano-1", "", "", std::nullopt, true);
+    EXPECT_TRUE(rp::ler_cache("plano-1"));
+    EXPECT_TRUE(rp::verificar_senha_responsavel("padrao-fabrica"));
+}

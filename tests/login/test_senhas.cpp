@@ -434,9 +434,10 @@ std::vector<fs::path> postos_de_lado(const fs::path& arquivo)
 // cannot be set aside, a disk full, a read-only data folder) is a failure
 // with its reason, and what it says opens the profile is what does, by the
 // login's own check: the previous password when the stored entry can match
-// one, nothing when the entry is a cut or altered salted hash, else the
-// installation's default when it can match one, else nothing. The file is as
-// it was and the new password opens nothing.
+// one, nothing when the entry is a cut or altered salted hash (said as
+// such: removing the entry is the way out), else the installation's default
+// when it can match one, else nothing. The file is as it was and the new
+// password opens nothing.
 TEST_F(Senhas, TrocaNaoGravadaNumaMaquinaSozinhaFalhaComOMotivo)
 {
     namespace io = veltramond::base::io_atomico;
@@ -532,7 +533,7 @@ TEST_F(Senhas, TrocaNaoGravadaNumaMaquinaSozinhaFalhaComOMotivo)
             const bool padrao_abre = padrao.tipo == Padrao::em_claro || padrao.tipo == Padrao::salgado;
             const V esperado = entrada_decide ? (c.antes == Antes::com_entrada || c.antes == Antes::em_claro
                                                      ? V::guardada
-                                                     : V::nenhuma)
+                                                     : V::entrada_danificada)
                                : padrao_abre ? V::padrao
                                              : V::nenhuma;
             EXPECT_EQ(*dito, esperado);
@@ -540,8 +541,12 @@ TEST_F(Senhas, TrocaNaoGravadaNumaMaquinaSozinhaFalhaComOMotivo)
             EXPECT_EQ(g::verificar_senha("professor", "velha"), esperado == V::guardada);
             EXPECT_EQ(g::verificar_senha("professor", PADRAO), esperado == V::padrao);
             EXPECT_FALSE(g::verificar_senha("professor", "pbkdf2:sha256:200000:00"));
-            EXPECT_EQ(g::conferir_senha("professor", "qualquer") == g::ConferenciaSenha::sem_senha,
-                      !entrada_decide && padrao.tipo == Padrao::nenhum);
+            const auto conferencia = g::conferir_senha("professor", "qualquer");
+            // A damaged file left in place opens nothing, and so no default that matches nothing either.
+            const bool ilegivel_no_lugar = c.antes == Antes::danificado && c.de_lado_recusado;
+            EXPECT_EQ(conferencia == g::ConferenciaSenha::sem_senha ||
+                          conferencia == g::ConferenciaSenha::sem_senha_arquivo_ilegivel,
+                      !entrada_decide && (padrao.tipo == Padrao::nenhum || (ilegivel_no_lugar && !padrao_abre)));
         }
     }
 }
@@ -803,4 +808,110 @@ TEST_F(Senhas, SemBackendNemCopiaASenhaNaoPodeSerConferida)
     gravar_vinculo(nlohmann::json::object());
     EXPECT_EQ(g::conferir_senha("tecnico", PADRAO), g::ConferenciaSenha::certa);
     EXPECT_EQ(g::conferir_senha("tecnico", "outra"), g::ConferenciaSenha::errada);
+}
+
+// A machine that works alone, over what senhas.json holds for the profile
+// and what the installation's default is: the refusal of a typed password
+// says what the file keeps from opening it. A file that cannot be read opens
+// nothing of its own and the default decides, so the real password, refused,
+// is told apart from a plain mistake; an entry that matches no password
+// still decides, so nothing opens the profile and the refusal says so,
+// whatever is typed; and what the change's message says opens the profile
+// is what does.
+TEST_F(Senhas, RecusaDizOQueOArquivoDeSenhasImpede)
+{
+    using C = g::ConferenciaSenha;
+    using V = g::SenhaVigente;
+    const std::string salgada_velha = g::forma_salgada("velha");
+    enum class Arquivo { ausente, danificado, lista, salgada, em_claro, cortada, digest_curto, de_outro, numero };
+    const struct {
+        Arquivo tipo;
+        const char* nome;
+    } arquivos[] = {{Arquivo::ausente, "no file"},
+                    {Arquivo::danificado, "a file cut short"},
+                    {Arquivo::lista, "a list, not an object"},
+                    {Arquivo::salgada, "a salted entry"},
+                    {Arquivo::em_claro, "an entry in clear"},
+                    {Arquivo::cortada, "a cut salted entry"},
+                    {Arquivo::digest_curto, "a salted entry with a short digest"},
+                    {Arquivo::de_outro, "another profile's entry only"},
+                    {Arquivo::numero, "an entry that is not text"}};
+    enum class Padrao { em_claro, salgado, cortado, nenhum };
+    const struct {
+        Padrao tipo;
+        std::optional<std::string> valor;
+        const char* nome;
+    } padroes[] = {{Padrao::em_claro, PADRAO, "default set"},
+                   {Padrao::salgado, g::forma_salgada(PADRAO), "salted default set"},
+                   {Padrao::cortado, "pbkdf2:sha256:200000:00", "cut salted default"},
+                   {Padrao::nenhum, "", "no default"}};
+    for (const auto& a : arquivos)
+        for (const auto& p : padroes) {
+            SCOPED_TRACE(std::string(a.nome) + ", " + p.nome);
+            g::_definir_senha_padrao_staff_para_testes(p.valor);
+            std::filesystem::remove(g::caminho_senhas());
+            switch (a.tipo) {
+                case Arquivo::ausente: break;
+                case Arquivo::danificado:
+                    gravar_arquivo(g::caminho_senhas(), J{{"professor", salgada_velha}}.dump().substr(0, 30));
+                    break;
+                case Arquivo::lista: legado(J::array({salgada_velha})); break;
+                case Arquivo::salgada: legado({{"professor", salgada_velha}}); break;
+                case Arquivo::em_claro: legado({{"professor", "velha"}}); break;
+                case Arquivo::cortada: legado({{"professor", "pbkdf2:sha256:200000:00"}}); break;
+                case Arquivo::digest_curto:
+                    legado({{"professor", salgada_velha.substr(0, salgada_velha.size() - 2)}});
+                    break;
+                case Arquivo::de_outro: legado({{"tecnico", g::forma_salgada("do-tecnico")}}); break;
+                case Arquivo::numero: legado({{"professor", 1234}}); break;
+            }
+            const bool entrada_abre = a.tipo == Arquivo::salgada || a.tipo == Arquivo::em_claro;
+            const bool entrada_inutil = a.tipo == Arquivo::cortada || a.tipo == Arquivo::digest_curto;
+            const bool ilegivel = a.tipo == Arquivo::danificado || a.tipo == Arquivo::lista;
+            const bool padrao_abre = p.tipo == Padrao::em_claro || p.tipo == Padrao::salgado;
+            C com_a_velha, com_o_padrao;
+            V vigente;
+            if (entrada_abre) {
+                com_a_velha = C::certa;
+                com_o_padrao = C::errada;
+                vigente = V::guardada;
+            } else if (entrada_inutil) {
+                com_a_velha = com_o_padrao = padrao_abre ? C::entrada_danificada : C::entrada_danificada_sem_padrao;
+                vigente = V::entrada_danificada;
+            } else if (padrao_abre) {
+                com_a_velha = ilegivel ? C::errada_arquivo_ilegivel : C::errada;
+                com_o_padrao = C::certa;
+                vigente = V::padrao;
+            } else {
+                const C nada = p.tipo == Padrao::nenhum ? C::sem_senha : C::errada;
+                com_a_velha = com_o_padrao = ilegivel ? C::sem_senha_arquivo_ilegivel : nada;
+                vigente = V::nenhuma;
+            }
+            EXPECT_EQ(g::conferir_senha("professor", "velha"), com_a_velha);
+            EXPECT_EQ(g::conferir_senha("professor", PADRAO), com_o_padrao);
+            EXPECT_EQ(g::senha_vigente("professor"), vigente);
+            EXPECT_EQ(g::chave_senha_vigente(vigente),
+                      std::string(vigente == V::guardada            ? "senha.vale_guardada"
+                                  : vigente == V::padrao             ? "senha.vale_padrao"
+                                  : vigente == V::entrada_danificada ? "senha.vale_entrada_danificada"
+                                                                     : "senha.vale_nenhuma"));
+        }
+    g::_definir_senha_padrao_staff_para_testes(PADRAO);
+}
+
+// Its neighbour, a machine of a campus whose backend is out of reach and
+// holds no copy: a file that cannot be read leaves nothing to compare
+// (the password could not be checked), while an entry that matches nothing
+// still decides, with no default to fall back on once removed.
+TEST_F(Senhas, RecusaNumaMaquinaDeCampusSemResposta)
+{
+    using C = g::ConferenciaSenha;
+    campus();
+    gravar_arquivo(g::caminho_senhas(), "{\"professor\": \"ab");
+    EXPECT_EQ(g::conferir_senha("professor", "velha"), C::indisponivel);
+    legado({{"professor", "pbkdf2:sha256:200000:00"}});
+    EXPECT_EQ(g::conferir_senha("professor", "velha"), C::entrada_danificada_sem_padrao);
+    legado({{"professor", g::_hash("velha")}});
+    EXPECT_EQ(g::conferir_senha("professor", "velha"), C::certa);
+    EXPECT_EQ(g::conferir_senha("professor", "outra"), C::errada);
 }

@@ -539,6 +539,67 @@ TEST_F(Login, SemSenhaDeEquipeDefinidaDizOndeEDefinida)
     std::filesystem::remove(g::caminho_senhas());
 }
 
+// What senhas.json keeps from opening a profile, said at the login: a file
+// that cannot be read (its passwords open nothing; the installation's
+// default does, or nothing when none is set), an entry that matches no
+// password (only removing it by hand helps, then the default opens, if
+// set). Beside them, a wrong password is only called wrong. Every sentence
+// names the file, the profile's entry where it is the cause, in each language.
+TEST_F(Login, RecusaDizOQueOArquivoDeSenhasImpede)
+{
+    namespace g = veltramond::dados::gerenciador;
+    ServicosLogin s;
+    s.lancar = [](std::function<void()> f) { f(); };
+    s.verificar_senha_responsavel = [](const std::string&) { return false; };
+    const std::string danificado = "{\"professor\": \"pbkdf2:sha2";
+    const std::string cortada = "{\"professor\": \"pbkdf2:sha256:200000:00\"}";
+    struct Caso {
+        const char* nome;
+        std::string arquivo;  // senhas.json, empty: none
+        std::string padrao;
+        const char* chave;
+    };
+    const Caso casos[] = {
+        {"damaged file, default set", danificado, "4321", "login.erro_arquivo_ilegivel"},
+        {"damaged file, no default", danificado, "", "login.erro_sem_senha_arquivo_ilegivel"},
+        {"cut entry, default set", cortada, "4321", "login.erro_entrada_danificada"},
+        {"cut entry, no default", cortada, "", "login.erro_entrada_danificada_sem_padrao"},
+        {"no file, default set", "", "4321", "login.erro"},
+        {"a good entry", "{\"professor\": \"" + g::forma_salgada("velha") + "\"}", "4321", "login.erro"},
+    };
+    veltramond::base::i18n::carregar("pt");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        std::filesystem::remove(g::caminho_senhas());
+        if (!c.arquivo.empty()) vt_teste::gravar_arquivo(g::caminho_senhas(), c.arquivo);
+        g::_definir_senha_padrao_staff_para_testes(c.padrao);
+        app->sessao()["perfil"] = "professor";
+        delete tela.data();
+        mostrar_tela(new TelaLogin(app.get(), s));
+        tela->resize(1920, 1080);
+        confirmar(QStringLiteral("o-que-estava-no-arquivo"));
+        EXPECT_TRUE(app->destinos.empty());
+        auto campos = g::campos_senhas();
+        campos.push_back({"perfil", "professor"});
+        EXPECT_EQ(tela->lbl_erro->text(), veltramond::base::i18n::tq(c.chave, campos));
+    }
+    const std::string arquivo = veltramond::base::texto_caminho(g::caminho_senhas());
+    for (const char* idioma : {"pt", "en", "es"}) {
+        veltramond::base::i18n::carregar(idioma);
+        for (const char* chave : {"login.erro_arquivo_ilegivel", "login.erro_sem_senha_arquivo_ilegivel",
+                                  "login.erro_entrada_danificada", "login.erro_entrada_danificada_sem_padrao"}) {
+            const QString texto =
+                veltramond::base::i18n::tq(chave, {{"ini", g::arquivo_ini()}, {"arquivo", arquivo}, {"perfil", "professor"}});
+            EXPECT_TRUE(texto.contains(QString::fromStdString(arquivo))) << idioma << " " << chave;
+            EXPECT_NE(texto.toStdString(), chave) << idioma << " has no text for " << chave;
+            EXPECT_FALSE(texto.contains(QLatin1Char('{'))) << idioma << " " << chave;
+        }
+    }
+    veltramond::base::i18n::carregar("pt");
+    g::_definir_senha_padrao_staff_para_testes(std::nullopt);
+    std::filesystem::remove(g::caminho_senhas());
+}
+
 // ---- recovery ----------------------------------------------------------------
 
 namespace {

@@ -305,4 +305,84 @@ TEST_F(PastaCsv, PastaPedidaQueRecusaFicaDitaENadaDeixaNela)
     EXPECT_TRUE(pc::recusadas().empty());
 }
 
+// Folders asked for that refuse, over the layouts a machine has: each is
+// kept once, however the choice names it. The first start's Confirm stores
+// the default folder itself as the choice, so the cascade asks for it twice;
+// a link to it, or its path with a trailing separator, is the same folder.
+// The folder then used in its place is never among them.
+TEST_F(PastaCsv, CadaPastaPedidaQueRecusaEGuardadaUmaVez)
+{
+    const std::string padrao = pc::_padrao_domestico();
+    const fs::path raiz = vt_teste::nova_pasta("layouts");
+    const std::string outra = recusa();
+    struct Caso {
+        const char* nome;
+        std::string escolha;  // config.json's pasta_csv
+        bool padrao_recusa;
+        std::vector<std::string> esperadas;  // by the file system's path
+    };
+    const Caso casos[] = {
+        {"choice is the default", padrao, true, {padrao}},
+        {"choice is another folder, the default refuses too", outra, true, {outra, padrao}},
+        {"choice is another folder, the default takes it", outra, false, {outra}},
+        {"no choice", "", true, {padrao}},
+        {"choice is a link to the default", texto_caminho(raiz / "atalho"), true, {padrao}},
+        {"choice is the default with a trailing separator", padrao + "/", true, {padrao}},
+    };
+    std::error_code ec;
+    fs::create_symlink(padrao, raiz / "atalho", ec);
+    ASSERT_FALSE(ec) << ec.message();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        pc::_reiniciar_para_testes();
+        fs::remove_all(padrao, ec);
+        // Something that is not a folder where the default should be: it refuses even root.
+        if (c.padrao_recusa) vt_res::escrever(padrao, "not a folder");
+        veltramond::base::config_store::atualizar({{"pasta_csv", c.escolha}});
+        const std::string em_uso = pc::resolver();
+        const auto recusas = pc::recusadas();
+        std::vector<std::string> vistas;
+        for (const auto& r : recusas) {
+            const fs::path real = fs::weakly_canonical(r.pasta, ec);
+            vistas.push_back(texto_caminho(real));
+            EXPECT_FALSE(pc::mesma_pasta(r.pasta, em_uso)) << r.pasta << " is the folder in use";
+        }
+        std::vector<std::string> esperadas;
+        for (const auto& e : c.esperadas) esperadas.push_back(texto_caminho(fs::weakly_canonical(e, ec)));
+        EXPECT_EQ(vistas, esperadas);
+        fs::remove_all(padrao, ec);
+    }
+}
+
+// The comparison behind it, by itself: links, "." and "..", a trailing
+// separator, a folder not made yet; different folders stay different.
+TEST_F(PastaCsv, MesmaPastaPeloCaminhoReal)
+{
+    const fs::path raiz = vt_teste::nova_pasta("mesma");
+    fs::create_directories(raiz / "real");
+    std::error_code ec;
+    fs::create_symlink(raiz / "real", raiz / "atalho", ec);
+    ASSERT_FALSE(ec);
+    const std::string r = texto_caminho(raiz / "real");
+    struct Caso {
+        std::string a, b;
+        bool mesma;
+    } casos[] = {
+        {r, r, true},
+        {r, r + "/", true},
+        {r, texto_caminho(raiz / "atalho"), true},
+        {r, texto_caminho(raiz / "atalho") + "/", true},
+        {r, texto_caminho(raiz / "x" / ".." / "real"), true},
+        {texto_caminho(raiz / "ainda_nao" / "sub"), texto_caminho(raiz / "ainda_nao" / "sub") + "/", true},
+        {texto_caminho(raiz / "atalho" / "nova"), texto_caminho(raiz / "real" / "nova"), true},
+        {r, texto_caminho(raiz / "outra"), false},
+        {r, texto_caminho(raiz / "real" / "sub"), false},
+        {r, "", false},
+    };
+    for (const Caso& c : casos) {
+        EXPECT_EQ(pc::mesma_pasta(c.a, c.b), c.mesma) << c.a << " / " << c.b;
+        EXPECT_EQ(pc::mesma_pasta(c.b, c.a), c.mesma) << c.b << " / " << c.a;
+    }
+}
+
 }  // namespace

@@ -447,12 +447,29 @@ ConferenciaSenha conferir_senha(const std::string& perfil, const std::string& se
     switch (f.tipo) {
     case FonteLocal::cache: return de(iguais(tentativa, f.valor));
     case FonteLocal::legado: {
+        // The entry decides even when it can match nothing: the person is
+        // told that, and what opens the profile once it is removed.
+        if (!abre_algo(f.valor)) {
+            const std::string padrao = padrao_de(perfil);
+            return !tem(inst) && !tem(campus_id) && !padrao.empty() && abre_algo(padrao)
+                       ? ConferenciaSenha::entrada_danificada
+                       : ConferenciaSenha::entrada_danificada_sem_padrao;
+        }
         const bool ok = confere_entrada(f.valor, senha_digitada, tentativa);
         if (ok && !eh_pbkdf2(f.valor) && !tem(inst) && !tem(campus_id)) salgar_entrada(perfil, f.valor, senha_digitada);
         return de(ok);
     }
-    case FonteLocal::padrao: return de(confere_com_padrao(senha_digitada, f.valor));
-    case FonteLocal::sem_senha: return ConferenciaSenha::sem_senha;
+    case FonteLocal::padrao: {
+        if (confere_com_padrao(senha_digitada, f.valor)) return ConferenciaSenha::certa;
+        // The file that held this profile's password cannot be read: the
+        // password typed may well be that one.
+        if (senhas_ilegiveis())
+            return abre_algo(f.valor) ? ConferenciaSenha::errada_arquivo_ilegivel
+                                      : ConferenciaSenha::sem_senha_arquivo_ilegivel;
+        return ConferenciaSenha::errada;
+    }
+    case FonteLocal::sem_senha:
+        return senhas_ilegiveis() ? ConferenciaSenha::sem_senha_arquivo_ilegivel : ConferenciaSenha::sem_senha;
     case FonteLocal::indisponivel: break;
     }
     // A machine of an institution whose backend did not answer, with nothing
@@ -507,7 +524,7 @@ SenhaVigente senha_vigente(const std::string& perfil)
     const FonteLocal f = fonte_local(perfil, _instituicao_do_vinculo(), _campus_id_do_vinculo(), false);
     switch (f.tipo) {
     case FonteLocal::cache: return eh_hash(f.valor) ? SenhaVigente::guardada : SenhaVigente::nenhuma;
-    case FonteLocal::legado: return abre_algo(f.valor) ? SenhaVigente::guardada : SenhaVigente::nenhuma;
+    case FonteLocal::legado: return abre_algo(f.valor) ? SenhaVigente::guardada : SenhaVigente::entrada_danificada;
     case FonteLocal::padrao: return abre_algo(f.valor) ? SenhaVigente::padrao : SenhaVigente::nenhuma;
     case FonteLocal::sem_senha:
     case FonteLocal::indisponivel: break;
@@ -520,6 +537,7 @@ const char* chave_senha_vigente(SenhaVigente v)
     switch (v) {
     case SenhaVigente::guardada: return "senha.vale_guardada";
     case SenhaVigente::padrao: return "senha.vale_padrao";
+    case SenhaVigente::entrada_danificada: return "senha.vale_entrada_danificada";
     case SenhaVigente::nenhuma: break;
     }
     return "senha.vale_nenhuma";

@@ -86,6 +86,19 @@ enum class ConferenciaSenha {
     errada,
     indisponivel,  // a machine of an institution that could not ask the backend and holds no copy
     sem_senha,     // a machine that works alone with no password for the profile and no default set
+    // Refused by the installation's default, which opens the profile because
+    // senhas.json cannot be read: the passwords it held open nothing.
+    errada_arquivo_ilegivel,
+    // senhas.json cannot be read and no default that can match is set:
+    // nothing opens the profile.
+    sem_senha_arquivo_ilegivel,
+    // The profile's entry in senhas.json matches no password (a cut or
+    // altered salted hash), and the entry decides: nothing opens the profile
+    // until the entry is removed by hand, after which the installation's
+    // default opens it ...
+    entrada_danificada,
+    // ... or, on a machine without a usable default, still nothing.
+    entrada_danificada_sem_padrao,
 };
 ConferenciaSenha conferir_senha(const std::string& perfil, const std::string& senha_digitada);
 // True when the typed password is the profile's password (see the top).
@@ -98,7 +111,9 @@ std::string obter_senha(const std::string& perfil);
 // ---- change ----
 // Which password opens a profile on this machine now: the one stored for it
 // (cache or senhas.json), the installation's default, or none at all.
-enum class SenhaVigente { guardada, padrao, nenhuma };
+// `entrada_danificada`: the profile's stored entry matches no password and
+// still decides, so nothing opens it until the entry is removed by hand.
+enum class SenhaVigente { guardada, padrao, nenhuma, entrada_danificada };
 SenhaVigente senha_vigente(const std::string& perfil);
 // Translation key of the sentence that tells it ("senha.vale_..."); the
 // sentence names the settings file in its field {ini}, arquivo_ini().

@@ -1,5 +1,6 @@
 #include "dados/pasta_csv.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <exception>
@@ -32,7 +33,10 @@ std::vector<Recusa> g_recusas_novas;  // filled by the resolution in progress
 bool aceita_pedida(const std::string& pasta)
 {
     const std::error_code ec = _sondar(pasta);
-    if (ec)
+    // The machine's choice may be the default folder itself (the first
+    // start's question confirmed), or a link to it: it refused once.
+    if (ec && std::none_of(g_recusas_novas.begin(), g_recusas_novas.end(),
+                           [&pasta](const Recusa& r) { return mesma_pasta(r.pasta, pasta); }))
         g_recusas_novas.push_back(Recusa{_normalizar(pasta), ec});
     return !ec;
 }
@@ -153,6 +157,18 @@ std::string _normalizar(const std::string& caminho)
     while (s.size() > 1 && (s.back() == '/' || s.back() == '\\') && !(s.size() == 3 && s[1] == ':'))
         s.pop_back();
     return s;
+}
+
+bool mesma_pasta(const std::string& a, const std::string& b)
+{
+    const auto resolvida = [](const std::string& p) {
+        std::error_code ec;
+        const fs::path c = fs::weakly_canonical(base::caminho_utf8(p), ec);
+        return dobrar(_normalizar(ec || c.empty() ? p : base::texto_caminho(c)));
+    };
+    if (a.empty() || b.empty())
+        return a.empty() && b.empty();
+    return dobrar(_normalizar(a)) == dobrar(_normalizar(b)) || resolvida(a) == resolvida(b);
 }
 
 std::error_code _sondar(const std::string& pasta)
@@ -281,7 +297,7 @@ std::string resolver()
     g_recusas = g_recusas_novas;
     // The place in use refused too (the cascade's last answer): the saves
     // themselves will say so.
-    std::erase_if(g_recusas, [](const Recusa& r) { return r.pasta == g_cache->first; });
+    std::erase_if(g_recusas, [](const Recusa& r) { return mesma_pasta(r.pasta, g_cache->first); });
     _log("pasta efetiva = " + g_cache->first + "  (origem: " + g_cache->second + ")");
     return g_cache->first;
 }

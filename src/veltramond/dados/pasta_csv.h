@@ -42,6 +42,11 @@ struct Recusa {
 // Every folder asked for that refused this run's probe, in the order they
 // were looked at; empty when the folder in use is the one asked for.
 std::vector<Recusa> recusadas();
+// Whether two paths name one folder: compared as the file system resolves
+// them (links followed, "." and "..", a trailing separator), a part that does
+// not exist yet by its text. Every place that names folders to a person
+// names each one once by this.
+bool mesma_pasta(const std::string& a, const std::string& b);
 
 // Internals, exposed for tests.
 bool _gravavel(const std::string& pasta);

@@ -79,6 +79,16 @@ bool igual_padrao(std::string_view senha)
     return veltramond::cripto::iguais_tempo_constante(senha, padrao);
 }
 
+// A record's hash is text, or absent or null for a plan without a password
+// of its own. Any other kind (a number, true, a list) says neither: it is no
+// answer, never the absence that would open the factory default.
+bool hash_de_tipo_valido(const nlohmann::ordered_json& registro)
+{
+    if (!registro.is_object()) return false;
+    const auto it = registro.find("senha_hash");
+    return it == registro.end() || it->is_null() || it->is_string();
+}
+
 std::string texto(const nlohmann::ordered_json& obj, const char* chave)
 {
     if (!obj.is_object() || !obj.contains(chave) || !obj[chave].is_string()) return {};
@@ -163,7 +173,13 @@ std::optional<nlohmann::ordered_json> buscar_ou_lancar(const nlohmann::ordered_j
     if (!v) return std::nullopt;
     if (v->is_array() && !v->empty()) {
         if (!(*v)[0].is_object()) throw std::runtime_error("get_responsavel: linha que nao e objeto");
-        return nlohmann::ordered_json::parse((*v)[0].dump());
+        auto linha = nlohmann::ordered_json::parse((*v)[0].dump());
+        if (!hash_de_tipo_valido(linha)) {
+            base::_log_arquivo("AVISO", std::string("[RESPONSAVEL] get_responsavel: senha_hash de tipo inesperado (") +
+                                            linha["senha_hash"].type_name() + "), tomada como sem resposta");
+            return std::nullopt;
+        }
+        return linha;
     }
     // Only an empty list, null or an empty object confirm that there is no
     // Responsible Professor: that confirmation opens the factory default, so
@@ -212,7 +228,7 @@ std::optional<nlohmann::ordered_json> ler_cache(const std::optional<nlohmann::or
         if (!f) return std::nullopt;
         const std::string t((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
         auto e = base::json_entrada::ler<nlohmann::ordered_json>(t);
-        if (e.is_discarded() || !e.is_object()) return std::nullopt;
+        if (e.is_discarded() || !e.is_object() || !hash_de_tipo_valido(e)) return std::nullopt;
         const QDate data = QDate::fromString(QString::fromStdString(texto(e, "cache_data")), Qt::ISODate);
         if (!data.isValid()) return std::nullopt;
         if (data.daysTo(hoje()) > _DIAS_CACHE) return std::nullopt;

@@ -8,6 +8,7 @@
 #include "base/_base.h"
 #include "base/i18n.h"
 #include "base/log_arquivo.h"
+#include "dados/avisos_adiados.h"
 #include "dados/csv_recuperacao.h"
 #include "dados/historico.h"
 #include "dados/pasta_csv.h"
@@ -111,7 +112,7 @@ CsvSalvo FimDeSessao::salvar_csv() {
     if (r.retido || r.em_recuperacao) {
         // The ones asked for are named first, before the folder that then refused too.
         for (const auto& recusa : recusas)
-            if (recusa.pasta != r.pasta_recusada)
+            if (!dados::pasta_csv::mesma_pasta(recusa.pasta, r.pasta_recusada))
                 r.pedidas.push_back({recusa.pasta, dados::csv_recuperacao::motivo(recusa.erro)});
         if (r.retido) return r;  // held: the caller asks where it goes
     } else if (!recusas.empty()) {
@@ -183,10 +184,23 @@ void FimDeSessao::mostrar_recuperado(const CsvSalvo& r) {
     }
 }
 
-// Away from the folder asked for, the dialog above (for the recovery folder
-// not when a signal ends the program: the file is safe and the next start
-// lists it); when no folder took it, the question of where it goes, which
-// holds the session until it is somewhere or discarded.
+// The file is whole in the folder used in place of the one asked for. The
+// notice is kept for the next start until the person has seen it: a signal
+// ends the program without it (the file is safe), and a signal that comes
+// while it is open leaves it unseen.
+void FimDeSessao::avisar_fora_da_pasta(const CsvSalvo& r) {
+    const dados::avisos_adiados::PastaRecusada aviso{
+        r.ts, r.motivo, r.pasta_recusada, base::texto_caminho(base::caminho_utf8(r.caminho).parent_path())};
+    dados::avisos_adiados::guardar(aviso);
+    if (por_sinal_) return;
+    mostrar_recuperado(r);
+    if (!por_sinal_) dados::avisos_adiados::esquecer(aviso.id);
+}
+
+// Away from the folder asked for, the notice above; in the recovery folder,
+// the dialog above (not when a signal ends the program: the file is safe and
+// the next start lists it); when no folder took it, the question of where it
+// goes, which holds the session until it is somewhere or discarded.
 void FimDeSessao::salvar_e_avisar() {
     try {
         const CsvSalvo r = salvar_csv();
@@ -197,7 +211,11 @@ void FimDeSessao::salvar_e_avisar() {
             }
             return;
         }
-        if (r.fora_da_pasta_pedida || (r.em_recuperacao && !por_sinal_)) mostrar_recuperado(r);
+        if (r.fora_da_pasta_pedida) {
+            avisar_fora_da_pasta(r);
+        } else if (r.em_recuperacao && !por_sinal_) {
+            mostrar_recuperado(r);
+        }
     } catch (const std::exception&) {
         mostrar_erro_csv(base::i18n::t("execucao.motivo_outro"));
     }

@@ -65,6 +65,7 @@ private:
     // The file's write and what is told about it: away from the folder asked
     // for, the recovery dialog; when no folder took it, the held session's question.
     void salvar_e_avisar();
+    void avisar_fora_da_pasta(const CsvSalvo& r);
     void mostrar_recuperado(const CsvSalvo& r);
     void mostrar_erro_csv(const std::string& erro);
     void mostrar_dados_salvos(const std::string& csv);

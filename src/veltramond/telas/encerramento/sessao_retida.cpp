@@ -1,5 +1,8 @@
 #include "telas/encerramento/sessao_retida.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <QDir>
 #include <QFileDialog>
 #include <QPointer>
@@ -73,9 +76,17 @@ std::string texto_recusas(const dados::csv_sessao::CsvSalvo& r) {
         if (!texto.empty()) texto += "\n\n";
         texto += base::i18n::t(chave, {{"motivo", base::i18n::t(motivo)}, {"pasta", pasta}});
     };
-    for (std::size_t i = 0; i < r.pedidas.size(); ++i)
-        dizer(i == 0 ? "execucao.recusou_resultados" : "execucao.recusou_pedida", r.pedidas[i].motivo, r.pedidas[i].pasta);
-    dizer(r.pedidas.empty() ? "execucao.recusou_resultados" : "execucao.recusou_em_uso", r.motivo, r.pasta_recusada);
+    // Each folder once: the one asked for may be the default folder, or a
+    // link to the folder then used in its place.
+    std::vector<const dados::csv_sessao::CsvSalvo::Recusada*> pedidas;
+    for (const auto& p : r.pedidas)
+        if (!dados::pasta_csv::mesma_pasta(p.pasta, r.pasta_recusada) &&
+            std::none_of(pedidas.begin(), pedidas.end(),
+                         [&p](const auto* q) { return dados::pasta_csv::mesma_pasta(q->pasta, p.pasta); }))
+            pedidas.push_back(&p);
+    for (std::size_t i = 0; i < pedidas.size(); ++i)
+        dizer(i == 0 ? "execucao.recusou_resultados" : "execucao.recusou_pedida", pedidas[i]->motivo, pedidas[i]->pasta);
+    dizer(pedidas.empty() ? "execucao.recusou_resultados" : "execucao.recusou_em_uso", r.motivo, r.pasta_recusada);
     if (r.retido) dizer("execucao.recusou_recuperacao", r.motivo_recuperacao, r.pasta_recuperacao);
     return texto;
 }

@@ -212,6 +212,7 @@ std::string VeltramondApp::_abrir_tela_inicial()
     after(1500, [this] { _avisar_na_vez(&VeltramondApp::_verificar_pasta_csv, "dlg_pasta_csv"); });
     after(700, [this] { _avisar_na_vez(&VeltramondApp::_verificar_resolucao, "dlg_resolucao"); });
     after(1000, [this] { _avisar_na_vez(&VeltramondApp::_verificar_recuperacao, "dlg_recuperacao"); });
+    after(1100, [this] { _avisar_na_vez(&VeltramondApp::_verificar_avisos_adiados, "dlg_aviso_adiado"); });
     after(400, [this] { _precarregar_cripto(); });
     servicos::iniciar_filas(this, 60000);
 

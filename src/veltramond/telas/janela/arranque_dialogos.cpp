@@ -27,6 +27,7 @@
 #include "telas/comum/estilo.h"
 #include "telas/comum/janela_centrada.h"
 #include "telas/comum/utils.h"
+#include "dados/avisos_adiados.h"
 #include "dados/csv_recuperacao.h"
 #include "telas/janela/veltramond_app.h"
 #include "telas/comum/seletor_arquivos.h"
@@ -312,6 +313,63 @@ void VeltramondApp::_mostrar_recuperacao(bool com_nomes)
     dlg->adjustSize();
     dlg->move((_sw - dlg->width()) / 2, (_sh - dlg->height()) / 2);
     // Modality set on a window already showing is ignored.
+    dlg->setWindowModality(Qt::ApplicationModal);
+    dlg->show();
+    comum::utils::after(dlg, 50, [ref] {
+        if (ref) ref->activateWindow();
+    });
+}
+
+void VeltramondApp::_verificar_avisos_adiados()
+{
+    const auto avisos = dados::avisos_adiados::tomar();
+    if (avisos.empty()) return;
+    const auto m = arranque::medidas_resolucao(_sw, _sh);
+    auto* dlg = new estilo::Dialogo(this);
+    dlg->setObjectName(QStringLiteral("dlg_aviso_adiado"));
+    dlg->setWindowTitle(QString::fromUtf8("Veltramond™"));
+    const int largura = std::min(_sw - 40, std::max(520, _sw * 2 / 5));
+    dlg->setFixedWidth(largura);
+    dlg->setStyleSheet(QStringLiteral("QDialog{background:%1;}").arg(estilo::css(cor::fundo_painel)));
+    auto* v = new QVBoxLayout(dlg);
+    v->setContentsMargins(28, 24, 28, 24);
+    v->setSpacing(0);
+    auto* titulo = estilo::rotulo(dlg, tq("aviso_adiado.titulo"), m.titulo, cor::aviso_marca, true);
+    titulo->setWordWrap(true);
+    v->addWidget(titulo);
+    v->addSpacing(10);
+    QStringList partes;
+    for (const auto& a : avisos)
+        partes << tq("aviso_adiado.pasta_recusada", {{"motivo", base::i18n::t(a.motivo)},
+                                                     {"pasta_resultados", a.pasta_resultados},
+                                                     {"pasta", a.pasta}});
+    partes.removeDuplicates();
+    auto* detalhe = estilo::rotulo(dlg, partes.join(QStringLiteral("\n\n")), m.texto, cor::texto_suave);
+    detalhe->setTextFormat(Qt::PlainText);  // folder names are typed text
+    detalhe->setWordWrap(true);
+    detalhe->setObjectName(QStringLiteral("lbl_aviso_adiado"));
+    v->addWidget(detalhe);
+    v->addSpacing(18);
+    estilo::Botao b;
+    b.largura = std::min(m.botao_w, largura - 56);
+    b.altura = m.botao_h;
+    b.fonte_px = m.botao_font;
+    b.negrito = true;
+    b.raio = m.raio;
+    b.cor = cor::marca;
+    b.hover = cor::marca_clara;
+    QPushButton* continuar = estilo::botao(dlg, tq("comum.continuar"), b);
+    continuar->setObjectName(QStringLiteral("btn_continuar"));
+    v->addWidget(continuar, 0, Qt::AlignHCenter);
+    QPointer<estilo::Dialogo> ref(dlg);
+    auto fechar = [ref] {
+        if (ref) ref->close();
+    };
+    dlg->ao_fechar = fechar;
+    connect(continuar, &QPushButton::clicked, dlg, fechar);
+    for (QLabel* l : {titulo, detalhe}) l->setMinimumHeight(l->heightForWidth(largura - 56));
+    dlg->adjustSize();
+    dlg->move((_sw - dlg->width()) / 2, (_sh - dlg->height()) / 2);
     dlg->setWindowModality(Qt::ApplicationModal);
     dlg->show();
     comum::utils::after(dlg, 50, [ref] {

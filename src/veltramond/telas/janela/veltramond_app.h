@@ -153,6 +153,10 @@ public:
     // login, once per run, the names.
     void _verificar_recuperacao();
     bool _recuperacao_nomes_vistos = false;
+    // What a session's ending could not tell because a termination signal
+    // ended the program first (a results folder asked for that refused):
+    // told at the next start, once. Names folders only.
+    void _verificar_avisos_adiados();
 
     // Tests: runs before a screen is built (may throw to simulate a screen
     // whose constructor fails).

@@ -505,15 +505,29 @@ void TelaLogin::_confirmar()
     });
 }
 
-void TelaLogin::_resultado(bool ok, bool eh_resp, dados::gerenciador::ConferenciaSenha conferencia)
+const char* TelaLogin::chave_da_recusa(dados::gerenciador::ConferenciaSenha c)
 {
     using C = dados::gerenciador::ConferenciaSenha;
+    switch (c) {
+    case C::indisponivel: return "login.erro_sem_verificacao";
+    case C::sem_senha: return "login.erro_sem_senha";
+    case C::errada_arquivo_ilegivel: return "login.erro_arquivo_ilegivel";
+    case C::sem_senha_arquivo_ilegivel: return "login.erro_sem_senha_arquivo_ilegivel";
+    case C::entrada_danificada: return "login.erro_entrada_danificada";
+    case C::entrada_danificada_sem_padrao: return "login.erro_entrada_danificada_sem_padrao";
+    case C::certa:
+    case C::errada: break;
+    }
+    return "login.erro";
+}
+
+void TelaLogin::_resultado(bool ok, bool eh_resp, dados::gerenciador::ConferenciaSenha conferencia)
+{
     const std::string senha = std::exchange(senha_confirmada_, std::string());
     if (!ok) {
-        lbl_erro->setText(tq(conferencia == C::indisponivel ? "login.erro_sem_verificacao"
-                             : conferencia == C::sem_senha  ? "login.erro_sem_senha"
-                                                            : "login.erro",
-                             dados::gerenciador::campos_senhas()));
+        auto campos = dados::gerenciador::campos_senhas();
+        campos.push_back({"perfil", perfil});
+        lbl_erro->setText(tq(chave_da_recusa(conferencia), campos));
         _reservar_erro();  // a text longer than the ones measured takes the room it needs
         _btn_confirmar->setEnabled(true);
         _btn_confirmar->setText(tq("comum.confirmar"));

@@ -118,6 +118,8 @@ private:
     void _cancelar();
     void _toggle_ajuda();
     void _confirmar();
+    // The sentence that tells why a typed password was refused.
+    static const char* chave_da_recusa(dados::gerenciador::ConferenciaSenha c);
     // `sem_verificacao`: the password could not be checked (no backend, no copy here).
     void _resultado(bool ok, bool eh_resp = false,
                     dados::gerenciador::ConferenciaSenha conferencia = dados::gerenciador::ConferenciaSenha::errada);
