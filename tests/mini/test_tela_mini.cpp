@@ -399,6 +399,43 @@ TEST_F(TelaMiniTeste, EditorCancelaASequenciaEVoltaAsPesquisas)
     EXPECT_TRUE(esperar_ate([this] { return cartoes().size() == 1 && cartoes()[0]->isVisible(); }, std::chrono::seconds(5)));
 }
 
+// The editor's copy buttons put the participants' link and the panel's
+// address on the clipboard; a researcher's Remove, confirmed, removes them.
+TEST_F(TelaMiniTeste, EditorCopiaOsEnderecosERemoveUmPesquisador)
+{
+    const std::string id = falso_.criar("7", "estudo", "Estudo");
+    falso_.alterar(id, [](vt_teste::PesquisaFalsa& s) {
+        s.pesquisadores = J::array({J{{"id", "r1"}, {"nome", "Bia"}, {"email", "bia@exemplo.org"}, {"orientador", false}}});
+    });
+    abrir();
+    ASSERT_EQ(cartoes().size(), 1u);
+    ASSERT_TRUE(vt_teste::premir(achar<QPushButton>("editar", cartoes()[0])));
+    ASSERT_TRUE(esperar_ate([this] { return !V::frame_edicao(tela_)->isHidden(); }, std::chrono::seconds(5)));
+
+    const std::pair<const char*, std::string> copias[] = {
+        {"copiar_link_participante", veltramond::mini::link_participante("estudo")},
+        {"copiar_link_painel", veltramond::mini::url_painel(id)},
+    };
+    for (const auto& [botao, endereco] : copias) {
+        SCOPED_TRACE(botao);
+        QApplication::clipboard()->clear();
+        ASSERT_TRUE(vt_teste::premir(achar<QPushButton>(botao)));
+        EXPECT_EQ(QApplication::clipboard()->text().toStdString(), endereco);
+    }
+
+    V::tabs_edicao(tela_)->setCurrentIndex(1);
+    ASSERT_TRUE(esperar_ate([this] { auto* b = achar<QPushButton>("remover_pesquisador"); return b && b->isVisible(); },
+                            std::chrono::seconds(5)));
+    dialogos_.clear();
+    ASSERT_TRUE(vt_teste::premir(achar<QPushButton>("remover_pesquisador")));
+    EXPECT_TRUE(esperar_ate([this, id] { return falso_.pesquisa(id).pesquisadores.empty(); }, std::chrono::seconds(5)))
+        << "the researcher stayed";
+    ASSERT_FALSE(dialogos_.empty());
+    EXPECT_EQ(dialogos_[0], t("mini.remover_pesquisador_confirm")) << "removed without asking";
+    EXPECT_TRUE(esperar_ate([this] { return achar<QPushButton>("remover_pesquisador") == nullptr; }, std::chrono::seconds(5)))
+        << "the list still shows them";
+}
+
 // Every request of the editor's tabs that fails gives back the buttons it
 // held, usable and with their own texts, and says why on the tab: none stays
 // disabled or waiting behind the message.
