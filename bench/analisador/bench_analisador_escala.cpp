@@ -6,6 +6,7 @@
 // step. The files are made once into a cache folder under the temporary
 // folder and kept for later runs (VA_BENCH_ESCALA_MAX=10000 adds 10,000).
 #include "janela/analisador.h"
+#include "janela/leitura.h"
 #include "janela/lista_linhas.h"
 
 #include "sessao_gerada.h"
@@ -362,8 +363,13 @@ void BM_Media(benchmark::State& st, const char* manipulador, bool inteira)
         double pausa = 0.0;
         if (inteira) {
             const auto ini = relogio::now();
-            auto lista = a->_csvs_media();
-            if (!lista) {
+            // Every record of the list read with the window's own reader
+            // and held at once.
+            std::vector<analisador::core::DadosParticipante> lista;
+            for (const auto& e : a->_para_media)
+                if (auto lido = analisador::janela::ler_sessao(e.caminho); lido.dados)
+                    lista.push_back(std::move(*lido.dados));
+            if (lista.size() != a->_para_media.size()) {
                 st.SkipWithError("files not read");
                 break;
             }
@@ -372,7 +378,7 @@ void BM_Media(benchmark::State& st, const char* manipulador, bool inteira)
                 op.modo = "acumulada";
             if (botao->com_perfil)
                 op.perfil = "padrao";
-            a->_plotar(analisador::janela::construtor_por_nome(botao->construtor), std::move(*lista), op);
+            a->_plotar(analisador::janela::construtor_por_nome(botao->construtor), std::move(lista), op);
             pausa = segundos_desde(ini);
         } else {
             a->disparar_grafico(manipulador);

@@ -497,25 +497,32 @@ TEST_F(Janela, LeituraIndividualAvisaAbsolutaUmaVezEErros)
                                                                                        "o arquivo não existe ou não pôde ser aberto.")));
 }
 
+// The average as a person asks for it, its button, read on the window's
+// worker: what was left out and why, the absolute files counted once, and
+// the error when nothing could be read.
 TEST_F(Janela, MediaDizQuaisArquivosFicaramDeForaEContaAbsolutos)
 {
     const auto ok = va_teste::sessao(pasta, "ok.csv", "Ana");
     const auto abs = va_teste::sessao(pasta, "abs.csv", "Bia", true);
     const auto selado = va_teste::selado_sem_chave(pasta, "s.csv.vtrm");
     auto a = nova_janela();
+    ASSERT_TRUE(vt_teste::mostrar(a.get()));
+    const auto media = [&](std::vector<analisador::janela::EntradaLista> lista) {
+        a->_para_media = std::move(lista);
+        a->_renderizar_media();
+        a->_ultimo_grafico.reset();
+        EXPECT_TRUE(vt_teste::premir(a.get(), "_grafico_media"));
+        EXPECT_TRUE(va_teste::esperar_media(*a));
+    };
 
-    EXPECT_FALSE(a->_csvs_media());
+    media({});
     EXPECT_EQ(dialogos(*a).at(0).texto,
               texto_de(QStringLiteral("aviso"), QStringLiteral("Adicione participantes à lista 'Para média' primeiro.")));
+    EXPECT_FALSE(a->_ultimo_grafico);
     fechar_dialogos(*a);
 
-    a->_para_media = {{"ok.csv", ok.string()}, {"s.csv.vtrm", selado.string()}, {"abs.csv", abs.string()},
-                      {"sumiu.csv", (pasta / "sumiu.csv").string()}};
-    const auto lista = a->_csvs_media();
-    ASSERT_TRUE(lista.has_value());
-    ASSERT_EQ(lista->size(), 2u);
-    EXPECT_EQ((*lista)[0].participante, "Ana");
-    EXPECT_EQ((*lista)[1].participante, "Bia");
+    media({{"ok.csv", ok.string()}, {"s.csv.vtrm", selado.string()}, {"abs.csv", abs.string()},
+           {"sumiu.csv", (pasta / "sumiu.csv").string()}});
     auto ds = dialogos(*a);
     ASSERT_EQ(ds.size(), 2u);
     EXPECT_EQ(ds[0].texto, texto_de(QStringLiteral("aviso"),
@@ -525,23 +532,25 @@ TEST_F(Janela, MediaDizQuaisArquivosFicaramDeForaEContaAbsolutos)
     EXPECT_EQ(ds[1].texto, texto_de(QStringLiteral("aviso"),
                                     QStringLiteral("1 de 2 arquivo(s) da média eram de frequência absoluta; acumulados só "
                                                    "para o gráfico.")));
+    EXPECT_TRUE(a->_ultimo_grafico) << "the two files read are drawn";
     fechar_dialogos(*a);
 
     // Already notified: counted, but no second notice.
-    a->_para_media = {{"ok.csv", ok.string()}, {"abs.csv", abs.string()}};
-    EXPECT_TRUE(a->_csvs_media().has_value());
+    media({{"ok.csv", ok.string()}, {"abs.csv", abs.string()}});
     EXPECT_TRUE(dialogos(*a).empty());
+    EXPECT_TRUE(a->_ultimo_grafico);
 
-    a->_para_media = {{"s.csv.vtrm", selado.string()}, {"sumiu.csv", (pasta / "sumiu.csv").string()}};
-    EXPECT_FALSE(a->_csvs_media());
+    // Nothing read: the sealed file's own sentence, before the general one.
+    media({{"s.csv.vtrm", selado.string()}, {"sumiu.csv", (pasta / "sumiu.csv").string()}});
     ASSERT_EQ(dialogos(*a).size(), 1u);
     EXPECT_EQ(dialogos(*a)[0].tipo, QStringLiteral("erro"));
     EXPECT_FALSE(dialogos(*a)[0].texto.contains(QStringLiteral("Nenhum CSV")));
+    EXPECT_FALSE(a->_ultimo_grafico);
     fechar_dialogos(*a);
 
-    a->_para_media = {{"sumiu.csv", (pasta / "sumiu.csv").string()}};
-    EXPECT_FALSE(a->_csvs_media());
+    media({{"sumiu.csv", (pasta / "sumiu.csv").string()}});
     EXPECT_EQ(dialogos(*a).at(0).texto, texto_de(QStringLiteral("erro"), QStringLiteral("Nenhum CSV válido na lista de média.")));
+    EXPECT_FALSE(a->_ultimo_grafico);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "apoio_janela.h"
 #include "graficos/figura.h"
 #include "graficos/graficos.h"
+#include "suporte/como_pessoa.h"
 #include "suporte/pasta_temporaria.h"
 #include "suporte/espera.h"
 
@@ -265,11 +266,12 @@ TEST_F(JanelaEscala, MediaDeFrequenciaDesenhaOQueAListaInteiraDesenha)
     std::vector<std::string> caminhos = distintas(7);
     caminhos.push_back(va_teste::sessao(pasta, "abs.csv", "Duda", true).string());
     auto a = nova_janela();
+    ASSERT_TRUE(vt_teste::mostrar(a.get()));
     auto lista = para_media(*a, caminhos);
     ASSERT_EQ(lista.size(), caminhos.size());
     for (const char* modo : {"acumulada", "absoluta"}) {
         SCOPED_TRACE(modo);
-        a->definir_modo_freq(modo);
+        ASSERT_TRUE(vt_teste::premir(a.get(), (std::string("radio_") + modo).c_str()));
         a->disparar_grafico("_grafico_media");
         ASSERT_TRUE(va_teste::esperar_media(*a));
         va_teste::fechar_dialogos(*a);
@@ -498,7 +500,7 @@ TEST_F(JanelaEscala, CadaMediaExportaOQueAListaInteiraExporta)
             if (!b.com_modo && std::string_view(modo) == "absoluta")
                 continue;
             SCOPED_TRACE(std::string(b.manipulador) + " " + modo);
-            a->definir_modo_freq(modo);
+            ASSERT_TRUE(vt_teste::premir(a.get(), (std::string("radio_") + modo).c_str()));
             OpcoesGrafico op;
             if (b.com_modo)
                 op.modo = modo;

@@ -16,6 +16,7 @@
 #include "servidor_tls.h"
 #include "suporte/pasta_temporaria.h"
 #include "suporte/texto_cabe.h"
+#include "suporte/como_pessoa.h"
 #include "suporte/espera.h"
 
 #include <gtest/gtest.h>
@@ -618,7 +619,7 @@ TEST_F(Janela, CadaBotaoDesenhaIndividualEMediaSemErro)
     va_teste::sessao(pasta, "b.csv", "Bia", true);
     va_teste::sessao(pasta, "c.csv", "Caio");
     auto a = nova_janela();
-    a->show();
+    ASSERT_TRUE(vt_teste::mostrar(a.get()));
     a->_carregar_pasta(pasta.string());
     ASSERT_TRUE(va_teste::esperar_carga(*a));
     for (const auto& e : a->_disponiveis) {
@@ -630,8 +631,8 @@ TEST_F(Janela, CadaBotaoDesenhaIndividualEMediaSemErro)
     for (const auto* tabela : {&App::BOTOES_INDIVIDUAL(), &App::BOTOES_MEDIA()}) {
         for (const auto& b : *tabela) {
             for (const char* modo : {"acumulada", "absoluta"}) {
-                a->definir_modo_freq(modo);
-                a->findChild<QPushButton*>(QString::fromUtf8(b.manipulador))->click();
+                ASSERT_TRUE(vt_teste::premir(a.get(), (std::string("radio_") + modo).c_str()));
+                ASSERT_TRUE(vt_teste::premir(a.get(), b.manipulador));
                 ASSERT_TRUE(va_teste::esperar_media(*a)) << b.manipulador;
                 for (const auto& d : dialogos(*a))
                     EXPECT_NE(d.tipo, QStringLiteral("erro")) << b.manipulador << ": " << d.texto.toStdString();
@@ -709,7 +710,8 @@ TEST_F(Janela, VerificacaoMostraBannerEDownloadSalvaNaPastaPadrao)
     ASSERT_TRUE(vt_teste::esperar_ate([&] { return a->_banner_update->isVisibleTo(a.get()); }, std::chrono::seconds(20)));
     EXPECT_EQ(a->_lbl_banner_update->text(), QStringLiteral("⬆  Nova versão v99.0 disponível — clique aqui para baixar"));
 
-    a->_btn_download->click();
+    ASSERT_TRUE(vt_teste::mostrar(a.get()));
+    ASSERT_TRUE(vt_teste::premir(a.get(), "btn_download"));
     ASSERT_TRUE(vt_teste::esperar_ate([&] { return !a->_baixando; }, std::chrono::seconds(20)));
     const auto destino = pasta / NOME_INSTALADOR;
     EXPECT_TRUE(std::filesystem::exists(destino));

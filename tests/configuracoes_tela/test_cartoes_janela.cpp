@@ -11,11 +11,13 @@
 #include <QPushButton>
 #include <QPointer>
 #include <QTest>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include "../app/app_de_teste.h"
 #include "configuracoes_tela/fixture_cartoes.h"
 #include "configuracoes_tela/tela_tecnico_teste.h"
+#include "suporte/abridor_falso.h"
 #include "suporte/como_pessoa.h"
 #include "dados/csv_recuperacao.h"
 #include "telas/comum/estilo.h"
@@ -42,7 +44,81 @@ QWidget* janela_chamada(const char* nome)
     return nullptr;
 }
 
+// The visible recovery notice of the window that lists the waiting files
+// (the one after a staff login: it has the folder's button), or null.
+QWidget* aviso_com_nomes(QWidget* app)
+{
+    for (auto* d : app->findChildren<QWidget*>(QStringLiteral("dlg_recuperacao"), Qt::FindDirectChildrenOnly)) {
+        auto* abrir = d->findChild<QPushButton*>(QStringLiteral("btn_abrir_pasta"));
+        if (d->isVisible() && abrir && abrir->isVisibleTo(d)) return d;
+    }
+    return nullptr;
+}
+
 }  // namespace
+
+// The cloud-data notice closes with its "Entendi", and only with it.
+TEST_F(CartoesNaJanela, AvisoDaNuvemFechaComEntendi)
+{
+    for (const char* p : {"tecnico", "professor", "pesquisador"}) cs::atualizar({{cf::aviso_sync::_flag(p), nullptr}});
+    QPointer<QWidget> d(cf::aviso_sync::mostrar(app, "professor"));
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(vt_teste::ao_alcance(vt_teste::achar(d.data(), "btn_entendi")));
+    ASSERT_TRUE(vt_teste::premir(d.data(), "btn_entendi"));
+    EXPECT_TRUE(esperar_ate([&] { return d.isNull() || !d->isVisible(); })) << "the notice stayed";
+    EXPECT_TRUE(cf::aviso_sync::ja_mostrado("professor"));
+    delete d.data();
+    cs::atualizar({{"sync_aviso_shown_tecnico", true}});
+}
+
+// After a staff login the recovery notice names the waiting files and offers
+// their folder: "Abrir a pasta" opens that folder in the desktop's program
+// and leaves the notice up; "Continuar" then closes it.
+TEST_F(CartoesNaJanela, AvisoDeRecuperacaoAbreAPastaDepoisDoLogin)
+{
+    namespace rec = veltramond::dados::csv_recuperacao;
+    std::filesystem::create_directories(rec::pasta());
+    std::ofstream(rec::pasta() / "Ana_20261217_093041.csv") << "Titulo,x\r\n";
+    vt_teste::AbridorFalso abridor;
+    app->_recuperacao_nomes_vistos = false;
+    app->navegar("login");
+    app->navegar("tecnico");
+    QPointer<QWidget> d;
+    ASSERT_TRUE(esperar_ate([&] {
+        d = aviso_com_nomes(app);
+        // The start-up's own questions and notices (the results folder, the
+        // recovery notice without the names) may come first and hold the
+        // queue: not the one under test.
+        if (!d)
+            for (const char* nome : {"dlg_pasta_csv", "dlg_resolucao", "dlg_recuperacao"})
+                for (auto* outro : app->findChildren<QWidget*>(QLatin1String(nome), Qt::FindDirectChildrenOnly))
+                    if (outro->isVisible()) outro->close();
+        return !d.isNull();
+    })) << "no notice with the files' names; on screen: " << [] {
+        std::string r = app->tela_atual();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible()) r += " " + w->objectName().toStdString();
+        for (QWidget* w : app->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (w->isVisible() && w->isWindow()) r += " [" + w->objectName().toStdString() + "]";
+        return r;
+    }();
+    ASSERT_TRUE(vt_teste::premir(d.data(), "btn_abrir_pasta"));
+    ASSERT_TRUE(esperar_ate([&] { return !abridor.abertos.isEmpty(); })) << "no folder asked to open";
+    ASSERT_EQ(abridor.abertos.size(), 1);
+    std::error_code erro;
+    EXPECT_TRUE(std::filesystem::equivalent(abridor.abertos[0].toLocalFile().toStdString(), rec::pasta(), erro))
+        << abridor.abertos[0].toString().toStdString();
+    // The window stepped back for the folder's program; brought back for the tests after this one.
+    app->setWindowState(app->windowState() & ~Qt::WindowMinimized);
+    ASSERT_TRUE(d && d->isVisible()) << "the notice went with the folder";
+    ASSERT_TRUE(vt_teste::premir(d.data(), "btn_continuar"));
+    EXPECT_TRUE(esperar_ate([&] { return d.isNull() || !d->isVisible(); }));
+    EXPECT_EQ(abridor.abertos.size(), 1);
+    delete d.data();
+    for (auto* outro : app->findChildren<QWidget*>(QStringLiteral("dlg_recuperacao"), Qt::FindDirectChildrenOnly)) delete outro;
+    std::filesystem::remove_all(rec::pasta());
+    app->navegar("perfil");
+}
 
 // The program's own dialogs take only clicks: Escape, Return and Enter,
 // pressed on the dialog, on what has its keyboard, or on the main window

@@ -671,13 +671,13 @@ TEST_F(TelaExp, FalhaDoDownloadDoManualDeixaUmBotaoParaVoltar)
         ASSERT_TRUE(d);
         auto* aluno = d->findChild<QPushButton*>(QStringLiteral("Manual_Aluno_Veltramond.pdf"));
         ASSERT_NE(aluno, nullptr);
-        aluno->click();
+        ASSERT_TRUE(vt_teste::premir(aluno));
         auto* voltar = d->findChild<QPushButton*>(QStringLiteral("voltar_erro"));
         ASSERT_NE(voltar, nullptr);
         ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return voltar->isVisibleTo(d); }, std::chrono::seconds(10))) << "no button after the failure";
         EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("status"))->text(), veltramond::base::i18n::tq("experimentos.erro_download"));
         EXPECT_TRUE(d->rect().contains(QRect(voltar->mapTo(d, QPoint(0, 0)), voltar->size()))) << "the button is cut";
-        voltar->click();
+        ASSERT_TRUE(vt_teste::premir(voltar));
         EXPECT_TRUE(aluno->isVisibleTo(d)) << "Back did not bring the list back";
         delete d.data();
     }

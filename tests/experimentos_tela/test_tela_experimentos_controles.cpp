@@ -83,8 +83,8 @@ TEST_F(TelaExp, CadaEntradaDoMenuDeOpcoesFazOSeu)
     ut::_responder_dialogos(nullptr);
 }
 
-// The packages banner: its button opens the list of packages, its cross puts
-// the banner away.
+// The packages banner: its button opens the list of packages, which its
+// Close puts away; its cross puts the banner away.
 TEST_F(TelaExp, BotoesDoAvisoDePacotes)
 {
     auto* tela = abrir();
@@ -95,8 +95,10 @@ TEST_F(TelaExp, BotoesDoAvisoDePacotes)
     premir("ver_pacotes", banner);
     ASSERT_TRUE(vt_teste::esperar_ate("the packages' dialog", [&] { return ver(tela).dlg_pacotes() && ver(tela).dlg_pacotes()->isVisible(); }));
     EXPECT_EQ(ver(tela).dlg_pacotes()->findChildren<QPushButton*>(QStringLiteral("instalar")).size(), 1);
-    ver(tela).dlg_pacotes()->close();
-    vt_app_teste::esvaziar_fila();
+    // The list's own Close puts it away.
+    QPointer<QDialog> lista = ver(tela).dlg_pacotes();
+    premir("fechar", lista);
+    EXPECT_TRUE(vt_teste::esperar_ate("the packages' dialog closed", [&] { return lista.isNull() || !lista->isVisible(); }));
     premir("fechar_banner", banner);
     EXPECT_FALSE(banner->isVisible());
 }

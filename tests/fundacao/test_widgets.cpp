@@ -26,6 +26,7 @@
 #include "telas/comum/i18n_seletor.h"
 #include "base/normalizar.h"
 #include "telas/comum/utils.h"
+#include "suporte/como_pessoa.h"
 #include "suporte/espera.h"
 
 namespace fs = std::filesystem;
@@ -549,15 +550,22 @@ TEST_F(ComIdiomas, SeletorDestacaOIdiomaAtualETroca)
         EXPECT_FALSE(sel->findChild<QPushButton*>(QStringLiteral("idioma_pt"))->styleSheet().contains(QStringLiteral("#5b9cf6")));
         delete sel;
     }
+    // Each language's button, pressed as a person presses it: that language
+    // loaded and kept, and the screen asked to show it; the language already
+    // loaded, pressed again, redraws it too.
+    vt_fund::escrever(recursos / "dados" / "idiomas" / "es.json", R"({"x.a": "Igual"})");
     QFrame* sel = veltramond::telas::comum::i18n::criar_seletor(&tela, &app);
-    sel->findChild<QPushButton*>(QStringLiteral("idioma_pt"))->click();
-    EXPECT_EQ(i18n::idioma_atual(), "pt");
-    EXPECT_EQ(veltramond::base::config_store::obter("idioma"), "pt");
-    QApplication::processEvents();
-    EXPECT_EQ(app.recargas, 1);
-    sel->findChild<QPushButton*>(QStringLiteral("idioma_pt"))->click();  // the same language again
-    QApplication::processEvents();
-    EXPECT_EQ(app.recargas, 2);
+    sel->show();
+    ASSERT_TRUE(vt_teste::mostrar(&tela));
+    int recargas = 0;
+    for (const char* codigo : {"pt", "es", "en", "en"}) {
+        SCOPED_TRACE(codigo);
+        ASSERT_TRUE(vt_teste::premir(sel, (std::string("idioma_") + codigo).c_str()));
+        EXPECT_EQ(i18n::idioma_atual(), codigo);
+        EXPECT_EQ(veltramond::base::config_store::obter("idioma"), codigo);
+        EXPECT_TRUE(vt_teste::esperar_ate("the screen redrawn", [&] { return app.recargas == recargas + 1; }));
+        recargas = app.recargas;
+    }
 }
 
 #include "test_widgets.moc"

@@ -62,8 +62,8 @@ struct Respostas {
     ~Respostas() { ut::_responder_dialogos({}); }
 };
 
-// The next window that opens over the gallery, answered by `acao` once it is
-// on screen (a modal box runs its own event loop: the answer comes from a
+// The next window that opens over the gallery (by its name, or its class for
+// the toolkit's own), answered by `acao` once it is on screen (a modal box runs its own event loop: the answer comes from a
 // timer). One not answered within the bound is turned down, so that no test
 // stays inside it.
 void ao_abrir(QObject* dono, const char* nome, std::function<void(QWidget*)> acao)
@@ -72,7 +72,7 @@ void ao_abrir(QObject* dono, const char* nome, std::function<void(QWidget*)> aca
     const auto fim = std::chrono::steady_clock::now() + 10s;
     QObject::connect(t, &QTimer::timeout, dono, [t, fim, nome, acao] {
         QWidget* m = QApplication::activeModalWidget();
-        const bool aberta = m && m->objectName() == QString::fromLatin1(nome) && m->isVisible();
+        const bool aberta = m && (m->objectName() == QString::fromLatin1(nome) || m->inherits(nome)) && m->isVisible();
         if (aberta) {
             t->stop();
             t->deleteLater();
@@ -201,6 +201,39 @@ TEST_F(Controles, GaleriaDeFigurasPeloNomeDeCadaControle)
     ao_abrir(&g, "dlg_origem_importacao", [](QWidget* d) { EXPECT_TRUE(vt_teste::premir(d, "btn_cancelar")); });
     ASSERT_TRUE(vt_teste::premir(&g, "btn_importar"));
     EXPECT_EQ(gl::arquivos_imagem(raiz() / "nova").size(), 1u);
+}
+
+// Import from files: "Selecionar arquivos", the picture typed into the file
+// chooser as a person types a path, and the picture joins the folder on show.
+TEST_F(Controles, ImportarDeArquivosEscolhidos)
+{
+    Respostas r;
+    const fs::path fora = vt_teste::nova_pasta("de_fora");
+    desenhar_figura(fora / "nova_figura.png");
+    gl::GaleriaEstimulos g(nullptr, {}, 13, 11, 36, 768, 1366, true, [](std::vector<std::string>) {}, gl::MapaUso{});
+    g.resize(1200, 700);
+    ASSERT_TRUE(vt_teste::mostrar(&g));
+    ASSERT_EQ(celulas(&g, 2).size(), 2u);
+    const auto importada = [&] {
+        for (const auto& p : gl::arquivos_imagem(raiz() / "sub"))
+            if (fs::path(p).stem() == "nova_figura") return true;
+        return false;
+    };
+
+    const QString caminho = QString::fromStdString((fora / "nova_figura.png").string());
+    ao_abrir(&g, "dlg_origem_importacao", [&g, caminho](QWidget* d) {
+        // The file chooser opens once this box has closed.
+        ao_abrir(&g, "QFileDialog", [caminho](QWidget* seletor) {
+            auto* nome = vt_teste::achar<QLineEdit>(seletor, "fileNameEdit");
+            EXPECT_TRUE(vt_teste::digitar_em(nome, caminho));
+            EXPECT_TRUE(vt_teste::teclar(nome, Qt::Key_Return));
+        });
+        EXPECT_TRUE(vt_teste::premir(d, "btn_arquivos"));
+    });
+    ASSERT_TRUE(vt_teste::premir(&g, "btn_importar"));
+    EXPECT_TRUE(vt_teste::esperar_ate("the picture imported", importada, 20s));
+    EXPECT_TRUE(vt_teste::esperar_ate("the summary", [&] { return !r.msgs.empty(); }, 20s));
+    EXPECT_EQ(celulas(&g, 3).size(), 3u) << "the new picture on the grid";
 }
 
 // The picker's Confirm hands the pictures chosen back; Cancel hands nothing.

@@ -143,6 +143,7 @@ TEST_F(TelaMiniTeste, CriacaoPeloFormularioAteOCartao)
     ASSERT_FALSE(V::form_nova(tela_)->isHidden());
     achar<QLineEdit>("e_nome")->setText(QStringLiteral("Memória de Trabalho"));
     achar<QLineEdit>("e_slug")->setText(QStringLiteral("memoria"));
+    ASSERT_TRUE(vt_teste::digitar_em(achar<QLineEdit>("e_autores"), QStringLiteral("Ana Souza ")));
     achar<QLineEdit>("e_senha_nova")->setText(QStringLiteral("abc"));
     achar<QLineEdit>("e_senha_conf")->setText(QStringLiteral("abc"));
     QPushButton* criar = achar<QPushButton>("criar");
@@ -157,6 +158,9 @@ TEST_F(TelaMiniTeste, CriacaoPeloFormularioAteOCartao)
     ASSERT_TRUE(vt_teste::premir(criar));
     ASSERT_TRUE(esperar_ate([this] { return cartoes().size() == 1; }, std::chrono::seconds(10)));
     EXPECT_EQ(backend_.contar("/rest/v1/rpc/criar_mini_pesquisa"), 1u);
+    const auto criacao = backend_.pedidos_em("/rest/v1/rpc/criar_mini_pesquisa");
+    ASSERT_EQ(criacao.size(), 1u);
+    EXPECT_EQ(criacao[0].json()["p_autores"], "Ana Souza") << "the authors typed, trimmed";
     EXPECT_TRUE(V::form_nova(tela_)->isHidden());
     // Without K1 the study is created and the dialog says so.
     ASSERT_TRUE(esperar_ate([this] { return !dialogos_.empty(); }, std::chrono::seconds(5)));
@@ -363,6 +367,73 @@ TEST_F(TelaMiniTeste, EditorComTodasAsAbas)
     ASSERT_TRUE(esperar_ate([this] { auto* l = achar<QLabel>("id_msg"); return l && l->text() == veltramond::base::i18n::tq("mini.identificacao_salva"); }, std::chrono::seconds(5)));
     ASSERT_TRUE(vt_teste::premir(achar<QPushButton>("id_salvar")));
     ASSERT_TRUE(esperar_ate([this] { return falso_.contar("PATCH", "/p/estudo-novo/painel/identificacao") == 1; }, std::chrono::seconds(5)));
+}
+
+// The editor's own ways out: a new sequence's Cancel closes its form and
+// creates nothing; "Voltar às pesquisas" closes the editor onto the list.
+TEST_F(TelaMiniTeste, EditorCancelaASequenciaEVoltaAsPesquisas)
+{
+    const std::string id = falso_.criar("7", "estudo", "Estudo");
+    falso_.alterar(id, [](vt_teste::PesquisaFalsa& s) { s.experimentos = J::array({J{{"id", "e1"}, {"nome", "Memória"}}}); });
+    abrir();
+    ASSERT_EQ(cartoes().size(), 1u);
+    ASSERT_TRUE(vt_teste::premir(achar<QPushButton>("editar", cartoes()[0])));
+    ASSERT_TRUE(esperar_ate([this] { return !V::frame_edicao(tela_)->isHidden(); }, std::chrono::seconds(5)));
+
+    V::tabs_edicao(tela_)->setCurrentIndex(4);
+    ASSERT_TRUE(esperar_ate([this] { auto* b = achar<QPushButton>("nova_seq"); return b && b->isVisible(); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(vt_teste::premir(achar<QPushButton>("nova_seq")));
+    ASSERT_TRUE(esperar_ate([this] { auto* b = achar<QPushButton>("seq_cancelar"); return b && b->isVisible(); }, std::chrono::seconds(5)));
+    QPointer<QLineEdit> nome(achar<QLineEdit>("seq_nome"));
+    ASSERT_TRUE(nome);
+    ASSERT_TRUE(vt_teste::digitar_em(nome, QStringLiteral("Bloco A")));
+    ASSERT_TRUE(vt_teste::premir(achar<QPushButton>("seq_cancelar")));
+    vt_app_teste::esvaziar_fila();
+    EXPECT_TRUE(nome.isNull() || !nome->isVisible()) << "the form stayed open";
+    EXPECT_EQ(achar<QPushButton>("nova_seq")->text(), veltramond::base::i18n::tq("mini.novo_experimento_btn"));
+    EXPECT_TRUE(falso_.pesquisa(id).sequencias.empty());
+
+    ASSERT_TRUE(vt_teste::premir(achar<QPushButton>("voltar_pesquisas")));
+    EXPECT_TRUE(esperar_ate([this] { return V::frame_edicao(tela_)->isHidden(); }, std::chrono::seconds(5)))
+        << "the editor stayed";
+    EXPECT_TRUE(esperar_ate([this] { return cartoes().size() == 1 && cartoes()[0]->isVisible(); }, std::chrono::seconds(5)));
+}
+
+// The editor's copy buttons put the participants' link and the panel's
+// address on the clipboard; a researcher's Remove, confirmed, removes them.
+TEST_F(TelaMiniTeste, EditorCopiaOsEnderecosERemoveUmPesquisador)
+{
+    const std::string id = falso_.criar("7", "estudo", "Estudo");
+    falso_.alterar(id, [](vt_teste::PesquisaFalsa& s) {
+        s.pesquisadores = J::array({J{{"id", "r1"}, {"nome", "Bia"}, {"email", "bia@exemplo.org"}, {"orientador", false}}});
+    });
+    abrir();
+    ASSERT_EQ(cartoes().size(), 1u);
+    ASSERT_TRUE(vt_teste::premir(achar<QPushButton>("editar", cartoes()[0])));
+    ASSERT_TRUE(esperar_ate([this] { return !V::frame_edicao(tela_)->isHidden(); }, std::chrono::seconds(5)));
+
+    const std::pair<const char*, std::string> copias[] = {
+        {"copiar_link_participante", veltramond::mini::link_participante("estudo")},
+        {"copiar_link_painel", veltramond::mini::url_painel(id)},
+    };
+    for (const auto& [botao, endereco] : copias) {
+        SCOPED_TRACE(botao);
+        QApplication::clipboard()->clear();
+        ASSERT_TRUE(vt_teste::premir(achar<QPushButton>(botao)));
+        EXPECT_EQ(QApplication::clipboard()->text().toStdString(), endereco);
+    }
+
+    V::tabs_edicao(tela_)->setCurrentIndex(1);
+    ASSERT_TRUE(esperar_ate([this] { auto* b = achar<QPushButton>("remover_pesquisador"); return b && b->isVisible(); },
+                            std::chrono::seconds(5)));
+    dialogos_.clear();
+    ASSERT_TRUE(vt_teste::premir(achar<QPushButton>("remover_pesquisador")));
+    EXPECT_TRUE(esperar_ate([this, id] { return falso_.pesquisa(id).pesquisadores.empty(); }, std::chrono::seconds(5)))
+        << "the researcher stayed";
+    ASSERT_FALSE(dialogos_.empty());
+    EXPECT_EQ(dialogos_[0], t("mini.remover_pesquisador_confirm")) << "removed without asking";
+    EXPECT_TRUE(esperar_ate([this] { return achar<QPushButton>("remover_pesquisador") == nullptr; }, std::chrono::seconds(5)))
+        << "the list still shows them";
 }
 
 // Every request of the editor's tabs that fails gives back the buttons it
@@ -586,12 +657,12 @@ namespace {
 // The screen's own controls, by their names and a person's presses and
 // keys, with what the person then sees: the help panel and the new-study
 // form open and close, each turned once by a double click; Back and Escape
-// leave; Status opens the status page; a card's copy button copies its link.
+// leave; Status opens the status page; a card's copy buttons copy its links.
 TEST_F(TelaMiniTeste, CadaControlePeloNomeEPelaEntradaDeUmaPessoa)
 {
     veltramond::telas::comum::utils::RelogioManual relogio;
     const int intervalo = QApplication::doubleClickInterval();
-    falso_.criar("7", "ativa", "Estudo de atenção", "", J{{"ativa", true}});
+    const std::string estudo = falso_.criar("7", "ativa", "Estudo de atenção", "", J{{"ativa", true}});
     abrir();
     ASSERT_EQ(cartoes().size(), 1u);
     relogio.avancar(intervalo);
@@ -634,6 +705,10 @@ TEST_F(TelaMiniTeste, CadaControlePeloNomeEPelaEntradaDeUmaPessoa)
     ASSERT_TRUE(vt_teste::premir(achar<QPushButton>("copiar_link", cartoes()[0])));
     EXPECT_TRUE(QApplication::clipboard()->text().contains(QStringLiteral("ativa")))
         << QApplication::clipboard()->text().toStdString();
+    // And its panel's copy button, the researchers' panel address.
+    QApplication::clipboard()->clear();
+    ASSERT_TRUE(vt_teste::premir(achar<QPushButton>("copiar_painel", cartoes()[0])));
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), veltramond::mini::url_painel(estudo));
 
     // Back and Escape leave for the Experiments screen.
     for (const bool por_escape : {false, true}) {

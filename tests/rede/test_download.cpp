@@ -22,10 +22,13 @@ using download::Protocolos;
 
 namespace {
 
+// The size of the file every server serves.
+constexpr long long TAMANHO = 200000;
+
 const std::string& corpo_final()
 {
     static const std::string c = [] {
-        std::string s(200000, '\0');
+        std::string s(static_cast<std::size_t>(TAMANHO), '\0');
         for (size_t i = 0; i < s.size(); ++i) s[i] = static_cast<char>('a' + i % 26);
         return s;
     }();
@@ -227,6 +230,17 @@ INSTANTIATE_TEST_SUITE_P(
              200, F::resposta_invalida},
         Caso{"recebido_acima_do_limite", "/downloads/sem_tamanho", false, P::so_https, 1000, Motivo::grande_demais,
              200, F::resposta_invalida},
+        // The limit at the byte: a body of exactly the limit is taken, one
+        // byte more is not, whether its size is announced or only counted
+        // as it arrives.
+        Caso{"anunciado_igual_ao_limite", "/downloads/arquivo.pdf", false, P::so_https, TAMANHO, Motivo::ok, 200,
+             F::nenhuma},
+        Caso{"anunciado_um_byte_acima", "/downloads/arquivo.pdf", false, P::so_https, TAMANHO - 1,
+             Motivo::grande_demais, 200, F::resposta_invalida},
+        Caso{"recebido_igual_ao_limite", "/downloads/sem_tamanho", false, P::so_https, TAMANHO, Motivo::ok, 200,
+             F::nenhuma},
+        Caso{"recebido_um_byte_acima", "/downloads/sem_tamanho", false, P::so_https, TAMANHO - 1,
+             Motivo::grande_demais, 200, F::resposta_invalida},
         // Plain HTTP: refused before any request when every hop must be
         // HTTPS; to this machine, taken when the caller allows it.
         Caso{"http_recusado", "/downloads/arquivo.pdf", true, P::so_https, SEM_LIMITE, Motivo::endereco_recusado, 0,

@@ -94,11 +94,6 @@ public:
 
     // Charts
     std::optional<core::DadosParticipante> _csv_sel();
-    std::optional<std::vector<core::DadosParticipante>> _csvs_media();
-    // Reads the averaging list's files in list order, handing each record to
-    // `receber`, with _csvs_media's messages; how many were handed, or
-    // nothing when none could be read.
-    std::optional<std::size_t> _ler_media(const std::function<void(core::DadosParticipante&&)>& receber);
     void _plotar(const janela::Construtor& func, const janela::DadosGrafico& args, const janela::OpcoesGrafico& kwargs);
     // Runs the handler of that name (_grafico_individual, _grafico_lag_media, ...).
     // An averaged chart reads its files on a worker and returns at once: the
@@ -111,7 +106,6 @@ public:
     static const std::vector<janela::BotaoGrafico>& BOTOES_INDIVIDUAL();
     static const std::vector<janela::BotaoGrafico>& BOTOES_MEDIA();
     std::string modo_freq() const;
-    void definir_modo_freq(const std::string& modo);
 
     // Saving the chart
     void _salvar();
@@ -140,7 +134,7 @@ public:
     std::optional<UltimoGrafico> _ultimo_grafico;
     std::set<std::string> _avisados_absoluta;
     // The chart's status line: files of the last chart that were cut short,
-    // or refused and why. Filled by _csv_sel, _csvs_media and an average's
+    // or refused and why. Filled by _csv_sel and an average's
     // end, shown once the chart is drawn (or at once when no chart came of
     // it); while an average is read the line counts its files instead.
     QStringList _notas_leitura;

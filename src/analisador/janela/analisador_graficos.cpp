@@ -274,11 +274,6 @@ std::string App::modo_freq() const
     return _radio_absoluta->isChecked() ? "absoluta" : "acumulada";
 }
 
-void App::definir_modo_freq(const std::string& modo)
-{
-    (modo == "absoluta" ? _radio_absoluta : _radio_acumulada)->setChecked(true);
-}
-
 void App::_montar_botoes_graficos(QVBoxLayout* pai, const std::vector<BotaoGrafico>& botoes, bool media)
 {
     auto* col = new QVBoxLayout;
@@ -350,73 +345,6 @@ std::optional<core::DadosParticipante> App::_csv_sel()
                                 "montar o gráfico, sem alterar o .csv."));
     }
     return d;
-}
-
-std::optional<std::vector<core::DadosParticipante>> App::_csvs_media()
-{
-    std::vector<core::DadosParticipante> registros;
-    if (!_ler_media([&](core::DadosParticipante&& d) { registros.push_back(std::move(d)); }))
-        return std::nullopt;
-    return registros;
-}
-
-std::optional<std::size_t> App::_ler_media(const std::function<void(core::DadosParticipante&&)>& receber)
-{
-    if (_para_media.empty()) {
-        _dialogo(QStringLiteral("aviso"), QStringLiteral("Adicione participantes à lista 'Para média' primeiro."));
-        return std::nullopt;
-    }
-    std::vector<std::string> caminhos;
-    caminhos.reserve(_para_media.size());
-    for (const auto& e : _para_media)
-        caminhos.push_back(e.caminho);
-    std::size_t lidos = 0;
-    std::vector<std::string> cifrados;
-    std::vector<Recusado> de_fora;
-    std::vector<std::string> incompletos;
-    int absolutos = 0;
-    bool novo = false;
-    ler_em_ordem(
-        caminhos, _ler_arquivo,
-        [&](std::size_t i, Lido&& lido) {
-            const std::string& nome = _para_media[i].nome;
-            if (lido.cifrado) {
-                de_fora.push_back({nome, t("analisador_janela.motivo_cifrado")});
-                cifrados.push_back(std::move(*lido.cifrado));
-                return;
-            }
-            if (!lido.dados) {
-                de_fora.push_back({nome, texto_motivo(lido.motivo)});
-                return;
-            }
-            if (lido.incompleto)
-                incompletos.push_back(nome);
-            if (lido.dados->eh_absoluta) {
-                ++absolutos;
-                if (!_avisados_absoluta.contains(caminhos[i])) {
-                    _avisados_absoluta.insert(caminhos[i]);
-                    novo = true;
-                }
-            }
-            ++lidos;
-            receber(std::move(*lido.dados));
-        },
-        threads_de_leitura());
-    _notas_leitura = notas_de_leitura(incompletos, de_fora);
-    if (lidos == 0) {
-        _dialogo(QStringLiteral("erro"), cifrados.empty() ? QStringLiteral("Nenhum CSV válido na lista de média.")
-                                                           : QString::fromUtf8(cifrados.front()));
-        return std::nullopt;
-    }
-    // An average that quietly drops participants reads as the whole group's.
-    if (!de_fora.empty())
-        _dialogo(QStringLiteral("aviso"), texto_deixados_de_fora(de_fora, _para_media.size()));
-    if (absolutos > 0 && novo)
-        _dialogo(QStringLiteral("aviso"), QString::number(absolutos) + QStringLiteral(" de ") +
-                                              QString::number(lidos) +
-                                              QStringLiteral(" arquivo(s) da média eram de frequência absoluta; "
-                                                             "acumulados só para o gráfico."));
-    return lidos;
 }
 
 void App::_calcular_media(const BotaoGrafico& botao, const OpcoesGrafico& op)
