@@ -155,7 +155,10 @@ int main(int argc, char** argv)
             seguir = true;
         }
     }
-    if (!seguir || sinal_na_guarda) return 0;
+    if (!seguir || sinal_na_guarda) {
+        log_esvaziar();
+        return 0;
+    }
     if (veltramond::dados::gerenciador::senha_padrao_staff_em_claro())
         _log_arquivo("AVISO", "[SENHAS] senha_padrao_staff esta em claro no veltramond.ini (legivel por todo usuario "
                               "desta maquina): guarde a forma salgada que 'Veltramond --hash-senha' imprime");
@@ -188,9 +191,12 @@ int main(int argc, char** argv)
         app->rodar();
     } catch (...) {
         veltramond::analytics::crash::registrar_excecao_atual();
+        log_esvaziar();
         std::fflush(nullptr);
         std::_Exit(1);
     }
+    // _Exit runs no exit handler: the log's last lines are written here.
+    log_esvaziar();
     std::fflush(nullptr);
     std::_Exit(0);
 }

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <typeinfo>
 
+#include <csignal>
+
 #include <cxxabi.h>
 #include <dlfcn.h>
 #include <execinfo.h>
@@ -153,7 +155,19 @@ void ao_terminar()
             registrar(thread, "Unknown", "terminate", tb);
         }
     }
+    // The abort's own handler puts the entry above, and what was queued
+    // before it, on disk.
     std::abort();
+}
+
+constexpr int SINAIS_FATAIS[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
+
+// A fault or an abort: the lines still queued go to the log, then the
+// signal takes its own course (the handler is reset on entry).
+void ao_sinal_fatal(int sinal)
+{
+    base::log_esvaziar_no_sinal();
+    ::raise(sinal);
 }
 
 }  // namespace
@@ -299,6 +313,11 @@ void instalar()
 {
     if (t_nome_thread.empty()) t_nome_thread = "MainThread";
     std::set_terminate(ao_terminar);
+    struct sigaction sa {};
+    sa.sa_handler = ao_sinal_fatal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = static_cast<int>(SA_RESETHAND);
+    for (const int s : SINAIS_FATAIS) ::sigaction(s, &sa, nullptr);
 }
 
 std::string nome_thread_atual()
