@@ -19,6 +19,7 @@
 #include <QPointer>
 
 #include "base/_base.h"
+#include "base/despejo_memoria.h"
 #include "telas/janela/arranque_fontes.h"
 #include "analytics/crash.h"
 #include "telas/janela/crash_qt.h"
@@ -85,6 +86,8 @@ bool pede_forma_salgada(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // Before anything is read or typed: a crash from here on leaves no core.
+    veltramond::base::despejo_memoria::aplicar();
     if (pede_forma_salgada(argc, argv)) {
         i18n::carregar();
         // A password given on the command line stays in the shell's history

@@ -1,4 +1,5 @@
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <fstream>
@@ -11,11 +12,13 @@
 #include <gtest/gtest.h>
 
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "base/_base.h"
+#include "base/despejo_memoria.h"
 #include "base/log_arquivo.h"
 #include "analytics/crash.h"
 #include "suporte/espera.h"
@@ -244,8 +247,7 @@ TEST(FimAbruptoFilho, Filho)
     const char* caso = std::getenv("VT_FIM_ABRUPTO");
     const char* pasta = std::getenv("VT_FIM_ABRUPTO_PASTA");
     if (caso == nullptr || pasta == nullptr) GTEST_SKIP() << "the child of FimAbruptoDoProcesso";
-    const rlimit sem_core{0, 0};
-    ::setrlimit(RLIMIT_CORE, &sem_core);  // an end on purpose leaves no core
+    veltramond::base::despejo_memoria::desligar();  // an end on purpose leaves no core
     ::setenv("LOCALAPPDATA", pasta, 1);
     veltramond::base::_reiniciar_para_testes();
     crash::instalar();
@@ -271,4 +273,74 @@ TEST(FimAbruptoFilho, Filho)
         t.join();
     }
     FAIL() << "still running after " << c;
+}
+
+// ---------------------------------------------------------------------------
+// Core files: none from a run of a build for installing, whatever the
+// environment says; a build for development keeps them only when asked.
+
+TEST(DespejoDeMemoria, MantidoSoNoBuildDeDesenvolvimentoQuandoPedido)
+{
+    namespace dm = veltramond::base::despejo_memoria;
+    struct Caso {
+        bool desenvolvimento;
+        const char* pedido;
+        bool mantido;
+    };
+    const Caso casos[] = {
+        {true, "1", true},    {true, nullptr, false}, {true, "0", false}, {true, "", false},
+        {true, "sim", false}, {true, "1 ", false},    {false, "1", false}, {false, nullptr, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.desenvolvimento ? "development build, " : "build for installing, ") +
+                     (c.pedido ? c.pedido : "(unset)"));
+        EXPECT_EQ(dm::mantido(c.desenvolvimento, c.pedido), c.mantido);
+    }
+}
+
+// A child raises its core limit as far as it may, takes the program's first
+// step and looks at itself and at a shell it starts.
+TEST(DespejoDeMemoria, ProcessoEOQueEleIniciaFicamSemCore)
+{
+    rlimit aqui{};
+    ASSERT_EQ(::getrlimit(RLIMIT_CORE, &aqui), 0);
+    if (aqui.rlim_max == 0) GTEST_SKIP() << "this machine allows no core at all";
+    for (const char* pedido : {"", "VELTRAMOND_CORE_DEV=1"}) {
+        SCOPED_TRACE(*pedido ? pedido : "nothing asked");
+        std::vector<std::string> mais = {"VT_SEM_CORE_FILHO=1"};
+        if (*pedido) mais.emplace_back(pedido);
+        const auto estado = rodar_filho("DespejoDeMemoriaFilho.Filho", mais);
+        ASSERT_TRUE(estado.has_value());
+        EXPECT_TRUE(WIFEXITED(*estado) && WEXITSTATUS(*estado) == 0) << "status " << *estado;
+    }
+}
+
+// The child of the test above (skipped when run on its own).
+TEST(DespejoDeMemoriaFilho, Filho)
+{
+    if (std::getenv("VT_SEM_CORE_FILHO") == nullptr) GTEST_SKIP() << "the child of DespejoDeMemoria";
+    rlimit antes{};
+    ASSERT_EQ(::getrlimit(RLIMIT_CORE, &antes), 0);
+    antes.rlim_cur = antes.rlim_max;
+    ASSERT_EQ(::setrlimit(RLIMIT_CORE, &antes), 0);
+    ASSERT_EQ(::prctl(PR_GET_DUMPABLE), 1);
+
+    veltramond::base::despejo_memoria::aplicar();
+#ifdef VT_DESENVOLVIMENTO
+    const char* pedido = std::getenv("VELTRAMOND_CORE_DEV");
+    const bool desligado = !(pedido != nullptr && std::string(pedido) == "1");
+#else
+    const bool desligado = true;
+#endif
+    rlimit depois{};
+    ASSERT_EQ(::getrlimit(RLIMIT_CORE, &depois), 0);
+    EXPECT_EQ(depois.rlim_cur == 0 && depois.rlim_max == 0, desligado);
+    EXPECT_EQ(::prctl(PR_GET_DUMPABLE), desligado ? 0 : 1);
+    // A program it starts inherits the limit.
+    FILE* sh = ::popen("ulimit -c; ulimit -H -c", "r");
+    ASSERT_NE(sh, nullptr);
+    char buf[128] = {};
+    const size_t n = std::fread(buf, 1, sizeof buf - 1, sh);
+    ::pclose(sh);
+    EXPECT_EQ(std::string(buf, n) == "0\n0\n", desligado) << std::string(buf, n);
 }
