@@ -1,4 +1,5 @@
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -235,7 +236,8 @@ TEST_P(FimAbruptoDoProcesso, LinhasNaFilaChegamAoDisco)
 }
 
 INSTANTIATE_TEST_SUITE_P(Casos, FimAbruptoDoProcesso,
-                         ::testing::Values(FimAbrupto{"segv", SIGSEGV, ""}, FimAbrupto{"bus", SIGBUS, ""},
+                         ::testing::Values(FimAbrupto{"segv", SIGSEGV, ""}, FimAbrupto{"acesso_invalido", SIGSEGV, ""},
+                                           FimAbrupto{"bus", SIGBUS, ""},
                                            FimAbrupto{"fpe", SIGFPE, ""}, FimAbrupto{"ill", SIGILL, ""},
                                            FimAbrupto{"abort", SIGABRT, ""},
                                            FimAbrupto{"excecao", SIGABRT, "[CRASH] [thread=?] runtime_error: sem dono"}),
@@ -264,6 +266,10 @@ TEST(FimAbruptoFilho, Filho)
     for (int i = 0; i < 10; ++i) veltramond::base::_log_arquivo("INFO", "na fila " + std::to_string(i));
     const std::string c = caso;
     if (c == "segv") ::raise(SIGSEGV);
+    if (c == "acesso_invalido") {
+        volatile std::uintptr_t nenhum = 0;  // a real fault, not a signal sent
+        *reinterpret_cast<volatile int*>(nenhum) = 1;
+    }
     if (c == "bus") ::raise(SIGBUS);
     if (c == "fpe") ::raise(SIGFPE);
     if (c == "ill") ::raise(SIGILL);

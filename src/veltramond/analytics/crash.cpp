@@ -161,13 +161,17 @@ void ao_terminar()
 }
 
 constexpr int SINAIS_FATAIS[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
+struct sigaction g_antes[NSIG];  // the handler each had before (the system's, a sanitizer's)
 
 // A fault or an abort: the lines still queued go to the log, then the
-// signal takes its own course (the handler is reset on entry).
-void ao_sinal_fatal(int sinal)
+// handler that was there before takes the signal. A fault comes back by
+// itself when the instruction runs again; a signal that was sent (abort,
+// raise, kill) is sent again.
+void ao_sinal_fatal(int sinal, siginfo_t* info, void*)
 {
     base::log_esvaziar_no_sinal();
-    ::raise(sinal);
+    ::sigaction(sinal, &g_antes[sinal], nullptr);
+    if (info == nullptr || info->si_code <= 0) ::raise(sinal);
 }
 
 }  // namespace
@@ -313,11 +317,15 @@ void instalar()
 {
     if (t_nome_thread.empty()) t_nome_thread = "MainThread";
     std::set_terminate(ao_terminar);
+    // Once: a second time would take its own handler for the one before.
+    static bool instalados = false;
+    if (instalados) return;
+    instalados = true;
     struct sigaction sa {};
-    sa.sa_handler = ao_sinal_fatal;
+    sa.sa_sigaction = ao_sinal_fatal;
     sigemptyset(&sa.sa_mask);
-    sa.sa_flags = static_cast<int>(SA_RESETHAND);
-    for (const int s : SINAIS_FATAIS) ::sigaction(s, &sa, nullptr);
+    sa.sa_flags = SA_SIGINFO;
+    for (const int s : SINAIS_FATAIS) ::sigaction(s, &sa, &g_antes[s]);
 }
 
 std::string nome_thread_atual()
