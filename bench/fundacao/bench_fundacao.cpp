@@ -46,7 +46,8 @@ void BM_t_com_campos(benchmark::State& s)
 }
 BENCHMARK(BM_t_com_campos);
 
-// A full log of 500 lines is read, trimmed and replaced (with fsync) per line.
+// A caller's line onto a full log of 500 lines: the line is queued, and the
+// log's own thread appends it (bench_log_disco_lento: the same on a slow disk).
 void BM_log_arquivo_cheio(benchmark::State& s)
 {
     for (int i = 0; i < 500; ++i) veltramond::base::_log_arquivo("INFO", "linha de preenchimento " + std::to_string(i));

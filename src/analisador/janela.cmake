@@ -16,7 +16,7 @@ add_library(va_janela_base STATIC
 if(WIN32)
   target_sources(va_janela_base PRIVATE ${VA_SRC}/janela/registro_win.cpp)
 else()
-  target_sources(va_janela_base PRIVATE ${VA_SRC}/janela/registro_linux.cpp)
+  target_sources(va_janela_base PRIVATE ${VA_SRC}/janela/registro_linux.cpp ${VA_SRC}/janela/despejo_memoria_linux.cpp)
 endif()
 target_include_directories(va_janela_base PUBLIC ${VA_SRC})
 target_compile_definitions(va_janela_base PRIVATE

@@ -1,6 +1,7 @@
 // VeltramondAnalisador: reads the start-up inputs, builds the window and runs
 // until it is closed. Takes no arguments.
 #include "janela/analisador.h"
+#include "janela/despejo_memoria.h"
 #include "janela/idiomas.h"
 #include "janela/inicio.h"
 
@@ -15,6 +16,8 @@
 
 int main(int argc, char** argv)
 {
+    // Before any session is read: a crash from here on leaves no core.
+    analisador::janela::despejo_memoria::aplicar();
     curl_global_init(CURL_GLOBAL_DEFAULT);
     // Named as the build names it, whatever started it: a link on the search
     // path is lower case, and the toolkit takes the window's class, and the

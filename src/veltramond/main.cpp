@@ -19,6 +19,7 @@
 #include <QPointer>
 
 #include "base/_base.h"
+#include "base/despejo_memoria.h"
 #include "telas/janela/arranque_fontes.h"
 #include "analytics/crash.h"
 #include "telas/janela/crash_qt.h"
@@ -85,6 +86,8 @@ bool pede_forma_salgada(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // Before anything is read or typed: a crash from here on leaves no core.
+    veltramond::base::despejo_memoria::aplicar();
     if (pede_forma_salgada(argc, argv)) {
         i18n::carregar();
         // A password given on the command line stays in the shell's history
@@ -155,7 +158,10 @@ int main(int argc, char** argv)
             seguir = true;
         }
     }
-    if (!seguir || sinal_na_guarda) return 0;
+    if (!seguir || sinal_na_guarda) {
+        log_esvaziar();
+        return 0;
+    }
     if (veltramond::dados::gerenciador::senha_padrao_staff_em_claro())
         _log_arquivo("AVISO", "[SENHAS] senha_padrao_staff esta em claro no veltramond.ini (legivel por todo usuario "
                               "desta maquina): guarde a forma salgada que 'Veltramond --hash-senha' imprime");
@@ -188,9 +194,12 @@ int main(int argc, char** argv)
         app->rodar();
     } catch (...) {
         veltramond::analytics::crash::registrar_excecao_atual();
+        log_esvaziar();
         std::fflush(nullptr);
         std::_Exit(1);
     }
+    // _Exit runs no exit handler: the log's last lines are written here.
+    log_esvaziar();
     std::fflush(nullptr);
     std::_Exit(0);
 }

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "base/_base.h"
+#include "base/log_arquivo.h"
 #include "analytics/log_update.h"
 #include "rede/supabase_config.h"
 
@@ -118,6 +119,7 @@ TEST_F(Coletor, RastroDeAtualizacao)
 
     // Analytics off: the log line is written, no event.
     lu::log("Download concluido: 2.2.0");
+    veltramond::base::log_esvaziar();
     EXPECT_NE(vt_an::ler(log_arq).find("[UPDATE] Download concluido: 2.2.0\n"), std::string::npos);
     lu::_evento("iniciado", {{"alvo", "2.2.0"}, {"tentativas", 1}});
     EXPECT_FALSE(vt_an::fila_existe());

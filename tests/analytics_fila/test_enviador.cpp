@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "base/_base.h"
+#include "base/log_arquivo.h"
 #include "analytics/enviador.h"
 #include "rede/supabase_config.h"
 #include "suporte/backend_falso.h"
@@ -41,7 +42,11 @@ protected:
         veltramond::rede::http::_limitar_timeout_para_testes(0);
         Limpo::TearDown();
     }
-    std::string log_atual() { return vt_an::ler(veltramond::base::PASTA_LOG() / "veltramond.log"); }
+    std::string log_atual()
+    {
+        veltramond::base::log_esvaziar();
+        return vt_an::ler(veltramond::base::PASTA_LOG() / "veltramond.log");
+    }
 
     vt_teste::BackendFalso backend_;
 };

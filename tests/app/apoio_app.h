@@ -12,6 +12,7 @@
 #include <QMetaObject>
 
 #include "base/_base.h"
+#include "base/log_arquivo.h"
 #include "suporte/espera.h"
 #include "suporte/pasta_temporaria.h"
 
@@ -39,6 +40,7 @@ using vt_teste::ler_arquivo;
 
 inline std::string ler_log()
 {
+    veltramond::base::log_esvaziar();
     return ler_arquivo(veltramond::base::PASTA_LOG() / "veltramond.log");
 }
 

@@ -23,6 +23,7 @@
 
 #include "analytics/coletor.h"
 #include "base/_base.h"
+#include "base/log_arquivo.h"
 #include "app_de_teste.h"
 #include "arranque/arranque.h"
 #include "telas/janela/arranque_servicos.h"
@@ -66,6 +67,7 @@ protected:
         // in the log and in the start count: this suite's window starts from
         // a log of its own and counts from where they left it.
         std::error_code ec;
+        veltramond::base::log_esvaziar();
         std::filesystem::remove(veltramond::base::PASTA_LOG() / "veltramond.log", ec);
         sessoes_antes = cfg::obter("sessoes_total", 0);
         app = abrir_app_de_teste({{"pasta_csv", "/tmp"}, {"modo_janela", "tela_cheia"}}, false);

@@ -27,6 +27,7 @@
 
 #include "analytics/coletor.h"
 #include "base/_base.h"
+#include "base/log_arquivo.h"
 #include "dados/pasta_csv.h"
 #include "app_de_teste.h"
 #include "suporte/app_telas_falso.h"
@@ -223,6 +224,7 @@ TEST(SplashDaJanela, LinhaDoIdiomaDepoisDaPrimeiraJanela)
     const auto log = veltramond::base::PASTA_LOG() / "veltramond.log";
     const auto guardado = veltramond::base::PASTA_LOG() / "veltramond.log.guardado";
     std::error_code ec;
+    veltramond::base::log_esvaziar();
     std::filesystem::rename(log, guardado, ec);
     const bool havia = !ec;
     struct NaPrimeiraJanela : QObject {
@@ -230,7 +232,10 @@ TEST(SplashDaJanela, LinhaDoIdiomaDepoisDaPrimeiraJanela)
         std::optional<std::string> visto;
         bool eventFilter(QObject* o, QEvent* e) override
         {
-            if (e->type() == QEvent::Show && !visto && qobject_cast<VeltramondApp*>(o)) visto = vt_teste::ler_arquivo(log);
+            if (e->type() == QEvent::Show && !visto && qobject_cast<VeltramondApp*>(o)) {
+                veltramond::base::log_esvaziar();
+                visto = vt_teste::ler_arquivo(log);
+            }
             return false;
         }
     } filtro;
@@ -245,6 +250,7 @@ TEST(SplashDaJanela, LinhaDoIdiomaDepoisDaPrimeiraJanela)
             qApp->removeEventFilter(f);
             veltramond::telas::janela::servicos::_modo_teste(false);
             std::error_code e;
+            veltramond::base::log_esvaziar();
             if (havia) std::filesystem::rename(guardado, log, e);
         }
     } limpar{&filtro, log, guardado, havia};
@@ -253,6 +259,7 @@ TEST(SplashDaJanela, LinhaDoIdiomaDepoisDaPrimeiraJanela)
     ASSERT_TRUE(esperar_ate([&] { return app->_fundo_terminou.load(); }));
     ASSERT_TRUE(filtro.visto.has_value()) << "the window was never shown";
     EXPECT_EQ(filtro.visto->find("[IDIOMA] idioma atual:"), std::string::npos);
+    veltramond::base::log_esvaziar();
     EXPECT_NE(vt_teste::ler_arquivo(log).find("[IDIOMA] idioma atual:"), std::string::npos);
 }
 

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "base/_base.h"
+#include "base/log_arquivo.h"
 #include "atualizacao/pacotes.h"
 #include "dados/email_csv.h"
 #include "dados/fila_historico.h"
@@ -312,6 +313,7 @@ TEST(Danos, NomesEEnderecosPostosDeLadoFicamNoLog)
     nomes::_registrar_nome_local("Lua", "aula", QDateTime(QDate(2026, 3, 5), QTime(10, 0)));
     escrever(veltramond::dados::email_csv::_emails_path(), "{\"Ana\": ");
     veltramond::dados::email_csv::salvar_email("Lua", "lua@escola.br");
+    veltramond::base::log_esvaziar();
     const std::string texto = ler(log);
     EXPECT_NE(texto.find("[NOMES] nomes_locais.json danificado posto de lado"), std::string::npos) << texto;
     EXPECT_NE(texto.find("[EMAIL] emails_sujeitos.json danificado posto de lado"), std::string::npos) << texto;

@@ -16,6 +16,7 @@
 
 #include <unistd.h>
 
+#include "base/log_arquivo.h"
 #include "../app/app_de_teste.h"
 #include "fase_fixa.h"
 #include "telas/janela/arranque_servicos.h"
@@ -352,6 +353,7 @@ TEST_F(Estrada, SinalDeTerminoGravaOArquivoEEncerraOPrograma) {
     namespace rec = veltramond::dados::csv_recuperacao;
     namespace fs = std::filesystem;
     const auto linhas_de_sinal = [] {
+        veltramond::base::log_esvaziar();
         const std::string log = ler_arquivo(veltramond::base::PASTA_LOG() / "veltramond.log");
         std::vector<std::string> r;
         for (std::size_t p = log.find("[SINAL]"); p != std::string::npos; p = log.find("[SINAL]", p + 1))

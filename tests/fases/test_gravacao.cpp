@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "base/_base.h"
+#include "base/log_arquivo.h"
 #include "dados/gerenciador.h"
 #include "fases/gravacao.h"
 #include "base/i18n.h"
@@ -177,6 +178,7 @@ TEST(GravacaoNoArmazem, FalhaDoArmazemNaoMudaODisco)
             if (e["id"] == copia["id"]) {
                 EXPECT_EQ(e["nome"], "Sem data");
             }
+        veltramond::base::log_esvaziar();
         const std::string log = ler(veltramond::base::PASTA_LOG() / "veltramond.log");
         EXPECT_NE(log.find("falha ao salvar experimento em "), std::string::npos);
         EXPECT_NE(log.find(c.bruto), std::string::npos) << "the raw words stay in the log";

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/_base.h"
+#include "base/log_arquivo.h"
 #include "auxiliar.h"
 #include "suporte/pasta_temporaria.h"
 
@@ -33,7 +34,11 @@ protected:
     {
         while (!envs.empty()) envs.pop_back();
     }
-    std::string log() const { return vt_fund::ler(base::PASTA_LOG() / "veltramond.log"); }
+    std::string log() const
+    {
+        base::log_esvaziar();
+        return vt_fund::ler(base::PASTA_LOG() / "veltramond.log");
+    }
     size_t linhas_migracao() const
     {
         const std::string s = log();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/_base.h"
+#include "base/log_arquivo.h"
 #include "rede/supabase_config.h"
 #include "instituicao/verificar.h"
 #include "instituicao/maquina.h"
@@ -79,7 +80,11 @@ protected:
         local_ = veltramond::base::PASTA_LOCAL();
     }
 
-    std::string log() const { return ler_arquivo(veltramond::base::PASTA_LOG() / "veltramond.log"); }
+    std::string log() const
+    {
+        veltramond::base::log_esvaziar();
+        return ler_arquivo(veltramond::base::PASTA_LOG() / "veltramond.log");
+    }
 
     void usar_backend(const std::string& url, const std::string& chave = "chave-publica-teste")
     {

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "base/_base.h"
+#include "base/log_arquivo.h"
 #include "base/config_store.h"
 #include "suporte/espera.h"
 #include "suporte/pasta_temporaria.h"
@@ -39,6 +40,7 @@ class DialogosX : public xr::Passeio {};
 // Lines of the window's focus step after the splash in the program's log.
 std::size_t linhas_de_foco_no_log()
 {
+    veltramond::base::log_esvaziar();
     std::ifstream f(veltramond::base::PASTA_LOG() / "veltramond.log", std::ios::binary);
     const std::string log((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     std::size_t n = 0;

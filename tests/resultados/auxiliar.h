@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/_base.h"
+#include "base/log_arquivo.h"
 #include "suporte/ambiente_temporario.h"
 
 namespace vt_res {
@@ -29,6 +30,7 @@ inline void escrever(const std::filesystem::path& p, const std::string& bytes)
 
 inline std::string log_atual()
 {
+    veltramond::base::log_esvaziar();
     return ler(veltramond::base::PASTA_LOG() / "veltramond.log");
 }
 

@@ -9,6 +9,7 @@
 
 #include "base/io_atomico.h"
 #include "base/_base.h"
+#include "base/log_arquivo.h"
 #include "suporte/pasta_temporaria.h"
 #include "suporte/somente_leitura.h"
 #include "dados/csv_recuperacao.h"
@@ -199,11 +200,13 @@ TEST_F(Recuperacao, OLogNaoGuardaONomeDoParticipante) {
     };
     for (const auto& falhas : casos) {
         std::error_code ec;
+        veltramond::base::log_esvaziar();
         fs::remove(log, ec);
         io::_simular_falhas(falhas);
         const CsvSalvo r = salvar_csv_ou_recuperar(sessao_csv("Ana Pereira"), resultados, hora_fim());
         io::_simular_falha(std::nullopt);
         if (r.retido) salvar_retido(r, resultados);
+        veltramond::base::log_esvaziar();
         const std::string texto = conteudo(log);
         if (!falhas.empty()) {
             EXPECT_NE(texto.find("20260305_100702"), std::string::npos) << texto;

@@ -21,6 +21,7 @@
 #include <QPainter>
 
 #include "base/_base.h"
+#include "base/log_arquivo.h"
 #include "sessao/figura.h"
 #include "sessao/figuras_ajudante.h"
 #include "sessao/pre_carga.h"
@@ -93,6 +94,7 @@ std::string programa_real() { return VT_FIGURAS; }
 
 std::string log_do_programa()
 {
+    veltramond::base::log_esvaziar();
     std::ifstream in(veltramond::base::PASTA_LOG() / "veltramond.log", std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }

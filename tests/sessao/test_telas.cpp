@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include "base/_base.h"
+#include "base/log_arquivo.h"
 #include "dados/gerenciador.h"
 #include "telas/encerramento/encerrar.h"
 #include "sessao/servicos_padrao.h"
@@ -388,6 +389,7 @@ TEST_F(Fixture, AjudantePresoNaoSeguraATelaEAvisaAntesDaPrimeiraGrade) {
         sonda.start();
 
         const auto abandonadas = [] {
+            veltramond::base::log_esvaziar();
             std::ifstream in(veltramond::base::PASTA_LOG() / "veltramond.log", std::ios::binary);
             const std::string log((std::istreambuf_iterator<char>(in)), {});
             int n = 0;

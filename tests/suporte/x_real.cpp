@@ -12,6 +12,7 @@
 #include <xcb/xcbext.h>  // xcb_poll_for_reply
 
 #include "base/_base.h"
+#include "base/log_arquivo.h"
 #include "base/config_store.h"
 #include "suporte/pasta_temporaria.h"
 
@@ -559,6 +560,7 @@ namespace {
 
 std::size_t splashes_fechadas_no_log()
 {
+    veltramond::base::log_esvaziar();
     std::ifstream f(veltramond::base::PASTA_LOG() / "veltramond.log", std::ios::binary);
     const std::string log((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     std::size_t n = 0;

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <typeinfo>
 
+#include <csignal>
+
 #include <cxxabi.h>
 #include <dlfcn.h>
 #include <execinfo.h>
@@ -153,7 +155,23 @@ void ao_terminar()
             registrar(thread, "Unknown", "terminate", tb);
         }
     }
+    // The abort's own handler puts the entry above, and what was queued
+    // before it, on disk.
     std::abort();
+}
+
+constexpr int SINAIS_FATAIS[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
+struct sigaction g_antes[NSIG];  // the handler each had before (the system's, a sanitizer's)
+
+// A fault or an abort: the lines still queued go to the log, then the
+// handler that was there before takes the signal. A fault comes back by
+// itself when the instruction runs again; a signal that was sent (abort,
+// raise, kill) is sent again.
+void ao_sinal_fatal(int sinal, siginfo_t* info, void*)
+{
+    base::log_esvaziar_no_sinal();
+    ::sigaction(sinal, &g_antes[sinal], nullptr);
+    if (info == nullptr || info->si_code <= 0) ::raise(sinal);
 }
 
 }  // namespace
@@ -299,6 +317,15 @@ void instalar()
 {
     if (t_nome_thread.empty()) t_nome_thread = "MainThread";
     std::set_terminate(ao_terminar);
+    // Once: a second time would take its own handler for the one before.
+    static bool instalados = false;
+    if (instalados) return;
+    instalados = true;
+    struct sigaction sa {};
+    sa.sa_sigaction = ao_sinal_fatal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_SIGINFO;
+    for (const int s : SINAIS_FATAIS) ::sigaction(s, &sa, &g_antes[s]);
 }
 
 std::string nome_thread_atual()

@@ -53,7 +53,8 @@ void _registrar_crash_thread(const std::string& nome_thread, const std::string& 
 void registrar_excecao_atual(const std::string& nome_thread = {});
 
 // Installs the terminate handler that records an exception that escapes any
-// thread before the process ends.
+// thread before the process ends, and the handlers of the fatal signals
+// (a fault, an abort) that put the log's queued lines on disk first.
 void instalar();
 
 // Starts a detached daemon thread named `nome` (at most 15 characters are

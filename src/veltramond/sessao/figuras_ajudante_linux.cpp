@@ -66,9 +66,12 @@ void avisar_grande(const std::string& caminho, std::uint32_t w, std::uint32_t h)
     avisar("figura grande demais (" + std::to_string(w) + "x" + std::to_string(h) + "), nao lida: " + caminho);
 }
 
+// Rounded up: 0 only once the limit is reached, so that a wait that ends on
+// it leaves the time past it (a picture asked for after it is given up
+// unasked, not sent to a new helper with a fraction of a millisecond left).
 int restante_ms(Relogio::time_point prazo)
 {
-    const auto r = std::chrono::duration_cast<std::chrono::milliseconds>(prazo - Relogio::now()).count();
+    const auto r = std::chrono::ceil<std::chrono::milliseconds>(prazo - Relogio::now()).count();
     return r <= 0 ? 0 : static_cast<int>(std::min<long long>(r, 60'000));
 }
 
