@@ -115,7 +115,9 @@ TEST_F(LogArquivo, LimiteMantidoSemReescreverACadaLinha)
         ASSERT_EQ(s.substr(s.size() - linha.size() - 1), linha + "\n");
         const ino_t agora = inode(arquivo);
         if (agora != antes) {
-            if (i > 1) EXPECT_GE(apensadas_seguidas, LOG_LINHAS_MAXIMAS - LOG_LINHAS_MANTIDAS - 1) << "after line " << i;
+            if (i > 1) {
+                EXPECT_GE(apensadas_seguidas, LOG_LINHAS_MAXIMAS - LOG_LINHAS_MANTIDAS - 1) << "after line " << i;
+            }
             ++trocas;
             apensadas_seguidas = 0;
         } else {
