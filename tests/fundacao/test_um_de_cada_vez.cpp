@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 
@@ -179,6 +180,8 @@ struct CasoLimite {
     const char* nome;
     int mostra_em_ms;  // < 0: never; 0: already showing when returned
 };
+
+void PrintTo(const CasoLimite& c, std::ostream* os) { *os << c.nome; }
 
 class LimiteDaFila : public ::testing::TestWithParam<CasoLimite> {};
 
