@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <stdexcept>
 
 using namespace analisador;
 using analisador::graficos::Figura;
@@ -25,7 +26,9 @@ namespace {
 analisador::core::DadosParticipante sessao()
 {
     auto d = analisador::core::parse_csv(vt_teste::pasta_fixtures() / "analisador" / "sessao_acumulada.csv");
-    EXPECT_TRUE(d);
+    // Without it a test has nothing to draw: it stops there (an exception
+    // ends only the test that met it; an empty value used would end them all).
+    if (!d) throw std::runtime_error("sessao_acumulada.csv was not read");
     return *d;
 }
 
@@ -96,23 +99,25 @@ TEST_F(Graficos, FrequenciaIndividualEMedia)
 {
     const auto d = sessao();
     EXPECT_EQ(analisador::graficos::gerar_grafico_individual(d, &fig_), &fig_);
-    EXPECT_EQ(fig_.graphCount(), 3);
+    ASSERT_EQ(fig_.graphCount(), 3);
     EXPECT_EQ(fig_.graph(0)->pen().color(), QColor(QStringLiteral("#1f77b4")));
     EXPECT_TRUE(tem_texto(&fig_, "Fase 1"));
     EXPECT_TRUE(tem_texto(&fig_, "EXT"));
     EXPECT_TRUE(tem_texto(&fig_, "ref. cond."));
     EXPECT_TRUE(tem_texto(&fig_, "em 3 figuras diferentes, em 3 fases, passando pelos esquemas de reforços CRF, FR e EXT."));
+    ASSERT_GT(fig_.axisRectCount(), 1);
     EXPECT_EQ(fig_.axisRect(1)->axis(QCPAxis::atLeft)->range().lower, 0.0);
     olhar("01_frequencia_individual");
 
     analisador::graficos::gerar_grafico_individual(d, &fig_, "absoluta", "monocromatico");
+    ASSERT_GT(fig_.graphCount(), 1);
     EXPECT_EQ(fig_.graph(1)->scatterStyle().shape(), QCPScatterStyle::ssCustom);
     EXPECT_EQ(fig_.graph(1)->scatterSkip(), 210 / 12 - 1);
     EXPECT_EQ(fig_.graph(0)->pen().color(), QColor(QStringLiteral("#777777")));
     olhar("02_frequencia_individual_absoluta_mono");
 
     analisador::graficos::gerar_grafico_media(lista(), &fig_, "acumulada", "deuteranopia");
-    EXPECT_EQ(fig_.graphCount(), 3);
+    ASSERT_EQ(fig_.graphCount(), 3);
     EXPECT_EQ(fig_.graph(0)->pen().color(), QColor(QStringLiteral("#ffc400")));
     EXPECT_TRUE(tem_texto(&fig_, "Figura 1: Frequência acumulada de respostas, média de 3 participantes (Teste, com vírgula),"));
     olhar("03_frequencia_media_deuteranopia");
@@ -129,6 +134,7 @@ TEST_F(Graficos, LagIndividualMediaEMensagem)
     EXPECT_TRUE(tem_texto(&fig_, "Este CSV não contém dados de LAG apresentado."));
     olhar("05_lag_individual_sem_lag");
     analisador::graficos::gerar_grafico_lag_media(l, &fig_);
+    ASSERT_GT(fig_.graphCount(), 0);
     EXPECT_EQ(fig_.graph(0)->name(), QStringLiteral("Média LAG (N=2)"));
     EXPECT_TRUE(tem_texto(&fig_, "Eixo X: Tempo (minutos)  |  Sujeito: Média (N=3)  |  Experimento: Teste, com vírgula"));
     olhar("06_lag_media");
@@ -140,6 +146,7 @@ TEST_F(Graficos, UIndividualMediaEAlerta)
     analisador::graficos::gerar_grafico_u_individual(l[0], &fig_);
     EXPECT_EQ(fig_.graphCount(), 1);
     EXPECT_TRUE(tem_texto(&fig_, "⚠  Respostas insuficientes para cálculo do U (mínimo: 20 respostas para 3 figuras)"));
+    ASSERT_GT(fig_.axisRectCount(), 1);
     EXPECT_DOUBLE_EQ(fig_.axisRect(1)->axis(QCPAxis::atLeft)->range().lower, -0.02);
     olhar("07_u_individual");
     const auto uma = registro({1, 1}, {{"A", {1, 2}}});
@@ -150,6 +157,7 @@ TEST_F(Graficos, UIndividualMediaEAlerta)
     EXPECT_TRUE(tem_texto(&fig_, "⚠  Respostas insuficientes para cálculo do U (mínimo: 20 respostas para 1 figuras)"));
     olhar("08_u_individual_sem_u");
     analisador::graficos::gerar_grafico_u_media(l, &fig_);
+    ASSERT_GT(fig_.graphCount(), 0);
     EXPECT_EQ(fig_.graph(0)->name(), QStringLiteral("Média U (N=3)"));
     olhar("09_u_media");
 }
@@ -209,21 +217,24 @@ TEST_F(Graficos, UPorFaseLagUETaxaU)
     EXPECT_TRUE(tem_texto(&fig_, "Eixo X: Fases  |  Sujeito: Ana  |  Experimento: Teste, com vírgula  |  U=0: estereotipia total  |  U=1: variabilidade máxima"));
     olhar("17_u_por_fase_individual");
     analisador::graficos::gerar_grafico_u_por_fase_media(l, &fig_);
+    ASSERT_GT(fig_.graphCount(), 0);
     EXPECT_EQ(fig_.graph(0)->name(), QStringLiteral("Média U (N=3)"));
     olhar("18_u_por_fase_media");
 
     analisador::graficos::gerar_grafico_lag_u_individual(l[0], &fig_);
-    EXPECT_EQ(fig_.graphCount(), 2);
+    ASSERT_EQ(fig_.graphCount(), 2);
     EXPECT_EQ(fig_.graph(1)->valueAxis()->axisType(), QCPAxis::atRight);
     EXPECT_TRUE(tem_texto(&fig_, "LAG × U — Ana"));
     olhar("19_lag_u_individual");
     analisador::graficos::gerar_grafico_lag_u_media(l, &fig_);
+    ASSERT_GT(fig_.graphCount(), 0);
     EXPECT_EQ(fig_.graph(0)->name(), QStringLiteral("LAG médio"));
     olhar("20_lag_u_media");
 
     analisador::graficos::gerar_grafico_taxa_u_individual(l[0], &fig_);
     EXPECT_EQ(fig_.graphCount(), 2);
     EXPECT_TRUE(tem_texto(&fig_, "Taxa de reforços × U por fase — Ana"));
+    ASSERT_GT(fig_.axisRectCount(), 1);
     EXPECT_DOUBLE_EQ(fig_.axisRect(1)->axis(QCPAxis::atBottom)->range().upper, 2.5);
     olhar("21_taxa_u_individual");
     analisador::graficos::gerar_grafico_taxa_u_media(l, &fig_);
@@ -235,6 +246,7 @@ TEST_F(Graficos, EixosNasFracoesDaFiguraEMargensAjustaveis)
 {
     analisador::graficos::gerar_grafico_individual(sessao(), &fig_);
     (void)analisador::graficos::imagem_da_figura(&fig_);
+    ASSERT_GT(fig_.axisRectCount(), 1);
     const QRect r = fig_.axisRect(1)->rect();
     EXPECT_NEAR(r.left(), 0.1 * 1200, 1);
     EXPECT_NEAR(r.right() + 1, 0.97 * 1200, 1);
@@ -246,12 +258,14 @@ TEST_F(Graficos, EixosNasFracoesDaFiguraEMargensAjustaveis)
     p.left = 0.2;
     analisador::graficos::ajustar_subplots(&fig_, p);
     (void)analisador::graficos::imagem_da_figura(&fig_);
+    ASSERT_GT(fig_.axisRectCount(), 1);
     EXPECT_NEAR(fig_.axisRect(1)->rect().left(), 0.2 * 1200, 1);
 
     // Per-phase grid: cells of equal size with a gap of 0.45 cell heights between rows.
     const auto quatro = registro({1, 2, 3, 4}, {{"A", {1, 2, 3, 4}}});
     analisador::graficos::gerar_grafico_acumulado_por_fase_individual(quatro, &fig_);
     (void)analisador::graficos::imagem_da_figura(&fig_);
+    ASSERT_GT(fig_.axisRectCount(), 4);
     const QRect a = fig_.axisRect(1)->rect();
     const QRect d = fig_.axisRect(4)->rect();
     EXPECT_EQ(a.left(), d.left());
@@ -347,6 +361,7 @@ TEST_F(Graficos, TitulosLegendasERotulosDosEixosNaoSeSobrepoem)
     fig_.resize(1200, 800);
     analisador::graficos::gerar_grafico_lag_individual(d, &fig_);
     (void)analisador::graficos::imagem_da_figura(&fig_);
+    ASSERT_GT(fig_.axisRectCount(), 1);
     EXPECT_NEAR(fig_.axisRect(1)->rect().bottom() + 1, (1 - 0.25) * 800, 1);
 }
 

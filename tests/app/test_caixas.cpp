@@ -139,7 +139,11 @@ TEST_P(CaixaDaJanela, MostradaComoDialogoDaJanelaCentradoNelaSemFicarNoTopo)
     // Modal to its window: typed keys go to the box, not to the window below.
     ASSERT_TRUE(esperar_ate("the box has the keyboard", [&] { return d->isActiveWindow(); }));
     auto* e = d->findChild<QLineEdit*>(QStringLiteral("campo_caixa"));
+    ASSERT_NE(e, nullptr);
     e->setFocus();
+    // Typed where the keyboard is; with no control holding it the keys
+    // would go nowhere (and the test tool would end the whole program).
+    ASSERT_NE(QApplication::focusWidget(), nullptr) << "no control has the keyboard";
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("abc"));
     EXPECT_EQ(e->text(), QStringLiteral("abc"));
     EXPECT_TRUE(campo_->text().isEmpty());
@@ -212,6 +216,7 @@ TEST_F(Caixas, TecladoVoltaAoFecharEACaixaORetomaDaJanelaBloqueada)
     QTest::mouseClick(baixo->findChild<QPushButton*>(QStringLiteral("btn_ok")), Qt::LeftButton);
     ASSERT_TRUE(esperar_ate([&] { return b.isNull(); }));
     EXPECT_TRUE(esperar_ate("the keyboard on the window", [&] { return principal_->isActiveWindow(); }));
+    ASSERT_NE(QApplication::focusWidget(), nullptr) << "no control has the keyboard";
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("xy"));
     EXPECT_EQ(campo_->text(), QStringLiteral("xy"));
 }

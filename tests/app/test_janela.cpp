@@ -33,6 +33,7 @@
 #include "vista_perfil.h"
 #include "telas/perfil/tela_placeholder.h"
 #include "telas/comum/utils.h"
+#include "telas/comum/fila_avisos.h"
 #include "dados/csv_recuperacao.h"
 #include "telas/janela/crash_qt.h"
 #include "telas/janela/veltramond_app.h"
@@ -176,6 +177,14 @@ TEST_F(Janela, SessaoNaRecuperacaoEhAvisadaAteSerMovida)
 {
     namespace rec = veltramond::dados::csv_recuperacao;
     ASSERT_TRUE(esperar_ate([] { return app->_splash_viva() == nullptr; }));
+    // The start-up's own check, a second after the start, may still be to
+    // come (a run of this test alone on a busy machine): it would show its
+    // notice, without names, in the turn of the ones below. Its turn is
+    // taken away, and whatever notice it or its neighbours already queued
+    // has come and gone, before the file is there.
+    veltramond::telas::comum::utils::cancelar_afters_pendentes(app);
+    ASSERT_TRUE(esperar_ate("the start-up's notices done",
+                            [] { return veltramond::telas::comum::fila_avisos::pendentes(app) == 0; }));
     std::filesystem::create_directories(rec::pasta());
     const auto arquivo = rec::pasta() / "Lua_Azul_20260305_100702.csv";
     std::ofstream(arquivo) << "x";
@@ -191,7 +200,9 @@ TEST_F(Janela, SessaoNaRecuperacaoEhAvisadaAteSerMovida)
         return nomes.join(QLatin1Char(',')).toStdString();
     };
     auto ler_e_fechar = [&](QWidget* dlg) {
-        const QString texto = dlg->findChild<QLabel*>(QStringLiteral("lbl_recuperacao"))->text();
+        const auto* rotulo = dlg->findChild<QLabel*>(QStringLiteral("lbl_recuperacao"));
+        EXPECT_NE(rotulo, nullptr) << "the notice has no text";
+        const QString texto = rotulo ? rotulo->text() : QString();
         QPointer<QWidget> ref(dlg);
         EXPECT_TRUE(vt_teste::premir(dlg, "btn_continuar"));
         EXPECT_TRUE(esperar_ate([&] { return ref.isNull() || !ref->isVisible(); }));

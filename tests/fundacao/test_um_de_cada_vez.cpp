@@ -5,7 +5,9 @@
 
 #include <chrono>
 #include <functional>
+#include <ostream>
 #include <stdexcept>
+#include <string>
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -151,6 +153,101 @@ TEST(FilaAvisos, AvisoQueApareceUmPoucoDepoisSeguraOSeguinte)
     visivel(&janela, "seguinte")->close();
     delete nunca;
 }
+
+namespace {
+
+// Lets the queue take its turns (each runs a turn of the event loop after
+// the one that freed it): two turns queued behind them have run.
+void voltas_da_fila()
+{
+    for (int i = 0; i < 2; ++i) {
+        bool passou = false;
+        QTimer::singleShot(0, [&passou] { passou = true; });
+        ASSERT_TRUE(vt_teste::esperar_ate([&] { return passou; }));
+    }
+}
+
+int na_tela(QWidget* janela)
+{
+    int n = 0;
+    for (auto* d : janela->findChildren<QDialog*>()) n += d->isVisible();
+    return n;
+}
+
+// When the first notice shows on the screens' clock: never, as it is
+// returned, or a moment later (just before the bound, or well before it).
+struct CasoLimite {
+    const char* nome;
+    int mostra_em_ms;  // < 0: never; 0: already showing when returned
+};
+
+void PrintTo(const CasoLimite& c, std::ostream* os) { *os << c.nome; }
+
+class LimiteDaFila : public ::testing::TestWithParam<CasoLimite> {};
+
+}  // namespace
+
+// A notice that was built to show itself later holds the queue for 3 s at
+// most; one on screen holds it for as long as it stays there, the 3 s past
+// or not: never two notices at once.
+TEST_P(LimiteDaFila, SoQuemNuncaApareceSoltaAFilaAosTresSegundos)
+{
+    const CasoLimite c = GetParam();
+    utils::RelogioManual relogio;
+    QWidget janela;
+    janela.resize(800, 600);
+    janela.show();
+    QPointer<QDialog> primeiro;
+    fila::enfileirar(&janela, [&janela, &primeiro, c]() -> QWidget* {
+        primeiro = new QDialog(&janela);
+        primeiro->setObjectName(QStringLiteral("primeiro"));
+        primeiro->resize(200, 100);
+        if (c.mostra_em_ms == 0) {
+            primeiro->show();
+        } else if (c.mostra_em_ms > 0) {
+            QPointer<QDialog> p(primeiro);
+            utils::after(&janela, c.mostra_em_ms, [p] {
+                if (p) p->show();
+            });
+        }
+        return primeiro;
+    });
+    fila::enfileirar(&janela, [&janela]() -> QWidget* { return aviso(&janela, "seguinte"); });
+    ASSERT_TRUE(vt_teste::esperar_ate([&] { return !primeiro.isNull(); }));
+    voltas_da_fila();
+    ASSERT_EQ(visivel(&janela, "seguinte"), nullptr);
+
+    if (c.mostra_em_ms < 0) {
+        relogio.avancar(2999);
+        voltas_da_fila();
+        EXPECT_EQ(visivel(&janela, "seguinte"), nullptr) << "the queue let go before its bound";
+        relogio.avancar(1);
+        EXPECT_TRUE(vt_teste::esperar_ate([&] { return visivel(&janela, "seguinte") != nullptr; }))
+            << "a notice that never showed held the queue past 3 s";
+        delete primeiro.data();
+        if (QDialog* s = visivel(&janela, "seguinte")) s->close();
+        return;
+    }
+    // Well past the bound, the first still on screen.
+    for (const int passo : {c.mostra_em_ms, 3000 - c.mostra_em_ms, 1, 60'000}) {
+        relogio.avancar(passo);
+        voltas_da_fila();
+        ASSERT_TRUE(primeiro && primeiro->isVisible()) << "at " << relogio.agora() << " ms";
+        EXPECT_EQ(visivel(&janela, "seguinte"), nullptr) << "two notices at once, at " << relogio.agora() << " ms";
+        EXPECT_EQ(na_tela(&janela), 1);
+    }
+    primeiro->close();
+    EXPECT_TRUE(vt_teste::esperar_ate([&] { return visivel(&janela, "seguinte") != nullptr; }))
+        << "the first closed and the next did not come";
+    EXPECT_EQ(na_tela(&janela), 1);
+    visivel(&janela, "seguinte")->close();
+    delete primeiro.data();
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, LimiteDaFila,
+                         ::testing::Values(CasoLimite{"nunca", -1}, CasoLimite{"ja_na_tela", 0},
+                                           CasoLimite{"logo_depois", 250}, CasoLimite{"no_limite", 2999}),
+                         [](const ::testing::TestParamInfo<CasoLimite>& i) { return std::string(i.param.nome); });
 
 TEST(Dialogos, DialogoModalEhDonoDaJanelaQueOAbriu)
 {

@@ -233,7 +233,6 @@ TEST(TempoReal, TrabalhoDepoisDosDevidosEsperaOFimDaRodada) {
     QObject dono;
     TempoQt t(&dono);
     std::vector<std::string> ordem;
-    const std::int64_t t0 = t.agora_ns();
     t.armar(5, [&]() {
         ordem.push_back("a");
         EXPECT_TRUE(apos_os_devidos::em_curso());
@@ -246,8 +245,11 @@ TEST(TempoReal, TrabalhoDepoisDosDevidosEsperaOFimDaRodada) {
         ordem.push_back("b");
         apos_os_devidos::agendar([&]() { ordem.push_back("depois de b"); });
     });
-    // Both overdue when the loop runs again: one round.
-    while (t.agora_ns() < t0 + 20'000'000) {
+    // Both overdue when the loop runs again: one round. Counted from the
+    // second's arming, which a busy machine may have held back well past the
+    // first's: the later deadline lies at most 10 ms after it.
+    const std::int64_t armados = t.agora_ns();
+    while (t.agora_ns() < armados + 10'000'000) {
     }
     ASSERT_TRUE(vt_teste::esperar_ate("the round", [&] { return ordem.size() >= 5; }));
     EXPECT_EQ(ordem, (std::vector<std::string>{"a", "b", "depois de a", "depois de b", "pedido por ele"}));

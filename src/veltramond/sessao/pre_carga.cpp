@@ -31,16 +31,15 @@ PreCarga::~PreCarga() {
 }
 
 namespace {
-// One request to the session's helper. A file it gave up on once is not
-// asked again: it would hold the helper (and whoever waits on it) for the
-// whole limit each time.
+// One request to the session's helper; the caller holds its lock (c.m). A
+// file it gave up on once is not asked again: it would hold the helper (and
+// whoever waits on it) for the whole limit each time.
 template <typename R, typename F>
 std::optional<R> com_ajudante(PreCarga::Ajudante& c, const std::string& caminho, F&& f) {
     const auto largada = [&c, &caminho]() {
-        std::lock_guard<std::mutex> trava(c.m_abandonadas);
+        std::lock_guard<std::mutex> trava_a(c.m_abandonadas);
         return c.abandonadas.count(caminho) > 0;
     };
-    std::lock_guard<std::mutex> trava(c.m);
     if (largada()) return std::nullopt;
     if (!c.a) c.a = std::make_unique<AjudanteFiguras>();
     const int antes = c.a->abandonadas();
@@ -80,24 +79,30 @@ void PreCarga::preparar(const std::vector<std::string>& caminhos, int w, int h, 
     em_curso_->iniciar([lote, de_antes = std::move(de_antes), ajudante = ajudante_, dono = dono_, contagem = em_curso_,
                         pronto = std::move(pronto), w, h]() {
         if (!lote->empty()) {
-            // A helper that failed is replaced at each batch (one that went silent is not).
+            // The batch has the helper from its first picture to its last,
+            // with no other batch's request in between: what a hang costs it
+            // (the pictures after the one that hung, given up with it) is
+            // settled before any other batch asks for them, at its own size,
+            // so a picture given up is missing at every size, whichever
+            // batch came first and however the workers were scheduled.
             std::lock_guard<std::mutex> trava(ajudante->m);
+            // A helper that failed is replaced at each batch (one that went silent is not).
             if (ajudante->a && ajudante->a->falhou() && !ajudante->a->calou()) ajudante->a.reset();
-        }
-        // One limit for the batch, from its first request that reaches the
-        // helper (another batch may hold it until then): pictures that all
-        // hold the helper are given up together, after that one limit.
-        std::optional<std::chrono::steady_clock::time_point> prazo;
-        for (auto& [caminho, promessa] : *lote) {
-            std::optional<ImagemRGB> img;
-            try {
-                img = com_ajudante<ImagemRGB>(*ajudante, caminho, [&](AjudanteFiguras& a) {
-                    if (!prazo) prazo = ajudante_figuras::prazo_do_conjunto();
-                    return a.carregar(caminho, w, h, *prazo);
-                });
-            } catch (...) {
+            // One limit for the batch, from its first request that reaches the
+            // helper (another batch may hold it until then): pictures that all
+            // hold the helper are given up together, after that one limit.
+            std::optional<std::chrono::steady_clock::time_point> prazo;
+            for (auto& [caminho, promessa] : *lote) {
+                std::optional<ImagemRGB> img;
+                try {
+                    img = com_ajudante<ImagemRGB>(*ajudante, caminho, [&](AjudanteFiguras& a) {
+                        if (!prazo) prazo = ajudante_figuras::prazo_do_conjunto();
+                        return a.carregar(caminho, w, h, *prazo);
+                    });
+                } catch (...) {
+                }
+                promessa.set_value(std::move(img));
             }
-            promessa.set_value(std::move(img));
         }
         if (pronto) {
             for (const auto& f : de_antes) f.wait();
@@ -121,6 +126,7 @@ std::optional<ImagemRGB> PreCarga::tomar(const std::string& caminho, int w, int 
 
 std::optional<std::pair<int, int>> PreCarga::tamanho(const std::string& caminho) {
     decodificou_ = true;
+    std::lock_guard<std::mutex> trava(ajudante_->m);
     return com_ajudante<std::pair<int, int>>(*ajudante_, caminho, [&](AjudanteFiguras& a) { return a.tamanho(caminho); });
 }
 

@@ -54,7 +54,7 @@ public:
     int em_curso() const { return em_curso_->vivas(); }
 
     // The session's one helper, shared by this object and its workers, one
-    // request at a time; it ends with the last of them.
+    // batch (or size request) at a time; it ends with the last of them.
     struct Ajudante {
         std::mutex m;
         std::unique_ptr<AjudanteFiguras> a;

@@ -68,11 +68,16 @@ private:
             w->installEventFilter(this);
             ao_destruir_ = connect(w, &QObject::destroyed, this, [this] { liberar(); });
             // One that was to show itself a moment later and never did does
-            // not hold back the ones after it.
+            // not hold back the ones after it. The bound is one of the
+            // screens' timers, on the clock the notices' own delayed shows
+            // run on, and belongs to the program rather than the window: a
+            // sweep of the window's pending timers, which may take that show
+            // with it, leaves the bound to free the queue.
             if (!w->isVisible()) {
                 QPointer<QWidget> esperado(w);
-                QTimer::singleShot(LIMITE_PARA_APARECER_MS, this, [this, esperado] {
-                    if (esperado && atual_ == esperado && !esperado->isVisible()) liberar();
+                QPointer<Fila> eu(this);
+                utils::after(nullptr, LIMITE_PARA_APARECER_MS, [eu, esperado] {
+                    if (eu && esperado && eu->atual_ == esperado && !esperado->isVisible()) eu->liberar();
                 });
             }
         } else {
