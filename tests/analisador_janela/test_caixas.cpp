@@ -23,6 +23,7 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <QWindow>
 
@@ -40,7 +41,9 @@ void conferir(QWidget* d, bool toolkit_desenha, const std::string& nome)
 {
     ASSERT_TRUE(vt_teste::esperar_ate("the box is up", [&] { return d->isVisible() && d->windowHandle() != nullptr; }));
     const Qt::WindowFlags f = d->windowHandle()->flags();
-    EXPECT_FALSE(f.testFlag(Qt::WindowMinimizeButtonHint)) << nome << ": offers a minimize";
+    // Without the customize hint the title bar offers every button.
+    EXPECT_TRUE(f.testFlag(Qt::CustomizeWindowHint) && !f.testFlag(Qt::WindowMinimizeButtonHint))
+        << nome << ": offers a minimize";
     EXPECT_TRUE(f.testFlag(Qt::WindowCloseButtonHint)) << nome;
     if (d->minimumSize() == d->maximumSize()) {
         EXPECT_FALSE(f.testFlag(Qt::WindowMaximizeButtonHint)) << nome << ": a fixed size with a maximize";
@@ -85,6 +88,14 @@ TEST_F(Janela, CaixasSemMinimizarESemBarraDoToolkitComBordaPropria)
         caixa.show();
         conferir(&caixa, toolkit_desenha, "message box");
         caixa.close();
+
+        // A box that asks for every title-bar button (a window's default).
+        QDialog janela_comum(a.get(), Qt::Window);
+        janela_comum.resize(300, 200);
+        new QPushButton(QStringLiteral("ok"), &janela_comum);
+        janela_comum.show();
+        conferir(&janela_comum, toolkit_desenha, "box with the default buttons");
+        janela_comum.close();
 
         // The CSV chooser runs its own loop: looked at from inside it.
         bool visto = false;

@@ -239,6 +239,18 @@ TEST_F(SemLocaisDeTeste, UmaCopiaDeCadaVezAteAcabar)
     const fs::path programa = l.pasta_programa / ta::_NOME_BIN;
     escrever_filho(programa);
     ta::_definir_locais_para_testes(l);
+    // A copy that should not have started ends with the test, whatever failed.
+    struct Soltar {
+        fs::path raiz;
+        ~Soltar()
+        {
+            for (const char* n : {"2", "3"})
+                if (const int fd = ::open((raiz / (std::string("fifo") + n)).c_str(), O_WRONLY | O_NONBLOCK); fd >= 0) {
+                    [[maybe_unused]] const auto escritos = ::write(fd, "\n", 1);
+                    ::close(fd);
+                }
+        }
+    } soltar{raiz};
     // Each start writes its own file: $SAIDA is set afresh before each click.
     const auto clicar = [&](const std::string& n) {
         const fs::path fifo = raiz / ("fifo" + n);
