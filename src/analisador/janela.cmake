@@ -33,6 +33,7 @@ add_library(va_janela STATIC
   ${VA_SRC}/janela/analisador.cpp
   ${VA_SRC}/janela/analisador_listas.cpp
   ${VA_SRC}/janela/analisador_graficos.cpp
+  ${VA_SRC}/janela/caixas.cpp
   ${VA_SRC}/janela/captura.cpp
   ${VA_SRC}/janela/dialogo_arquivos.cpp
   ${VA_SRC}/janela/estilo.cpp

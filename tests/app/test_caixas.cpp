@@ -24,8 +24,10 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include "base/cores.h"
 #include "suporte/espera.h"
 #include "telas/comum/estilo.h"
+#include "telas/comum/estilo_cores.h"
 #include "telas/comum/foco_de_volta.h"
 #include "telas/comum/pergunta.h"
 #include "telas/encerramento/dialogo_fim.h"
@@ -161,30 +163,59 @@ INSTANTIATE_TEST_SUITE_P(
 // Where the toolkit draws the title bar itself (Wayland), with a minimize
 // button whatever the flags say, a box answered by its own buttons has no
 // title bar, the toolkit's own boxes (a message box, the file chooser)
-// included; one with no button of its own keeps it.
-TEST_F(Caixas, SemBarraDoToolkitQuandoACaixaTemBotoesProprios)
+// included, and is drawn with an edge of the border colour all round (no
+// title bar and, there, no shadow outlines it); one with no button of its own
+// keeps its title bar. Where the window manager draws the frame (X11) every
+// box keeps it and nothing is drawn over its rim.
+TEST_F(Caixas, SemBarraDoToolkitQuandoACaixaTemBotoesPropriosEComBordaPropria)
 {
     struct Volta {
         ~Volta() { CaixasDaJanela::_barra_desenhada_pelo_toolkit_para_testes.reset(); }
     } volta;
-    CaixasDaJanela::_barra_desenhada_pelo_toolkit_para_testes = true;
-    QDialog* com_botoes = caixa(principal_.get(), Qt::WindowModal, false);
-    auto* sem_botoes = new QDialog(principal_.get());
-    sem_botoes->setAttribute(Qt::WA_DeleteOnClose);
-    caixas_.push_back(sem_botoes);
-    auto* do_toolkit = new QMessageBox(QMessageBox::Information, QStringLiteral("t"), QStringLiteral("m"),
-                                       QMessageBox::Ok, principal_.get());
-    do_toolkit->setAttribute(Qt::WA_DeleteOnClose);
-    auto* seletor = new QFileDialog(principal_.get());
-    seletor->setOption(QFileDialog::DontUseNativeDialog);
-    seletor->setAttribute(Qt::WA_DeleteOnClose);
-    for (const auto& [d, sem_barra] : std::vector<std::pair<QDialog*, bool>>{
-             {com_botoes, true}, {sem_botoes, false}, {do_toolkit, true}, {seletor, true}}) {
-        d->show();
-        ASSERT_TRUE(esperar_ate("the box is up", [&] { return d->isVisible() && d->windowHandle() != nullptr; }));
-        EXPECT_EQ(d->windowHandle()->flags().testFlag(Qt::FramelessWindowHint), sem_barra)
-            << d->metaObject()->className() << (sem_barra ? ": the toolkit's title bar stayed" : ": lost its title bar");
-        d->close();
+    const QColor cor_da_borda = veltramond::base::cores::qcor(veltramond::telas::comum::estilo::cor::borda);
+    for (const bool toolkit_desenha : {true, false}) {
+        SCOPED_TRACE(toolkit_desenha ? "title bar drawn by the toolkit" : "frame drawn by the window manager");
+        CaixasDaJanela::_barra_desenhada_pelo_toolkit_para_testes = toolkit_desenha;
+        QDialog* com_botoes = caixa(principal_.get(), Qt::WindowModal, false);
+        auto* sem_botoes = new QDialog(principal_.get());
+        sem_botoes->setAttribute(Qt::WA_DeleteOnClose);
+        sem_botoes->resize(300, 200);
+        caixas_.push_back(sem_botoes);
+        auto* do_toolkit = new QMessageBox(QMessageBox::Information, QStringLiteral("t"), QStringLiteral("m"),
+                                           QMessageBox::Ok, principal_.get());
+        do_toolkit->setAttribute(Qt::WA_DeleteOnClose);
+        auto* seletor = new QFileDialog(principal_.get());
+        seletor->setOption(QFileDialog::DontUseNativeDialog);
+        seletor->setAttribute(Qt::WA_DeleteOnClose);
+        for (const auto& [d, sem_barra_no_wayland] : std::vector<std::pair<QDialog*, bool>>{
+                 {com_botoes, true}, {sem_botoes, false}, {do_toolkit, true}, {seletor, true}}) {
+            const bool sem_barra = toolkit_desenha && sem_barra_no_wayland;
+            const std::string nome = d->metaObject()->className();
+            d->show();
+            ASSERT_TRUE(esperar_ate("the box is up", [&] { return d->isVisible() && d->windowHandle() != nullptr; }));
+            EXPECT_EQ(d->windowHandle()->flags().testFlag(Qt::FramelessWindowHint), sem_barra)
+                << nome << (sem_barra ? ": the toolkit's title bar stayed" : ": lost its title bar");
+            // The edge as the box is drawn, also after it grows (a form
+            // opened inside it).
+            for (const int mais : {0, 120}) {
+                if (mais > 0) {
+                    const int alvo = d->height() + mais;
+                    d->setFixedSize(d->width(), alvo);
+                    ASSERT_TRUE(esperar_ate("the box grown", [&] {
+                        const auto* b = d->findChild<QWidget*>(QLatin1String(CaixasDaJanela::nome_da_borda));
+                        return d->height() == alvo && (b == nullptr || b->geometry() == d->rect());
+                    }));
+                }
+                const QImage imagem = d->grab().toImage();
+                const int w = imagem.width(), h = imagem.height();
+                const QPoint bordas[] = {{0, h / 2}, {w - 1, h / 2}, {w / 2, 0}, {w / 2, h - 1}, {0, 0}, {w - 1, h - 1}};
+                for (const QPoint& p : bordas)
+                    EXPECT_EQ(imagem.pixelColor(p) == cor_da_borda, sem_barra)
+                        << nome << " +" << mais << " at " << p.x() << "," << p.y() << ": "
+                        << imagem.pixelColor(p).name().toStdString();
+            }
+            d->close();
+        }
     }
 }
 

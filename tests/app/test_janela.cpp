@@ -730,39 +730,55 @@ TEST(JanelaModo, CadaModoDesdeOPrimeiroQuadro)
 
 // A program opened for the user (the analysis program) comes in front: the
 // window steps back with the first one (minimized in full screen, lowered
-// when maximized), stays back while any is running, and comes back in its
-// mode when the last one ends, not the first.
+// when maximized; on Wayland, where it could not come back from minimized,
+// out of full screen, maximized), stays back while any is running, and
+// comes back in its mode when the last one ends, not the first.
 TEST_F(Janela, CederAFrenteAteOUltimoProgramaAcabarEVoltarNoModo)
 {
     namespace ut = veltramond::telas::comum::utils;
     ASSERT_TRUE(esperar_ate([] { return app->_splash_viva() == nullptr; }));
     ut::cancelar_afters_pendentes(app);
-    for (const char* modo : {"tela_cheia", "maximizado"}) {
-        SCOPED_TRACE(modo);
-        const bool cheia = std::string(modo) == "tela_cheia";
-        if (cheia) app->ativar_modo_tela_cheia();
-        else app->ativar_modo_maximizado();
-        app->ceder_frente(true);
-        app->ceder_frente(true);  // a second analysis program
-        EXPECT_EQ(app->isMinimized(), cheia);
-        app->ceder_frente(false);  // the first one closes
-        EXPECT_EQ(app->isMinimized(), cheia) << "came back while another program opened for the user still runs";
-        app->ceder_frente(false);
-        EXPECT_FALSE(app->isMinimized());
-        EXPECT_EQ(app->windowState().testFlag(Qt::WindowFullScreen), cheia);
-        EXPECT_EQ(app->windowState().testFlag(Qt::WindowMaximized), !cheia);
-        EXPECT_TRUE(esperar_ate("the keyboard back on the window", [] { return app->isActiveWindow(); }));
-        // A stray end changes nothing.
-        app->ceder_frente(false);
-        EXPECT_FALSE(app->isMinimized());
-        // Switched while stepped back: back in the new mode.
-        app->ceder_frente(true);
-        if (cheia) app->ativar_modo_maximizado();
-        else app->ativar_modo_tela_cheia();
-        app->ceder_frente(false);
-        EXPECT_FALSE(app->isMinimized());
-        EXPECT_EQ(app->windowState().testFlag(Qt::WindowFullScreen), !cheia);
-    }
+    struct Volta {
+        ~Volta() { veltramond::telas::comum::utils::_plataforma_para_testes.reset(); }
+    } volta;
+    for (const bool wayland : {false, true})
+        for (const char* modo : {"tela_cheia", "maximizado"}) {
+            SCOPED_TRACE(std::string(modo) + (wayland ? " wayland" : ""));
+            if (wayland) ut::_plataforma_para_testes = QStringLiteral("wayland");
+            else ut::_plataforma_para_testes.reset();
+            const bool cheia = std::string(modo) == "tela_cheia";
+            if (cheia) app->ativar_modo_tela_cheia();
+            else app->ativar_modo_maximizado();
+            // Stepped back for a program, with the mode it comes back to.
+            const auto recuada = [&] {
+                EXPECT_EQ(app->isMinimized(), cheia && !wayland);
+                if (!wayland || !cheia) return;
+                EXPECT_FALSE(app->windowState().testFlag(Qt::WindowFullScreen)) << "kept above the program opened";
+                EXPECT_TRUE(app->windowState().testFlag(Qt::WindowMaximized));
+                EXPECT_EQ(app->modo_atual(), "tela_cheia");
+            };
+            app->ceder_frente(true);
+            app->ceder_frente(true);  // a second program
+            recuada();
+            app->ceder_frente(false);  // the first one closes
+            recuada();
+            app->ceder_frente(false);
+            EXPECT_FALSE(app->isMinimized());
+            EXPECT_EQ(app->windowState().testFlag(Qt::WindowFullScreen), cheia);
+            EXPECT_EQ(app->windowState().testFlag(Qt::WindowMaximized), !cheia);
+            EXPECT_TRUE(esperar_ate("the keyboard back on the window", [] { return app->isActiveWindow(); }));
+            // A stray end changes nothing.
+            app->ceder_frente(false);
+            EXPECT_FALSE(app->isMinimized());
+            EXPECT_EQ(app->windowState().testFlag(Qt::WindowFullScreen), cheia);
+            // Switched while stepped back: back in the new mode.
+            app->ceder_frente(true);
+            if (cheia) app->ativar_modo_maximizado();
+            else app->ativar_modo_tela_cheia();
+            app->ceder_frente(false);
+            EXPECT_FALSE(app->isMinimized());
+            EXPECT_EQ(app->windowState().testFlag(Qt::WindowFullScreen), !cheia);
+        }
     app->ativar_modo_tela_cheia();
 }
 
@@ -781,22 +797,23 @@ TEST(SairDaFrente, MinimizaSoOndeAJanelaPodeVoltarSozinha)
         EXPECT_EQ(ut::sai_da_frente_minimizando(QString::fromLatin1(c.plataforma)), c.minimiza) << c.plataforma;
 }
 
-// Two analysis programs started from the window, in full screen: when the
-// first ends, the keyboard stays with the window the person is using (the
-// second program's); the window comes back, with the keyboard, only when the
-// last one ends.
-TEST_F(Janela, AnalisadoresDeVerdadeSoOUltimoATerminarTrazAJanelaDeVolta)
+// The analysis program started twice from the window in full screen (a
+// double click, or a click again while its window is on its way): one copy
+// runs, the window stays back while it runs, even once the second click's
+// work is done, and comes back, with the keyboard, when it ends.
+TEST_F(Janela, AnalisadorDeVerdadeUmaCopiaPorDoisCliquesEAJanelaDeVoltaQuandoAcaba)
 {
     namespace ta = veltramond::telas::lancador::tela_analisador;
     namespace fs = std::filesystem;
     ASSERT_TRUE(esperar_ate([] { return app->_splash_viva() == nullptr; }));
     veltramond::telas::comum::utils::cancelar_afters_pendentes(app);
-    const fs::path raiz = vt_teste::nova_pasta("dois_analisadores");
+    const fs::path raiz = vt_teste::nova_pasta("dois_cliques_no_analisador");
     const fs::path programa = raiz / "programa" / ta::_NOME_BIN;
     fs::create_directories(programa.parent_path());
-    // A stand-in that runs until the file $FIM appears (at most 60 s).
+    // A stand-in that notes each start in $INICIOS and runs until the file
+    // $FIM appears (at most 60 s).
     std::ofstream(programa, std::ios::binary)
-        << "#!/bin/sh\ni=0\nwhile [ ! -e \"$FIM\" ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n";
+        << "#!/bin/sh\necho $$ >> \"$INICIOS\"\ni=0\nwhile [ ! -e \"$FIM\" ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n";
     fs::permissions(programa, fs::perms::owner_all);
     ta::Locais l;
     l.pasta_programa = programa.parent_path();
@@ -806,39 +823,31 @@ TEST_F(Janela, AnalisadoresDeVerdadeSoOUltimoATerminarTrazAJanelaDeVolta)
         {
             ta::_definir_locais_para_testes(std::nullopt);
             ::unsetenv("FIM");
+            ::unsetenv("INICIOS");
         }
     } volta;
     ASSERT_TRUE(veltramond::telas::comum::aguardar_trabalhos(std::chrono::seconds(20)));
     app->ativar_modo_tela_cheia();
     app->activateWindow();
     ASSERT_TRUE(esperar_ate([] { return app->isActiveWindow(); }));
-    for (const char* n : {"1", "2"}) {
-        ::setenv("FIM", (raiz / (std::string("fim") + n)).c_str(), 1);
-        ta::abrir_analisador(app);
-    }
+    const fs::path inicios = raiz / "inicios";
+    ::setenv("INICIOS", inicios.c_str(), 1);
+    ::setenv("FIM", (raiz / "fim").c_str(), 1);
+    ta::abrir_analisador(app);
+    ta::abrir_analisador(app);
     EXPECT_TRUE(app->isMinimized());
-    // The second program's window, which the person is using.
-    QWidget outro;
-    outro.setWindowTitle(QStringLiteral("outro programa"));
-    outro.resize(300, 200);
-    outro.show();
-    outro.activateWindow();
-    ASSERT_TRUE(esperar_ate([&] { return outro.isActiveWindow(); }));
-
-    std::ofstream(raiz / "fim1") << "";
-    // The first one's end is posted (the second still runs) and handed back.
-    ASSERT_TRUE(esperar_ate("the first program's end", [] { return veltramond::telas::comum::trabalhos_em_curso() == 1; }));
+    ASSERT_TRUE(esperar_ate("the copy started", [&] { return fs::exists(inicios); }));
     esvaziar_fila();
-    EXPECT_TRUE(outro.isActiveWindow()) << "the window took the keyboard while another analysis program still runs";
-    EXPECT_FALSE(app->isActiveWindow());
+    EXPECT_EQ(veltramond::telas::comum::trabalhos_em_curso(), 1);
     EXPECT_TRUE(app->isMinimized());
 
-    std::ofstream(raiz / "fim2") << "";
+    std::ofstream(raiz / "fim") << "";
     ASSERT_TRUE(veltramond::telas::comum::aguardar_trabalhos(std::chrono::seconds(20)));
     esvaziar_fila();
     EXPECT_TRUE(esperar_ate("the window back, with the keyboard", [] { return app->isActiveWindow(); }));
     EXPECT_FALSE(app->isMinimized());
     EXPECT_TRUE(app->windowState().testFlag(Qt::WindowFullScreen));
+    EXPECT_EQ(contar(ler_arquivo(inicios), "\n"), 1) << "one click started a second copy";
 }
 
 // A failed start of the analysis program from a button reaches the recorder

@@ -11,7 +11,10 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QPointer>
+#include <QTextBrowser>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include "apoio_lancador.h"
@@ -19,6 +22,7 @@
 #include "base/i18n.h"
 #include "suporte/pasta_temporaria.h"
 #include "telas/comum/em_fundo.h"
+#include "telas/comum/utils.h"
 #include "telas/lancador/tela_analisador.h"
 
 namespace ta = veltramond::telas::lancador::tela_analisador;
@@ -222,29 +226,67 @@ TEST_F(SemLocaisDeTeste, AmbienteDoFilhoEJanelaCedidaEnquantoRoda)
     definir_daltonismo(std::nullopt);
 }
 
-TEST_F(SemLocaisDeTeste, DuasChamadasDoisProgramasCadaUmDevolveAJanelaAoAcabar)
+// One copy at a time: a click while the copy started before is still running
+// (a double click, or a click again while its window is on its way) starts
+// nothing and leaves the window stepped back once; once it has ended, or
+// after a start the system refused, a click starts it again.
+TEST_F(SemLocaisDeTeste, UmaCopiaDeCadaVezAteAcabar)
 {
     auto* app = janela();
-    const fs::path raiz = vt_teste::nova_pasta("dois");
+    const fs::path raiz = vt_teste::nova_pasta("uma_copia");
     ta::Locais l;
     l.pasta_programa = raiz / "programa";
-    escrever_filho(l.pasta_programa / ta::_NOME_BIN);
+    const fs::path programa = l.pasta_programa / ta::_NOME_BIN;
+    escrever_filho(programa);
     ta::_definir_locais_para_testes(l);
-    for (const char* n : {"1", "2"}) {
-        const fs::path fifo = raiz / (std::string("fifo") + n);
-        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // A copy that should not have started ends with the test, whatever failed.
+    struct Soltar {
+        fs::path raiz;
+        ~Soltar()
+        {
+            for (const char* n : {"2", "3"})
+                if (const int fd = ::open((raiz / (std::string("fifo") + n)).c_str(), O_WRONLY | O_NONBLOCK); fd >= 0) {
+                    [[maybe_unused]] const auto escritos = ::write(fd, "\n", 1);
+                    ::close(fd);
+                }
+        }
+    } soltar{raiz};
+    // Each start writes its own file: $SAIDA is set afresh before each click.
+    const auto clicar = [&](const std::string& n) {
+        const fs::path fifo = raiz / ("fifo" + n);
+        if (!fs::exists(fifo)) {
+            EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        }
         ::setenv("FIFO", fifo.c_str(), 1);
-        ::setenv("SAIDA", (raiz / (std::string("saida") + n)).c_str(), 1);
+        ::setenv("SAIDA", (raiz / ("saida" + n)).c_str(), 1);
         ta::abrir_analisador(app);
-    }
+    };
+    clicar("1");
+    ASSERT_TRUE(esperar_ate([&] { return fs::exists(raiz / "saida1"); }, std::chrono::seconds(20)));
+    EXPECT_TRUE(ta::_analisador_em_execucao());
+    for (const char* n : {"2", "3"}) clicar(n);
+    vt_app_teste::esvaziar_fila();
+    EXPECT_EQ(cedida(app), 1);
+    // Let the first copy end: had a click started another, it would now
+    // write its file (its FIFO is fifo2/fifo3, which nobody opens).
+    ASSERT_TRUE(liberar(raiz / "fifo1"));
+    ASSERT_TRUE(esperar_ate([&] { return cedida(app) == 0; }, std::chrono::seconds(20)));
+    EXPECT_FALSE(ta::_analisador_em_execucao());
+    EXPECT_FALSE(fs::exists(raiz / "saida2"));
+    EXPECT_FALSE(fs::exists(raiz / "saida3"));
+
+    // A start the system refused counts for nothing.
+    escrever(programa, "isto nao e um programa\n", true);
+    EXPECT_THROW(ta::abrir_analisador(app), std::system_error);
+    EXPECT_FALSE(ta::_analisador_em_execucao());
+    escrever_filho(programa);
+    clicar("4");
+    ASSERT_TRUE(esperar_ate([&] { return fs::exists(raiz / "saida4"); }, std::chrono::seconds(20)));
+    EXPECT_EQ(cedida(app), 1);
+    ASSERT_TRUE(liberar(raiz / "fifo4"));
+    EXPECT_TRUE(esperar_ate([&] { return cedida(app) == 0 && !ta::_analisador_em_execucao(); }, std::chrono::seconds(20)));
     ::unsetenv("FIFO");
     ::unsetenv("SAIDA");
-    ASSERT_TRUE(esperar_ate([&] { return fs::exists(raiz / "saida1") && fs::exists(raiz / "saida2"); }, std::chrono::seconds(20)));
-    EXPECT_EQ(cedida(app), 2);
-    ASSERT_TRUE(liberar(raiz / "fifo1"));
-    EXPECT_TRUE(esperar_ate([&] { return cedida(app) == 1; }, std::chrono::seconds(20))) << "the first one's end gives back its own";
-    ASSERT_TRUE(liberar(raiz / "fifo2"));
-    EXPECT_TRUE(esperar_ate([&] { return cedida(app) == 0; }, std::chrono::seconds(20)));
 }
 
 // Maximized too, the window steps back for the analysis program and is given
@@ -315,4 +357,67 @@ TEST_F(SemLocaisDeTeste, SemProgramaAbreODownloadSobreAJanela)
     QPointer<ta::_DialogoDownload> ref(dlg);
     dlg->close();  // the window's close button
     EXPECT_TRUE(esperar_ate([&] { return ref.isNull(); }, std::chrono::seconds(5)));
+}
+
+// A link opened from the window in full screen where the window could not
+// come back from minimized by itself (Wayland): the window leaves full
+// screen while the desktop's program for it is in front (a compositor may
+// keep a full-screen window above every new one), and goes back to full
+// screen when the person comes back to it; at once when no program takes
+// the link. Elsewhere it minimizes.
+TEST(AbrirParaOUsuario, ForaDaTelaCheiaNoWaylandAteAPessoaVoltar)
+{
+    namespace ut = veltramond::telas::comum::utils;
+    struct Volta {
+        ~Volta()
+        {
+            ut::_plataforma_para_testes.reset();
+            QDesktopServices::unsetUrlHandler(QStringLiteral("vtlink"));
+        }
+    } volta;
+    vt_teste::AppTelasFalso app;
+    app.ativar_modo_tela_cheia();
+    app.showFullScreen();
+    app.activateWindow();
+    ASSERT_TRUE(esperar_ate([&] { return app.isActiveWindow(); }));
+    // The desktop's program for the link: it gets the address.
+    QTextBrowser navegador;
+    QDesktopServices::setUrlHandler(QStringLiteral("vtlink"), &navegador, "setSource");
+    const QUrl pagina(QStringLiteral("vtlink:pagina"));
+
+    ut::_plataforma_para_testes = QStringLiteral("wayland");
+    ASSERT_TRUE(ut::abrir_para_o_usuario(pagina));
+    EXPECT_EQ(navegador.source(), pagina);
+    EXPECT_FALSE(app.isFullScreen()) << "kept above the program opened for the link";
+    EXPECT_TRUE(app.isMaximized());
+    EXPECT_FALSE(app.isMinimized()) << "minimized where nothing can bring it back";
+    // That program has the keyboard; the window stays out of full screen
+    // until the person comes back to it.
+    QWidget outro;
+    outro.resize(300, 200);
+    outro.show();
+    outro.activateWindow();
+    ASSERT_TRUE(esperar_ate([&] { return outro.isActiveWindow() && !app.isActiveWindow(); }));
+    EXPECT_FALSE(app.isFullScreen());
+    app.activateWindow();
+    ASSERT_TRUE(esperar_ate([&] { return app.isActiveWindow(); }));
+    EXPECT_TRUE(esperar_ate("back in full screen", [&] { return app.isFullScreen(); }));
+    // Once back, it is left alone: taken out of full screen some other way
+    // and activated again, it stays as it is.
+    app.showMaximized();
+    outro.activateWindow();
+    ASSERT_TRUE(esperar_ate([&] { return outro.isActiveWindow(); }));
+    app.activateWindow();
+    ASSERT_TRUE(esperar_ate([&] { return app.isActiveWindow(); }));
+    EXPECT_FALSE(app.isFullScreen());
+    app.showFullScreen();
+
+    // No program for the link: back in full screen at once.
+    EXPECT_FALSE(ut::abrir_para_o_usuario(QUrl(QStringLiteral("vtnenhum:pagina"))));
+    EXPECT_TRUE(app.isFullScreen());
+
+    // Where the window comes back from minimized by itself: minimized.
+    ut::_plataforma_para_testes.reset();
+    ASSERT_TRUE(ut::abrir_para_o_usuario(pagina));
+    EXPECT_TRUE(app.isMinimized());
 }

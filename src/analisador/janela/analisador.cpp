@@ -2,6 +2,7 @@
 // dialog, colour profile, footers, update banner and installer download.
 #include "janela/analisador.h"
 
+#include "janela/caixas.h"
 #include "janela/captura.h"
 #include "janela/dialogo_arquivos.h"
 #include "janela/estilo.h"
@@ -74,6 +75,7 @@ App::App(std::string pasta_csv_padrao, std::string perfil_padrao)
       _pasta_padrao(std::move(pasta_csv_padrao)), _perfil_cor(std::move(perfil_padrao))
 {
     setWindowTitle(QStringLiteral("Analisador Veltramond™"));
+    new Caixas(this);
     const QString dir = QCoreApplication::applicationDirPath();
     const QString icone = QDir(dir).filePath(QStringLiteral("icone-windows.ico"));
     if (QFileInfo::exists(icone))

@@ -25,6 +25,9 @@ inline const QString COR_TEXTO = QStringLiteral("#D6D6D6");         // label tex
 inline const QString COR_TEXTO_BOTAO = QStringLiteral("#DCE4EE");   // button text
 inline const QString COR_BOTAO = QStringLiteral("#1F6AA5");         // default button fill
 inline const QString COR_BOTAO_HOVER = QStringLiteral("#144870");
+// The edge of a box without a title bar, lighter than every dark fill the
+// window shows behind a box.
+inline const QString COR_BORDA_CAIXA = QStringLiteral("gray40");
 
 QPushButton* novo_botao(const QString& texto, int px, int altura, const QString& cor, const QString& hover,
                         QWidget* pai, bool negrito = false);

@@ -497,22 +497,72 @@ void popups_levam_escape()
     app->installEventFilter(filtro);
 }
 
+namespace {
+
+// A window that left full screen for a program opened for the user goes back
+// to it when the person comes back to it: once it is active again after
+// that program had the keyboard (the program closed, or a click on the
+// window). Nobody tells it when the desktop's program for a link ends.
+class VoltaATelaCheia final : public QObject {
+public:
+    static constexpr const char* nome = "volta_a_tela_cheia";
+    VoltaATelaCheia(QWidget* janela, AppTelas* app) : QObject(janela), app_(app)
+    {
+        setObjectName(QLatin1String(nome));
+        janela->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::WindowDeactivate) fora_ = true;
+        if (e->type() != QEvent::WindowActivate || !fora_) return false;
+        auto* w = static_cast<QWidget*>(o);
+        // Switched to maximized meanwhile: nothing to go back to.
+        if (app_->modo_atual() == "tela_cheia" && !w->isFullScreen())
+            w->setWindowState((w->windowState() & ~Qt::WindowMaximized) | Qt::WindowFullScreen);
+        deleteLater();
+        return false;
+    }
+
+private:
+    AppTelas* app_;
+    bool fora_ = false;
+};
+
+}  // namespace
+
 bool abrir_para_o_usuario(const QUrl& url)
 {
+    std::vector<QWidget*> fora_da_tela_cheia;
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->parentWidget() != nullptr || !w->isVisible() || w->isMinimized() || qobject_cast<AppTelas*>(w) == nullptr)
-            continue;
+        auto* app = qobject_cast<AppTelas*>(w);
+        if (w->parentWidget() != nullptr || !w->isVisible() || w->isMinimized() || app == nullptr) continue;
         if (!w->isFullScreen()) w->lower();
-        else if (sai_da_frente_minimizando(QGuiApplication::platformName()))
+        else if (sai_da_frente_minimizando(plataforma()))
             w->setWindowState(w->windowState() | Qt::WindowMinimized);
+        else {
+            w->setWindowState((w->windowState() & ~Qt::WindowFullScreen) | Qt::WindowMaximized);
+            fora_da_tela_cheia.push_back(w);
+            if (w->findChild<QObject*>(QLatin1String(VoltaATelaCheia::nome), Qt::FindDirectChildrenOnly) == nullptr)
+                new VoltaATelaCheia(w, app);
+        }
     }
-    return QDesktopServices::openUrl(url);
+    const bool aberto = QDesktopServices::openUrl(url);
+    if (!aberto)
+        // No program came: back at once.
+        for (QWidget* w : fora_da_tela_cheia) {
+            delete w->findChild<QObject*>(QLatin1String(VoltaATelaCheia::nome), Qt::FindDirectChildrenOnly);
+            w->setWindowState((w->windowState() & ~Qt::WindowMaximized) | Qt::WindowFullScreen);
+        }
+    return aberto;
 }
 
 bool sai_da_frente_minimizando(QStringView plataforma)
 {
     return !plataforma.startsWith(u"wayland");
 }
+
+QString plataforma() { return _plataforma_para_testes.value_or(QGuiApplication::platformName()); }
 
 void devolver_foco(QWidget* janela)
 {

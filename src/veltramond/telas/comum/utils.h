@@ -105,10 +105,14 @@ bool abrir_para_o_usuario(const QUrl& url);
 // itself, on the window system named `plataforma` (Qt's platform name). On
 // Wayland a client cannot bring a minimized window back (there is no request
 // for it, and activation needs a token from the person's own input), so there
-// it stays as it is: the compositor puts the opened program, which gets the
-// keyboard, in front of the full-screen window that lost it, and gives the
-// keyboard back to that window when the program closes.
+// it leaves full screen instead, maximized, while the program runs: a
+// compositor may keep a full-screen window above every window that opens
+// (sway does), and a maximized one is an ordinary window among the others.
 bool sai_da_frente_minimizando(QStringView plataforma);
+// The window system the program shows on (Qt's platform name), or the one a
+// test names.
+QString plataforma();
+inline std::optional<QString> _plataforma_para_testes;
 // Brings a top-level window forward with the keyboard, after a dialog or
 // another program had it; its own focus widget gets the keys again.
 void devolver_foco(QWidget* janela);

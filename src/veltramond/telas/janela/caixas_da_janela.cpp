@@ -6,10 +6,14 @@
 #include <QDialog>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <QWindow>
+
+#include "base/cores.h"
+#include "telas/comum/estilo_cores.h"
 
 namespace veltramond::telas::janela {
 
@@ -79,6 +83,45 @@ bool bloqueada_por(const QWindow* bloqueada, const QWidget* caixa)
     return false;
 }
 
+// The edge of a box that no title bar and no shadow outlines (one without a
+// title bar on Wayland): a line of the usual border colour drawn over the
+// box's rim, above its contents, taking no clicks. It follows the box's size.
+class BordaDaCaixa final : public QWidget {
+public:
+    explicit BordaDaCaixa(QWidget* caixa) : QWidget(caixa)
+    {
+        setObjectName(QLatin1String(CaixasDaJanela::nome_da_borda));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        caixa->installEventFilter(this);
+        acompanhar();
+    }
+
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        // Above whatever the box shows, also what it adds later (a form
+        // opened inside it).
+        if (e->type() == QEvent::Resize || e->type() == QEvent::ChildAdded || e->type() == QEvent::Show) acompanhar();
+        return false;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setPen(QPen(base::cores::qcor(comum::estilo::cor::borda), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+
+private:
+    void acompanhar()
+    {
+        setGeometry(parentWidget()->rect());
+        raise();
+    }
+};
+
 }  // namespace
 
 bool CaixasDaJanela::sem_barra_propria_quando_tem_botoes()
@@ -128,6 +171,11 @@ void CaixasDaJanela::caixa_mostrada(QWidget* w)
         if (sem_barra_propria_quando_tem_botoes() && !w->findChildren<QAbstractButton*>().isEmpty())
             f |= Qt::FramelessWindowHint;
         wh->setFlags(f);
+        // Without a title bar, on a compositor that draws no shadow, nothing
+        // else shows where the box ends over a screen of a near colour.
+        if (f.testFlag(Qt::FramelessWindowHint) && sem_barra_propria_quando_tem_botoes() &&
+            w->findChild<BordaDaCaixa*>(QLatin1String(nome_da_borda), Qt::FindDirectChildrenOnly) == nullptr)
+            (new BordaDaCaixa(w))->show();
     }
     // A button that the toolkit makes the box's default presses itself on
     // Return wherever the keyboard is in the box (and on Return while it

@@ -11,7 +11,8 @@
 //   they show;
 // - a box offers the title-bar buttons that keep it with its window: close,
 //   never minimize, and no maximize at a fixed size; where the toolkit draws
-//   the title bar itself (Wayland) a box with buttons of its own has none;
+//   the title bar itself (Wayland) a box with buttons of its own has none,
+//   and is drawn with a border of its own, as nothing else outlines it;
 // - a box's button is pressed by a click only: Space never presses it, and
 //   no button is the box's default for Return;
 // - a window that a box blocks and that becomes active (a click on it)
@@ -49,6 +50,8 @@ public:
     // and a test's answer to that.
     static bool sem_barra_propria_quando_tem_botoes();
     static std::optional<bool> _barra_desenhada_pelo_toolkit_para_testes;
+    // The object name of the border drawn on a box without a title bar.
+    static constexpr const char* nome_da_borda = "borda_da_caixa";
 
 private:
     void caixa_mostrada(QWidget* w);

@@ -261,12 +261,15 @@ void VeltramondApp::ceder_frente(bool ceder)
     if (ceder) {
         // In full screen the window would stay in front of the other program
         // while it keeps the keyboard; minimized, it is one click away on the
-        // panel, and comes back full screen. (Not on Wayland: see
-        // sai_da_frente_minimizando.)
+        // panel, and comes back full screen. Where it cannot come back from
+        // minimized by itself (Wayland) it leaves full screen instead: a
+        // compositor may keep a full-screen window above every new one.
         if (++_cedendo == 1 && isVisible()) {
             if (_modo_atual != "tela_cheia") lower();
-            else if (comum::utils::sai_da_frente_minimizando(QGuiApplication::platformName()))
+            else if (comum::utils::sai_da_frente_minimizando(comum::utils::plataforma()))
                 setWindowState(windowState() | Qt::WindowMinimized);
+            else
+                setWindowState((windowState() & ~Qt::WindowFullScreen) | Qt::WindowMaximized);
         }
         return;
     }

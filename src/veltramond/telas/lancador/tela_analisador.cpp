@@ -57,6 +57,10 @@ Locais locais_do_processo()
 std::mutex g_mutex;
 std::optional<Locais> g_teste;
 
+// Copies started from here that have not ended yet (counted down by the
+// worker that reaps each one, whether or not its window still exists).
+std::atomic<int> g_em_execucao{0};
+
 }  // namespace
 
 fs::path _caminho_instalado(const std::string& home, const std::optional<std::string>& local_appdata)
@@ -146,6 +150,11 @@ void _lancar(const std::string& caminho, const std::string& pasta_csv, const std
     std::vector<std::string> base;
     for (const QString& e : QProcessEnvironment::systemEnvironment().toStringList()) base.push_back(e.toStdString());
     const Filho filho = iniciar_processo(caminho_utf8(caminho), _ambiente_filho(base, pasta_csv, perfil_cor, idioma));
+    ++g_em_execucao;
+    const auto esperar = [filho] {
+        esperar_processo(filho);
+        --g_em_execucao;
+    };
     // Started: its window comes in front (the window steps back until the
     // last of them has ended). A start that failed leaves the window as it was.
     if (app) {
@@ -156,11 +165,11 @@ void _lancar(const std::string& caminho, const std::string& pasta_csv, const std
     }
     if (!app) {
         // Nobody waits for the result, but the child must still be reaped.
-        comum::em_trabalhador("analisador", [filho] { esperar_processo(filho); });
+        comum::em_trabalhador("analisador", esperar);
         return;
     }
     comum::em_fundo(
-        app, "analisador", [filho] { esperar_processo(filho); },
+        app, "analisador", esperar,
         [app] {
             // Back in the window's mode, with the keyboard, once the last one
             // has ended; while another still runs the window stays behind it.
@@ -168,8 +177,14 @@ void _lancar(const std::string& caminho, const std::string& pasta_csv, const std
         });
 }
 
+bool _analisador_em_execucao() { return g_em_execucao.load() > 0; }
+
 void abrir_analisador(comum::AppTelas* app)
 {
+    // One copy at a time: a second click (a double click, or a click again
+    // while the first copy's window is still on its way) would start a
+    // second copy behind the first.
+    if (_analisador_em_execucao()) return;
     // Both are read before the search, so both paths see the same values.
     const std::string pasta_csv = _ler_pasta_csv();
     const std::string perfil_cor = _ler_perfil_daltonismo();

@@ -46,7 +46,10 @@ inline constexpr long long TAMANHO_MINIMO_INSTALADOR = 64 * 1024;
 // menu entry: starts the analysis program, or opens the installer download
 // when it is missing. Returns at once. A failed start throws (the caller's
 // handler of interface errors records it) and leaves the window as it was.
+// While a copy started from here is still running it starts no other.
 void abrir_analisador(comum::AppTelas* app);
+// Whether a copy started by _lancar has not ended yet.
+bool _analisador_em_execucao();
 
 std::string _ler_pasta_csv();
 // The stored "daltonismo" setting as stored; "padrao" when absent.
