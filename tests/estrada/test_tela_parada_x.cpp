@@ -6,6 +6,7 @@
 // showed, is that figure's, in the row of the end's second; a press made while
 // nothing was due keeps its own instant, so that the session gives the file
 // it gives without the stop. Skipped only where Xvfb or xdotool are missing.
+#include <charconv>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -69,6 +70,21 @@ struct Secao {
         for (const auto& l : linhas)
             if (c && !l.empty() && l[0] == chave && *c < l.size()) return std::stol(l[*c]);
         return -1;
+    }
+    // The seconds since the last point in an FI row's progress ("FI2:0.7/2s").
+    std::optional<double> progresso(const std::string& chave) const
+    {
+        const auto c = coluna("Progresso");
+        for (const auto& l : linhas)
+            if (c && !l.empty() && l[0] == chave && *c < l.size()) {
+                const auto dois_pontos = l[*c].find(':'), barra = l[*c].find('/');
+                if (dois_pontos == std::string::npos || barra == std::string::npos) return std::nullopt;
+                double v = 0;
+                const char* ini = l[*c].data() + dois_pontos + 1;
+                if (std::from_chars(ini, l[*c].data() + barra, v).ptr != l[*c].data() + barra) return std::nullopt;
+                return v;
+            }
+        return std::nullopt;
     }
     long ultimo(const std::string& nome) const
     {
@@ -367,10 +383,18 @@ TEST_F(TelaParadaX, CliqueNaTelaParadaSemNadaDevidoGuardaOSeuInstante)
         EXPECT_EQ(s->ultimo("Pontos"), 3) << arquivos[s == &com];
         EXPECT_EQ(s->ultimo("Cliques_vermelho.png"), 3) << arquivos[s == &com];
     }
-    for (int segundo = 1; segundo <= 6; ++segundo) {
+    // The rows of the whole seconds before the third click (the last row is
+    // the second the session ended in).
+    for (int segundo = 1; segundo <= 5; ++segundo) {
         SCOPED_TRACE("second " + std::to_string(segundo));
         const std::string k = std::to_string(segundo);
         EXPECT_EQ(com.valor(k, "Pontos"), sem.valor(k, "Pontos"));
         EXPECT_EQ(com.valor(k, "Cliques_vermelho.png"), sem.valor(k, "Cliques_vermelho.png"));
     }
+    // Second 5's progress: the time since the second point, 0.75 s in both
+    // (the walk's timing is good to a few hundredths; the point dated at the
+    // stop's end would read 0.25 s).
+    const auto progresso = com.progresso("5"), sem_parada = sem.progresso("5");
+    ASSERT_TRUE(progresso && sem_parada) << arquivos[true];
+    EXPECT_NEAR(*progresso, *sem_parada, 0.2) << arquivos[true];
 }
