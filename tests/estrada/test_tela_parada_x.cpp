@@ -25,7 +25,6 @@
 #include <nlohmann/json.hpp>
 
 #include <sys/types.h>
-#include <signal.h>
 
 #include "dados/gerenciador.h"
 #include "suporte/pasta_temporaria.h"
@@ -210,10 +209,12 @@ protected:
 
     // The moments of the walk's input go by the walk's own clock, from the
     // first sight of the grid, as a participant's hand goes by the screen:
-    // the program's clock runs on while it is stopped.
+    // the program's clock runs on while it is stopped. A walk that reaches a
+    // moment well after it (a loaded machine) no longer stands where it says.
     static void ate(Relogio::time_point t)
     {
         const auto falta = std::chrono::duration_cast<std::chrono::milliseconds>(t - Relogio::now());
+        ASSERT_GT(falta, -200ms) << "the walk fell " << -falta.count() << " ms behind its own moments";
         ASSERT_TRUE(esperar([&] { return Relogio::now() >= t; }, falta + 1s, 2ms));
     }
 
