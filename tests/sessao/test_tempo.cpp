@@ -293,11 +293,16 @@ TEST(TempoReal, RelogioDestruidoNoProprioCallback) {
 // one, two and three such rounds in a row, each hold ending with input
 // queued behind it. The input comes on a descriptor of its own that the
 // event loop watches after the clock's, as the window system's events are
-// handed over after the clock's notice in the same turn of the loop. Each
-// hold arms the round's deadline itself, so nothing can run before it ends.
+// handed over after the clock's notice in the same turn of the loop; or,
+// as when the whole program was stopped and its window system's reader
+// thread went on with this one, from another thread 2 ms after the hold.
+// Each hold arms the round's deadline itself, so nothing can run before it ends.
 TEST(TempoReal, RodadaAtrasadaDeixaPassarAntesAEntradaQueEsperou) {
+    static_assert(TempoQt::ESPERA_ENTRADA_MS >= 5, "the other thread's 2 ms must fall well inside the wait");
+    for (const bool de_outro_fio : {false, true})
     for (const int rodadas : {1, 2, 3}) {
-        SCOPED_TRACE(std::to_string(rodadas) + " late round(s)");
+        SCOPED_TRACE(std::to_string(rodadas) + " late round(s)" + (de_outro_fio ? ", input from another thread" : ""));
+        std::vector<std::thread> leitores;
         QObject dono;
         TempoQt t(&dono);
         const int fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
@@ -321,12 +326,21 @@ TEST(TempoReal, RodadaAtrasadaDeixaPassarAntesAEntradaQueEsperou) {
                     ordem.push_back("input " + std::to_string(++entradas));
                 });
             }
-            // Held past the deadline by more than the round's allowance; the input comes meanwhile.
-            while (t.agora_ns() < prazo + TempoQt::CEDE_NS / 2) {
-            }
+            // Held past the deadline by more than the round's allowance; the
+            // input comes meanwhile, or from the other thread after the hold.
+            const std::int64_t fim = prazo + TempoQt::CEDE_NS + 10'000'000;
             const std::uint64_t um = 1;
-            (void)!::write(fd, &um, sizeof um);
-            while (t.agora_ns() < prazo + TempoQt::CEDE_NS + 10'000'000) {
+            if (de_outro_fio) {
+                leitores.emplace_back([fd, fim, um, &t] {
+                    while (t.agora_ns() < fim + 2'000'000) std::this_thread::yield();
+                    (void)!::write(fd, &um, sizeof um);
+                });
+            } else {
+                while (t.agora_ns() < prazo + TempoQt::CEDE_NS / 2) {
+                }
+                (void)!::write(fd, &um, sizeof um);
+            }
+            while (t.agora_ns() < fim) {
             }
         };
         segurar();
@@ -338,6 +352,7 @@ TEST(TempoReal, RodadaAtrasadaDeixaPassarAntesAEntradaQueEsperou) {
             esperada.push_back("round " + std::to_string(n));
         }
         EXPECT_EQ(ordem, esperada);
+        for (auto& l : leitores) l.join();
         entrada.reset();
         ::close(fd);
     }

@@ -193,7 +193,10 @@ void TempoQt::iniciar_despertador() {
 // it: the window system's input is dispatched after this descriptor's notice
 // in the same turn of the loop, and a press made during the hold goes by its
 // own instant, running itself the steps due before it (Tempo::rodar_devidos_ate).
-// The round runs once that input is in, at the next turn.
+// When the whole program was held (stopped, swapped out), the window system's
+// reader thread went on with this one and hands that input over a moment
+// after this notice: the round waits ESPERA_ENTRADA_MS for it. Its steps go by
+// their own instants, so the wait changes nothing they record.
 void TempoQt::ao_despertar() {
     auto& d = *despertador_;
     if (!adiada_ && !d.fila.empty() && agora_ns() - d.fila.begin()->first > CEDE_NS) {
@@ -202,14 +205,11 @@ void TempoQt::ao_despertar() {
         d.armado = 0;  // expired: set again by the round, or by a press's own run
         adiada_ = true;
         const std::weak_ptr<bool> vivo = vivo_;
-        QMetaObject::invokeMethod(
-            d.notificador,
-            [this, vivo]() {
-                if (vivo.expired()) return;
-                adiada_ = false;
-                if (despertador_) acordar();
-            },
-            Qt::QueuedConnection);
+        QTimer::singleShot(ESPERA_ENTRADA_MS, Qt::PreciseTimer, d.notificador, [this, vivo]() {
+            if (vivo.expired()) return;
+            adiada_ = false;
+            if (despertador_) acordar();
+        });
         return;
     }
     acordar();

@@ -136,6 +136,8 @@ public:
     // A round that comes this late (the thread was held) first lets the event
     // loop hand over the input that waited with it.
     static constexpr std::int64_t CEDE_NS = 20'000'000;
+    // How long such a round waits for that input when another thread hands it over.
+    static constexpr int ESPERA_ENTRADA_MS = 10;
     void cancelar(IdTimer id) override;
     void rodar_devidos() override;
     // Runs no deadline later than `ns`, and waits for none just ahead.
