@@ -66,6 +66,20 @@ void avisar(QWidget* janela, const std::string& msg, bool ok, const Costuras& c)
         comum::utils::dialogo_erro(janela, QString::fromStdString(msg));
 }
 
+// The box's text with a place to break the line after each '_' and '\\'
+// (a zero-width space), where the line breaker finds none: a folder's name
+// made of words joined that way would run past the box's edge and be cut.
+QString com_quebras_nas_pastas(const std::string& texto) {
+    QString r;
+    const QString t = QString::fromStdString(texto);
+    r.reserve(t.size() + t.size() / 8);
+    for (const QChar c : t) {
+        r += c;
+        if (c == QLatin1Char('_') || c == QLatin1Char('\\')) r += QChar(0x200B);
+    }
+    return r;
+}
+
 }  // namespace
 
 bool sessao_retida() { return g_retidas > 0; }
@@ -99,7 +113,7 @@ std::optional<std::string> pedir_lugar_para_retida(QWidget* janela, const dados:
                                                    const Costuras& costuras) {
     if (!r.retido) return std::nullopt;
     Retendo retendo;
-    const QString msg = QString::fromStdString(texto_retida(r));
+    const QString msg = com_quebras_nas_pastas(texto_retida(r));
     for (;;) {
         const std::vector<comum::utils::BotaoDialogo> botoes{
             {base::i18n::tq("execucao.descartar_sessao"), "descartar", QLatin1String(cor::vinho),
