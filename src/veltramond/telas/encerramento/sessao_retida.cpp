@@ -66,9 +66,10 @@ void avisar(QWidget* janela, const std::string& msg, bool ok, const Costuras& c)
         comum::utils::dialogo_erro(janela, QString::fromStdString(msg));
 }
 
-// The box's text with a place to break the line after each '_' and '\\'
-// (a zero-width space), where the line breaker finds none: a folder's name
-// made of words joined that way would run past the box's edge and be cut.
+}  // namespace
+
+bool sessao_retida() { return g_retidas > 0; }
+
 QString com_quebras_nas_pastas(const std::string& texto) {
     QString r;
     const QString t = QString::fromStdString(texto);
@@ -79,10 +80,6 @@ QString com_quebras_nas_pastas(const std::string& texto) {
     }
     return r;
 }
-
-}  // namespace
-
-bool sessao_retida() { return g_retidas > 0; }
 
 std::string texto_recusas(const dados::csv_sessao::CsvSalvo& r) {
     std::string texto;
