@@ -15,8 +15,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
-#include <QTextLayout>
-#include <QTextOption>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -604,19 +602,8 @@ TEST_F(GravacaoSemLugar, CaixasDoFimQuebramAsPastasLongas) {
                     app.get(), *msg, QStringLiteral("!"), QLatin1String(veltramond::telas::comum::estilo::cor::erro), {}, nullptr));
                 auto* texto = caixa->findChild<QLabel*>(QStringLiteral("mensagem"));
                 ASSERT_NE(texto, nullptr);
-                QTextOption opcao;
-                opcao.setWrapMode(QTextOption::WordWrap);
-                for (const QString& paragrafo : texto->text().split(QLatin1Char('\n'))) {
-                    QTextLayout linhas(paragrafo, texto->font());
-                    linhas.setTextOption(opcao);
-                    linhas.beginLayout();
-                    for (QTextLine l = linhas.createLine(); l.isValid(); l = linhas.createLine()) {
-                        l.setLineWidth(texto->width());
-                        EXPECT_LE(l.naturalTextWidth(), texto->width() + 1)
-                            << "cut at the box's edge: " << paragrafo.mid(l.textStart(), l.textLength()).toStdString();
-                    }
-                    linhas.endLayout();
-                }
+                for (const QString& linha : vt_teste::linhas_alem_da_borda(texto))
+                    ADD_FAILURE() << "cut at the box's edge: " << linha.toStdString();
                 caixa.reset();  // a box of the window, before the window goes
                 delete tela;
                 tela = nullptr;

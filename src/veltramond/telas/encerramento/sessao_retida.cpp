@@ -70,17 +70,6 @@ void avisar(QWidget* janela, const std::string& msg, bool ok, const Costuras& c)
 
 bool sessao_retida() { return g_retidas > 0; }
 
-QString com_quebras_nas_pastas(const std::string& texto) {
-    QString r;
-    const QString t = QString::fromStdString(texto);
-    r.reserve(t.size() + t.size() / 8);
-    for (const QChar c : t) {
-        r += c;
-        if (c == QLatin1Char('_') || c == QLatin1Char('\\')) r += QChar(0x200B);
-    }
-    return r;
-}
-
 std::string texto_recusas(const dados::csv_sessao::CsvSalvo& r) {
     std::string texto;
     const auto dizer = [&texto](const char* chave, const std::string& motivo, const std::string& pasta) {
@@ -110,7 +99,7 @@ std::optional<std::string> pedir_lugar_para_retida(QWidget* janela, const dados:
                                                    const Costuras& costuras) {
     if (!r.retido) return std::nullopt;
     Retendo retendo;
-    const QString msg = com_quebras_nas_pastas(texto_retida(r));
+    const QString msg = comum::utils::com_quebras_nas_pastas(QString::fromStdString(texto_retida(r)));
     for (;;) {
         const std::vector<comum::utils::BotaoDialogo> botoes{
             {base::i18n::tq("execucao.descartar_sessao"), "descartar", QLatin1String(cor::vinho),

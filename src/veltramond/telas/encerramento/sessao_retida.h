@@ -11,7 +11,6 @@
 #include "dados/csv_sessao.h"
 #include "telas/encerramento/costuras.h"
 
-class QString;
 class QWidget;
 
 namespace veltramond::telas::encerramento {
@@ -30,10 +29,5 @@ std::string texto_retida(const dados::csv_sessao::CsvSalvo& r);
 // results folder asked for first, then the one used in its place, then (for
 // a held session) the recovery folder.
 std::string texto_recusas(const dados::csv_sessao::CsvSalvo& r);
-
-// A box's text with a place to break the line after each '_' and '\\' (a
-// zero-width space), where the line breaker finds none: a folder's name made
-// of words joined that way would run past the box's edge and be cut.
-QString com_quebras_nas_pastas(const std::string& texto);
 
 }  // namespace veltramond::telas::encerramento
