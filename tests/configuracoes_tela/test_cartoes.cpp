@@ -545,7 +545,7 @@ TEST_F(Cartoes, DadosNaNuvemSemInstituicaoDizemQueFicamNoComputador)
 // password still opens the profile; the longest of those advices (a damaged
 // entry, naming the password file and the settings file) fits the form, at
 // both reference screens, in every language, asked with and without the
-// current password.
+// current password; a short one leaves the form's size as it was.
 TEST_F(Cartoes, ConselhoDaTrocaNaoGravadaCabeNoFormulario)
 {
     namespace g = veltramond::dados::gerenciador;
@@ -569,6 +569,7 @@ TEST_F(Cartoes, ConselhoDaTrocaNaoGravadaCabeNoFormulario)
                     };
                     auto* f = cf::FormSenha::abrir(app, "tecnico", requer, s);
                     QPointer<QDialog> janela(f->janela);
+                    const int altura = janela->height();
                     if (f->entry_atual) f->entry_atual->setText(QStringLiteral("tec1"));
                     f->entry_nova->setText(QStringLiteral("nova1"));
                     f->entry_confirmar->setText(QStringLiteral("nova1"));
@@ -578,6 +579,15 @@ TEST_F(Cartoes, ConselhoDaTrocaNaoGravadaCabeNoFormulario)
                         veltramond::base::i18n::tq(g::chave_senha_vigente(vigente), g::campos_senhas())));
                     QApplication::processEvents();
                     EXPECT_EQ(vt_teste::texto_cortado(janela.data()), "");
+                    // Whole inside the form, above its buttons.
+                    const QRect msg_r(f->lbl_msg->mapTo(janela.data(), QPoint(0, 0)), f->lbl_msg->size());
+                    EXPECT_TRUE(janela->rect().contains(msg_r)) << "the message goes past the form's edge";
+                    EXPECT_LE(msg_r.bottom(), f->btn_salvar->mapTo(janela.data(), QPoint(0, 0)).y())
+                        << "the message runs under the buttons";
+                    // A short one leaves the form as it was.
+                    if (vigente == g::SenhaVigente::guardada) {
+                        EXPECT_EQ(janela->height(), altura);
+                    }
                     if (std::getenv("VT_CAPTURAS") && vigente == g::SenhaVigente::entrada_danificada)
                         janela->grab().save(QString::fromLatin1(std::getenv("VT_CAPTURAS")) +
                                             QStringLiteral("/senha_%1_%2_%3.png").arg(QLatin1String(idioma)).arg(w).arg(requer));
