@@ -34,6 +34,7 @@
 #include "telas/perfil/tela_placeholder.h"
 #include "telas/comum/utils.h"
 #include "telas/comum/fila_avisos.h"
+#include "dados/avisos_adiados.h"
 #include "dados/csv_recuperacao.h"
 #include "telas/janela/crash_qt.h"
 #include "telas/janela/veltramond_app.h"
@@ -41,6 +42,7 @@
 #include "telas/lancador/tela_analisador.h"
 #include "suporte/como_pessoa.h"
 #include "suporte/maquina_vinculada.h"
+#include "suporte/texto_cabe.h"
 
 using namespace vt_app_teste;
 using veltramond::telas::janela::VeltramondApp;
@@ -234,6 +236,39 @@ TEST_F(Janela, SessaoNaRecuperacaoEhAvisadaAteSerMovida)
     EXPECT_EQ(aberto(), nullptr);
     std::filesystem::remove(std::filesystem::path(veltramond::base::PASTA_DADOS()) / arquivo.filename());
     app->navegar("perfil");
+}
+
+// The notice a termination signal kept for the next start names folders
+// that may run long (a lab's share, its words joined by '_' or '\\'): in
+// every language each line of its text lies within the box, a long name
+// broken across lines, never cut at the edge, and read as it was kept.
+TEST_F(Janela, AvisoAdiadoQuebraAsPastasLongas)
+{
+    namespace av = veltramond::dados::avisos_adiados;
+    const vt_teste::FontesDoPrograma fontes;
+    ASSERT_TRUE(esperar_ate([] { return app->_splash_viva() == nullptr; }));
+    const std::string longas[] = {
+        "/srv/lab/Grupo_de_Analise_Experimental_do_Comportamento_Humano_Turma_B_noturno_segundo_semestre_2026/Resultados",
+        "\\\\servidor\\LAB\\PESQUISA\\Coletas\\Segundo\\Semestre\\Turma\\B\\Noturno\\Compartilhado\\Grupo\\Resultados",
+    };
+    for (const char* idioma : {"pt", "en", "es"})
+        for (const std::string& longa : longas) {
+            SCOPED_TRACE(std::string(idioma) + " " + longa);
+            veltramond::base::i18n::carregar(idioma);
+            av::guardar({"20260301_101500", "execucao.motivo_somente_leitura", longa, longa + "_2"});
+            app->_verificar_avisos_adiados();
+            QWidget* dlg = nullptr;
+            for (auto* d : app->findChildren<QWidget*>(QStringLiteral("dlg_aviso_adiado")))
+                if (d->isVisible()) dlg = d;
+            ASSERT_NE(dlg, nullptr);
+            auto* texto = dlg->findChild<QLabel*>(QStringLiteral("lbl_aviso_adiado"));
+            ASSERT_NE(texto, nullptr);
+            EXPECT_NE(texto->text().remove(QChar(0x200B)).toStdString().find(longa), std::string::npos);
+            for (const QString& linha : vt_teste::linhas_alem_da_borda(texto))
+                ADD_FAILURE() << "cut at the box's edge: " << linha.toStdString();
+            delete dlg;
+        }
+    veltramond::base::i18n::carregar("pt");
 }
 
 // The close question: a box of the window (transient for it, modal to it,

@@ -45,6 +45,8 @@
 #include "telas/comum/utils.h"
 #include "suporte/maquina_vinculada.h"
 #include "configuracoes_tela/fixture_cartoes.h"
+#include "dados/gerenciador_senhas.h"
+#include "suporte/texto_cabe.h"
 #include "suporte/com_app_falso.h"
 
 namespace fs = std::filesystem;
@@ -538,3 +540,59 @@ TEST_F(Cartoes, DadosNaNuvemSemInstituicaoDizemQueFicamNoComputador)
 }
 
 }  // namespace
+
+// A password change that this computer could not write says why and which
+// password still opens the profile; the longest of those advices (a damaged
+// entry, naming the password file and the settings file) fits the form, at
+// both reference screens, in every language, asked with and without the
+// current password; a short one leaves the form's size as it was.
+TEST_F(Cartoes, ConselhoDaTrocaNaoGravadaCabeNoFormulario)
+{
+    namespace g = veltramond::dados::gerenciador;
+    const vt_teste::FontesDoPrograma fontes;
+    const std::pair<int, int> telas[] = {{1920, 1080}, {1366, 768}};
+    const g::SenhaVigente vigentes[] = {g::SenhaVigente::guardada, g::SenhaVigente::padrao, g::SenhaVigente::nenhuma,
+                                        g::SenhaVigente::entrada_danificada};
+    for (const auto& [w, h] : telas)
+        for (const char* idioma : {"pt", "en", "es"})
+            for (const bool requer : {true, false})
+                for (const auto vigente : vigentes) {
+                    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " " + idioma + (requer ? " with" : " without") +
+                                 " the current password, advice " + g::chave_senha_vigente(vigente));
+                    veltramond::base::i18n::carregar(idioma);
+                    definir_tamanho(app, w, h);
+                    cf::ServicosSenha s;
+                    s.verificar_senha = [](const std::string&, const std::string& x) { return x == "tec1"; };
+                    s.colide_com_responsavel = [](const std::string&) { return false; };
+                    s.salvar_senha = [vigente](const std::string&, const std::string&) -> bool {
+                        throw g::ErroGravacaoSenha("somente_leitura", vigente);
+                    };
+                    auto* f = cf::FormSenha::abrir(app, "tecnico", requer, s);
+                    QPointer<QDialog> janela(f->janela);
+                    const int altura = janela->height();
+                    if (f->entry_atual) f->entry_atual->setText(QStringLiteral("tec1"));
+                    f->entry_nova->setText(QStringLiteral("nova1"));
+                    f->entry_confirmar->setText(QStringLiteral("nova1"));
+                    ASSERT_TRUE(vt_teste::premir(f->btn_salvar));
+                    ASSERT_TRUE(esperar_ate([&] { return !f->salvando; }, std::chrono::seconds(10)));
+                    ASSERT_TRUE(f->lbl_msg->text().contains(
+                        veltramond::base::i18n::tq(g::chave_senha_vigente(vigente), g::campos_senhas())));
+                    QApplication::processEvents();
+                    EXPECT_EQ(vt_teste::texto_cortado(janela.data()), "");
+                    // Whole inside the form, above its buttons.
+                    const QRect msg_r(f->lbl_msg->mapTo(janela.data(), QPoint(0, 0)), f->lbl_msg->size());
+                    EXPECT_TRUE(janela->rect().contains(msg_r)) << "the message goes past the form's edge";
+                    EXPECT_LE(msg_r.bottom(), f->btn_salvar->mapTo(janela.data(), QPoint(0, 0)).y())
+                        << "the message runs under the buttons";
+                    // A short one leaves the form as it was.
+                    if (vigente == g::SenhaVigente::guardada) {
+                        EXPECT_EQ(janela->height(), altura);
+                    }
+                    if (std::getenv("VT_CAPTURAS") && vigente == g::SenhaVigente::entrada_danificada)
+                        janela->grab().save(QString::fromLatin1(std::getenv("VT_CAPTURAS")) +
+                                            QStringLiteral("/senha_%1_%2_%3.png").arg(QLatin1String(idioma)).arg(w).arg(requer));
+                    ASSERT_TRUE(vt_teste::premir(f->btn_cancelar));
+                    EXPECT_TRUE(esperar_ate([&] { return janela.isNull(); }, std::chrono::seconds(5)));
+                }
+    veltramond::base::i18n::carregar("pt");
+}

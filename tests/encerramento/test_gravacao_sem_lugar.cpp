@@ -9,8 +9,12 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 
 #include <QApplication>
+#include <QDialog>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -33,6 +37,8 @@
 #include "suporte/espera.h"
 #include "suporte/pasta_temporaria.h"
 #include "suporte/somente_leitura.h"
+#include "suporte/texto_cabe.h"
+#include "telas/comum/estilo_cores.h"
 #include "telas/comum/utils.h"
 #include "telas/encerramento/encerrar.h"
 #include "telas/encerramento/sessao_retida.h"
@@ -97,6 +103,9 @@ std::map<fs::path, std::uintmax_t> arquivos(const std::vector<fs::path>& raizes)
     }
     return r;
 }
+
+// A box's text as a person reads it: its places to break a line are not seen.
+std::string como_lido(QString msg) { return msg.remove(QChar(0x200B)).toStdString(); }
 
 bool dentro(const fs::path& p, const fs::path& pasta) {
     const auto a = p.lexically_normal(), b = pasta.lexically_normal();
@@ -237,7 +246,7 @@ TEST_F(GravacaoSemLugar, OsBytesDaSessaoFicamEmUmLugarDitoOuRetidos) {
                         c.fechar_programa = [&](QWidget*) { ++fechamentos; };
                         c.escolher_pasta = [&](const std::string&) { return std::optional<std::string>(pen.string()); };
                         veltramond::telas::comum::utils::_responder_dialogos([&](const auto& p) {
-                            ditos.push_back(p.msg.toStdString());
+                            ditos.push_back(como_lido(p.msg));
                             if (fechamentos_ao_perguntar < 0) fechamentos_ao_perguntar = fechamentos + static_cast<int>(app->navegacoes.size());
                             return std::string("copia");
                         });
@@ -374,7 +383,7 @@ TEST_F(GravacaoSemLugar, CadaPastaQueRecusouEDitaAPedidaPrimeiro) {
             };
             c.escolher_pasta = [&](const std::string&) { return std::optional<std::string>(pen.string()); };
             veltramond::telas::comum::utils::_responder_dialogos([&](const auto& p) {
-                ditos.push_back(p.msg.toStdString());
+                ditos.push_back(como_lido(p.msg));
                 return std::string("copia");
             });
             abrir();
@@ -523,7 +532,7 @@ TEST_F(GravacaoSemLugar, CaixaDaSessaoRetidaNomeiaCadaPastaUmaVez) {
         c.info = [](const std::string&) {};
         c.escolher_pasta = [&](const std::string&) { return std::optional<std::string>(pen.string()); };
         veltramond::telas::comum::utils::_responder_dialogos([&](const auto& p) {
-            ditos.push_back(p.msg.toStdString());
+            ditos.push_back(como_lido(p.msg));
             return std::string("copia");
         });
         abrir();
@@ -542,6 +551,67 @@ TEST_F(GravacaoSemLugar, CaixaDaSessaoRetidaNomeiaCadaPastaUmaVez) {
         fs::remove(atalho, ec);
     }
     limpar();
+}
+
+// The ending's boxes at their narrowest (the wrap width and font of a
+// 1366x768 screen), in every language, with results folders whose names run
+// long: a name of words joined by '_' (a lab's share), and one of '\\'-joined
+// words. The file away from the folder asked for, in the recovery folder, or
+// held: every line of the box's text lies within the box, a long name broken
+// across lines, never cut at the edge.
+TEST_F(GravacaoSemLugar, CaixasDoFimQuebramAsPastasLongas) {
+    const vt_teste::FontesDoPrograma fontes;
+    const fs::path longas[] = {
+        raiz / "Compartilhado" / "Grupo_de_Analise_Experimental_do_Comportamento_Turma_B" / "Resultados",
+        raiz / "rede" / "LAB\\PESQUISA\\Coletas\\Segundo\\Semestre\\Turma\\B" / "Resultados",
+    };
+    enum class Onde { fora_da_pedida, recuperacao, retida };
+    for (const char* idioma : {"pt", "en", "es"})
+        for (const fs::path& longa : longas)
+            for (const Onde onde : {Onde::fora_da_pedida, Onde::recuperacao, Onde::retida}) {
+                SCOPED_TRACE(std::string(idioma) + " " + longa.string() + " " +
+                             (onde == Onde::fora_da_pedida ? "away from it" : onde == Onde::recuperacao ? "recovered" : "held"));
+                veltramond::base::i18n::carregar(idioma);
+                limpar();
+                fs::create_directories(pen);
+                veltramond::base::config_store::atualizar({{"pasta_csv", longa.string()}});
+                pc::_reiniciar_para_testes();
+                std::vector<fs::path> cheias{longa};
+                if (onde != Onde::fora_da_pedida) cheias.insert(cheias.end(), {documentos, reserva});
+                if (onde == Onde::retida) cheias.push_back(recuperacao);
+                io::_simular_falhas({io::Falha{io::Etapa::escrita, 0, ENOSPC, [cheias](const fs::path& a) {
+                                                   return std::find(cheias.begin(), cheias.end(), a.parent_path()) != cheias.end();
+                                               }}});
+                std::optional<QString> msg;
+                costuras = {};
+                costuras.info = [](const std::string&) {};
+                costuras.escolher_pasta = [&](const std::string&) { return std::optional<std::string>(pen.string()); };
+                veltramond::telas::comum::utils::_responder_dialogos([&](const auto& p) {
+                    if (!msg) msg = p.msg;
+                    return std::string("copia");
+                });
+                abrir(1366, 768);
+                por_dentro(tela->motor()).encerrar_experimento();
+                ASSERT_TRUE(vt_teste::esperar_ate("the ending", [&] { return !app->navegacoes.empty(); }));
+                io::_simular_falha(std::nullopt);
+                veltramond::telas::comum::utils::_responder_dialogos(nullptr);
+                ASSERT_TRUE(msg) << "no box";
+                    EXPECT_NE(como_lido(*msg).find(longa.string()), std::string::npos) << como_lido(*msg);
+
+                std::unique_ptr<QDialog> caixa(veltramond::telas::comum::utils::_construir_dialogo(
+                    app.get(), *msg, QStringLiteral("!"), QLatin1String(veltramond::telas::comum::estilo::cor::erro), {}, nullptr));
+                auto* texto = caixa->findChild<QLabel*>(QStringLiteral("mensagem"));
+                ASSERT_NE(texto, nullptr);
+                for (const QString& linha : vt_teste::linhas_alem_da_borda(texto))
+                    ADD_FAILURE() << "cut at the box's edge: " << linha.toStdString();
+                caixa.reset();  // a box of the window, before the window goes
+                delete tela;
+                tela = nullptr;
+                fluxo.reset();
+                app.reset();
+            }
+    limpar();
+    veltramond::base::i18n::carregar("pt");
 }
 
 // The place chosen for a held session's copy refuses it too (a read-only

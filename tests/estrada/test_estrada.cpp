@@ -461,7 +461,11 @@ TEST_F(Estrada, SinalDeTerminoGravaOArquivoEEncerraOPrograma) {
                 if (pasta == Pasta::pedida_recusa) {
                     ASSERT_EQ(abertos(), 1);
                     auto* d = app->findChild<QWidget*>(QStringLiteral("dlg_aviso_adiado"));
-                    const std::string texto = d->findChild<QLabel*>(QStringLiteral("lbl_aviso_adiado"))->text().toStdString();
+                    // (as read: without the places to break a line, which are not seen)
+                    const std::string texto = d->findChild<QLabel*>(QStringLiteral("lbl_aviso_adiado"))
+                                                  ->text()
+                                                  .remove(QChar(0x200B))
+                                                  .toStdString();
                     EXPECT_NE(texto.find(pedida.string()), std::string::npos) << texto;
                     EXPECT_NE(texto.find(padrao.string()), std::string::npos) << texto;
                     EXPECT_EQ(texto.find("Rio"), std::string::npos) << texto;

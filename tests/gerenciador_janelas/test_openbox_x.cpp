@@ -15,6 +15,7 @@
 // Skipped where Openbox, Xvfb or xdotool is not installed.
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <set>
 #include <string>
@@ -25,7 +26,9 @@
 #include <QRect>
 #include <gtest/gtest.h>
 
+#include "base/_base.h"
 #include "base/config_store.h"
+#include "dados/avisos_adiados.h"
 #include "suporte/pasta_temporaria.h"
 #include "suporte/x_real.h"
 
@@ -39,6 +42,7 @@ constexpr QRgb CONTINUAR_EXP = 0x2E7D32;  // the Escape question's Continue
 constexpr QRgb ENCERRAR = 0xB71C1C;       // its End
 constexpr QRgb EMAIL = 0x1565C0;          // the saved-data box's e-mail button
 constexpr QRgb CANCELAR_EMAIL = 0x595959; // its e-mail form's Cancel (and its copy button)
+constexpr QRgb OK_AZUL = 0x1B365D;        // a start-up notice's Continue
 
 bool tem(const std::vector<std::string>& v, const char* s) { return std::find(v.begin(), v.end(), s) != v.end(); }
 
@@ -60,8 +64,9 @@ protected:
         xr::encerrar(gerenciador_);
     }
 
-    // The server, Openbox (and the panel), then the program in `modo`.
-    void comecar(const char* modo)
+    // The server, Openbox (and the panel), then the program in `modo`, its
+    // settings with `ajustes` over them.
+    void comecar(const char* modo, const nlohmann::ordered_json& ajustes = {})
     {
         ASSERT_TRUE(x_.iniciar(xr::tamanho_pedido("VT_GERENCIADOR_TELA", QSize(1920, 1080))));
         gerenciador_.setProcessEnvironment(x_.ambiente());
@@ -92,11 +97,13 @@ protected:
                 esperar([&] { return x_.propriedade(x_.raiz(), "_NET_CLIENT_LIST").size() > antes; }, 20s);
         }
         resultados_ = vt_teste::nova_pasta("resultados");
-        veltramond::base::config_store::atualizar({{"idioma", "pt"},
-                                                   {"pasta_csv", resultados_.string()},
-                                                   {"modo_janela", modo},
-                                                   {"aviso_resolucao_visto", true},
-                                                   {"analytics_consent_shown", true}});
+        nlohmann::ordered_json todos = {{"idioma", "pt"},
+                                        {"pasta_csv", resultados_.string()},
+                                        {"modo_janela", modo},
+                                        {"aviso_resolucao_visto", true},
+                                        {"analytics_consent_shown", true}};
+        if (ajustes.is_object()) todos.update(ajustes);
+        veltramond::base::config_store::atualizar(todos);
         ASSERT_TRUE(abrir_veltramond());
     }
 
@@ -425,4 +432,68 @@ TEST_F(GerenciadorX, AvisoDeJaAbertoNaFrenteComOTeclado)
     ASSERT_TRUE(tecla("Return"));
     EXPECT_TRUE(segunda.waitForFinished(20000)) << "Return did not put the notice away";
     EXPECT_EQ(segunda.exitCode(), 0);
+}
+
+namespace {
+
+// A folder name of the length a lab's shared drive gives.
+const std::string PASTA_LONGA =
+    "/srv/laboratorio/Compartilhado/Grupo_de_Analise_Experimental_do_Comportamento/Coletas_2026_segundo_semestre/"
+    "Turma_B_noturno/Resultados_Veltramond";
+
+const char* idioma_pedido()
+{
+    const char* i = std::getenv("VT_GERENCIADOR_IDIOMA");
+    return i && *i ? i : "pt";
+}
+
+}  // namespace
+
+// The notice a termination signal kept for the next start (the results
+// folder asked for refused the session's file): at that start it is a modal
+// dialog of the window, centred on it, on the screen, with the keyboard;
+// Return, Escape and Enter leave it standing, as in every box answered by its
+// buttons; its Continue gives the keyboard back to the window. Maximized,
+// where the window's centre is not the screen's. VT_GERENCIADOR_IDIOMA
+// (pt, en, es) walks it in another language by hand.
+TEST_F(GerenciadorX, AvisoAdiadoNaJanelaComOTecladoQueVoltaAoFechar)
+{
+    namespace av = veltramond::dados::avisos_adiados;
+    av::guardar({"20260301_101500", "execucao.motivo_somente_leitura", PASTA_LONGA,
+                 veltramond::base::texto_caminho(veltramond::base::PASTA_LOCAL() / "recuperacao")});
+    ASSERT_NO_FATAL_FAILURE(comecar("maximizado", {{"idioma", idioma_pedido()}}));
+    ASSERT_TRUE(esperar_fim_do_arranque());
+    ASSERT_TRUE(esperar([&] { return principal() != 0; }, 20s));
+    const std::uint32_t janela = principal();
+    const auto aviso = esperar_caixa(janela);
+    ASSERT_TRUE(aviso) << "no notice at the start";
+    ASSERT_TRUE(esperar_cor(OK_AZUL, regiao_de(*aviso), 10s, 600)) << "the notice shows no Continue";
+    caixa_da_sessao(*aviso, janela, "the notice");
+    EXPECT_TRUE(esperar([&] { return x_.foco() == *aviso; }, 10s)) << "the keyboard is with " << x_.foco();
+    const auto centrada = [&] {
+        const QPoint da_janela = x_.geometria(x_.topo_de(janela)).center();
+        // (within half the title bar, which the manager adds after the box has placed itself)
+        return esperar([&] { return (x_.geometria(x_.topo_de(*aviso)).center() - da_janela).manhattanLength() <= 16; }, 10s);
+    };
+    EXPECT_TRUE(centrada()) << "the notice's frame at " << x_.geometria(x_.topo_de(*aviso)).x() << ","
+                            << x_.geometria(x_.topo_de(*aviso)).y() << ", its window's at "
+                            << x_.geometria(x_.topo_de(janela)).x() << "," << x_.geometria(x_.topo_de(janela)).y();
+    EXPECT_TRUE(QRect(QPoint(0, 0), x_.tamanho()).contains(x_.geometria(x_.topo_de(*aviso))))
+        << "the notice goes off the screen";
+    afastar_ponteiro();
+    tela((std::string("wm_aviso_adiado_") + idioma_pedido() + ".png").c_str());
+
+    for (const char* tecla_ : {"Return", "Escape", "KP_Enter"}) {
+        SCOPED_TRACE(tecla_);
+        ASSERT_TRUE(tecla(tecla_));
+        ASSERT_NO_FATAL_FAILURE(sincronizar(*aviso));
+        EXPECT_EQ(nossas().size(), 2u) << "a key put the notice away";
+        EXPECT_EQ(x_.foco(), *aviso);
+    }
+    const auto continuar = xr::caixa(tela(), OK_AZUL, regiao_de(*aviso), 600);
+    ASSERT_TRUE(continuar);
+    ASSERT_TRUE(clicar(continuar->center()));
+    ASSERT_TRUE(esperar([&] { return nossas().size() == 1; }, 10s)) << "Continue did not close the notice";
+    EXPECT_TRUE(esperar([&] { return x_.foco() == janela; }, 10s))
+        << "the keyboard did not come back to the window but went to " << x_.foco();
 }

@@ -24,6 +24,8 @@
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 #include <QString>
+#include <QTextLayout>
+#include <QTextOption>
 #include <QWidget>
 
 #include "suporte/pasta_temporaria.h"
@@ -123,6 +125,29 @@ inline std::vector<std::string> textos_cortados(QWidget* raiz)
                    std::to_string(tem.width()) + "x" + std::to_string(tem.height()));
     }
     return cortados;
+}
+
+// The lines of a word-wrapped label that run past its edge, where the
+// toolkit cuts them: a word wider than the label (a long folder name with no
+// place to break) stays whole on a line of its own. Laid out as the label
+// lays out its text, at the width its text has.
+inline std::vector<QString> linhas_alem_da_borda(const QLabel* l)
+{
+    std::vector<QString> alem;
+    const int largura = l->contentsRect().width() - 2 * l->margin() - std::max(0, l->indent());
+    QTextOption opcao;
+    opcao.setWrapMode(QTextOption::WordWrap);
+    for (const QString& paragrafo : l->text().split(QLatin1Char('\n'))) {
+        QTextLayout linhas(paragrafo, l->font());
+        linhas.setTextOption(opcao);
+        linhas.beginLayout();
+        for (QTextLine linha = linhas.createLine(); linha.isValid(); linha = linhas.createLine()) {
+            linha.setLineWidth(largura);
+            if (linha.naturalTextWidth() > largura + 1) alem.push_back(paragrafo.mid(linha.textStart(), linha.textLength()));
+        }
+        linhas.endLayout();
+    }
+    return alem;
 }
 
 // The first of them; empty when every text fits.

@@ -416,6 +416,17 @@ void _responder_dialogos(std::function<std::string(const PedidoDialogo&)> respon
     g_responder = std::move(responder);
 }
 
+QString com_quebras_nas_pastas(const QString& texto)
+{
+    QString r;
+    r.reserve(texto.size() + texto.size() / 8);
+    for (const QChar c : texto) {
+        r += c;
+        if (c == QLatin1Char('_') || c == QLatin1Char('\\')) r += QChar(0x200B);
+    }
+    return r;
+}
+
 void dialogo_info(QWidget* app, const QString& msg) { _dialogo_base(app, msg); }
 
 void dialogo_ok(QWidget* app, const QString& msg)

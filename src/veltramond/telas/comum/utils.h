@@ -119,6 +119,11 @@ void devolver_foco(QWidget* janela);
 
 // ---- Modal dialogs ---------------------------------------------------------
 
+// A box's text with a place to break the line after each '_' and '\\' (a
+// zero-width space), where the line breaker finds none: a folder's name made
+// of words joined that way would run past the box's edge and be cut.
+QString com_quebras_nas_pastas(const QString& texto);
+
 // Label, return value, fill colour, hover colour ("#RRGGBB" or a Tk colour name).
 struct BotaoDialogo {
     QString rotulo;

@@ -185,6 +185,14 @@ void FormSenha::_fim(ResultadoSenha r, const std::string& vigente)
     QString msg = tq(chave_resultado(r));
     if (!vigente.empty()) msg += QLatin1Char(' ') + tq(vigente, dados::gerenciador::campos_senhas());
     lbl_msg->setText(msg);
+    // A message longer than the form has room for (the advice of a change not
+    // written names two files) makes the form taller, never cut: its box
+    // filter centres it again.
+    lbl_msg->setMinimumHeight(lbl_msg->heightForWidth(lbl_msg->width()));
+    if (QLayout* l = janela->layout()) {
+        l->activate();
+        if (l->minimumSize().height() > janela->height()) janela->setFixedHeight(l->minimumSize().height());
+    }
     switch (r) {
     case ResultadoSenha::erro_atual:
         entry_atual->clear();

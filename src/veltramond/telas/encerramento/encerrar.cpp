@@ -169,8 +169,8 @@ void FimDeSessao::mostrar_recuperado(const CsvSalvo& r) {
                 {base::i18n::tq("execucao.recuperacao_copiar"), "copia", QLatin1String(cor::acao), QLatin1String(cor::acao_escura)},
                 {QStringLiteral("OK"), "ok", QLatin1String(cor::vinho), QLatin1String(cor::vinho_escuro)},
             };
-            escolha = comum::utils::_dialogo_base(jp, QString::fromStdString(msg), QStringLiteral("!"), QLatin1String(cor::aviso_marca),
-                                                  botoes);
+            escolha = comum::utils::_dialogo_base(jp, comum::utils::com_quebras_nas_pastas(QString::fromStdString(msg)),
+                                                  QStringLiteral("!"), QLatin1String(cor::aviso_marca), botoes);
         }
         if (escolha != "copia") return;
         const auto removiveis = drives_removiveis();

@@ -99,7 +99,7 @@ std::optional<std::string> pedir_lugar_para_retida(QWidget* janela, const dados:
                                                    const Costuras& costuras) {
     if (!r.retido) return std::nullopt;
     Retendo retendo;
-    const QString msg = QString::fromStdString(texto_retida(r));
+    const QString msg = comum::utils::com_quebras_nas_pastas(QString::fromStdString(texto_retida(r)));
     for (;;) {
         const std::vector<comum::utils::BotaoDialogo> botoes{
             {base::i18n::tq("execucao.descartar_sessao"), "descartar", QLatin1String(cor::vinho),

@@ -344,7 +344,8 @@ void VeltramondApp::_verificar_avisos_adiados()
                                                      {"pasta_resultados", a.pasta_resultados},
                                                      {"pasta", a.pasta}});
     partes.removeDuplicates();
-    auto* detalhe = estilo::rotulo(dlg, partes.join(QStringLiteral("\n\n")), m.texto, cor::texto_suave);
+    auto* detalhe = estilo::rotulo(dlg, comum::utils::com_quebras_nas_pastas(partes.join(QStringLiteral("\n\n"))),
+                                   m.texto, cor::texto_suave);
     detalhe->setTextFormat(Qt::PlainText);  // folder names are typed text
     detalhe->setWordWrap(true);
     detalhe->setObjectName(QStringLiteral("lbl_aviso_adiado"));
