@@ -12,7 +12,11 @@
 #include <thread>
 #include <vector>
 
+#include <csignal>
+
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "base/_base.h"
 #include "auxiliar.h"
@@ -200,6 +204,51 @@ TEST_F(LogArquivo, ChamadorNaoEsperaPeloDiscoLento)
         ASSERT_NE(q, std::string::npos) << i;
         p = q;
     }
+}
+
+// A child made by fork() (a test's, a helper's) logs as any process does,
+// whatever the parent's log thread was doing at the fork: here it is held at
+// the disk, with the file's writing taken, and the child has no such thread.
+TEST_F(LogArquivo, FilhoDoForkEscreveSeuLogComOPaiPresoNoDisco)
+{
+    _log_arquivo("INFO", "primeira");
+    ASSERT_TRUE(log_esvaziar());
+    vt_teste::Sinal no_disco, disco_livre;
+    std::atomic<bool> preso{false};
+    veltramond::base::_sincronizar_log_com([&](int) {
+        if (!preso.exchange(true)) {
+            no_disco.soltar();
+            disco_livre.esperar();
+        }
+        return 0;
+    });
+    _log_arquivo("INFO", "do pai, antes do fork");
+    ASSERT_TRUE(no_disco.esperar());
+    const pid_t filho = ::fork();
+    ASSERT_GE(filho, 0);
+    if (filho == 0) {
+        _log_arquivo("INFO", "do filho");
+        const bool escrito = log_esvaziar(std::chrono::seconds(5));
+        ::_exit(escrito && vt_fund::ler(arquivo).find("do filho\n") != std::string::npos ? 0 : 1);
+    }
+    int estado = -1;
+    // The child is bounded by its own flush's limit; the wait here by the test's.
+    const bool acabou = vt_teste::esperar_ate([&] { return ::waitpid(filho, &estado, WNOHANG) == filho; });
+    if (!acabou) {
+        ::kill(filho, SIGKILL);
+        ::waitpid(filho, &estado, 0);
+    }
+    disco_livre.soltar();
+    ASSERT_TRUE(acabou) << "the child never ended";
+    EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << "the child's line did not reach the file";
+    const std::string s = ler_log(arquivo);
+    auto vezes = [&s](const std::string& t) {
+        std::size_t n = 0;
+        for (auto p = s.find(t); p != std::string::npos; p = s.find(t, p + t.size())) ++n;
+        return n;
+    };
+    EXPECT_EQ(vezes("do pai, antes do fork"), 1u) << "the parent's queued line written twice";
+    EXPECT_EQ(vezes("do filho"), 1u);
 }
 
 TEST_F(LogArquivo, NormalizaFinsDeLinhaEDescartaLinhaInvalida)

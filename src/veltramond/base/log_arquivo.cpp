@@ -72,11 +72,25 @@ struct Log {
     SincronizarLog sincronizar;
 };
 
+std::atomic<Log*> g_atual{nullptr};
+
+// A child made by fork() without exec has only the thread that forked: the
+// log's thread is not there, and a lock it held then stays held for good.
+// The child starts a log of its own, with its own thread; what the parent
+// had queued is the parent's to write.
+void no_filho_do_fork() { g_atual.store(new Log); }
+
 // Never destroyed: a detached thread may log after static destruction began.
+// A forked child's log replaces it (the old one leaks there on purpose).
 Log& g_log()
 {
-    static auto* l = new Log;
-    return *l;
+    static const bool pronto = [] {
+        g_atual.store(new Log);
+        ::pthread_atfork(nullptr, nullptr, no_filho_do_fork);
+        return true;
+    }();
+    (void)pronto;
+    return *g_atual.load();
 }
 
 // Line ends as a reader counts them (LF, CR LF, a lone CR).
