@@ -34,6 +34,8 @@ desmontar() {
     rm -rf "$raiz"
 }
 trap desmontar EXIT
+trap "exit 130" INT
+trap "exit 143" TERM
 
 "$py" "$aqui/disco_lento.py" "$raiz/origem" "$raiz/ponto" \
     --fsync-ms "${DISCO_LENTO_FSYNC_MS:-300}" --write-ms "${DISCO_LENTO_WRITE_MS:-0}" &

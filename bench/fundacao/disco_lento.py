@@ -79,14 +79,14 @@ class DiscoLento(Operations):
     def unlink(self, caminho):
         os.unlink(self._real(caminho))
 
-    def symlink(self, nome, alvo):
-        os.symlink(alvo, self._real(nome))
+    def symlink(self, novo, aponta_para):
+        os.symlink(aponta_para, self._real(novo))
 
     def rename(self, velho, novo):
         os.rename(self._real(velho), self._real(novo))
 
-    def link(self, alvo, nome):
-        os.link(self._real(nome), self._real(alvo))
+    def link(self, novo, existente):
+        os.link(self._real(existente), self._real(novo))
 
     def chmod(self, caminho, modo):
         os.chmod(self._real(caminho), modo)
@@ -111,7 +111,7 @@ class DiscoLento(Operations):
         return os.open(self._real(caminho), flags)
 
     def create(self, caminho, modo, fi=None):
-        return os.open(self._real(caminho), os.O_WRONLY | os.O_CREAT | os.O_TRUNC, modo)
+        return os.open(self._real(caminho), os.O_RDWR | os.O_CREAT | os.O_TRUNC, modo)
 
     def read(self, caminho, tamanho, deslocamento, fh):
         return os.pread(fh, tamanho, deslocamento)
