@@ -3,6 +3,14 @@
 // thread is held there, and the caller only hands its line over. Beside it,
 // the floor (composing the same line and putting it in a locked queue,
 // nothing more) and what a caller pays when it waits for the disk instead.
+//
+// The log's folder is under VT_BENCH_PASTA when that names one, and the
+// disk's own syncs are timed; otherwise it is under the system's temporary
+// folder and each sync is made slow in the log itself. On a real slow mount
+// (a passthrough FUSE file system whose fsync sleeps 300 ms; needs /dev/fuse
+// and python3-fusepy):
+//     bench/fundacao/com_disco_lento.sh build/bench/bench_log_disco_lento
+// DISCO_LENTO_FSYNC_MS and DISCO_LENTO_WRITE_MS set the mount's delays.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -25,8 +33,15 @@ using namespace std::chrono_literals;
 namespace base = veltramond::base;
 
 namespace {
+const char* pasta_pedida()
+{
+    const char* v = std::getenv("VT_BENCH_PASTA");
+    return v && *v ? v : nullptr;
+}
+
 const bool g_ambiente = [] {
-    const fs::path raiz = fs::temp_directory_path() / ("veltramond-bench-log-" + std::to_string(::getpid()));
+    const fs::path base = pasta_pedida() ? fs::path(pasta_pedida()) : fs::temp_directory_path();
+    const fs::path raiz = base / ("veltramond-bench-log-" + std::to_string(::getpid()));
     fs::create_directories(raiz);
     ::setenv("HOME", raiz.c_str(), 1);
     ::setenv("LOCALAPPDATA", (raiz / "local").c_str(), 1);
@@ -44,8 +59,12 @@ constexpr auto SINCRONIA_LENTA = 300ms;
 // keeps the log's thread held in one slow sync after another.
 constexpr auto ENTRE_LINHAS = 2ms;
 
-void disco_lento()
+// On a folder of its own the disk is as slow as it is; elsewhere each sync
+// is held here.
+void disco_lento(benchmark::State& s)
 {
+    s.SetLabel(pasta_pedida() ? "disco de VT_BENCH_PASTA" : "sync atrasado no log");
+    if (pasta_pedida()) return;
     base::_sincronizar_log_com([](int fd) {
         std::this_thread::sleep_for(SINCRONIA_LENTA);
         return ::fsync(fd);
@@ -74,7 +93,7 @@ void BM_linha_com_disco_lento(benchmark::State& s)
 {
     base::_log_arquivo("INFO", "primeira");
     base::log_esvaziar();
-    disco_lento();
+    disco_lento(s);
     std::atomic<bool> parar{false};
     std::thread outra;
     if (s.range(0) == 1)
@@ -112,7 +131,7 @@ void BM_linha_esperando_o_disco(benchmark::State& s)
 {
     base::_log_arquivo("INFO", "primeira");
     base::log_esvaziar();
-    disco_lento();
+    disco_lento(s);
     medir(s, [] {
         base::_log_arquivo("INFO", "[SESSAO] esquemas=['FR'] frequencia=acumulada");
         base::log_esvaziar(60s);
