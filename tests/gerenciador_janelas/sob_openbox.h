@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <set>
 #include <string>
@@ -47,8 +48,8 @@ protected:
 
     // The server at `tamanho`, Openbox (and the panel, and another program's
     // window unless `outro_programa` is false), then the program in `modo`,
-    // in Portuguese unless `ajustes` say otherwise, with `ambiente` over its
-    // environment.
+    // in Portuguese unless `ajustes` (or VT_GERENCIADOR_IDIOMA) say
+    // otherwise, with `ambiente` over its environment.
     void comecar(const char* modo, QSize tamanho = tamanho_pedido("VT_GERENCIADOR_TELA", QSize(1920, 1080)),
                  const nlohmann::ordered_json& ajustes = {}, const QProcessEnvironment& ambiente = {},
                  bool outro_programa = true)
@@ -88,6 +89,8 @@ protected:
                                         {"aviso_resolucao_visto", true},
                                         {"analytics_consent_shown", true}};
         if (ajustes.is_object()) todos.update(ajustes);
+        // Another language, to walk by hand: VT_GERENCIADOR_IDIOMA=en or es.
+        if (const char* idioma = std::getenv("VT_GERENCIADOR_IDIOMA"); idioma && *idioma) todos["idioma"] = idioma;
         veltramond::base::config_store::atualizar(todos);
         QProcessEnvironment amb = ambiente_do_programa();
         for (const QString& k : ambiente.keys()) amb.insert(k, ambiente.value(k));
