@@ -369,8 +369,39 @@ bool VeltramondApp::eventFilter(QObject* o, QEvent* ev)
         const bool fora_do_modo = !(real & (modos | Qt::WindowMinimized)) && !_modo_a_caminho;
         _ajustes_restantes = fora_do_modo ? 3 : 0;
         if (fora_do_modo) _pedir_encaixe();
+        // Maximized with the size left to the window (mutter's first
+        // maximized configure on Wayland is 0x0: "choose your own"), the
+        // window kept the size it had in full screen, its frame past the
+        // screen's edges: a maximized window takes the work area. Only on
+        // Wayland: on X11 the window manager sizes a maximized window, and a
+        // size asked for while its size is on the way took it out of the state.
+        if ((real & Qt::WindowMaximized) && !(real & Qt::WindowFullScreen) &&
+            QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+            QPointer<VeltramondApp> eu(this);
+            QMetaObject::invokeMethod(
+                this,
+                [eu] {
+                    if (eu) eu->_maximizada_na_area_de_trabalho();
+                },
+                Qt::QueuedConnection);
+        }
     }
     return telas::comum::AppTelas::eventFilter(o, ev);
+}
+
+void VeltramondApp::_maximizada_na_area_de_trabalho()
+{
+    QWindow* w = windowHandle();
+    const QScreen* tela = screen();
+    if (w == nullptr || tela == nullptr || !(w->windowStates() & Qt::WindowMaximized) ||
+        (w->windowStates() & (Qt::WindowFullScreen | Qt::WindowMinimized)))
+        return;
+    const QRect area = tela->availableGeometry();
+    const QRect quadro = w->frameGeometry();
+    if (quadro.width() <= area.width() && quadro.height() <= area.height()) return;
+    // Its content less the frame the window system or the toolkit draws
+    // round it; the screen in view follows the size given.
+    w->resize(area.size().shrunkBy(w->frameMargins()));
 }
 
 void VeltramondApp::_pedir_encaixe()

@@ -246,6 +246,8 @@ private:
     Qt::WindowStates _modo_a_caminho;
     bool _vigia_estado = false;
     void _pedir_encaixe();
+    // A maximized window larger than the work area is given the work area.
+    void _maximizada_na_area_de_trabalho();
     // How many programs opened for the user are running (the window steps
     // back for the first and comes back in its mode after the last).
     int _cedendo = 0;
