@@ -27,8 +27,8 @@
 #include <gtest/gtest.h>
 
 #include "base/_base.h"
-#include "base/config_store.h"
 #include "dados/avisos_adiados.h"
+#include "sob_openbox.h"
 #include "suporte/pasta_temporaria.h"
 #include "suporte/x_real.h"
 
@@ -44,155 +44,10 @@ constexpr QRgb EMAIL = 0x1565C0;          // the saved-data box's e-mail button
 constexpr QRgb CANCELAR_EMAIL = 0x595959; // its e-mail form's Cancel (and its copy button)
 constexpr QRgb OK_AZUL = 0x1B365D;        // a start-up notice's Continue
 
-bool tem(const std::vector<std::string>& v, const char* s) { return std::find(v.begin(), v.end(), s) != v.end(); }
+using xr::tem;
 
-class GerenciadorX : public xr::Passeio {
+class GerenciadorX : public xr::SobOpenbox {
 protected:
-    void SetUp() override
-    {
-        xr::Passeio::SetUp();
-        if (IsSkipped()) return;
-        if (const auto falta = xr::ausente({"openbox"}); !falta.empty())
-            GTEST_SKIP() << falta << " is not installed: no window manager to walk under";
-    }
-
-    void TearDown() override
-    {
-        xr::Passeio::TearDown();  // the program and the server; the manager and the others end with it
-        xr::encerrar(outro_);
-        xr::encerrar(painel_);
-        xr::encerrar(gerenciador_);
-    }
-
-    // The server, Openbox (and the panel), then the program in `modo`, its
-    // settings with `ajustes` over them.
-    void comecar(const char* modo, const nlohmann::ordered_json& ajustes = {})
-    {
-        ASSERT_TRUE(x_.iniciar(xr::tamanho_pedido("VT_GERENCIADOR_TELA", QSize(1920, 1080))));
-        gerenciador_.setProcessEnvironment(x_.ambiente());
-        gerenciador_.setStandardOutputFile(QProcess::nullDevice());
-        gerenciador_.setStandardErrorFile(QProcess::nullDevice());
-        gerenciador_.start(xr::programa("openbox"), {});
-        ASSERT_TRUE(gerenciador_.waitForStarted(10000));
-        ASSERT_TRUE(esperar([&] { return !x_.propriedade(x_.raiz(), "_NET_SUPPORTING_WM_CHECK").empty(); }, 20s))
-            << "openbox did not take the screen";
-        if (const QString tint2 = xr::programa("tint2"); !tint2.isEmpty()) {
-            painel_.setProcessEnvironment(x_.ambiente());
-            painel_.setStandardOutputFile(QProcess::nullDevice());
-            painel_.setStandardErrorFile(QProcess::nullDevice());
-            painel_.start(tint2, {});
-            // Walked without it where it does not come up: the manager is what matters.
-            if (painel_.waitForStarted(10000))
-                esperar([&] { return painel().has_value(); }, 20s);
-        }
-        // Another program's window, managed: the manager's window switching
-        // would give it the keyboard.
-        if (const QString xmessage = xr::programa("xmessage"); !xmessage.isEmpty()) {
-            outro_.setProcessEnvironment(x_.ambiente());
-            outro_.setStandardOutputFile(QProcess::nullDevice());
-            outro_.setStandardErrorFile(QProcess::nullDevice());
-            const std::size_t antes = x_.propriedade(x_.raiz(), "_NET_CLIENT_LIST").size();
-            outro_.start(xmessage, {QStringLiteral("-geometry"), QStringLiteral("+40+40"), QStringLiteral("outro programa")});
-            if (outro_.waitForStarted(10000))
-                esperar([&] { return x_.propriedade(x_.raiz(), "_NET_CLIENT_LIST").size() > antes; }, 20s);
-        }
-        resultados_ = vt_teste::nova_pasta("resultados");
-        nlohmann::ordered_json todos = {{"idioma", "pt"},
-                                        {"pasta_csv", resultados_.string()},
-                                        {"modo_janela", modo},
-                                        {"aviso_resolucao_visto", true},
-                                        {"analytics_consent_shown", true}};
-        if (ajustes.is_object()) todos.update(ajustes);
-        veltramond::base::config_store::atualizar(todos);
-        ASSERT_TRUE(abrir_veltramond());
-    }
-
-    // The panel's window, when one is managed.
-    std::optional<std::uint32_t> painel() const
-    {
-        for (const std::string& id : x_.propriedade(x_.raiz(), "_NET_CLIENT_LIST")) {
-            const auto w = static_cast<std::uint32_t>(std::stoul(id));
-            if (tem(x_.propriedade(w, "_NET_WM_WINDOW_TYPE"), "_NET_WM_WINDOW_TYPE_DOCK")) return w;
-        }
-        return std::nullopt;
-    }
-
-    std::vector<std::uint32_t> nossas() const { return x_.janelas_do_processo(app_.processId()); }
-
-    // The program's main window: its largest.
-    std::uint32_t principal() const
-    {
-        std::uint32_t melhor = 0;
-        long long area = -1;
-        for (const std::uint32_t w : nossas()) {
-            const QRect g = x_.geometria(w);
-            if (1LL * g.width() * g.height() > area) {
-                area = 1LL * g.width() * g.height();
-                melhor = w;
-            }
-        }
-        return melhor;
-    }
-
-    // The program's one window besides `janela`, once exactly one has come.
-    std::optional<std::uint32_t> esperar_caixa(std::uint32_t janela)
-    {
-        std::optional<std::uint32_t> caixa;
-        esperar(
-            [&] {
-                caixa.reset();
-                const auto todas = nossas();
-                if (todas.size() != 2) return false;
-                for (const std::uint32_t w : todas)
-                    if (w != janela) caixa = w;
-                return caixa.has_value();
-            },
-            20s);
-        return caixa;
-    }
-
-    // Position in the root's stacking order (higher is nearer the top); -1 when not on screen.
-    int altura(std::uint32_t janela) const
-    {
-        const auto pilha = x_.empilhadas();
-        const auto it = std::find(pilha.begin(), pilha.end(), x_.topo_de(janela));
-        return it == pilha.end() ? -1 : static_cast<int>(it - pilha.begin());
-    }
-
-    // What lies above `janela` on the screen and is not the program's: a
-    // description of the first such window, empty when there is none.
-    std::string acima_de(std::uint32_t janela) const
-    {
-        std::set<std::uint32_t> proprias;
-        for (const std::uint32_t w : nossas()) proprias.insert(x_.topo_de(w));
-        const auto pilha = x_.empilhadas();
-        const QRect tela(QPoint(0, 0), x_.tamanho());
-        const auto it = std::find(pilha.begin(), pilha.end(), x_.topo_de(janela));
-        if (it == pilha.end()) return "the window is not on screen";
-        for (auto acima = it + 1; acima != pilha.end(); ++acima) {
-            const QRect g = x_.geometria(*acima);
-            if (proprias.count(*acima) == 0 && g.intersects(tela))
-                return "window " + std::to_string(*acima) + " at " + std::to_string(g.x()) + "," + std::to_string(g.y()) +
-                       " " + std::to_string(g.width()) + "x" + std::to_string(g.height());
-        }
-        return {};
-    }
-
-    // The program has handled every input sent before this: a pointer move
-    // over `janela` (a window that takes input) reaches its probe.
-    void sincronizar(std::uint32_t janela)
-    {
-        const QRect g = x_.geometria(janela);
-        const std::size_t antes = entradas().size();
-        // Along the bottom edge, clear of the buttons (no hover colour).
-        const int y = g.bottom() - 4;
-        for (const QPoint p : {QPoint(g.left() + 6, y), QPoint(g.left() + 10, y)}) {
-            ASSERT_TRUE(x_.xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())}));
-            if (esperar_entrada(antes, "movimento", 5s)) return;
-        }
-        FAIL() << "the program did not handle a pointer move over window " << janela;
-    }
-
     // A box of the session's window: a modal dialog of it, above it.
     void caixa_da_sessao(std::uint32_t caixa, std::uint32_t janela, const char* qual)
     {
@@ -212,7 +67,7 @@ protected:
     {
         const QRect g = x_.geometria(caixa);
         ASSERT_TRUE(clicar(QPoint(std::max(20, g.left() / 4), std::max(20, g.top() / 4))));
-        ASSERT_NO_FATAL_FAILURE(sincronizar(caixa));
+        ASSERT_TRUE(sincronizar(caixa));
         EXPECT_GT(altura(caixa), altura(janela)) << "a click on the session's window sent " << qual << " behind it";
         EXPECT_TRUE(esperar([&] { return x_.foco() == caixa; }, 10s))
             << "after a click on the session's window the keyboard is with " << x_.foco() << ", not " << qual;
@@ -220,7 +75,7 @@ protected:
         if (alt_f4) {
             ASSERT_TRUE(tecla("alt+F4"));
         }
-        ASSERT_NO_FATAL_FAILURE(sincronizar(caixa));
+        ASSERT_TRUE(sincronizar(caixa));
         EXPECT_EQ(nossas().size(), 2u) << "a close request with " << qual << " open opened another window";
         EXPECT_GT(altura(caixa), altura(janela));
         EXPECT_TRUE(xr::caixa(tela(), cor, regiao_de(caixa), 200)) << qual << " is not on the screen";
@@ -244,17 +99,6 @@ protected:
         ASSERT_TRUE(clicar(continuar->center()));
         ASSERT_TRUE(esperar([&] { return nossas().size() == 1; }, 10s)) << "the question stayed";
     }
-
-    QRectF regiao_de(std::uint32_t janela) const
-    {
-        const QRect g = x_.geometria(janela);
-        const double w = x_.tamanho().width(), h = x_.tamanho().height();
-        return {g.x() / w, g.y() / h, g.width() / w, g.height() / h};
-    }
-
-    QProcess gerenciador_;
-    QProcess painel_;
-    QProcess outro_;
 };
 
 }  // namespace
@@ -331,8 +175,8 @@ TEST_F(GerenciadorX, TelaCheiaDoGerenciadorComAsCaixasAcimaEOTecladoDeVolta)
     const auto centrada = [&](const char* quando) {
         const QRect quadro = x_.geometria(x_.topo_de(*salvo));  // with the manager's frame
         const QPoint centro = QRect(QPoint(0, 0), x_.tamanho()).center();
-        // (within half the title bar, which the manager adds after the box has placed itself)
-        return esperar([&] { return (x_.geometria(x_.topo_de(*salvo)).center() - centro).manhattanLength() <= 16; }, 10s)
+        // (the frame, the manager's title bar included, within 2 px)
+        return esperar([&] { return (x_.geometria(x_.topo_de(*salvo)).center() - centro).manhattanLength() <= 2; }, 10s)
                << quando << ": the box's frame at " << quadro.x() << "," << quadro.y() << " " << quadro.width() << "x"
                << quadro.height();
     };
@@ -380,7 +224,7 @@ TEST_F(GerenciadorX, MaximizadaEJanelaComumComAsMesmasCaixas)
 
     std::uint32_t pergunta = 0;
     ASSERT_NO_FATAL_FAILURE(perguntar_e_continuar(janela, "wm_06_pergunta_maximizada.png", false, pergunta));
-    ASSERT_NO_FATAL_FAILURE(sincronizar(janela));
+    ASSERT_TRUE(sincronizar(janela));
     // Still an ordinary window once the question has gone.
     EXPECT_FALSE(tem(x_.propriedade(janela, "_NET_WM_STATE"), "_NET_WM_STATE_ABOVE"))
         << "maximized, the window was put on top";
@@ -414,7 +258,7 @@ TEST_F(GerenciadorX, AvisoDeJaAbertoNaFrenteComOTeclado)
     const QPoint vazio(x_.tamanho().width() / 2, x_.tamanho().height() * 7 / 8);
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(clicar(vazio));
-        ASSERT_NO_FATAL_FAILURE(sincronizar(janela));
+        ASSERT_TRUE(sincronizar(janela));
     }
     std::optional<std::uint32_t> aviso;
     esperar(
@@ -461,7 +305,7 @@ TEST_F(GerenciadorX, AvisoAdiadoNaJanelaComOTecladoQueVoltaAoFechar)
     namespace av = veltramond::dados::avisos_adiados;
     av::guardar({"20260301_101500", "execucao.motivo_somente_leitura", PASTA_LONGA,
                  veltramond::base::texto_caminho(veltramond::base::PASTA_LOCAL() / "recuperacao")});
-    ASSERT_NO_FATAL_FAILURE(comecar("maximizado", {{"idioma", idioma_pedido()}}));
+    ASSERT_NO_FATAL_FAILURE(comecar("maximizado", xr::tamanho_pedido("VT_GERENCIADOR_TELA", QSize(1920, 1080)), {{"idioma", idioma_pedido()}}));
     ASSERT_TRUE(esperar_fim_do_arranque());
     ASSERT_TRUE(esperar([&] { return principal() != 0; }, 20s));
     const std::uint32_t janela = principal();

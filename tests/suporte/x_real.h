@@ -164,7 +164,9 @@ protected:
     // a line in a file for each input it has handled (see the program's
     // telas/janela/sonda_entrada.h).
     QProcessEnvironment ambiente_do_programa() const;
-    // The probe's lines so far: "<n> <tecla|botao|movimento> avisos=<k>".
+    // The probe's lines so far: "<n> <tecla|botao|movimento> avisos=<k>
+    // janela=<w>x<h> tela=<w>x<h>" (the sizes the window and its screen are
+    // laid out for).
     std::vector<std::string> entradas() const;
     // Waits for a line of `tipo` after the first `desde` lines: the program
     // has handled that input and what followed from it. That line, or

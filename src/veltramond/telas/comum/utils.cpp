@@ -1,5 +1,7 @@
 #include "telas/comum/utils.h"
 
+#include "telas/comum/minimizar.h"
+
 #include <algorithm>
 #include <chrono>
 #include <exception>
@@ -548,9 +550,11 @@ bool abrir_para_o_usuario(const QUrl& url)
     for (QWidget* w : QApplication::topLevelWidgets()) {
         auto* app = qobject_cast<AppTelas*>(w);
         if (w->parentWidget() != nullptr || !w->isVisible() || w->isMinimized() || app == nullptr) continue;
-        if (!w->isFullScreen()) w->lower();
+        // By the window's mode, not by the state the window system last
+        // reported, which a change on its way may have left for a moment.
+        if (app->modo_atual() != "tela_cheia") w->lower();
         else if (sai_da_frente_minimizando(plataforma()))
-            w->setWindowState(w->windowState() | Qt::WindowMinimized);
+            minimizar::minimizar(w);
         else {
             w->setWindowState((w->windowState() & ~Qt::WindowFullScreen) | Qt::WindowMaximized);
             fora_da_tela_cheia.push_back(w);

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,7 +48,16 @@ namespace {
 // program without a question.
 class JanelaSplash : public QWidget {
 public:
-    JanelaSplash(VeltramondApp* app) : QWidget(app, Qt::Window | Qt::FramelessWindowHint), app_(app) {}
+    JanelaSplash(VeltramondApp* app) : QWidget(app, tipo() | Qt::FramelessWindowHint), app_(app) {}
+
+    // On X11 a window is the main window's own (WM_TRANSIENT_FOR) only as a
+    // dialog: a plain window with the keyboard took it from the full-screen
+    // window, which the window manager then stacked under its panel for the
+    // whole splash. (Elsewhere the parent is named either way.)
+    static Qt::WindowType tipo()
+    {
+        return QGuiApplication::platformName() == QLatin1String("xcb") ? Qt::Dialog : Qt::Window;
+    }
 
 protected:
     void closeEvent(QCloseEvent* ev) override

@@ -10,6 +10,7 @@
 #include <QResizeEvent>
 #include <QPushButton>
 #include <QTimer>
+#include <QVariant>
 #include <QWindow>
 
 #include "base/cores.h"
@@ -18,6 +19,9 @@
 namespace veltramond::telas::janela {
 
 namespace {
+
+// The frame margins a box was last centred with on X11 (left, top, right, bottom).
+constexpr const char* MARGENS_AO_CENTRAR = "vt_margens_ao_centrar";
 
 // Menus, drop-down lists and tips: the toolkit places them and gives them
 // the keyboard (or not) itself.
@@ -205,12 +209,44 @@ void CaixasDaJanela::caixa_mostrada(QWidget* w)
 
 void CaixasDaJanela::centrar(QWidget* w)
 {
-    const QWindow* wh = w->windowHandle();
-    if (const QWindow* dono = wh ? wh->transientParent() : nullptr; dono != nullptr && dono->isVisible()) {
-        const QRect g = dono->frameGeometry();
-        const QSize t = w->frameGeometry().size();
-        w->move(g.x() + (g.width() - t.width()) / 2, g.y() + (g.height() - t.height()) / 2);
+    QWindow* wh = w->windowHandle();
+    const QWindow* dono = wh ? wh->transientParent() : nullptr;
+    if (dono == nullptr || !dono->isVisible()) return;
+    const QRect g = dono->frameGeometry();
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        // The box's frame is centred, the manager's title bar included. Before
+        // the manager has framed the box its frame is not known (the box sat
+        // half a title bar low): it is centred again once it is
+        // (caixa_movida). Once known, the frame's corner is asked for as such
+        // and the manager places it: a position worked out through the
+        // widget went by the frame the toolkit last knew, a stale one after
+        // its window came back from minimized (the box sat a title bar high).
+        // Not while the window is minimized (the box with it): the toolkit's
+        // idea of where either is then is no place on the screen.
+        if (!dono->isExposed() || dono->windowStates().testFlag(Qt::WindowMinimized)) return;
+        const QMargins m = wh->frameMargins();
+        w->setProperty(MARGENS_AO_CENTRAR, QRect(m.left(), m.top(), m.right(), m.bottom()));
+        if (!m.isNull()) {
+            const QSize t = w->size().grownBy(m);
+            wh->setFramePosition(QPoint(g.x() + (g.width() - t.width()) / 2, g.y() + (g.height() - t.height()) / 2));
+            return;
+        }
     }
+    const QSize t = w->frameGeometry().size();
+    w->move(g.x() + (g.width() - t.width()) / 2, g.y() + (g.height() - t.height()) / 2);
+}
+
+void CaixasDaJanela::caixa_movida(QWidget* w)
+{
+    // Only a box this centred on X11, and only when its frame is not the
+    // one it was centred with: the manager has framed it (or framed it
+    // anew). A box a person drags keeps its frame, and stays where it is put.
+    const QVariant antes = w->property(MARGENS_AO_CENTRAR);
+    const QWindow* wh = w->windowHandle();
+    if (!antes.isValid() || wh == nullptr || !w->isVisible()) return;
+    const QMargins m = wh->frameMargins();
+    if (antes.toRect() == QRect(m.left(), m.top(), m.right(), m.bottom())) return;
+    centrar(w);
 }
 
 void CaixasDaJanela::caixa_mudou_de_tamanho(QWidget* w, const QResizeEvent& r)
@@ -231,7 +267,7 @@ bool CaixasDaJanela::eventFilter(QObject* o, QEvent* e)
 {
     const QEvent::Type tipo = e->type();
     if (tipo != QEvent::Show && tipo != QEvent::KeyPress && tipo != QEvent::KeyRelease && tipo != QEvent::WindowActivate &&
-        tipo != QEvent::Resize)
+        tipo != QEvent::Resize && tipo != QEvent::Move)
         return false;
     if (!o->isWidgetType() || !janela_) return false;
     auto* w = static_cast<QWidget*>(o);
@@ -251,6 +287,9 @@ bool CaixasDaJanela::eventFilter(QObject* o, QEvent* e)
         case QEvent::Resize:
             if (w->isWindow() && w != janela_.data() && !passageira(w))
                 caixa_mudou_de_tamanho(w, *static_cast<QResizeEvent*>(e));
+            return false;
+        case QEvent::Move:
+            if (w->isWindow() && w != janela_.data() && !passageira(w) && e->spontaneous()) caixa_movida(w);
             return false;
         case QEvent::WindowActivate: {
             if (!w->isWindow() || passageira(w)) return false;

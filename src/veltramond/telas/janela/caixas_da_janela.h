@@ -57,6 +57,8 @@ private:
     void caixa_mostrada(QWidget* w);
     void caixa_mudou_de_tamanho(QWidget* w, const QResizeEvent& r);
     void centrar(QWidget* w);
+    // Moved by the window system: centred again once its frame is known.
+    void caixa_movida(QWidget* w);
     QPointer<QWidget> janela_;
 };
 

@@ -10,8 +10,10 @@
 #include <QKeyEvent>
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 #include <QWidget>
 
+#include "telas/comum/app_telas.h"
 #include "telas/comum/fila_avisos.h"
 
 namespace veltramond::telas::janela::sonda_entrada {
@@ -77,7 +79,15 @@ protected:
         // The display has processed every drawing request sent so far.
         QGuiApplication::sync();
         const int avisos = janela_ ? comum::fila_avisos::pendentes(janela_.data()) : 0;
-        std::fprintf(arquivo_, "%ld %s avisos=%d\n", ++linhas_, r->tipo, avisos);
+        // The sizes the window and the screen in view are laid out for.
+        QSize janela, tela;
+        if (janela_) {
+            janela = janela_->size();
+            if (const auto* app = qobject_cast<const comum::AppTelas*>(janela_.data()); app && app->frame_atual())
+                tela = app->frame_atual()->size();
+        }
+        std::fprintf(arquivo_, "%ld %s avisos=%d janela=%dx%d tela=%dx%d\n", ++linhas_, r->tipo, avisos, janela.width(),
+                     janela.height(), tela.width(), tela.height());
         std::fflush(arquivo_);
         return true;
     }

@@ -6,6 +6,9 @@
 // handled it, has run what the handling queued in turn (a few rounds deep)
 // and the display has taken the drawing that followed:
 //     <number> <tecla|botao|movimento> avisos=<notices showing or waiting>
+//         janela=<w>x<h> tela=<w>x<h>
+// with the sizes the main window and the screen in view are laid out for
+// (0x0 for no screen yet).
 // A walk waits for that line where nothing on the screen would tell that an
 // input was handled. Without the variable nothing is installed.
 

@@ -47,6 +47,7 @@
 #include "telas/selecao/tela_selecao.h"
 #include "telas/comum/foco_de_volta.h"
 #include "telas/comum/janela_centrada.h"
+#include "telas/comum/minimizar.h"
 #include "telas/comum/pergunta.h"
 #include "telas/comum/sobrepostos.h"
 #include "telas/comum/utils.h"
@@ -267,7 +268,7 @@ void VeltramondApp::ceder_frente(bool ceder)
         if (++_cedendo == 1 && isVisible()) {
             if (_modo_atual != "tela_cheia") lower();
             else if (comum::utils::sai_da_frente_minimizando(comum::utils::plataforma()))
-                setWindowState(windowState() | Qt::WindowMinimized);
+                comum::minimizar::minimizar(this);
             else
                 setWindowState((windowState() & ~Qt::WindowFullScreen) | Qt::WindowMaximized);
         }
@@ -338,32 +339,90 @@ bool VeltramondApp::event(QEvent* ev)
                 Qt::QueuedConnection);
         }
     }
+    // The state the program asks for: its mode (or minimized in it). The
+    // window system's answers are read on the native window (eventFilter),
+    // which sees each of them; the widget is told only of those that differ
+    // from what it was asked.
+    if (ev->type() == QEvent::WindowStateChange && !ev->spontaneous()) {
+        _modo_a_caminho = windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+        if (QWindow* w = windowHandle(); w != nullptr && !_vigia_estado) {
+            w->installEventFilter(this);
+            _vigia_estado = true;
+        }
+    }
+    if (_ajustes_restantes > 0 && (ev->type() == QEvent::Move || ev->type() == QEvent::Resize)) _pedir_encaixe();
+    return r;
+}
+
+bool VeltramondApp::eventFilter(QObject* o, QEvent* ev)
+{
     // Taken out of its mode by the window manager (a double click on the
     // title bar of the maximized window), the window comes back at the size
     // it had before its first state: the whole screen, with its title bar
     // above the top. It is fitted to the work area as the manager's frame
-    // and size arrive, which may be a moment after the state.
-    if (ev->type() == QEvent::WindowStateChange) {
-        const bool fora_do_modo = !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
+    // and size arrive, which may be a moment after the state. Only then: a
+    // state the program asked for passes through no state at all on the way
+    // on X11, where the toolkit takes the old state off before it puts the
+    // new one on, and a window fitted there was laid out for the work area
+    // once the manager had it full screen or maximized again.
+    if (o == windowHandle() && ev->type() == QEvent::WindowStateChange && ev->spontaneous()) {
+        constexpr Qt::WindowStates modos = Qt::WindowMaximized | Qt::WindowFullScreen;
+        const Qt::WindowStates real = windowHandle()->windowStates();
+        if ((real & _modo_a_caminho) == _modo_a_caminho) _modo_a_caminho = {};
+        const bool fora_do_modo = !(real & (modos | Qt::WindowMinimized)) && !_modo_a_caminho;
         _ajustes_restantes = fora_do_modo ? 3 : 0;
+        if (fora_do_modo) _pedir_encaixe();
+        // Maximized with the size left to the window (mutter's first
+        // maximized configure on Wayland is 0x0: "choose your own"), the
+        // window kept the size it had in full screen, its frame past the
+        // screen's edges: a maximized window takes the work area. Only on
+        // Wayland: on X11 the window manager sizes a maximized window, and a
+        // size asked for while its size is on the way took it out of the state.
+        if ((real & Qt::WindowMaximized) && !(real & Qt::WindowFullScreen) &&
+            QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+            QPointer<VeltramondApp> eu(this);
+            QMetaObject::invokeMethod(
+                this,
+                [eu] {
+                    if (eu) eu->_maximizada_na_area_de_trabalho();
+                },
+                Qt::QueuedConnection);
+        }
     }
-    if (_ajustes_restantes > 0 && (ev->type() == QEvent::WindowStateChange || ev->type() == QEvent::Move ||
-                                   ev->type() == QEvent::Resize)) {
-        QPointer<VeltramondApp> eu(this);
-        QMetaObject::invokeMethod(
-            this,
-            [eu] {
-                if (eu) eu->_caber_na_area_de_trabalho();
-            },
-            Qt::QueuedConnection);
-    }
-    return r;
+    return telas::comum::AppTelas::eventFilter(o, ev);
+}
+
+void VeltramondApp::_maximizada_na_area_de_trabalho()
+{
+    QWindow* w = windowHandle();
+    const QScreen* tela = screen();
+    if (w == nullptr || tela == nullptr || !(w->windowStates() & Qt::WindowMaximized) ||
+        (w->windowStates() & (Qt::WindowFullScreen | Qt::WindowMinimized)))
+        return;
+    const QRect area = tela->availableGeometry();
+    const QRect quadro = w->frameGeometry();
+    if (quadro.width() <= area.width() && quadro.height() <= area.height()) return;
+    // Its content less the frame the window system or the toolkit draws
+    // round it; the screen in view follows the size given.
+    w->resize(area.size().shrunkBy(w->frameMargins()));
+}
+
+void VeltramondApp::_pedir_encaixe()
+{
+    QPointer<VeltramondApp> eu(this);
+    QMetaObject::invokeMethod(
+        this,
+        [eu] {
+            if (eu) eu->_caber_na_area_de_trabalho();
+        },
+        Qt::QueuedConnection);
 }
 
 void VeltramondApp::_caber_na_area_de_trabalho()
 {
-    if (_ajustes_restantes <= 0 || !isVisible() ||
-        (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+    constexpr Qt::WindowStates fora = Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized;
+    if (_ajustes_restantes <= 0 || _modo_a_caminho || !isVisible() || windowHandle() == nullptr ||
+        (windowState() & fora) || (windowHandle()->windowStates() & fora))
         return;
     const QScreen* tela = screen();
     if (tela == nullptr) return;
@@ -376,7 +435,10 @@ void VeltramondApp::_caber_na_area_de_trabalho()
     const QMargins borda(dentro.left() - moldura.left(), dentro.top() - moldura.top(), moldura.right() - dentro.right(),
                          moldura.bottom() - dentro.bottom());
     --_ajustes_restantes;  // a manager that keeps putting it back is not fought for ever
-    setGeometry(area.marginsRemoved(borda));
+    // Asked of the window system: the screen in view follows the size it
+    // gives, as at every other change (a size set on the widget would lay
+    // the screen out for it whatever the window became).
+    windowHandle()->setGeometry(area.marginsRemoved(borda));
 }
 
 void VeltramondApp::bind_escape(std::function<void()> funcao)

@@ -170,6 +170,8 @@ protected:
     // A modal dialog of this window stays above it: when the window comes
     // forward (after a file chooser, another program), the dialog does too.
     bool event(QEvent* ev) override;
+    // The window system's reports of the native window's state.
+    bool eventFilter(QObject* o, QEvent* ev) override;
 
 private:
     // Window mode switches behind ativar_modo_maximizado/ativar_modo_tela_cheia.
@@ -243,6 +245,13 @@ private:
     void _entrar_no_modo();
     void _caber_na_area_de_trabalho();
     int _ajustes_restantes = 0;  // out of its mode: fits to the work area still allowed
+    // The mode's state the program has asked for and the window system has
+    // not yet reported (none once it has).
+    Qt::WindowStates _modo_a_caminho;
+    bool _vigia_estado = false;
+    void _pedir_encaixe();
+    // A maximized window larger than the work area is given the work area.
+    void _maximizada_na_area_de_trabalho();
     // How many programs opened for the user are running (the window steps
     // back for the first and comes back in its mode after the last).
     int _cedendo = 0;
