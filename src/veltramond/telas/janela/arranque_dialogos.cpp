@@ -224,6 +224,89 @@ void VeltramondApp::_verificar_resolucao()
     });
 }
 
+namespace {
+
+// A start-up notice's frame: the box, as wide as its long lines of paths and
+// names need (narrower than the resolution notice), its column and its title.
+struct AvisoDeArranque {
+    estilo::Dialogo* dlg;
+    QVBoxLayout* v;
+    QLabel* titulo;
+    int largura;
+};
+
+AvisoDeArranque abrir_aviso(QWidget* pai, int sw, const arranque::MedidasResolucao& m, const char* nome,
+                            const char* chave_titulo)
+{
+    AvisoDeArranque a{};
+    a.dlg = new estilo::Dialogo(pai);
+    a.dlg->setObjectName(QLatin1String(nome));
+    a.dlg->setWindowTitle(QString::fromUtf8("Veltramond™"));
+    a.largura = std::min(sw - 40, std::max(520, sw * 2 / 5));
+    a.dlg->setFixedWidth(a.largura);
+    a.dlg->setStyleSheet(QStringLiteral("QDialog{background:%1;}").arg(estilo::css(cor::fundo_painel)));
+    a.v = new QVBoxLayout(a.dlg);
+    a.v->setContentsMargins(28, 24, 28, 24);
+    a.v->setSpacing(0);
+    a.titulo = estilo::rotulo(a.dlg, tq(chave_titulo), m.titulo, cor::aviso_marca, true);
+    a.titulo->setWordWrap(true);
+    a.v->addWidget(a.titulo);
+    a.v->addSpacing(10);
+    return a;
+}
+
+// Its text of typed names (file or folder names: plain text), then the room
+// above the buttons.
+QLabel* detalhe_do_aviso(const AvisoDeArranque& a, const arranque::MedidasResolucao& m, const QString& texto,
+                         const char* nome)
+{
+    auto* detalhe = estilo::rotulo(a.dlg, texto, m.texto, cor::texto_suave);
+    detalhe->setTextFormat(Qt::PlainText);
+    detalhe->setWordWrap(true);
+    detalhe->setObjectName(QLatin1String(nome));
+    a.v->addWidget(detalhe);
+    a.v->addSpacing(18);
+    return detalhe;
+}
+
+// The buttons' common look.
+estilo::Botao botao_do_aviso(const arranque::MedidasResolucao& m, int largura)
+{
+    estilo::Botao b;
+    b.largura = largura;
+    b.altura = m.botao_h;
+    b.fonte_px = m.botao_font;
+    b.negrito = true;
+    b.raio = m.raio;
+    b.cor = cor::marca;
+    b.hover = cor::marca_clara;
+    return b;
+}
+
+// Continue closes it; shown centred on the screen, modal, with the keyboard.
+void mostrar_aviso(const AvisoDeArranque& a, QLabel* detalhe, QPushButton* continuar, int sw, int sh)
+{
+    QPointer<estilo::Dialogo> ref(a.dlg);
+    auto fechar = [ref] {
+        if (ref) ref->close();
+    };
+    a.dlg->ao_fechar = fechar;
+    QObject::connect(continuar, &QPushButton::clicked, a.dlg, fechar);
+    // A window sizes a wrapped label by its narrow hint: give both labels the
+    // height of their lines at the width they really have.
+    for (QLabel* l : {a.titulo, detalhe}) l->setMinimumHeight(l->heightForWidth(a.largura - 56));
+    a.dlg->adjustSize();
+    a.dlg->move((sw - a.dlg->width()) / 2, (sh - a.dlg->height()) / 2);
+    // Modality set on a window already showing is ignored.
+    a.dlg->setWindowModality(Qt::ApplicationModal);
+    a.dlg->show();
+    comum::utils::after(a.dlg, 50, [ref] {
+        if (ref) ref->activateWindow();
+    });
+}
+
+}  // namespace
+
 void VeltramondApp::_verificar_recuperacao() { _mostrar_recuperacao(false); }
 
 void VeltramondApp::_verificar_recuperacao_nomes()
@@ -238,20 +321,7 @@ void VeltramondApp::_mostrar_recuperacao(bool com_nomes)
     const std::vector<fs::path> pendentes = rec::pendentes();
     if (pendentes.empty()) return;
     const auto m = arranque::medidas_resolucao(_sw, _sh);
-    auto* dlg = new estilo::Dialogo(this);
-    dlg->setObjectName(QStringLiteral("dlg_recuperacao"));
-    dlg->setWindowTitle(QString::fromUtf8("Veltramond™"));
-    // Narrower than the resolution notice: its lines are long paths and names.
-    const int largura = std::min(_sw - 40, std::max(520, _sw * 2 / 5));
-    dlg->setFixedWidth(largura);
-    dlg->setStyleSheet(QStringLiteral("QDialog{background:%1;}").arg(estilo::css(cor::fundo_painel)));
-    auto* v = new QVBoxLayout(dlg);
-    v->setContentsMargins(28, 24, 28, 24);
-    v->setSpacing(0);
-    auto* titulo = estilo::rotulo(dlg, tq("recuperacao.titulo"), m.titulo, cor::aviso_marca, true);
-    titulo->setWordWrap(true);
-    v->addWidget(titulo);
-    v->addSpacing(10);
+    const AvisoDeArranque a = abrir_aviso(this, _sw, m, "dlg_recuperacao", "recuperacao.titulo");
     // The newest few by name; the folder holds them all.
     constexpr std::size_t MOSTRADOS = 6;
     QStringList nomes;
@@ -259,23 +329,14 @@ void VeltramondApp::_mostrar_recuperacao(bool com_nomes)
         nomes << QStringLiteral("\u2022 ") + QString::fromStdString(base::texto_caminho(pendentes[i].filename()));
     if (pendentes.size() > MOSTRADOS) nomes.prepend(QStringLiteral("\u2022 \u2026"));
     const std::string pasta = base::texto_caminho(rec::pasta());
-    auto* detalhe = estilo::rotulo(dlg,
-                                   tq(com_nomes ? "recuperacao.detalhe" : "recuperacao.detalhe_sem_nomes",
-                                      {{"n", static_cast<int>(pendentes.size())},
-                                       {"pasta", pasta},
-                                       {"arquivos", nomes.join(QLatin1Char('\n')).toStdString()}}),
-                                   m.texto, cor::texto_suave);
-    detalhe->setTextFormat(Qt::PlainText);  // file names are typed text
-    detalhe->setWordWrap(true);
-    detalhe->setObjectName(QStringLiteral("lbl_recuperacao"));
-    v->addWidget(detalhe);
-    v->addSpacing(18);
-    estilo::Botao b;
-    b.largura = std::min(m.botao_w, (largura - 56 - 12) / 2);  // two side by side within the margins
-    b.altura = m.botao_h;
-    b.fonte_px = m.botao_font;
-    b.negrito = true;
-    b.raio = m.raio;
+    QLabel* detalhe = detalhe_do_aviso(a, m,
+                                       tq(com_nomes ? "recuperacao.detalhe" : "recuperacao.detalhe_sem_nomes",
+                                          {{"n", static_cast<int>(pendentes.size())},
+                                           {"pasta", pasta},
+                                           {"arquivos", nomes.join(QLatin1Char('\n')).toStdString()}}),
+                                       "lbl_recuperacao");
+    // Two side by side within the margins.
+    estilo::Botao b = botao_do_aviso(m, std::min(m.botao_w, (a.largura - 56 - 12) / 2));
     b.cor = cor::botao;
     b.hover = cor::botao_hover;
     auto* linha = new QHBoxLayout();
@@ -286,38 +347,22 @@ void VeltramondApp::_mostrar_recuperacao(bool com_nomes)
     // sits at the machine.
     QPushButton* abrir = nullptr;
     if (com_nomes) {
-        abrir = estilo::botao(dlg, tq("recuperacao.abrir_pasta"), b);
+        abrir = estilo::botao(a.dlg, tq("recuperacao.abrir_pasta"), b);
         abrir->setObjectName(QStringLiteral("btn_abrir_pasta"));
     }
     b.cor = cor::marca;
     b.hover = cor::marca_clara;
-    QPushButton* continuar = estilo::botao(dlg, tq("recuperacao.continuar"), b);
+    QPushButton* continuar = estilo::botao(a.dlg, tq("recuperacao.continuar"), b);
     continuar->setObjectName(QStringLiteral("btn_continuar"));
     if (abrir) linha->addWidget(abrir);
     linha->addWidget(continuar);
     linha->addStretch(1);
-    v->addLayout(linha);
-    QPointer<estilo::Dialogo> ref(dlg);
-    auto fechar = [ref] {
-        if (ref) ref->close();
-    };
-    dlg->ao_fechar = fechar;
-    connect(continuar, &QPushButton::clicked, dlg, fechar);
+    a.v->addLayout(linha);
     if (abrir)
-        connect(abrir, &QPushButton::clicked, dlg, [pasta] {
+        connect(abrir, &QPushButton::clicked, a.dlg, [pasta] {
             comum::utils::abrir_para_o_usuario(QUrl::fromLocalFile(QString::fromStdString(pasta)));
         });
-    // A window sizes a wrapped label by its narrow hint: give both labels the
-    // height of their lines at the width they really have.
-    for (QLabel* l : {titulo, detalhe}) l->setMinimumHeight(l->heightForWidth(largura - 56));
-    dlg->adjustSize();
-    dlg->move((_sw - dlg->width()) / 2, (_sh - dlg->height()) / 2);
-    // Modality set on a window already showing is ignored.
-    dlg->setWindowModality(Qt::ApplicationModal);
-    dlg->show();
-    comum::utils::after(dlg, 50, [ref] {
-        if (ref) ref->activateWindow();
-    });
+    mostrar_aviso(a, detalhe, continuar, _sw, _sh);
 }
 
 void VeltramondApp::_verificar_avisos_adiados()
@@ -325,57 +370,19 @@ void VeltramondApp::_verificar_avisos_adiados()
     const auto avisos = dados::avisos_adiados::tomar();
     if (avisos.empty()) return;
     const auto m = arranque::medidas_resolucao(_sw, _sh);
-    auto* dlg = new estilo::Dialogo(this);
-    dlg->setObjectName(QStringLiteral("dlg_aviso_adiado"));
-    dlg->setWindowTitle(QString::fromUtf8("Veltramond™"));
-    const int largura = std::min(_sw - 40, std::max(520, _sw * 2 / 5));
-    dlg->setFixedWidth(largura);
-    dlg->setStyleSheet(QStringLiteral("QDialog{background:%1;}").arg(estilo::css(cor::fundo_painel)));
-    auto* v = new QVBoxLayout(dlg);
-    v->setContentsMargins(28, 24, 28, 24);
-    v->setSpacing(0);
-    auto* titulo = estilo::rotulo(dlg, tq("aviso_adiado.titulo"), m.titulo, cor::aviso_marca, true);
-    titulo->setWordWrap(true);
-    v->addWidget(titulo);
-    v->addSpacing(10);
+    const AvisoDeArranque a = abrir_aviso(this, _sw, m, "dlg_aviso_adiado", "aviso_adiado.titulo");
     QStringList partes;
-    for (const auto& a : avisos)
-        partes << tq("aviso_adiado.pasta_recusada", {{"motivo", base::i18n::t(a.motivo)},
-                                                     {"pasta_resultados", a.pasta_resultados},
-                                                     {"pasta", a.pasta}});
+    for (const auto& av : avisos)
+        partes << tq("aviso_adiado.pasta_recusada", {{"motivo", base::i18n::t(av.motivo)},
+                                                     {"pasta_resultados", av.pasta_resultados},
+                                                     {"pasta", av.pasta}});
     partes.removeDuplicates();
-    auto* detalhe = estilo::rotulo(dlg, comum::utils::com_quebras_nas_pastas(partes.join(QStringLiteral("\n\n"))),
-                                   m.texto, cor::texto_suave);
-    detalhe->setTextFormat(Qt::PlainText);  // folder names are typed text
-    detalhe->setWordWrap(true);
-    detalhe->setObjectName(QStringLiteral("lbl_aviso_adiado"));
-    v->addWidget(detalhe);
-    v->addSpacing(18);
-    estilo::Botao b;
-    b.largura = std::min(m.botao_w, largura - 56);
-    b.altura = m.botao_h;
-    b.fonte_px = m.botao_font;
-    b.negrito = true;
-    b.raio = m.raio;
-    b.cor = cor::marca;
-    b.hover = cor::marca_clara;
-    QPushButton* continuar = estilo::botao(dlg, tq("comum.continuar"), b);
+    QLabel* detalhe = detalhe_do_aviso(a, m, comum::utils::com_quebras_nas_pastas(partes.join(QStringLiteral("\n\n"))),
+                                       "lbl_aviso_adiado");
+    QPushButton* continuar = estilo::botao(a.dlg, tq("comum.continuar"), botao_do_aviso(m, std::min(m.botao_w, a.largura - 56)));
     continuar->setObjectName(QStringLiteral("btn_continuar"));
-    v->addWidget(continuar, 0, Qt::AlignHCenter);
-    QPointer<estilo::Dialogo> ref(dlg);
-    auto fechar = [ref] {
-        if (ref) ref->close();
-    };
-    dlg->ao_fechar = fechar;
-    connect(continuar, &QPushButton::clicked, dlg, fechar);
-    for (QLabel* l : {titulo, detalhe}) l->setMinimumHeight(l->heightForWidth(largura - 56));
-    dlg->adjustSize();
-    dlg->move((_sw - dlg->width()) / 2, (_sh - dlg->height()) / 2);
-    dlg->setWindowModality(Qt::ApplicationModal);
-    dlg->show();
-    comum::utils::after(dlg, 50, [ref] {
-        if (ref) ref->activateWindow();
-    });
+    a.v->addWidget(continuar, 0, Qt::AlignHCenter);
+    mostrar_aviso(a, detalhe, continuar, _sw, _sh);
 }
 
 }  // namespace veltramond::telas::janela
