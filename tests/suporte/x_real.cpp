@@ -660,12 +660,26 @@ void Passeio::da_selecao_a_sessao(const char* foto_selecao, const char* foto_ins
     }, 20s);
     ASSERT_TRUE(card) << "no experiment cards";
     if (foto_selecao) tela(foto_selecao);
-    ASSERT_TRUE(clicar(*card + QPoint(60, 20)));
+    // A press within the double-click interval of the screen's coming up is
+    // not taken (the rest of the Return that brought it, on a slow machine):
+    // pressed again until the card is chosen.
+    // Pressed again only while no card shows chosen: a second press on a
+    // chosen card would be a double click.
+    auto escolhido = [&] { return caixa(tela(), CARD_ESCOLHIDO, QRectF(0, 0, 1, 1), 200).has_value(); };
+    bool tomado = false;
+    for (int i = 0; i < 5 && !tomado; ++i) {
+        const std::size_t antes = entradas().size();
+        ASSERT_TRUE(clicar(*card + QPoint(60, 20)));
+        ASSERT_TRUE(esperar_entrada(antes, "botao")) << "the program did not handle the click on the card";
+        tomado = esperar([&] {
+            const QImage img = tela();
+            return caixa(img, INICIAR, QRectF(0, 0, 1, 1), 200) || caixa(img, CARD_ESCOLHIDO, QRectF(0, 0, 1, 1), 200);
+        }, 3s);
+    }
     const auto iniciar = esperar_cor(INICIAR, QRectF(0, 0, 1, 1), 10s, 200);
     ASSERT_TRUE(iniciar) << "no card chosen";
     // A press that one-press-per-intent takes for the rest of the click on
     // the card is not taken: pressed again until the selection goes.
-    auto escolhido = [&] { return caixa(tela(), CARD_ESCOLHIDO, QRectF(0, 0, 1, 1), 200).has_value(); };
     bool saiu = false;
     for (int i = 0; i < 5 && !saiu; ++i) {
         const std::size_t antes = entradas().size();
