@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QDesktopServices>
 #include <QPointer>
 #include <QTextBrowser>
@@ -421,3 +422,71 @@ TEST(AbrirParaOUsuario, ForaDaTelaCheiaNoWaylandAteAPessoaVoltar)
     ASSERT_TRUE(ut::abrir_para_o_usuario(pagina));
     EXPECT_TRUE(app.isMinimized());
 }
+
+// The person comes back from the link's program to the window or to one of
+// its boxes, wherever the link was pressed (the "Sobre" box holds the site's
+// link, and a desktop gives the keyboard back to the last window of the
+// program that had it, often that box): the window is full screen again.
+// Moving between the window and its box before the program takes the
+// keyboard is no coming back.
+struct CasoVolta {
+    const char* nome;
+    bool link_na_caixa;
+    bool volta_na_caixa;
+};
+
+class VoltaDoLink : public ::testing::TestWithParam<CasoVolta> {};
+
+TEST_P(VoltaDoLink, TelaCheiaDeNovoQuandoOTecladoVoltaParaAJanelaOuSuaCaixa)
+{
+    namespace ut = veltramond::telas::comum::utils;
+    const CasoVolta c = GetParam();
+    struct Volta {
+        ~Volta()
+        {
+            ut::_plataforma_para_testes.reset();
+            QDesktopServices::unsetUrlHandler(QStringLiteral("vtlink"));
+        }
+    } volta;
+    vt_teste::AppTelasFalso app;
+    app.ativar_modo_tela_cheia();
+    app.showFullScreen();
+    QDialog caixa(&app);
+    caixa.resize(300, 200);
+    caixa.show();
+    QWidget& onde_link = c.link_na_caixa ? static_cast<QWidget&>(caixa) : app;
+    QWidget& onde_volta = c.volta_na_caixa ? static_cast<QWidget&>(caixa) : app;
+    onde_link.activateWindow();
+    ASSERT_TRUE(esperar_ate([&] { return onde_link.isActiveWindow(); }));
+    QTextBrowser navegador;
+    QDesktopServices::setUrlHandler(QStringLiteral("vtlink"), &navegador, "setSource");
+
+    ut::_plataforma_para_testes = QStringLiteral("wayland");
+    ASSERT_TRUE(ut::abrir_para_o_usuario(QUrl(QStringLiteral("vtlink:pagina"))));
+    ASSERT_TRUE(app.isMaximized());
+    // Still on the program: the window and its box take turns, the window
+    // stays out of full screen.
+    QWidget& outra_dela = c.link_na_caixa ? app : static_cast<QWidget&>(caixa);
+    outra_dela.activateWindow();
+    ASSERT_TRUE(esperar_ate([&] { return outra_dela.isActiveWindow(); }));
+    onde_link.activateWindow();
+    ASSERT_TRUE(esperar_ate([&] { return onde_link.isActiveWindow(); }));
+    EXPECT_FALSE(app.isFullScreen()) << "back in full screen before the link's program had the keyboard";
+
+    QWidget outro;
+    outro.resize(300, 200);
+    outro.show();
+    outro.activateWindow();
+    ASSERT_TRUE(esperar_ate([&] { return outro.isActiveWindow(); }));
+    EXPECT_FALSE(app.isFullScreen());
+    onde_volta.activateWindow();
+    ASSERT_TRUE(esperar_ate([&] { return onde_volta.isActiveWindow(); }));
+    EXPECT_TRUE(esperar_ate("back in full screen", [&] { return app.isFullScreen(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(LinkEVolta, VoltaDoLink,
+                         ::testing::Values(CasoVolta{"LinkNaJanelaVoltaNaJanela", false, false},
+                                           CasoVolta{"LinkNaJanelaVoltaNaCaixa", false, true},
+                                           CasoVolta{"LinkNaCaixaVoltaNaJanela", true, false},
+                                           CasoVolta{"LinkNaCaixaVoltaNaCaixa", true, true}),
+                         [](const ::testing::TestParamInfo<CasoVolta>& i) { return std::string(i.param.nome); });

@@ -513,31 +513,51 @@ void popups_levam_escape()
 namespace {
 
 // A window that left full screen for a program opened for the user goes back
-// to it when the person comes back to it: once it is active again after
-// that program had the keyboard (the program closed, or a click on the
-// window). Nobody tells it when the desktop's program for a link ends.
+// to it when the person comes back to it: once the keyboard, after it left
+// the window and its boxes for that program, is on one of them again (the
+// program closed, or a click on the window). The box the link was in counts
+// as the window: the link may be pressed there, and the desktop may give the
+// keyboard back to it rather than to the window. Nobody tells it when the
+// desktop's program for a link ends.
 class VoltaATelaCheia final : public QObject {
 public:
     static constexpr const char* nome = "volta_a_tela_cheia";
-    VoltaATelaCheia(QWidget* janela, AppTelas* app) : QObject(janela), app_(app)
+    VoltaATelaCheia(QWidget* janela, AppTelas* app) : QObject(janela), janela_(janela), app_(app)
     {
         setObjectName(QLatin1String(nome));
-        janela->installEventFilter(this);
-    }
-
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (e->type() == QEvent::WindowDeactivate) fora_ = true;
-        if (e->type() != QEvent::WindowActivate || !fora_) return false;
-        auto* w = static_cast<QWidget*>(o);
-        // Switched to maximized meanwhile: nothing to go back to.
-        if (app_->modo_atual() == "tela_cheia" && !w->isFullScreen())
-            w->setWindowState((w->windowState() & ~Qt::WindowMaximized) | Qt::WindowFullScreen);
-        deleteLater();
-        return false;
+        fora_ = !da_janela(QGuiApplication::focusWindow());
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, &VoltaATelaCheia::foco_mudou);
     }
 
 private:
+    // The window itself, or a box or menu that belongs to it.
+    bool da_janela(QWindow* w) const
+    {
+        if (w == nullptr) return false;
+        for (QWidget* t : QApplication::topLevelWidgets()) {
+            if (t->windowHandle() != w) continue;
+            for (QWidget* p = t; p != nullptr; p = p->parentWidget())
+                if (p == janela_) return true;
+            return false;
+        }
+        return false;
+    }
+
+    void foco_mudou(QWindow* w)
+    {
+        if (!da_janela(w)) {
+            fora_ = true;
+            return;
+        }
+        if (!fora_) return;
+        // Switched to maximized meanwhile: nothing to go back to.
+        if (app_->modo_atual() == "tela_cheia" && !janela_->isFullScreen())
+            janela_->setWindowState((janela_->windowState() & ~Qt::WindowMaximized) | Qt::WindowFullScreen);
+        deleteLater();
+        disconnect(qApp, nullptr, this, nullptr);
+    }
+
+    QWidget* janela_;
     AppTelas* app_;
     bool fora_ = false;
 };
