@@ -25,6 +25,7 @@
 
 #include <unistd.h>
 
+#include "base/log_arquivo.h"
 #include "base/_base.h"
 #include "base/config_store.h"
 #include "base/i18n.h"
@@ -275,6 +276,9 @@ TEST_F(GravacaoSemLugar, OsBytesDaSessaoFicamEmUmLugarDitoOuRetidos) {
                             veltramond::sessao::fim_sessao::dados_do_motor(tela->motor(), tela->sessao_encerrada().entrada),
                             c.agora());
                         guardas.clear();  // the listing below reads every folder
+                        // The log's own writer may be rewriting its file (a
+                        // temporary beside it) until what is queued is written.
+                        veltramond::base::log_esvaziar();
                         std::vector<fs::path> novos;
                         for (const auto& [p, tam] : arquivos(raizes()))
                             if (!antes.count(p) && p.filename() != "veltramond.log" && p.filename() != "pastas_escritas.json" &&
