@@ -371,7 +371,15 @@ bool VeltramondApp::eventFilter(QObject* o, QEvent* ev)
         if ((real & _modo_a_caminho) == _modo_a_caminho) _modo_a_caminho = {};
         const bool fora_do_modo = !(real & (modos | Qt::WindowMinimized)) && !_modo_a_caminho;
         _ajustes_restantes = fora_do_modo ? 3 : 0;
-        if (fora_do_modo) _pedir_encaixe();
+        _encaixe_pedido = QRect();
+        if (fora_do_modo) {
+            _pedir_encaixe();
+            // The manager's frame may come after the last move or resize
+            // (nothing tells the widget of a frame alone): looked at again
+            // a moment later, a busy machine's moment included.
+            for (const int ms : {250, 1000, 3000})
+                comum::utils::after(this, ms, [this] { _caber_na_area_de_trabalho(); });
+        }
         // Maximized with the size left to the window (mutter's first
         // maximized configure on Wayland is 0x0: "choose your own"), the
         // window kept the size it had in full screen, its frame past the
@@ -434,11 +442,17 @@ void VeltramondApp::_caber_na_area_de_trabalho()
     const QRect dentro = geometry();
     const QMargins borda(dentro.left() - moldura.left(), dentro.top() - moldura.top(), moldura.right() - dentro.right(),
                          moldura.bottom() - dentro.bottom());
+    // A size asked for and not yet given: its own move and resize come, and
+    // the frame is looked at then. Asking again meanwhile would count the
+    // same fit again, from a frame the manager had not yet drawn, until the
+    // last fit allowed was one made for no frame at all.
+    if (_encaixe_pedido.isValid() && geometry() != _encaixe_pedido) return;
     --_ajustes_restantes;  // a manager that keeps putting it back is not fought for ever
     // Asked of the window system: the screen in view follows the size it
     // gives, as at every other change (a size set on the widget would lay
     // the screen out for it whatever the window became).
-    windowHandle()->setGeometry(area.marginsRemoved(borda));
+    _encaixe_pedido = area.marginsRemoved(borda);
+    windowHandle()->setGeometry(_encaixe_pedido);
 }
 
 void VeltramondApp::bind_escape(std::function<void()> funcao)

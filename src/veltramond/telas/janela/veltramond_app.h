@@ -245,6 +245,7 @@ private:
     void _entrar_no_modo();
     void _caber_na_area_de_trabalho();
     int _ajustes_restantes = 0;  // out of its mode: fits to the work area still allowed
+    QRect _encaixe_pedido;       // the last fit asked of the window system
     // The mode's state the program has asked for and the window system has
     // not yet reported (none once it has).
     Qt::WindowStates _modo_a_caminho;
