@@ -231,11 +231,31 @@ struct Fechador {
 
 constexpr std::size_t MAX_A_FECHAR = 64;
 
-Fechador& fechador()
+// A child made by fork() without exec has only the thread that forked: the
+// closing thread (and the log's, which writes through here) is not there,
+// and a lock one of them held then would stay held for good. The tests'
+// failure list is taken across the fork; the child gets a closer of its own.
+std::atomic<Fechador*>& fechador_atual();
+void antes_do_fork() { g_falha_lock.lock(); }
+void depois_do_fork_no_pai() { g_falha_lock.unlock(); }
+void depois_do_fork_no_filho()
 {
-    static Fechador* f = new Fechador;
-    return *f;
+    g_falha_lock.unlock();
+    fechador_atual().store(new Fechador);  // the old one leaks there on purpose
 }
+
+// Never destroyed: detached writers may close after static destruction began.
+std::atomic<Fechador*>& fechador_atual()
+{
+    static std::atomic<Fechador*> f{[] {
+        ::pthread_atfork(antes_do_fork, depois_do_fork_no_pai, depois_do_fork_no_filho);
+        return new Fechador;
+    }()};
+    return f;
+}
+const bool g_fork_preparado = (fechador_atual(), true);
+
+Fechador& fechador() { return *fechador_atual().load(); }
 
 void AlvoAntigo::soltar_depois()
 {
