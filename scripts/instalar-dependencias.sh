@@ -19,6 +19,7 @@ PACOTES=(
   qt6-translations-l10n
   xvfb xauth xdotool imagemagick libxcb1-dev
   openbox tint2 x11-utils
+  mutter dbus-daemon qt6-wayland
   desktop-file-utils alsa-utils
   locales
 )
