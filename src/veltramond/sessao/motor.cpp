@@ -15,20 +15,20 @@ std::mt19937_64& gerador_programa() {
 }
 
 MotorSessao::MotorSessao(Tempo& tempo, ServicosSessao& serv, Vista& vista, Json experimento, OpcoesSessao opcoes)
-    : _exp(std::move(experimento)), op(std::move(opcoes)), tempo_(tempo), serv_(serv), vista_(vista),
-      vivo_(std::make_shared<bool>(true)) {
+    : _exp(std::move(experimento)), _op(std::move(opcoes)), _tempo(tempo), _serv(serv), _vista(vista),
+      _vivo(std::make_shared<bool>(true)) {
     if (!_exp.is_object()) _exp = Json::object();
     const Json& f = campo(_exp, "fases");
     _fases = f.is_array() ? f : Json::array();
-    _vol_idx = std::clamp(op.vol_idx, 0, static_cast<int>(VOLUMES.size()) - 1);
+    _vol_idx = std::clamp(_op.vol_idx, 0, static_cast<int>(VOLUMES.size()) - 1);
     _rng_som.seed(std::random_device{}());
-    rng_programa = &gerador_programa();
-    _inicio_mono = tempo_.agora();
+    _rng_programa = &gerador_programa();
+    _inicio_mono = _tempo.agora();
     preparar_fase(0);
 }
 
 MotorSessao::~MotorSessao() {
-    *vivo_ = false;
+    *_vivo = false;
     cancelar_timers();
 }
 
@@ -38,19 +38,19 @@ MotorSessao::~MotorSessao() {
 // its criterion, the next phase 200 ms after an end, and each polling step
 // come when they would have come without the hold, among the overdue steps.
 IdTimer MotorSessao::depois(int ms, std::function<void()> f, bool muda_a_tela) {
-    std::weak_ptr<bool> w = vivo_;
+    std::weak_ptr<bool> w = _vivo;
     const std::int64_t devido = agora_ns() + static_cast<std::int64_t>(std::max(ms, 0)) * 1'000'000;
-    const double falta = static_cast<double>(devido - tempo_.agora_ns()) / 1e9;
+    const double falta = static_cast<double>(devido - _tempo.agora_ns()) / 1e9;
     std::optional<std::uint64_t> n;
     if (muda_a_tela) {
         n = ++_n_transicoes;
         _transicoes.emplace(*n, devido);
     }
-    return tempo_.armar_em(falta, [w, this, f = std::move(f), devido, n]() {
+    return _tempo.armar_em(falta, [w, this, f = std::move(f), devido, n]() {
         auto p = w.lock();
         if (!p || !*p) return;
         if (n) _transicoes.erase(*n);
-        NoInstante no(*this, std::min(devido, tempo_.agora_ns()));
+        NoInstante no(*this, std::min(devido, _tempo.agora_ns()));
         f();
     });
 }
@@ -68,7 +68,7 @@ const Json& MotorSessao::fase_atual() const {
 }
 
 void MotorSessao::_cancelar_job(IdTimer tid) {
-    if (tid != 0) tempo_.cancelar(tid);
+    if (tid != 0) _tempo.cancelar(tid);
 }
 
 void MotorSessao::_cancelar_extras() {
@@ -99,7 +99,7 @@ void MotorSessao::cancelar_timers() {
 void MotorSessao::_encerrar_experimento() {
     if (_encerrado) return;
     _encerrado = true;
-    vista_.encerrar_experimento();
+    _vista.encerrar_experimento();
 }
 
 bool MotorSessao::encerrar_agora(Seguimento seguimento) {
@@ -114,7 +114,7 @@ bool MotorSessao::encerrar_agora(Seguimento seguimento) {
 
 void MotorSessao::iniciar_experimento() {
     if (_encerrado) return;
-    _piso_entrada_ns = std::max(_piso_entrada_ns, tempo_.agora_ns());
+    _piso_entrada_ns = std::max(_piso_entrada_ns, _tempo.agora_ns());
     if (!_fases.empty())
         _iniciar_fase(0);
     else
@@ -123,7 +123,7 @@ void MotorSessao::iniciar_experimento() {
 
 bool MotorSessao::dentro_da_pasta(const std::string& caminho) {
     namespace fs = std::filesystem;
-    const std::string pasta = serv_.pasta_figuras();
+    const std::string pasta = _serv.pasta_figuras();
     if (pasta.empty() || caminho.empty()) return false;
     std::error_code ec;
     const fs::path raiz = fs::weakly_canonical(fs::u8path(pasta), ec);
@@ -159,7 +159,7 @@ void MotorSessao::preparar_fase(int n) {
     std::vector<std::string> dentro;
     for (const auto& c : caminhos_de(_fases[static_cast<std::size_t>(n)]))
         if (dentro_da_pasta(c)) dentro.push_back(c);
-    if (!dentro.empty()) serv_.preparar_figuras(dentro, op.fig_w, op.fig_h);
+    if (!dentro.empty()) _serv.preparar_figuras(dentro, _op.fig_w, _op.fig_h);
 }
 
 std::vector<std::string> MotorSessao::figuras_da_sessao() {
@@ -186,7 +186,7 @@ void MotorSessao::_iniciar_fase(int n) {
     _min_ticks = 0;
     _min_idx = 0;
 
-    if (op.pre_teste) vista_.painel_esquerdo(n);
+    if (_op.pre_teste) _vista.painel_esquerdo(n);
 
     const Json& fase = fase_atual();
     _figuras.clear();
@@ -201,15 +201,15 @@ void MotorSessao::_iniciar_fase(int n) {
         garantir_nome(nome);
         // Records may come from imports or syncs: only files inside the figure pool are opened.
         if (!dentro_da_pasta(caminho)) {
-            serv_.log("AVISO", "[SESSAO] figura fora da pasta de figuras ignorada: " + nome);
+            _serv.log("AVISO", "[SESSAO] figura fora da pasta de figuras ignorada: " + nome);
             continue;
         }
-        if (serv_.carregar_figura(nome, caminho, op.fig_w, op.fig_h) && !tem_imagem(nome)) _figuras.push_back(nome);
+        if (_serv.carregar_figura(nome, caminho, _op.fig_w, _op.fig_h) && !tem_imagem(nome)) _figuras.push_back(nome);
     }
     preparar_fase(n + 1);
 
-    if (op.com_som && volume() < 100) {
-        for (int s : serv_.rc_da_fase(fase).sons) serv_.copia_atenuada(s, volume());
+    if (_op.com_som && volume() < 100) {
+        for (int s : _serv.rc_da_fase(fase).sons) _serv.copia_atenuada(s, volume());
     }
 
     if (_figuras.empty()) {
@@ -236,18 +236,18 @@ void MotorSessao::_iniciar_fase(int n) {
             _alvo_caminho = cand.front();
         } else if (!cand.empty()) {
             std::uniform_int_distribution<std::size_t> d(0, cand.size() - 1);
-            _alvo_caminho = cand[d(*rng_programa)];
+            _alvo_caminho = cand[d(*_rng_programa)];
         }
         _alvo_nome = nome_figura(*_alvo_caminho);
-        serv_.log("AVISO", "[SESSAO] fase " + std::to_string(n + 1) + ": figura-alvo " + antigo +
+        _serv.log("AVISO", "[SESSAO] fase " + std::to_string(n + 1) + ": figura-alvo " + antigo +
                                " sem imagem na grade; alvo usado: " + *_alvo_nome);
     }
 
-    if (op.pre_teste && _alvo_caminho && dentro_da_pasta(*_alvo_caminho)) vista_.mini_alvo(*_alvo_caminho);
+    if (_op.pre_teste && _alvo_caminho && dentro_da_pasta(*_alvo_caminho)) _vista.mini_alvo(*_alvo_caminho);
 
     _cancelar_extras();
     _init_esquema(fase);
-    if (op.pre_teste) _tick_monitor();
+    if (_op.pre_teste) _tick_monitor();
     _cancelar_job(_job_tick);
     _job_tick = 0;
     _tick_contador();
@@ -277,7 +277,7 @@ void MotorSessao::_encerrar_fase() {
     const std::string tipo = (fase.is_object() && fase.contains("tipo_entre_fases")) ? texto_de(tj) : "Sem texto";
     const std::string texto = aparar(texto_de(campo(fase, "texto_entre_fases")));
     if (tipo != "Sem texto" && !texto.empty()) {
-        vista_.mostrar_entre_fases(texto, tipo, proxima);
+        _vista.mostrar_entre_fases(texto, tipo, proxima);
         return;
     }
     if (static_cast<std::size_t>(proxima) < _fases.size()) {
@@ -290,7 +290,7 @@ void MotorSessao::_encerrar_fase() {
 
 void MotorSessao::continuar_entre_fases(const std::string& texto, const std::string& resposta, int proxima) {
     _linhas_p3.push_back({_fase_idx + 1, cortar_utf8(texto, 200), aparar(resposta)});
-    if (!_instante) _piso_entrada_ns = std::max(_piso_entrada_ns, tempo_.agora_ns());
+    if (!_instante) _piso_entrada_ns = std::max(_piso_entrada_ns, _tempo.agora_ns());
     if (static_cast<std::size_t>(proxima) < _fases.size()) {
         depois(200, [this, proxima]() { _iniciar_fase(proxima); }, true);
     } else {
@@ -340,15 +340,15 @@ void MotorSessao::_agendar_no_relogio(bool grade, std::int64_t alvo, void (Motor
     _ciclo_alvo = alvo;
     _ciclo_na_grade = grade;
     // Timers are armed against the real clock, whatever instant the current step goes by.
-    const std::int64_t real = tempo_.agora_ns();
+    const std::int64_t real = _tempo.agora_ns();
     const std::int64_t agora = grade ? grade_em(real) : vazia_em(real);
-    std::weak_ptr<bool> w = vivo_;
-    _job_ciclo = tempo_.armar_em(static_cast<double>(alvo - agora) / 1e9, [w, this, grade, alvo, depois]() {
+    std::weak_ptr<bool> w = _vivo;
+    _job_ciclo = _tempo.armar_em(static_cast<double>(alvo - agora) / 1e9, [w, this, grade, alvo, depois]() {
         auto p = w.lock();
         if (!p || !*p) return;
         _job_ciclo = 0;
         if (_encerrado) return;
-        const std::int64_t real = tempo_.agora_ns();
+        const std::int64_t real = _tempo.agora_ns();
         const std::int64_t r = grade ? grade_em(real) : vazia_em(real);
         if (r + TOL_NS < alvo) {
             _agendar_no_relogio(grade, alvo, depois);  // the timer came early: the clock decides
@@ -397,12 +397,12 @@ void MotorSessao::_exibir_grade() {
     _dobrar_pendentes_p2();
     _grade_vis = true;
     _posicoes = texto_de(campo(fase_atual(), "modo_posicao")) == "Fixa" ? _posicoes_fixas() : _sortear_posicoes();
-    vista_.exibir_celulas(_posicoes, std::set<std::string>(_figuras.begin(), _figuras.end()));
+    _vista.exibir_celulas(_posicoes, std::set<std::string>(_figuras.begin(), _figuras.end()));
     _correr_relogio_grade();
     _alinhar_tick();
     _retomar_timer_esquema();
-    vista_.estado_grade(true);
-    vista_.ciclo_exibido();
+    _vista.estado_grade(true);
+    _vista.ciclo_exibido();
 }
 
 void MotorSessao::_ocultar_grade() {
@@ -413,8 +413,8 @@ void MotorSessao::_ocultar_grade() {
     ++ocorrencia_vazia;
     contador2 = 0;
     _vazia_desde = agora_ns();
-    vista_.ocultar_celulas();
-    vista_.estado_grade(false);
+    _vista.ocultar_celulas();
+    _vista.estado_grade(false);
 }
 
 bool MotorSessao::_checar_criterio_tempo() {
@@ -460,7 +460,7 @@ std::pair<std::optional<std::string>, std::optional<std::string>> MotorSessao::_
     if (cand.empty()) cand = estim;
     if (cand.empty()) return Par{};
     std::uniform_int_distribution<std::size_t> d(0, cand.size() - 1);
-    const std::string c = cand[d(*rng_programa)];
+    const std::string c = cand[d(*_rng_programa)];
     return Par{nome_figura(c), c};
 }
 
@@ -468,7 +468,7 @@ std::vector<std::optional<std::string>> MotorSessao::_sortear_posicoes() {
     std::vector<std::optional<std::string>> pos;
     for (std::size_t i = 0; i < _figuras.size() && i < 9; ++i) pos.emplace_back(_figuras[i]);
     while (pos.size() < 9) pos.emplace_back(std::nullopt);
-    std::shuffle(pos.begin(), pos.end(), *rng_programa);
+    std::shuffle(pos.begin(), pos.end(), *_rng_programa);
     return pos;
 }
 
@@ -514,10 +514,10 @@ void MotorSessao::no_instante_da_entrada(std::optional<std::int64_t> instante, c
         resposta();
         return;
     }
-    const std::int64_t agora = tempo_.agora_ns();
-    const std::int64_t piso = std::min(agora, std::max(tempo_.ultimo_devido_ns(), _piso_entrada_ns));
+    const std::int64_t agora = _tempo.agora_ns();
+    const std::int64_t piso = std::min(agora, std::max(_tempo.ultimo_devido_ns(), _piso_entrada_ns));
     std::int64_t t = instante ? std::clamp(*instante, piso, agora) : agora;
-    const auto vivo = vivo_;
+    const auto vivo = _vivo;
     // The steps due before the input, one deadline at a time, up to the first
     // change of the screen still to come by its instant: a step may arm
     // another (the next second's row, which may be the one that ends the
@@ -527,12 +527,12 @@ void MotorSessao::no_instante_da_entrada(std::optional<std::int64_t> instante, c
         const auto mudanca = proxima_mudanca_da_tela_ns();
         const bool antes_da_mudanca = mudanca && *mudanca <= t;
         const std::int64_t ate = antes_da_mudanca ? *mudanca - 1 : t;
-        const auto devido = tempo_.proximo_devido_ns();
+        const auto devido = _tempo.proximo_devido_ns();
         if (!devido || *devido > ate) {
             if (antes_da_mudanca) t = std::max(*mudanca, piso);
             break;
         }
-        tempo_.rodar_devidos_ate(*devido);
+        _tempo.rodar_devidos_ate(*devido);
         if (!*vivo) return;
     }
     if (!*vivo) return;
@@ -642,8 +642,8 @@ void MotorSessao::pressao(const Pressao& p) {
 }
 
 void MotorSessao::_clicar_fora(std::optional<double> x_tela, bool em_controle, std::optional<std::int64_t> instante) {
-    if (op.pre_teste && monitor_construido && x_tela) {
-        if (*x_tela < op.painel_w || *x_tela > op.sw - op.painel_w) return;
+    if (_op.pre_teste && _monitor_construido && x_tela) {
+        if (*x_tela < _op.painel_w || *x_tela > _op.sw - _op.painel_w) return;
     }
     if (em_controle) return;
     no_instante_da_entrada(instante, [this]() { pressao_na_tela_vazia(); });

@@ -139,14 +139,14 @@ public:
     // The monotonic reading at which the current phase began.
     std::optional<std::int64_t> inicio_da_fase_ns() const { return _tempo_fase; }
 
-    // Input. The session screen's two halves of a click, each at its input
-    // event's instant: on a cell, the press counts only where the cell shows
-    // no figure at that instant (a click off the figures during a display),
-    // the release only where it shows one (the response); while the grid is
-    // hidden a press counts as a click on the empty screen, unless it is on
-    // a control or on a pre-test's side panels. A half handed over late (the
-    // interface thread was held) is taken in the state the screen showed at
-    // its instant (see `no_instante_da_entrada`).
+    // Input. The two halves of a click that the screen hands over, each at its
+    // input event's instant: on a cell, the press counts only where the cell
+    // shows no figure at that instant (a click off the figures during a
+    // display), the release only where it shows one (the response); while the
+    // grid is hidden a press counts as a click on the empty screen, unless it is
+    // on a control or on a pre-test's side panels. A half handed over late (the
+    // interface thread was held) is taken in the state the screen showed at its
+    // instant (see `no_instante_da_entrada`).
     void pressao(const Pressao& p);
     void soltura_na_celula(int idx, std::optional<std::int64_t> instante);
 
@@ -165,7 +165,7 @@ public:
     int lag_apresentado() const { return _lag_apresentado; }
     long long rc_passos() const { return _rc_passos; }
     // The screen built the monitor panels (pre-test): their texts are kept up to date.
-    void definir_monitor(bool construido) { monitor_construido = construido; }
+    void definir_monitor(bool construido) { _monitor_construido = construido; }
     // The monitor's progress line, afresh.
     void atualizar_progresso();
 
@@ -178,7 +178,7 @@ public:
     // The results file: what the file writer runs before writing (both
     // folds, then the open block), then the rows it takes.
     void preparar_gravacao();
-    const OpcoesSessao& opcoes() const { return op; }
+    const OpcoesSessao& opcoes() const { return _op; }
     const std::vector<Linha>& linhas_p1() const { return _linhas_p1; }
     const std::vector<Linha>& linhas_p2() const { return _linhas_p2; }
     const std::vector<Linha>& linhas_p3() const { return _linhas_p3; }
@@ -256,7 +256,7 @@ private:
     void _agendar_no_relogio(bool grade, std::int64_t alvo_ns, void (MotorSessao::*depois)());
     // The monotonic reading the engine goes by: the due instant while a timed
     // step runs (so that a late timer changes nothing recorded), else the clock.
-    std::int64_t agora_ns() const { return _instante ? *_instante : tempo_.agora_ns(); }
+    std::int64_t agora_ns() const { return _instante ? *_instante : _tempo.agora_ns(); }
     std::int64_t grade_em(std::int64_t instante) const;
     std::int64_t vazia_em(std::int64_t instante) const;
     IdTimer armar_tick(std::int64_t espera_ns);
@@ -289,10 +289,11 @@ private:
     std::optional<std::int64_t> proxima_mudanca_da_tela_ns() const;
     IdTimer armar(int ms, void (MotorSessao::*f)());
 
-    // --- state (names of the session screen's fields) ---
+    // --- The engine's state: the run, the current phase, the clocks, the
+    // counts and the rows of the results file ---
     Json _exp;
     Json _fases;
-    OpcoesSessao op;
+    OpcoesSessao _op;
     int _fase_idx = 0;
     bool _encerrado = false, _concluido = false, _fase_encerrando = false, _fase_encerrada = false;
     bool _grade_vis = false;
@@ -320,6 +321,9 @@ private:
     std::map<std::uint64_t, std::int64_t> _transicoes;
     std::uint64_t _n_transicoes = 0;
     double _inicio_mono = 0.0;
+    // The grid seconds written so far, the seconds of the current empty
+    // screen, the empty screens shown: the names the results file's rules
+    // know them by.
     long long contador1 = 0, contador2 = 0, ocorrencia_vazia = 0;
     std::vector<std::pair<std::string, long long>> _cliques_fig;  // order of first appearance
     long long _cliques_vazia = 0, _cliques_vazia_exibicao = 0;
@@ -334,17 +338,17 @@ private:
     long long _seg_vazia_exib = 0, _seg_vazia = 0;
     int _min_ticks = 0, _min_idx = 0;
     int _vol_idx = 0;
-    bool monitor_construido = false;
+    bool _monitor_construido = false;
     IdTimer _job_tick = 0, _job_ciclo = 0, _job_drl = 0, _job_ft_vt = 0, _job_inatividade = 0;
     IdTimer _job_retomada_ft_vt = 0;  // the new start of an FT or VT interval after a hold
     std::vector<IdTimer> _job_extra;
     std::mt19937_64 _rng_som;
-    std::mt19937_64* rng_programa;  // the program-wide generator (targets, layouts, lists)
+    std::mt19937_64* _rng_programa;  // the program-wide generator (targets, layouts, lists)
 
-    Tempo& tempo_;
-    ServicosSessao& serv_;
-    Vista& vista_;
-    std::shared_ptr<bool> vivo_;
+    Tempo& _tempo;
+    ServicosSessao& _serv;
+    Vista& _vista;
+    std::shared_ptr<bool> _vivo;
 };
 
 // The program-wide generator, seeded once from the system.

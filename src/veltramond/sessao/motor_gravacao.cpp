@@ -20,10 +20,10 @@ void MotorSessao::_tick_contador() {
         _ponto_ft_vt_se_devido();
         if (_encerrado || _fase_encerrada) return;
         _gravar_segundos_grade();
-        espera = static_cast<double>((contador1 + 1) * NS - grade_em(tempo_.agora_ns())) / 1e9;
+        espera = static_cast<double>((contador1 + 1) * NS - grade_em(_tempo.agora_ns())) / 1e9;
     } else if (_vazia_desde) {
         _gravar_segundos_vazia();
-        espera = static_cast<double>((contador2 + 1) * NS - vazia_em(tempo_.agora_ns())) / 1e9;
+        espera = static_cast<double>((contador2 + 1) * NS - vazia_em(_tempo.agora_ns())) / 1e9;
     } else {
         ++contador2;
         _reg_p2();
@@ -33,8 +33,8 @@ void MotorSessao::_tick_contador() {
 }
 
 IdTimer MotorSessao::armar_tick(std::int64_t espera_ns) {
-    std::weak_ptr<bool> w = vivo_;
-    return tempo_.armar_em(static_cast<double>(espera_ns) / 1e9, [w, this]() {
+    std::weak_ptr<bool> w = _vivo;
+    return _tempo.armar_em(static_cast<double>(espera_ns) / 1e9, [w, this]() {
         auto p = w.lock();
         if (!p || !*p) return;
         _job_tick = 0;
@@ -43,7 +43,7 @@ IdTimer MotorSessao::armar_tick(std::int64_t espera_ns) {
         // ran. The next second's tick is armed for its own deadline, past or
         // not: after a hold, the overdue steps due between two seconds (a
         // display's end, an inactivity end) run between their rows.
-        const std::int64_t real = tempo_.agora_ns();
+        const std::int64_t real = _tempo.agora_ns();
         std::int64_t devido = real;
         if (_grade_vis && _grade_desde)
             devido = *_grade_desde + (contador1 + 1) * NS - _grade_acum;
@@ -79,7 +79,7 @@ void MotorSessao::_gravar_segundos_vazia() {
 
 void MotorSessao::_alinhar_tick() {
     _cancelar_job(_job_tick);
-    _job_tick = armar_tick((contador1 + 1) * NS - grade_em(tempo_.agora_ns()));
+    _job_tick = armar_tick((contador1 + 1) * NS - grade_em(_tempo.agora_ns()));
 }
 
 std::vector<std::string> MotorSessao::nomes_csv9() const {
@@ -89,7 +89,7 @@ std::vector<std::string> MotorSessao::nomes_csv9() const {
 }
 
 void MotorSessao::_reg_p1() {
-    const bool absoluta = op.freq_tipo == "absoluta";
+    const bool absoluta = _op.freq_tipo == "absoluta";
     std::vector<long long> cliques_fase;
     for (const auto& n : _figuras) cliques_fase.push_back(cliques_de(n));
     Linha row;
@@ -109,7 +109,7 @@ void MotorSessao::_reg_p1() {
     const Json& fase = fase_atual();
     row.emplace_back(_pontos);
     row.emplace_back(_progresso_str_csv());
-    row.emplace_back(serv_.rc_efetivo(fase) ? "Sim" : "Nao");
+    row.emplace_back(_serv.rc_efetivo(fase) ? "Sim" : "Nao");
     row.emplace_back(static_cast<long long>(_figuras.size()));
     row.emplace_back(_alvo_nome && !_alvo_nome->empty() ? *_alvo_nome : std::string("\u2014"));
     row.emplace_back(_lag_apresentado);
@@ -130,7 +130,7 @@ void MotorSessao::_reg_p1() {
 }
 
 void MotorSessao::_reg_p2() {
-    const long long c = op.freq_tipo == "absoluta" ? _seg_vazia : _cliques_vazia;
+    const long long c = _op.freq_tipo == "absoluta" ? _seg_vazia : _cliques_vazia;
     _linhas_p2.push_back({_fase_idx + 1, ocorrencia_vazia, c});
     _seg_vazia = 0;
 }
@@ -183,23 +183,23 @@ void MotorSessao::_dobrar_pendentes_p2() {
         _linhas_p2.back()[2] = _linhas_p2.back()[2].get<long long>() + pend;
         return;
     }
-    _linhas_p2.push_back({fase, ocorrencia_vazia, op.freq_tipo == "absoluta" ? pend : _cliques_vazia});
+    _linhas_p2.push_back({fase, ocorrencia_vazia, _op.freq_tipo == "absoluta" ? pend : _cliques_vazia});
 }
 
 void MotorSessao::_tick_minuto() {
-    if (!op.reg_por_min) return;
+    if (!_op.reg_por_min) return;
     if (++_min_ticks >= 60) _fechar_bloco_minuto();
 }
 
 void MotorSessao::_fechar_bloco_minuto() {
-    if (!op.reg_por_min) return;
+    if (!_op.reg_por_min) return;
     const int ticks = _min_ticks;
     auto pend = std::move(_min_fig);
     _min_fig.clear();
     _min_ticks = 0;
     const auto nomes = nomes_csv9();
     const int fase = _fase_idx + 1;
-    const bool absoluta = op.freq_tipo == "absoluta";
+    const bool absoluta = _op.freq_tipo == "absoluta";
     if (ticks == 0) {
         if (pend.empty()) return;
         if (!_linhas_pmin.empty() && _linhas_pmin.back()[1] == fase) {
@@ -246,20 +246,20 @@ void MotorSessao::preparar_gravacao() {
 
 void MotorSessao::baixar_volume() {
     if (_vol_idx < static_cast<int>(VOLUMES.size()) - 1) ++_vol_idx;
-    serv_.definir_volume(volume());
+    _serv.definir_volume(volume());
 }
 
 void MotorSessao::subir_volume() {
     if (_vol_idx > 0) --_vol_idx;
-    serv_.definir_volume(volume());
+    _serv.definir_volume(volume());
 }
 
 void MotorSessao::_tick_monitor() {
-    if (_encerrado || !op.pre_teste) return;
-    vista_.atualizar_monitor();
+    if (_encerrado || !_op.pre_teste) return;
+    _vista.atualizar_monitor();
     // The experimenter's panel only: no precision asked, and it gives way to the session's own deadlines.
-    std::weak_ptr<bool> w = vivo_;
-    _job_extra.push_back(tempo_.armar_cosmetico(500, [w, this]() {
+    std::weak_ptr<bool> w = _vivo;
+    _job_extra.push_back(_tempo.armar_cosmetico(500, [w, this]() {
         auto p = w.lock();
         if (p && *p) _tick_monitor();
     }));
