@@ -57,13 +57,13 @@ private:
     // the silence limit, "tempo" when the request's time limit came first,
     // "fim" when it ended or answered something that is no answer.
     enum class Recebido { ok, calado, tempo, fim };
-    bool iniciar();
-    void encerrar(bool matar);
+    bool _iniciar();
+    void _encerrar(bool matar);
     // Sends the request and reads the answer's first byte past the beats.
-    Recebido pedir(const std::string& pedido, char& estado, std::chrono::steady_clock::time_point prazo);
-    void desistir(const std::string& depois, bool calado);
-    void largar_por_tempo(const std::string& caminho);
-    Recebido receber(void* destino, std::size_t n, std::chrono::steady_clock::time_point prazo);
+    Recebido _pedir(const std::string& pedido, char& estado, std::chrono::steady_clock::time_point prazo);
+    void _desistir(const std::string& depois, bool calado);
+    void _largar_por_tempo(const std::string& caminho);
+    Recebido _receber(void* destino, std::size_t n, std::chrono::steady_clock::time_point prazo);
 
     int _fd = -1;
     long long _pid = 0;

@@ -110,9 +110,9 @@ void definir_limite_silencio(std::chrono::milliseconds l)
 
 }  // namespace ajudante_figuras
 
-AjudanteFiguras::~AjudanteFiguras() { encerrar(false); }
+AjudanteFiguras::~AjudanteFiguras() { _encerrar(false); }
 
-bool AjudanteFiguras::iniciar()
+bool AjudanteFiguras::_iniciar()
 {
     if (_fd >= 0) return true;
     if (_falhou) return false;
@@ -164,7 +164,7 @@ bool AjudanteFiguras::iniciar()
     return true;
 }
 
-void AjudanteFiguras::encerrar(bool matar)
+void AjudanteFiguras::_encerrar(bool matar)
 {
     if (_pid <= 0) {
         if (_fd >= 0) ::close(_fd);
@@ -207,7 +207,7 @@ void AjudanteFiguras::encerrar(bool matar)
     _pid = 0;
 }
 
-AjudanteFiguras::Recebido AjudanteFiguras::receber(void* destino, std::size_t n, Relogio::time_point prazo)
+AjudanteFiguras::Recebido AjudanteFiguras::_receber(void* destino, std::size_t n, Relogio::time_point prazo)
 {
     auto* p = static_cast<char*>(destino);
     auto silencio = Relogio::now() + limite_silencio();
@@ -231,9 +231,9 @@ AjudanteFiguras::Recebido AjudanteFiguras::receber(void* destino, std::size_t n,
     return Recebido::ok;
 }
 
-AjudanteFiguras::Recebido AjudanteFiguras::pedir(const std::string& pedido, char& estado, Relogio::time_point prazo)
+AjudanteFiguras::Recebido AjudanteFiguras::_pedir(const std::string& pedido, char& estado, Relogio::time_point prazo)
 {
-    if (!iniciar()) return Recebido::fim;
+    if (!_iniciar()) return Recebido::fim;
     // Its start counts as silence: a helper that does not take the request
     // within the limit is one that hangs.
     const auto silencio = Relogio::now() + limite_silencio();
@@ -258,7 +258,7 @@ AjudanteFiguras::Recebido AjudanteFiguras::pedir(const std::string& pedido, char
     // one that never said a word is silent, whichever limit came first.
     for (bool vivo = false;; vivo = true) {
         unsigned char b = 0;
-        const Recebido r = receber(&b, 1, prazo);
+        const Recebido r = _receber(&b, 1, prazo);
         if (r == Recebido::tempo && !vivo) return Recebido::calado;
         if (r != Recebido::ok) return r;
         if (b == pf::VIVO) continue;
@@ -269,23 +269,23 @@ AjudanteFiguras::Recebido AjudanteFiguras::pedir(const std::string& pedido, char
 
 // A helper that answered wrongly or not at all is ended and not asked again;
 // the caller then does the work in the program.
-void AjudanteFiguras::desistir(const std::string& depois, bool calado)
+void AjudanteFiguras::_desistir(const std::string& depois, bool calado)
 {
     if (_pid > 0) avisar(std::string(calado ? "o ajudante parou de responder; " : "o ajudante falhou; ") + depois);
     _falhou = true;
     _calou = calado;
-    encerrar(true);
+    _encerrar(true);
 }
 
 // A helper that is alive but still on one picture at the time limit: that
 // picture would take as long in the program, so it is given up (the cell
 // stays empty). The helper is ended, since it is busy with it; the next
 // request starts another one.
-void AjudanteFiguras::largar_por_tempo(const std::string& caminho)
+void AjudanteFiguras::_largar_por_tempo(const std::string& caminho)
 {
     avisar("figura abandonada apos " + std::to_string(limite().count()) + " ms no ajudante, nao lida: " + caminho);
     ++_abandonadas;
-    encerrar(true);
+    _encerrar(true);
 }
 
 std::optional<ImagemRGB> AjudanteFiguras::carregar(const std::string& caminho, int w, int h)
@@ -305,13 +305,13 @@ std::optional<ImagemRGB> AjudanteFiguras::carregar(const std::string& caminho, i
             return std::nullopt;
         }
         char estado = 0;
-        Recebido r = pedir(pf::pedido(pf::FIGURA, caminho, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h)),
+        Recebido r = _pedir(pf::pedido(pf::FIGURA, caminho, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h)),
                            estado, prazo);
         unsigned char cab[pf::CABECALHO_RESPOSTA] = {};
         if (r == Recebido::ok && estado == pf::NAO) return std::nullopt;
         // Past its first byte the answer is only waited for; a stall in it is a helper that hangs.
         const auto resto = [&](void* d, std::size_t n) {
-            const Recebido x = receber(d, n, prazo);
+            const Recebido x = _receber(d, n, prazo);
             return x == Recebido::tempo ? Recebido::calado : x;
         };
         if (r == Recebido::ok && estado == pf::GRANDE) {
@@ -336,10 +336,10 @@ std::optional<ImagemRGB> AjudanteFiguras::carregar(const std::string& caminho, i
             }
         }
         if (r == Recebido::tempo) {
-            largar_por_tempo(caminho);
+            _largar_por_tempo(caminho);
             return std::nullopt;
         }
-        desistir("figura lida no processo: " + caminho, r == Recebido::calado);
+        _desistir("figura lida no processo: " + caminho, r == Recebido::calado);
     }
     ++_em_processo;
     Recusa recusa;
@@ -354,11 +354,11 @@ std::optional<std::pair<int, int>> AjudanteFiguras::tamanho(const std::string& c
     if (!_falhou && caminho.size() <= pf::MAX_CAMINHO) {
         const auto prazo = Relogio::now() + limite();
         char estado = 0;
-        Recebido r = pedir(pf::pedido(pf::TAMANHO, caminho, 0, 0), estado, prazo);
+        Recebido r = _pedir(pf::pedido(pf::TAMANHO, caminho, 0, 0), estado, prazo);
         if (r == Recebido::ok && estado == pf::NAO) return std::nullopt;
         if (r == Recebido::ok && estado == pf::SIM) {
             unsigned char cab[pf::CABECALHO_RESPOSTA] = {};
-            r = receber(cab, sizeof cab, prazo);
+            r = _receber(cab, sizeof cab, prazo);
             if (r == Recebido::tempo) r = Recebido::calado;
             const std::uint32_t w = pf::tirar_u32(cab), h = pf::tirar_u32(cab + 4);
             if (r == Recebido::ok && w > 0 && h > 0 && w <= pf::MAX_LADO && h <= pf::MAX_LADO)
@@ -368,10 +368,10 @@ std::optional<std::pair<int, int>> AjudanteFiguras::tamanho(const std::string& c
             r = Recebido::fim;  // no size request is answered with 'G'
         }
         if (r == Recebido::tempo) {
-            largar_por_tempo(caminho);
+            _largar_por_tempo(caminho);
             return std::nullopt;
         }
-        desistir("tamanho lido no processo: " + caminho, r == Recebido::calado);
+        _desistir("tamanho lido no processo: " + caminho, r == Recebido::calado);
     }
     ++_em_processo;
     return tamanho_imagem(caminho);

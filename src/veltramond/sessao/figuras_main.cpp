@@ -63,7 +63,7 @@ bool responder(const std::string& cabecalho, const unsigned char* pixels = nullp
 // the same lock, so no beat lands inside one.
 class Batidas {
 public:
-    Batidas() : _t([this] { laco(); }) {}
+    Batidas() : _t([this] { _laco(); }) {}
     ~Batidas()
     {
         {
@@ -77,7 +77,7 @@ public:
     {
         std::lock_guard<std::mutex> l(_m);
         _trabalhando = true;
-        bater();
+        _bater();
         _cv.notify_all();
     }
     void parar()
@@ -87,12 +87,12 @@ public:
     }
 
 private:
-    void bater()
+    void _bater()
     {
         const char b = pf::VIVO;
         (void)escrever(STDOUT_FILENO, &b, 1);
     }
-    void laco()
+    void _laco()
     {
         std::unique_lock<std::mutex> l(_m);
         while (!_fim) {
@@ -101,7 +101,7 @@ private:
                 continue;
             }
             if (!_cv.wait_for(l, std::chrono::milliseconds(pf::BATIDA_MS), [this] { return _fim || !_trabalhando; }))
-                bater();
+                _bater();
         }
     }
 

@@ -146,7 +146,7 @@ public:
     // grid is hidden a press counts as a click on the empty screen, unless it is
     // on a control or on a pre-test's side panels. A half handed over late (the
     // interface thread was held) is taken in the state the screen showed at its
-    // instant (see `no_instante_da_entrada`).
+    // instant (see `_no_instante_da_entrada`).
     void pressao(const Pressao& p);
     void soltura_na_celula(int idx, std::optional<std::int64_t> instante);
 
@@ -218,7 +218,7 @@ private:
     // Responses: a whole click on cell `idx` (the response itself), a press on
     // cell `idx`, a press anywhere (see `pressao`).
     void _clicar(int idx, std::optional<std::int64_t> instante = std::nullopt);
-    void pressao_na_celula(int idx, std::optional<std::int64_t> instante);
+    void _pressao_na_celula(int idx, std::optional<std::int64_t> instante);
     void _clicar_fora(std::optional<double> x_tela, bool em_controle, std::optional<std::int64_t> instante = std::nullopt);
 
     // Schedules.
@@ -256,10 +256,10 @@ private:
     void _agendar_no_relogio(bool grade, std::int64_t alvo_ns, void (MotorSessao::*depois)());
     // The monotonic reading the engine goes by: the due instant while a timed
     // step runs (so that a late timer changes nothing recorded), else the clock.
-    std::int64_t agora_ns() const { return _instante ? *_instante : _tempo.agora_ns(); }
-    std::int64_t grade_em(std::int64_t instante) const;
-    std::int64_t vazia_em(std::int64_t instante) const;
-    IdTimer armar_tick(std::int64_t espera_ns);
+    std::int64_t _agora_ns() const { return _instante ? *_instante : _tempo.agora_ns(); }
+    std::int64_t _grade_em(std::int64_t instante) const;
+    std::int64_t _vazia_em(std::int64_t instante) const;
+    IdTimer _armar_tick(std::int64_t espera_ns);
     void _iniciar_intervalo();
     void _retomar_ciclo();
     void _armar_ft_vt();
@@ -269,25 +269,25 @@ private:
     void _armar_inatividade();
     void _inatividade_no_fim_da_exibicao();
     std::int64_t _prazo_inatividade_ns() const;
-    void devido_no_fim_da_exibicao(IdTimer& job, std::int64_t alvo, void (MotorSessao::*depois)());
-    void no_instante_da_entrada(std::optional<std::int64_t> instante, const std::function<void()>& resposta);
-    void resposta_na_celula(int idx);
-    bool figura_na_celula(int idx) const;
-    void pressao_na_tela_vazia();
-    void garantir_nome(const std::string& nome);
-    void preparar_fase(int n);
-    std::vector<std::string> nomes_csv9() const;
-    void levar_pontos(Linha& linha) const;
-    bool dentro_da_pasta(const std::string& caminho);
+    void _devido_no_fim_da_exibicao(IdTimer& job, std::int64_t alvo, void (MotorSessao::*depois)());
+    void _no_instante_da_entrada(std::optional<std::int64_t> instante, const std::function<void()>& resposta);
+    void _resposta_na_celula(int idx);
+    bool _figura_na_celula(int idx) const;
+    void _pressao_na_tela_vazia();
+    void _garantir_nome(const std::string& nome);
+    void _preparar_fase(int n);
+    std::vector<std::string> _nomes_csv9() const;
+    void _levar_pontos(Linha& linha) const;
+    bool _dentro_da_pasta(const std::string& caminho);
     // `muda_a_tela`: the step changes what the screen shows (a phase's end or
     // start, the session's end): an input made after its instant and handed
-    // over before it ran is taken before it (see `no_instante_da_entrada`).
-    IdTimer depois(int ms, std::function<void()> f, bool muda_a_tela = false);
+    // over before it ran is taken before it (see `_no_instante_da_entrada`).
+    IdTimer _depois(int ms, std::function<void()> f, bool muda_a_tela = false);
     // The instant of the earliest pending step that changes what the screen
     // shows (a display's end or start, a phase's end or start, the session's
     // end); none: no such step pending.
-    std::optional<std::int64_t> proxima_mudanca_da_tela_ns() const;
-    IdTimer armar(int ms, void (MotorSessao::*f)());
+    std::optional<std::int64_t> _proxima_mudanca_da_tela_ns() const;
+    IdTimer _armar(int ms, void (MotorSessao::*f)());
 
     // --- The engine's state: the run, the current phase, the clocks, the
     // counts and the rows of the results file ---
@@ -307,14 +307,14 @@ private:
     std::optional<std::int64_t> _tempo_fase;
     std::int64_t _grade_acum = 0;
     std::optional<std::int64_t> _grade_desde, _vazia_desde;
-    // The instant the current step goes by (see agora_ns); none: the clock's.
+    // The instant the current step goes by (see `_agora_ns`); none: the clock's.
     std::optional<std::int64_t> _instante;
     // No input goes back before the latest instant an input or a step outside
     // the timers went by (the session's start, Continue between phases).
     std::int64_t _piso_entrada_ns = 0;
     // What the pending steps that may change the screen wait for: the cycle's
     // deadline on the grid clock (or the empty screen's), the EXT tick's
-    // instant, the transitions armed through `depois` (by arming order).
+    // instant, the transitions armed through `_depois` (by arming order).
     std::int64_t _ciclo_alvo = 0;
     bool _ciclo_na_grade = true;
     std::optional<std::int64_t> _ext_ns;

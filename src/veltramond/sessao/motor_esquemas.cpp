@@ -22,14 +22,14 @@ void MotorSessao::_init_esquema(const Json& fase) {
 }
 
 void MotorSessao::_processar_esquema(int idx, const std::string& nome, bool is_alvo) {
-    const std::int64_t agora_ns = _relogio_grade_ns();
-    const double agora = static_cast<double>(agora_ns) / 1e9;
+    const std::int64_t _agora_ns = _relogio_grade_ns();
+    const double agora = static_cast<double>(_agora_ns) / 1e9;
     const std::string& q = _st.esq;
     if (q == "DRL") {
         if (!is_alvo) return;
         _cancelar_job(_job_drl);
         _job_drl = 0;
-        const bool disponivel = agora_ns - em_ns(_st.inicio) >= std::llround(_st.min_ms * 1e6);
+        const bool disponivel = _agora_ns - em_ns(_st.inicio) >= std::llround(_st.min_ms * 1e6);
         _st.inicio = agora;
         _st.esperando = true;
         if (disponivel) {
@@ -82,7 +82,7 @@ void MotorSessao::_processar_esquema(int idx, const std::string& nome, bool is_a
             reforcar = true;
         }
     } else if (q == "FI" || q == "VI") {
-        if (agora_ns - em_ns(_st.ultimo_ref) >= _st.valor_atual() * NS) {
+        if (_agora_ns - em_ns(_st.ultimo_ref) >= _st.valor_atual() * NS) {
             _st.ultimo_ref = agora;
             ++_st.idx;
             reforcar = true;
@@ -91,7 +91,7 @@ void MotorSessao::_processar_esquema(int idx, const std::string& nome, bool is_a
         _st.alvo_ts.push_back(agora);
         std::vector<double> manter;
         for (double t : _st.alvo_ts)
-            if (agora_ns - em_ns(t) <= _st.janela * NS) manter.push_back(t);
+            if (_agora_ns - em_ns(t) <= _st.janela * NS) manter.push_back(t);
         _st.alvo_ts = std::move(manter);
         if (static_cast<int>(_st.alvo_ts.size()) >= _st.n_req) {
             _st.alvo_ts.clear();
@@ -109,7 +109,7 @@ void MotorSessao::_tick_drl() {
         if (_monitor_construido) _vista.status_drl(_vista.texto("execucao.drl_disponivel", Json::object()), "lime");
     }
     atualizar_progresso();
-    _job_drl = armar(100, &MotorSessao::_tick_drl);
+    _job_drl = _armar(100, &MotorSessao::_tick_drl);
 }
 
 void MotorSessao::_agendar_ft_vt() {
@@ -123,7 +123,7 @@ void MotorSessao::_agendar_ft_vt() {
     // overdue before it run first, with the interval that ran (complete) and
     // not one that has not begun yet.
     const std::int64_t real = _tempo.agora_ns();
-    if (grade_em(real) - em_ns(_st.inicio) >= seg * NS) {
+    if (_grade_em(real) - em_ns(_st.inicio) >= seg * NS) {
         _cancelar_job(_job_ft_vt);
         _job_ft_vt = 0;
         _cancelar_job(_job_retomada_ft_vt);
@@ -133,7 +133,7 @@ void MotorSessao::_agendar_ft_vt() {
             if (!p || !*p) return;
             _job_retomada_ft_vt = 0;
             if (_encerrado || _fase_encerrada) return;
-            _st.inicio = static_cast<double>(grade_em(std::min(real, _tempo.agora_ns()))) / 1e9;
+            _st.inicio = static_cast<double>(_grade_em(std::min(real, _tempo.agora_ns()))) / 1e9;
             _armar_ft_vt();
         });
         return;
@@ -152,13 +152,13 @@ void MotorSessao::_armar_ft_vt() {
     if (_encerrado || _fase_encerrando || !_grade_vis || _job_retomada_ft_vt) return;
     const std::int64_t alvo = em_ns(_st.inicio) + _st.valor_anterior() * NS;
     std::weak_ptr<bool> w = _vivo;
-    _job_ft_vt = _tempo.armar_em(static_cast<double>(alvo - grade_em(_tempo.agora_ns())) / 1e9, [w, this, alvo]() {
+    _job_ft_vt = _tempo.armar_em(static_cast<double>(alvo - _grade_em(_tempo.agora_ns())) / 1e9, [w, this, alvo]() {
         auto p = w.lock();
         if (!p || !*p) return;
         _job_ft_vt = 0;
         if (_encerrado || !_grade_vis || !_grade_desde) return;
         const std::int64_t real = _tempo.agora_ns();
-        const std::int64_t r = grade_em(real);
+        const std::int64_t r = _grade_em(real);
         if (r + TOL_NS < alvo) {
             _armar_ft_vt();  // the timer came early: the clock decides
             return;
@@ -186,18 +186,18 @@ void MotorSessao::_ponto_ft_vt() {
 // laid out and painted. The same at each second's row (see _tick_contador).
 void MotorSessao::_ponto_ft_vt_se_devido() {
     if (!_job_ft_vt || _fase_encerrando || !_grade_vis || !(_st.esq == "FT" || _st.esq == "VT")) return;
-    devido_no_fim_da_exibicao(_job_ft_vt, em_ns(_st.inicio) + _st.valor_anterior() * NS, &MotorSessao::_ponto_ft_vt);
+    _devido_no_fim_da_exibicao(_job_ft_vt, em_ns(_st.inicio) + _st.valor_anterior() * NS, &MotorSessao::_ponto_ft_vt);
 }
 
 // When the grid time `alvo` that the timer `job` waits for has come by the
 // end of the display now ending, the timer is dropped and `depois` runs at
 // the instant of `alvo` itself.
-void MotorSessao::devido_no_fim_da_exibicao(IdTimer& job, std::int64_t alvo, void (MotorSessao::*depois)()) {
+void MotorSessao::_devido_no_fim_da_exibicao(IdTimer& job, std::int64_t alvo, void (MotorSessao::*depois)()) {
     const std::int64_t r = _relogio_grade_ns();
     if (r + TOL_NS < alvo) return;
     _cancelar_job(job);
     job = 0;
-    NoInstante no(*this, agora_ns() - std::max<std::int64_t>(r - alvo, 0));
+    NoInstante no(*this, _agora_ns() - std::max<std::int64_t>(r - alvo, 0));
     (this->*depois)();
 }
 
@@ -231,9 +231,9 @@ void MotorSessao::_tick_ext() {
     if (_encerrado) return;
     atualizar_progresso();
     if (_checar_criterio_tempo()) return;
-    const NoInstante um_so(*this, agora_ns());  // the instant `depois` arms from, read once
-    _job_extra.push_back(armar(500, &MotorSessao::_tick_ext));
-    _ext_ns = agora_ns() + 500 * 1'000'000LL;
+    const NoInstante um_so(*this, _agora_ns());  // the instant `_depois` arms from, read once
+    _job_extra.push_back(_armar(500, &MotorSessao::_tick_ext));
+    _ext_ns = _agora_ns() + 500 * 1'000'000LL;
 }
 
 std::int64_t MotorSessao::_prazo_inatividade_ns() const {
@@ -251,13 +251,13 @@ void MotorSessao::_armar_inatividade() {
     if (_encerrado || _fase_encerrada || _st.esq != "EXT" || !_st.inativ_ms || !_grade_vis) return;
     const std::int64_t alvo = _prazo_inatividade_ns();
     std::weak_ptr<bool> w = _vivo;
-    _job_inatividade = _tempo.armar_em(static_cast<double>(alvo - grade_em(_tempo.agora_ns())) / 1e9, [w, this, alvo]() {
+    _job_inatividade = _tempo.armar_em(static_cast<double>(alvo - _grade_em(_tempo.agora_ns())) / 1e9, [w, this, alvo]() {
         auto p = w.lock();
         if (!p || !*p) return;
         _job_inatividade = 0;
         if (_encerrado || _fase_encerrada || !_grade_vis || !_grade_desde) return;
         const std::int64_t real = _tempo.agora_ns();
-        const std::int64_t r = grade_em(real);
+        const std::int64_t r = _grade_em(real);
         if (r + TOL_NS < alvo) {
             _armar_inatividade();  // the timer came early: the clock decides
             return;
@@ -271,7 +271,7 @@ void MotorSessao::_armar_inatividade() {
 // own instant, while that display still shows.
 void MotorSessao::_inatividade_no_fim_da_exibicao() {
     if (!_job_inatividade || !_grade_vis || _st.esq != "EXT" || !_st.inativ_ms) return;
-    devido_no_fim_da_exibicao(_job_inatividade, _prazo_inatividade_ns(), &MotorSessao::_encerrar_fase);
+    _devido_no_fim_da_exibicao(_job_inatividade, _prazo_inatividade_ns(), &MotorSessao::_encerrar_fase);
 }
 
 void MotorSessao::_retomar_timer_esquema() {
@@ -322,7 +322,7 @@ void MotorSessao::_checar_criterio_reforcos() {
     if (!n) return;
     if (_reforcos_fase >= *n) {
         _fase_encerrando = true;
-        depois(400, [this]() { _encerrar_fase(); }, true);
+        _depois(400, [this]() { _encerrar_fase(); }, true);
     }
 }
 

@@ -50,7 +50,7 @@ inline std::vector<std::string> caminhos_de(const Json& fase) {
 
 namespace veltramond::sessao {
 
-// The steps run in its scope go by one instant (see `agora_ns`): a late
+// The steps run in its scope go by one instant (see `_agora_ns`): a late
 // timer's due instant, a press's own. At its end the engine goes back to the
 // instant it went by before, unless a step of the scope destroyed it.
 class MotorSessao::NoInstante {

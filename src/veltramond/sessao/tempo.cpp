@@ -173,13 +173,13 @@ struct TempoQt::Despertador {
     }
 };
 
-void TempoQt::iniciar_despertador() {
+void TempoQt::_iniciar_despertador() {
     auto d = std::make_unique<Despertador>();
     d->fd = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     if (d->fd < 0) return;  // no descriptor left: the waking thread below
     d->notificador = new QSocketNotifier(static_cast<qintptr>(d->fd), QSocketNotifier::Read);
     if (_dono) d->notificador->moveToThread(_dono->thread());
-    QObject::connect(d->notificador, &QSocketNotifier::activated, d->notificador, [this]() { ao_despertar(); });
+    QObject::connect(d->notificador, &QSocketNotifier::activated, d->notificador, [this]() { _ao_despertar(); });
     if (!_dono || _dono->thread() == QThread::currentThread()) {
         d->fatia_curta = true;
         d->fio_da_fatia = std::this_thread::get_id();
@@ -197,7 +197,7 @@ void TempoQt::iniciar_despertador() {
 // reader thread went on with this one and hands that input over a moment
 // after this notice: the round waits ESPERA_ENTRADA_MS for it. Its steps go by
 // their own instants, so the wait changes nothing they record.
-void TempoQt::ao_despertar() {
+void TempoQt::_ao_despertar() {
     auto& d = *_despertador;
     if (!_adiada && !d.fila.empty() && agora_ns() - d.fila.begin()->first > CEDE_NS) {
         std::uint64_t vezes = 0;
@@ -208,14 +208,14 @@ void TempoQt::ao_despertar() {
         QTimer::singleShot(ESPERA_ENTRADA_MS, Qt::PreciseTimer, d.notificador, [this, vivo]() {
             if (vivo.expired()) return;
             _adiada = false;
-            if (_despertador) acordar();
+            if (_despertador) _acordar();
         });
         return;
     }
-    acordar();
+    _acordar();
 }
 
-void TempoQt::acordar(std::optional<std::int64_t> limite) {
+void TempoQt::_acordar(std::optional<std::int64_t> limite) {
     auto& d = *_despertador;
     if (!limite) {
         std::uint64_t vezes = 0;
@@ -247,13 +247,13 @@ void TempoQt::acordar(std::optional<std::int64_t> limite) {
         }
         d.onde.erase(id);
         d.fila.erase(d.fila.begin());
-        disparar(id, std::min(devido, agora_ns()));
+        _disparar(id, std::min(devido, agora_ns()));
         if (vivo.expired()) return;  // the clock went away inside a callback
     }
     d.rearmar();
 }
 
-void TempoQt::parar_despertador() {
+void TempoQt::_parar_despertador() {
     if (!_despertador) return;
     if (_despertador->notificador) {
         // The descriptor leaves the event loop before it is closed; the
@@ -269,26 +269,26 @@ void TempoQt::parar_despertador() {
     _despertador.reset();
 }
 
-void TempoQt::agendar(std::int64_t devido, IdTimer id) {
+void TempoQt::_agendar(std::int64_t devido, IdTimer id) {
     auto it = _despertador->fila.emplace(devido, id);
     _despertador->onde.emplace(id, it);
     _despertador->rearmar();
 }
 
 void TempoQt::rodar_devidos() {
-    if (_despertador) acordar();
+    if (_despertador) _acordar();
 }
 
 void TempoQt::rodar_devidos_ate(std::int64_t ns) {
-    if (_despertador) acordar(ns);
+    if (_despertador) _acordar(ns);
 }
 
-std::int64_t TempoQt::proximo_prazo_ns() {
+std::int64_t TempoQt::_proximo_prazo_ns() {
     if (!_despertador || _despertador->fila.empty()) return 0;
     return _despertador->fila.begin()->first;
 }
 
-void TempoQt::desagendar(IdTimer id) {
+void TempoQt::_desagendar(IdTimer id) {
     auto it = _despertador->onde.find(id);
     if (it == _despertador->onde.end()) return;
     _despertador->fila.erase(it->second);
@@ -334,21 +334,21 @@ struct TempoQt::Despertador {
     }
 };
 
-void TempoQt::iniciar_despertador() {
+void TempoQt::_iniciar_despertador() {
     _despertador = std::make_unique<Despertador>();
     _despertador->destino = _receptor;
     _despertador->fio = std::thread([d = _despertador.get()]() { d->laco(); });
 }
 
-void TempoQt::acordar(std::optional<std::int64_t>) {}
+void TempoQt::_acordar(std::optional<std::int64_t>) {}
 
-void TempoQt::ao_despertar() {}
+void TempoQt::_ao_despertar() {}
 
 void TempoQt::rodar_devidos() {}
 
 void TempoQt::rodar_devidos_ate(std::int64_t) {}
 
-void TempoQt::parar_despertador() {
+void TempoQt::_parar_despertador() {
     if (!_despertador) return;
     {
         std::lock_guard<std::mutex> g(_despertador->trava);
@@ -359,7 +359,7 @@ void TempoQt::parar_despertador() {
     _despertador.reset();
 }
 
-void TempoQt::agendar(std::int64_t devido, IdTimer id) {
+void TempoQt::_agendar(std::int64_t devido, IdTimer id) {
     bool primeiro;
     {
         std::lock_guard<std::mutex> g(_despertador->trava);
@@ -371,13 +371,13 @@ void TempoQt::agendar(std::int64_t devido, IdTimer id) {
     if (primeiro) _despertador->sinal.notify_one();
 }
 
-std::int64_t TempoQt::proximo_prazo_ns() {
+std::int64_t TempoQt::_proximo_prazo_ns() {
     if (!_despertador) return 0;
     std::lock_guard<std::mutex> g(_despertador->trava);
     return _despertador->fila.empty() ? 0 : _despertador->fila.begin()->first;
 }
 
-void TempoQt::desagendar(IdTimer id) {
+void TempoQt::_desagendar(IdTimer id) {
     std::lock_guard<std::mutex> g(_despertador->trava);
     auto it = _despertador->onde.find(id);
     if (it == _despertador->onde.end()) return;
@@ -392,7 +392,7 @@ public:
     TempoQt* tempo = nullptr;
     bool event(QEvent* e) override {
         if (e->type() != tipo_evento_timer()) return QObject::event(e);
-        if (tempo) tempo->disparar(static_cast<EventoTimer*>(e)->id, tempo->agora_ns());
+        if (tempo) tempo->_disparar(static_cast<EventoTimer*>(e)->id, tempo->agora_ns());
         return true;
     }
 };
@@ -405,7 +405,7 @@ TempoQt::TempoQt(QObject* dono) : _dono(dono), _vivo(std::make_shared<bool>(true
 
 TempoQt::~TempoQt() {
     _vivo.reset();
-    parar_despertador();
+    _parar_despertador();
     // deleteLater: the clock may go away from inside one of its own timers'
     // callbacks; calls already posted die with the receiver.
     _receptor->tempo = nullptr;
@@ -420,22 +420,22 @@ std::int64_t TempoQt::agora_ns() { return agora_monotonico(); }
 
 IdTimer TempoQt::armar(int ms, std::function<void()> funcao) {
     if (ms < 0) ms = 0;
-    return armar_ate(agora_ns() + static_cast<std::int64_t>(ms) * 1'000'000, std::move(funcao));
+    return _armar_ate(agora_ns() + static_cast<std::int64_t>(ms) * 1'000'000, std::move(funcao));
 }
 
 IdTimer TempoQt::armar_em(double segundos, std::function<void()> funcao) {
     // A deadline already past keeps its own instant, so that it runs in its place among the overdue ones.
     if (!(segundos > -1e6)) segundos = -1e6;
     if (segundos > 1e9) segundos = 1e9;
-    return armar_ate(agora_ns() + static_cast<std::int64_t>(std::ceil(segundos * 1e9)), std::move(funcao));
+    return _armar_ate(agora_ns() + static_cast<std::int64_t>(std::ceil(segundos * 1e9)), std::move(funcao));
 }
 
-IdTimer TempoQt::armar_ate(std::int64_t devido, std::function<void()> funcao) {
-    if (!_despertador) iniciar_despertador();
+IdTimer TempoQt::_armar_ate(std::int64_t devido, std::function<void()> funcao) {
+    if (!_despertador) _iniciar_despertador();
     const IdTimer id = _proximo++;
     _precisos.emplace(id, std::move(funcao));
     if (_despertador) {
-        agendar(devido, id);
+        _agendar(devido, id);
     } else {
         // No waking thread nor descriptor to be had: a toolkit timer to the millisecond.
         auto* timer = new QTimer();
@@ -445,7 +445,7 @@ IdTimer TempoQt::armar_ate(std::int64_t devido, std::function<void()> funcao) {
         QObject::connect(_receptor, &QObject::destroyed, timer, &QObject::deleteLater);
         QObject::connect(timer, &QTimer::timeout, _receptor, [r = _receptor, id, timer]() {
             timer->deleteLater();
-            if (r->tempo) r->tempo->disparar(id, r->tempo->agora_ns());
+            if (r->tempo) r->tempo->_disparar(id, r->tempo->agora_ns());
         });
         const std::int64_t falta = devido - agora_ns();
         timer->start(static_cast<int>(std::clamp<std::int64_t>((falta + 999'999) / 1'000'000, 0, 2'000'000'000)));
@@ -453,7 +453,7 @@ IdTimer TempoQt::armar_ate(std::int64_t devido, std::function<void()> funcao) {
     return id;
 }
 
-void TempoQt::disparar(IdTimer id, std::int64_t devido) {
+void TempoQt::_disparar(IdTimer id, std::int64_t devido) {
     auto it = _precisos.find(id);
     if (it == _precisos.end()) return;  // cancelled after it was posted
     auto f = std::move(it->second);
@@ -473,7 +473,7 @@ IdTimer TempoQt::armar_cosmetico(int ms, std::function<void()> funcao) {
     QObject::connect(timer, &QTimer::timeout, timer, [this, id, timer, adiado = false, f = std::move(funcao)]() mutable {
         // Decoration gives way to the session: what would run (and be painted)
         // in the last moments before a deadline runs just after it, once.
-        const std::int64_t proximo = proximo_prazo_ns(), falta = proximo - agora_ns();
+        const std::int64_t proximo = _proximo_prazo_ns(), falta = proximo - agora_ns();
         if (!adiado && proximo != 0 && falta > 0 && falta <= RESGUARDO_NS) {
             adiado = true;
             timer->start(static_cast<int>(falta / 1'000'000) + 1);
@@ -496,7 +496,7 @@ IdTimer TempoQt::armar_cosmetico(int ms, std::function<void()> funcao) {
 
 void TempoQt::cancelar(IdTimer id) {
     if (_precisos.erase(id)) {
-        if (_despertador) desagendar(id);
+        if (_despertador) _desagendar(id);
         return;
     }
     auto it = _cosmeticos.find(id);
@@ -507,7 +507,7 @@ void TempoQt::cancelar(IdTimer id) {
 }
 
 std::optional<std::int64_t> TempoQt::proximo_devido_ns() {
-    const std::int64_t p = proximo_prazo_ns();
+    const std::int64_t p = _proximo_prazo_ns();
     return p == 0 ? std::nullopt : std::optional<std::int64_t>(p);
 }
 
@@ -540,15 +540,15 @@ IdTimer Tempo::armar_em(double segundos, std::function<void()> funcao) {
 IdTimer TempoSimulado::armar(int ms, std::function<void()> funcao) {
     std::int64_t devido = _ns + static_cast<std::int64_t>(ms < 0 ? 0 : ms) * 1'000'000;
     if (_desvio) devido += _desvio(ms);
-    return enfileirar(std::max(devido, _ns), std::move(funcao));
+    return _enfileirar(std::max(devido, _ns), std::move(funcao));
 }
 
 IdTimer TempoSimulado::armar_em(double segundos, std::function<void()> funcao) {
     if (segundos > 0) return Tempo::armar_em(segundos, std::move(funcao));
-    return enfileirar(_ns + std::llround(std::max(segundos, -1e6) * 1e9), std::move(funcao));
+    return _enfileirar(_ns + std::llround(std::max(segundos, -1e6) * 1e9), std::move(funcao));
 }
 
-IdTimer TempoSimulado::enfileirar(std::int64_t devido, std::function<void()> funcao) {
+IdTimer TempoSimulado::_enfileirar(std::int64_t devido, std::function<void()> funcao) {
     const IdTimer id = _proximo++;
     const std::uint64_t ordem = _seq++;
     const auto chave = std::make_pair(devido, _inverso ? ~ordem : ordem);

@@ -149,18 +149,18 @@ public:
     class Receptor;
 
 private:
-    IdTimer armar_ate(std::int64_t devido_ns, std::function<void()> funcao);
-    void disparar(IdTimer id, std::int64_t devido_ns);
-    void iniciar_despertador();
-    void parar_despertador();
-    void agendar(std::int64_t devido_ns, IdTimer id);
-    void desagendar(IdTimer id);
+    IdTimer _armar_ate(std::int64_t devido_ns, std::function<void()> funcao);
+    void _disparar(IdTimer id, std::int64_t devido_ns);
+    void _iniciar_despertador();
+    void _parar_despertador();
+    void _agendar(std::int64_t devido_ns, IdTimer id);
+    void _desagendar(IdTimer id);
     // The descriptor's deadline came: what is due runs (by `limite`, when
     // given: no later deadline, and no wait for one just ahead).
-    void acordar(std::optional<std::int64_t> limite = std::nullopt);
-    void ao_despertar();  // the descriptor's notice
+    void _acordar(std::optional<std::int64_t> limite = std::nullopt);
+    void _ao_despertar();  // the descriptor's notice
     bool _adiada = false;  // a late round waits for the input handed over before it
-    std::int64_t proximo_prazo_ns();  // earliest pending deadline; 0: none
+    std::int64_t _proximo_prazo_ns();  // earliest pending deadline; 0: none
     QObject* _dono;
     std::shared_ptr<bool> _vivo;  // gone with the clock, even inside one of its callbacks
     IdTimer _proximo = 1;
@@ -206,7 +206,7 @@ private:
     std::map<std::pair<std::int64_t, std::uint64_t>, std::pair<IdTimer, std::function<void()>>> _fila;
     std::unordered_map<IdTimer, std::pair<std::int64_t, std::uint64_t>> _chaves;
     std::function<std::int64_t(int)> _desvio;
-    IdTimer enfileirar(std::int64_t devido, std::function<void()> funcao);
+    IdTimer _enfileirar(std::int64_t devido, std::function<void()> funcao);
 };
 
 }  // namespace veltramond::sessao
