@@ -68,7 +68,7 @@ private:
     std::shared_ptr<Ajudante> _ajudante = std::make_shared<Ajudante>();
     // Shared with the workers, which may outlive this object.
     std::shared_ptr<base::ThreadsContadas> _em_curso = std::make_shared<base::ThreadsContadas>();
-    // Guards `dono_vivo` apart from the helper's lock, so that a `pronto`
+    // Guards `Dono::vivo` apart from the helper's lock, so that a `pronto`
     // never waits for a request in flight.
     struct Dono {
         std::mutex m;
