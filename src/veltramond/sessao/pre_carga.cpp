@@ -23,11 +23,11 @@ namespace veltramond::sessao {
 // each would cost the screen the silence limit again).
 PreCarga::~PreCarga() {
     {
-        std::lock_guard<std::mutex> trava(dono_->m);
-        dono_->vivo = false;
+        std::lock_guard<std::mutex> trava(_dono->m);
+        _dono->vivo = false;
     }
-    ajudante_.reset();  // the helper ends here, or with the last worker still on a batch
-    if (decodificou_) base::devolver_memoria_livre(esvaziar_cache_vips);
+    _ajudante.reset();  // the helper ends here, or with the last worker still on a batch
+    if (_decodificou) base::devolver_memoria_livre(esvaziar_cache_vips);
 }
 
 namespace {
@@ -59,12 +59,12 @@ void PreCarga::preparar(const std::vector<std::string>& caminhos, int w, int h, 
     std::vector<std::shared_future<std::optional<ImagemRGB>>> de_antes;
     for (const auto& c : caminhos) {
         const auto chave = std::make_tuple(c, w, h);
-        if (const auto it = pedidos_.find(chave); it != pedidos_.end()) {
+        if (const auto it = _pedidos.find(chave); it != _pedidos.end()) {
             if (pronto) de_antes.push_back(it->second);
             continue;
         }
         std::promise<std::optional<ImagemRGB>> p;
-        pedidos_.emplace(chave, p.get_future().share());
+        _pedidos.emplace(chave, p.get_future().share());
         lote->emplace_back(c, std::move(p));
     }
     const auto respondida = [](const auto& f) { return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
@@ -72,11 +72,11 @@ void PreCarga::preparar(const std::vector<std::string>& caminhos, int w, int h, 
         if (pronto) pronto();
         return;
     }
-    decodificou_ = decodificou_ || !lote->empty();
+    _decodificou = _decodificou || !lote->empty();
     // The worker owns only its batch and shares of the helper and of the
     // count (kept until its end is counted): it may outlive this object (a
     // session left mid-phase).
-    em_curso_->iniciar([lote, de_antes = std::move(de_antes), ajudante = ajudante_, dono = dono_, contagem = em_curso_,
+    _em_curso->iniciar([lote, de_antes = std::move(de_antes), ajudante = _ajudante, dono = _dono, contagem = _em_curso,
                         pronto = std::move(pronto), w, h]() {
         if (!lote->empty()) {
             // The batch has the helper from its first picture to its last,
@@ -113,8 +113,8 @@ void PreCarga::preparar(const std::vector<std::string>& caminhos, int w, int h, 
 }
 
 std::optional<ImagemRGB> PreCarga::tomar(const std::string& caminho, int w, int h) {
-    auto it = pedidos_.find(std::make_tuple(caminho, w, h));
-    if (it == pedidos_.end()) {
+    auto it = _pedidos.find(std::make_tuple(caminho, w, h));
+    if (it == _pedidos.end()) {
         preparar({caminho}, w, h);
         return std::nullopt;
     }
@@ -125,14 +125,14 @@ std::optional<ImagemRGB> PreCarga::tomar(const std::string& caminho, int w, int 
 }
 
 std::optional<std::pair<int, int>> PreCarga::tamanho(const std::string& caminho) {
-    decodificou_ = true;
-    std::lock_guard<std::mutex> trava(ajudante_->m);
-    return com_ajudante<std::pair<int, int>>(*ajudante_, caminho, [&](AjudanteFiguras& a) { return a.tamanho(caminho); });
+    _decodificou = true;
+    std::lock_guard<std::mutex> trava(_ajudante->m);
+    return com_ajudante<std::pair<int, int>>(*_ajudante, caminho, [&](AjudanteFiguras& a) { return a.tamanho(caminho); });
 }
 
 std::size_t PreCarga::abandonadas() const {
-    std::lock_guard<std::mutex> trava(ajudante_->m_abandonadas);
-    return ajudante_->abandonadas.size();
+    std::lock_guard<std::mutex> trava(_ajudante->m_abandonadas);
+    return _ajudante->abandonadas.size();
 }
 
 }  // namespace veltramond::sessao
