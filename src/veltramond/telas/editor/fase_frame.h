@@ -100,6 +100,18 @@ private:
 
     // Schedule parameter fields.
     void _renderizar_params(const std::string& esquema);
+    // Its steps: a text field (alone, or as a cell of a larger layout), a
+    // variable schedule's fields, a menu of 1..n, and the LAG and EXT forms.
+    struct CampoParam;
+    struct ParamVariavel;
+    struct AreaParams;
+    std::pair<QWidget*, QLineEdit*> _param_celula(const AreaParams& a, QWidget* pai, const CampoParam& c);
+    void _param_entrada(const AreaParams& a, const CampoParam& c);
+    void _param_variavel(const AreaParams& a, const ParamVariavel& p);
+    std::pair<QWidget*, MenuOpcoes*> _param_menu(const AreaParams& a, const char* label, const std::string& chave, int n,
+                                                 const std::string& inicial);
+    void _param_lag(const AreaParams& a);
+    void _param_ext(const AreaParams& a);
     void _ao_mudar_esquema(const std::string& esquema);
     void _gerar_e_preencher(const std::string& chave_media, const std::string& chave_amplitude, int default_media,
                             QLineEdit* entry_lista);

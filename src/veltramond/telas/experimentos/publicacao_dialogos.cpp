@@ -103,17 +103,41 @@ void PublicacaoTela::publicar(const json& exp)
 
 // ---- scope dialog ------------------------------------------------------------------------
 
+// The scope dialog: what its steps share (the record to publish, the sizes,
+// the backdrop and the extra panel under the three buttons).
+struct PublicacaoTela::Escopo {
+    json exp;
+    std::string grupo, campus_id, campus_nome;
+    int fs = 0, fp = 0, bh = 0, card_w = 0;
+    QPointer<QFrame> fundo;
+    QPointer<PublicacaoTela> eu;
+    QFrame* f_extra = nullptr;
+    QVBoxLayout* lx = nullptr;
+    QWidget* fim_extra = nullptr;
+    // Which panel is shown: a check's answer applies only to the panel that asked.
+    int painel = 0;
+    bool verificando = false;
+};
+
 void PublicacaoTela::_dialogo_escopo(const json& exp, const std::string& grupo, const std::string& campus_id,
                                      const std::string& campus_nome)
 {
     const int sh = tela_->altura_tela();
     const int fs = std::max(13, sh / 62);
-    const int fp = std::max(11, sh / 75);
     const int bh = std::max(36, sh / 26);
     const int card_w = std::max(460, tela_->app->sw() / 4);
+    auto d = std::make_shared<Escopo>(Escopo{.exp = exp,
+                                             .grupo = grupo,
+                                             .campus_id = campus_id,
+                                             .campus_nome = campus_nome,
+                                             .fs = fs,
+                                             .fp = std::max(11, sh / 75),
+                                             .bh = bh,
+                                             .card_w = card_w});
     QVBoxLayout* lay = nova_sobreposicao(card_w, false);
     QWidget* card = lay->parentWidget();
-    QPointer<QFrame> fundo = sobreposicao_;
+    d->fundo = sobreposicao_;
+    d->eu = this;
     QPointer<PublicacaoTela> eu(this);
 
     auto* titulo = rotulo(card, tq("experimentos.escopo_pergunta"), fs, cor::texto_forte, true, card_w - 48);
@@ -152,135 +176,154 @@ void PublicacaoTela::_dialogo_escopo(const json& exp, const std::string& grupo, 
     fim_extra->setFixedHeight(8);
     fim_extra->hide();
     lay->addWidget(fim_extra);
-
-    // Which panel is shown: a check's answer applies only to the panel that asked.
-    auto painel = std::make_shared<int>(0);
-    auto verificando = std::make_shared<bool>(false);
-
-    auto executar = [eu, fundo, exp, grupo, campus_id](const std::optional<std::string>& scope, bool pendente,
-                                                        const std::string& nome) {
-        if (!eu || !viva(fundo)) return;
-        eu->fechar_sobreposicao();
-        eu->_publicar_exec(exp, grupo, scope, campus_id, pendente, nome);
-    };
-    auto limpar_extra = [f_extra, lx, fim_extra, painel] {
-        ++*painel;
-        while (QLayoutItem* it = lx->takeAt(0)) {
-            if (QWidget* w = it->widget()) w->deleteLater();
-            delete it;
-        }
-        f_extra->show();
-        fim_extra->show();
-    };
+    d->f_extra = f_extra;
+    d->lx = lx;
+    d->fim_extra = fim_extra;
 
     QObject::connect(btn_cancelar, &QPushButton::clicked, this, [eu] {
         if (eu) eu->fechar_sobreposicao();
     });
-    QObject::connect(btn_campus, &QPushButton::clicked, this, [executar] { executar(std::string("campus"), false, ""); });
-
-    auto mostrar_pendente = [=](const std::string& nome) {
-        limpar_extra();
-        QString txt = tq("experimentos.escopo_pendente_aviso");
-        if (!nome.empty()) txt += QStringLiteral("\n\n") + tq("experimentos.escopo_responsavel") + QStringLiteral(": ") + q(nome);
-        auto* l = rotulo(f_extra, txt, fp, cor::texto_brando, false, card_w - 96);
-        l->setObjectName(QStringLiteral("escopo_aviso"));
-        lx->addWidget(l);
-        auto* b = botao(f_extra, tq("experimentos.escopo_solicitar"), fs, bh - 6, cor::vinho, cor::vinho_escuro_pub, true);
-        b->setObjectName(QStringLiteral("escopo_solicitar"));
-        lx->addSpacing(6);
-        lx->addWidget(b);
-        QObject::connect(b, &QPushButton::clicked, b, [executar, campus_nome] { executar(std::string("campus"), true, campus_nome); });
-    };
-    auto mostrar_erro_consulta = [=] {
-        limpar_extra();
-        auto* l = rotulo(f_extra, tq("experimentos.escopo_responsavel_indisponivel"), fp, cor::erro_palido, false, card_w - 96);
-        l->setObjectName(QStringLiteral("escopo_aviso"));
-        lx->addWidget(l);
-    };
-    auto mostrar_senha = [=] {
-        limpar_extra();
-        const int meu_painel = *painel;
-        lx->addWidget(rotulo(f_extra, tq("experimentos.escopo_senha"), fp, cor::texto_secundario, false, card_w - 96));
-        auto* e_senha = new QLineEdit(f_extra);
-        e_senha->setObjectName(QStringLiteral("e_senha"));
-        e_senha->setEchoMode(QLineEdit::Password);
-        QFont fe = e_senha->font();
-        fe.setPixelSize(fs);
-        e_senha->setFont(fe);
-        e_senha->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:6px;padding:4px;"
-                                              "lineedit-password-character:9679;}")
-                                   .arg(pi::css(cor::fundo_elevado), pi::css(cor::texto_forte), pi::css(cor::borda)));
-        lx->addWidget(e_senha);
-        auto* lbl_err = rotulo(f_extra, QString(), fp, cor::erro_palido);
-        lbl_err->setObjectName(QStringLiteral("lbl_err"));
-        lx->addWidget(lbl_err);
-        auto* b = botao(f_extra, tq("comum.confirmar"), fs, bh - 6, cor::vinho, cor::vinho_escuro_pub, true);
-        b->setObjectName(QStringLiteral("escopo_confirmar"));
-        lx->addWidget(b);
-        QPointer<QLineEdit> pe(e_senha);
-        QPointer<QLabel> pl(lbl_err);
-        auto confirmar = [=] {
-            if (!pe || !pl) return;
-            const std::string senha = pe->text().toStdString();
-            if (senha.empty() || *verificando) return;
-            *verificando = true;
-            pl->setText(tq("experimentos.escopo_verificando"));
-            pl->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(pi::css(cor::texto_suave)));
-            const std::string perfil = [&] {
-                const std::string p = eu->perfil();
-                return p.empty() ? std::string("professor") : p;
-            }();
-            auto verificar = servicos().verificar_senha;
-            comum::em_trabalhador("publicacao", [=] {
-                bool ok = false;
-                try {
-                    ok = verificar(perfil, senha);
-                } catch (...) {
-                }
-                comum::entregar(eu, [=] {
-                    *verificando = false;
-                    if (!eu || !viva(fundo)) return;
-                    if (ok) {
-                        executar(std::string("all"), false, "");
-                        return;
-                    }
-                    if (*painel != meu_painel || !pe || !pl) return;
-                    pl->setText(tq("experimentos.escopo_senha_erro"));
-                    pl->setStyleSheet(folha("color:@erro_palido;background:transparent;"));
-                    pe->clear();
-                    pe->setFocus();
-                });
-            });
-        };
-        QObject::connect(e_senha, &QLineEdit::returnPressed, e_senha, confirmar);
-        QObject::connect(b, &QPushButton::clicked, b, confirmar);
-        e_senha->setFocus();
-    };
-
+    QObject::connect(btn_campus, &QPushButton::clicked, this, [d] { _escopo_executar(*d, std::string("campus"), false, ""); });
     QPointer<QPushButton> p_inst(btn_inst);
-    QObject::connect(btn_inst, &QPushButton::clicked, this, [=] {
-        if (!eu) return;
-        if (eu->tela_->eh_responsavel()) {
-            executar(std::string("all"), false, "");
-            return;
+    QObject::connect(btn_inst, &QPushButton::clicked, this, [d, btn_inst, p_inst] { _escopo_instituicao(d, btn_inst, p_inst); });
+}
+
+void PublicacaoTela::_escopo_executar(const Escopo& d, const std::optional<std::string>& scope, bool pendente,
+                                      const std::string& nome)
+{
+    if (!d.eu || !viva(d.fundo)) return;
+    d.eu->fechar_sobreposicao();
+    d.eu->_publicar_exec(d.exp, d.grupo, scope, d.campus_id, pendente, nome);
+}
+
+void PublicacaoTela::_escopo_limpar(Escopo& d)
+{
+    ++d.painel;
+    while (QLayoutItem* it = d.lx->takeAt(0)) {
+        if (QWidget* w = it->widget()) w->deleteLater();
+        delete it;
+    }
+    d.f_extra->show();
+    d.fim_extra->show();
+}
+
+void PublicacaoTela::_escopo_instituicao(std::shared_ptr<Escopo> d, QPushButton* btn_inst, QPointer<QPushButton> p_inst)
+{
+    QPointer<PublicacaoTela> eu = d->eu;
+    if (!eu) return;
+    if (eu->tela_->eh_responsavel()) {
+        _escopo_executar(*d, std::string("all"), false, "");
+        return;
+    }
+    btn_inst->setEnabled(false);
+    auto consultar = servicos().consultar_responsavel;
+    comum::em_trabalhador("publicacao", [=] {
+        publicacao::ConsultaResponsavel r;
+        try {
+            r = consultar();
+        } catch (...) {
         }
-        btn_inst->setEnabled(false);
-        auto consultar = servicos().consultar_responsavel;
-        comum::em_trabalhador("publicacao", [=] {
-            publicacao::ConsultaResponsavel r;
-            try {
-                r = consultar();
-            } catch (...) {
+        comum::entregar(eu, [=] {
+            if (!eu || !viva(d->fundo)) return;
+            if (p_inst) p_inst->setEnabled(true);
+            // Only a confirmed absence lets a password open the whole
+            // institution; a lookup that failed says so and offers nothing.
+            if (r.estado == publicacao::Responsavel::existe) _escopo_pendente(d, r.nome);
+            else if (r.estado == publicacao::Responsavel::ausente) _escopo_senha(d);
+            else _escopo_erro_consulta(d);
+        });
+    });
+}
+
+void PublicacaoTela::_escopo_pendente(std::shared_ptr<Escopo> d, const std::string& nome)
+{
+    _escopo_limpar(*d);
+    QString txt = tq("experimentos.escopo_pendente_aviso");
+    if (!nome.empty()) txt += QStringLiteral("\n\n") + tq("experimentos.escopo_responsavel") + QStringLiteral(": ") + q(nome);
+    auto* l = rotulo(d->f_extra, txt, d->fp, cor::texto_brando, false, d->card_w - 96);
+    l->setObjectName(QStringLiteral("escopo_aviso"));
+    d->lx->addWidget(l);
+    auto* b = botao(d->f_extra, tq("experimentos.escopo_solicitar"), d->fs, d->bh - 6, cor::vinho, cor::vinho_escuro_pub, true);
+    b->setObjectName(QStringLiteral("escopo_solicitar"));
+    d->lx->addSpacing(6);
+    d->lx->addWidget(b);
+    QObject::connect(b, &QPushButton::clicked, b, [d] { _escopo_executar(*d, std::string("campus"), true, d->campus_nome); });
+}
+
+void PublicacaoTela::_escopo_erro_consulta(std::shared_ptr<Escopo> d)
+{
+    _escopo_limpar(*d);
+    auto* l = rotulo(d->f_extra, tq("experimentos.escopo_responsavel_indisponivel"), d->fp, cor::erro_palido, false, d->card_w - 96);
+    l->setObjectName(QStringLiteral("escopo_aviso"));
+    d->lx->addWidget(l);
+}
+
+void PublicacaoTela::_escopo_senha(std::shared_ptr<Escopo> d)
+{
+    _escopo_limpar(*d);
+    QFrame* f_extra = d->f_extra;
+    QVBoxLayout* lx = d->lx;
+    const int fp = d->fp, fs = d->fs;
+    const int meu_painel = d->painel;
+    lx->addWidget(rotulo(f_extra, tq("experimentos.escopo_senha"), fp, cor::texto_secundario, false, d->card_w - 96));
+    auto* e_senha = new QLineEdit(f_extra);
+    e_senha->setObjectName(QStringLiteral("e_senha"));
+    e_senha->setEchoMode(QLineEdit::Password);
+    QFont fe = e_senha->font();
+    fe.setPixelSize(fs);
+    e_senha->setFont(fe);
+    e_senha->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:6px;padding:4px;"
+                                          "lineedit-password-character:9679;}")
+                               .arg(pi::css(cor::fundo_elevado), pi::css(cor::texto_forte), pi::css(cor::borda)));
+    lx->addWidget(e_senha);
+    auto* lbl_err = rotulo(f_extra, QString(), fp, cor::erro_palido);
+    lbl_err->setObjectName(QStringLiteral("lbl_err"));
+    lx->addWidget(lbl_err);
+    auto* b = botao(f_extra, tq("comum.confirmar"), fs, d->bh - 6, cor::vinho, cor::vinho_escuro_pub, true);
+    b->setObjectName(QStringLiteral("escopo_confirmar"));
+    lx->addWidget(b);
+    QPointer<QLineEdit> pe(e_senha);
+    QPointer<QLabel> pl(lbl_err);
+    auto confirmar = [d, pe, pl, meu_painel] { _escopo_confirmar_senha(d, pe, pl, meu_painel); };
+    QObject::connect(e_senha, &QLineEdit::returnPressed, e_senha, confirmar);
+    QObject::connect(b, &QPushButton::clicked, b, confirmar);
+    e_senha->setFocus();
+}
+
+void PublicacaoTela::_escopo_confirmar_senha(std::shared_ptr<Escopo> d, QPointer<QLineEdit> pe, QPointer<QLabel> pl,
+                                             int meu_painel)
+{
+    QPointer<PublicacaoTela> eu = d->eu;
+    QPointer<QFrame> fundo = d->fundo;
+    if (!pe || !pl) return;
+    const std::string senha = pe->text().toStdString();
+    if (senha.empty() || d->verificando) return;
+    d->verificando = true;
+    pl->setText(tq("experimentos.escopo_verificando"));
+    pl->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(pi::css(cor::texto_suave)));
+    const std::string perfil = [&] {
+        const std::string p = eu->perfil();
+        return p.empty() ? std::string("professor") : p;
+    }();
+    auto verificar = servicos().verificar_senha;
+    comum::em_trabalhador("publicacao", [=] {
+        bool ok = false;
+        try {
+            ok = verificar(perfil, senha);
+        } catch (...) {
+        }
+        comum::entregar(eu, [=] {
+            d->verificando = false;
+            if (!eu || !viva(fundo)) return;
+            if (ok) {
+                _escopo_executar(*d, std::string("all"), false, "");
+                return;
             }
-            comum::entregar(eu, [=] {
-                if (!eu || !viva(fundo)) return;
-                if (p_inst) p_inst->setEnabled(true);
-                // Only a confirmed absence lets a password open the whole
-                // institution; a lookup that failed says so and offers nothing.
-                if (r.estado == publicacao::Responsavel::existe) mostrar_pendente(r.nome);
-                else if (r.estado == publicacao::Responsavel::ausente) mostrar_senha();
-                else mostrar_erro_consulta();
-            });
+            if (d->painel != meu_painel || !pe || !pl) return;
+            pl->setText(tq("experimentos.escopo_senha_erro"));
+            pl->setStyleSheet(folha("color:@erro_palido;background:transparent;"));
+            pe->clear();
+            pe->setFocus();
         });
     });
 }

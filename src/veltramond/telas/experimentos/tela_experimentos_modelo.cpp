@@ -409,41 +409,57 @@ SpecCard _spec_card(const json& exp, int numero, const ContextoCard& ctx, const 
 
 namespace {
 
-// A card over `exp`, the record shown; `com_exp(f)` makes the callback of a
-// button that hands the card's record to `f`, and `entregue()` gives that
-// record (for the phase summaries of an expanded card).
-template <class ComExp, class Entregue>
-SpecCard montar_spec_card(const json& exp, ComExp com_exp, Entregue entregue, int numero, const ContextoCard& ctx,
-                          const AcoesCard& acoes)
-{
-    SpecCard spec;
-    spec.exp_id = texto_de(campo(exp, "id", ""));
-    spec.numero = numero;
-    const std::string id = spec.exp_id;
+// What the steps of one card share: the record, what the card depends on,
+// the record's publication state, and the buttons' callback maker.
+template <class ComExp>
+struct MontagemCard {
+    const json& exp;
+    const ContextoCard& ctx;
+    const AcoesCard& acoes;
+    const ComExp& com_exp;
+    std::string id;
+    const json* st = nullptr;  // the publication status; null when none was fetched
+    bool publicado = false;
+    bool modificado = false;   // changed after its publication
+    bool travado = false;
+    bool bloqueado = false;    // locked, and not by this user
+    bool prof_ou_pesq = false;
+    bool carregando = false;   // the statuses are still on their way
+};
 
+std::string titulo_do_card(const json& exp)
+{
     const std::string nome = texto_de(campo(exp, "nome", ""));
     const std::string exibido = aparar(texto_de(campo(exp, "nome_exibido", "")));
-    if (exibido.empty()) spec.titulo = nome;
-    else if (exibido == nome) spec.titulo = exibido;
-    else spec.titulo = exibido + "  \u2014  " + nome;
+    if (exibido.empty()) return nome;
+    if (exibido == nome) return exibido;
+    return exibido + "  \u2014  " + nome;
+}
 
-    const json* st = nullptr;
+template <class M>
+void estado_de_publicacao(M& m)
+{
+    const auto& ctx = m.ctx;
     if (ctx.status_pub != nullptr) {
-        const auto it = ctx.status_pub->find(id);
-        if (it != ctx.status_pub->end()) st = &it->second;
+        const auto it = ctx.status_pub->find(m.id);
+        if (it != ctx.status_pub->end()) m.st = &it->second;
     }
-    const bool publicado = st != nullptr && !st->empty();
+    m.publicado = m.st != nullptr && !m.st->empty();
 
-    bool modificado = false;
-    const json mod_em = campo(exp, "modificado_em", "");
-    const json pub_em = publicado ? campo(*st, "publicado_em", "") : json("");
-    if (publicado && !texto_de(mod_em).empty() && !texto_de(pub_em).empty()) {
+    const json mod_em = campo(m.exp, "modificado_em", "");
+    const json pub_em = m.publicado ? campo(*m.st, "publicado_em", "") : json("");
+    if (m.publicado && !texto_de(mod_em).empty() && !texto_de(pub_em).empty()) {
         const auto a = _parse_utc(mod_em), b = _parse_utc(pub_em);
-        modificado = a && b && *a > *b;
+        m.modificado = a && b && *a > *b;
     }
+}
 
-    const std::string d_mod = _fmt_data_curta(mod_em);
-    const std::string d_pub = publicado ? _fmt_data_publicacao(*st) : "";
+template <class M>
+void datas_e_resumo(SpecCard& spec, const M& m)
+{
+    const json& exp = m.exp;
+    const std::string d_mod = _fmt_data_curta(campo(exp, "modificado_em", ""));
+    const std::string d_pub = m.publicado ? _fmt_data_publicacao(*m.st) : "";
     if (!d_mod.empty()) spec.datas = "Mod: " + d_mod;
     if (!d_pub.empty()) spec.datas += (spec.datas.empty() ? "Pub: " : "  \u00B7  Pub: ") + d_pub;
 
@@ -459,8 +475,13 @@ SpecCard montar_spec_card(const json& exp, ComExp com_exp, Entregue entregue, in
                                           "experimentos.reforcos_variaveis", "experimentos.reforcos_n", true);
     spec.resumo = t(n_fases == 1 ? "experimentos.resumo_singular" : "experimentos.resumo_plural",
                     {{"criado_em", criado}, {"n_fases", std::to_string(n_fases)}, {"tempo", tempo}, {"ref", ref}});
+}
 
-    if (publicado && texto_de(campo(*st, "status", "verde")) == "amarelo" && !modificado) {
+template <class M>
+std::optional<std::string> aviso_do_card(const M& m)
+{
+    const json* st = m.st;
+    if (m.publicado && texto_de(campo(*st, "status", "verde")) == "amarelo" && !m.modificado) {
         const json falt = campo(*st, "faltando", json::array());
         std::vector<std::string> rotulos;
         if (falt.is_array())
@@ -473,64 +494,73 @@ SpecCard montar_spec_card(const json& exp, ComExp com_exp, Entregue entregue, in
                 lista += t(resto == 1 ? "experimentos.mais_outra_singular" : "experimentos.mais_outra_plural",
                            {{"n", std::to_string(resto)}});
             }
-            spec.aviso = t(rotulos.size() == 1 ? "experimentos.aviso_faltando_receber_singular"
-                                               : "experimentos.aviso_faltando_receber",
-                           {{"n", std::to_string(rotulos.size())}, {"lista", lista}});
-        } else {
-            spec.aviso = t("experimentos.aviso_aguardando_download");
+            return t(rotulos.size() == 1 ? "experimentos.aviso_faltando_receber_singular"
+                                         : "experimentos.aviso_faltando_receber",
+                     {{"n", std::to_string(rotulos.size())}, {"lista", lista}});
         }
-    } else if (modificado) {
-        spec.aviso = t("experimentos.aviso_modificado_apos_pub");
+        return t("experimentos.aviso_aguardando_download");
     }
+    if (m.modificado) return t("experimentos.aviso_modificado_apos_pub");
+    return std::nullopt;
+}
 
-    auto nada = [] {};
-    if (ctx.modo_lixeira) {
-        spec.botoes.push_back({"", t("experimentos.restaurar"), cor::sucesso, cor::sucesso_escuro, "",
-                               [f = acoes.restaurar, id] { if (f) f(id); }});
-        spec.botoes.push_back({"", t("experimentos.excluir_perm"), cor::perigo, cor::perigo_escuro, "",
-                               [f = acoes.excluir_permanente, id] { if (f) f(id); }});
-        return spec;
-    }
-
-    const bool travado = verdade(campo(exp, "travado", false), false);
-    const bool bloqueado = travado && !ctx.eh_responsavel;
-    const bool prof_ou_pesq = ctx.perfil == "professor" || ctx.perfil == "pesquisador";
-    const bool carregando = prof_ou_pesq && !ctx.status_pub_carregado;
-
-    if (bloqueado)
+// Edit (or the lock), the lock toggle, Test.
+template <class M>
+void botoes_de_edicao(SpecCard& spec, const M& m)
+{
+    const auto& ctx = m.ctx;
+    const auto& acoes = m.acoes;
+    const auto& com_exp = m.com_exp;
+    if (m.bloqueado)
         spec.botoes.push_back({"", "\U0001F512 " + t("experimentos.travado_btn"), cor::botao, cor::hover_neutro, cor::texto_suave, com_exp(acoes.editar)});
     else
         spec.botoes.push_back({"", t("experimentos.editar"), cor::seguir, cor::seguir_escuro, "", com_exp(acoes.editar)});
     if (ctx.eh_responsavel) {
-        const EstiloBotao e = _estilo_btn_travado(travado);
+        const EstiloBotao e = _estilo_btn_travado(m.travado);
         spec.botoes.push_back({"travar", e.text, e.fg_color, e.hover_color, "", com_exp(acoes.toggle_travado)});
     }
     spec.botoes.push_back({"", t("experimentos.testar"), cor::testar, cor::testar_escuro, cor::texto_sobre_claro, com_exp(acoes.pre_teste)});
+}
 
-    if (prof_ou_pesq) {
-        if (carregando) {
-            spec.botoes.push_back({"pub", t("experimentos.verificando_lab"), cor::botao, cor::hover_neutro, cor::texto_mudo, nada});
-        } else if (!publicado) {
-            spec.botoes.push_back({"pub", t("experimentos.publicar_lab"), cor::neutro, cor::neutro_escuro, "", com_exp(acoes.publicar)});
-        } else if (modificado) {
-            spec.botoes.push_back({"pub", t("experimentos.atualizar_lab"), cor::publicar_lab, cor::publicar_lab_escuro, "", com_exp(acoes.publicar)});
-        } else if (texto_de(campo(*st, "status", "verde")) == "amarelo") {
-            const json falt = campo(*st, "faltando", json::array());
-            const size_t n = falt.is_array() ? falt.size() : 0;
-            spec.botoes.push_back({"pub",
-                                   t(n == 1 ? "experimentos.aguardando_maquina" : "experimentos.aguardando_maquinas",
-                                     {{"n", std::to_string(n)}}),
-                                   cor::publicar, cor::publicar_escuro, "", com_exp(acoes.popup_publicacao)});
-        } else {
-            spec.botoes.push_back({"pub", t("experimentos.publicado_lab"), cor::lote, cor::lote_escuro, "", com_exp(acoes.popup_publicacao)});
-        }
+// The lab publication's button, as the publication stands.
+template <class M>
+void botao_de_publicacao(SpecCard& spec, const M& m)
+{
+    const auto& acoes = m.acoes;
+    const auto& com_exp = m.com_exp;
+    auto nada = [] {};
+    if (m.carregando) {
+        spec.botoes.push_back({"pub", t("experimentos.verificando_lab"), cor::botao, cor::hover_neutro, cor::texto_mudo, nada});
+    } else if (!m.publicado) {
+        spec.botoes.push_back({"pub", t("experimentos.publicar_lab"), cor::neutro, cor::neutro_escuro, "", com_exp(acoes.publicar)});
+    } else if (m.modificado) {
+        spec.botoes.push_back({"pub", t("experimentos.atualizar_lab"), cor::publicar_lab, cor::publicar_lab_escuro, "", com_exp(acoes.publicar)});
+    } else if (texto_de(campo(*m.st, "status", "verde")) == "amarelo") {
+        const json falt = campo(*m.st, "faltando", json::array());
+        const size_t n = falt.is_array() ? falt.size() : 0;
+        spec.botoes.push_back({"pub",
+                               t(n == 1 ? "experimentos.aguardando_maquina" : "experimentos.aguardando_maquinas",
+                                 {{"n", std::to_string(n)}}),
+                               cor::publicar, cor::publicar_escuro, "", com_exp(acoes.popup_publicacao)});
+    } else {
+        spec.botoes.push_back({"pub", t("experimentos.publicado_lab"), cor::lote, cor::lote_escuro, "", com_exp(acoes.popup_publicacao)});
     }
+}
 
-    if (carregando) {
+// Whether participants (or students) see it here.
+template <class M>
+void botao_de_visibilidade(SpecCard& spec, const M& m)
+{
+    const auto& ctx = m.ctx;
+    const auto& acoes = m.acoes;
+    const auto& com_exp = m.com_exp;
+    auto nada = [] {};
+    if (m.carregando) {
         spec.botoes.push_back({"disp", t("experimentos.escopo_verificando"), cor::botao, cor::hover_neutro, cor::texto_mudo, nada});
     } else {
-        const bool visivel = publicado ? _visivel_neste_campus(st, ctx.vinculo)
-                                       : verdade(campo(exp, "disponivel", true), true);
+        const bool publicado = m.publicado;
+        const bool visivel = publicado ? _visivel_neste_campus(m.st, ctx.vinculo)
+                                       : verdade(campo(m.exp, "disponivel", true), true);
         const auto& acao = publicado ? acoes.popup_estado_publicado : acoes.toggle_disponivel;
         if (visivel)
             spec.botoes.push_back({"disp", _texto_visibilidade(true, ctx.ambiente), cor::sucesso, cor::sucesso_escuro, "", com_exp(acao)});
@@ -539,12 +569,21 @@ SpecCard montar_spec_card(const json& exp, ComExp com_exp, Entregue entregue, in
         else
             spec.botoes.push_back({"disp", _texto_visibilidade(false, ctx.ambiente), cor::botao_claro, cor::botao_claro_hover, "", com_exp(acao)});
     }
+}
 
+// Duplicate, Export, Send to Mini (a researcher's, in research), Summary, Delete.
+template <class M>
+void botoes_do_fim(SpecCard& spec, const M& m, bool expandido)
+{
+    const auto& ctx = m.ctx;
+    const auto& acoes = m.acoes;
+    const auto& com_exp = m.com_exp;
+    const std::string& id = m.id;
     spec.botoes.push_back({"", t("experimentos.duplicar"), cor::duplicar, cor::duplicar_escuro, "", com_exp(acoes.duplicar)});
     spec.botoes.push_back({"", t("experimentos.exportar_outro"), cor::exportar, cor::exportar_escuro, "", com_exp(acoes.exportar)});
 
     if (ctx.perfil == "pesquisador" && ctx.ambiente == "pesquisa") {
-        const bool no_mini = ctx.mini_disponiveis != nullptr && ctx.mini_disponiveis->count(_mini_exp_id(exp)) > 0;
+        const bool no_mini = ctx.mini_disponiveis != nullptr && ctx.mini_disponiveis->count(_mini_exp_id(m.exp)) > 0;
         spec.botoes.push_back({"mini", t(no_mini ? "experimentos.enviado_mini" : "experimentos.enviar_mini"),
                                no_mini ? cor::sucesso : cor::botao_claro, no_mini ? cor::sucesso_escuro : cor::botao_claro_hover, "", com_exp(acoes.confirmar_mini),
                                {t("experimentos.enviado_mini"), t("experimentos.enviar_mini"),
@@ -552,23 +591,66 @@ SpecCard montar_spec_card(const json& exp, ComExp com_exp, Entregue entregue, in
                                 t("experimentos.mini_aguarde")}});
     }
 
+    spec.botoes.push_back({"", (expandido ? "\u25B2 " : "\u25BC ") + t("experimentos.resumo"),
+                           expandido ? cor::expandido : cor::botao, expandido ? cor::expandido_escuro : cor::botao_hover, "",
+                           [f = acoes.toggle_resumo, id] { if (f) f(id); }});
+    if (!m.bloqueado)
+        spec.botoes.push_back({"", t("experimentos.excluir"), cor::perigo, cor::perigo_escuro, "", [f = acoes.excluir, id] { if (f) f(id); }});
+}
+
+// What a member who is not the Responsible Professor sees of the authorization.
+template <class M>
+void selo_de_autorizacao(SpecCard& spec, const M& m)
+{
+    if (m.prof_ou_pesq && !m.ctx.eh_responsavel && m.publicado) {
+        const std::string aut = texto_de(campo(*m.st, "autorizacao", ""));
+        if (aut == "pendente") spec.badge = std::make_pair("\u23F3 " + t("experimentos.badge_pendente"), std::string(cor::ouro));
+        else if (aut == "recusada") spec.badge = std::make_pair("\u2717 " + t("experimentos.badge_recusada"), std::string(cor::vinho));
+        else if (aut == "expirada") spec.badge = std::make_pair("\u231B " + t("experimentos.badge_expirada"), std::string(cor::texto_dica));
+    }
+}
+
+// A card over `exp`, the record shown; `com_exp(f)` makes the callback of a
+// button that hands the card's record to `f`, and `entregue()` gives that
+// record (for the phase summaries of an expanded card).
+template <class ComExp, class Entregue>
+SpecCard montar_spec_card(const json& exp, ComExp com_exp, Entregue entregue, int numero, const ContextoCard& ctx,
+                          const AcoesCard& acoes)
+{
+    SpecCard spec;
+    spec.exp_id = texto_de(campo(exp, "id", ""));
+    spec.numero = numero;
+    MontagemCard<ComExp> m{.exp = exp, .ctx = ctx, .acoes = acoes, .com_exp = com_exp, .id = spec.exp_id};
+    const std::string& id = m.id;
+
+    spec.titulo = titulo_do_card(exp);
+    estado_de_publicacao(m);
+    datas_e_resumo(spec, m);
+    spec.aviso = aviso_do_card(m);
+
+    if (ctx.modo_lixeira) {
+        spec.botoes.push_back({"", t("experimentos.restaurar"), cor::sucesso, cor::sucesso_escuro, "",
+                               [f = acoes.restaurar, id] { if (f) f(id); }});
+        spec.botoes.push_back({"", t("experimentos.excluir_perm"), cor::perigo, cor::perigo_escuro, "",
+                               [f = acoes.excluir_permanente, id] { if (f) f(id); }});
+        return spec;
+    }
+
+    m.travado = verdade(campo(exp, "travado", false), false);
+    m.bloqueado = m.travado && !ctx.eh_responsavel;
+    m.prof_ou_pesq = ctx.perfil == "professor" || ctx.perfil == "pesquisador";
+    m.carregando = m.prof_ou_pesq && !ctx.status_pub_carregado;
+
+    botoes_de_edicao(spec, m);
+    if (m.prof_ou_pesq) botao_de_publicacao(spec, m);
+    botao_de_visibilidade(spec, m);
     bool expandido = false;
     if (ctx.resumo_expandido != nullptr) {
         const auto it = ctx.resumo_expandido->find(id);
         expandido = it != ctx.resumo_expandido->end() && it->second;
     }
-    spec.botoes.push_back({"", (expandido ? "\u25B2 " : "\u25BC ") + t("experimentos.resumo"),
-                           expandido ? cor::expandido : cor::botao, expandido ? cor::expandido_escuro : cor::botao_hover, "",
-                           [f = acoes.toggle_resumo, id] { if (f) f(id); }});
-    if (!bloqueado)
-        spec.botoes.push_back({"", t("experimentos.excluir"), cor::perigo, cor::perigo_escuro, "", [f = acoes.excluir, id] { if (f) f(id); }});
-
-    if (prof_ou_pesq && !ctx.eh_responsavel && publicado) {
-        const std::string aut = texto_de(campo(*st, "autorizacao", ""));
-        if (aut == "pendente") spec.badge = std::make_pair("\u23F3 " + t("experimentos.badge_pendente"), std::string(cor::ouro));
-        else if (aut == "recusada") spec.badge = std::make_pair("\u2717 " + t("experimentos.badge_recusada"), std::string(cor::vinho));
-        else if (aut == "expirada") spec.badge = std::make_pair("\u231B " + t("experimentos.badge_expirada"), std::string(cor::texto_dica));
-    }
+    botoes_do_fim(spec, m, expandido);
+    selo_de_autorizacao(spec, m);
 
     // The phases' summaries show what the handed-out form resolves (schedule
     // aliases, picture names): made from it.

@@ -124,7 +124,29 @@ TelaMini::TelaMini(comum::AppTelas* app_, const nlohmann::ordered_json&) : QFram
     raiz->setContentsMargins(0, 0, 0, 0);
     raiz->setSpacing(0);
 
-    // Header.
+    _montar_cabecalho(raiz, m);
+    _montar_abas(raiz, m);
+    _montar_ajuda(m);
+    auto* linst = new QVBoxLayout(_tab_inst);
+    linst->setContentsMargins(0, 0, 0, 0);
+    _scroll_inst = new comum::utils::CTkScrollRapido(_tab_inst);
+    linst->addWidget(_scroll_inst);
+
+    _montar_rodape(raiz, m);
+
+    connect(_inner_tabs, &QTabWidget::currentChanged, this, [this](int) { _on_inner_tab(); });
+    app->bind_escape([this] { _voltar(); });
+
+    if (veltramond::mini::MINI_URL().empty()) {
+        _mostrar_nao_configurado(m);
+        return;
+    }
+    _carregar();
+    _pingar_status();
+}
+
+void TelaMini::_montar_cabecalho(QVBoxLayout* raiz, const veltramond::mini::Medidas& m)
+{
     auto* cab = new QWidget(this);
     auto* lcab = new QHBoxLayout(cab);
     lcab->setContentsMargins(40, m.margem_topo, 40, 6);
@@ -155,8 +177,10 @@ TelaMini::TelaMini(comum::AppTelas* app_, const nlohmann::ordered_json&) : QFram
     lcab->addWidget(btn_status);
     lcab->addStretch(1);
     raiz->addWidget(cab);
+}
 
-    // Tab view.
+void TelaMini::_montar_abas(QVBoxLayout* raiz, const veltramond::mini::Medidas& m)
+{
     _inner_tabs = new QTabWidget(this);
     _inner_tabs->setStyleSheet(
         estilo_abas(cor::fundo_barra, cor::fundo_elevado, cor::marca, cor::marca_clara, cor::fundo_elevado, cor::botao_claro_hover, m.fs, m.bh / 4, 3, 2));
@@ -180,8 +204,10 @@ TelaMini::TelaMini(comum::AppTelas* app_, const nlohmann::ordered_json&) : QFram
     _frame_edicao = new QFrame(_tab_local);
     _frame_edicao->hide();
     _lay_local->addWidget(_frame_edicao, 1);
+}
 
-    // Help box and the place of the cards.
+void TelaMini::_montar_ajuda(const veltramond::mini::Medidas& m)
+{
     auto* lp = qobject_cast<QVBoxLayout*>(_scroll_p->conteudo()->layout());
     auto* ajuda = quadro(_scroll_p->conteudo(), cor::fundo_lista, 8);
     auto* lajuda = new QVBoxLayout(ajuda);
@@ -230,13 +256,10 @@ TelaMini::TelaMini(comum::AppTelas* app_, const nlohmann::ordered_json&) : QFram
     _lay_cards->setSpacing(0);
     lp->addWidget(_scroll_p_cards);
     lp->addStretch(1);
+}
 
-    auto* linst = new QVBoxLayout(_tab_inst);
-    linst->setContentsMargins(0, 0, 0, 0);
-    _scroll_inst = new comum::utils::CTkScrollRapido(_tab_inst);
-    linst->addWidget(_scroll_inst);
-
-    // Footer.
+void TelaMini::_montar_rodape(QVBoxLayout* raiz, const veltramond::mini::Medidas& m)
+{
     auto* rod = new QWidget(this);
     auto* lrod = new QHBoxLayout(rod);
     lrod->setContentsMargins(20, 4, 20, 16);
@@ -252,32 +275,27 @@ TelaMini::TelaMini(comum::AppTelas* app_, const nlohmann::ordered_json&) : QFram
     comum::toque_unico::proteger(_btn_nova_pesq, comum::toque_unico::Tipo::alterna);
     lrod->addWidget(_btn_nova_pesq);
     raiz->addWidget(rod);
+}
 
-    connect(_inner_tabs, &QTabWidget::currentChanged, this, [this](int) { _on_inner_tab(); });
-    app->bind_escape([this] { _voltar(); });
-
-    if (veltramond::mini::MINI_URL().empty()) {
-        // Without an address nothing can be reached: say so instead of failing every call.
-        _lbl_nao_configurado =
-            rotulo(_scroll_p_cards, tq("mini.tela_nao_configurada"), m.fs, false, cor::mini_erro, true);
-        _lbl_nao_configurado->setContentsMargins(8, 40, 8, 40);
-        _lay_cards->addWidget(_lbl_nao_configurado);
-        _btn_nova_pesq->setEnabled(false);
-        _atualizar_dot(false);
-        _lbl_status->setText(tq("mini.status_nao_configurado"));
-        // The institution tab would list every campus's studies: say why it
-        // has none and what would fill it.
-        auto* inst = rotulo(_scroll_inst->conteudo(), tq("mini.aba_instituicao_nao_configurada"), m.fs, false, cor::texto_mudo, true);
-        inst->setObjectName(QStringLiteral("inst_nao_configurada"));
-        inst->setStyleSheet(inst->styleSheet() + QStringLiteral("padding:14px;"));
-        if (auto* lay = qobject_cast<QVBoxLayout*>(_scroll_inst->conteudo()->layout())) {
-            lay->addWidget(inst);
-            lay->addStretch(1);  // at the top, as the own-campus tab's text
-        }
-        return;
+void TelaMini::_mostrar_nao_configurado(const veltramond::mini::Medidas& m)
+{
+    // Without an address nothing can be reached: say so instead of failing every call.
+    _lbl_nao_configurado =
+        rotulo(_scroll_p_cards, tq("mini.tela_nao_configurada"), m.fs, false, cor::mini_erro, true);
+    _lbl_nao_configurado->setContentsMargins(8, 40, 8, 40);
+    _lay_cards->addWidget(_lbl_nao_configurado);
+    _btn_nova_pesq->setEnabled(false);
+    _atualizar_dot(false);
+    _lbl_status->setText(tq("mini.status_nao_configurado"));
+    // The institution tab would list every campus's studies: say why it
+    // has none and what would fill it.
+    auto* inst = rotulo(_scroll_inst->conteudo(), tq("mini.aba_instituicao_nao_configurada"), m.fs, false, cor::texto_mudo, true);
+    inst->setObjectName(QStringLiteral("inst_nao_configurada"));
+    inst->setStyleSheet(inst->styleSheet() + QStringLiteral("padding:14px;"));
+    if (auto* lay = qobject_cast<QVBoxLayout*>(_scroll_inst->conteudo()->layout())) {
+        lay->addWidget(inst);
+        lay->addStretch(1);  // at the top, as the own-campus tab's text
     }
-    _carregar();
-    _pingar_status();
 }
 
 TelaMini::~TelaMini()
