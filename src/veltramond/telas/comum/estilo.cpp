@@ -31,11 +31,8 @@ QString folha(Folha modelo)
         if (arroba == std::string_view::npos) break;
         std::size_t fim = arroba + 1;
         while (fim < t.size() && detalhe::letra_de_nome(t[fim])) ++fim;
-        // The template was checked when it was built: every name is known. A
-        // role named by a colour name ("gray17") goes in as "#rrggbb": the
-        // sheet's parser knows no grayN.
-        const char* valor = detalhe::valor_de_cor(t.substr(arroba + 1, fim - arroba - 1));
-        saida += valor[0] == '#' ? QString(QLatin1StringView(valor)) : css(valor);
+        // The template was checked when it was built: every name is known.
+        saida += css(*detalhe::valor_de_cor(t.substr(arroba + 1, fim - arroba - 1)));
         i = fim;
     }
     return saida;

@@ -32,10 +32,10 @@ void nome_de_cor_desconhecido();
 
 constexpr bool letra_de_nome(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; }
 
-constexpr const char* valor_de_cor(std::string_view nome)
+constexpr const Cor* valor_de_cor(std::string_view nome)
 {
     for (const NomeDeCor& c : CORES)
-        if (c.nome == nome) return c.valor;
+        if (c.nome == nome) return &c.valor;
     return nullptr;
 }
 }  // namespace detalhe
