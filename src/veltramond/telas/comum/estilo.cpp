@@ -180,7 +180,7 @@ QPushButton* botao_liso(QWidget* pai, const QString& texto, int w, int h, const 
                                     "QPushButton:hover{background:%2;}QPushButton:disabled{color:%5;}")
                          .arg(bg, hex(hover.toStdString()), hex(cor_texto.toStdString()))
                          .arg(raio >= 0 ? raio : std::max(1, h) / 4)
-                         .arg(hex(cor::texto_apagado)));
+                         .arg(css(cor::texto_apagado)));
     return b;
 }
 

@@ -130,7 +130,7 @@ BotoesDePergunta botoes_de_pergunta(QWidget* pai, const QString& recuar, const Q
 // dialog's default (Return belongs to the fields); the radius is a quarter of
 // the height unless given.
 QPushButton* botao_liso(QWidget* pai, const QString& texto, int w, int h, const QString& fg, const QString& hover,
-                        int fonte_px, bool negrito = false, const QString& cor_texto = QString::fromLatin1(cor::texto_sobre_cor),
+                        int fonte_px, bool negrito = false, const QString& cor_texto = css(cor::texto_sobre_cor),
                         int raio = -1);
 // A button that reads as a link or a small tag: text colour, optional
 // underline, fill ("transparent" for none) and radius.

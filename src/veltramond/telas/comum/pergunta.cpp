@@ -69,7 +69,7 @@ QPushButton* botao(QWidget* pai, const Pergunta& p, const Botao& b, const char* 
                              : QString();
         btn->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:%3px;%4}"
                                           "QPushButton:hover{background:%5;}%6")
-                               .arg(estilo::hex(b.cor), b.cor_texto ? estilo::css(b.cor_texto) : QString::fromLatin1(cor::texto_sobre_cor))
+                               .arg(estilo::hex(b.cor), b.cor_texto ? estilo::css(b.cor_texto) : css(cor::texto_sobre_cor))
                                .arg(raio)
                                .arg(lados, estilo::hex(b.hover), desativado));
     }
@@ -137,7 +137,7 @@ void mostrar(QDialog* dlg, const Pergunta& p, std::function<void(bool)> resposta
 
 Mensagem sim_nao(const QString& texto, const char* cor_sim) {
     if (cor_sim == nullptr) cor_sim = cor::marca;
-    const bool marca = QString::fromLatin1(cor_sim).compare(QLatin1String(cor::marca), Qt::CaseInsensitive) == 0;
+    const bool marca = QString::fromLatin1(cor_sim).compare(css(cor::marca), Qt::CaseInsensitive) == 0;
     return Mensagem{.texto = texto,
                     .cor_glifo = cor::ouro,
                     .nao = {"comum.nao", 0, cor::botao, cor::botao_hover},

@@ -147,7 +147,7 @@ DimsDialogo dims_dialogo(int sw, int sh);
 // above it. Returns the clicked button's value; "" when the window was
 // closed otherwise. Blocks while running the event loop.
 std::string _dialogo_base(QWidget* app, const QString& msg, const QString& icone = QStringLiteral("\u2139"),
-                          const QString& cor_icone = QLatin1String(comum::estilo::cor::info),
+                          const QString& cor_icone = css(comum::estilo::cor::info),
                           std::optional<std::vector<BotaoDialogo>> botoes = std::nullopt);
 
 // Builds the dialog without running it (for _dialogo_base and for looking at

@@ -56,7 +56,7 @@ public:
         QAbstractGraphicsShapeItem* alvo;
     };
 
-    CanvasListaBase(QWidget* master, int fl, bool com_scroll = true, const QString& bg = QString::fromLatin1(comum::estilo::cor::fundo_cartao));
+    CanvasListaBase(QWidget* master, int fl, bool com_scroll = true, const QString& bg = css(comum::estilo::cor::fundo_cartao));
 
     // Scrolls by a wheel delta (120 per notch): 4 units of _px(26) per notch.
     // False when the content fits and nothing moved.

@@ -61,7 +61,7 @@ QProgressBar* barra_indeterminada(QWidget* pai, int largura, int altura)
 // repaint (a background from a style sheet does not say so).
 class PaginaAba : public QWidget {
 public:
-    explicit PaginaAba(QWidget* pai) : QWidget(pai), fundo_(base::cores::qcor(cor::fundo_pagina))
+    explicit PaginaAba(QWidget* pai) : QWidget(pai), fundo_(QColor(cor::fundo_pagina))
     {
         setAttribute(Qt::WA_OpaquePaintEvent);
     }

@@ -196,7 +196,7 @@ void TelaEditor::_mostrar_cobertura_fase()
         _cobertura_fase = new QFrame(this);
         _cobertura_fase->setObjectName(QStringLiteral("cobertura_fase"));
         QPalette p = _cobertura_fase->palette();
-        p.setColor(QPalette::Window, base::cores::qcor(cor::fundo_painel));
+        p.setColor(QPalette::Window, QColor(cor::fundo_painel));
         _cobertura_fase->setPalette(p);
         _cobertura_fase->setAutoFillBackground(true);
         auto* v = new QVBoxLayout(_cobertura_fase);

@@ -110,7 +110,7 @@ void TelaExecucao::_configurar(std::unique_ptr<sessao::Tempo> tempo, std::unique
     setStyleSheet(QStringLiteral("#TelaExecucao{background:%1;}").arg(css(cor::fundo_janela)));
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, base::cores::qcor(cor::fundo_janela));
+    pal.setColor(QPalette::Window, QColor(cor::fundo_janela));
     setPalette(pal);
 
     tempo_ = tempo ? std::move(tempo) : std::make_unique<sessao::TempoQt>(this);
@@ -285,7 +285,7 @@ void TelaExecucao::_comecar_se_pronto() {
             app_->janela(),
             base::i18n::tq("execucao.figuras_abandonadas",
                            {{"n", static_cast<long long>(sem)}, {"total", static_cast<long long>(total)}}),
-            QStringLiteral("!"), QLatin1String(cor::aviso_marca));
+            QStringLiteral("!"), css(cor::aviso_marca));
         if (!eu) return;
     }
     motor_->iniciar_experimento();

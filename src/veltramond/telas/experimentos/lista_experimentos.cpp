@@ -33,7 +33,7 @@ QColor cor_de(const std::string& s) { return base::cores::qcor(s); }
 // ---- card list -------------------------------------------------------------
 
 _ListaExperimentos::_ListaExperimentos(QWidget* master, int sh, int font_item, int font_botao, int btn_h)
-    : CanvasListaBase(master, font_item, true, QString::fromLatin1(cor::fundo_lista)), _sh(sh), _font_item(font_item), _btn_h(btn_h)
+    : CanvasListaBase(master, font_item, true, css(cor::fundo_lista)), _sh(sh), _font_item(font_item), _btn_h(btn_h)
 {
     _f_tit = _fonte(font_item, true);
     _f_item = _fonte(font_item);

@@ -97,8 +97,8 @@ PaginaProgresso montar_progresso(QWidget* progresso, QVBoxLayout* lp, int F, int
     pct->setWordWrap(true);
     lp->addWidget(pct);
     // Shown only after a failed download: the way back to the list.
-    auto* voltar_erro = comum::estilo::botao_liso(progresso, tq("comum.voltar"), cw / 2, K, QString::fromLatin1(cor::botao),
-                                       QString::fromLatin1(cor::botao_hover), F);
+    auto* voltar_erro = comum::estilo::botao_liso(progresso, tq("comum.voltar"), cw / 2, K, css(cor::botao),
+                                       css(cor::botao_hover), F);
     voltar_erro->setObjectName(QStringLiteral("voltar_erro"));
     lp->addSpacing(14);
     lp->addWidget(voltar_erro, 0, Qt::AlignHCenter);
@@ -142,7 +142,7 @@ void ligar_volta_do_erro(QDialog* d, QPointer<QDialog> pd, QWidget* escolha, QLa
     QObject::connect(voltar_erro, &QPushButton::clicked, d, [pd, escolha, status, voltar_erro, mostrar] {
         if (!pd) return;
         voltar_erro->hide();
-        status->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(hex(cor::texto_brando)));
+        status->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(cor::texto_brando)));
         mostrar(escolha);
     });
 }
@@ -216,7 +216,7 @@ void montar_botoes_escolha(QDialog* d, QWidget* escolha, QVBoxLayout* le, const 
     };
     for (const auto& [label, arquivo] : manuais) {
         auto* b = comum::estilo::botao_liso(escolha, QStringLiteral("\U0001F4C4  ") + tq("experimentos.manual_do", {{"label", label}}), cw, B,
-                                 QLatin1String(cor::marca), QLatin1String(cor::marca_escura), F);
+                                 css(cor::marca), css(cor::marca_escura), F);
         b->setObjectName(q(arquivo));
         le->addSpacing(3);
         le->addWidget(b, 0, Qt::AlignHCenter);
@@ -224,7 +224,7 @@ void montar_botoes_escolha(QDialog* d, QWidget* escolha, QVBoxLayout* le, const 
         QObject::connect(b, &QPushButton::clicked, d, [iniciar, label, arquivo] { iniciar(label, arquivo); });
     }
     le->addSpacing(10);
-    auto* cancelar = comum::estilo::botao_liso(escolha, tq("comum.cancelar"), cw / 2, K, QString::fromLatin1(cor::botao), QString::fromLatin1(cor::botao_hover), F);
+    auto* cancelar = comum::estilo::botao_liso(escolha, tq("comum.cancelar"), cw / 2, K, css(cor::botao), css(cor::botao_hover), F);
     cancelar->setObjectName(QStringLiteral("cancelar"));
     le->addWidget(cancelar, 0, Qt::AlignHCenter);
     QObject::connect(cancelar, &QPushButton::clicked, d, &QDialog::close);
@@ -233,11 +233,11 @@ void montar_botoes_escolha(QDialog* d, QWidget* escolha, QVBoxLayout* le, const 
 void montar_botoes_pronto(QDialog* d, QPointer<QDialog> pd, QWidget* pronto, QVBoxLayout* lo, comum::AppTelas* janela,
                           std::shared_ptr<fs::path> destino_atual, int F, int cw, int B)
 {
-    auto* voltar = comum::estilo::botao_liso(pronto, tq("experimentos.voltar_veltramond"), cw, B, QString::fromLatin1(cor::botao),
-                                  QString::fromLatin1(cor::botao_hover), F);
+    auto* voltar = comum::estilo::botao_liso(pronto, tq("experimentos.voltar_veltramond"), cw, B, css(cor::botao),
+                                  css(cor::botao_hover), F);
     voltar->setObjectName(QStringLiteral("voltar"));
-    auto* abrir = comum::estilo::botao_liso(pronto, tq("experimentos.fechar_abrir_manual"), cw, B, QLatin1String(cor::marca),
-                                 QLatin1String(cor::marca_escura), F, true);
+    auto* abrir = comum::estilo::botao_liso(pronto, tq("experimentos.fechar_abrir_manual"), cw, B, css(cor::marca),
+                                 css(cor::marca_escura), F, true);
     abrir->setObjectName(QStringLiteral("fechar_abrir"));
     lo->addSpacing(3);
     lo->addWidget(voltar, 0, Qt::AlignHCenter);

@@ -240,8 +240,8 @@ void TelaLogin::_mostrar_opcoes_recup(const std::optional<Json>& info)
         rb->setFont(estilo::fonte(pequena));
         // A palette rather than a style sheet keeps the toolkit's indicator visible.
         QPalette pal = rb->palette();
-        pal.setColor(QPalette::WindowText, base::cores::qcor(cor::texto));
-        pal.setColor(QPalette::Base, base::cores::qcor(cor::botao));
+        pal.setColor(QPalette::WindowText, QColor(cor::texto));
+        pal.setColor(QPalette::Base, QColor(cor::botao));
         rb->setPalette(pal);
         _grupo_alvo->addButton(rb);
         const std::string valor = alvo;

@@ -201,7 +201,7 @@ private:
     void pintar(bool sobre)
     {
         setStyleSheet(QStringLiteral("color:%1;background:transparent;")
-                          .arg(sobre ? QLatin1String(cor::link_sob_ponteiro) : QLatin1String(cor::link)));
+                          .arg(sobre ? css(cor::link_sob_ponteiro) : css(cor::link)));
     }
     QString url_;
 };
