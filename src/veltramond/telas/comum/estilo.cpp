@@ -154,12 +154,12 @@ BotoesDePergunta botoes_de_pergunta(QWidget* pai, const QString& recuar, const Q
 {
     Botao b = medida;
     b.negrito = false;
-    b.cor = cor::botao;
-    b.hover = cor::botao_hover;
+    b.cor = std::string_view(cor::botao);
+    b.hover = std::string_view(cor::botao_hover);
     QPushButton* atras = botao(pai, recuar, b);
     b.negrito = true;
-    b.cor = cor::seguir;
-    b.hover = cor::seguir_escuro;
+    b.cor = std::string_view(cor::seguir);
+    b.hover = std::string_view(cor::seguir_escuro);
     return {atras, botao(pai, seguir, b)};
 }
 

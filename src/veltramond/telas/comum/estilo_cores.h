@@ -30,6 +30,14 @@ constexpr int algarismo_hexa(char c)
 constexpr int cinza(int n) { return static_cast<int>(n * 2.55 + 0.5); }
 }  // namespace detalhe
 
+
+// The screens' colours, each named once by what it is for. A screen asks
+// for a role (cor::marca), never for a "#rrggbb" of its own; where one colour
+// serves two purposes each purpose has its own name. The state colours that
+// follow the colour-blind profile are base::cores::cor("OK"/"ATENCAO"/...),
+// not these.
+namespace cor {
+
 // A colour role's value: red, green and blue, read when the program is built
 // from "#rrggbb", a grey "grayN", or one of the few names the screens wrote
 // ("white", "red", "green", "lightgreen", "orange", "gray"), each read as the
@@ -87,8 +95,9 @@ public:
     // The same colour with an opacity of its own (0..255).
     QColor com_alfa(int alfa) const { return QColor(_r, _g, _b, alfa); }
     // For the builders that take a colour name ("transparent", a state's
-    // colour from base::cores, or a role).
+    // colour from base::cores, or a role): its "#rrggbb".
     constexpr operator std::string_view() const { return nome(); }
+    constexpr operator const char*() const { return _nome; }
     operator std::string() const { return std::string(nome()); }
 
     friend constexpr bool operator==(const Cor&, const Cor&) = default;
@@ -101,12 +110,6 @@ private:
 // A role in a style sheet: its "#rrggbb". The one way a role goes into one.
 inline QString css(Cor c) { return QString::fromLatin1(c.nome().data(), static_cast<qsizetype>(c.nome().size())); }
 
-// The screens' colours, each named once by what it is for. A screen asks
-// for a role (cor::marca), never for a "#rrggbb" of its own; where one colour
-// serves two purposes each purpose has its own name. The state colours that
-// follow the colour-blind profile are base::cores::cor("OK"/"ATENCAO"/...),
-// not these.
-namespace cor {
 
 // The brand: navy, burgundy, gold and cream, and their tones.
 inline constexpr Cor marca{"#1B365D"};  // the brand's navy: main buttons, headers, the selected tab
@@ -355,6 +358,9 @@ inline constexpr Cor monitor_fase{"orange"};  // the monitor's current-phase mar
 inline constexpr Cor dica_cinza{"gray"};  // the Escape hint, the monitor's status: "gray" is #BEBEBE
 
 }  // namespace cor
+
+using cor::Cor;
+using cor::css;
 
 // Every role above by its name, for folha().
 struct NomeDeCor {

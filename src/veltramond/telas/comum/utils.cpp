@@ -615,10 +615,9 @@ void dialogo_erro(QWidget* app, const QString& msg)
 
 bool dialogo_sim_nao(QWidget* app, const QString& msg) { return pergunta::perguntar(app, pergunta::sim_nao(msg)); }
 
-bool dialogo_sim_nao(QWidget* app, const QString& msg, const QString& cor_sim)
+bool dialogo_sim_nao(QWidget* app, const QString& msg, estilo::Cor cor_sim)
 {
-    const QByteArray c = cor_sim.toLatin1();
-    return pergunta::perguntar(app, pergunta::sim_nao(msg, c.constData()));
+    return pergunta::perguntar(app, pergunta::sim_nao(msg, cor_sim));
 }
 
 // ---- sizes -----------------------------------------------------------------------

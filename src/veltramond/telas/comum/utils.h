@@ -162,7 +162,7 @@ void dialogo_erro(QWidget* app, const QString& msg);
 // A yes/no question (comum::pergunta's sim_nao asked with perguntar); its
 // yes button is navy unless `cor_sim` is given.
 bool dialogo_sim_nao(QWidget* app, const QString& msg);
-bool dialogo_sim_nao(QWidget* app, const QString& msg, const QString& cor_sim);
+bool dialogo_sim_nao(QWidget* app, const QString& msg, estilo::Cor cor_sim);
 
 // Tests: while set, dialogs are not shown; the function gets the message,
 // the glyph and the button values and returns the value "clicked" ("" = closed).

@@ -417,7 +417,7 @@ void TelaEditor::_confirmar_em_balao(const std::string& mensagem, std::function<
     nao->setObjectName(QStringLiteral("btn_balao_nao"));
     nao->setFixedSize(d.bw, d.btn_h);
     auto* sim = ui::botao(balao, tq("comum.sim"), _font_botao, true, cor_sim,
-                          cor_sim == cor::marca ? cor::marca_clara : cor::vinho_escuro, d.btn_h / 4);
+                          cor_sim == cor::marca.nome() ? cor::marca_clara : cor::vinho_escuro, d.btn_h / 4);
     sim->setObjectName(QStringLiteral("btn_balao_sim"));
     sim->setFixedSize(d.bw, d.btn_h);
     linha->addWidget(nao);

@@ -109,7 +109,7 @@ void TelaMini::_build_ed_pesquisadores(QWidget* parent, const std::string& slug,
             QPointer<QPushButton> g_rem(rem);
             connect(rem, &QPushButton::clicked, this, [this, g_rem, id, slug, chave, recarregar] {
                 if (!comum::utils::dialogo_sim_nao(app, tq("mini.remover_pesquisador_confirm"),
-                                                   css(cor::vinho)))
+                                                   cor::vinho))
                     return;
                 _ocupado(
                     Espera{.botoes = {g_rem}},
@@ -264,7 +264,7 @@ void TelaMini::_seq_row(QWidget* parent, const Json& s, const std::string& slug,
     });
     connect(del, &QPushButton::clicked, this, [=, this] {
         if (!comum::utils::dialogo_sim_nao(app, tq("mini.excluir_experimento_confirm", {{"nome", nome}}),
-                                           css(cor::vinho)))
+                                           cor::vinho))
             return;
         _ocupado(
             linha,
