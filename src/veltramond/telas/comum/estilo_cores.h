@@ -186,7 +186,12 @@ inline constexpr Cor faixa_texto{"#aaaaaa"};         // the read-only band's tex
 inline constexpr Cor previa{"#111111"};              // the participant preview's fill
 inline constexpr Cor previa_campo{"#222222"};        // the entry inside the preview
 inline constexpr Cor previa_campo_borda{"#444444"};  // its border
-inline constexpr Cor cobertura{"#0A0A0A"};           // the cover shown while the editor closes
+inline constexpr Cor cobertura{"#0A0A0A"};           // the cover shown while the editor loads or closes
+inline constexpr Cor fundo_miniatura{"#262626"};     // the fill around a figure's thumbnail
+inline constexpr Cor fundo_arranque{"#000000"};      // the main window's own fill, before the splash stands above it
+inline constexpr Cor texto_lista{"#DCE4EE"};         // the text of a drawn list's buttons
+inline constexpr Cor lista_hover{"#E5E5E5"};         // a drawn list's glyph under the pointer
+inline constexpr Cor aviso_cartao{"#E65100"};        // the warning line of an experiment's card
 inline constexpr Cor dica{"#78909C"};                // a hint under a field
 inline constexpr Cor progresso{"#242424"};           // the import progress window
 inline constexpr Cor progresso_texto{"#D9D9D9"};     // its text
@@ -210,6 +215,7 @@ inline constexpr Cor ok_fundo{"#1A3E1A"};        // the fill of an up-to-date no
 inline constexpr Cor fase_feita{"#162416"};      // the fill of a done phase in the session's list
 inline constexpr Cor fase_atual{"#1B3A1B"};      // the fill of the current phase
 inline constexpr Cor alvo{"#1a3a1a"};            // the fill of a criterion's target cell
+inline constexpr Cor pontos_ganhos{"#FFFFFF"};       // the points' count in the moment a point is won
 inline constexpr Cor mais1{"#66FF66"};           // the "+1" that rises from a point, at full strength
 inline constexpr Cor mais1_1{"#44BB44"};         // the "+1" fading
 inline constexpr Cor mais1_2{"#2D8C2D"};         // the "+1" fading
@@ -382,11 +388,12 @@ inline constexpr NomeDeCor CORES[] = {
     VT_COR(campo_texto), VT_COR(campo_borda), VT_COR(campo_desligado), VT_COR(campo_desligado_borda),
     VT_COR(caixa_borda), VT_COR(texto_escolhido), VT_COR(barra), VT_COR(barra_sob_ponteiro), VT_COR(neutro),
     VT_COR(neutro_escuro), VT_COR(faixa), VT_COR(faixa_texto), VT_COR(previa), VT_COR(previa_campo),
-    VT_COR(previa_campo_borda), VT_COR(cobertura), VT_COR(dica), VT_COR(progresso), VT_COR(progresso_texto),
+    VT_COR(previa_campo_borda), VT_COR(cobertura), VT_COR(fundo_miniatura), VT_COR(fundo_arranque), VT_COR(texto_lista), VT_COR(lista_hover),
+    VT_COR(aviso_cartao), VT_COR(dica), VT_COR(progresso), VT_COR(progresso_texto),
     VT_COR(progresso_trilho), VT_COR(progresso_borda), VT_COR(lote), VT_COR(lote_escuro), VT_COR(salvar_enviar),
     VT_COR(salvar_enviar_escuro), VT_COR(sucesso), VT_COR(sucesso_escuro), VT_COR(sucesso_funda), VT_COR(ok),
     VT_COR(ok_forte), VT_COR(ok_suave), VT_COR(ok_vivo), VT_COR(ok_palido), VT_COR(ok_fundo), VT_COR(fase_feita),
-    VT_COR(fase_atual), VT_COR(alvo), VT_COR(mais1), VT_COR(mais1_1), VT_COR(mais1_2), VT_COR(mais1_3),
+    VT_COR(fase_atual), VT_COR(alvo), VT_COR(pontos_ganhos), VT_COR(mais1), VT_COR(mais1_1), VT_COR(mais1_2), VT_COR(mais1_3),
     VT_COR(mais1_4), VT_COR(erro), VT_COR(erro_claro), VT_COR(erro_palido), VT_COR(erro_fundo), VT_COR(erro_borda),
     VT_COR(perigo), VT_COR(perigo_escuro), VT_COR(aviso), VT_COR(aviso_marca), VT_COR(aviso_inicio),
     VT_COR(aviso_claro), VT_COR(aviso_palido), VT_COR(aviso_fundo), VT_COR(aviso_demora), VT_COR(reforco),

@@ -121,7 +121,7 @@ int _ListaFases::_desenhar_conteudo(int w) {
             [this, i] {
                 if (_ao_remover) _ao_remover(i);
             },
-            _f_norm, QColor(0xDC, 0xE4, 0xEE), 4);
+            _f_norm, cor::texto_lista, 4);
         if (i < n - 1) {
             bx -= bt_w + 2;
             _botao_ret(
@@ -129,7 +129,7 @@ int _ListaFases::_desenhar_conteudo(int w) {
                 [this, i] {
                     if (_ao_mover_fase) _ao_mover_fase(i, 1);
                 },
-                _f_norm, QColor(0xDC, 0xE4, 0xEE), 4);
+                _f_norm, cor::texto_lista, 4);
         }
         if (i > 0) {
             bx -= bt_w + 2;
@@ -138,7 +138,7 @@ int _ListaFases::_desenhar_conteudo(int w) {
                 [this, i] {
                     if (_ao_mover_fase) _ao_mover_fase(i, -1);
                 },
-                _f_norm, QColor(0xDC, 0xE4, 0xEE), 4);
+                _f_norm, cor::texto_lista, 4);
         }
         y += alt_item + 4;
     }

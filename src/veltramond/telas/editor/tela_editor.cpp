@@ -402,7 +402,7 @@ void TelaEditor::_construir_cobertura()
     // palette's fill off): Qt then knows it is opaque and skips painting
     // what is built under it, and its going repaints only what it uncovers.
     QPalette paleta = _overlay_carga->palette();
-    paleta.setColor(QPalette::Window, QColor(0x0A, 0x0A, 0x0A));
+    paleta.setColor(QPalette::Window, cor::cobertura);
     _overlay_carga->setPalette(paleta);
     _overlay_carga->setAutoFillBackground(true);
     auto* vo = new QVBoxLayout(_overlay_carga);

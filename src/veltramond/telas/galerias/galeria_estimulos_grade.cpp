@@ -86,7 +86,7 @@ QImage GaleriaEstimulos::_fit_square(const QImage& img, QSize tamanho) {
     if (rgb.width() > tamanho.width() || rgb.height() > tamanho.height())
         rgb = rgb.scaled(tamanho, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     QImage fundo(tamanho, QImage::Format_RGB888);
-    fundo.fill(QColor(38, 38, 38));
+    fundo.fill(cor::fundo_miniatura);
     QPainter p(&fundo);
     p.drawImage((tamanho.width() - rgb.width()) / 2, (tamanho.height() - rgb.height()) / 2, rgb);
     p.end();
