@@ -181,7 +181,7 @@ TEST_F(TelaTec, ColunasComTitulosECardsDoSistemaNaOrdem)
     for (QFrame* f : {t->frame_sec, t->frame_up, t->frame_email}) EXPECT_EQ(f->parentWidget(), t->col_dados);
     EXPECT_EQ(t->frame_modo->findChild<QLabel*>(QStringLiteral("titulo_card"))->text(),
               veltramond::base::i18n::tq("configuracoes.modo_janela_titulo"));
-    EXPECT_EQ(veltramond::telas::configuracoes::TelaTecnico::cor_borda(t->frame_modo), "gray18");
+    EXPECT_EQ(veltramond::telas::configuracoes::TelaTecnico::cor_borda(t->frame_modo), std::string(veltramond::telas::comum::estilo::cor::borda_apagada));
 }
 
 // No fixed text on the screen: built in Portuguese, English and Spanish, no
@@ -553,10 +553,10 @@ TEST_F(TelaTec, HoverAcendeOCardSobOPonteiro)
     ponteiro_ = c + QPoint(20, 20);
 
     relogio.avancar(199);  // the first tick runs 200 ms after building
-    EXPECT_EQ(veltramond::telas::configuracoes::TelaTecnico::cor_borda(modo), "gray18");
+    EXPECT_EQ(veltramond::telas::configuracoes::TelaTecnico::cor_borda(modo), std::string(veltramond::telas::comum::estilo::cor::borda_apagada));
     relogio.avancar(1);
-    EXPECT_EQ(veltramond::telas::configuracoes::TelaTecnico::cor_borda(modo), "gray32");
-    EXPECT_EQ(veltramond::telas::configuracoes::TelaTecnico::cor_borda(csv), "gray18");
+    EXPECT_EQ(veltramond::telas::configuracoes::TelaTecnico::cor_borda(modo), std::string(veltramond::telas::comum::estilo::cor::borda_acesa));
+    EXPECT_EQ(veltramond::telas::configuracoes::TelaTecnico::cor_borda(csv), std::string(veltramond::telas::comum::estilo::cor::borda_apagada));
 
     // The right and bottom edge lines count as inside; the size is the first one measured.
     const int w = modo->width();
@@ -565,30 +565,30 @@ TEST_F(TelaTec, HoverAcendeOCardSobOPonteiro)
     QApplication::processEvents();
     ponteiro_ = c + QPoint(w, h);
     relogio.avancar(80);
-    EXPECT_EQ(veltramond::telas::configuracoes::TelaTecnico::cor_borda(modo), "gray32");
+    EXPECT_EQ(veltramond::telas::configuracoes::TelaTecnico::cor_borda(modo), std::string(veltramond::telas::comum::estilo::cor::borda_acesa));
     ponteiro_ = c + QPoint(w, h + 1);
     relogio.avancar(80);
-    EXPECT_EQ(veltramond::telas::configuracoes::TelaTecnico::cor_borda(modo), "gray18");
+    EXPECT_EQ(veltramond::telas::configuracoes::TelaTecnico::cor_borda(modo), std::string(veltramond::telas::comum::estilo::cor::borda_apagada));
     modo->setMinimumHeight(0);
 
     // A still pointer: a card moved under it by scrolling is only found
     // after the wheel hook marks the pointer as moved.
     ponteiro_ = csv->mapToGlobal(QPoint(10, 10));
     relogio.avancar(80);
-    EXPECT_EQ(veltramond::telas::configuracoes::TelaTecnico::cor_borda(csv), "gray32");
+    EXPECT_EQ(veltramond::telas::configuracoes::TelaTecnico::cor_borda(csv), std::string(veltramond::telas::comum::estilo::cor::borda_acesa));
     V::hover_geo(t).erase(modo);
     const QPoint sob_modo = modo->mapToGlobal(QPoint(10, 10));
     ponteiro_ = sob_modo;
     V::hover_last_ptr(t) = {sob_modo.x(), sob_modo.y()};
     relogio.avancar(80);
-    EXPECT_EQ(veltramond::telas::configuracoes::TelaTecnico::cor_borda(modo), "gray18");  // not re-tested: pointer "still"
-    EXPECT_EQ(veltramond::telas::configuracoes::TelaTecnico::cor_borda(csv), "gray18");   // the lit card is re-tested every tick
+    EXPECT_EQ(veltramond::telas::configuracoes::TelaTecnico::cor_borda(modo), std::string(veltramond::telas::comum::estilo::cor::borda_apagada));  // not re-tested: pointer "still"
+    EXPECT_EQ(veltramond::telas::configuracoes::TelaTecnico::cor_borda(csv), std::string(veltramond::telas::comum::estilo::cor::borda_apagada));   // the lit card is re-tested every tick
     QWheelEvent roda(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                      Qt::NoScrollPhase, false);
     QApplication::sendEvent(t->scroll->viewport(), &roda);
     EXPECT_FALSE(V::hover_last_ptr(t)[0].has_value());
     relogio.avancar(80);
-    EXPECT_EQ(veltramond::telas::configuracoes::TelaTecnico::cor_borda(modo), "gray32");
+    EXPECT_EQ(veltramond::telas::configuracoes::TelaTecnico::cor_borda(modo), std::string(veltramond::telas::comum::estilo::cor::borda_acesa));
 }
 
 TEST_F(TelaTec, CardAindaSemLarguraEhMedidoDepois)

@@ -370,7 +370,7 @@ TEST(FaseFrame, ListasDosMenusArrumadasAoAbrir) {
         m->showPopup();
         EXPECT_TRUE(m->view()->isVisible());
         EXPECT_EQ(m->view()->font().pixelSize(), tam) << m->metaObject()->className();
-        EXPECT_TRUE(m->view()->styleSheet().contains(QStringLiteral("#2B2B2B")));
+        EXPECT_TRUE(m->view()->styleSheet().contains(QStringLiteral("#2b2b2b")));
         m->hidePopup();
     }
 }

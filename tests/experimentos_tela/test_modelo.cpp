@@ -247,7 +247,7 @@ TEST_F(Modelo, TituloResumoEAvisos)
     card = ex::_spec_card({{"id", "a"}, {"nome", "n"}, {"modificado_em", "2025-03-03T00:00:00Z"}}, 1, ctx, acoes);
     EXPECT_EQ(card.aviso, t("experimentos.aviso_modificado_apos_pub"));
     EXPECT_EQ(card.botoes[2].texto, t("experimentos.atualizar_lab"));
-    EXPECT_EQ(card.botoes[2].fg, "#E65100");
+    EXPECT_EQ(card.botoes[2].fg, "#e65100");
     EXPECT_NE(card.datas.find("  \u00B7  Pub: "), std::string::npos);
 }
 
@@ -371,7 +371,7 @@ TEST_F(Modelo, BotoesPorPerfilTravaEModo)
     EXPECT_EQ(card.botoes[0].texto, t("experimentos.editar"));
     EXPECT_EQ(card.botoes[1].chave, "travar");
     EXPECT_EQ(card.botoes[7].chave, "mini");
-    EXPECT_EQ(card.botoes[8].fg, "#1E4D2B");
+    EXPECT_EQ(card.botoes[8].fg, "#1e4d2b");
     ASSERT_TRUE(card.fases.has_value());
     EXPECT_EQ(card.fases->size(), 1u);
 
@@ -408,7 +408,7 @@ TEST_F(Modelo, VisibilidadeNoCampusEBadges)
     const ex::AcoesCard acoes;
     auto card = ex::_spec_card({{"id", "a"}, {"nome", "n"}}, 1, ctx, acoes);
     ASSERT_TRUE(card.badge.has_value());
-    EXPECT_EQ(card.badge->second, "#7C2D2F");
+    EXPECT_EQ(card.badge->second, "#7c2d2f");
     ctx.eh_responsavel = true;
     EXPECT_FALSE(ex::_spec_card({{"id", "a"}, {"nome", "n"}}, 1, ctx, acoes).badge.has_value());
 }

@@ -1,7 +1,11 @@
 // Screens ask the style module for colours by role: a colour written in a
 // screen's code, a "#rrggbb" or a colour name ("gray30", "white", "color:red"
-// in a sheet), would bypass the names, and, where it means a state, the
-// colour-blind palette. Only the style module writes colour values.
+// in a sheet), a QColor or qRgb of numbers, or one of Qt's named colours
+// (Qt::white), would bypass the names, and, where it means a state, the
+// colour-blind palette. Only the style module writes colour values. A role
+// goes into a sheet one way, css(role), and is a QColor by itself: the older
+// spellings (QLatin1String(cor::x), hex(cor::x), qcor(cor::x), ...) are
+// refused too, so that one way stays the one way.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -62,8 +66,36 @@ std::vector<std::string> nomes_no_texto(const std::string& corpo)
     return achados;
 }
 
-// The "#rrggbb" and colour names of `texto` outside its comments, each as
-// "<line>: <literal>".
+// What the code (outside texts and comments) of one line writes as a colour,
+// or as an older spelling of a role: "QColor(0xB5", "qRgb(38", "Qt::white",
+// "QLatin1String(cor::".
+std::vector<std::string> cores_no_codigo(const QString& linha)
+{
+    // A QColor or qRgb/qRgba whose first argument is a number.
+    static const QRegularExpression numerica(
+        QStringLiteral("(?<![\\w:])(QColor|qRgba?)\\s*\\(\\s*(0[xX][0-9A-Fa-f]+|[0-9]+)"));
+    // Qt's named colours; transparent and the bitmap's color0/color1 are no colours.
+    static const QRegularExpression nomeada(QStringLiteral(
+        "(?<![\\w:])Qt::(white|black|red|darkRed|green|darkGreen|blue|darkBlue|cyan|darkCyan|magenta|darkMagenta|"
+        "yellow|darkYellow|gray|darkGray|lightGray)(?!\\w)"));
+    // A role turned into text or a colour by hand, alone or as one side of a choice.
+    static const QRegularExpression antiga(QStringLiteral(
+        "(?<![\\w])(?:\\w+::)*(QLatin1String|QLatin1StringView|fromLatin1|fromUtf8|hex|qcor)\\s*\\("
+        "\\s*(?:[^;()\"]*\\?\\s*)?(?:\\w+::)*cor::"));
+    std::vector<std::string> achadas;
+    for (auto m = numerica.globalMatch(linha); m.hasNext();) {
+        const auto a = m.next();
+        achadas.push_back((a.captured(1) + QLatin1Char('(') + a.captured(2)).toStdString());
+    }
+    for (auto m = nomeada.globalMatch(linha); m.hasNext();)
+        achadas.push_back(m.next().captured(0).toStdString());
+    for (auto m = antiga.globalMatch(linha); m.hasNext();)
+        achadas.push_back(m.next().captured(1).toStdString() + "(cor::");
+    return achadas;
+}
+
+// The "#rrggbb", colour names and colours in code of `texto` outside its
+// comments, each as "<line>: <literal>".
 std::vector<std::string> cores_fora_de_comentarios(const std::string& texto)
 {
     std::vector<std::string> achadas;
@@ -71,10 +103,17 @@ std::vector<std::string> cores_fora_de_comentarios(const std::string& texto)
     int linha = 1;
     std::size_t inicio = 0;  // of the string literal being read
     int linha_inicio = 1;
+    std::string codigo;  // the current line with its texts and comments blanked
+    const auto ler_codigo = [&](int n) {
+        for (const std::string& a : cores_no_codigo(QString::fromStdString(codigo)))
+            achadas.push_back(std::to_string(n) + ": " + a);
+        codigo.clear();
+    };
     for (std::size_t i = 0; i < texto.size(); ++i) {
         const char c = texto[i];
         const char d = i + 1 < texto.size() ? texto[i + 1] : '\0';
-        if (c == '\n') ++linha;
+        if (c == '\n') ler_codigo(linha), ++linha;
+        const Em antes = em;
         switch (em) {
         case Em::codigo:
             if (c == '/' && d == '/') em = Em::linha, ++i;
@@ -105,7 +144,9 @@ std::vector<std::string> cores_fora_de_comentarios(const std::string& texto)
             const bool fim = i + 1 + n >= texto.size() || !de_nome(texto[i + 1 + n]);
             if (n == 6 && fim) achadas.push_back(std::to_string(linha) + ": " + texto.substr(i, 7));
         }
+        if (c != '\n') codigo += antes == Em::codigo && em == Em::codigo ? c : ' ';
     }
+    ler_codigo(linha);
     return achadas;
 }
 
@@ -170,6 +211,29 @@ TEST(CoresNasTelas, SoOModuloDeEstiloEscreveCores)
         {"experimentos/h.cpp", "f(\"#1B365D\");\n", {"1: #1B365D"}},
         {"comum/utils.cpp", "f(\"#1B365D\"); g(\"gray30\");\n", {"1: #1B365D", "1: \"gray30\""}},
         {"comum/estilo.h.orig/i.h", "f(\"#1B365D\");\n", {"1: #1B365D"}},
+        // A colour of numbers, in hex or decimal, spaced or not.
+        {"execucao/q.cpp",
+         "cor_texto(l, QColor(0xB5, 0x89, 0x4A));\np.fill(QColor( 38, 38, 38));\nauto a = qRgb(1, 2, 3), b = qRgba(0x10, 0, 0, 9);\n",
+         {"1: QColor(0xB5", "2: QColor(38", "3: qRgb(1", "3: qRgba(0x10"}},
+        // Qt's named colours.
+        {"execucao/r.cpp", "f(Qt::white);\npal.setColor(QPalette::Window, Qt::black); g(Qt::darkGray, Qt::red);\n",
+         {"1: Qt::white", "2: Qt::black", "2: Qt::darkGray", "2: Qt::red"}},
+        // The older spellings of a role, qualified or not, alone or in a choice.
+        {"login/v.cpp",
+         "a(QLatin1String(cor::marca)); b(QString::fromLatin1(estilo::cor::ouro));\n"
+         "c(estilo::hex(cor::texto), base::cores::qcor(x ? comum::estilo::cor::botao : cor::borda));\n"
+         "d(QString::fromUtf8(cor::erro), QLatin1StringView(cor::ok));\n",
+         {"1: QLatin1String(cor::", "1: fromLatin1(cor::", "2: hex(cor::", "2: qcor(cor::", "3: fromUtf8(cor::",
+          "3: QLatin1StringView(cor::"}},
+        // Not colours: a role as a colour or in a sheet, a colour of variables or
+        // of a name, transparency, other Qt:: names, a name in a text or a comment.
+        {"login/x.cpp",
+         "a(QColor(cor::ouro), css(cor::marca), cor::texto, QColor(r, g, b), QColor(), hex(nome), qcor(c.cor));\n"
+         "b(Qt::transparent, Qt::color0, Qt::AlignLeft, Qt::whiteSpace, MeuQColor(1), QColor(cor::x).lighter(120));\n"
+         "f(\"QColor(1, 2, 3) Qt::white\"); // QColor(0xB5, 0, 0) Qt::black QLatin1String(cor::x)\n"
+         "/* qRgb(1, 2, 3)\n Qt::red */ g(QLatin1String(\"x\"), std::string(cor::ouro));\n",
+         {}},
+        {"comum/estilo_cores.h", "QColor(0xB5, 0x89, 0x4A); Qt::white; QLatin1String(cor::x);\n", {}},
     };
     const fs::path raiz = vt_teste::nova_pasta("cores");
     std::vector<std::string> esperadas;

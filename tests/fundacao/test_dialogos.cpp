@@ -37,7 +37,7 @@ TEST(Dialogos, SimNaoComRespostasPreparadas)
         pedidos.push_back(p);
         return resposta;
     });
-    EXPECT_TRUE(dialogo_sim_nao(nullptr, QStringLiteral("Apagar?"), QStringLiteral("#7C2D2F")));
+    EXPECT_TRUE(dialogo_sim_nao(nullptr, QStringLiteral("Apagar?"), veltramond::telas::comum::estilo::cor::vinho));
     resposta = "";
     EXPECT_FALSE(dialogo_sim_nao(nullptr, QStringLiteral("Apagar?")));  // closed
     dialogo_erro(nullptr, QStringLiteral("falhou"));

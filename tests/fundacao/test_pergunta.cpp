@@ -139,29 +139,30 @@ TEST(Pergunta, NaCaixaDeMensagemSoOSimEhSim) {
 // default or when asked for in any case, else the colour asked for, wine-dark
 // on hover.
 TEST(Pergunta, CoresDoSimNao) {
-    namespace cor = veltramond::telas::comum::estilo::cor;
+    namespace estilo = veltramond::telas::comum::estilo;
+    namespace cor = estilo::cor;
     struct Caso {
-        const char* pedida;
-        const char* cor;
-        const char* hover;
+        std::optional<estilo::Cor> pedida;
+        estilo::Cor cor;
+        estilo::Cor hover;
     };
     const std::vector<Caso> casos{
-        {nullptr, cor::marca, cor::marca_clara},
+        {std::nullopt, cor::marca, cor::marca_clara},
         {cor::marca, cor::marca, cor::marca_clara},
-        {"#1b365d", "#1b365d", cor::marca_clara},
+        {estilo::Cor("#1b365d"), cor::marca, cor::marca_clara},
         {cor::vinho, cor::vinho, cor::vinho_escuro},
         {cor::perigo, cor::perigo, cor::vinho_escuro},
     };
     for (const Caso& c : casos) {
-        SCOPED_TRACE(c.pedida ? c.pedida : "none");
+        SCOPED_TRACE(c.pedida ? c.pedida->nome() : "none");
         const pergunta::Mensagem m = pergunta::sim_nao(QStringLiteral("?"), c.pedida);
-        EXPECT_STREQ(m.cor_glifo, cor::ouro);
+        EXPECT_EQ(m.cor_glifo, cor::ouro.nome());
         EXPECT_STREQ(m.nao.chave, "comum.nao");
-        EXPECT_STREQ(m.nao.cor, "gray30");
-        EXPECT_STREQ(m.nao.hover, "gray20");
+        EXPECT_EQ(m.nao.cor, cor::botao.nome());
+        EXPECT_EQ(m.nao.hover, cor::botao_hover.nome());
         EXPECT_STREQ(m.sim.chave, "comum.sim");
-        EXPECT_STREQ(m.sim.cor, c.cor);
-        EXPECT_STREQ(m.sim.hover, c.hover);
+        EXPECT_EQ(m.sim.cor, c.cor.nome());
+        EXPECT_EQ(m.sim.hover, c.hover.nome());
     }
 }
 

@@ -99,12 +99,12 @@ TEST_F(Identificacao, ErroSoAparecePorContinuarEDesapareceAoCorrigirOuEsvaziar) 
     ASSERT_TRUE(tela->erro_visivel());
     EXPECT_FALSE(tela->regras_visiveis());
     EXPECT_EQ(tela->lbl_erro->text(), veltramond::base::i18n::tq("identificacao.erro_vazio"));
-    EXPECT_EQ(tela->cor_borda_entry(), "#E53935");
+    EXPECT_EQ(tela->cor_borda_entry(), "#e53935");
     EXPECT_TRUE(btn_continuar(tela)->isEnabled());
     relogio.avancar(1999);
-    EXPECT_EQ(tela->cor_borda_entry(), "#E53935");
+    EXPECT_EQ(tela->cor_borda_entry(), "#e53935");
     relogio.avancar(1);
-    EXPECT_EQ(tela->cor_borda_entry(), "gray35");
+    EXPECT_EQ(tela->cor_borda_entry(), "#595959");
     EXPECT_TRUE(tela->erro_visivel()) << "the message outlives the border flash";
 
     // 61 disallowed characters: length error; one fewer: character error, at key release.
@@ -435,8 +435,8 @@ TEST_F(Identificacao, ShortensLongNamesOnButtons) {
 
 TEST_F(Identificacao, ProfileDecidesEnvironmentAndColoursAndPrefillIsNotChecked) {
     const std::vector<std::tuple<std::string, std::string, std::string, std::string>> casos = {
-        {"aluno", "aula", "#2E5492", "#1B365D"},
-        {"participante", "pesquisa", "#9B7535", "#6B4E1E"},
+        {"aluno", "aula", "#2e5492", "#1b365d"},
+        {"participante", "pesquisa", "#9b7535", "#6b4e1e"},
         {"visitante", "pesquisa", "#5b9cf6", "#3a7de0"},
     };
     for (const auto& [perfil, ambiente, glow, hover] : casos) {
@@ -456,7 +456,7 @@ TEST_F(Identificacao, ProfileDecidesEnvironmentAndColoursAndPrefillIsNotChecked)
 // The profile badge is a pill at both screen sizes: its corners show the card,
 // not the badge colour, while the middle of its left end is badge colour.
 TEST_F(Identificacao, SeloDoPerfilComCantosRedondos) {
-    for (const auto& [perfil, glow] : {std::pair{"aluno", "#2E5492"}, std::pair{"participante", "#9B7535"}})
+    for (const auto& [perfil, glow] : {std::pair{"aluno", "#2e5492"}, std::pair{"participante", "#9b7535"}})
         for (const QSize tam : {QSize(1366, 768), QSize(1920, 1080)}) {
             SCOPED_TRACE(std::string(perfil) + " " + std::to_string(tam.height()));
             app = std::make_shared<AppFalso>();

@@ -185,8 +185,8 @@ TEST_F(Login, ConstrucaoPorPerfil)
     };
     const std::vector<Caso> casos = {
         {"", "login.titulo_professor", "perfil.professor", "login.ajuda_professor", "#142748", true},
-        {"pesquisador", "login.titulo_pesquisador", "perfil.pesquisador", "login.ajuda", "#3D2710", false},
-        {"tecnico", "login.titulo_tecnico", "perfil.tecnico", "login.ajuda_tecnico", "#7C2D2F", false},
+        {"pesquisador", "login.titulo_pesquisador", "perfil.pesquisador", "login.ajuda", "#3d2710", false},
+        {"tecnico", "login.titulo_tecnico", "perfil.tecnico", "login.ajuda_tecnico", "#7c2d2f", false},
         {"desconhecido", "login.titulo_pesquisador", "perfil.pesquisador", "login.ajuda", "#142748", false},
     };
     for (const auto& c : casos) {
@@ -299,7 +299,7 @@ TEST_F(Login, SenhaErradaDoTecnicoNaoTentaOResponsavel)
     relogio.avancar(1999);
     EXPECT_EQ(tela->cor_borda(), veltramond::base::cores::cor("ERRO"));
     relogio.avancar(1);
-    EXPECT_EQ(tela->cor_borda(), "gray35");
+    EXPECT_EQ(tela->cor_borda(), "#595959");
     EXPECT_TRUE(tela->erro_visivel()) << "the error stays until the screen is left";
 }
 

@@ -115,14 +115,14 @@ TEST(SelecaoTela, LinhaDoHistorico) {
     veltramond::base::i18n::carregar("pt");
     vt_teste::FusoTemporario fuso("BRT3");  // three hours behind UTC
     const J des("desativado"), vazio = J::array(), cheio = J::array({J{{"iniciado_em", "2026-08-30T00:21:53+00:00"}}});
-    EXPECT_STREQ(sel::linha_historico(&des).cor, "gray40");
+    EXPECT_STREQ(sel::linha_historico(&des).cor, "#666666");
     EXPECT_EQ(sel::linha_historico(&des).texto, veltramond::base::i18n::t("selecao.historico_desativado"));
     EXPECT_EQ(sel::linha_historico(nullptr).texto, veltramond::base::i18n::t("selecao.historico_offline"));
     const J nulo;
     EXPECT_EQ(sel::linha_historico(&nulo).texto, veltramond::base::i18n::t("selecao.historico_offline"));
-    EXPECT_STREQ(sel::linha_historico(&vazio).cor, "#B5894A");
+    EXPECT_STREQ(sel::linha_historico(&vazio).cor, "#b5894a");
     const auto l = sel::linha_historico(&cheio);
-    EXPECT_STREQ(l.cor, "gray55");
+    EXPECT_STREQ(l.cor, "#8c8c8c");
     EXPECT_NE(l.texto.find("29/08/2026 \xc3\xa0s 21h21"), std::string::npos) << l.texto;
 }
 
@@ -347,7 +347,7 @@ TEST_F(TelaSel, ItensChipsSelecaoECaptura) {
     ASSERT_TRUE(tela->escolhido().has_value());
     EXPECT_EQ((*tela->escolhido())["nome"], "Beta");
     EXPECT_TRUE(tela->btn_iniciar->isEnabled());
-    EXPECT_EQ(beta->property("fundo").toString(), QStringLiteral("#1A3A5C"));
+    EXPECT_EQ(beta->property("fundo").toString(), QStringLiteral("#1a3a5c"));
     vt_app_teste::esvaziar_fila();
     tela->grab().save(qEnvironmentVariable("VT_CAPTURAS", QStringLiteral("/tmp")) + QStringLiteral("/selecao.png"));
     // Hover: the pointer exactly on the bottom-right edge counts as inside; the selected card gets its own colour.
@@ -355,10 +355,10 @@ TEST_F(TelaSel, ItensChipsSelecaoECaptura) {
     QPoint alvo = primeiro->mapToGlobal(QPoint(primeiro->width(), primeiro->height()));
     tela->posicao_ponteiro = [&alvo] { return alvo; };
     Vista::conferir_ponteiro(tela);
-    EXPECT_EQ(primeiro->property("borda").toString(), QStringLiteral("gray40"));
+    EXPECT_EQ(primeiro->property("borda").toString(), QStringLiteral("#666666"));
     alvo = beta->mapToGlobal(QPoint(5, 5));
     Vista::conferir_ponteiro(tela);
-    EXPECT_EQ(primeiro->property("borda").toString(), QStringLiteral("gray22"));
-    EXPECT_EQ(beta->property("borda").toString(), QStringLiteral("#3D7DD4"));
+    EXPECT_EQ(primeiro->property("borda").toString(), QStringLiteral("#383838"));
+    EXPECT_EQ(beta->property("borda").toString(), QStringLiteral("#3d7dd4"));
     delete tela;
 }

@@ -195,7 +195,7 @@ TEST_F(Fixture, SessaoCompletaEmPreTeste) {
     capturar(app.get(), "02_ponto_mais1_espiral.png");
     ASSERT_EQ(vista(tela).mais1_pool().size(), 1u);
     EXPECT_TRUE(vista(tela).mais1_pool()[0].ativo);
-    EXPECT_EQ(vista(tela).rc_cor_cel()[3], "#F8F4EC");
+    EXPECT_EQ(vista(tela).rc_cor_cel()[3], "#f8f4ec");
     avancar(0.5);
     EXPECT_FALSE(vista(tela).mais1_pool()[0].ativo);
     tela->atualizar_monitor();
@@ -465,8 +465,8 @@ TEST_F(Fixture, DISABLED_CapturasDasFigurasPresas) {
         capturar(app.get(), (std::string("figuras_preparando_") + idioma + ".png").c_str());
         const QString msg = veltramond::base::i18n::tq("execucao.figuras_abandonadas", {{"n", 4}, {"total", 4}});
         std::string r;
-        QDialog* d = ut::_construir_dialogo(app.get(), msg, QStringLiteral("!"), QStringLiteral("#E8A020"),
-                                            {{QStringLiteral("OK"), "ok", QStringLiteral("#1B365D"), QStringLiteral("#2a4d7a")}}, &r);
+        QDialog* d = ut::_construir_dialogo(app.get(), msg, QStringLiteral("!"), QStringLiteral("#e8a020"),
+                                            {{QStringLiteral("OK"), "ok", QStringLiteral("#1b365d"), QStringLiteral("#2a4d7a")}}, &r);
         d->show();
         QApplication::processEvents();
         capturar(d, (std::string("figuras_aviso_") + idioma + ".png").c_str());
@@ -500,7 +500,7 @@ TEST_F(Fixture, SessaoComumSemPaineis) {
 TEST_F(Fixture, CoresDasCelulasAoLongoDoCiclo) {
     abrir(false);
     auto& m = tela->motor();
-    const QColor com_figura(css("gray20")), vazia(css("gray15")), verde(css("green"));
+    const QColor com_figura(css("#333333")), vazia(css("#262626")), verde(css("green"));
     // The colour in the cell's padding, above its picture.
     auto cor = [&](int i) {
         auto* b = celula(i);

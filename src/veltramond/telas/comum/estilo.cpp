@@ -31,11 +31,8 @@ QString folha(Folha modelo)
         if (arroba == std::string_view::npos) break;
         std::size_t fim = arroba + 1;
         while (fim < t.size() && detalhe::letra_de_nome(t[fim])) ++fim;
-        // The template was checked when it was built: every name is known. A
-        // role named by a colour name ("gray17") goes in as "#rrggbb": the
-        // sheet's parser knows no grayN.
-        const char* valor = detalhe::valor_de_cor(t.substr(arroba + 1, fim - arroba - 1));
-        saida += valor[0] == '#' ? QString(QLatin1StringView(valor)) : css(valor);
+        // The template was checked when it was built: every name is known.
+        saida += css(*detalhe::valor_de_cor(t.substr(arroba + 1, fim - arroba - 1)));
         i = fim;
     }
     return saida;
@@ -157,12 +154,12 @@ BotoesDePergunta botoes_de_pergunta(QWidget* pai, const QString& recuar, const Q
 {
     Botao b = medida;
     b.negrito = false;
-    b.cor = cor::botao;
-    b.hover = cor::botao_hover;
+    b.cor = std::string_view(cor::botao);
+    b.hover = std::string_view(cor::botao_hover);
     QPushButton* atras = botao(pai, recuar, b);
     b.negrito = true;
-    b.cor = cor::seguir;
-    b.hover = cor::seguir_escuro;
+    b.cor = std::string_view(cor::seguir);
+    b.hover = std::string_view(cor::seguir_escuro);
     return {atras, botao(pai, seguir, b)};
 }
 
@@ -183,7 +180,7 @@ QPushButton* botao_liso(QWidget* pai, const QString& texto, int w, int h, const 
                                     "QPushButton:hover{background:%2;}QPushButton:disabled{color:%5;}")
                          .arg(bg, hex(hover.toStdString()), hex(cor_texto.toStdString()))
                          .arg(raio >= 0 ? raio : std::max(1, h) / 4)
-                         .arg(hex(cor::texto_apagado)));
+                         .arg(css(cor::texto_apagado)));
     return b;
 }
 

@@ -32,10 +32,10 @@ void nome_de_cor_desconhecido();
 
 constexpr bool letra_de_nome(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; }
 
-constexpr const char* valor_de_cor(std::string_view nome)
+constexpr const Cor* valor_de_cor(std::string_view nome)
 {
     for (const NomeDeCor& c : CORES)
-        if (c.nome == nome) return c.valor;
+        if (c.nome == nome) return &c.valor;
     return nullptr;
 }
 }  // namespace detalhe
@@ -130,7 +130,7 @@ BotoesDePergunta botoes_de_pergunta(QWidget* pai, const QString& recuar, const Q
 // dialog's default (Return belongs to the fields); the radius is a quarter of
 // the height unless given.
 QPushButton* botao_liso(QWidget* pai, const QString& texto, int w, int h, const QString& fg, const QString& hover,
-                        int fonte_px, bool negrito = false, const QString& cor_texto = QString::fromLatin1(cor::texto_sobre_cor),
+                        int fonte_px, bool negrito = false, const QString& cor_texto = css(cor::texto_sobre_cor),
                         int raio = -1);
 // A button that reads as a link or a small tag: text colour, optional
 // underline, fill ("transparent" for none) and radius.

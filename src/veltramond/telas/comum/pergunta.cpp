@@ -65,11 +65,11 @@ QPushButton* botao(QWidget* pai, const Pergunta& p, const Botao& b, const char* 
         if (p.mao) btn->setCursor(Qt::PointingHandCursor);
         const QString lados = p.lados_botao > 0 ? QStringLiteral("padding:0 %1px;").arg(p.lados_botao) : QString();
         const QString desativado =
-            p.cor_desativado ? QStringLiteral("QPushButton:disabled{color:%1;}").arg(estilo::css(p.cor_desativado))
+            !p.cor_desativado.empty() ? QStringLiteral("QPushButton:disabled{color:%1;}").arg(estilo::css(p.cor_desativado))
                              : QString();
         btn->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:%3px;%4}"
                                           "QPushButton:hover{background:%5;}%6")
-                               .arg(estilo::hex(b.cor), b.cor_texto ? estilo::css(b.cor_texto) : QString::fromLatin1(cor::texto_sobre_cor))
+                               .arg(estilo::hex(b.cor), !b.cor_texto.empty() ? estilo::css(b.cor_texto) : css(cor::texto_sobre_cor))
                                .arg(raio)
                                .arg(lados, estilo::hex(b.hover), desativado));
     }
@@ -135,21 +135,20 @@ void mostrar(QDialog* dlg, const Pergunta& p, std::function<void(bool)> resposta
     });
 }
 
-Mensagem sim_nao(const QString& texto, const char* cor_sim) {
-    if (cor_sim == nullptr) cor_sim = cor::marca;
-    const bool marca = QString::fromLatin1(cor_sim).compare(QLatin1String(cor::marca), Qt::CaseInsensitive) == 0;
+Mensagem sim_nao(const QString& texto, std::optional<estilo::Cor> cor_sim) {
+    const estilo::Cor& sim = cor_sim ? *cor_sim : cor::marca;
     return Mensagem{.texto = texto,
                     .cor_glifo = cor::ouro,
                     .nao = {"comum.nao", 0, cor::botao, cor::botao_hover},
-                    .sim = {"comum.sim", 0, cor_sim, marca ? cor::marca_clara : cor::vinho_escuro}};
+                    .sim = {"comum.sim", 0, sim, sim == cor::marca ? cor::marca_clara : cor::vinho_escuro}};
 }
 
 bool perguntar(QWidget* app, const Mensagem& m) {
     const auto botao_da_caixa = [](const Botao& b, const char* valor) {
-        return utils::BotaoDialogo{base::i18n::tq(b.chave), valor, QLatin1String(b.cor), QLatin1String(b.hover)};
+        return utils::BotaoDialogo{base::i18n::tq(b.chave), valor, estilo::css(b.cor), estilo::css(b.hover)};
     };
     const std::vector<utils::BotaoDialogo> botoes{botao_da_caixa(m.nao, "nao"), botao_da_caixa(m.sim, "sim")};
-    return utils::_dialogo_base(app, m.texto, QStringLiteral("?"), QLatin1String(m.cor_glifo), botoes) == "sim";
+    return utils::_dialogo_base(app, m.texto, QStringLiteral("?"), estilo::css(m.cor_glifo), botoes) == "sim";
 }
 
 }  // namespace veltramond::telas::comum::pergunta

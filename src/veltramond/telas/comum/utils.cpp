@@ -313,7 +313,7 @@ QDialog* _construir_dialogo(QWidget* app, const QString& msg, const QString& ico
     dlg->setAttribute(Qt::WA_DeleteOnClose, false);
     dlg->setWindowTitle(QString());
     dlg->setObjectName(QStringLiteral("dialogo"));
-    dlg->setStyleSheet(QStringLiteral("QDialog#dialogo { background: %1; }").arg(estilo::hex(cor::fundo_recuado)));
+    dlg->setStyleSheet(QStringLiteral("QDialog#dialogo { background: %1; }").arg(css(cor::fundo_recuado)));
 
     auto* raiz = new QVBoxLayout(dlg);
     raiz->setContentsMargins(0, 0, 0, 0);
@@ -339,7 +339,7 @@ QDialog* _construir_dialogo(QWidget* app, const QString& msg, const QString& ico
     QFont fm = texto->font();
     fm.setPixelSize(d.fonte);
     texto->setFont(fm);
-    texto->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(estilo::hex(cor::texto)));
+    texto->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(cor::texto)));
     texto->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // Tk's wraplength: lines break at the wrap width, a short text stays short.
     int mais_longa = 0;
@@ -351,7 +351,7 @@ QDialog* _construir_dialogo(QWidget* app, const QString& msg, const QString& ico
 
     auto* sep = new QFrame;
     sep->setFixedHeight(1);
-    sep->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(estilo::hex(cor::fundo_destaque)));
+    sep->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(css(cor::fundo_destaque)));
     raiz->addWidget(sep);
 
     auto* linha = new QHBoxLayout;
@@ -398,7 +398,7 @@ std::string _dialogo_base(QWidget* app, const QString& msg, const QString& icone
     const std::vector<BotaoDialogo> lista =
         botoes ? *botoes
                : std::vector<BotaoDialogo>{
-                     {QStringLiteral("OK"), "ok", QLatin1String(cor::marca), QLatin1String(cor::marca_clara)}};
+                     {QStringLiteral("OK"), "ok", css(cor::marca), css(cor::marca_clara)}};
     if (g_responder) {
         PedidoDialogo p{msg, icone, {}};
         for (const auto& b : lista) p.valores.push_back(b.valor);
@@ -433,7 +433,7 @@ void dialogo_info(QWidget* app, const QString& msg) { _dialogo_base(app, msg); }
 
 void dialogo_ok(QWidget* app, const QString& msg)
 {
-    _dialogo_base(app, msg, QStringLiteral("\u2713"), QLatin1String(cor::ok_forte));
+    _dialogo_base(app, msg, QStringLiteral("\u2713"), css(cor::ok_forte));
 }
 
 namespace {
@@ -608,17 +608,16 @@ void devolver_foco(QWidget* janela)
 
 void dialogo_erro(QWidget* app, const QString& msg)
 {
-    _dialogo_base(app, msg, QStringLiteral("\u2715"), QLatin1String(cor::erro),
+    _dialogo_base(app, msg, QStringLiteral("\u2715"), css(cor::erro),
                   std::vector<BotaoDialogo>{
-                      {QStringLiteral("OK"), "ok", QLatin1String(cor::vinho), QLatin1String(cor::vinho_escuro)}});
+                      {QStringLiteral("OK"), "ok", css(cor::vinho), css(cor::vinho_escuro)}});
 }
 
 bool dialogo_sim_nao(QWidget* app, const QString& msg) { return pergunta::perguntar(app, pergunta::sim_nao(msg)); }
 
-bool dialogo_sim_nao(QWidget* app, const QString& msg, const QString& cor_sim)
+bool dialogo_sim_nao(QWidget* app, const QString& msg, estilo::Cor cor_sim)
 {
-    const QByteArray c = cor_sim.toLatin1();
-    return pergunta::perguntar(app, pergunta::sim_nao(msg, c.constData()));
+    return pergunta::perguntar(app, pergunta::sim_nao(msg, cor_sim));
 }
 
 // ---- sizes -----------------------------------------------------------------------

@@ -113,7 +113,7 @@ void pintar_seta_menu(QComboBox* menu)
     seta.lineTo(cx + 4, cy - 2);
     seta.lineTo(cx, cy + 3);
     seta.closeSubpath();
-    p.fillPath(seta, QColor(0xDC, 0xE4, 0xEE));
+    p.fillPath(seta, QColor(estilo::cor::campo_texto));
 }
 
 void DropdownI18n::wheelEvent(QWheelEvent* e) { e->ignore(); }

@@ -57,7 +57,7 @@ QFrame* criar_titulo_marca(QWidget* parent, int sh, std::pair<int, int> pady, co
             auto* q = new QFrame;
             q->setFixedSize(d.celula, d.celula);
             q->setStyleSheet(QStringLiteral("background: %1; border: none; border-radius: %2px;")
-                                 .arg(QString::fromLatin1(lin == 1 && col == 1 ? cor::vinho : cor::marca))
+                                 .arg(css(lin == 1 && col == 1 ? cor::vinho : cor::marca))
                                  .arg(d.raio));
             grade->addWidget(q, lin, col);
         }
@@ -75,7 +75,7 @@ QFrame* criar_titulo_marca(QWidget* parent, int sh, std::pair<int, int> pady, co
         l->setFont(f);
         l->setContentsMargins(0, 0, 0, 0);
         l->setStyleSheet(
-            QStringLiteral("color: %1; background: transparent; padding: 0px;").arg(QString::fromLatin1(cor::marca)));
+            QStringLiteral("color: %1; background: transparent; padding: 0px;").arg(css(cor::marca)));
         return l;
     };
     auto* linha = new QHBoxLayout;
@@ -90,7 +90,7 @@ QFrame* criar_titulo_marca(QWidget* parent, int sh, std::pair<int, int> pady, co
 
     auto* regua = new QFrame;
     regua->setFixedHeight(d.regua);
-    regua->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(QString::fromLatin1(cor::ouro)));
+    regua->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(css(cor::ouro)));
     vf->addWidget(regua);
 
     QLayout* lay = parent ? parent->layout() : nullptr;

@@ -32,7 +32,7 @@ DimsMarca dims_marca(int sh);
 // the layout of `parent` (a vertical layout is made when it has none) and
 // returns it.
 QFrame* criar_titulo_marca(QWidget* parent, int sh = 900, std::pair<int, int> pady = {0, 0},
-                           const QString& bg = QLatin1String(comum::estilo::cor::creme));
+                           const QString& bg = css(comum::estilo::cor::creme));
 
 // The picture at `caminho` composed over an opaque background; RGB without
 // alpha. Throws std::runtime_error when the picture cannot be read.

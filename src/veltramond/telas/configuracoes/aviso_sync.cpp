@@ -125,8 +125,8 @@ QWidget* mostrar(comum::AppTelas* app, const std::string& perfil)
     b.altura = bh;
     b.fonte_px = fb;
     b.negrito = true;
-    b.cor = cor::seguir;
-    b.hover = cor::seguir_escuro;
+    b.cor = std::string(cor::seguir);
+    b.hover = std::string(cor::seguir_escuro);
     b.raio = bh / 4;
     auto* btn = estilo::botao(d, tq("sync_sessao.entendi"), b);
     btn->setObjectName(QStringLiteral("btn_entendi"));

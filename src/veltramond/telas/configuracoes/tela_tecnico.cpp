@@ -334,8 +334,8 @@ void TelaTecnico::_montar_rodape(QVBoxLayout* raiz)
     b.altura = altura;
     b.fonte_px = std::max(14, _sh / 55);
     b.negrito = true;
-    b.cor = cor::fundo_destaque;
-    b.hover = cor::neutro;
+    b.cor = std::string(cor::fundo_destaque);
+    b.hover = std::string(cor::neutro);
     b.raio = altura / 4;
     btn_voltar = estilo::botao(rodape, tq("comum.voltar"), b);
     btn_voltar->setObjectName(QStringLiteral("btn_voltar"));
@@ -423,8 +423,8 @@ void TelaTecnico::_atualizar_modo_ui()
     b.largura = _m.btn_w + 60;
     b.altura = _m.btn_h;
     b.fonte_px = _m.font_botao;
-    b.cor = cheia ? cor::sucesso : cor::seguir;
-    b.hover = cheia ? cor::sucesso_escuro : cor::seguir_escuro;
+    b.cor = std::string(cheia ? cor::sucesso : cor::seguir);
+    b.hover = std::string(cheia ? cor::sucesso_escuro : cor::seguir_escuro);
     btn_modo->setText(tq(cheia ? "configuracoes.mudar_para_janela" : "configuracoes.mudar_para_fullscreen"));
     estilo::pintar_botao(btn_modo, b);
     if (cheia)

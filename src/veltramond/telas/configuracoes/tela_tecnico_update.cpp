@@ -98,8 +98,8 @@ void TelaTecnico::_montar_card_update()
         b.largura = _m.btn_w + 40;
         b.altura = std::max(26, _m.btn_h - 10);
         b.fonte_px = _m.font_small;
-        b.cor = cor::fundo_item;
-        b.hover = cor::fundo_elevado_hover;
+        b.cor = std::string(cor::fundo_item);
+        b.hover = std::string(cor::fundo_elevado_hover);
         b.raio = 6;
         return b;
     }());

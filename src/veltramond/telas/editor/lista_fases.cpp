@@ -33,7 +33,7 @@ std::string codigo_de(const nlohmann::ordered_json& fase) {
 _ListaFases::_ListaFases(QWidget* master, int font_ajuda, std::function<void(int)> ao_selecionar,
                          std::function<void(int, int)> ao_mover, std::function<void(int)> ao_remover,
                          std::function<void()> ao_rolar)
-    : CanvasListaBase(master, font_ajuda + 1, true, QString::fromLatin1(cor::fundo_painel)),
+    : CanvasListaBase(master, font_ajuda + 1, true, css(cor::fundo_painel)),
       _ao_selecionar(std::move(ao_selecionar)),
       _ao_mover_fase(std::move(ao_mover)),
       _ao_remover(std::move(ao_remover)),
@@ -74,7 +74,7 @@ std::optional<std::pair<int, int>> _ListaFases::faixa_na_tela(int idx) const {
 }
 
 void _ListaFases::definir_largura_barra(int px) {
-    const QColor bg = base::cores::qcor(cor::fundo_painel);
+    const QColor bg = QColor(cor::fundo_painel);
     _vista()->verticalScrollBar()->setStyleSheet(
         folha("QScrollBar:vertical { background: %1; width: %2px; margin: 2px; }"
               "QScrollBar::handle:vertical { background: @barra; border-radius: %3px; min-height: 24px; }"
@@ -100,13 +100,13 @@ int _ListaFases::_desenhar_conteudo(int w) {
         const bool marcada = _marcada && *_marcada == i;
         const int x0 = 4, x1 = w - 4;
         _linhas.emplace_back(y, y + alt_item);
-        const QColor fundo = marcada ? QColor(cor::vinho) : ativo ? QColor(cor::marca) : base::cores::qcor(cor::fundo_elevado);
+        const QColor fundo = marcada ? QColor(cor::vinho) : ativo ? QColor(cor::marca) : QColor(cor::fundo_elevado);
         auto* ret = _rrect(x0, y, x1, y + alt_item, 6, fundo);
         const QString rotulo = QStringLiteral("F%1  %2")
                                    .arg(i + 1, 2, 10, QLatin1Char('0'))
                                    .arg(QString::fromStdString(_fases[static_cast<std::size_t>(i)]));
         auto* txt = _texto(x0 + 8, y + alt_item / 2.0, rotulo, (ativo || marcada) ? _f_bold : _f_norm,
-                           (ativo || marcada) ? claro : base::cores::qcor(cor::texto_descricao), Qt::AlignLeft | Qt::AlignVCenter);
+                           (ativo || marcada) ? claro : QColor(cor::texto_descricao), Qt::AlignLeft | Qt::AlignVCenter);
         auto selecionar = [this, i] {
             if (_ao_selecionar) _ao_selecionar(i);
         };
@@ -115,13 +115,13 @@ int _ListaFases::_desenhar_conteudo(int w) {
 
         const int byc = y + (alt_item - bt_h) / 2;
         int bx = x1 - 6 - bt_w;
-        const QColor cinza = base::cores::qcor(cor::botao);
+        const QColor cinza = QColor(cor::botao);
         _botao_ret(
             bx, byc, bx + bt_w, byc + bt_h, QStringLiteral("\u2715"), cinza, QColor(cor::vinho),
             [this, i] {
                 if (_ao_remover) _ao_remover(i);
             },
-            _f_norm, QColor(0xDC, 0xE4, 0xEE), 4);
+            _f_norm, cor::texto_lista, 4);
         if (i < n - 1) {
             bx -= bt_w + 2;
             _botao_ret(
@@ -129,7 +129,7 @@ int _ListaFases::_desenhar_conteudo(int w) {
                 [this, i] {
                     if (_ao_mover_fase) _ao_mover_fase(i, 1);
                 },
-                _f_norm, QColor(0xDC, 0xE4, 0xEE), 4);
+                _f_norm, cor::texto_lista, 4);
         }
         if (i > 0) {
             bx -= bt_w + 2;
@@ -138,7 +138,7 @@ int _ListaFases::_desenhar_conteudo(int w) {
                 [this, i] {
                     if (_ao_mover_fase) _ao_mover_fase(i, -1);
                 },
-                _f_norm, QColor(0xDC, 0xE4, 0xEE), 4);
+                _f_norm, cor::texto_lista, 4);
         }
         y += alt_item + 4;
     }

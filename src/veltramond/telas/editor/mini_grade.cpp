@@ -97,7 +97,7 @@ QImage quadro_ajustado(const std::string& caminho, int lado) {
     if (img.isNull()) return {};
     if (img.width() > lado || img.height() > lado) img = img.scaled(caixa, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     QImage quadro(caixa, QImage::Format_RGB32);
-    quadro.fill(QColor(38, 38, 38));
+    quadro.fill(cor::fundo_miniatura);
     QPainter p(&quadro);
     p.drawImage((lado - img.width()) / 2, (lado - img.height()) / 2, img.convertToFormat(QImage::Format_RGB32));
     p.end();

@@ -61,7 +61,7 @@ QProgressBar* barra_indeterminada(QWidget* pai, int largura, int altura)
 // repaint (a background from a style sheet does not say so).
 class PaginaAba : public QWidget {
 public:
-    explicit PaginaAba(QWidget* pai) : QWidget(pai), fundo_(base::cores::qcor(cor::fundo_pagina))
+    explicit PaginaAba(QWidget* pai) : QWidget(pai), fundo_(QColor(cor::fundo_pagina))
     {
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
@@ -402,7 +402,7 @@ void TelaEditor::_construir_cobertura()
     // palette's fill off): Qt then knows it is opaque and skips painting
     // what is built under it, and its going repaints only what it uncovers.
     QPalette paleta = _overlay_carga->palette();
-    paleta.setColor(QPalette::Window, QColor(0x0A, 0x0A, 0x0A));
+    paleta.setColor(QPalette::Window, cor::cobertura);
     _overlay_carga->setPalette(paleta);
     _overlay_carga->setAutoFillBackground(true);
     auto* vo = new QVBoxLayout(_overlay_carga);

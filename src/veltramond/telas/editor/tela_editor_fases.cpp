@@ -196,7 +196,7 @@ void TelaEditor::_mostrar_cobertura_fase()
         _cobertura_fase = new QFrame(this);
         _cobertura_fase->setObjectName(QStringLiteral("cobertura_fase"));
         QPalette p = _cobertura_fase->palette();
-        p.setColor(QPalette::Window, base::cores::qcor(cor::fundo_painel));
+        p.setColor(QPalette::Window, QColor(cor::fundo_painel));
         _cobertura_fase->setPalette(p);
         _cobertura_fase->setAutoFillBackground(true);
         auto* v = new QVBoxLayout(_cobertura_fase);
@@ -417,7 +417,7 @@ void TelaEditor::_confirmar_em_balao(const std::string& mensagem, std::function<
     nao->setObjectName(QStringLiteral("btn_balao_nao"));
     nao->setFixedSize(d.bw, d.btn_h);
     auto* sim = ui::botao(balao, tq("comum.sim"), _font_botao, true, cor_sim,
-                          cor_sim == cor::marca ? cor::marca_clara : cor::vinho_escuro, d.btn_h / 4);
+                          cor_sim == cor::marca.nome() ? cor::marca_clara : cor::vinho_escuro, d.btn_h / 4);
     sim->setObjectName(QStringLiteral("btn_balao_sim"));
     sim->setFixedSize(d.bw, d.btn_h);
     linha->addWidget(nao);

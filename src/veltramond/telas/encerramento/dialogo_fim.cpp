@@ -138,7 +138,7 @@ QPushButton* botao_copia(QWidget* pai, comum::AppTelas& app, const std::string& 
     b->setFixedSize(largura, altura);
     b->setStyleSheet(comum::estilo::folha("QPushButton{background:%1;color:@texto_sobre_cor;border:none;border-radius:%3px;}"
                                     "QPushButton:hover{background:%2;}")
-                         .arg(hex(cor::botao), hex(cor::botao_hover))
+                         .arg(css(cor::botao), css(cor::botao_hover))
                          .arg(altura / 4));
     QPointer<QPushButton> bp(b);
     QPointer<QWidget> tp(topo);
@@ -151,7 +151,7 @@ QPushButton* botao_copia(QWidget* pai, comum::AppTelas& app, const std::string& 
         bp->setEnabled(false);
         bp->setStyleSheet(comum::estilo::folha("QPushButton{background:%1;color:@texto_sobre_cor;border:none;border-radius:%2px;}"
                                          "QPushButton:disabled{color:@texto_sobre_cor;}")
-                              .arg(hex(cor::sucesso))
+                              .arg(css(cor::sucesso))
                               .arg(altura / 4));
         if (tela_final) {
             const std::string msg = base::i18n::t("comum.dica_excel", {{"pasta", *pasta}});

@@ -166,11 +166,11 @@ void FimDeSessao::mostrar_recuperado(const CsvSalvo& r) {
             escolha = c->recuperacao(msg);
         } else {
             const std::vector<comum::utils::BotaoDialogo> botoes{
-                {base::i18n::tq("execucao.recuperacao_copiar"), "copia", QLatin1String(cor::acao), QLatin1String(cor::acao_escura)},
-                {QStringLiteral("OK"), "ok", QLatin1String(cor::vinho), QLatin1String(cor::vinho_escuro)},
+                {base::i18n::tq("execucao.recuperacao_copiar"), "copia", css(cor::acao), css(cor::acao_escura)},
+                {QStringLiteral("OK"), "ok", css(cor::vinho), css(cor::vinho_escuro)},
             };
             escolha = comum::utils::_dialogo_base(jp, comum::utils::com_quebras_nas_pastas(QString::fromStdString(msg)),
-                                                  QStringLiteral("!"), QLatin1String(cor::aviso_marca), botoes);
+                                                  QStringLiteral("!"), css(cor::aviso_marca), botoes);
         }
         if (escolha != "copia") return;
         const auto removiveis = drives_removiveis();

@@ -79,7 +79,7 @@ FormEmailCSV::FormEmailCSV(QWidget* parent, std::vector<std::string> caminhos, s
     if (!lembrado.empty()) {
         auto* l = new QLabel(base::i18n::tq("execucao.email_lembrado"), this);
         fonte(l, std::max(10, sh / 95));
-        l->setStyleSheet(QStringLiteral("color:%1;").arg(hex(cor::texto_apagado)));
+        l->setStyleSheet(QStringLiteral("color:%1;").arg(css(cor::texto_apagado)));
         lay->addWidget(l, 0, Qt::AlignHCenter);
     }
     _entry = new QLineEdit(qs(lembrado), this);
@@ -87,7 +87,7 @@ FormEmailCSV::FormEmailCSV(QWidget* parent, std::vector<std::string> caminhos, s
     _entry->setPlaceholderText(base::i18n::tq("execucao.email_exemplo"));
     _entry->setFixedSize(largura, alt);
     _entry->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:6px;padding:0 8px;}")
-                              .arg(hex(cor::fundo_elevado), hex(cor::texto_forte), hex(cor::borda_campo)));
+                              .arg(css(cor::fundo_elevado), css(cor::texto_forte), css(cor::borda_campo)));
     fonte(_entry, font_info);
     lay->addSpacing(4);
     lay->addWidget(_entry, 0, Qt::AlignHCenter);
@@ -112,7 +112,7 @@ FormEmailCSV::FormEmailCSV(QWidget* parent, std::vector<std::string> caminhos, s
     fonte(_btn_fechar, font_info);
     _btn_fechar->setStyleSheet(comum::estilo::folha("QPushButton{background:%1;color:@texto_sobre_cor;border:none;border-radius:6px;}"
                                               "QPushButton:hover{background:%2;}")
-                                   .arg(hex(cor::botao_claro), hex(cor::botao_claro_hover)));
+                                   .arg(css(cor::botao_claro), css(cor::botao_claro_hover)));
     h->addWidget(_btn_enviar);
     h->addWidget(_btn_fechar);
     lay->addSpacing(4);
@@ -124,7 +124,7 @@ FormEmailCSV::FormEmailCSV(QWidget* parent, std::vector<std::string> caminhos, s
     _lbl->setFixedWidth(largura);
     _lbl->setAlignment(Qt::AlignHCenter);
     fonte(_lbl, std::max(11, sh / 85));
-    _lbl->setStyleSheet(QStringLiteral("color:%1;").arg(hex(cor::ok)));
+    _lbl->setStyleSheet(QStringLiteral("color:%1;").arg(css(cor::ok)));
     lay->addSpacing(4);
     lay->addWidget(_lbl, 0, Qt::AlignHCenter);
 
@@ -158,7 +158,7 @@ void FormEmailCSV::_enviar() {
     const std::string dest = _entry->text().trimmed().toStdString();
     if (!endereco_valido(dest)) {
         _lbl->setText(QStringLiteral("\u2717 ") + base::i18n::tq("execucao.email_invalido"));
-        _lbl->setStyleSheet(QStringLiteral("color:%1;").arg(hex(cor::erro)));
+        _lbl->setStyleSheet(QStringLiteral("color:%1;").arg(css(cor::erro)));
         return;
     }
     _lbl->setText(QString());

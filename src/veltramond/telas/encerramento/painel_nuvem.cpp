@@ -30,7 +30,7 @@ PainelNuvem::PainelNuvem(QWidget* pai, sessao::Tempo& tempo, Opcoes op) : QFrame
     QFont f = lbl_nuvem->font();
     f.setPixelSize(op_.font);
     lbl_nuvem->setFont(f);
-    lbl_nuvem->setStyleSheet(QStringLiteral("color:%1;").arg(hex(cor::texto_mudo)));
+    lbl_nuvem->setStyleSheet(QStringLiteral("color:%1;").arg(css(cor::texto_mudo)));
     lay->addWidget(lbl_nuvem, 0, Qt::AlignLeft);
     btn_retry = new QPushButton(base::i18n::tq("execucao.tentar_novamente"), op_.fr_retry ? op_.fr_retry.data() : static_cast<QWidget*>(this));
     btn_retry->setObjectName(QStringLiteral("btn_retry"));
@@ -38,7 +38,7 @@ PainelNuvem::PainelNuvem(QWidget* pai, sessao::Tempo& tempo, Opcoes op) : QFrame
     btn_retry->setFixedSize(op_.retry_w, op_.retry_h);
     btn_retry->setStyleSheet(comum::estilo::folha("QPushButton{background:%1;color:@texto_sobre_cor;border:none;border-radius:%3px;}"
                                             "QPushButton:hover{background:%2;}")
-                                 .arg(hex(cor::acao), hex(cor::acao_escura))
+                                 .arg(css(cor::acao), css(cor::acao_escura))
                                  .arg(op_.raio));
     if (op_.fr_retry) {
         retry_a_parte_ = true;

@@ -102,13 +102,13 @@ std::optional<std::string> pedir_lugar_para_retida(QWidget* janela, const dados:
     const QString msg = comum::utils::com_quebras_nas_pastas(QString::fromStdString(texto_retida(r)));
     for (;;) {
         const std::vector<comum::utils::BotaoDialogo> botoes{
-            {base::i18n::tq("execucao.descartar_sessao"), "descartar", QLatin1String(cor::vinho),
-             QLatin1String(cor::vinho_escuro)},
-            {base::i18n::tq("execucao.recuperacao_copiar"), "copia", QLatin1String(cor::acao),
-             QLatin1String(cor::acao_escura)},
+            {base::i18n::tq("execucao.descartar_sessao"), "descartar", css(cor::vinho),
+             css(cor::vinho_escuro)},
+            {base::i18n::tq("execucao.recuperacao_copiar"), "copia", css(cor::acao),
+             css(cor::acao_escura)},
         };
         const std::string escolha =
-            comum::utils::_dialogo_base(janela, msg, QStringLiteral("!"), QLatin1String(cor::erro), botoes);
+            comum::utils::_dialogo_base(janela, msg, QStringLiteral("!"), css(cor::erro), botoes);
         if (escolha == "copia") {
             const std::string inicial = primeira_removivel();
             const auto pasta = escolher(janela, inicial.empty() ? QDir::homePath().toStdString() : inicial, costuras);

@@ -110,7 +110,7 @@ void TelaExecucao::_configurar(std::unique_ptr<sessao::Tempo> tempo, std::unique
     setStyleSheet(QStringLiteral("#TelaExecucao{background:%1;}").arg(css(cor::fundo_janela)));
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, base::cores::qcor(cor::fundo_janela));
+    pal.setColor(QPalette::Window, QColor(cor::fundo_janela));
     setPalette(pal);
 
     tempo_ = tempo ? std::move(tempo) : std::make_unique<sessao::TempoQt>(this);
@@ -285,7 +285,7 @@ void TelaExecucao::_comecar_se_pronto() {
             app_->janela(),
             base::i18n::tq("execucao.figuras_abandonadas",
                            {{"n", static_cast<long long>(sem)}, {"total", static_cast<long long>(total)}}),
-            QStringLiteral("!"), QLatin1String(cor::aviso_marca));
+            QStringLiteral("!"), css(cor::aviso_marca));
         if (!eu) return;
     }
     motor_->iniciar_experimento();
@@ -319,7 +319,7 @@ void TelaExecucao::_construir_ui() {
     lbl_pontos = new QLabel(base::i18n::tq("execucao.pontos") + QStringLiteral(": 0"), _barra_pontos);
     lbl_pontos->setFont(fonte(tam_.font_pontos, true));
     lbl_pontos->setAlignment(Qt::AlignCenter);
-    cor_texto(lbl_pontos, QColor(0xB5, 0x89, 0x4A));
+    cor_texto(lbl_pontos, cor::ouro);
     lb->addWidget(lbl_pontos);
     _layout->addSpacing(5);
     _layout->addWidget(_barra_pontos);
@@ -567,10 +567,10 @@ void TelaExecucao::ponto(long long pontos, std::optional<int> idx_flash, std::op
     app_->definir_pontos(pontos);
     lbl_pontos->setText(base::i18n::tq("execucao.pontos") + QStringLiteral(": ") + QString::number(pontos));
     apos_prazos([this, idx_flash, idx_mais1, grade = _trocas_grade]() {
-        cor_texto(lbl_pontos, Qt::white);
+        cor_texto(lbl_pontos, cor::pontos_ganhos);
         if (idx_flash && grade == _trocas_grade) _piscar(*idx_flash);
         depois(150, [this]() {
-            if (!motor_->encerrado()) cor_texto(lbl_pontos, QColor(0xB5, 0x89, 0x4A));
+            if (!motor_->encerrado()) cor_texto(lbl_pontos, cor::ouro);
         });
         _animar_pontos(0);
         if (idx_mais1) _mostrar_mais1(*idx_mais1);
@@ -620,7 +620,7 @@ void TelaExecucao::_mostrar_mais1(int idx) {
         l->setFont(fonte(30, true));
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
         l->setStyleSheet(QStringLiteral("background:transparent;"));  // once: the colour then goes through the palette
-        cor_texto(l, QColor(0x66, 0xFF, 0x66));
+        cor_texto(l, cor::mais1);
         l->adjustSize();
         l->hide();
         _mais1_pool.push_back({l, false});
@@ -634,7 +634,7 @@ void TelaExecucao::_mostrar_mais1(int idx) {
     const double y = p.y() + dy(_rng_mais1);
     auto& it = _mais1_pool[item];
     it.ativo = true;
-    cor_texto(it.lbl, QColor(0x66, 0xFF, 0x66));
+    cor_texto(it.lbl, cor::mais1);
     it.lbl->show();
     it.lbl->raise();
     _animar_mais1(item, x, y, 0);

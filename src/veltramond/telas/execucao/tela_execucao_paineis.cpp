@@ -334,7 +334,7 @@ void TelaExecucao::_construir_painel_direito() {
     sep(col, cont);
     auto* estado = comum::estilo::rotulo(cont, base::i18n::tq("execucao.grade_visivel"), f_big, cor::sinal_verde, true);
     estado->setStyleSheet(QStringLiteral("background:transparent;"));  // the colour goes through the palette
-    mudar_cor_texto(estado, QColor(css(cor::sinal_verde)));
+    mudar_cor_texto(estado, QColor(cor::sinal_verde));
     estado->setAlignment(Qt::AlignHCenter);
     estado->setWordWrap(true);
     col->addSpacing(std::max(2, sh / 220));
@@ -468,7 +468,7 @@ void TelaExecucao::estado_grade(bool visivel) {
     auto it = _mon.find("estado_grade");
     if (it == _mon.end()) return;
     mudar_texto(it->second, base::i18n::tq(visivel ? "execucao.grade_visivel" : "execucao.grade_oculta"));
-    mudar_cor_texto(it->second, QColor(css(visivel ? cor::sinal_verde : cor::sinal_vermelho)));
+    mudar_cor_texto(it->second, QColor(visivel ? cor::sinal_verde : cor::sinal_vermelho));
     // The small copy of the grid changes nine style sheets: after the engine's
     // step, not inside it, so that a deadline due at the same instant is not held back.
     if (_mini_pendente) return;

@@ -33,7 +33,7 @@ QColor cor_de(const std::string& s) { return base::cores::qcor(s); }
 // ---- card list -------------------------------------------------------------
 
 _ListaExperimentos::_ListaExperimentos(QWidget* master, int sh, int font_item, int font_botao, int btn_h)
-    : CanvasListaBase(master, font_item, true, QString::fromLatin1(cor::fundo_lista)), _sh(sh), _font_item(font_item), _btn_h(btn_h)
+    : CanvasListaBase(master, font_item, true, css(cor::fundo_lista)), _sh(sh), _font_item(font_item), _btn_h(btn_h)
 {
     _f_tit = _fonte(font_item, true);
     _f_item = _fonte(font_item);
@@ -265,7 +265,7 @@ void _ListaExperimentos::_desenhar_card(std::size_t i)
     guardar(_texto(cx, cy, q(spec.resumo), _f_sub, cor_de(cor::texto_apagado)));
     cy += lh_sub + 2;
     if (spec.aviso && !spec.aviso->empty()) {
-        guardar(_texto(cx, cy, q(*spec.aviso), _f_sub, QColor(0xE6, 0x51, 0x00)));
+        guardar(_texto(cx, cy, q(*spec.aviso), _f_sub, cor::aviso_cartao));
         cy += lh_sub + 2;
     }
     cy += 6;
@@ -281,7 +281,7 @@ void _ListaExperimentos::_desenhar_card(std::size_t i)
         reg->hover = cor_de(agora.hover);
         const std::string& texto = agora.texto;
         const auto [rect, txt] = _botao_ret(bx, cy, bx + bw, cy + row_h, q(texto), reg->fg, reg->hover, nullptr, _f_btn,
-                                            b.cor_texto.empty() ? QColor(0xDC, 0xE4, 0xEE) : cor_de(b.cor_texto));
+                                            b.cor_texto.empty() ? QColor(cor::texto_lista) : cor_de(b.cor_texto));
         guardar(rect);
         guardar(txt);
         reg->rect = rect;

@@ -127,8 +127,8 @@ PaginaProgresso montar_progresso(QWidget* progresso, QVBoxLayout* lp, const Medi
     pct->setWordWrap(true);
     lp->addWidget(pct);
     // Shown only after a failed download: the way back to the list.
-    auto* voltar_erro = comum::estilo::botao_liso(progresso, tq("comum.voltar"), cw / 2, K, QString::fromLatin1(cor::botao),
-                                       QString::fromLatin1(cor::botao_hover), F);
+    auto* voltar_erro = comum::estilo::botao_liso(progresso, tq("comum.voltar"), cw / 2, K, css(cor::botao),
+                                       css(cor::botao_hover), F);
     voltar_erro->setObjectName(QStringLiteral("voltar_erro"));
     lp->addSpacing(14);
     lp->addWidget(voltar_erro, 0, Qt::AlignHCenter);
@@ -177,7 +177,7 @@ void ligar_volta_do_erro(const PassosManual& p)
     QObject::connect(voltar_erro, &QPushButton::clicked, p.d, [pd, escolha, status, voltar_erro, mostrar] {
         if (!pd) return;
         voltar_erro->hide();
-        status->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(hex(cor::texto_brando)));
+        status->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(cor::texto_brando)));
         mostrar(escolha);
     });
 }
@@ -263,7 +263,7 @@ void montar_botoes_escolha(const PassosManual& p, const BaixarManual& iniciar)
     };
     for (const auto& [label, arquivo] : manuais) {
         auto* b = comum::estilo::botao_liso(escolha, QStringLiteral("\U0001F4C4  ") + tq("experimentos.manual_do", {{"label", label}}), cw, B,
-                                 QLatin1String(cor::marca), QLatin1String(cor::marca_escura), F);
+                                 css(cor::marca), css(cor::marca_escura), F);
         b->setObjectName(q(arquivo));
         le->addSpacing(3);
         le->addWidget(b, 0, Qt::AlignHCenter);
@@ -271,7 +271,7 @@ void montar_botoes_escolha(const PassosManual& p, const BaixarManual& iniciar)
         QObject::connect(b, &QPushButton::clicked, d, [iniciar, label, arquivo] { iniciar(label, arquivo); });
     }
     le->addSpacing(10);
-    auto* cancelar = comum::estilo::botao_liso(escolha, tq("comum.cancelar"), cw / 2, K, QString::fromLatin1(cor::botao), QString::fromLatin1(cor::botao_hover), F);
+    auto* cancelar = comum::estilo::botao_liso(escolha, tq("comum.cancelar"), cw / 2, K, css(cor::botao), css(cor::botao_hover), F);
     cancelar->setObjectName(QStringLiteral("cancelar"));
     le->addWidget(cancelar, 0, Qt::AlignHCenter);
     QObject::connect(cancelar, &QPushButton::clicked, d, &QDialog::close);
@@ -285,11 +285,11 @@ void montar_botoes_pronto(const PassosManual& p, comum::AppTelas* janela)
     QVBoxLayout* lo = p.lo;
     std::shared_ptr<fs::path> destino_atual = p.destino_atual;
     const int F = p.m.F, cw = p.m.cw, B = p.m.B;
-    auto* voltar = comum::estilo::botao_liso(pronto, tq("experimentos.voltar_veltramond"), cw, B, QString::fromLatin1(cor::botao),
-                                  QString::fromLatin1(cor::botao_hover), F);
+    auto* voltar = comum::estilo::botao_liso(pronto, tq("experimentos.voltar_veltramond"), cw, B, css(cor::botao),
+                                  css(cor::botao_hover), F);
     voltar->setObjectName(QStringLiteral("voltar"));
-    auto* abrir = comum::estilo::botao_liso(pronto, tq("experimentos.fechar_abrir_manual"), cw, B, QLatin1String(cor::marca),
-                                 QLatin1String(cor::marca_escura), F, true);
+    auto* abrir = comum::estilo::botao_liso(pronto, tq("experimentos.fechar_abrir_manual"), cw, B, css(cor::marca),
+                                 css(cor::marca_escura), F, true);
     abrir->setObjectName(QStringLiteral("fechar_abrir"));
     lo->addSpacing(3);
     lo->addWidget(voltar, 0, Qt::AlignHCenter);

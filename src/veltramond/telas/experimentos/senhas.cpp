@@ -72,7 +72,7 @@ Formulario montar_form(QWidget* pai, const QString& cabecalho, bool com_atual, i
         fe.setPixelSize(font_label);
         e->setFont(fe);
         e->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:6px;padding:0 8px;}")
-                             .arg(hex(cor::fundo_elevado), hex(cor::texto_forte), hex(cor::borda_campo)));
+                             .arg(css(cor::fundo_elevado), css(cor::texto_forte), css(cor::borda_campo)));
         lay->addWidget(e, 0, Qt::AlignHCenter);
         lay->addSpacing(std::max(10, sh / 70));
         return e;
@@ -90,10 +90,10 @@ Formulario montar_form(QWidget* pai, const QString& cabecalho, bool com_atual, i
     lay->addStretch(1);
     auto* linha = new QHBoxLayout();
     linha->addStretch(1);
-    f.cancelar = comum::estilo::botao_liso(f.top, tq("comum.cancelar"), btn_w, btn_h, QString::fromLatin1(cor::botao), QString::fromLatin1(cor::botao_hover),
+    f.cancelar = comum::estilo::botao_liso(f.top, tq("comum.cancelar"), btn_w, btn_h, css(cor::botao), css(cor::botao_hover),
                                 font_botao);
     f.cancelar->setObjectName(QStringLiteral("cancelar"));
-    f.salvar = comum::estilo::botao_liso(f.top, tq("comum.salvar"), btn_w, btn_h, QLatin1String(cor::seguir), QLatin1String(cor::seguir_escuro),
+    f.salvar = comum::estilo::botao_liso(f.top, tq("comum.salvar"), btn_w, btn_h, css(cor::seguir), css(cor::seguir_escuro),
                               font_botao, true);
     f.salvar->setObjectName(QStringLiteral("salvar"));
     linha->addWidget(f.cancelar);

@@ -89,7 +89,7 @@ std::function<void(TelaExperimentos*)> TelaExperimentos::importar_imagens_fn;
 TelaExperimentos::TelaExperimentos(comum::AppTelas* app_, const json& /*kwargs*/) : QFrame(app_), app(app_)
 {
     setObjectName(QStringLiteral("TelaExperimentos"));
-    setStyleSheet(QStringLiteral("#TelaExperimentos{background:%1;}").arg(hex(cor::fundo_janela)));
+    setStyleSheet(QStringLiteral("#TelaExperimentos{background:%1;}").arg(css(cor::fundo_janela)));
     ambiente = app->ambiente("aula");
     // The publication side first: the Responsible Professor's banner below
     // already asks it for the pending count.

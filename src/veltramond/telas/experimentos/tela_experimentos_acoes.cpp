@@ -120,7 +120,7 @@ void TelaExperimentos::_duplicar(const json& exp)
     auto* pop = new QFrame(root);
     pop->setObjectName(QStringLiteral("pop_dup"));
     pop->setStyleSheet(QStringLiteral("#pop_dup{background:%1;border:1px solid %2;border-radius:10px;}")
-                           .arg(hex(cor::fundo_cartao), hex(cor::borda_campo)));
+                           .arg(css(cor::fundo_cartao), css(cor::borda_campo)));
     _pop_dup = pop;
     auto* lay = new QVBoxLayout(pop);
     lay->setContentsMargins(0, 0, 0, 0);
@@ -137,10 +137,10 @@ void TelaExperimentos::_duplicar(const json& exp)
         else eu->_mostrar_toast(tq("experimentos.copiado_para_ambiente", {{"label", label}}));
     };
     auto* b1 = comum::estilo::botao_liso(pop, tq("experimentos.este_ambiente", {{"label", este_label}}), -1, btn_h,
-                              QLatin1String(cor::duplicar), QLatin1String(cor::duplicar_escuro), fs_, false, QString::fromLatin1(cor::texto_sobre_cor), 6);
+                              css(cor::duplicar), css(cor::duplicar_escuro), fs_, false, css(cor::texto_sobre_cor), 6);
     b1->setObjectName(QStringLiteral("dup_este"));
     auto* b2 = comum::estilo::botao_liso(pop, tq("experimentos.outro_ambiente", {{"label", outro_label}}), -1, btn_h,
-                              QLatin1String(cor::duplicar_escuro), QLatin1String(cor::duplicar_funda), fs_, false, QString::fromLatin1(cor::texto_sobre_cor), 6);
+                              css(cor::duplicar_escuro), css(cor::duplicar_funda), fs_, false, css(cor::texto_sobre_cor), 6);
     b2->setObjectName(QStringLiteral("dup_outro"));
     auto* l1 = new QHBoxLayout();
     l1->setContentsMargins(12, 0, 12, 4);
@@ -290,8 +290,8 @@ void TelaExperimentos::_dlg_aviso(const QString& mensagem)
     msg->setWordWrap(true);
     msg->setAlignment(Qt::AlignCenter);
     lay->addWidget(msg, 1);
-    auto* ok = comum::estilo::botao_liso(dlg, QStringLiteral("OK"), std::max(90, H / 10), B, QLatin1String(cor::seguir),
-                              QLatin1String(cor::seguir_escuro), F, true);
+    auto* ok = comum::estilo::botao_liso(dlg, QStringLiteral("OK"), std::max(90, H / 10), B, css(cor::seguir),
+                              css(cor::seguir_escuro), F, true);
     ok->setObjectName(QStringLiteral("ok"));
     lay->addWidget(ok, 0, Qt::AlignHCenter);
     connect(ok, &QPushButton::clicked, dlg, &QDialog::close);
@@ -350,7 +350,7 @@ void TelaExperimentos::_abrir_opcoes()
     auto* menu = new QFrame(this);
     menu->setObjectName(QStringLiteral("menu_opcoes"));
     menu->setStyleSheet(QStringLiteral("#menu_opcoes{background:%1;border:1px solid %2;border-radius:8px;}")
-                            .arg(hex(cor::fundo_elevado), hex(cor::borda_campo)));
+                            .arg(css(cor::fundo_elevado), css(cor::borda_campo)));
     menu->setFixedSize(largura, altura);
     menu->move(std::max(0, px), std::max(0, py));
     auto* lay = new QVBoxLayout(menu);
@@ -358,7 +358,7 @@ void TelaExperimentos::_abrir_opcoes()
     lay->setSpacing(pad);
     QPointer<TelaExperimentos> eu(this);
     for (const auto& [rotulo, acao, nome] : itens) {
-        auto* b = comum::estilo::botao_liso(menu, rotulo, -1, item_h, QStringLiteral("transparent"), QString::fromLatin1(cor::hover_neutro), fonte);
+        auto* b = comum::estilo::botao_liso(menu, rotulo, -1, item_h, QStringLiteral("transparent"), css(cor::hover_neutro), fonte);
         b->setObjectName(nome);
         b->setStyleSheet(b->styleSheet() + QStringLiteral("QPushButton{text-align:left;}"));
         const auto fn = acao;

@@ -62,7 +62,7 @@ void TelaExperimentos::_marcar_btn_update()
 {
     if (_btn_cfg == nullptr) return;
     _btn_cfg->setText(tq("experimentos.configuracoes_update"));
-    _btn_cfg->setProperty("hover_cor", QLatin1String(cor::sucesso_escuro));
+    _btn_cfg->setProperty("hover_cor", css(cor::sucesso_escuro));
     estilo_cfg(_btn_cfg, cor::sucesso, cor::sucesso_escuro, cor::texto_sobre_cor, _btn_h / 4);
     _iniciar_piscar();
 }
@@ -73,7 +73,7 @@ void TelaExperimentos::_iniciar_piscar()
     _piscar_estado = !_piscar_estado;
     if (_piscar_estado) estilo_cfg(_btn_cfg, cor::ok_vivo, cor::sucesso_escuro, cor::config_piscando_escuro, _btn_h / 4);
     else estilo_cfg(_btn_cfg, cor::sucesso, cor::sucesso_escuro, cor::texto_sobre_cor, _btn_h / 4);
-    _btn_cfg->setProperty("fundo", QString::fromUtf8(_piscar_estado ? cor::ok_vivo : cor::sucesso));
+    _btn_cfg->setProperty("fundo", css(_piscar_estado ? cor::ok_vivo : cor::sucesso));
     QPointer<TelaExperimentos> eu(this);
     _piscar_job = comum::utils::after(this, 600, [eu] {
         if (eu) eu->_iniciar_piscar();
@@ -156,8 +156,8 @@ void TelaExperimentos::_abrir_dialog_pacotes()
     wrap->setContentsMargins(16, 0, 16, 8);
     wrap->addWidget(area);
     lay->addLayout(wrap, 1);
-    auto* fechar = comum::estilo::botao_liso(dlg, tq("comum.fechar"), 100, 34, QString::fromLatin1(cor::botao), QString::fromLatin1(cor::botao_hover), 13,
-                                  false, QString::fromLatin1(cor::texto_sobre_cor), 8);
+    auto* fechar = comum::estilo::botao_liso(dlg, tq("comum.fechar"), 100, 34, css(cor::botao), css(cor::botao_hover), 13,
+                                  false, css(cor::texto_sobre_cor), 8);
     fechar->setObjectName(QStringLiteral("fechar"));
     lay->addSpacing(4);
     lay->addWidget(fechar, 0, Qt::AlignHCenter);
@@ -172,7 +172,7 @@ QFrame* TelaExperimentos::_card_pacote(QWidget* parent, const json& pac, QDialog
 {
     auto* card = new QFrame(parent);
     card->setObjectName(QStringLiteral("card_pacote"));
-    card->setStyleSheet(QStringLiteral("#card_pacote{background:%1;border-radius:8px;}").arg(hex(cor::fundo_cartao)));
+    card->setStyleSheet(QStringLiteral("#card_pacote{background:%1;border-radius:8px;}").arg(css(cor::fundo_cartao)));
     auto* lay = new QVBoxLayout(card);
     lay->setContentsMargins(14, 12, 14, 12);
     lay->setSpacing(4);
@@ -201,8 +201,8 @@ QFrame* TelaExperimentos::_card_pacote(QWidget* parent, const json& pac, QDialog
         lay->addWidget(d);
         lay->addSpacing(4);
     }
-    auto* instalar = comum::estilo::botao_liso(card, tq("pacotes.instalar"), 100, 30, QLatin1String(cor::pacote), QLatin1String(cor::pacote_escuro),
-                                    12, false, QLatin1String(cor::info_palido), 7);
+    auto* instalar = comum::estilo::botao_liso(card, tq("pacotes.instalar"), 100, 30, css(cor::pacote), css(cor::pacote_escuro),
+                                    12, false, css(cor::info_palido), 7);
     instalar->setObjectName(QStringLiteral("instalar"));
     lay->addWidget(instalar, 0, Qt::AlignRight);
     auto* status = comum::estilo::rotulo(card, QString(), 11, cor::info_palido, false);
@@ -235,7 +235,7 @@ QFrame* TelaExperimentos::_card_pacote(QWidget* parent, const json& pac, QDialog
                 if (btn) btn->setEnabled(true);
                 if (!lbl) return;
                 lbl->setText(q(msg));
-                lbl->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(QString::fromUtf8(ok ? cor::ok_vivo : cor::erro_palido)));
+                lbl->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(ok ? cor::ok_vivo : cor::erro_palido)));
                 if (!ok) return;
                 auto& lista = eu->_pacotes_disponiveis;
                 lista.erase(std::remove_if(lista.begin(), lista.end(),

@@ -38,11 +38,11 @@ CorpoGaleria::CorpoGaleria(QWidget* pai, int largura_pastas, int altura_area, in
     auto* lc = new QHBoxLayout(this);
     lc->setContentsMargins(6, 6, 6, 6);
     lc->setSpacing(6);
-    _pastas = new comum::utils::CTkScrollRapido(this, QString::fromLatin1(cor::fundo_item));
+    _pastas = new comum::utils::CTkScrollRapido(this, css(cor::fundo_item));
     _pastas->setFixedWidth(largura_pastas);
     _pastas->verticalScrollBar()->setFixedWidth(std::max(20, sh / 45));
     lc->addWidget(_pastas);
-    _area = new comum::utils::CTkScrollRapido(this, QString::fromLatin1(cor::fundo_painel));
+    _area = new comum::utils::CTkScrollRapido(this, css(cor::fundo_painel));
     _area->setMinimumHeight(altura_area);
     _area->verticalScrollBar()->setFixedWidth(std::max(20, sh / 45));
     lc->addWidget(_area, 1);
@@ -53,7 +53,7 @@ CorpoGaleria::CorpoGaleria(QWidget* pai, int largura_pastas, int altura_area, in
         regra_pasta("pasta_atual", cor::acao, cor::acao_escura, fonte, true) +
         regra_pasta("pasta_lixeira", cor::botao_discreto, cor::perigo_escuro, fonte, false) +
         regra_pasta("pasta_lixeira_atual", cor::perigo, cor::perigo_escuro, fonte, true) +
-        QStringLiteral("QFrame#sep_pastas { background:%1; }").arg(hex(cor::botao_claro)));
+        QStringLiteral("QFrame#sep_pastas { background:%1; }").arg(css(cor::botao_claro)));
 }
 
 void CorpoGaleria::mostrar_pastas(const std::vector<std::vector<Entrada>>& grupos, const std::string& atual) {

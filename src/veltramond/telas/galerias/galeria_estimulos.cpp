@@ -45,7 +45,7 @@ GaleriaEstimulos::GaleriaEstimulos(QWidget* parent, std::vector<std::string> est
     : QFrame(parent), _on_change(std::move(on_change)), _mostrar_faixa(mostrar_faixa) {
     setObjectName(QStringLiteral("GaleriaEstimulos"));
     setStyleSheet(QStringLiteral("#GaleriaEstimulos { background:%1; border-radius:8px; }")
-                      .arg(hex(cor::fundo_cartao_interno)));
+                      .arg(css(cor::fundo_cartao_interno)));
     _uso_figuras = uso_figuras ? std::move(uso_figuras) : ler_uso();
     _font_label = font_label;
     _font_ajuda = font_ajuda;
@@ -79,7 +79,7 @@ void GaleriaEstimulos::_construir() {
     const int fa = _font_ajuda;
 
     auto* barra = new QFrame(this);
-    barra->setStyleSheet(QStringLiteral("QFrame { background:%1; }").arg(hex(cor::fundo_item)));
+    barra->setStyleSheet(QStringLiteral("QFrame { background:%1; }").arg(css(cor::fundo_item)));
     auto* lb = new QHBoxLayout(barra);
     lb->setContentsMargins(10, 6, 8, 6);
     auto* titulo = new QLabel(tq("editor.fig_disponiveis"), barra);
@@ -111,7 +111,7 @@ void GaleriaEstimulos::_construir() {
     raiz->addWidget(barra);
 
     auto* legenda = new QFrame(this);
-    legenda->setStyleSheet(QStringLiteral("QFrame { background:%1; }").arg(hex(cor::fundo_pagina)));
+    legenda->setStyleSheet(QStringLiteral("QFrame { background:%1; }").arg(css(cor::fundo_pagina)));
     auto* ll = new QHBoxLayout(legenda);
     ll->setContentsMargins(10, 3, 8, 3);
     auto* lt = new QLabel(tq("editor.legenda") + QStringLiteral(":"), legenda);
@@ -155,7 +155,7 @@ void GaleriaEstimulos::_construir() {
     raiz->addWidget(_corpo, 1);
 
     _faixa = new QFrame(this);
-    _faixa->setStyleSheet(QStringLiteral("QFrame { background:%1; }").arg(hex(cor::fundo_item)));
+    _faixa->setStyleSheet(QStringLiteral("QFrame { background:%1; }").arg(css(cor::fundo_item)));
     auto* lf = new QHBoxLayout(_faixa);
     lf->setContentsMargins(10, 4, 4, 4);
     auto* tf = new QLabel(tq("editor.estimulos_sel"), _faixa);
@@ -288,7 +288,7 @@ void GaleriaEstimulos::_atualizar_faixa() {
         const std::string c = _estimulos[i];
         auto* item = new QFrame(_frame_selecionados);
         item->setObjectName(QStringLiteral("item_sel"));
-        item->setStyleSheet(QStringLiteral("#item_sel { background:%1; border-radius:6px; }").arg(hex(cor::botao_discreto)));
+        item->setStyleSheet(QStringLiteral("#item_sel { background:%1; border-radius:6px; }").arg(css(cor::botao_discreto)));
         auto* l = new QVBoxLayout(item);
         l->setContentsMargins(4, 4, 4, 4);
         l->setSpacing(2);
@@ -334,7 +334,7 @@ TelaGaleriaEstimulos::TelaGaleriaEstimulos(QWidget* master, const std::vector<st
     setGeometry((sw - w) / 2, (sh - h) / 2, w, h);
     setWindowTitle(tq("editor.selecionar_estimulos_titulo"));
     setWindowModality(Qt::ApplicationModal);
-    setStyleSheet(QStringLiteral("QDialog { background:%1; }").arg(hex(cor::fundo_painel)));
+    setStyleSheet(QStringLiteral("QDialog { background:%1; }").arg(css(cor::fundo_painel)));
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(8, 8, 8, 8);
     _galeria = new GaleriaEstimulos(this, estimulos_atuais, font_label, font_ajuda, btn_h, sh, sw);

@@ -72,12 +72,12 @@ QString GaleriaEstimulos::_css_grade() const {
                "QLabel#badge_trava, QLabel#badge_uso { color:@texto_sobre_cor; border-radius:6px; font-size:%11px; "
                "font-weight:bold; }"
                "QLabel#badge_trava { background:@ouro; } QLabel#badge_uso { background:@ouro_em_uso; }")
-        .arg(hex(cor::fundo_destaque), hex(cor::botao_discreto_hover), hex(cor::fundo_item), hex(cor::texto_apagado))
+        .arg(css(cor::fundo_destaque), css(cor::botao_discreto_hover), css(cor::fundo_item), css(cor::texto_apagado))
         .arg(_font_ajuda)
         .arg(fp)
-        .arg(hex(cor::texto_dica), hex(cor::fundo_elevado))
+        .arg(css(cor::texto_dica), css(cor::fundo_elevado))
         .arg(h / 4)
-        .arg(hex(cor::botao))
+        .arg(css(cor::botao))
         .arg(fb);
 }
 
@@ -86,7 +86,7 @@ QImage GaleriaEstimulos::_fit_square(const QImage& img, QSize tamanho) {
     if (rgb.width() > tamanho.width() || rgb.height() > tamanho.height())
         rgb = rgb.scaled(tamanho, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     QImage fundo(tamanho, QImage::Format_RGB888);
-    fundo.fill(QColor(38, 38, 38));
+    fundo.fill(cor::fundo_miniatura);
     QPainter p(&fundo);
     p.drawImage((tamanho.width() - rgb.width()) / 2, (tamanho.height() - rgb.height()) / 2, rgb);
     p.end();

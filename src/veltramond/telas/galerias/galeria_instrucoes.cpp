@@ -62,15 +62,15 @@ GaleriaInstrucoes::GaleriaInstrucoes(QWidget* parent, const std::string& texto_s
     _btn_barra_h = std::max(24, sh / 40);
     _sidebar_w = std::max(90, sh / 10);
     const int fa = _font_ajuda, h = _btn_barra_h, r = h / 4, he = std::max(24, _sh / 40);
-    setStyleSheet(QStringLiteral("#GaleriaInstrucoes { background:%1; border-radius:8px; }").arg(hex(cor::fundo_cartao_interno)) +
-                  QStringLiteral("QFrame#gi_barra { background:%1; }").arg(hex(cor::fundo_item)) +
+    setStyleSheet(QStringLiteral("#GaleriaInstrucoes { background:%1; border-radius:8px; }").arg(css(cor::fundo_cartao_interno)) +
+                  QStringLiteral("QFrame#gi_barra { background:%1; }").arg(css(cor::fundo_item)) +
                   css_rotulo_de("gi_titulo", cor::texto_mudo, fa) +
                   css_botao_de("gi_subpasta", cor::botao, cor::botao_claro_hover, cor::texto_sobre_cor, r, fa) +
                   css_botao_de("gi_lixeira", cor::botao, cor::perigo, cor::texto_sobre_cor, r, fa) +
                   css_botao_de("gi_nova", cor::botao_claro, cor::hover_neutro, cor::texto_sobre_cor, r, fa) +
                   css_botao_de("gi_importar", cor::acao, cor::acao_escura, cor::texto_sobre_cor, r, fa) +
-                  QStringLiteral("QFrame#gi_sep { background:%1; }").arg(hex(cor::botao)) +
-                  QStringLiteral("#caixa_previa { background:%1; border-radius:6px; }").arg(hex(cor::fundo_elevado)) +
+                  QStringLiteral("QFrame#gi_sep { background:%1; }").arg(css(cor::botao)) +
+                  QStringLiteral("#caixa_previa { background:%1; border-radius:6px; }").arg(css(cor::fundo_elevado)) +
                   css_rotulo_de("gi_titulo_previa", cor::texto_mudo, fa, true) +
                   css_botao_de("btn_editar_texto", cor::acao, cor::acao_escura, cor::texto_sobre_cor, he / 4, fa) +
                   css_rotulo_de("gi_previa", cor::texto_brando, _font_label, false, "padding:0 2px;"));
@@ -115,7 +115,7 @@ void GaleriaInstrucoes::_construir() {
     // the scroll contents, nearer than the viewport's own background.
     const int br = std::max(28, _sh / 35) / 4;
     acrescentar_estilo(_corpo->area()->conteudo(),
-                       QStringLiteral("#linha_arquivo { background:%1; border-radius:6px; }").arg(hex(cor::fundo_elevado)) +
+                       QStringLiteral("#linha_arquivo { background:%1; border-radius:6px; }").arg(css(cor::fundo_elevado)) +
                            css_rotulo_de("gi_nome", cor::texto, fa, true) +
                            css_rotulo_de("gi_linha_previa", cor::texto_apagado, std::max(9, fa - 2)) +
                            css_rotulo_de("gi_vazia", cor::texto_dica, fa, false, "padding:20px;") +

@@ -71,7 +71,7 @@ QDialog* janela_base(QWidget* pai, const QString& titulo) {
     dlg->setWindowTitle(titulo);
     dlg->setWindowModality(Qt::ApplicationModal);
     dlg->setStyleSheet(QStringLiteral("QDialog { background:%1; } QPlainTextEdit { background:%2; color:%3; border:none; }")
-                           .arg(hex(cor::fundo_cartao), hex(cor::fundo_elevado), hex(cor::texto_forte)));
+                           .arg(css(cor::fundo_cartao), css(cor::fundo_elevado), css(cor::texto_forte)));
     return dlg;
 }
 

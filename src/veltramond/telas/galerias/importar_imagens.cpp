@@ -37,7 +37,7 @@ OrigemImportacao escolher_origem_importacao(QWidget* pai, int sh) {
     dlg.setWindowTitle(tq("editor.importar_fig_titulo"));
     dlg.setFixedSize(w, h);
     dlg.move((sw - w) / 2, (s.height() - h) / 2);
-    dlg.setStyleSheet(QStringLiteral("QDialog { background:%1; }").arg(hex(cor::fundo_cartao)));
+    dlg.setStyleSheet(QStringLiteral("QDialog { background:%1; }").arg(css(cor::fundo_cartao)));
     auto* lay = new QVBoxLayout(&dlg);
     lay->setContentsMargins(32, 20, 32, 20);
     lay->setSpacing(0);

@@ -13,6 +13,7 @@
 #include "dados/gerenciador.h"
 #include "base/prioridade_thread.h"
 #include "importacao/thumb_vips.h"
+#include "telas/comum/estilo_cores.h"
 
 namespace veltramond::telas::galerias {
 
@@ -97,7 +98,7 @@ const QPixmap& _get_placeholder(QSize tamanho) {
     auto it = cache.find(chave);
     if (it == cache.end()) {
         QPixmap p(QSize(std::max(1, tamanho.width()), std::max(1, tamanho.height())));
-        p.fill(QColor(38, 38, 38));
+        p.fill(comum::estilo::cor::fundo_miniatura);
         it = cache.emplace(chave, std::move(p)).first;
     }
     return it->second;

@@ -105,7 +105,7 @@ std::function<void(std::function<void()>)> TelaHistorico::executar_fn = [](std::
 _TabelaSessoes::_TabelaSessoes(QWidget* master, int sh, std::vector<int> col_px,
                                std::function<void(const Registro&)> ao_selecionar,
                                std::function<void(const Registro&)> ao_baixar)
-    : CanvasListaBase(master, std::max(11, sh / 90) + 1, true, QString::fromLatin1(cor::fundo_janela)),
+    : CanvasListaBase(master, std::max(11, sh / 90) + 1, true, css(cor::fundo_janela)),
       _sh(sh),
       _col_px(std::move(col_px)),
       _ao_selecionar(std::move(ao_selecionar)),
@@ -136,7 +136,7 @@ void _TabelaSessoes::repopular(std::vector<LinhaTabela> linhas)
 }
 
 namespace {
-QColor cor_faixa(int i) { return base::cores::qcor(i % 2 == 0 ? cor::fundo_recuado : cor::fundo_faixa_alternada); }
+QColor cor_faixa(int i) { return QColor(i % 2 == 0 ? cor::fundo_recuado : cor::fundo_faixa_alternada); }
 }  // namespace
 
 void _TabelaSessoes::destacar(int idx)
@@ -147,7 +147,7 @@ void _TabelaSessoes::destacar(int idx)
         if (!i) continue;
         const auto it = _rect_por_idx.find(*i);
         if (it == _rect_por_idx.end()) continue;
-        it->second->setBrush(*i == idx ? base::cores::qcor(cor::fundo_destaque) : cor_faixa(*i));
+        it->second->setBrush(*i == idx ? QColor(cor::fundo_destaque) : cor_faixa(*i));
     }
 }
 
@@ -176,21 +176,21 @@ int _TabelaSessoes::_desenhar_conteudo(int w)
     if (!_linhas) return 10;
     std::vector<int> xs{10};
     for (std::size_t j = 1; j < _col_px.size(); ++j) xs.push_back(xs.back() + _col_px[j - 1]);
-    _cv()->addRect(QRectF(0, 0, w, hh()), Qt::NoPen, base::cores::qcor(cor::fundo_cartao_interno));
+    _cv()->addRect(QRectF(0, 0, w, hh()), Qt::NoPen, QColor(cor::fundo_cartao_interno));
     const auto cols = h::_colunas();
     for (std::size_t j = 0; j < cols.size() && j < xs.size(); ++j)
-        _texto(xs[j], hh() / 2, qs(cols[j].first), _f_cab, base::cores::qcor(cor::texto_mudo), Qt::AlignLeft | Qt::AlignVCenter);
+        _texto(xs[j], hh() / 2, qs(cols[j].first), _f_cab, QColor(cor::texto_mudo), Qt::AlignLeft | Qt::AlignVCenter);
     int y = hh();
     if (_linhas->empty()) {
         const QString texto = _vazio.isEmpty() ? tq("historico.nenhuma_sessao") : _vazio;
-        _texto(w / 2, hh() + 50, texto, _f_row, base::cores::qcor(cor::texto_dica), Qt::AlignCenter);
+        _texto(w / 2, hh() + 50, texto, _f_row, QColor(cor::texto_dica), Qt::AlignCenter);
         const int linhas = static_cast<int>(texto.count(QLatin1Char('\n'))) + 1;
         return hh() + std::max(100, 60 + linhas * QFontMetrics(_f_row).lineSpacing());
     }
     for (std::size_t i = 0; i < _linhas->size(); ++i) {
         const auto& [valores, registro] = (*_linhas)[i];
         const int idx = static_cast<int>(i);
-        const QColor fundo = _sel_idx && *_sel_idx == idx ? base::cores::qcor(cor::fundo_destaque) : cor_faixa(idx);
+        const QColor fundo = _sel_idx && *_sel_idx == idx ? QColor(cor::fundo_destaque) : cor_faixa(idx);
         auto* faixa = _cv()->addRect(QRectF(0, y, w, lh()), Qt::NoPen, fundo);
         _rect_por_idx[idx] = faixa;
         std::vector<QGraphicsItem*> zona{faixa};
@@ -206,11 +206,11 @@ int _TabelaSessoes::_desenhar_conteudo(int w)
                                   Qt::AlignLeft | Qt::AlignVCenter));
         }
         const Registro copia = registro;
-        _glifos[idx] = _botao(w - icon_w() / 2 - 6, cy, QStringLiteral("\u2B07"), base::cores::qcor(cor::fundo_claro),
+        _glifos[idx] = _botao(w - icon_w() / 2 - 6, cy, QStringLiteral("\u2B07"), QColor(cor::fundo_claro),
                               [this, copia] {
                                   if (_ao_baixar) _ao_baixar(copia);
                               },
-                              base::cores::qcor(cor::texto_forte), _f_row);
+                              QColor(cor::texto_forte), _f_row);
         for (auto* item : zona) _zonas[item] = [this, idx, copia] { _clicar_linha(idx, copia); };
         y += lh();
     }

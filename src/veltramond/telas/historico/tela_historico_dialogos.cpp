@@ -193,7 +193,7 @@ void _DialogoDownload::_mostrar_email_form(bool apenas)
     _entry->setFixedSize(btn_w, std::max(32, sh / 32));
     _entry->setPlaceholderText(QStringLiteral("nome@exemplo.com"));
     _entry->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:6px;padding:0 6px;}")
-                              .arg(hex(cor::fundo_elevado), hex(cor::texto_forte), hex(cor::borda_campo)));
+                              .arg(css(cor::fundo_elevado), css(cor::texto_forte), css(cor::borda_campo)));
     _lay_btns->addSpacing(4);
     _lay_btns->addWidget(_entry);
     _lay_btns->addSpacing(4);

@@ -332,7 +332,7 @@ void TelaIdentificacao::_montar_lista_nomes(QWidget* bloco_recentes, QVBoxLayout
                                             int font_ajuda, const std::string& cor_glow) {
     const int vis = std::min<int>(static_cast<int>(recentes.size()), 3);
     const int altura = vis * (row_h + 4) + 6;
-    auto* rolagem = new comum::utils::CTkScrollRapido(bloco_recentes, QString::fromLatin1(cor::fundo_elevado));
+    auto* rolagem = new comum::utils::CTkScrollRapido(bloco_recentes, css(cor::fundo_elevado));
     rolagem->setObjectName(QStringLiteral("lista_nomes"));
     rolagem->setFixedSize(entry_width, altura);
     rolagem->setStyleSheet(QStringLiteral("QScrollArea#lista_nomes{background:%1;border-radius:8px;border:none;}"

@@ -203,8 +203,8 @@ void VeltramondApp::_verificar_resolucao()
     b.fonte_px = m.botao_font;
     b.negrito = true;
     b.raio = m.raio;
-    b.cor = cor::marca;
-    b.hover = cor::marca_clara;
+    b.cor = std::string(cor::marca);
+    b.hover = std::string(cor::marca_clara);
     QPushButton* continuar = estilo::botao(dlg, tq("comum.continuar"), b);
     continuar->setObjectName(QStringLiteral("btn_continuar"));
     v->addWidget(continuar, 0, Qt::AlignHCenter);
@@ -278,8 +278,8 @@ estilo::Botao botao_do_aviso(const arranque::MedidasResolucao& m, int largura)
     b.fonte_px = m.botao_font;
     b.negrito = true;
     b.raio = m.raio;
-    b.cor = cor::marca;
-    b.hover = cor::marca_clara;
+    b.cor = std::string(cor::marca);
+    b.hover = std::string(cor::marca_clara);
     return b;
 }
 
@@ -337,8 +337,8 @@ void VeltramondApp::_mostrar_recuperacao(bool com_nomes)
                                        "lbl_recuperacao");
     // Two side by side within the margins.
     estilo::Botao b = botao_do_aviso(m, std::min(m.botao_w, (a.largura - 56 - 12) / 2));
-    b.cor = cor::botao;
-    b.hover = cor::botao_hover;
+    b.cor = std::string(cor::botao);
+    b.hover = std::string(cor::botao_hover);
     auto* linha = new QHBoxLayout();
     linha->setSpacing(12);
     linha->addStretch(1);
@@ -350,8 +350,8 @@ void VeltramondApp::_mostrar_recuperacao(bool com_nomes)
         abrir = estilo::botao(a.dlg, tq("recuperacao.abrir_pasta"), b);
         abrir->setObjectName(QStringLiteral("btn_abrir_pasta"));
     }
-    b.cor = cor::marca;
-    b.hover = cor::marca_clara;
+    b.cor = std::string(cor::marca);
+    b.hover = std::string(cor::marca_clara);
     QPushButton* continuar = estilo::botao(a.dlg, tq("recuperacao.continuar"), b);
     continuar->setObjectName(QStringLiteral("btn_continuar"));
     if (abrir) linha->addWidget(abrir);

@@ -113,7 +113,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.setPen(QPen(base::cores::qcor(comum::estilo::cor::borda), 1));
+        p.setPen(QPen(QColor(comum::estilo::cor::borda), 1));
         p.setBrush(Qt::NoBrush);
         p.drawRect(rect().adjusted(0, 0, -1, -1));
     }

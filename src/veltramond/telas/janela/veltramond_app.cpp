@@ -83,7 +83,7 @@ VeltramondApp::VeltramondApp() : telas::comum::AppTelas(nullptr)
     setObjectName(QStringLiteral("VeltramondApp"));
     // Dark and black; invisible until the splash stands above it.
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::black);
+    pal.setColor(QPalette::Window, cor::fundo_arranque);
     setPalette(pal);
     setAutoFillBackground(true);
     setWindowOpacity(0.0);

@@ -93,8 +93,8 @@ estilo::Botao estilo_baixar()
     b.altura = 40;
     b.fonte_px = 13;
     b.negrito = true;
-    b.cor = cor::marca;
-    b.hover = cor::marca_noite;
+    b.cor = std::string(cor::marca);
+    b.hover = std::string(cor::marca_noite);
     b.raio = 6;
     return b;
 }
@@ -308,8 +308,8 @@ void _DialogoDownload::_montar_ui()
     estilo::Botao bc;
     bc.largura = 100;
     bc.altura = 30;
-    bc.cor = cor::botao;
-    bc.hover = cor::botao_hover_suave;
+    bc.cor = std::string(cor::botao);
+    bc.hover = std::string(cor::botao_hover_suave);
     bc.raio = 6;
     auto* cancelar = estilo::botao(fundo, QStringLiteral("Cancelar"), bc);
     cancelar->setObjectName(QStringLiteral("cancelar"));

@@ -609,8 +609,8 @@ QWidget* TelaLogin::avisar_senha_padrao(comum::AppTelas* a, const std::string& c
     b.altura = md.btn_h;
     b.fonte_px = md.fonte;
     b.negrito = true;
-    b.cor = cor::seguir;
-    b.hover = cor::seguir_escuro;
+    b.cor = std::string(cor::seguir);
+    b.hover = std::string(cor::seguir_escuro);
     b.raio = md.btn_h / 4;
     auto* ok = estilo::botao(dlg, QStringLiteral("OK"), b);
     ok->setObjectName(QStringLiteral("btn_ok"));

@@ -240,8 +240,8 @@ void TelaLogin::_mostrar_opcoes_recup(const std::optional<Json>& info)
         rb->setFont(estilo::fonte(pequena));
         // A palette rather than a style sheet keeps the toolkit's indicator visible.
         QPalette pal = rb->palette();
-        pal.setColor(QPalette::WindowText, base::cores::qcor(cor::texto));
-        pal.setColor(QPalette::Base, base::cores::qcor(cor::botao));
+        pal.setColor(QPalette::WindowText, QColor(cor::texto));
+        pal.setColor(QPalette::Base, QColor(cor::botao));
         rb->setPalette(pal);
         _grupo_alvo->addButton(rb);
         const std::string valor = alvo;
@@ -263,8 +263,8 @@ void TelaLogin::_mostrar_opcoes_recup(const std::optional<Json>& info)
     b.altura = _recup_btn_h;
     b.fonte_px = base;
     b.negrito = true;
-    b.cor = cor::seguir;
-    b.hover = cor::seguir_escuro;
+    b.cor = std::string(cor::seguir);
+    b.hover = std::string(cor::seguir_escuro);
     b.raio = _recup_btn_h / 4;
     _btn_recup_enviar = estilo::botao(box, tq("login.recup_enviar_codigo"), b);
     _btn_recup_enviar->setObjectName(QStringLiteral("btn_recup_enviar"));
@@ -389,8 +389,8 @@ void TelaLogin::_mostrar_fase_codigo(const std::string& alvo)
     b.altura = _recup_btn_h;
     b.fonte_px = base;
     b.negrito = true;
-    b.cor = cor::sucesso;
-    b.hover = cor::sucesso_escuro;
+    b.cor = std::string(cor::sucesso);
+    b.hover = std::string(cor::sucesso_escuro);
     b.raio = _recup_btn_h / 4;
     _btn_recup_salvar = estilo::botao(box, tq("login.recup_salvar"), b);
     _btn_recup_salvar->setObjectName(QStringLiteral("btn_recup_salvar"));

@@ -109,7 +109,7 @@ void TelaMini::_build_ed_pesquisadores(QWidget* parent, const std::string& slug,
             QPointer<QPushButton> g_rem(rem);
             connect(rem, &QPushButton::clicked, this, [this, g_rem, id, slug, chave, recarregar] {
                 if (!comum::utils::dialogo_sim_nao(app, tq("mini.remover_pesquisador_confirm"),
-                                                   QLatin1String(cor::vinho)))
+                                                   cor::vinho))
                     return;
                 _ocupado(
                     Espera{.botoes = {g_rem}},
@@ -264,7 +264,7 @@ void TelaMini::_seq_row(QWidget* parent, const Json& s, const std::string& slug,
     });
     connect(del, &QPushButton::clicked, this, [=, this] {
         if (!comum::utils::dialogo_sim_nao(app, tq("mini.excluir_experimento_confirm", {{"nome", nome}}),
-                                           QLatin1String(cor::vinho)))
+                                           cor::vinho))
             return;
         _ocupado(
             linha,
@@ -398,7 +398,7 @@ void TelaMini::_ed_exp_abrir_form(std::shared_ptr<EdExperimentos> ed)
     e_nome->setObjectName(QStringLiteral("seq_nome"));
     lf->addWidget(e_nome);
     lf->addWidget(rotulo(g_form, tq("mini.arquivos_vltmd_disponiveis"), fp, false, cor::texto_suave));
-    auto* area = new comum::utils::CTkScrollRapido(g_form, QLatin1String(cor::mini_rolagem));
+    auto* area = new comum::utils::CTkScrollRapido(g_form, css(cor::mini_rolagem));
     area->setFixedHeight(140);
     area->setObjectName(QStringLiteral("seq_area"));
     lf->addWidget(area);

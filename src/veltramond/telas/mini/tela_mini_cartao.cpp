@@ -380,7 +380,7 @@ void TelaMini::_excluir_pesquisa(const Json& p)
 {
     const std::string nome = p.contains("nome_pesquisa") ? veltramond::mini::campo_texto(p, "nome_pesquisa") : t("mini.esta_pesquisa");
     if (!comum::utils::dialogo_sim_nao(app, tq("mini.excluir_pesquisa_confirm", {{"nome", nome}}),
-                                       QLatin1String(cor::vinho)))
+                                       cor::vinho))
         return;
     const std::string pid = veltramond::mini::campo_texto(p, "id");
     const std::string slug = veltramond::mini::campo_texto(p, "slug");

@@ -240,12 +240,12 @@ void TelaMini::_tratar_incompleta(const veltramond::mini::NovaPesquisa& nova, co
     }
     const std::string escolha = comum::utils::_dialogo_base(
         app, qs(r.mensagem) + QStringLiteral("\n\n") + tq("mini.incompleta_pergunta"), QStringLiteral("\u26A0"),
-        QLatin1String(cor::mini_aviso),
+        css(cor::mini_aviso),
         std::vector<comum::utils::BotaoDialogo>{
-            {tq("mini.concluir_criacao_btn"), "concluir", QLatin1String(cor::marca), QLatin1String(cor::marca_escura)},
-            {tq("mini.excluir_incompleta_btn"), "excluir", QLatin1String(cor::mini_excluir),
-             QLatin1String(cor::mini_excluir_escuro)},
-            {tq("mini.depois_btn"), "depois", QString::fromLatin1(cor::botao), QString::fromLatin1(cor::botao_hover)}});
+            {tq("mini.concluir_criacao_btn"), "concluir", css(cor::marca), css(cor::marca_escura)},
+            {tq("mini.excluir_incompleta_btn"), "excluir", css(cor::mini_excluir),
+             css(cor::mini_excluir_escuro)},
+            {tq("mini.depois_btn"), "depois", css(cor::botao), css(cor::botao_hover)}});
     if (escolha == "concluir") {
         _em_fundo([nova, r] { return veltramond::mini::concluir_criacao(nova, r); },
                   [this, nova](veltramond::mini::ResultadoCriacao r2) {

@@ -182,8 +182,8 @@ TelaPerfil::TelaPerfil(comum::AppTelas* app_, const nlohmann::ordered_json&) : Q
     bs.largura = _m.sair_w;
     bs.altura = _m.sair_h;
     bs.fonte_px = _m.sair_font;
-    bs.cor = cor::fundo_destaque;
-    bs.hover = cor::perigo;
+    bs.cor = std::string(cor::fundo_destaque);
+    bs.hover = std::string(cor::perigo);
     bs.raio = _m.sair_h / 4;
     _btn_sair = estilo::botao(this, tq("perfil.encerrar"), bs);
     _btn_sair->setObjectName(QStringLiteral("btn_sair"));
@@ -202,8 +202,8 @@ TelaPerfil::TelaPerfil(comum::AppTelas* app_, const nlohmann::ordered_json&) : Q
     bt.largura = std::max(150, sh / 6);
     bt.altura = _m.h_tec;
     bt.fonte_px = _m.font_tec;
-    bt.cor = cor::vinho;
-    bt.hover = cor::vinho_escuro;
+    bt.cor = std::string(cor::vinho);
+    bt.hover = std::string(cor::vinho_escuro);
     bt.raio = _m.h_tec / 4;
     _btn_tec = estilo::botao(_seletor ? static_cast<QWidget*>(_seletor) : this, tq("perfil.tecnico"), bt);
     _btn_tec->setObjectName(QStringLiteral("btn_tecnico"));
@@ -213,8 +213,8 @@ TelaPerfil::TelaPerfil(comum::AppTelas* app_, const nlohmann::ordered_json&) : Q
     _lbl_upd->setObjectName(QStringLiteral("lbl_upd"));
     estilo::Botao bsob = bt;
     bsob.largura = std::max(80, sh / 10);
-    bsob.cor = cor::botao;
-    bsob.hover = cor::botao_hover_suave;
+    bsob.cor = std::string(cor::botao);
+    bsob.hover = std::string(cor::botao_hover_suave);
     _btn_sobre = estilo::botao(_seletor ? static_cast<QWidget*>(_seletor) : this, tq("perfil.sobre"), bsob);
     _btn_sobre->setObjectName(QStringLiteral("btn_sobre"));
     connect(_btn_sobre, &QPushButton::clicked, this, [this] { _abrir_sobre(); });
@@ -222,7 +222,7 @@ TelaPerfil::TelaPerfil(comum::AppTelas* app_, const nlohmann::ordered_json&) : Q
     bd.largura = std::max(90, sh / 11);
     if (base::cores::perfil_atual() != base::cores::PADRAO) {
         bd.cor = base::cores::cor("OK");
-        bd.hover = cor::destaque_escuro;
+        bd.hover = std::string(cor::destaque_escuro);
     }
     _btn_dalt = estilo::botao(_seletor ? static_cast<QWidget*>(_seletor) : this, tq("perfil.daltonismo_botao"), bd);
     _btn_dalt->setObjectName(QStringLiteral("btn_daltonismo"));

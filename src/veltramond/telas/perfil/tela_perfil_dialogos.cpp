@@ -201,7 +201,7 @@ private:
     void pintar(bool sobre)
     {
         setStyleSheet(QStringLiteral("color:%1;background:transparent;")
-                          .arg(sobre ? QLatin1String(cor::link_sob_ponteiro) : QLatin1String(cor::link)));
+                          .arg(sobre ? css(cor::link_sob_ponteiro) : css(cor::link)));
     }
     QString url_;
 };
@@ -284,8 +284,8 @@ void TelaPerfil::_abrir_sobre()
     b.largura = 130;
     b.altura = 36;
     b.fonte_px = 13;
-    b.cor = cor::fundo_destaque;
-    b.hover = cor::botao_discreto_hover;
+    b.cor = std::string(cor::fundo_destaque);
+    b.hover = std::string(cor::botao_discreto_hover);
     QPushButton* fechar_btn = estilo::botao(corpo, tq("comum.fechar"), b);
     fechar_btn->setObjectName(QStringLiteral("btn_fechar"));
     QObject::connect(fechar_btn, &QPushButton::clicked, dlg, fechar);
@@ -408,8 +408,8 @@ void TelaPerfil::_abrir_seletor_daltonismo()
     b.largura = m.fechar_w;
     b.altura = m.fechar_h;
     b.fonte_px = 13;
-    b.cor = cor::fundo_destaque;
-    b.hover = cor::botao_discreto_hover;
+    b.cor = std::string(cor::fundo_destaque);
+    b.hover = std::string(cor::botao_discreto_hover);
     b.raio = m.fechar_raio;
     QPushButton* fechar = estilo::botao(_overlay, tq("comum.fechar"), b);
     fechar->setObjectName(QStringLiteral("btn_fechar_overlay"));

@@ -35,8 +35,8 @@ TelaPlaceholder::TelaPlaceholder(comum::AppTelas* app_, const std::string& nome,
     b.altura = std::max(40, sh / 24);
     b.fonte_px = std::max(13, sh / 65);
     b.raio = b.altura / 4;
-    b.cor = cor::marca;
-    b.hover = cor::marca_funda;
+    b.cor = std::string(cor::marca);
+    b.hover = std::string(cor::marca_funda);
     // The profile screen is the way back; if that is the screen that failed,
     // quitting is the only way left.
     const bool sem_volta = nome == "perfil";

@@ -95,8 +95,8 @@ CardSeguranca::CardSeguranca(QWidget* tela_, comum::AppTelas* app_, QFrame* fram
     b.largura = _btn_w_cripto;
     b.altura = _m.btn_h;
     b.fonte_px = _m.font_botao;
-    b.cor = cor::neutro;
-    b.hover = cor::neutro_escuro;
+    b.cor = std::string(cor::neutro);
+    b.hover = std::string(cor::neutro_escuro);
     b.raio = _m.btn_h / 4;
     _btn_cripto_gerar = estilo::botao(frame_btns, _txt_cripto_gerar, b);
     _btn_cripto_gerar->setObjectName(QStringLiteral("btn_cripto_gerar"));

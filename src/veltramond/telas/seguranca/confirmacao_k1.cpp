@@ -186,8 +186,8 @@ void _fase_2(const std::shared_ptr<Fluxo>& f)
     b.altura = d.btn_h - 8;
     b.fonte_px = d.font_botao - 1;
     b.cor = "transparent";
-    b.hover = cor::botao_hover;
-    b.cor_texto = cor::destaque;
+    b.hover = std::string(cor::botao_hover);
+    b.cor_texto = std::string(cor::destaque);
     auto* ver_de_novo = estilo::botao(top->content, tq("cripto.ver_codigo_de_novo"), b);
     ver_de_novo->setObjectName(QStringLiteral("btn_ver_de_novo"));
     ver_de_novo->hide();

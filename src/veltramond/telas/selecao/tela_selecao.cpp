@@ -224,7 +224,7 @@ TelaSelecao::TelaSelecao(comum::AppTelas* app_, const nlohmann::ordered_json& /*
         lbl_vazio->setAlignment(Qt::AlignCenter);
         ll->addWidget(lbl_vazio, 1, Qt::AlignCenter);
     } else {
-        auto* rolagem = new comum::utils::CTkScrollRapido(lista_frame, QString::fromLatin1(cor::fundo_painel));
+        auto* rolagem = new comum::utils::CTkScrollRapido(lista_frame, css(cor::fundo_painel));
         rolagem->setStyleSheet(rolagem->styleSheet() +
                                QStringLiteral("QScrollArea{border-radius:10px;}"
                                               "QScrollBar:vertical{width:%1px;background:transparent;}"
@@ -393,7 +393,7 @@ void TelaSelecao::_criar_item(QWidget* parent, const JsonSel& exp, const std::ve
         f.setBold(true);
         lbl_dl->setFont(f);
     }
-    lbl_dl->setStyleSheet(estilo_lbl_dl(QLatin1String(cor::destaque)));
+    lbl_dl->setStyleSheet(estilo_lbl_dl(css(cor::destaque)));
     lbl_dl->setCursor(Qt::PointingHandCursor);
     lbl_dl->hide();
     ht->addSpacing(8);
@@ -563,7 +563,7 @@ void TelaSelecao::_selecionar(const JsonSel& exp, QFrame* card) {
     btn_iniciar->setEnabled(true);
     btn_iniciar->setStyleSheet(comum::estilo::folha("QPushButton{background:%1;color:@texto_sobre_cor;border:none;border-radius:%3px;}"
                                               "QPushButton:hover{background:%2;}")
-                                   .arg(QLatin1String(cor::sucesso), QLatin1String(cor::sucesso_escuro))
+                                   .arg(css(cor::sucesso), css(cor::sucesso_escuro))
                                    .arg(raio));
 }
 

@@ -152,9 +152,9 @@ void TelaSplash::_iniciar_auto_update(const nlohmann::ordered_json& info)
     b.altura = 32;
     b.fonte_px = 12;
     b.raio = 10;
-    b.cor = cor::fundo_claro;
-    b.hover = cor::fundo_claro_hover;
-    b.cor_texto = cor::creme;
+    b.cor = std::string(cor::fundo_claro);
+    b.hover = std::string(cor::fundo_claro_hover);
+    b.cor_texto = std::string(cor::creme);
     _btn_auto_cancelar = estilo::botao(_frame_auto, tq("splash.update_agora_nao"), b);
     _btn_auto_cancelar->setObjectName(QStringLiteral("btn_auto_cancelar"));
     connect(_btn_auto_cancelar, &QPushButton::clicked, this, [this] { _cancelar_auto_update(); });
