@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include <QColor>
 #include <QDateTime>
 #include <QFrame>
 #include <QPixmap>
@@ -227,5 +228,8 @@ private:
 
 // Text cut at its end with "…" so that it fits `largura` pixels in `fonte`.
 QString _truncar_fim(const QString& texto, const QFont& fonte, int largura);
+// A label's text colour through its palette: cheaper than a style sheet in
+// the effects' 25-40 ms steps, and set only when it changes.
+void cor_texto(QLabel* l, const QColor& c);
 
 }  // namespace veltramond::telas::execucao
