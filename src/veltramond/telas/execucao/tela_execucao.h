@@ -10,6 +10,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <QColor>
@@ -167,6 +168,18 @@ private:
     void _construir_volume();
     void _construir_painel_esquerdo();
     void _construir_painel_direito();
+    // The live monitor's steps, over its sizes and its column.
+    struct MontagemMonitor;
+    void _monitor_coluna(MontagemMonitor& m);
+    void _monitor_larguras(MontagemMonitor& m);
+    void _monitor_separador(const MontagemMonitor& m, QVBoxLayout* lay, QWidget* pai);
+    void _monitor_linha(const MontagemMonitor& m, QVBoxLayout* lay, QWidget* pai, const char* chave_rotulo, const std::string& chave,
+                        std::string_view cor_valor, std::string_view cor_rotulo = comum::estilo::cor::texto_titulo_painel);
+    void _monitor_fase(MontagemMonitor& m);
+    void _monitor_alvo(MontagemMonitor& m);
+    void _monitor_progresso(MontagemMonitor& m);
+    void _monitor_cliques(MontagemMonitor& m);
+    void _monitor_grade(MontagemMonitor& m, const QString& titulo, int lado, bool cliques, std::vector<QLabel*>& destino);
     void _scroll_para_fase(int idx);
     void _atualizar_grade_mini();
     void _mon_set(const std::string& chave, const std::string& texto);
