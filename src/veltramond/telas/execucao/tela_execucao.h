@@ -10,8 +10,10 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include <QColor>
 #include <QDateTime>
 #include <QFrame>
 #include <QPixmap>
@@ -166,6 +168,18 @@ private:
     void _construir_volume();
     void _construir_painel_esquerdo();
     void _construir_painel_direito();
+    // The live monitor's steps, over its sizes and its column.
+    struct MontagemMonitor;
+    void _monitor_coluna(MontagemMonitor& m);
+    void _monitor_larguras(MontagemMonitor& m);
+    void _monitor_separador(const MontagemMonitor& m, QVBoxLayout* lay, QWidget* pai);
+    void _monitor_linha(const MontagemMonitor& m, QVBoxLayout* lay, QWidget* pai, const char* chave_rotulo, const std::string& chave,
+                        std::string_view cor_valor, std::string_view cor_rotulo = comum::estilo::cor::texto_titulo_painel);
+    void _monitor_fase(MontagemMonitor& m);
+    void _monitor_alvo(MontagemMonitor& m);
+    void _monitor_progresso(MontagemMonitor& m);
+    void _monitor_cliques(MontagemMonitor& m);
+    void _monitor_grade(MontagemMonitor& m, const QString& titulo, int lado, bool cliques, std::vector<QLabel*>& destino);
     void _scroll_para_fase(int idx);
     void _atualizar_grade_mini();
     void _mon_set(const std::string& chave, const std::string& texto);
@@ -227,5 +241,8 @@ private:
 
 // Text cut at its end with "…" so that it fits `largura` pixels in `fonte`.
 QString _truncar_fim(const QString& texto, const QFont& fonte, int largura);
+// A label's text colour through its palette: cheaper than a style sheet in
+// the effects' 25-40 ms steps, and set only when it changes.
+void cor_texto(QLabel* l, const QColor& c);
 
 }  // namespace veltramond::telas::execucao

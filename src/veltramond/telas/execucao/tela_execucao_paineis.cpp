@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <set>
 
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -81,6 +82,14 @@ QScrollArea* rolagem(QWidget* pai, int largura_barra) {
     s->setWidget(conteudo);
     s->viewport()->setStyleSheet(QStringLiteral("background:transparent;"));
     return s;
+}
+
+// A monitor row's label, with a colon after the labels that read as a heading of their value.
+QString texto_rotulo(const std::string& k) {
+    static const std::set<std::string> com_dois_pontos = {"execucao.esquema", "execucao.criterio", "execucao.tipo",
+                                                          "execucao.reforcos", "execucao.cliques_alvo",
+                                                          "execucao.cliques_outros", "execucao.cliques_vazia"};
+    return base::i18n::tq(k) + (com_dois_pontos.count(k) ? QStringLiteral(":") : QString());
 }
 
 std::string tipo_traduzido(const std::string& prefixo, const std::string& valor) {
@@ -206,168 +215,219 @@ void TelaExecucao::_scroll_para_fase(int idx) {
 
 // ---------------------------------------------------------------- live monitor
 
+// The monitor's sizes, from the screen's height and the panel's width, and
+// the scrolled column its parts go down while it is built.
+struct TelaExecucao::MontagemMonitor {
+    int sh, pw;
+    int f_hdr, f_tit, f_val, f_big;  // heading, titles, rows, large values
+    int cell_sz, clq_sz;             // the cells of the small grids
+    int tam_mini;                    // the target's small picture
+    int larg_rotulo = 0, larg_valor = 0;  // a row's label and value columns, measured
+    QWidget* cont = nullptr;
+    QVBoxLayout* col = nullptr;
+
+    explicit MontagemMonitor(const sessao::Tamanhos& t)
+        : sh(t.sh), pw(t.painel_w), f_hdr(std::max(11, sh / 70)), f_tit(std::max(10, sh / 78)), f_val(std::max(10, sh / 82)),
+          f_big(std::max(12, sh / 65)), cell_sz(std::max(20, sh / 38)), clq_sz(std::max(18, cell_sz - 4)),
+          tam_mini(std::max(46, sh / 15)) {}
+};
+
 void TelaExecucao::_construir_painel_direito() {
-    const int sh = tam_.sh, pw = tam_.painel_w;
-    const int f_hdr = std::max(11, sh / 70), f_tit = std::max(10, sh / 78), f_val = std::max(10, sh / 82),
-              f_big = std::max(12, sh / 65), cell_sz = std::max(20, sh / 38), clq_sz = std::max(18, cell_sz - 4),
-              tam_mini = std::max(46, sh / 15);
+    MontagemMonitor m(tam_);
+    _monitor_coluna(m);
+    _monitor_larguras(m);
+    _monitor_fase(m);
+    _monitor_alvo(m);
+    _monitor_progresso(m);
+    _monitor_cliques(m);
+    _monitor_grade(m, base::i18n::tq("execucao.grade_mini"), m.cell_sz, false, _mon_grade_cells);
+    _monitor_grade(m, base::i18n::tq("execucao.cliques_por_figura"), m.clq_sz, true, _mon_grade_cliques);
+    m.col->addStretch(1);
+}
+
+// The panel on the right and its scrolled column.
+void TelaExecucao::_monitor_coluna(MontagemMonitor& m) {
     _painel_dir = new QFrame(this);
     _painel_dir->setObjectName(QStringLiteral("painelDir"));
     _painel_dir->setStyleSheet(QStringLiteral("QFrame#painelDir{background:%1;}").arg(css(cor::fundo_recuado)));
     auto* outer = new QVBoxLayout(_painel_dir);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* sc = rolagem(_painel_dir, std::max(5, sh / 80));
+    auto* sc = rolagem(_painel_dir, std::max(5, m.sh / 80));
     outer->addWidget(sc);
-    auto* col = new QVBoxLayout(sc->widget());
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    QWidget* cont = sc->widget();
+    m.col = new QVBoxLayout(sc->widget());
+    m.col->setContentsMargins(0, 0, 0, 0);
+    m.col->setSpacing(0);
+    m.cont = sc->widget();
+}
 
+// The label column as wide as its longest label (within the panel), the
+// value column the rest; the target's name is cut to the value column.
+void TelaExecucao::_monitor_larguras(MontagemMonitor& m) {
     const char* chaves_rotulo[] = {"execucao.fase_label", "execucao.esquema", "execucao.grade_visivel_label",
                                    "execucao.intervalo_label", "execucao.criterio", "execucao.arquivo_label",
                                    "execucao.tipo", "execucao.lag_apresentado", "execucao.reforcos",
                                    "execucao.tempo_fase_label", "execucao.cliques_alvo", "execucao.cliques_outros",
                                    "execucao.cliques_vazia"};
-    const std::set<std::string> com_dois_pontos = {"execucao.esquema", "execucao.criterio", "execucao.tipo",
-                                                   "execucao.reforcos", "execucao.cliques_alvo",
-                                                   "execucao.cliques_outros", "execucao.cliques_vazia"};
-    auto txt_rotulo = [&](const std::string& k) { return base::i18n::tq(k) + (com_dois_pontos.count(k) ? QStringLiteral(":") : QString()); };
     int medido = 0;
-    const QFontMetrics fm(fonte(f_val));
-    for (const char* k : chaves_rotulo) medido = std::max(medido, fm.horizontalAdvance(txt_rotulo(k)));
-    const int larg_rotulo = std::min(static_cast<int>(pw * 0.55), std::max(72, medido + 4));
-    const int larg_valor = std::max(60, pw - larg_rotulo - 24);
-    _larg_valor_painel = larg_valor;
-    _tam_mini = {tam_mini, tam_mini};
+    const QFontMetrics fm(fonte(m.f_val));
+    for (const char* k : chaves_rotulo) medido = std::max(medido, fm.horizontalAdvance(texto_rotulo(k)));
+    m.larg_rotulo = std::min(static_cast<int>(m.pw * 0.55), std::max(72, medido + 4));
+    m.larg_valor = std::max(60, m.pw - m.larg_rotulo - 24);
+    _larg_valor_painel = m.larg_valor;
+    _tam_mini = {m.tam_mini, m.tam_mini};
     static QFont fonte_alvo;
-    fonte_alvo = fonte(f_val, true);
+    fonte_alvo = fonte(m.f_val, true);
     _fonte_valor_alvo = &fonte_alvo;
+}
 
-    auto sep = [&](QVBoxLayout* lay, QWidget* pai) {
-        const int m = std::max(2, sh / 280);
-        lay->addSpacing(m);
-        auto* l = linha(pai, cor::borda_discreta);
-        auto* h = new QHBoxLayout();
-        h->setContentsMargins(8, 0, 8, 0);
-        h->addWidget(l);
-        lay->addLayout(h);
-        lay->addSpacing(m);
-    };
-    auto row = [&](QVBoxLayout* lay, QWidget* pai, const char* chave_rotulo, const std::string& chave, std::string_view cor,
-                   std::string_view cor_rotulo = cor::texto_titulo_painel) {
-        auto* fr = new QWidget(pai);
-        auto* h = new QHBoxLayout(fr);
-        h->setContentsMargins(8, 0, 8, 0);
-        h->setSpacing(4);
-        auto* l = comum::estilo::rotulo(fr, txt_rotulo(chave_rotulo), f_val, cor_rotulo, false);
-        l->setFixedWidth(larg_rotulo);
-        l->setWordWrap(true);
-        auto* v = comum::estilo::rotulo(fr, QStringLiteral("\u2014"), f_val, cor, true);
-        v->setWordWrap(true);
-        v->setMaximumWidth(larg_valor);
-        h->addWidget(l, 0, Qt::AlignTop);
-        h->addWidget(v, 1, Qt::AlignTop);
-        lay->addWidget(fr);
-        _mon[chave] = v;
-        return fr;
-    };
-    col->addSpacing(std::max(6, sh / 90));
-    col->addWidget(comum::estilo::rotulo(cont, base::i18n::tq("execucao.monitor"), f_hdr, cor::sinal_vermelho, true), 0, Qt::AlignHCenter);
+void TelaExecucao::_monitor_separador(const MontagemMonitor& m, QVBoxLayout* lay, QWidget* pai) {
+    const int e = std::max(2, m.sh / 280);
+    lay->addSpacing(e);
+    auto* l = linha(pai, cor::borda_discreta);
+    auto* h = new QHBoxLayout();
+    h->setContentsMargins(8, 0, 8, 0);
+    h->addWidget(l);
+    lay->addLayout(h);
+    lay->addSpacing(e);
+}
+
+// A row: its label, and the value that `_mon_set` writes under `chave`.
+void TelaExecucao::_monitor_linha(const MontagemMonitor& m, QVBoxLayout* lay, QWidget* pai, const char* chave_rotulo,
+                                  const std::string& chave, std::string_view cor_valor, std::string_view cor_rotulo) {
+    auto* fr = new QWidget(pai);
+    auto* h = new QHBoxLayout(fr);
+    h->setContentsMargins(8, 0, 8, 0);
+    h->setSpacing(4);
+    auto* l = comum::estilo::rotulo(fr, texto_rotulo(chave_rotulo), m.f_val, cor_rotulo, false);
+    l->setFixedWidth(m.larg_rotulo);
+    l->setWordWrap(true);
+    auto* v = comum::estilo::rotulo(fr, QStringLiteral("\u2014"), m.f_val, cor_valor, true);
+    v->setWordWrap(true);
+    v->setMaximumWidth(m.larg_valor);
+    h->addWidget(l, 0, Qt::AlignTop);
+    h->addWidget(v, 1, Qt::AlignTop);
+    lay->addWidget(fr);
+    _mon[chave] = v;
+}
+
+// The heading and the phase's rows.
+void TelaExecucao::_monitor_fase(MontagemMonitor& m) {
+    QVBoxLayout* col = m.col;
+    QWidget* cont = m.cont;
+    col->addSpacing(std::max(6, m.sh / 90));
+    col->addWidget(comum::estilo::rotulo(cont, base::i18n::tq("execucao.monitor"), m.f_hdr, cor::sinal_vermelho, true), 0, Qt::AlignHCenter);
     col->addSpacing(2);
-    sep(col, cont);
-    row(col, cont, "execucao.fase_label", "fase", cor::monitor_fase);
-    row(col, cont, "execucao.esquema", "esquema", cor::texto_sobre_cor);
-    row(col, cont, "execucao.grade_visivel_label", "n_visivel", cor::texto_claro);
-    row(col, cont, "execucao.intervalo_label", "x_intervalo", cor::texto_claro);
-    row(col, cont, "execucao.criterio", "criterio", cor::texto_claro);
-    sep(col, cont);
+    _monitor_separador(m, col, cont);
+    _monitor_linha(m, col, cont, "execucao.fase_label", "fase", cor::monitor_fase);
+    _monitor_linha(m, col, cont, "execucao.esquema", "esquema", cor::texto_sobre_cor);
+    _monitor_linha(m, col, cont, "execucao.grade_visivel_label", "n_visivel", cor::texto_claro);
+    _monitor_linha(m, col, cont, "execucao.intervalo_label", "x_intervalo", cor::texto_claro);
+    _monitor_linha(m, col, cont, "execucao.criterio", "criterio", cor::texto_claro);
+    _monitor_separador(m, col, cont);
+}
 
+// The target's small picture, file and kind (hidden in extinction and lag phases).
+void TelaExecucao::_monitor_alvo(MontagemMonitor& m) {
+    QVBoxLayout* col = m.col;
+    QWidget* cont = m.cont;
     _frame_alvo_mon = new QFrame(cont);
     auto* va = new QVBoxLayout(_frame_alvo_mon);
     va->setContentsMargins(0, 0, 0, 0);
     va->setSpacing(1);
     _lbl_mini = new QLabel(_frame_alvo_mon);
-    _lbl_mini->setFixedSize(tam_mini, tam_mini);
-    va->addSpacing(std::max(2, sh / 180));
+    _lbl_mini->setFixedSize(m.tam_mini, m.tam_mini);
+    va->addSpacing(std::max(2, m.sh / 180));
     va->addWidget(_lbl_mini, 0, Qt::AlignHCenter);
-    va->addWidget(comum::estilo::rotulo(_frame_alvo_mon, base::i18n::tq("editor.figura_alvo"), f_val, cor::monitor_alvo, false), 0, Qt::AlignHCenter);
-    row(va, _frame_alvo_mon, "execucao.arquivo_label", "alvo_nome", cor::texto_brando, cor::texto_mudo);
-    row(va, _frame_alvo_mon, "execucao.tipo", "alvo_tipo", cor::texto_brando, cor::texto_mudo);
+    va->addWidget(comum::estilo::rotulo(_frame_alvo_mon, base::i18n::tq("editor.figura_alvo"), m.f_val, cor::monitor_alvo, false), 0, Qt::AlignHCenter);
+    _monitor_linha(m, va, _frame_alvo_mon, "execucao.arquivo_label", "alvo_nome", cor::texto_brando, cor::texto_mudo);
+    _monitor_linha(m, va, _frame_alvo_mon, "execucao.tipo", "alvo_tipo", cor::texto_brando, cor::texto_mudo);
     col->addWidget(_frame_alvo_mon);
     _sep_alvo_mon = new QFrame(cont);
     auto* hs = new QHBoxLayout(_sep_alvo_mon);
     hs->setContentsMargins(8, 4, 8, 4);
     hs->addWidget(linha(_sep_alvo_mon, cor::borda));
     col->addWidget(_sep_alvo_mon);
+}
 
-    auto* tit_prog = comum::estilo::rotulo(cont, base::i18n::tq("execucao.progresso_esquema"), f_tit, cor::texto_titulo_painel, false);
+// The schedule's progress and status, the lag and reinforcer counts, the phase's time.
+void TelaExecucao::_monitor_progresso(MontagemMonitor& m) {
+    QVBoxLayout* col = m.col;
+    QWidget* cont = m.cont;
+    auto* tit_prog = comum::estilo::rotulo(cont, base::i18n::tq("execucao.progresso_esquema"), m.f_tit, cor::texto_titulo_painel, false);
     col->addSpacing(2);
     col->addWidget(tit_prog);
     tit_prog->setContentsMargins(8, 0, 0, 0);
-    lbl_progresso = comum::estilo::rotulo(cont, QStringLiteral("\u2014"), f_big, cor::texto_sobre_cor, true);
+    lbl_progresso = comum::estilo::rotulo(cont, QStringLiteral("\u2014"), m.f_big, cor::texto_sobre_cor, true);
     lbl_progresso->setAlignment(Qt::AlignHCenter);
     lbl_progresso->setWordWrap(true);
     col->addSpacing(1);
     col->addWidget(lbl_progresso);
-    lbl_status = comum::estilo::rotulo(cont, QString(), f_val, cor::dica_cinza, false);
+    lbl_status = comum::estilo::rotulo(cont, QString(), m.f_val, cor::dica_cinza, false);
     lbl_status->setAlignment(Qt::AlignHCenter);
     lbl_status->setWordWrap(true);
     col->addWidget(lbl_status);
     col->addSpacing(3);
-    sep(col, cont);
-    sep(col, cont);
+    _monitor_separador(m, col, cont);
+    _monitor_separador(m, col, cont);
     _frame_lag_mon = new QFrame(cont);
     auto* vl = new QVBoxLayout(_frame_lag_mon);
     vl->setContentsMargins(0, 1, 0, 1);
-    row(vl, _frame_lag_mon, "execucao.lag_apresentado", "lag_apresentado", cor::info, cor::texto_mudo);
+    _monitor_linha(m, vl, _frame_lag_mon, "execucao.lag_apresentado", "lag_apresentado", cor::info, cor::texto_mudo);
     col->addWidget(_frame_lag_mon);
     _frame_reforcos_mon = new QFrame(cont);
     auto* vr = new QVBoxLayout(_frame_reforcos_mon);
     vr->setContentsMargins(0, 1, 0, 1);
-    row(vr, _frame_reforcos_mon, "execucao.reforcos", "reforcos", cor::reforco, cor::texto_mudo);
+    _monitor_linha(m, vr, _frame_reforcos_mon, "execucao.reforcos", "reforcos", cor::reforco, cor::texto_mudo);
     col->addWidget(_frame_reforcos_mon);
-    row(col, cont, "execucao.tempo_fase_label", "tempo_fase", cor::texto_claro);
-    sep(col, cont);
-    row(col, cont, "execucao.cliques_alvo", "cl_alvo", cor::texto_claro);
-    row(col, cont, "execucao.cliques_outros", "cl_outros", cor::texto_claro);
-    row(col, cont, "execucao.cliques_vazia", "cl_vazia", cor::texto_claro);
-    sep(col, cont);
-    auto* estado = comum::estilo::rotulo(cont, base::i18n::tq("execucao.grade_visivel"), f_big, cor::sinal_verde, true);
+    _monitor_linha(m, col, cont, "execucao.tempo_fase_label", "tempo_fase", cor::texto_claro);
+    _monitor_separador(m, col, cont);
+}
+
+// The clicks on the target, on the others and off the figures, and whether the grid shows.
+void TelaExecucao::_monitor_cliques(MontagemMonitor& m) {
+    QVBoxLayout* col = m.col;
+    QWidget* cont = m.cont;
+    _monitor_linha(m, col, cont, "execucao.cliques_alvo", "cl_alvo", cor::texto_claro);
+    _monitor_linha(m, col, cont, "execucao.cliques_outros", "cl_outros", cor::texto_claro);
+    _monitor_linha(m, col, cont, "execucao.cliques_vazia", "cl_vazia", cor::texto_claro);
+    _monitor_separador(m, col, cont);
+    auto* estado = comum::estilo::rotulo(cont, base::i18n::tq("execucao.grade_visivel"), m.f_big, cor::sinal_verde, true);
     estado->setStyleSheet(QStringLiteral("background:transparent;"));  // the colour goes through the palette
     mudar_cor_texto(estado, QColor(cor::sinal_verde));
     estado->setAlignment(Qt::AlignHCenter);
     estado->setWordWrap(true);
-    col->addSpacing(std::max(2, sh / 220));
+    col->addSpacing(std::max(2, m.sh / 220));
     col->addWidget(estado);
-    col->addSpacing(std::max(2, sh / 220));
+    col->addSpacing(std::max(2, m.sh / 220));
     _mon["estado_grade"] = estado;
-    sep(col, cont);
-    auto grade = [&](const QString& titulo, int lado, bool cliques, std::vector<QLabel*>& destino) {
-        auto* t = comum::estilo::rotulo(cont, titulo, f_tit, cor::texto_titulo_painel, false);
-        t->setContentsMargins(8, 0, 0, 0);
-        col->addSpacing(cliques ? std::max(4, sh / 150) : 2);
-        col->addWidget(t);
-        col->addSpacing(4);
-        auto* g = new QWidget(cont);
-        auto* gl = new QGridLayout(g);
-        gl->setContentsMargins(0, 0, 0, 0);
-        gl->setSpacing(2);
-        for (int i = 0; i < 9; ++i) {
-            auto* c = new QLabel(cliques ? QStringLiteral("\u2014") : QString::number(i + 1), g);
-            c->setFixedSize(lado, lado);
-            c->setAlignment(Qt::AlignCenter);
-            c->setFont(fonte(std::max(8, lado / 3), true));
-            c->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:4px;")
-                                 .arg(css(cliques ? cor::fundo_cartao_interno : cor::fundo_elevado), css(cliques ? cor::texto_inativo : cor::texto_apagado)));
-            gl->addWidget(c, i / 3, i % 3);
-            destino.push_back(c);
-        }
-        col->addWidget(g, 0, Qt::AlignHCenter);
-        col->addSpacing(std::max(4, sh / 150));
-    };
-    grade(base::i18n::tq("execucao.grade_mini"), cell_sz, false, _mon_grade_cells);
-    grade(base::i18n::tq("execucao.cliques_por_figura"), clq_sz, true, _mon_grade_cliques);
-    col->addStretch(1);
+    _monitor_separador(m, col, cont);
+}
+
+// A small 3x3 grid under its title: the figures on show, or the clicks each has had.
+void TelaExecucao::_monitor_grade(MontagemMonitor& m, const QString& titulo, int lado, bool cliques, std::vector<QLabel*>& destino) {
+    QVBoxLayout* col = m.col;
+    QWidget* cont = m.cont;
+    auto* t = comum::estilo::rotulo(cont, titulo, m.f_tit, cor::texto_titulo_painel, false);
+    t->setContentsMargins(8, 0, 0, 0);
+    col->addSpacing(cliques ? std::max(4, m.sh / 150) : 2);
+    col->addWidget(t);
+    col->addSpacing(4);
+    auto* g = new QWidget(cont);
+    auto* gl = new QGridLayout(g);
+    gl->setContentsMargins(0, 0, 0, 0);
+    gl->setSpacing(2);
+    for (int i = 0; i < 9; ++i) {
+        auto* c = new QLabel(cliques ? QStringLiteral("\u2014") : QString::number(i + 1), g);
+        c->setFixedSize(lado, lado);
+        c->setAlignment(Qt::AlignCenter);
+        c->setFont(fonte(std::max(8, lado / 3), true));
+        c->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:4px;")
+                             .arg(css(cliques ? cor::fundo_cartao_interno : cor::fundo_elevado), css(cliques ? cor::texto_inativo : cor::texto_apagado)));
+        gl->addWidget(c, i / 3, i % 3);
+        destino.push_back(c);
+    }
+    col->addWidget(g, 0, Qt::AlignHCenter);
+    col->addSpacing(std::max(4, m.sh / 150));
 }
 
 void TelaExecucao::_mon_set(const std::string& chave, const std::string& texto) {

@@ -98,7 +98,6 @@ std::string proxima_tela(const std::string& perfil)
 
 TelaPerfil::TelaPerfil(comum::AppTelas* app_, const nlohmann::ordered_json&) : QFrame(app_), app(app_)
 {
-    using base::i18n::tq;
     const int sw = app->sw();
     const int sh = app->sh();
     _m = medidas_perfil(sw, sh);
@@ -109,8 +108,22 @@ TelaPerfil::TelaPerfil(comum::AppTelas* app_, const nlohmann::ordered_json&) : Q
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
+    _por_cabecalho(v);
+    _por_paineis(v);
+    _por_rodape(v);
 
-    // Header: brand grid and wordmark, centred in a navy band of fixed height.
+    // Hover of the panels: pointer polling, no enter/leave bindings.
+    comum::utils::agendar_repetido(this, 80, [this] { _poll_paineis(); }, 200);
+
+    _por_canto(sh);
+    _pedir_aviso_update();
+
+    app->bind_escape([a = app] { a->confirmar_fechar(); });
+}
+
+// Header: brand grid and wordmark, centred in a navy band of fixed height.
+void TelaPerfil::_por_cabecalho(QVBoxLayout* v)
+{
     QFrame* header = estilo::quadro(this, cor::marca);
     header->setFixedHeight(_m.header_h);
     auto* hh = new QHBoxLayout(header);
@@ -122,8 +135,12 @@ TelaPerfil::TelaPerfil(comum::AppTelas* app_, const nlohmann::ordered_json&) : Q
     hh->addWidget(estilo::palavra_marca(header, _m.font_marca, cor::creme), 0, Qt::AlignVCenter);
     hh->addStretch(1);
     v->addWidget(header);
+}
 
-    // Panel row.
+// The class and research panels, each with its two profiles, and the line between them.
+void TelaPerfil::_por_paineis(QVBoxLayout* v)
+{
+    using base::i18n::tq;
     v->addSpacing(_m.margem_painel);
     auto* linha = new QHBoxLayout();
     linha->setSpacing(0);
@@ -174,8 +191,12 @@ TelaPerfil::TelaPerfil(comum::AppTelas* app_, const nlohmann::ordered_json&) : Q
     linha->addStretch(1);
     v->addLayout(linha);
     v->addStretch(1);
+}
 
-    // Footer with the quit button on its left.
+// Footer with the quit button on its left.
+void TelaPerfil::_por_rodape(QVBoxLayout* v)
+{
+    using base::i18n::tq;
     auto* rodape = new QHBoxLayout();
     rodape->setContentsMargins(_m.rodape_padx, _m.rodape_pady, _m.rodape_padx, _m.rodape_pady);
     estilo::Botao bs;
@@ -191,11 +212,13 @@ TelaPerfil::TelaPerfil(comum::AppTelas* app_, const nlohmann::ordered_json&) : Q
     rodape->addWidget(_btn_sair);
     rodape->addStretch(1);
     v->addLayout(rodape);
+}
 
-    // Hover of the panels: pointer polling, no enter/leave bindings.
-    comum::utils::agendar_repetido(this, 80, [this] { _poll_paineis(); }, 200);
-
-    // Bottom-right cluster around the language selector.
+// Bottom-right cluster around the language selector: the technician's access,
+// the update notice, colour vision and About.
+void TelaPerfil::_por_canto(int sh)
+{
+    using base::i18n::tq;
     _seletor = comum::i18n::criar_seletor(this, app, _m.font_tec);
     auto* caixa = _seletor ? qobject_cast<QBoxLayout*>(_seletor->layout()) : nullptr;
     estilo::Botao bt;
@@ -238,8 +261,11 @@ TelaPerfil::TelaPerfil(comum::AppTelas* app_, const nlohmann::ordered_json&) : Q
         caixa->addWidget(_btn_sobre);
     }
     _posicionar_seletor();
+}
 
-    // Update notice: a known newer version at once, else ask the check.
+// Update notice: a known newer version at once, else ask the check.
+void TelaPerfil::_pedir_aviso_update()
+{
     const auto info = app->info_update();
     if (!info.is_null()) {
         _mostrar_aviso_update(arranque::texto_de(info, "versao_atual"));
@@ -251,8 +277,6 @@ TelaPerfil::TelaPerfil(comum::AppTelas* app_, const nlohmann::ordered_json&) : Q
             comum::entregar(eu, [eu, versao] { eu->_mostrar_aviso_update(versao); });
         });
     }
-
-    app->bind_escape([a = app] { a->confirmar_fechar(); });
 }
 
 TelaPerfil::~TelaPerfil() = default;

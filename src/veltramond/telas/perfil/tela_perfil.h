@@ -15,6 +15,7 @@
 
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 
 namespace veltramond::telas::comum {
 class AppTelas;
@@ -95,6 +96,13 @@ private:
 
     void _posicionar_seletor();
     MedidasPerfil _m{};
+
+    // The screen's steps, over its sizes (`_m`) and its column.
+    void _por_cabecalho(QVBoxLayout* v);
+    void _por_paineis(QVBoxLayout* v);
+    void _por_rodape(QVBoxLayout* v);
+    void _por_canto(int sh);
+    void _pedir_aviso_update();
 };
 
 }  // namespace veltramond::telas::perfil
