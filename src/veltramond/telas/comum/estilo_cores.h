@@ -14,6 +14,9 @@ namespace veltramond::telas::comum::estilo {
 // not these.
 namespace cor {
 
+// Down to the list of every role, laid out by hand: the comments stand in
+// columns aligned group by group.
+// clang-format off
 // The brand: navy, burgundy, gold and cream, and their tones.
 inline constexpr const char* marca = "#1B365D";  // the brand's navy: main buttons, headers, the selected tab
 // The lighter navy: the hover of a navy button, a checkbox's hover ring.
@@ -317,5 +320,6 @@ inline constexpr NomeDeCor CORES[] = {
     VT_COR(dica_cinza),
 };
 #undef VT_COR
+// clang-format on
 
 }  // namespace veltramond::telas::comum::estilo
