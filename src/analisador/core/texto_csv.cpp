@@ -553,6 +553,8 @@ bool blocos_utf8(const unsigned char* p, std::size_t n, std::size_t& i)
 #pragma GCC target("avx2")
 bool blocos_utf8_avx2(const unsigned char* p, std::size_t n, std::size_t& i)
 {
+    // The tables keep one 16-byte lane to a row: laid out by hand.
+    // clang-format off
     constexpr char CURTA = 1 << 0;          // a lead not followed by its continuation
     constexpr char LONGA = 1 << 1;          // a continuation after ASCII
     constexpr char SOBRELONGA_3 = 1 << 2;   // E0 80..9F
@@ -586,6 +588,7 @@ bool blocos_utf8_avx2(const unsigned char* p, std::size_t n, std::size_t& i)
     const __m256i maximos = _mm256_setr_epi8(
         -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
         -1, static_cast<char>(0xF0 - 1), static_cast<char>(0xE0 - 1), static_cast<char>(0xC0 - 1));
+    // clang-format on
     __m256i erro = _mm256_setzero_si256();
     __m256i anterior = _mm256_setzero_si256();
     __m256i inacabada = _mm256_setzero_si256();

@@ -111,6 +111,9 @@ private:
 inline QString css(Cor c) { return QString::fromLatin1(c.nome().data(), static_cast<qsizetype>(c.nome().size())); }
 
 
+// Down to the list of every role, laid out by hand: the comments stand in
+// columns aligned group by group.
+// clang-format off
 // The brand: navy, burgundy, gold and cream, and their tones.
 inline constexpr Cor marca{"#1B365D"};  // the brand's navy: main buttons, headers, the selected tab
 // The lighter navy: the hover of a navy button, a checkbox's hover ring.
@@ -424,5 +427,6 @@ inline constexpr NomeDeCor CORES[] = {
     VT_COR(dica_cinza),
 };
 #undef VT_COR
+// clang-format on
 
 }  // namespace veltramond::telas::comum::estilo
