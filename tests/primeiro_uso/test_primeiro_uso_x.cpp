@@ -257,10 +257,20 @@ TEST_F(PrimeiroUsoX, AvisosUmDeCadaVezEscapeSoNaListaETeclaAposAGaleria)
     const QRect caixa_nome = nomes[0].united(nomes[1]).adjusted(-4, -4, 4, 4);
     const QImage nome_antes = tela().copy(caixa_nome);
     ASSERT_TRUE(clicar(celula->center()));
+    // The editor's own footer has a navy Save and a grey Cancel in the same
+    // corners as the overlay's Confirm and Cancel: until the program has drawn
+    // the overlay, a picture of the editor would give its Cancel, and a click
+    // there lands on the overlay's gallery once it shows. The overlay covers
+    // the whole editor, Pre-test included: its buttons are read from a
+    // picture where that gold button is gone.
     constexpr QRgb NAVY = 0x1B365D;  // the overlay's Confirm
-    ASSERT_TRUE(esperar_cor(NAVY, QRectF(0.5, 0.85, 0.5, 0.15), 10s)) << "the stimulus overlay did not open";
-    const auto cancelar = esperar_cor(CINZA, QRectF(0, 0.85, 0.5, 0.15), 10s);
-    ASSERT_TRUE(cancelar) << "no Cancel on the overlay";
+    std::optional<QRect> cancelar;
+    ASSERT_TRUE(esperar([&] {
+        const QImage img = tela();
+        if (img.isNull() || caixa(img, PRE_TESTE, QRectF(0.6, 0.85, 0.4, 0.15))) return false;
+        return caixa(img, NAVY, QRectF(0.5, 0.85, 0.5, 0.15)).has_value() &&
+               (cancelar = caixa(img, CINZA, QRectF(0, 0.85, 0.5, 0.15))).has_value();
+    }, 10s)) << "the stimulus overlay did not open, or shows no Confirm and Cancel (see " << capturas_ << ")";
     tela("p_11_galeria.png");
     ASSERT_TRUE(clicar(cancelar->center()));
     ASSERT_TRUE(esperar_cor(PRE_TESTE, QRectF(0.6, 0.85, 0.4, 0.15), 10s)) << "the overlay did not close";

@@ -19,6 +19,11 @@ constexpr std::string_view COR_LAG = "#64B5F6";
 constexpr std::string_view COR_U = "#FFB74D";
 constexpr std::string_view COR_TAXA = "#4FC3F7";
 constexpr std::string_view COR_MENSAGEM = "#888888";
+constexpr std::string_view COR_REF_COND = "#B5894A";      // the "ref. cond." mark over a phase
+constexpr std::string_view COR_FUNDO_ALERTA_U = "#3a2a00";  // the box of the warning over a U chart
+// A transition count's text: white on the darker cells, black on the lighter.
+constexpr std::string_view COR_CELULA_ESCURA = "#ffffff";
+constexpr std::string_view COR_CELULA_CLARA = "#000000";
 constexpr std::string_view EXTRA_U = "U=0: estereotipia total  |  U=1: variabilidade máxima";
 constexpr std::string_view ROTULO_U = "U de imprevisibilidade (0–1)";
 constexpr std::string_view EIXO_FASES = "Fases";
@@ -172,7 +177,7 @@ void _adicionar_fases(QCPAxisRect* ax, const std::vector<double>& tempo_min, con
         }
         if (r.ref_cond) {
             e.tamanho = 9;
-            e.cor = cor("#B5894A", 0.95);
+            e.cor = cor(COR_REF_COND, 0.95);
             marcar(texto_misto(ax, r.x_mid, 0.84, "ref. cond.", e), 2);
         }
         ++bloco;
@@ -248,7 +253,7 @@ void _alerta_u(QCPAxisRect* ax, std::int64_t n_figs_modal)
     e.tamanho = 11;
     e.cor = cor(COR_U);
     e.alinhamento = Qt::AlignHCenter | Qt::AlignTop;
-    for (auto* t : texto_eixos(ax, 0.5, 0.92, texto_alerta_u(n_figs_modal), e, QBrush(cor("#3a2a00")), QPen(cor(COR_U), px(1.0))))
+    for (auto* t : texto_eixos(ax, 0.5, 0.92, texto_alerta_u(n_figs_modal), e, QBrush(cor(COR_FUNDO_ALERTA_U)), QPen(cor(COR_U), px(1.0))))
         marcar_alerta(t);
 }
 
@@ -537,7 +542,7 @@ Figura* desenhar_transicoes(const Matriz& m, const std::vector<std::string>& nom
             EstiloTexto e;
             e.tamanho = 9;
             e.alinhamento = Qt::AlignCenter;
-            e.cor = v > hi / 2.0 ? QColor(Qt::white) : QColor(Qt::black);
+            e.cor = cor(v > hi / 2.0 ? COR_CELULA_ESCURA : COR_CELULA_CLARA);
             const std::string texto = media ? formatar_1f(v) : std::to_string(static_cast<std::int64_t>(v));
             texto_dados(ax, static_cast<double>(c), static_cast<double>(r), texto, e);
         }

@@ -32,8 +32,8 @@ using namespace janela;
 namespace {
 
 struct Cores {
-    const char* cor;
-    const char* hover;
+    const QString& cor;
+    const QString& hover;
     int altura;
 };
 
@@ -41,13 +41,13 @@ struct Cores {
 Cores cores_botao(bool media, size_t i)
 {
     if (!media) {
-        if (i == 0) return {"#1B365D", "#0f2840", 34};
-        if (i < 6) return {"#1B365D", "#0f2840", 30};
-        return {"#4A3800", "#3A2A00", 30};
+        if (i == 0) return {COR_BOTAO_MARINHO, COR_BOTAO_MARINHO_HOVER, 34};
+        if (i < 6) return {COR_BOTAO_MARINHO, COR_BOTAO_MARINHO_HOVER, 30};
+        return {COR_BOTAO_CORRELACAO, COR_BOTAO_CORRELACAO_HOVER, 30};
     }
-    if (i == 0) return {"#2E7D32", "#1B5E20", 32};
-    if (i < 6) return {"#1A4A2A", "#0D3A1A", 28};
-    return {"#3A3000", "#2A2200", 28};
+    if (i == 0) return {COR_BOTAO_MEDIA_PRIMEIRO, COR_BOTAO_MEDIA_PRIMEIRO_HOVER, 32};
+    if (i < 6) return {COR_BOTAO_MEDIA, COR_BOTAO_MEDIA_HOVER, 28};
+    return {COR_BOTAO_CORRELACAO_MEDIA, COR_BOTAO_CORRELACAO_MEDIA_HOVER, 28};
 }
 
 // A file left out of a chart: its name and why.
@@ -249,7 +249,7 @@ void App::_montar_modo_freq(QVBoxLayout* pai)
 {
     auto* c1 = new QHBoxLayout;
     c1->setContentsMargins(14, 0, 14, 2);
-    c1->addWidget(novo_rotulo(QStringLiteral("Cliques — frequência:"), 12, QStringLiteral("gray70"), nullptr, true));
+    c1->addWidget(novo_rotulo(QStringLiteral("Cliques — frequência:"), 12, COR_TITULO_SECAO, nullptr, true));
     pai->addLayout(c1);
 
     auto* col = new QVBoxLayout;
@@ -280,7 +280,7 @@ void App::_montar_botoes_graficos(QVBoxLayout* pai, const std::vector<BotaoGrafi
     col->setContentsMargins(12, 0, 12, media ? 4 : 6);
     col->setSpacing(4);  // 2 above and 2 below each button
     auto separador = [&](const QString& t) {
-        auto* s = novo_rotulo(t, 10, QStringLiteral("gray50"), nullptr);
+        auto* s = novo_rotulo(t, 10, COR_TEXTO_NOTA, nullptr);
         s->setAlignment(Qt::AlignHCenter);
         s->setContentsMargins(0, media ? 3 : 4, 0, 1);
         col->addWidget(s);
@@ -291,8 +291,7 @@ void App::_montar_botoes_graficos(QVBoxLayout* pai, const std::vector<BotaoGrafi
         if (i == 6)
             separador(QStringLiteral("── Correlações ──"));
         const Cores c = cores_botao(media, i);
-        auto* b = novo_botao(QString::fromUtf8(botoes[i].texto), 12, c.altura, QString::fromUtf8(c.cor),
-                             QString::fromUtf8(c.hover), nullptr);
+        auto* b = novo_botao(QString::fromUtf8(botoes[i].texto), 12, c.altura, c.cor, c.hover, nullptr);
         b->setObjectName(QString::fromUtf8(botoes[i].manipulador));
         const std::string manipulador = botoes[i].manipulador;
         connect(b, &QPushButton::clicked, this, [this, manipulador] { disparar_grafico(manipulador); });
@@ -300,8 +299,8 @@ void App::_montar_botoes_graficos(QVBoxLayout* pai, const std::vector<BotaoGrafi
     }
     if (!media) {
         col->addSpacing(6);
-        auto* add = novo_botao(QStringLiteral("↓  Adicionar à média"), 12, 30, QStringLiteral("#5D4037"),
-                               QStringLiteral("#4E342E"), nullptr);
+        auto* add = novo_botao(QStringLiteral("↓  Adicionar à média"), 12, 30, COR_BOTAO_ADICIONAR_MEDIA,
+                               COR_BOTAO_ADICIONAR_MEDIA_HOVER, nullptr);
         add->setObjectName(QStringLiteral("btn_adicionar_media"));
         connect(add, &QPushButton::clicked, this, &App::_adicionar_a_media);
         col->addWidget(add);

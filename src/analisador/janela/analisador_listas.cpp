@@ -84,7 +84,7 @@ void App::_montar_fonte_dados(QVBoxLayout* pai)
     connect(automatica, &QPushButton::clicked, this, &App::_usar_pasta_padrao);
     l->addWidget(automatica, 1);
     l->addSpacing(3);
-    auto* outro = novo_botao(QStringLiteral("Outro…"), 12, 30, QStringLiteral("gray30"), QStringLiteral("gray22"), nullptr);
+    auto* outro = novo_botao(QStringLiteral("Outro…"), 12, 30, COR_BOTAO_OUTRO, COR_BOTAO_OUTRO_HOVER, nullptr);
     outro->setObjectName(QStringLiteral("btn_outro"));
     connect(outro, &QPushButton::clicked, this, &App::_selecionar_arquivos);
     l->addWidget(outro);
@@ -96,7 +96,7 @@ void App::_montar_fonte_dados(QVBoxLayout* pai)
     lbl_pasta = new RotuloElidido;
     lbl_pasta->setObjectName(QStringLiteral("lbl_pasta"));
     lbl_pasta->setFont(fonte(11));
-    lbl_pasta->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; }").arg(hex(QStringLiteral("gray55"))));
+    lbl_pasta->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; }").arg(hex(COR_TEXTO_PASTA)));
     lbl_pasta->setMaximumWidth(300);
     lbl_pasta->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lbl_pasta->altura_pelo_texto(3);
@@ -276,7 +276,7 @@ void App::_concluir_carga(std::uint64_t geracao, std::vector<RegistroArquivo> re
 void App::_montar_filtros(QVBoxLayout* pai)
 {
     auto* titulo = linha_com_margens(14, 0, 14, 2);
-    titulo->addWidget(novo_rotulo(QStringLiteral("Filtros"), 12, QStringLiteral("gray70"), nullptr, true));
+    titulo->addWidget(novo_rotulo(QStringLiteral("Filtros"), 12, COR_TITULO_SECAO, nullptr, true));
     pai->addLayout(titulo);
 
     auto rotulo_campo = [](const QString& t) {
@@ -323,7 +323,7 @@ void App::_montar_filtros(QVBoxLayout* pai)
     pai->addLayout(l3);
 
     auto* l4 = linha_com_margens(12, 0, 12, 8);
-    auto* aplicar = novo_botao(QStringLiteral("Aplicar filtros"), 11, 26, QStringLiteral("#1B365D"), QStringLiteral("#0f2840"), nullptr);
+    auto* aplicar = novo_botao(QStringLiteral("Aplicar filtros"), 11, 26, COR_BOTAO_MARINHO, COR_BOTAO_MARINHO_HOVER, nullptr);
     aplicar->setObjectName(QStringLiteral("btn_aplicar_filtros"));
     connect(aplicar, &QPushButton::clicked, this, &App::_aplicar_filtros);
     l4->addWidget(aplicar);
@@ -348,7 +348,7 @@ ListaLinhas* App::_montar_lista(QVBoxLayout* pai, const QString& cabecalho, int 
     auto* cab = linha_com_margens(14, 0, 14, 3);
     cab->addWidget(novo_rotulo(cabecalho, 12, COR_TEXTO, nullptr, true));
     cab->addStretch(1);
-    auto* b = novo_botao(QStringLiteral("Limpar"), 10, 22, QStringLiteral("gray30"), QStringLiteral("gray20"), nullptr);
+    auto* b = novo_botao(QStringLiteral("Limpar"), 10, 22, COR_BOTAO_LIMPAR, COR_BOTAO_LIMPAR_HOVER, nullptr);
     b->setFixedWidth(54);
     b->setObjectName(limpar == &App::_limpar_media ? QStringLiteral("btn_limpar_media") : QStringLiteral("btn_limpar_disp"));
     connect(b, &QPushButton::clicked, this, limpar);
@@ -357,7 +357,7 @@ ListaLinhas* App::_montar_lista(QVBoxLayout* pai, const QString& cabecalho, int 
 
     lista->setFixedHeight(altura);
     lista->setStyleSheet(QStringLiteral("QListView { background: %1; border: none; border-radius: 6px; }")
-                             .arg(hex(QStringLiteral("gray13"))));
+                             .arg(hex(COR_FUNDO_LISTA)));
     auto* caixa = linha_com_margens(12, 0, 12, 4);
     caixa->addWidget(lista);
     pai->addLayout(caixa);
@@ -366,7 +366,7 @@ ListaLinhas* App::_montar_lista(QVBoxLayout* pai, const QString& cabecalho, int 
 
 void App::_montar_lista_disponiveis(QVBoxLayout* pai)
 {
-    auto* modelo = new ModeloLinhas({}, QStringLiteral("gray22"), QStringLiteral("#1a3a5c"), QStringLiteral("#1e4a73"));
+    auto* modelo = new ModeloLinhas({}, COR_LINHA_DISPONIVEL, COR_LINHA_DISPONIVEL_SELECIONADA, COR_LINHA_DISPONIVEL_HOVER);
     lista_disp = _montar_lista(pai, QStringLiteral("Participantes disponíveis:"), 130, &App::_limpar_disponiveis,
                                new ListaLinhas(modelo));
     lista_disp->setObjectName(QStringLiteral("lista_disp"));
@@ -379,7 +379,7 @@ void App::_montar_lista_disponiveis(QVBoxLayout* pai)
 
 void App::_montar_lista_media(QVBoxLayout* pai)
 {
-    auto* modelo = new ModeloLinhas(QStringLiteral("✕  "), QStringLiteral("#1a3d1a"), {}, QStringLiteral("#7b2020"));
+    auto* modelo = new ModeloLinhas(QStringLiteral("✕  "), COR_LINHA_MEDIA, {}, COR_LINHA_MEDIA_HOVER);
     lista_media = _montar_lista(pai, QStringLiteral("Para média:"), 100, &App::_limpar_media, new ListaLinhas(modelo));
     lista_media->setObjectName(QStringLiteral("lista_media"));
     connect(lista_media, &ListaLinhas::linha_clicada, this, [this](int linha) {

@@ -101,7 +101,7 @@ QVariant ModeloLinhas::data(const QModelIndex& indice, int papel) const
     case PapelCorHover:
         return cor_tk(hover_);
     case Qt::ForegroundRole:
-        return cor_tk(e.recusa ? QStringLiteral("gray55") : COR_TEXTO_BOTAO);
+        return cor_tk(e.recusa ? COR_TEXTO_RECUSADO : COR_TEXTO_BOTAO);
     case PapelSemLeitura:
         return e.recusa.has_value();
     case Qt::ToolTipRole:

@@ -1,6 +1,7 @@
 #include "janela/toolbar_pt.h"
 
 #include "janela/dialogo_arquivos.h"
+#include "janela/estilo.h"
 
 #include "graficos/figura.h"
 #include "janela/captura.h"
@@ -54,7 +55,7 @@ QIcon desenhar_icone(const QString& nome)
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor cor(0xDC, 0xE4, 0xEE);
+    const QColor cor = cor_tk(COR_TEXTO_BOTAO);
     p.setPen(QPen(cor, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     auto seta = [&](QPointF de, QPointF para) {
         p.drawLine(de, para);
@@ -126,7 +127,7 @@ ToolbarPT::ToolbarPT(QCustomPlot* canvas, QWidget* pai)
         if (!item.texto) {
             auto* sep = new QFrame(this);
             sep->setFixedSize(1, 22);
-            sep->setStyleSheet(QStringLiteral("background: #4a4a4a;"));
+            sep->setStyleSheet(QStringLiteral("background: %1;").arg(COR_SEPARADOR_FERRAMENTAS));
             linha->addSpacing(4);
             linha->addWidget(sep);
             linha->addSpacing(4);
@@ -145,8 +146,9 @@ ToolbarPT::ToolbarPT(QCustomPlot* canvas, QWidget* pai)
         b->setAutoRaise(true);
         b->setCheckable(op == QStringLiteral("pan") || op == QStringLiteral("zoom"));
         b->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 4px; background: transparent; }"
-                                        "QToolButton:hover { background: #3d3d3d; }"
-                                        "QToolButton:checked { background: #1F6AA5; }"));
+                                        "QToolButton:hover { background: %1; }"
+                                        "QToolButton:checked { background: %2; }")
+                         .arg(COR_FERRAMENTA_HOVER, COR_BOTAO));
         linha->addWidget(b);
         botoes_.emplace_back(op, b);
         if (op == QStringLiteral("home")) connect(b, &QToolButton::clicked, this, &ToolbarPT::home);
@@ -160,7 +162,7 @@ ToolbarPT::ToolbarPT(QCustomPlot* canvas, QWidget* pai)
     linha->addStretch(1);
     mensagem_ = new QLabel(this);
     mensagem_->setTextFormat(Qt::PlainText);
-    mensagem_->setStyleSheet(QStringLiteral("QLabel { color: #cccccc; background: transparent; }"));
+    mensagem_->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; }").arg(COR_TEXTO_FERRAMENTAS));
     linha->addWidget(mensagem_);
 
     if (canvas_) {
@@ -307,9 +309,11 @@ void ToolbarPT::configure_subplots()
     d->setObjectName(QStringLiteral("dialogo_margens"));
     d->setWindowTitle(QStringLiteral("Configuração do gráfico"));
     // Plain light widgets, not the window's dark ones.
-    d->setStyleSheet(QStringLiteral("QWidget { background-color: #d9d9d9; color: #000000; }"
-                                    "QPushButton { border: 1px solid #9a9a9a; padding: 4px 10px; background: #e8e8e8; }"
-                                    "QPushButton:hover { background: #f2f2f2; }"));
+    d->setStyleSheet(QStringLiteral("QWidget { background-color: %1; color: %2; }"
+                                    "QPushButton { border: 1px solid %3; padding: 4px 10px; background: %4; }"
+                                    "QPushButton:hover { background: %5; }")
+                        .arg(COR_MARGENS_FUNDO, COR_MARGENS_TEXTO, COR_MARGENS_BORDA_BOTAO, COR_MARGENS_BOTAO,
+                             COR_MARGENS_BOTAO_HOVER));
     auto* col = new QVBoxLayout(d);
     col->setSizeConstraint(QLayout::SetFixedSize);
     col->setContentsMargins(0, 12, 0, 14);
