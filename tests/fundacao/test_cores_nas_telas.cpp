@@ -71,9 +71,10 @@ std::vector<std::string> nomes_no_texto(const std::string& corpo)
 // "QLatin1String(cor::".
 std::vector<std::string> cores_no_codigo(const QString& linha)
 {
-    // A QColor or qRgb/qRgba whose first argument is a number.
+    // A QColor or qRgb/qRgba whose first argument is a number, made in an
+    // expression or as a variable ("QColor cor(0xDC, ...)", "QColor c{1, ...}").
     static const QRegularExpression numerica(
-        QStringLiteral("(?<![\\w:])(QColor|qRgba?)\\s*\\(\\s*(0[xX][0-9A-Fa-f]+|[0-9]+)"));
+        QStringLiteral("(?<![\\w:])(QColor|qRgba?)(?:\\s+\\w+)?\\s*[({]\\s*(0[xX][0-9A-Fa-f]+|[0-9]+)"));
     // Qt's named colours; transparent and the bitmap's color0/color1 are no colours.
     static const QRegularExpression nomeada(QStringLiteral(
         "(?<![\\w:])Qt::(white|black|red|darkRed|green|darkGreen|blue|darkBlue|cyan|darkCyan|magenta|darkMagenta|"
@@ -213,8 +214,9 @@ TEST(CoresNasTelas, SoOModuloDeEstiloEscreveCores)
         {"comum/estilo.h.orig/i.h", "f(\"#1B365D\");\n", {"1: #1B365D"}},
         // A colour of numbers, in hex or decimal, spaced or not.
         {"execucao/q.cpp",
-         "cor_texto(l, QColor(0xB5, 0x89, 0x4A));\np.fill(QColor( 38, 38, 38));\nauto a = qRgb(1, 2, 3), b = qRgba(0x10, 0, 0, 9);\n",
-         {"1: QColor(0xB5", "2: QColor(38", "3: qRgb(1", "3: qRgba(0x10"}},
+         "cor_texto(l, QColor(0xB5, 0x89, 0x4A));\np.fill(QColor( 38, 38, 38));\nauto a = qRgb(1, 2, 3), b = qRgba(0x10, 0, 0, 9);\n"
+         "QColor cor(0xDC, 0xE4, 0xEE); const QColor c{1, 2, 3};\n",
+         {"1: QColor(0xB5", "2: QColor(38", "3: qRgb(1", "3: qRgba(0x10", "4: QColor(0xDC", "4: QColor(1"}},
         // Qt's named colours.
         {"execucao/r.cpp", "f(Qt::white);\npal.setColor(QPalette::Window, Qt::black); g(Qt::darkGray, Qt::red);\n",
          {"1: Qt::white", "2: Qt::black", "2: Qt::darkGray", "2: Qt::red"}},
