@@ -28,7 +28,8 @@ TEST(CoresNaJanela, SoOModuloDeEstiloEscreveCores)
     };
     const Caso casos[] = {
         // Each kind of colour the window's code has written.
-        {"a.cpp", "novo_quadro(this, QStringLiteral(\"#2a2a2a\"));\nf(QStringLiteral(\"gray17\"));\n",
+        {"a.cpp",
+         "novo_quadro(this, QStringLiteral(\"#2a2a2a\"));\nf(QStringLiteral(\"gray17\"));\n",
          {"1: #2a2a2a", "2: \"gray17\""}},
         {"b.cpp",
          "s(QStringLiteral(\"QLabel { color: #B5894A; }\"));\n"

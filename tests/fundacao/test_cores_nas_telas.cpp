@@ -80,16 +80,15 @@ std::vector<std::string> cores_no_codigo(const QString& linha)
         "(?<![\\w:])Qt::(white|black|red|darkRed|green|darkGreen|blue|darkBlue|cyan|darkCyan|magenta|darkMagenta|"
         "yellow|darkYellow|gray|darkGray|lightGray)(?!\\w)"));
     // A role turned into text or a colour by hand, alone or as one side of a choice.
-    static const QRegularExpression antiga(QStringLiteral(
-        "(?<![\\w])(?:\\w+::)*(QLatin1String|QLatin1StringView|fromLatin1|fromUtf8|hex|qcor)\\s*\\("
-        "\\s*(?:[^;()\"]*\\?\\s*)?(?:\\w+::)*cor::"));
+    static const QRegularExpression antiga(
+        QStringLiteral("(?<![\\w])(?:\\w+::)*(QLatin1String|QLatin1StringView|fromLatin1|fromUtf8|hex|qcor)\\s*\\("
+                       "\\s*(?:[^;()\"]*\\?\\s*)?(?:\\w+::)*cor::"));
     std::vector<std::string> achadas;
     for (auto m = numerica.globalMatch(linha); m.hasNext();) {
         const auto a = m.next();
         achadas.push_back((a.captured(1) + QLatin1Char('(') + a.captured(2)).toStdString());
     }
-    for (auto m = nomeada.globalMatch(linha); m.hasNext();)
-        achadas.push_back(m.next().captured(0).toStdString());
+    for (auto m = nomeada.globalMatch(linha); m.hasNext();) achadas.push_back(m.next().captured(0).toStdString());
     for (auto m = antiga.globalMatch(linha); m.hasNext();)
         achadas.push_back(m.next().captured(1).toStdString() + "(cor::");
     return achadas;
@@ -117,14 +116,19 @@ std::vector<std::string> cores_fora_de_comentarios(const std::string& texto)
         const Em antes = em;
         switch (em) {
         case Em::codigo:
-            if (c == '/' && d == '/') em = Em::linha, ++i;
-            else if (c == '/' && d == '*') em = Em::bloco, ++i;
-            else if (c == '"') em = Em::texto, inicio = i + 1, linha_inicio = linha;
-            else if (c == '\'') em = Em::caractere;
+            if (c == '/' && d == '/')
+                em = Em::linha, ++i;
+            else if (c == '/' && d == '*')
+                em = Em::bloco, ++i;
+            else if (c == '"')
+                em = Em::texto, inicio = i + 1, linha_inicio = linha;
+            else if (c == '\'')
+                em = Em::caractere;
             break;
         case Em::texto:
         case Em::caractere:
-            if (c == '\\') ++i;
+            if (c == '\\')
+                ++i;
             else if ((em == Em::texto && c == '"') || (em == Em::caractere && c == '\'') || c == '\n') {
                 if (em == Em::texto && c == '"')
                     for (const std::string& n : nomes_no_texto(texto.substr(inicio, i - inicio)))
@@ -160,9 +164,8 @@ std::vector<std::string> cores_escritas(const fs::path& raiz, const std::vector<
         const std::string ext = e.path().extension().string();
         if (!e.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
         const std::string rel = e.path().lexically_relative(raiz).generic_string();
-        const bool livre = std::any_of(livres.begin(), livres.end(), [&](const std::string& l) {
-            return rel == l || rel.rfind(l + "/", 0) == 0;
-        });
+        const bool livre = std::any_of(livres.begin(), livres.end(),
+                                       [&](const std::string& l) { return rel == l || rel.rfind(l + "/", 0) == 0; });
         if (livre) continue;
         for (const std::string& a : cores_fora_de_comentarios(vt_teste::ler_arquivo(e.path())))
             achadas.push_back(rel + ":" + a);
@@ -193,7 +196,8 @@ TEST(CoresNasTelas, SoOModuloDeEstiloEscreveCores)
         // Not colours: a longer word, a preprocessor line.
         {"editor/g.cpp", "#define G \"#1B365D12\"\n#include \"g.h\"\n", {}},
         // A colour name as a whole literal, any case, a grey of either spelling, a name Qt knows.
-        {"editor/n.cpp", "f(\"gray17\");\nauto a = css(\"grey85\"), b = qcor(\"White\");\nrotulo(p, t, 12, \"lightgreen\");\n",
+        {"editor/n.cpp",
+         "f(\"gray17\");\nauto a = css(\"grey85\"), b = qcor(\"White\");\nrotulo(p, t, 12, \"lightgreen\");\n",
          {"1: \"gray17\"", "2: \"grey85\"", "2: \"White\"", "3: \"lightgreen\""}},
         // A name after a sheet's colour property, on any property that takes one.
         {"editor/s.cpp",
@@ -214,11 +218,13 @@ TEST(CoresNasTelas, SoOModuloDeEstiloEscreveCores)
         {"comum/estilo.h.orig/i.h", "f(\"#1B365D\");\n", {"1: #1B365D"}},
         // A colour of numbers, in hex or decimal, spaced or not.
         {"execucao/q.cpp",
-         "cor_texto(l, QColor(0xB5, 0x89, 0x4A));\np.fill(QColor( 38, 38, 38));\nauto a = qRgb(1, 2, 3), b = qRgba(0x10, 0, 0, 9);\n"
+         "cor_texto(l, QColor(0xB5, 0x89, 0x4A));\np.fill(QColor( 38, 38, 38));\nauto a = qRgb(1, 2, 3), b = "
+         "qRgba(0x10, 0, 0, 9);\n"
          "QColor cor(0xDC, 0xE4, 0xEE); const QColor c{1, 2, 3};\n",
          {"1: QColor(0xB5", "2: QColor(38", "3: qRgb(1", "3: qRgba(0x10", "4: QColor(0xDC", "4: QColor(1"}},
         // Qt's named colours.
-        {"execucao/r.cpp", "f(Qt::white);\npal.setColor(QPalette::Window, Qt::black); g(Qt::darkGray, Qt::red);\n",
+        {"execucao/r.cpp",
+         "f(Qt::white);\npal.setColor(QPalette::Window, Qt::black); g(Qt::darkGray, Qt::red);\n",
          {"1: Qt::white", "2: Qt::black", "2: Qt::darkGray", "2: Qt::red"}},
         // The older spellings of a role, qualified or not, alone or in a choice.
         {"login/v.cpp",

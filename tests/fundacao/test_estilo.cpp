@@ -98,7 +98,8 @@ TEST(Estilo, CadaCorDoBotaoNaSuaRegra)
         EXPECT_EQ(regra(folha, QStringLiteral("QPushButton"), QStringLiteral("color")), estilo::css(texto)) << c.nome;
         EXPECT_EQ(regra(folha, QString::fromUtf8(c.seletor_hover), QStringLiteral("background")), estilo::css(hover))
             << c.nome;
-        EXPECT_EQ(regra(folha, QStringLiteral("QPushButton:disabled"), QStringLiteral("color")), estilo::css(c.desativado))
+        EXPECT_EQ(regra(folha, QStringLiteral("QPushButton:disabled"), QStringLiteral("color")),
+                  estilo::css(c.desativado))
             << c.nome;
         // A sheet Qt cannot read leaves the platform's grey button.
         b->resize(120, 40);
@@ -197,9 +198,7 @@ TEST(Estilo, RotuloNaFamiliaDoPaiENaCorDada)
          [&] { return estilo::rotulo(&pai, QStringLiteral("<b>x</b>"), estilo::fonte(17, true), "#204060"); },
          "Familia Do Pai"},
         {"rotulo, familia",
-         [&] {
-             return estilo::rotulo(&pai, QStringLiteral("<b>x</b>"), 17, "#204060", true, QStringLiteral("Outra"));
-         },
+         [&] { return estilo::rotulo(&pai, QStringLiteral("<b>x</b>"), 17, "#204060", true, QStringLiteral("Outra")); },
          "Outra"},
     };
     for (const Caso& c : casos) {

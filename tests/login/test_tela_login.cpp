@@ -44,10 +44,7 @@ namespace rp = veltramond::instituicao::responsavel_cache;
 // also kept by name only.
 class AppFalso : public vt_teste::AppTelasFalso {
 public:
-    AppFalso()
-    {
-        _sessao = Json{{"perfil", "professor"}, {"vinculo", Json::object()}};
-    }
+    AppFalso() { _sessao = Json{{"perfil", "professor"}, {"vinculo", Json::object()}}; }
     void navegar(const std::string& nome, const Json& kwargs = Json::object()) override
     {
         AppTelasFalso::navegar(nome, kwargs);
@@ -89,13 +86,16 @@ protected:
         servicos.senha_padrao_staff = [] { return std::string("4321"); };
         servicos.senha_padrao_responsavel = [] { return std::string("resp-fabrica"); };
         servicos.lancar = [this](std::function<void()> f) {
-            if (segurar) pendentes.push_back(std::move(f));
-            else f();
+            if (segurar)
+                pendentes.push_back(std::move(f));
+            else
+                f();
         };
-        veltramond::telas::comum::utils::_responder_dialogos([this](const veltramond::telas::comum::utils::PedidoDialogo& p) {
-            dialogos.push_back(p.msg);
-            return std::string("ok");
-        });
+        veltramond::telas::comum::utils::_responder_dialogos(
+            [this](const veltramond::telas::comum::utils::PedidoDialogo& p) {
+                dialogos.push_back(p.msg);
+                return std::string("ok");
+            });
     }
     void TearDown() override
     {
@@ -105,8 +105,10 @@ protected:
     }
     TelaLogin* criar(const std::string& perfil = "professor")
     {
-        if (perfil.empty()) app->sessao().erase("perfil");
-        else app->sessao()["perfil"] = perfil;
+        if (perfil.empty())
+            app->sessao().erase("perfil");
+        else
+            app->sessao()["perfil"] = perfil;
         return mostrar_tela(new TelaLogin(app.get(), servicos));
     }
     // The screen as the window shows it, in front, with the keyboard in it.
@@ -170,9 +172,9 @@ TEST(LoginMedidas, TamanhosPorAlturaDeTela)
 TEST(LoginMascara, Enderecos)
 {
     const std::vector<std::pair<std::string, std::string>> casos = {
-        {"a@x.org", "a***@x.org"},         {"ab@x.org", "a***@x.org"},   {"abc@x.org", "a***c@x.org"},
-        {"maria@uni.br", "m***a@uni.br"}, {"semarroba", "***"},          {"", "***"},
-        {"jo@a@b.com", "j***@a@b.com"},   {"@dominio.com", "***"},      {"élio@x.pt", "é***o@x.pt"},
+        {"a@x.org", "a***@x.org"},        {"ab@x.org", "a***@x.org"}, {"abc@x.org", "a***c@x.org"},
+        {"maria@uni.br", "m***a@uni.br"}, {"semarroba", "***"},       {"", "***"},
+        {"jo@a@b.com", "j***@a@b.com"},   {"@dominio.com", "***"},    {"élio@x.pt", "é***o@x.pt"},
     };
     for (const auto& [e, esperado] : casos) EXPECT_EQ(_mascarar_email(e), esperado) << e;
 }
@@ -194,7 +196,9 @@ TEST_F(Login, ConstrucaoPorPerfil)
         EXPECT_EQ(VL::titulo(tela)->text(), veltramond::base::i18n::tq(c.titulo)) << c.perfil;
         EXPECT_EQ(VL::selo(tela)->text().trimmed(), veltramond::base::i18n::tq(c.badge)) << c.perfil;
         EXPECT_EQ(VL::cor_glow(tela), c.glow) << c.perfil;
-        EXPECT_TRUE(tela->findChild<QFrame*>(QStringLiteral("card"))->styleSheet().contains(QString::fromStdString(c.glow), Qt::CaseInsensitive));
+        EXPECT_TRUE(tela->findChild<QFrame*>(QStringLiteral("card"))
+                        ->styleSheet()
+                        .contains(QString::fromStdString(c.glow), Qt::CaseInsensitive));
         EXPECT_EQ(botao(tela, "lbl_esqueci") != nullptr, c.esqueci) << c.perfil;
         EXPECT_EQ(VL::box_recup(tela) != nullptr, c.esqueci) << c.perfil;
         EXPECT_EQ(tela->focusWidget(), tela->entry_senha);
@@ -210,8 +214,8 @@ TEST_F(Login, ConstrucaoPorPerfil)
 TEST_F(Login, CadaControlePeloNomeEPelaEntradaDeUmaPessoa)
 {
     struct Caso {
-        const char* nome;      // the control, or "" for the window's Escape
-        Qt::Key tecla;         // Qt::Key_unknown: a mouse press and release
+        const char* nome;  // the control, or "" for the window's Escape
+        Qt::Key tecla;     // Qt::Key_unknown: a mouse press and release
         std::function<bool()> efeito;
         const char* o_que;
     };
@@ -333,7 +337,7 @@ TEST_F(Login, ModoResponsavelDestinosEAvisosDeSenhaDeFabrica)
         bool ok;
         bool eh_resp;
         std::string destino;
-        std::string aviso;  // "" = no notice
+        std::string aviso;                  // "" = no notice
         std::string padrao_staff = "4321";  // the setting, in clear or salted
     };
     servicos.verificar_senha = [](const std::string&, const std::string& s) { return s == "certa" || s == "4321"; };
@@ -495,7 +499,7 @@ TEST_F(Login, SemSenhaDeEquipeDefinidaDizOndeEDefinida)
     s.verificar_senha_responsavel = [](const std::string&) { return false; };
     struct Caso {
         const char* nome;
-        std::string padrao;  // the setting
+        std::string padrao;            // the setting
         const char* perfil_com_senha;  // a profile whose password was changed here, or nullptr
         const char* perfil;
         const char* chave;
@@ -588,8 +592,8 @@ TEST_F(Login, RecusaDizOQueOArquivoDeSenhasImpede)
         veltramond::base::i18n::carregar(idioma);
         for (const char* chave : {"login.erro_arquivo_ilegivel", "login.erro_sem_senha_arquivo_ilegivel",
                                   "login.erro_entrada_danificada", "login.erro_entrada_danificada_sem_padrao"}) {
-            const QString texto =
-                veltramond::base::i18n::tq(chave, {{"ini", g::arquivo_ini()}, {"arquivo", arquivo}, {"perfil", "professor"}});
+            const QString texto = veltramond::base::i18n::tq(
+                chave, {{"ini", g::arquivo_ini()}, {"arquivo", arquivo}, {"perfil", "professor"}});
             EXPECT_TRUE(texto.contains(QString::fromStdString(arquivo))) << idioma << " " << chave;
             EXPECT_NE(texto.toStdString(), chave) << idioma << " has no text for " << chave;
             EXPECT_FALSE(texto.contains(QLatin1Char('{'))) << idioma << " " << chave;
@@ -630,8 +634,10 @@ std::shared_ptr<RecuperacaoFalsa> edge_recuperacao(BackendFalso& b, const std::s
     b.funcao("otp-recuperar-senha", [r](const PedidoGravado& p) {
         std::lock_guard trava(r->mutex);
         r->codigo = "4" + std::to_string(10000 + 7 * ++r->envios);
-        const Json pedido = {{"para", "prof@exemplo.org"}, {"fingerprint", "fp"},
-                             {"mensagem_b64", QByteArray::fromStdString(mime_com_codigo(r->codigo)).toBase64().toStdString()}};
+        const Json pedido = {{"para", "prof@exemplo.org"},
+                             {"fingerprint", "fp"},
+                             {"mensagem_b64",
+                              QByteArray::fromStdString(mime_com_codigo(r->codigo)).toBase64().toStdString()}};
         veltramond::rede::http::post_json(r->relay, {}, pedido, 5);
         (void)p;
         return RespostaFalsa::json({{"ok", true}, {"enviado", true}, {"emails_mascarados", {"p***f@exemplo.org"}}});
@@ -690,7 +696,8 @@ protected:
     int radios_visiveis(const char* alvo)
     {
         int n = 0;
-        for (auto* rb : VL::box_recup(tela)->findChildren<QRadioButton*>(QStringLiteral("rb_") + QString::fromLatin1(alvo)))
+        for (auto* rb :
+             VL::box_recup(tela)->findChildren<QRadioButton*>(QStringLiteral("rb_") + QString::fromLatin1(alvo)))
             n += rb->isVisibleTo(tela) ? 1 : 0;
         return n;
     }
@@ -754,8 +761,10 @@ TEST_F(Recuperacao, CampusPorCodigoEnviadoPorEmail)
     salvar();
     {
         std::lock_guard trava(edge->mutex);
-        EXPECT_EQ(edge->ultimo_reset, (Json{{"p_plano_id", "plano-1"}, {"p_codigo", codigo},
-                                            {"p_hash_novo", g::_hash("x")}, {"p_campus_id", "c1"}}));
+        EXPECT_EQ(edge->ultimo_reset, (Json{{"p_plano_id", "plano-1"},
+                                            {"p_codigo", codigo},
+                                            {"p_hash_novo", g::_hash("x")},
+                                            {"p_campus_id", "c1"}}));
     }
     EXPECT_FALSE(backend.algum_pedido_contem("\"x\""));
     EXPECT_NE(VL::box_recup(tela)->findChild<QLabel*>(QStringLiteral("lbl_recup_sucesso")), nullptr);
@@ -807,8 +816,9 @@ TEST_F(Recuperacao, ResponsavelGuardaPbkdf2ESincroniza)
 
 TEST_F(Recuperacao, OpcoesOferecidas)
 {
-    const std::vector<std::optional<Json>> sem_responsavel = {
-        std::nullopt, Json::object(), Json{{"nome", "M"}, {"email", ""}}, Json{{"email", "@x.org"}}};
+    const std::vector<std::optional<Json>> sem_responsavel = {std::nullopt, Json::object(),
+                                                              Json{{"nome", "M"}, {"email", ""}},
+                                                              Json{{"email", "@x.org"}}};
     for (const auto& info : sem_responsavel) {
         info_resp = info;
         criar("professor");
@@ -830,28 +840,41 @@ TEST_F(Recuperacao, FalhasDoEnvioDoCodigo)
     };
     const QString falha = veltramond::base::i18n::tq("login.recup_falha_envio");
     const std::vector<Caso> casos = {
-        {[&] { app->sessao()["vinculo"] = Json{{"instituicao", "UFX"}}; }, veltramond::base::i18n::tq("login.recup_erro_sem_plano"), 0},
+        {[&] {
+             app->sessao()["vinculo"] = Json{{"instituicao", "UFX"}};
+         },
+         veltramond::base::i18n::tq("login.recup_erro_sem_plano"), 0},
         {[&] { app->sessao().erase("vinculo"); }, veltramond::base::i18n::tq("login.recup_erro_sem_plano"), 0},
-        {[&] { backend.funcao("otp-recuperar-senha", [](const PedidoGravado&) {
-                   return RespostaFalsa::json({{"ok", true}, {"enviado", false}});
-               }); },
+        {[&] {
+             backend.funcao("otp-recuperar-senha", [](const PedidoGravado&) {
+                 return RespostaFalsa::json({{"ok", true}, {"enviado", false}});
+             });
+         },
          falha, 1},
-        {[&] { backend.funcao("otp-recuperar-senha", [](const PedidoGravado&) {
-                   return RespostaFalsa::json({{"ok", false}, {"erro_envio", "caixa cheia"}});
-               }); },
+        {[&] {
+             backend.funcao("otp-recuperar-senha", [](const PedidoGravado&) {
+                 return RespostaFalsa::json({{"ok", false}, {"erro_envio", "caixa cheia"}});
+             });
+         },
          falha + QStringLiteral("\ncaixa cheia"), 1},
-        {[&] { backend.funcao("otp-recuperar-senha", [](const PedidoGravado&) {
-                   return RespostaFalsa::json({{"ok", false}, {"erro", "campus_invalido"}});
-               }); },
+        {[&] {
+             backend.funcao("otp-recuperar-senha", [](const PedidoGravado&) {
+                 return RespostaFalsa::json({{"ok", false}, {"erro", "campus_invalido"}});
+             });
+         },
          veltramond::base::i18n::tq("login.recup_erro_campus"), 1},
-        {[&] { backend.funcao("otp-recuperar-senha", [](const PedidoGravado&) {
-                   return RespostaFalsa::json({{"ok", false}, {"erro", "sem_responsavel"}});
-               }); },
+        {[&] {
+             backend.funcao("otp-recuperar-senha", [](const PedidoGravado&) {
+                 return RespostaFalsa::json({{"ok", false}, {"erro", "sem_responsavel"}});
+             });
+         },
          veltramond::base::i18n::tq("login.recup_erro_sem_email"), 1},
-        {[&] { backend.falhar("/functions/v1/", Falha::erro_http, 400); }, veltramond::base::i18n::tq("login.recup_erro_rede"), 1},
-        {[&] { backend.funcao("otp-recuperar-senha", [](const PedidoGravado&) {
-                   return RespostaFalsa::json(Json::array({1}));
-               }); },
+        {[&] { backend.falhar("/functions/v1/", Falha::erro_http, 400); },
+         veltramond::base::i18n::tq("login.recup_erro_rede"), 1},
+        {[&] {
+             backend.funcao("otp-recuperar-senha",
+                            [](const PedidoGravado&) { return RespostaFalsa::json(Json::array({1})); });
+         },
          veltramond::base::i18n::tq("login.recup_erro_rede"), 1},
     };
     for (std::size_t i = 0; i < casos.size(); ++i) {
@@ -971,7 +994,8 @@ TEST_F(Recuperacao, SalvarFicaDesligadoDuranteARedefinicaoEARedeNaoPassaPorCodig
         const char* chave;
     };
     const std::vector<Caso> casos = {
-        {"server error", [&] { backend.falhar("/rest/v1/rpc/", Falha::erro_http, 503); }, "login.recup_erro_rede_salvar"},
+        {"server error", [&] { backend.falhar("/rest/v1/rpc/", Falha::erro_http, 503); },
+         "login.recup_erro_rede_salvar"},
         {"no server", [&] { usar_backend("http://127.0.0.1:1"); }, "login.recup_erro_rede_salvar"},
         {"no settings", [&] { usar_backend(""); }, "login.recup_erro_rede_salvar"},
         {"not JSON", [&] { backend.falhar("/rest/v1/rpc/", Falha::lixo); }, "login.recup_erro_rede_salvar"},
@@ -1040,7 +1064,7 @@ TEST_F(Recuperacao, SoOTrueDoBackendDaARedefinicaoPorFeita)
             break;
         }
         EXPECT_EQ(status(), veltramond::base::i18n::tq(r.is_object() ? "login.recup_codigo_invalido"
-                                                                    : "login.recup_erro_rede_salvar"));
+                                                                     : "login.recup_erro_rede_salvar"));
         EXPECT_TRUE(tela->entry_senha->text().isEmpty());
     }
 }
@@ -1066,7 +1090,6 @@ TEST_F(Recuperacao, SoOTrueDoBackendDaOCodigoPorEnviado)
         }
     }
 }
-
 
 // hint of each entry, in each language and at both screen sizes.
 TEST_F(Login, PassoDoCodigoMostraTextosInteiros)

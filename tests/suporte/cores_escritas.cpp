@@ -69,8 +69,7 @@ std::vector<std::string> cores_no_codigo(const QString& linha)
         const auto a = m.next();
         achadas.push_back((a.captured(1) + QLatin1Char('(') + a.captured(2)).toStdString());
     }
-    for (auto m = nomeada.globalMatch(linha); m.hasNext();)
-        achadas.push_back(m.next().captured(0).toStdString());
+    for (auto m = nomeada.globalMatch(linha); m.hasNext();) achadas.push_back(m.next().captured(0).toStdString());
     return achadas;
 }
 
@@ -96,14 +95,19 @@ std::vector<std::string> cores_no_texto(const std::string& texto)
         const Em antes = em;
         switch (em) {
         case Em::codigo:
-            if (c == '/' && d == '/') em = Em::linha, ++i;
-            else if (c == '/' && d == '*') em = Em::bloco, ++i;
-            else if (c == '"') em = Em::literal, inicio = i + 1, linha_inicio = linha;
-            else if (c == '\'') em = Em::caractere;
+            if (c == '/' && d == '/')
+                em = Em::linha, ++i;
+            else if (c == '/' && d == '*')
+                em = Em::bloco, ++i;
+            else if (c == '"')
+                em = Em::literal, inicio = i + 1, linha_inicio = linha;
+            else if (c == '\'')
+                em = Em::caractere;
             break;
         case Em::literal:
         case Em::caractere:
-            if (c == '\\') ++i;
+            if (c == '\\')
+                ++i;
             else if ((em == Em::literal && c == '"') || (em == Em::caractere && c == '\'') || c == '\n') {
                 if (em == Em::literal && c == '"')
                     for (const std::string& n : nomes_no_literal(texto.substr(inicio, i - inicio)))
@@ -137,9 +141,8 @@ std::vector<std::string> cores_escritas(const fs::path& raiz, const std::vector<
         const std::string ext = e.path().extension().string();
         if (!e.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
         const std::string rel = e.path().lexically_relative(raiz).generic_string();
-        const bool livre = std::any_of(livres.begin(), livres.end(), [&](const std::string& l) {
-            return rel == l || rel.rfind(l + "/", 0) == 0;
-        });
+        const bool livre = std::any_of(livres.begin(), livres.end(),
+                                       [&](const std::string& l) { return rel == l || rel.rfind(l + "/", 0) == 0; });
         if (livre) continue;
         for (const std::string& a : cores_no_texto(ler_arquivo(e.path()))) achadas.push_back(rel + ":" + a);
     }

@@ -42,10 +42,12 @@ int div_piso(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 // The interface thread runs `f` later, unless the window has gone by then.
 void no_thread_da_janela(const QPointer<App>& janela, std::function<void(App&)> f)
 {
-    QMetaObject::invokeMethod(qApp, [janela, f = std::move(f)] {
-        if (janela)
-            f(*janela);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp,
+        [janela, f = std::move(f)] {
+            if (janela) f(*janela);
+        },
+        Qt::QueuedConnection);
 }
 
 }  // namespace
@@ -65,21 +67,19 @@ const std::vector<std::pair<std::string, std::string>>& _ROTULOS_PERFIL()
 std::string perfil_por_rotulo(const std::string& rotulo)
 {
     for (const auto& [chave, r] : _ROTULOS_PERFIL())
-        if (r == rotulo)
-            return chave;
+        if (r == rotulo) return chave;
     return {};
 }
 
 App::App(std::string pasta_csv_padrao, std::string perfil_padrao)
-    : config_backend(config_backend_padrao()), VERSION(versao_programa()),
-      _pasta_padrao(std::move(pasta_csv_padrao)), _perfil_cor(std::move(perfil_padrao))
+    : config_backend(config_backend_padrao()), VERSION(versao_programa()), _pasta_padrao(std::move(pasta_csv_padrao)),
+      _perfil_cor(std::move(perfil_padrao))
 {
     setWindowTitle(QStringLiteral("Analisador Veltramond™"));
     new Caixas(this);
     const QString dir = QCoreApplication::applicationDirPath();
     const QString icone = QDir(dir).filePath(QStringLiteral("icone-windows.ico"));
-    if (QFileInfo::exists(icone))
-        setWindowIcon(QIcon(icone));
+    if (QFileInfo::exists(icone)) setWindowIcon(QIcon(icone));
     carregar_fontes(dir);
 
     if (const QScreen* tela = QGuiApplication::primaryScreen()) {
@@ -119,14 +119,12 @@ App::App(std::string pasta_csv_padrao, std::string perfil_padrao)
 QString App::pasta_dos_dialogos(bool para_gravar) const
 {
     const auto serve = [para_gravar](const QString& pasta) {
-        if (pasta.isEmpty())
-            return false;
+        if (pasta.isEmpty()) return false;
         const QFileInfo i(pasta);
         return i.isDir() && (!para_gravar || i.isWritable());
     };
     for (const QString& pasta : {_ultima_pasta_dos_dialogos, q(_pasta_padrao)})
-        if (serve(pasta))
-            return pasta;
+        if (serve(pasta)) return pasta;
     return QDir::homePath();
 }
 
@@ -217,7 +215,8 @@ void App::_montar_ui()
     _lbl_estado_grafico = new RotuloElidido(faixa);
     _lbl_estado_grafico->setObjectName(QStringLiteral("estado_grafico"));
     _lbl_estado_grafico->setFont(fonte(11));
-    _lbl_estado_grafico->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; padding: 0 6px; }").arg(COR_TEXTO_ESTADO));
+    _lbl_estado_grafico->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; background: transparent; padding: 0 6px; }").arg(COR_TEXTO_ESTADO));
     _lbl_estado_grafico->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     col_faixa->addWidget(_lbl_estado_grafico, 1);
     _toolbar->ler_margens = [this] { return margens_da_figura(_fig); };
@@ -265,9 +264,12 @@ void App::_montar_marca(QVBoxLayout* pai)
 void App::_dialogo(const QString& tipo, const QString& mensagem)
 {
     QString icone = QStringLiteral("ℹ");
-    if (tipo == QStringLiteral("aviso")) icone = QStringLiteral("⚠");
-    else if (tipo == QStringLiteral("erro")) icone = QStringLiteral("✕");
-    else if (tipo == QStringLiteral("info")) icone = QStringLiteral("✓");
+    if (tipo == QStringLiteral("aviso"))
+        icone = QStringLiteral("⚠");
+    else if (tipo == QStringLiteral("erro"))
+        icone = QStringLiteral("✕");
+    else if (tipo == QStringLiteral("info"))
+        icone = QStringLiteral("✓");
 
     // A dialog of the window (the window manager keeps it over the window
     // and gives it no taskbar entry of its own), on top of other windows.
@@ -303,8 +305,7 @@ void App::_dialogo(const QString& tipo, const QString& mensagem)
     // The grab comes a moment later, once the dialog is on screen.
     QPointer<QDialog> alvo(d);
     QTimer::singleShot(50, d, [alvo] {
-        if (!alvo)
-            return;
+        if (!alvo) return;
         alvo->activateWindow();
         alvo->raise();
         alvo->setFocus(Qt::ActiveWindowFocusReason);
@@ -329,8 +330,7 @@ void App::_montar_perfil_cor(QVBoxLayout* pai)
     int atual = 0;
     for (size_t i = 0; i < _ROTULOS_PERFIL().size(); ++i) {
         _menu_perfil->addItem(q(_ROTULOS_PERFIL()[i].second));
-        if (_ROTULOS_PERFIL()[i].first == _perfil_cor)
-            atual = static_cast<int>(i);
+        if (_ROTULOS_PERFIL()[i].first == _perfil_cor) atual = static_cast<int>(i);
     }
     _menu_perfil->setCurrentIndex(atual);  // an unknown key shows the first label
     connect(_menu_perfil, &QComboBox::activated, this,
@@ -354,17 +354,15 @@ void App::_ao_trocar_perfil(const std::string& rotulo)
     }
 }
 
-void App::_gravar_perfil_registry(const std::string& perfil)
-{
-    gravar_valor_registro("Daltonismo", perfil);
-}
+void App::_gravar_perfil_registry(const std::string& perfil) { gravar_valor_registro("Daltonismo", perfil); }
 
 void App::_montar_rodape_esq(QVBoxLayout* pai)
 {
     auto* caixa = new QVBoxLayout;
     caixa->setContentsMargins(12, 6, 12, 10);
     caixa->setSpacing(0);
-    auto* salvar = novo_botao(QStringLiteral("Salvar gráfico…"), 12, 30, COR_BOTAO_SALVAR, COR_BOTAO_SALVAR_HOVER, nullptr);
+    auto* salvar =
+        novo_botao(QStringLiteral("Salvar gráfico…"), 12, 30, COR_BOTAO_SALVAR, COR_BOTAO_SALVAR_HOVER, nullptr);
     salvar->setObjectName(QStringLiteral("btn_salvar"));
     connect(salvar, &QPushButton::clicked, this, &App::_salvar);
     caixa->addWidget(salvar);
@@ -447,8 +445,7 @@ void App::_iniciar_download_instalador()
 {
     // One download at a time: a second click (button or banner) while one
     // runs would write the same file.
-    if (_baixando)
-        return;
+    if (_baixando) return;
     _baixando = true;
     _btn_download->setEnabled(false);
     _btn_download->setText(QStringLiteral("Obtendo URL…"));
@@ -468,8 +465,7 @@ void App::_iniciar_download_instalador()
             });
         };
         avisos.progresso = [upd = avisos.upd](std::int64_t bloco, std::int64_t tam, std::int64_t total) {
-            if (const auto t = texto_progresso(bloco, tam, total))
-                upd(*t);
+            if (const auto t = texto_progresso(bloco, tam, total)) upd(*t);
         };
         avisos.concluido = [janela](const std::string& destino) {
             no_thread_da_janela(janela, [destino](App& app) {

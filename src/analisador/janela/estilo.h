@@ -21,9 +21,9 @@ QString hex(const QString& nome);
 // Pixel-sized font; the family defaults to the application's.
 QFont fonte(int px, bool negrito = false, const QString& familia = {});
 
-inline const QString COR_TEXTO = QStringLiteral("#D6D6D6");         // label text
-inline const QString COR_TEXTO_BOTAO = QStringLiteral("#DCE4EE");   // button text
-inline const QString COR_BOTAO = QStringLiteral("#1F6AA5");         // default button fill
+inline const QString COR_TEXTO = QStringLiteral("#D6D6D6");        // label text
+inline const QString COR_TEXTO_BOTAO = QStringLiteral("#DCE4EE");  // button text
+inline const QString COR_BOTAO = QStringLiteral("#1F6AA5");        // default button fill
 inline const QString COR_BOTAO_HOVER = QStringLiteral("#144870");
 // The edge of a box without a title bar, lighter than every dark fill the
 // window shows behind a box.
@@ -44,11 +44,11 @@ inline const QString COR_REGUA_MARCA = QStringLiteral("#B5894A");      // the go
 inline const QString COR_SUBTITULO_MARCA = QStringLiteral("#6B7280");  // the line under the rule
 
 // Texts.
-inline const QString COR_TITULO_SECAO = QStringLiteral("gray70");     // a section's title in the left panel
-inline const QString COR_TEXTO_NOTA = QStringLiteral("gray50");       // small captions and the footer's note
-inline const QString COR_TEXTO_ESTADO = QStringLiteral("#B5894A");    // the chart's state, the download's progress
-inline const QString COR_TEXTO_PASTA = QStringLiteral("gray55");      // the folder being read
-inline const QString COR_TEXTO_RECUSADO = QStringLiteral("gray55");   // a list's file that could not be read
+inline const QString COR_TITULO_SECAO = QStringLiteral("gray70");    // a section's title in the left panel
+inline const QString COR_TEXTO_NOTA = QStringLiteral("gray50");      // small captions and the footer's note
+inline const QString COR_TEXTO_ESTADO = QStringLiteral("#B5894A");   // the chart's state, the download's progress
+inline const QString COR_TEXTO_PASTA = QStringLiteral("gray55");     // the folder being read
+inline const QString COR_TEXTO_RECUSADO = QStringLiteral("gray55");  // a list's file that could not be read
 
 // Button fills and their hover. The navy is the program's own actions: a
 // chart of one participant, OK, apply the filters, download.
@@ -83,7 +83,8 @@ inline const QString COR_LINHA_MEDIA_HOVER = QStringLiteral("#7b2020");  // a cl
 // tool is filled with COR_BOTAO.
 inline const QString COR_SEPARADOR_FERRAMENTAS = QStringLiteral("#4a4a4a");
 inline const QString COR_FERRAMENTA_HOVER = QStringLiteral("#3d3d3d");
-inline const QString COR_TEXTO_FERRAMENTAS = QStringLiteral("#cccccc");  // the position under the pointer, a tool's message
+inline const QString COR_TEXTO_FERRAMENTAS =
+    QStringLiteral("#cccccc");  // the position under the pointer, a tool's message
 
 // The margins dialog of the chart's tool bar: plain light widgets, not the
 // window's dark ones.

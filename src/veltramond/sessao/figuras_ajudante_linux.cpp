@@ -305,8 +305,9 @@ std::optional<ImagemRGB> AjudanteFiguras::carregar(const std::string& caminho, i
             return std::nullopt;
         }
         char estado = 0;
-        Recebido r = _pedir(pf::pedido(pf::FIGURA, caminho, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h)),
-                           estado, prazo);
+        Recebido r =
+            _pedir(pf::pedido(pf::FIGURA, caminho, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h)),
+                   estado, prazo);
         unsigned char cab[pf::CABECALHO_RESPOSTA] = {};
         if (r == Recebido::ok && estado == pf::NAO) return std::nullopt;
         // Past its first byte the answer is only waited for; a stall in it is a helper that hangs.
@@ -344,8 +345,8 @@ std::optional<ImagemRGB> AjudanteFiguras::carregar(const std::string& caminho, i
     ++_em_processo;
     Recusa recusa;
     auto img = carregar_redimensionada(caminho, w, h, &recusa);
-    if (!img && recusa.grande_demais) avisar_grande(caminho, static_cast<std::uint32_t>(recusa.largura),
-                                                    static_cast<std::uint32_t>(recusa.altura));
+    if (!img && recusa.grande_demais)
+        avisar_grande(caminho, static_cast<std::uint32_t>(recusa.largura), static_cast<std::uint32_t>(recusa.altura));
     return img;
 }
 

@@ -54,7 +54,8 @@ bool escrever(int fd, const void* origem, std::size_t n)
 
 bool responder(const std::string& cabecalho, const unsigned char* pixels = nullptr, std::size_t n = 0)
 {
-    return escrever(STDOUT_FILENO, cabecalho.data(), cabecalho.size()) && (n == 0 || escrever(STDOUT_FILENO, pixels, n));
+    return escrever(STDOUT_FILENO, cabecalho.data(), cabecalho.size()) &&
+           (n == 0 || escrever(STDOUT_FILENO, pixels, n));
 }
 
 // While a request is being worked on, a byte every BATIDA_MS says that this

@@ -9,14 +9,16 @@ namespace veltramond::sessao {
 
 using namespace motor_interno;
 
-std::mt19937_64& gerador_programa() {
+std::mt19937_64& gerador_programa()
+{
     static std::mt19937_64 g{std::random_device{}()};
     return g;
 }
 
 MotorSessao::MotorSessao(Tempo& tempo, ServicosSessao& serv, Vista& vista, Json experimento, OpcoesSessao opcoes)
     : _exp(std::move(experimento)), _op(std::move(opcoes)), _tempo(tempo), _serv(serv), _vista(vista),
-      _vivo(std::make_shared<bool>(true)) {
+      _vivo(std::make_shared<bool>(true))
+{
     if (!_exp.is_object()) _exp = Json::object();
     const Json& f = campo(_exp, "fases");
     _fases = f.is_array() ? f : Json::array();
@@ -27,7 +29,8 @@ MotorSessao::MotorSessao(Tempo& tempo, ServicosSessao& serv, Vista& vista, Json 
     _preparar_fase(0);
 }
 
-MotorSessao::~MotorSessao() {
+MotorSessao::~MotorSessao()
+{
     *_vivo = false;
     cancelar_timers();
 }
@@ -37,7 +40,8 @@ MotorSessao::~MotorSessao() {
 // a hold of the event loop, the phase's end 400 ms after the point that met
 // its criterion, the next phase 200 ms after an end, and each polling step
 // come when they would have come without the hold, among the overdue steps.
-IdTimer MotorSessao::_depois(int ms, std::function<void()> f, bool muda_a_tela) {
+IdTimer MotorSessao::_depois(int ms, std::function<void()> f, bool muda_a_tela)
+{
     std::weak_ptr<bool> w = _vivo;
     const std::int64_t devido = _agora_ns() + static_cast<std::int64_t>(std::max(ms, 0)) * 1'000'000;
     const double falta = static_cast<double>(devido - _tempo.agora_ns()) / 1e9;
@@ -55,23 +59,28 @@ IdTimer MotorSessao::_depois(int ms, std::function<void()> f, bool muda_a_tela) 
     });
 }
 
-IdTimer MotorSessao::_armar(int ms, void (MotorSessao::*f)()) {
+IdTimer MotorSessao::_armar(int ms, void (MotorSessao::*f)())
+{
     return _depois(ms, [this, f]() { (this->*f)(); });
 }
 
 // ---------------------------------------------------------------- run and phases
 
-const Json& MotorSessao::fase_atual() const {
+const Json& MotorSessao::fase_atual() const
+{
     static const Json vazio = Json::object();
-    if (_fase_idx >= 0 && static_cast<std::size_t>(_fase_idx) < _fases.size()) return _fases[static_cast<std::size_t>(_fase_idx)];
+    if (_fase_idx >= 0 && static_cast<std::size_t>(_fase_idx) < _fases.size())
+        return _fases[static_cast<std::size_t>(_fase_idx)];
     return vazio;
 }
 
-void MotorSessao::_cancelar_job(IdTimer tid) {
+void MotorSessao::_cancelar_job(IdTimer tid)
+{
     if (tid != 0) _tempo.cancelar(tid);
 }
 
-void MotorSessao::_cancelar_extras() {
+void MotorSessao::_cancelar_extras()
+{
     _cancelar_job(_job_drl);
     _job_drl = 0;
     _cancelar_job(_job_ft_vt);
@@ -85,7 +94,8 @@ void MotorSessao::_cancelar_extras() {
     _ext_ns.reset();
 }
 
-void MotorSessao::cancelar_timers() {
+void MotorSessao::cancelar_timers()
+{
     _cancelar_job(_job_ciclo);
     _job_ciclo = 0;
     _cancelar_job(_job_tick);
@@ -96,13 +106,15 @@ void MotorSessao::cancelar_timers() {
     _parar_relogio_grade();
 }
 
-void MotorSessao::_encerrar_experimento() {
+void MotorSessao::_encerrar_experimento()
+{
     if (_encerrado) return;
     _encerrado = true;
     _vista.encerrar_experimento();
 }
 
-bool MotorSessao::encerrar_agora(Seguimento seguimento) {
+bool MotorSessao::encerrar_agora(Seguimento seguimento)
+{
     cancelar_timers();
     if (_encerrado) return false;
     if (seguimento == Seguimento::pela_vista)
@@ -112,7 +124,8 @@ bool MotorSessao::encerrar_agora(Seguimento seguimento) {
     return true;
 }
 
-void MotorSessao::iniciar_experimento() {
+void MotorSessao::iniciar_experimento()
+{
     if (_encerrado) return;
     _piso_entrada_ns = std::max(_piso_entrada_ns, _tempo.agora_ns());
     if (!_fases.empty())
@@ -121,7 +134,8 @@ void MotorSessao::iniciar_experimento() {
         _encerrar_experimento();
 }
 
-bool MotorSessao::_dentro_da_pasta(const std::string& caminho) {
+bool MotorSessao::_dentro_da_pasta(const std::string& caminho)
+{
     namespace fs = std::filesystem;
     const std::string pasta = _serv.pasta_figuras();
     if (pasta.empty() || caminho.empty()) return false;
@@ -138,23 +152,27 @@ bool MotorSessao::_dentro_da_pasta(const std::string& caminho) {
     return a != alvo.end();
 }
 
-void MotorSessao::_garantir_nome(const std::string& nome) {
+void MotorSessao::_garantir_nome(const std::string& nome)
+{
     for (const auto& [n, c] : _cliques_fig)
         if (n == nome) return;
     _cliques_fig.emplace_back(nome, 0);
 }
 
-long long MotorSessao::cliques_de(const std::string& nome) const {
+long long MotorSessao::cliques_de(const std::string& nome) const
+{
     for (const auto& [n, c] : _cliques_fig)
         if (n == nome) return c;
     return 0;
 }
 
-bool MotorSessao::tem_imagem(const std::string& nome) const {
+bool MotorSessao::tem_imagem(const std::string& nome) const
+{
     return std::find(_figuras.begin(), _figuras.end(), nome) != _figuras.end();
 }
 
-void MotorSessao::_preparar_fase(int n) {
+void MotorSessao::_preparar_fase(int n)
+{
     if (n < 0 || static_cast<std::size_t>(n) >= _fases.size()) return;
     std::vector<std::string> dentro;
     for (const auto& c : caminhos_de(_fases[static_cast<std::size_t>(n)]))
@@ -162,7 +180,8 @@ void MotorSessao::_preparar_fase(int n) {
     if (!dentro.empty()) _serv.preparar_figuras(dentro, _op.fig_w, _op.fig_h);
 }
 
-std::vector<std::string> MotorSessao::figuras_da_sessao() {
+std::vector<std::string> MotorSessao::figuras_da_sessao()
+{
     std::vector<std::string> r;
     for (const auto& f : _fases)
         for (const auto& c : caminhos_de(f))
@@ -170,7 +189,8 @@ std::vector<std::string> MotorSessao::figuras_da_sessao() {
     return r;
 }
 
-void MotorSessao::_iniciar_fase(int n) {
+void MotorSessao::_iniciar_fase(int n)
+{
     if (_encerrado) return;
     _fase_encerrando = false;
     _fase_encerrada = false;
@@ -215,9 +235,11 @@ void MotorSessao::_iniciar_fase(int n) {
     if (_figuras.empty()) {
         const int proxima = n + 1;
         if (static_cast<std::size_t>(proxima) < _fases.size())
-            _depois(100, [this, proxima]() { _iniciar_fase(proxima); }, true);
+            _depois(
+                100, [this, proxima]() { _iniciar_fase(proxima); }, true);
         else
-            _depois(100, [this]() { _encerrar_experimento(); }, true);
+            _depois(
+                100, [this]() { _encerrar_experimento(); }, true);
         return;
     }
 
@@ -255,7 +277,8 @@ void MotorSessao::_iniciar_fase(int n) {
     if (!_fase_encerrada) _iniciar_ciclo();
 }
 
-void MotorSessao::_encerrar_fase() {
+void MotorSessao::_encerrar_fase()
+{
     if (_encerrado || _fase_encerrada) return;
     _fase_encerrada = true;
     _cancelar_job(_job_ciclo);
@@ -281,27 +304,32 @@ void MotorSessao::_encerrar_fase() {
         return;
     }
     if (static_cast<std::size_t>(proxima) < _fases.size()) {
-        _depois(200, [this, proxima]() { _iniciar_fase(proxima); }, true);
+        _depois(
+            200, [this, proxima]() { _iniciar_fase(proxima); }, true);
     } else {
         _concluido = true;
         _encerrar_experimento();
     }
 }
 
-void MotorSessao::continuar_entre_fases(const std::string& texto, const std::string& resposta, int proxima) {
+void MotorSessao::continuar_entre_fases(const std::string& texto, const std::string& resposta, int proxima)
+{
     _linhas_p3.push_back({_fase_idx + 1, cortar_utf8(texto, 200), aparar(resposta)});
     if (!_instante) _piso_entrada_ns = std::max(_piso_entrada_ns, _tempo.agora_ns());
     if (static_cast<std::size_t>(proxima) < _fases.size()) {
-        _depois(200, [this, proxima]() { _iniciar_fase(proxima); }, true);
+        _depois(
+            200, [this, proxima]() { _iniciar_fase(proxima); }, true);
     } else {
         _concluido = true;
-        _depois(200, [this]() { _encerrar_experimento(); }, true);
+        _depois(
+            200, [this]() { _encerrar_experimento(); }, true);
     }
 }
 
 // ---------------------------------------------------------------- grid clock and cycle
 
-std::int64_t MotorSessao::_grade_em(std::int64_t instante) const {
+std::int64_t MotorSessao::_grade_em(std::int64_t instante) const
+{
     return _grade_desde ? _grade_acum + (instante - *_grade_desde) : _grade_acum;
 }
 
@@ -315,16 +343,19 @@ double MotorSessao::_relogio_grade() const { return static_cast<double>(_relogio
 
 double MotorSessao::_relogio_vazia() const { return static_cast<double>(_relogio_vazia_ns()) / 1e9; }
 
-void MotorSessao::_correr_relogio_grade() {
+void MotorSessao::_correr_relogio_grade()
+{
     if (!_grade_desde) _grade_desde = _agora_ns();
 }
 
-void MotorSessao::_parar_relogio_grade() {
+void MotorSessao::_parar_relogio_grade()
+{
     if (_grade_desde) _grade_acum += _agora_ns() - *_grade_desde;
     _grade_desde.reset();
 }
 
-void MotorSessao::_iniciar_ciclo() {
+void MotorSessao::_iniciar_ciclo()
+{
     if (_encerrado || _fase_encerrada) return;
     _cancelar_job(_job_ciclo);
     _job_ciclo = 0;
@@ -335,7 +366,8 @@ void MotorSessao::_iniciar_ciclo() {
     _agendar_no_relogio(true, alvo, &MotorSessao::_iniciar_intervalo);
 }
 
-void MotorSessao::_agendar_no_relogio(bool grade, std::int64_t alvo, void (MotorSessao::*depois)()) {
+void MotorSessao::_agendar_no_relogio(bool grade, std::int64_t alvo, void (MotorSessao::*depois)())
+{
     _cancelar_job(_job_ciclo);
     _ciclo_alvo = alvo;
     _ciclo_na_grade = grade;
@@ -360,7 +392,8 @@ void MotorSessao::_agendar_no_relogio(bool grade, std::int64_t alvo, void (Motor
     });
 }
 
-void MotorSessao::_iniciar_intervalo() {
+void MotorSessao::_iniciar_intervalo()
+{
     if (_encerrado) return;
     _ponto_ft_vt_se_devido();
     if (_encerrado || _fase_encerrada) return;
@@ -384,13 +417,15 @@ void MotorSessao::_iniciar_intervalo() {
     }
 }
 
-void MotorSessao::_retomar_ciclo() {
+void MotorSessao::_retomar_ciclo()
+{
     if (_encerrado) return;
     if (_checar_criterio_tempo()) return;
     _iniciar_ciclo();
 }
 
-void MotorSessao::_exibir_grade() {
+void MotorSessao::_exibir_grade()
+{
     _gravar_segundos_grade();
     _gravar_segundos_vazia();
     _vazia_desde.reset();
@@ -405,7 +440,8 @@ void MotorSessao::_exibir_grade() {
     _vista.ciclo_exibido();
 }
 
-void MotorSessao::_ocultar_grade() {
+void MotorSessao::_ocultar_grade()
+{
     _gravar_segundos_grade();
     _dobrar_pendentes_p1();
     _grade_vis = false;
@@ -417,7 +453,8 @@ void MotorSessao::_ocultar_grade() {
     _vista.estado_grade(false);
 }
 
-bool MotorSessao::_checar_criterio_tempo() {
+bool MotorSessao::_checar_criterio_tempo()
+{
     if (_fase_encerrando) return true;
     const std::string s = aparar(texto_de(campo(fase_atual(), "criterio_tempo_min")));
     if (s.empty()) return false;
@@ -434,7 +471,8 @@ bool MotorSessao::_checar_criterio_tempo() {
 
 // ---------------------------------------------------------------- target and layout
 
-std::pair<std::optional<std::string>, std::optional<std::string>> MotorSessao::_resolver_alvo(int n) {
+std::pair<std::optional<std::string>, std::optional<std::string>> MotorSessao::_resolver_alvo(int n)
+{
     using Par = std::pair<std::optional<std::string>, std::optional<std::string>>;
     if (n < 0 || static_cast<std::size_t>(n) >= _fases.size()) return Par{};
     const Json& fase = _fases[static_cast<std::size_t>(n)];
@@ -464,7 +502,8 @@ std::pair<std::optional<std::string>, std::optional<std::string>> MotorSessao::_
     return Par{nome_figura(c), c};
 }
 
-std::vector<std::optional<std::string>> MotorSessao::_sortear_posicoes() {
+std::vector<std::optional<std::string>> MotorSessao::_sortear_posicoes()
+{
     std::vector<std::optional<std::string>> pos;
     for (std::size_t i = 0; i < _figuras.size() && i < 9; ++i) pos.emplace_back(_figuras[i]);
     while (pos.size() < 9) pos.emplace_back(std::nullopt);
@@ -472,7 +511,8 @@ std::vector<std::optional<std::string>> MotorSessao::_sortear_posicoes() {
     return pos;
 }
 
-std::vector<std::optional<std::string>> MotorSessao::_posicoes_fixas() {
+std::vector<std::optional<std::string>> MotorSessao::_posicoes_fixas()
+{
     const Json& salvo = campo(fase_atual(), "posicoes_estimulos");
     if (!salvo.is_array() || salvo.size() != 9) return _sortear_posicoes();
     std::vector<std::optional<std::string>> pos;
@@ -509,7 +549,8 @@ std::vector<std::optional<std::string>> MotorSessao::_posicoes_fixas() {
 // saw: the figure under it then, the display it belonged to, that display's
 // rows; the step runs after it. A figure not yet drawn never receives an
 // input. Inputs made before the change keep their own instants.
-void MotorSessao::_no_instante_da_entrada(std::optional<std::int64_t> instante, const std::function<void()>& resposta) {
+void MotorSessao::_no_instante_da_entrada(std::optional<std::int64_t> instante, const std::function<void()>& resposta)
+{
     if (_instante) {  // inside a step: its own instant
         resposta();
         return;
@@ -541,7 +582,8 @@ void MotorSessao::_no_instante_da_entrada(std::optional<std::int64_t> instante, 
     resposta();
 }
 
-std::optional<std::int64_t> MotorSessao::_proxima_mudanca_da_tela_ns() const {
+std::optional<std::int64_t> MotorSessao::_proxima_mudanca_da_tela_ns() const
+{
     std::optional<std::int64_t> r;
     const auto menor = [&r](std::optional<std::int64_t> c) {
         if (c && (!r || *c < *r)) r = c;
@@ -583,28 +625,33 @@ std::optional<std::int64_t> MotorSessao::_proxima_mudanca_da_tela_ns() const {
     return r;
 }
 
-void MotorSessao::_clicar(int idx, std::optional<std::int64_t> instante) {
+void MotorSessao::_clicar(int idx, std::optional<std::int64_t> instante)
+{
     _no_instante_da_entrada(instante, [this, idx]() { _resposta_na_celula(idx); });
 }
 
-bool MotorSessao::_figura_na_celula(int idx) const {
+bool MotorSessao::_figura_na_celula(int idx) const
+{
     return idx >= 0 && static_cast<std::size_t>(idx) < _posicoes.size() && _posicoes[static_cast<std::size_t>(idx)] &&
            !_posicoes[static_cast<std::size_t>(idx)]->empty();
 }
 
-void MotorSessao::_pressao_na_celula(int idx, std::optional<std::int64_t> instante) {
+void MotorSessao::_pressao_na_celula(int idx, std::optional<std::int64_t> instante)
+{
     _no_instante_da_entrada(instante, [this, idx]() {
         if (!_figura_na_celula(idx)) _resposta_na_celula(idx);
     });
 }
 
-void MotorSessao::soltura_na_celula(int idx, std::optional<std::int64_t> instante) {
+void MotorSessao::soltura_na_celula(int idx, std::optional<std::int64_t> instante)
+{
     _no_instante_da_entrada(instante, [this, idx]() {
         if (_figura_na_celula(idx)) _resposta_na_celula(idx);
     });
 }
 
-void MotorSessao::_resposta_na_celula(int idx) {
+void MotorSessao::_resposta_na_celula(int idx)
+{
     if (_encerrado || !_grade_vis) return;
     std::optional<std::string> nome;
     if (idx >= 0 && static_cast<std::size_t>(idx) < _posicoes.size()) nome = _posicoes[static_cast<std::size_t>(idx)];
@@ -636,12 +683,14 @@ void MotorSessao::_resposta_na_celula(int idx) {
     _processar_esquema(idx, *nome, _alvo_nome && *nome == *_alvo_nome);
 }
 
-void MotorSessao::pressao(const Pressao& p) {
+void MotorSessao::pressao(const Pressao& p)
+{
     if (p.celula) _pressao_na_celula(*p.celula, p.instante);
     _clicar_fora(p.x_tela, p.em_controle, p.instante);
 }
 
-void MotorSessao::_clicar_fora(std::optional<double> x_tela, bool em_controle, std::optional<std::int64_t> instante) {
+void MotorSessao::_clicar_fora(std::optional<double> x_tela, bool em_controle, std::optional<std::int64_t> instante)
+{
     if (_op.pre_teste && _monitor_construido && x_tela) {
         if (*x_tela < _op.painel_w || *x_tela > _op.sw - _op.painel_w) return;
     }
@@ -649,7 +698,8 @@ void MotorSessao::_clicar_fora(std::optional<double> x_tela, bool em_controle, s
     _no_instante_da_entrada(instante, [this]() { _pressao_na_tela_vazia(); });
 }
 
-void MotorSessao::_pressao_na_tela_vazia() {
+void MotorSessao::_pressao_na_tela_vazia()
+{
     if (_encerrado || _grade_vis) return;
     ++_cliques_vazia;
     ++_seg_vazia;

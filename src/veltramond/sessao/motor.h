@@ -56,10 +56,13 @@ class Vista {
 public:
     virtual ~Vista() = default;
     virtual void exibir_celulas(const std::vector<std::optional<std::string>>& /*pos*/,
-                                const std::set<std::string>& /*com_imagem*/) {}
+                                const std::set<std::string>& /*com_imagem*/)
+    {}
     virtual void ocultar_celulas() {}
     // A point: the label, its blink and pulse, and the flash / "+1" when asked.
-    virtual void ponto(long long /*pontos*/, std::optional<int> /*idx_flash*/, std::optional<int> /*idx_mais1*/, bool /*automatico*/) {}
+    virtual void ponto(long long /*pontos*/, std::optional<int> /*idx_flash*/, std::optional<int> /*idx_mais1*/,
+                       bool /*automatico*/)
+    {}
     virtual void piscar_figura(int /*idx*/) {}
     virtual void rc_atualizar(long long /*passos*/) {}
     virtual void progresso(const std::string& /*texto*/) {}
@@ -219,7 +222,8 @@ private:
     // cell `idx`, a press anywhere (see `pressao`).
     void _clicar(int idx, std::optional<std::int64_t> instante = std::nullopt);
     void _pressao_na_celula(int idx, std::optional<std::int64_t> instante);
-    void _clicar_fora(std::optional<double> x_tela, bool em_controle, std::optional<std::int64_t> instante = std::nullopt);
+    void _clicar_fora(std::optional<double> x_tela, bool em_controle,
+                      std::optional<std::int64_t> instante = std::nullopt);
 
     // Schedules.
     void _init_esquema(const Json& fase);
@@ -298,7 +302,7 @@ private:
     bool _encerrado = false, _concluido = false, _fase_encerrando = false, _fase_encerrada = false;
     bool _grade_vis = false;
     std::vector<std::optional<std::string>> _posicoes;
-    std::vector<std::string> _figuras;  // names with a loaded picture, in table order
+    std::vector<std::string> _figuras;                           // names with a loaded picture, in table order
     std::vector<std::pair<std::string, std::string>> _caminhos;  // name -> path, table order
     std::optional<std::string> _alvo_nome, _alvo_caminho, _alvo_anterior, _ultima_alvo;
     EstadoEsquema _st;

@@ -9,7 +9,8 @@ using namespace motor_interno;
 
 // ---------------------------------------------------------------- schedules
 
-void MotorSessao::_init_esquema(const Json& fase) {
+void MotorSessao::_init_esquema(const Json& fase)
+{
     _st = criar_estado(fase, _relogio_grade(), *_rng_programa);
     if (_st.esq == "FT" || _st.esq == "VT") {
         _agendar_ft_vt();
@@ -21,7 +22,8 @@ void MotorSessao::_init_esquema(const Json& fase) {
     atualizar_progresso();
 }
 
-void MotorSessao::_processar_esquema(int idx, const std::string& nome, bool is_alvo) {
+void MotorSessao::_processar_esquema(int idx, const std::string& nome, bool is_alvo)
+{
     const std::int64_t _agora_ns = _relogio_grade_ns();
     const double agora = static_cast<double>(_agora_ns) / 1e9;
     const std::string& q = _st.esq;
@@ -102,7 +104,8 @@ void MotorSessao::_processar_esquema(int idx, const std::string& nome, bool is_a
     atualizar_progresso();
 }
 
-void MotorSessao::_tick_drl() {
+void MotorSessao::_tick_drl()
+{
     if (_encerrado || !_grade_vis || _st.esq != "DRL") return;
     if (_st.esperando && _relogio_grade_ns() - em_ns(_st.inicio) >= std::llround(_st.min_ms * 1e6)) {
         _st.esperando = false;
@@ -112,7 +115,8 @@ void MotorSessao::_tick_drl() {
     _job_drl = _armar(100, &MotorSessao::_tick_drl);
 }
 
-void MotorSessao::_agendar_ft_vt() {
+void MotorSessao::_agendar_ft_vt()
+{
     if (_encerrado) return;
     const int seg = _st.valor_atual();
     ++_st.idx;
@@ -144,7 +148,8 @@ void MotorSessao::_agendar_ft_vt() {
 // The automatic point waits for its own instant of grid time, not for a
 // polling tick: a tick of 100 ms re-armed from each late run put the points
 // several milliseconds behind and the lateness grew over each interval.
-void MotorSessao::_armar_ft_vt() {
+void MotorSessao::_armar_ft_vt()
+{
     _cancelar_job(_job_ft_vt);
     _job_ft_vt = 0;
     // Hidden, the grid clock stands still: the showing of the grid arms it
@@ -170,7 +175,8 @@ void MotorSessao::_armar_ft_vt() {
     });
 }
 
-void MotorSessao::_ponto_ft_vt() {
+void MotorSessao::_ponto_ft_vt()
+{
     atualizar_progresso();
     _ponto_automatico();
     if (_fase_encerrando) return;
@@ -184,7 +190,8 @@ void MotorSessao::_ponto_ft_vt() {
 // share that instant) is given while that display still shows, at its own
 // instant: not after the empty screen, nor after the next display has been
 // laid out and painted. The same at each second's row (see _tick_contador).
-void MotorSessao::_ponto_ft_vt_se_devido() {
+void MotorSessao::_ponto_ft_vt_se_devido()
+{
     if (!_job_ft_vt || _fase_encerrando || !_grade_vis || !(_st.esq == "FT" || _st.esq == "VT")) return;
     _devido_no_fim_da_exibicao(_job_ft_vt, em_ns(_st.inicio) + _st.valor_anterior() * NS, &MotorSessao::_ponto_ft_vt);
 }
@@ -192,7 +199,8 @@ void MotorSessao::_ponto_ft_vt_se_devido() {
 // When the grid time `alvo` that the timer `job` waits for has come by the
 // end of the display now ending, the timer is dropped and `depois` runs at
 // the instant of `alvo` itself.
-void MotorSessao::_devido_no_fim_da_exibicao(IdTimer& job, std::int64_t alvo, void (MotorSessao::*depois)()) {
+void MotorSessao::_devido_no_fim_da_exibicao(IdTimer& job, std::int64_t alvo, void (MotorSessao::*depois)())
+{
     const std::int64_t r = _relogio_grade_ns();
     if (r + TOL_NS < alvo) return;
     _cancelar_job(job);
@@ -202,7 +210,8 @@ void MotorSessao::_devido_no_fim_da_exibicao(IdTimer& job, std::int64_t alvo, vo
 }
 
 // The monitor's running count of the interval, a decoration: no precision asked.
-void MotorSessao::_tick_progresso_ft_vt() {
+void MotorSessao::_tick_progresso_ft_vt()
+{
     if (_encerrado || _fase_encerrada || !(_st.esq == "FT" || _st.esq == "VT")) return;
     atualizar_progresso();
     std::weak_ptr<bool> w = _vivo;
@@ -212,7 +221,8 @@ void MotorSessao::_tick_progresso_ft_vt() {
     }));
 }
 
-void MotorSessao::_ponto_automatico() {
+void MotorSessao::_ponto_automatico()
+{
     std::optional<int> idx;
     if (_alvo_nome) {
         for (std::size_t i = 0; i < _posicoes.size(); ++i)
@@ -226,7 +236,8 @@ void MotorSessao::_ponto_automatico() {
 
 // The refresh of the monitor and the time criterion. The inactivity end has
 // a timer of its own (below).
-void MotorSessao::_tick_ext() {
+void MotorSessao::_tick_ext()
+{
     _ext_ns.reset();
     if (_encerrado) return;
     atualizar_progresso();
@@ -236,7 +247,8 @@ void MotorSessao::_tick_ext() {
     _ext_ns = _agora_ns() + 500 * 1'000'000LL;
 }
 
-std::int64_t MotorSessao::_prazo_inatividade_ns() const {
+std::int64_t MotorSessao::_prazo_inatividade_ns() const
+{
     return em_ns(_st.ultima) + std::llround(*_st.inativ_ms * 1e6);
 }
 
@@ -244,37 +256,41 @@ std::int64_t MotorSessao::_prazo_inatividade_ns() const {
 // response's plus the limit, on the clock the rows are written by: a tick
 // of 500 ms of wall time put it up to half a second of grid time late, and
 // a row between saw more time without a response than the limit.
-void MotorSessao::_armar_inatividade() {
+void MotorSessao::_armar_inatividade()
+{
     _cancelar_job(_job_inatividade);
     _job_inatividade = 0;
     // Hidden, the grid clock stands still: the showing of the grid arms it again.
     if (_encerrado || _fase_encerrada || _st.esq != "EXT" || !_st.inativ_ms || !_grade_vis) return;
     const std::int64_t alvo = _prazo_inatividade_ns();
     std::weak_ptr<bool> w = _vivo;
-    _job_inatividade = _tempo.armar_em(static_cast<double>(alvo - _grade_em(_tempo.agora_ns())) / 1e9, [w, this, alvo]() {
-        auto p = w.lock();
-        if (!p || !*p) return;
-        _job_inatividade = 0;
-        if (_encerrado || _fase_encerrada || !_grade_vis || !_grade_desde) return;
-        const std::int64_t real = _tempo.agora_ns();
-        const std::int64_t r = _grade_em(real);
-        if (r + TOL_NS < alvo) {
-            _armar_inatividade();  // the timer came early: the clock decides
-            return;
-        }
-        NoInstante no(*this, real - (r - alvo));
-        _encerrar_fase();
-    });
+    _job_inatividade =
+        _tempo.armar_em(static_cast<double>(alvo - _grade_em(_tempo.agora_ns())) / 1e9, [w, this, alvo]() {
+            auto p = w.lock();
+            if (!p || !*p) return;
+            _job_inatividade = 0;
+            if (_encerrado || _fase_encerrada || !_grade_vis || !_grade_desde) return;
+            const std::int64_t real = _tempo.agora_ns();
+            const std::int64_t r = _grade_em(real);
+            if (r + TOL_NS < alvo) {
+                _armar_inatividade();  // the timer came early: the clock decides
+                return;
+            }
+            NoInstante no(*this, real - (r - alvo));
+            _encerrar_fase();
+        });
 }
 
 // A limit reached by the instant a display ends ends the phase then, at its
 // own instant, while that display still shows.
-void MotorSessao::_inatividade_no_fim_da_exibicao() {
+void MotorSessao::_inatividade_no_fim_da_exibicao()
+{
     if (!_job_inatividade || !_grade_vis || _st.esq != "EXT" || !_st.inativ_ms) return;
     _devido_no_fim_da_exibicao(_job_inatividade, _prazo_inatividade_ns(), &MotorSessao::_encerrar_fase);
 }
 
-void MotorSessao::_retomar_timer_esquema() {
+void MotorSessao::_retomar_timer_esquema()
+{
     if (_st.esq == "DRL" && _st.esperando) {
         _cancelar_job(_job_drl);
         _job_drl = 0;
@@ -284,7 +300,8 @@ void MotorSessao::_retomar_timer_esquema() {
     if (_st.esq == "EXT") _armar_inatividade();
 }
 
-void MotorSessao::atualizar_progresso() {
+void MotorSessao::atualizar_progresso()
+{
     if (!_op.pre_teste || !_monitor_construido) return;
     TextosProgresso tr;
     if (_st.esq == "CRF")
@@ -296,13 +313,15 @@ void MotorSessao::atualizar_progresso() {
     _vista.progresso(progresso_monitor(_st, _relogio_grade(), _reforcos_fase, tr));
 }
 
-std::string MotorSessao::_progresso_str_csv() const {
+std::string MotorSessao::_progresso_str_csv() const
+{
     return sessao::_progresso_str_csv(_st, _relogio_grade(), _reforcos_fase);
 }
 
 // ---------------------------------------------------------------- points
 
-void MotorSessao::_registrar_ponto(std::optional<int> idx, bool automatico) {
+void MotorSessao::_registrar_ponto(std::optional<int> idx, bool automatico)
+{
     if (_fase_encerrando) return;
     const RC rc = _serv.rc_da_fase(fase_atual());
     ++_pontos;
@@ -314,7 +333,8 @@ void MotorSessao::_registrar_ponto(std::optional<int> idx, bool automatico) {
     _checar_criterio_reforcos();
 }
 
-void MotorSessao::_checar_criterio_reforcos() {
+void MotorSessao::_checar_criterio_reforcos()
+{
     if (_fase_encerrando) return;
     const Json& crit = campo(fase_atual(), "criterio_reforcos");
     if (aparar(texto_de(crit)).empty()) return;
@@ -322,11 +342,13 @@ void MotorSessao::_checar_criterio_reforcos() {
     if (!n) return;
     if (_reforcos_fase >= *n) {
         _fase_encerrando = true;
-        _depois(400, [this]() { _encerrar_fase(); }, true);
+        _depois(
+            400, [this]() { _encerrar_fase(); }, true);
     }
 }
 
-void MotorSessao::_rc_apresentar(const std::string& origem, const RC& rc) {
+void MotorSessao::_rc_apresentar(const std::string& origem, const RC& rc)
+{
     if (rc.espiral) _rc_avancar();
     if (rc.sons.empty()) return;
     int n = rc.sons.front();
@@ -339,17 +361,19 @@ void MotorSessao::_rc_apresentar(const std::string& origem, const RC& rc) {
     // play (no player, no file) is the player's to log, and its row stays.
     _serv.tocar(n, vol);
     const std::string seg = base::numero_texto::fixo(_tempo.agora() - _inicio_mono, 2);
-    _linhas_som.push_back({static_cast<long long>(_linhas_som.size() + 1), _fase_idx + 1, contador1, seg,
-                           origem, n, vol});
+    _linhas_som.push_back(
+        {static_cast<long long>(_linhas_som.size() + 1), _fase_idx + 1, contador1, seg, origem, n, vol});
 }
 
-void MotorSessao::_rc_na_ext(int idx) {
+void MotorSessao::_rc_na_ext(int idx)
+{
     const RC rc = _serv.rc_da_fase(fase_atual());
     if (rc.brilho) _vista.piscar_figura(idx);
     _rc_apresentar("clique_EXT", rc);
 }
 
-void MotorSessao::_rc_avancar() {
+void MotorSessao::_rc_avancar()
+{
     ++_rc_passos;
     _vista.rc_atualizar(_rc_passos);
 }

@@ -8,7 +8,8 @@ using namespace motor_interno;
 
 // ---------------------------------------------------------------- per-second rows
 
-void MotorSessao::_tick_contador() {
+void MotorSessao::_tick_contador()
+{
     if (_encerrado) return;
     double espera = 1.0;  // seconds; the timer itself rounds as its clock allows (see Tempo::armar_em)
     if (_grade_vis) {
@@ -32,7 +33,8 @@ void MotorSessao::_tick_contador() {
     _job_tick = _armar_tick(std::llround(espera * 1e9));
 }
 
-IdTimer MotorSessao::_armar_tick(std::int64_t espera_ns) {
+IdTimer MotorSessao::_armar_tick(std::int64_t espera_ns)
+{
     std::weak_ptr<bool> w = _vivo;
     return _tempo.armar_em(static_cast<double>(espera_ns) / 1e9, [w, this]() {
         auto p = w.lock();
@@ -54,7 +56,8 @@ IdTimer MotorSessao::_armar_tick(std::int64_t espera_ns) {
     });
 }
 
-void MotorSessao::_gravar_segundos_grade() {
+void MotorSessao::_gravar_segundos_grade()
+{
     const long long cheios = (_relogio_grade_ns() + TOL_NS) / NS;
     if (contador1 >= cheios) return;
     // Each row holds the state at the instant its second was reached, not
@@ -69,7 +72,8 @@ void MotorSessao::_gravar_segundos_grade() {
     }
 }
 
-void MotorSessao::_gravar_segundos_vazia() {
+void MotorSessao::_gravar_segundos_vazia()
+{
     const long long cheios = (_relogio_vazia_ns() + TOL_NS) / NS;
     while (contador2 < cheios) {
         ++contador2;
@@ -77,18 +81,21 @@ void MotorSessao::_gravar_segundos_vazia() {
     }
 }
 
-void MotorSessao::_alinhar_tick() {
+void MotorSessao::_alinhar_tick()
+{
     _cancelar_job(_job_tick);
     _job_tick = _armar_tick((contador1 + 1) * NS - _grade_em(_tempo.agora_ns()));
 }
 
-std::vector<std::string> MotorSessao::_nomes_csv9() const {
+std::vector<std::string> MotorSessao::_nomes_csv9() const
+{
     std::vector<std::string> r;
     for (std::size_t i = 0; i < _cliques_fig.size() && i < 9; ++i) r.push_back(_cliques_fig[i].first);
     return r;
 }
 
-void MotorSessao::_reg_p1() {
+void MotorSessao::_reg_p1()
+{
     const bool absoluta = _op.freq_tipo == "absoluta";
     std::vector<long long> cliques_fase;
     for (const auto& n : _figuras) cliques_fase.push_back(cliques_de(n));
@@ -129,13 +136,15 @@ void MotorSessao::_reg_p1() {
     _seg_vazia_exib = 0;
 }
 
-void MotorSessao::_reg_p2() {
+void MotorSessao::_reg_p2()
+{
     const long long c = _op.freq_tipo == "absoluta" ? _seg_vazia : _cliques_vazia;
     _linhas_p2.push_back({_fase_idx + 1, ocorrencia_vazia, c});
     _seg_vazia = 0;
 }
 
-void MotorSessao::_dobrar_pendentes_p1() {
+void MotorSessao::_dobrar_pendentes_p1()
+{
     auto pend_fig = std::move(_seg_fig);
     const long long pend_vazia = _seg_vazia_exib;
     _seg_fig.clear();
@@ -169,12 +178,14 @@ void MotorSessao::_dobrar_pendentes_p1() {
 // a point earned there (the one that ends a phase, an automatic one) is
 // counted in that row, so that each phase's last row holds the phase's
 // points and the next phase's rows hold none of them.
-void MotorSessao::_levar_pontos(Linha& linha) const {
+void MotorSessao::_levar_pontos(Linha& linha) const
+{
     linha[11] = _pontos;
     linha[12] = _progresso_str_csv();
 }
 
-void MotorSessao::_dobrar_pendentes_p2() {
+void MotorSessao::_dobrar_pendentes_p2()
+{
     const long long pend = _seg_vazia;
     _seg_vazia = 0;
     if (pend == 0) return;
@@ -186,12 +197,14 @@ void MotorSessao::_dobrar_pendentes_p2() {
     _linhas_p2.push_back({fase, ocorrencia_vazia, _op.freq_tipo == "absoluta" ? pend : _cliques_vazia});
 }
 
-void MotorSessao::_tick_minuto() {
+void MotorSessao::_tick_minuto()
+{
     if (!_op.reg_por_min) return;
     if (++_min_ticks >= 60) _fechar_bloco_minuto();
 }
 
-void MotorSessao::_fechar_bloco_minuto() {
+void MotorSessao::_fechar_bloco_minuto()
+{
     if (!_op.reg_por_min) return;
     const int ticks = _min_ticks;
     auto pend = std::move(_min_fig);
@@ -233,7 +246,8 @@ void MotorSessao::_fechar_bloco_minuto() {
     _linhas_pmin.push_back(std::move(row));
 }
 
-void MotorSessao::preparar_gravacao() {
+void MotorSessao::preparar_gravacao()
+{
     // An ended phase's last row was completed at its end, before the grid
     // clock was set back to its whole second: a fold now would take the
     // progress from that clock, behind the phase's own last instant.
@@ -244,17 +258,20 @@ void MotorSessao::preparar_gravacao() {
 
 // ---------------------------------------------------------------- volume and monitor
 
-void MotorSessao::baixar_volume() {
+void MotorSessao::baixar_volume()
+{
     if (_vol_idx < static_cast<int>(VOLUMES.size()) - 1) ++_vol_idx;
     _serv.definir_volume(volume());
 }
 
-void MotorSessao::subir_volume() {
+void MotorSessao::subir_volume()
+{
     if (_vol_idx > 0) --_vol_idx;
     _serv.definir_volume(volume());
 }
 
-void MotorSessao::_tick_monitor() {
+void MotorSessao::_tick_monitor()
+{
     if (_encerrado || !_op.pre_teste) return;
     _vista.atualizar_monitor();
     // The experimenter's panel only: no precision asked, and it gives way to the session's own deadlines.

@@ -21,7 +21,8 @@ namespace veltramond::sessao {
 // pictures then get a new chance to be decoded outside the program; one
 // that went silent is not (another would most likely hang the same way, and
 // each would cost the screen the silence limit again).
-PreCarga::~PreCarga() {
+PreCarga::~PreCarga()
+{
     {
         std::lock_guard<std::mutex> trava(_dono->m);
         _dono->vivo = false;
@@ -35,7 +36,8 @@ namespace {
 // file it gave up on once is not asked again: it would hold the helper (and
 // whoever waits on it) for the whole limit each time.
 template <typename R, typename F>
-std::optional<R> com_ajudante(PreCarga::Ajudante& c, const std::string& caminho, F&& f) {
+std::optional<R> com_ajudante(PreCarga::Ajudante& c, const std::string& caminho, F&& f)
+{
     const auto largada = [&c, &caminho]() {
         std::lock_guard<std::mutex> trava_a(c.m_abandonadas);
         return c.abandonadas.count(caminho) > 0;
@@ -52,7 +54,8 @@ std::optional<R> com_ajudante(PreCarga::Ajudante& c, const std::string& caminho,
 }
 }  // namespace
 
-void PreCarga::preparar(const std::vector<std::string>& caminhos, int w, int h, std::function<void()> pronto) {
+void PreCarga::preparar(const std::vector<std::string>& caminhos, int w, int h, std::function<void()> pronto)
+{
     using Pedido = std::pair<std::string, std::promise<std::optional<ImagemRGB>>>;
     auto lote = std::make_shared<std::vector<Pedido>>();
     // Those an earlier call asked for: `pronto` waits for them as well.
@@ -67,7 +70,9 @@ void PreCarga::preparar(const std::vector<std::string>& caminhos, int w, int h, 
         _pedidos.emplace(chave, p.get_future().share());
         lote->emplace_back(c, std::move(p));
     }
-    const auto respondida = [](const auto& f) { return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+    const auto respondida = [](const auto& f) {
+        return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    };
     if (lote->empty() && std::all_of(de_antes.begin(), de_antes.end(), respondida)) {
         if (pronto) pronto();
         return;
@@ -112,7 +117,8 @@ void PreCarga::preparar(const std::vector<std::string>& caminhos, int w, int h, 
     });
 }
 
-std::optional<ImagemRGB> PreCarga::tomar(const std::string& caminho, int w, int h) {
+std::optional<ImagemRGB> PreCarga::tomar(const std::string& caminho, int w, int h)
+{
     auto it = _pedidos.find(std::make_tuple(caminho, w, h));
     if (it == _pedidos.end()) {
         preparar({caminho}, w, h);
@@ -124,13 +130,16 @@ std::optional<ImagemRGB> PreCarga::tomar(const std::string& caminho, int w, int 
     return ImagemRGB(*pronta);
 }
 
-std::optional<std::pair<int, int>> PreCarga::tamanho(const std::string& caminho) {
+std::optional<std::pair<int, int>> PreCarga::tamanho(const std::string& caminho)
+{
     _decodificou = true;
     std::lock_guard<std::mutex> trava(_ajudante->m);
-    return com_ajudante<std::pair<int, int>>(*_ajudante, caminho, [&](AjudanteFiguras& a) { return a.tamanho(caminho); });
+    return com_ajudante<std::pair<int, int>>(*_ajudante, caminho,
+                                             [&](AjudanteFiguras& a) { return a.tamanho(caminho); });
 }
 
-std::size_t PreCarga::abandonadas() const {
+std::size_t PreCarga::abandonadas() const
+{
     std::lock_guard<std::mutex> trava(_ajudante->m_abandonadas);
     return _ajudante->abandonadas.size();
 }

@@ -32,12 +32,14 @@ namespace veltramond::sessao {
 
 namespace {
 
-std::int64_t agora_monotonico() {
+std::int64_t agora_monotonico()
+{
     using namespace std::chrono;
     return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-QEvent::Type tipo_evento_timer() {
+QEvent::Type tipo_evento_timer()
+{
     static const auto tipo = static_cast<QEvent::Type>(QEvent::registerEventType());
     return tipo;
 }
@@ -54,7 +56,8 @@ thread_local std::vector<std::function<void()>> t_depois;
 
 struct Lote {
     Lote() { ++t_lotes; }
-    ~Lote() {
+    ~Lote()
+    {
         if (t_lotes > 1) {
             --t_lotes;
             return;
@@ -80,7 +83,8 @@ struct Lote {
 
 bool apos_os_devidos::em_curso() { return t_lotes > 0; }
 
-void apos_os_devidos::agendar(std::function<void()> f) {
+void apos_os_devidos::agendar(std::function<void()> f)
+{
     if (!f) return;
     if (t_lotes > 0) {
         t_depois.push_back(std::move(f));
@@ -122,7 +126,8 @@ struct AtributosEscalonamento {
 // The reset-on-fork mark stays on the thread once set: without privileges
 // the kernel refuses a request that clears it, and the slice would then
 // never be given back.
-void pedir_ao_kernel(std::uint64_t ns) {
+void pedir_ao_kernel(std::uint64_t ns)
+{
     constexpr std::uint64_t SO_ESTE_FIO = 0x01;  // SCHED_FLAG_RESET_ON_FORK
     AtributosEscalonamento a{};
     if (::syscall(SYS_sched_getattr, 0, &a, sizeof a, 0) != 0 || a.politica != SCHED_OTHER) return;
@@ -137,7 +142,8 @@ std::atomic<fatia_do_fio::Pedido> pedido_substituto{nullptr};
 
 }  // namespace
 
-void fatia_do_fio::pedir(std::uint64_t ns) {
+void fatia_do_fio::pedir(std::uint64_t ns)
+{
     if (const Pedido p = pedido_substituto.load()) {
         p(ns);
         return;
@@ -156,11 +162,12 @@ struct TempoQt::Despertador {
     QSocketNotifier* notificador = nullptr;
     std::multimap<std::int64_t, IdTimer> fila;
     std::unordered_map<IdTimer, std::multimap<std::int64_t, IdTimer>::iterator> onde;
-    std::int64_t armado = 0;  // the deadline the descriptor is set to; 0: none
+    std::int64_t armado = 0;   // the deadline the descriptor is set to; 0: none
     bool fatia_curta = false;  // this clock holds its thread's short slice
     std::thread::id fio_da_fatia;
 
-    void rearmar() {
+    void rearmar()
+    {
         const std::int64_t alvo = fila.empty() ? 0 : fila.begin()->first;
         if (alvo == armado) return;
         armado = alvo;
@@ -173,7 +180,8 @@ struct TempoQt::Despertador {
     }
 };
 
-void TempoQt::_iniciar_despertador() {
+void TempoQt::_iniciar_despertador()
+{
     auto d = std::make_unique<Despertador>();
     d->fd = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     if (d->fd < 0) return;  // no descriptor left: the waking thread below
@@ -197,7 +205,8 @@ void TempoQt::_iniciar_despertador() {
 // reader thread went on with this one and hands that input over a moment
 // after this notice: the round waits ESPERA_ENTRADA_MS for it. Its steps go by
 // their own instants, so the wait changes nothing they record.
-void TempoQt::_ao_despertar() {
+void TempoQt::_ao_despertar()
+{
     auto& d = *_despertador;
     if (!_adiada && !d.fila.empty() && agora_ns() - d.fila.begin()->first > CEDE_NS) {
         std::uint64_t vezes = 0;
@@ -215,7 +224,8 @@ void TempoQt::_ao_despertar() {
     _acordar();
 }
 
-void TempoQt::_acordar(std::optional<std::int64_t> limite) {
+void TempoQt::_acordar(std::optional<std::int64_t> limite)
+{
     auto& d = *_despertador;
     if (!limite) {
         std::uint64_t vezes = 0;
@@ -243,7 +253,8 @@ void TempoQt::_acordar(std::optional<std::int64_t> limite) {
             std::int64_t falta = devido - agora_ns();
             if (falta > JUNTO_NS) break;
             const timespec ate{static_cast<time_t>(devido / 1'000'000'000), static_cast<long>(devido % 1'000'000'000)};
-            while (falta > 0 && ::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ate, nullptr) == EINTR) falta = devido - agora_ns();
+            while (falta > 0 && ::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ate, nullptr) == EINTR)
+                falta = devido - agora_ns();
         }
         d.onde.erase(id);
         d.fila.erase(d.fila.begin());
@@ -253,7 +264,8 @@ void TempoQt::_acordar(std::optional<std::int64_t> limite) {
     d.rearmar();
 }
 
-void TempoQt::_parar_despertador() {
+void TempoQt::_parar_despertador()
+{
     if (!_despertador) return;
     if (_despertador->notificador) {
         // The descriptor leaves the event loop before it is closed; the
@@ -269,26 +281,31 @@ void TempoQt::_parar_despertador() {
     _despertador.reset();
 }
 
-void TempoQt::_agendar(std::int64_t devido, IdTimer id) {
+void TempoQt::_agendar(std::int64_t devido, IdTimer id)
+{
     auto it = _despertador->fila.emplace(devido, id);
     _despertador->onde.emplace(id, it);
     _despertador->rearmar();
 }
 
-void TempoQt::rodar_devidos() {
+void TempoQt::rodar_devidos()
+{
     if (_despertador) _acordar();
 }
 
-void TempoQt::rodar_devidos_ate(std::int64_t ns) {
+void TempoQt::rodar_devidos_ate(std::int64_t ns)
+{
     if (_despertador) _acordar(ns);
 }
 
-std::int64_t TempoQt::_proximo_prazo_ns() {
+std::int64_t TempoQt::_proximo_prazo_ns()
+{
     if (!_despertador || _despertador->fila.empty()) return 0;
     return _despertador->fila.begin()->first;
 }
 
-void TempoQt::_desagendar(IdTimer id) {
+void TempoQt::_desagendar(IdTimer id)
+{
     auto it = _despertador->onde.find(id);
     if (it == _despertador->onde.end()) return;
     _despertador->fila.erase(it->second);
@@ -313,7 +330,8 @@ struct TempoQt::Despertador {
     QObject* destino = nullptr;
     std::thread fio;
 
-    void laco() {
+    void laco()
+    {
         std::unique_lock<std::mutex> lk(trava);
         while (!parar) {
             if (fila.empty()) {
@@ -334,7 +352,8 @@ struct TempoQt::Despertador {
     }
 };
 
-void TempoQt::_iniciar_despertador() {
+void TempoQt::_iniciar_despertador()
+{
     _despertador = std::make_unique<Despertador>();
     _despertador->destino = _receptor;
     _despertador->fio = std::thread([d = _despertador.get()]() { d->laco(); });
@@ -348,7 +367,8 @@ void TempoQt::rodar_devidos() {}
 
 void TempoQt::rodar_devidos_ate(std::int64_t) {}
 
-void TempoQt::_parar_despertador() {
+void TempoQt::_parar_despertador()
+{
     if (!_despertador) return;
     {
         std::lock_guard<std::mutex> g(_despertador->trava);
@@ -359,7 +379,8 @@ void TempoQt::_parar_despertador() {
     _despertador.reset();
 }
 
-void TempoQt::_agendar(std::int64_t devido, IdTimer id) {
+void TempoQt::_agendar(std::int64_t devido, IdTimer id)
+{
     bool primeiro;
     {
         std::lock_guard<std::mutex> g(_despertador->trava);
@@ -371,13 +392,15 @@ void TempoQt::_agendar(std::int64_t devido, IdTimer id) {
     if (primeiro) _despertador->sinal.notify_one();
 }
 
-std::int64_t TempoQt::_proximo_prazo_ns() {
+std::int64_t TempoQt::_proximo_prazo_ns()
+{
     if (!_despertador) return 0;
     std::lock_guard<std::mutex> g(_despertador->trava);
     return _despertador->fila.empty() ? 0 : _despertador->fila.begin()->first;
 }
 
-void TempoQt::_desagendar(IdTimer id) {
+void TempoQt::_desagendar(IdTimer id)
+{
     std::lock_guard<std::mutex> g(_despertador->trava);
     auto it = _despertador->onde.find(id);
     if (it == _despertador->onde.end()) return;
@@ -390,20 +413,23 @@ void TempoQt::_desagendar(IdTimer id) {
 class TempoQt::Receptor final : public QObject {
 public:
     TempoQt* tempo = nullptr;
-    bool event(QEvent* e) override {
+    bool event(QEvent* e) override
+    {
         if (e->type() != tipo_evento_timer()) return QObject::event(e);
         if (tempo) tempo->_disparar(static_cast<EventoTimer*>(e)->id, tempo->agora_ns());
         return true;
     }
 };
 
-TempoQt::TempoQt(QObject* dono) : _dono(dono), _vivo(std::make_shared<bool>(true)) {
+TempoQt::TempoQt(QObject* dono) : _dono(dono), _vivo(std::make_shared<bool>(true))
+{
     _receptor = new Receptor();
     _receptor->tempo = this;
     if (_dono) _receptor->moveToThread(_dono->thread());
 }
 
-TempoQt::~TempoQt() {
+TempoQt::~TempoQt()
+{
     _vivo.reset();
     _parar_despertador();
     // deleteLater: the clock may go away from inside one of its own timers'
@@ -418,19 +444,22 @@ TempoQt::~TempoQt() {
 
 std::int64_t TempoQt::agora_ns() { return agora_monotonico(); }
 
-IdTimer TempoQt::armar(int ms, std::function<void()> funcao) {
+IdTimer TempoQt::armar(int ms, std::function<void()> funcao)
+{
     if (ms < 0) ms = 0;
     return _armar_ate(agora_ns() + static_cast<std::int64_t>(ms) * 1'000'000, std::move(funcao));
 }
 
-IdTimer TempoQt::armar_em(double segundos, std::function<void()> funcao) {
+IdTimer TempoQt::armar_em(double segundos, std::function<void()> funcao)
+{
     // A deadline already past keeps its own instant, so that it runs in its place among the overdue ones.
     if (!(segundos > -1e6)) segundos = -1e6;
     if (segundos > 1e9) segundos = 1e9;
     return _armar_ate(agora_ns() + static_cast<std::int64_t>(std::ceil(segundos * 1e9)), std::move(funcao));
 }
 
-IdTimer TempoQt::_armar_ate(std::int64_t devido, std::function<void()> funcao) {
+IdTimer TempoQt::_armar_ate(std::int64_t devido, std::function<void()> funcao)
+{
     if (!_despertador) _iniciar_despertador();
     const IdTimer id = _proximo++;
     _precisos.emplace(id, std::move(funcao));
@@ -453,7 +482,8 @@ IdTimer TempoQt::_armar_ate(std::int64_t devido, std::function<void()> funcao) {
     return id;
 }
 
-void TempoQt::_disparar(IdTimer id, std::int64_t devido) {
+void TempoQt::_disparar(IdTimer id, std::int64_t devido)
+{
     auto it = _precisos.find(id);
     if (it == _precisos.end()) return;  // cancelled after it was posted
     auto f = std::move(it->second);
@@ -463,38 +493,41 @@ void TempoQt::_disparar(IdTimer id, std::int64_t devido) {
     f();
 }
 
-IdTimer TempoQt::armar_cosmetico(int ms, std::function<void()> funcao) {
+IdTimer TempoQt::armar_cosmetico(int ms, std::function<void()> funcao)
+{
     const IdTimer id = _proximo++;
     // Not a child of the screen: a timer must never be deleted while its own callback runs.
     auto* timer = new QTimer();
     if (_dono) timer->moveToThread(_dono->thread());
     timer->setSingleShot(true);
     timer->setTimerType(Qt::CoarseTimer);
-    QObject::connect(timer, &QTimer::timeout, timer, [this, id, timer, adiado = false, f = std::move(funcao)]() mutable {
-        // Decoration gives way to the session: what would run (and be painted)
-        // in the last moments before a deadline runs just after it, once.
-        const std::int64_t proximo = _proximo_prazo_ns(), falta = proximo - agora_ns();
-        if (!adiado && proximo != 0 && falta > 0 && falta <= RESGUARDO_NS) {
-            adiado = true;
-            timer->start(static_cast<int>(falta / 1'000'000) + 1);
-            return;
-        }
-        if (proximo != 0 && falta <= 0 && !_adiada) {
-            // A deadline reached but not yet run goes first.
-            const std::weak_ptr<bool> vivo = _vivo;
-            rodar_devidos();
-            if (vivo.expired()) return;
-        }
-        _cosmeticos.erase(id);
-        timer->deleteLater();
-        f();
-    });
+    QObject::connect(timer, &QTimer::timeout, timer,
+                     [this, id, timer, adiado = false, f = std::move(funcao)]() mutable {
+                         // Decoration gives way to the session: what would run (and be painted)
+                         // in the last moments before a deadline runs just after it, once.
+                         const std::int64_t proximo = _proximo_prazo_ns(), falta = proximo - agora_ns();
+                         if (!adiado && proximo != 0 && falta > 0 && falta <= RESGUARDO_NS) {
+                             adiado = true;
+                             timer->start(static_cast<int>(falta / 1'000'000) + 1);
+                             return;
+                         }
+                         if (proximo != 0 && falta <= 0 && !_adiada) {
+                             // A deadline reached but not yet run goes first.
+                             const std::weak_ptr<bool> vivo = _vivo;
+                             rodar_devidos();
+                             if (vivo.expired()) return;
+                         }
+                         _cosmeticos.erase(id);
+                         timer->deleteLater();
+                         f();
+                     });
     _cosmeticos.emplace(id, timer);
     timer->start(ms < 0 ? 0 : ms);
     return id;
 }
 
-void TempoQt::cancelar(IdTimer id) {
+void TempoQt::cancelar(IdTimer id)
+{
     if (_precisos.erase(id)) {
         if (_despertador) _desagendar(id);
         return;
@@ -506,12 +539,14 @@ void TempoQt::cancelar(IdTimer id) {
     _cosmeticos.erase(it);
 }
 
-std::optional<std::int64_t> TempoQt::proximo_devido_ns() {
+std::optional<std::int64_t> TempoQt::proximo_devido_ns()
+{
     const std::int64_t p = _proximo_prazo_ns();
     return p == 0 ? std::nullopt : std::optional<std::int64_t>(p);
 }
 
-std::int64_t InstanteDaEntrada::instante_ns(std::uint64_t carimbo_ms, std::int64_t chegada_ns) {
+std::int64_t InstanteDaEntrada::instante_ns(std::uint64_t carimbo_ms, std::int64_t chegada_ns)
+{
     constexpr std::uint64_t VOLTA = std::uint64_t{1} << 32;
     if (carimbo_ms >= VOLTA) _largo = true;
     std::int64_t carimbo = static_cast<std::int64_t>(carimbo_ms);
@@ -527,28 +562,33 @@ std::int64_t InstanteDaEntrada::instante_ns(std::uint64_t carimbo_ms, std::int64
     if (!_atraso_minimo || atraso < *_atraso_minimo)
         _atraso_minimo = atraso;
     else
-        *_atraso_minimo = std::min(atraso, *_atraso_minimo + std::max<std::int64_t>(chegada_ns - _chegada_anterior, 0) / 10'000);
+        *_atraso_minimo =
+            std::min(atraso, *_atraso_minimo + std::max<std::int64_t>(chegada_ns - _chegada_anterior, 0) / 10'000);
     _chegada_anterior = chegada_ns;
     return std::min(carimbo_ns + *_atraso_minimo, chegada_ns);
 }
 
-IdTimer Tempo::armar_em(double segundos, std::function<void()> funcao) {
+IdTimer Tempo::armar_em(double segundos, std::function<void()> funcao)
+{
     const double ms = std::ceil(segundos * 1000.0 - 0.000001);
     return armar(ms >= 1.0 ? (ms > 2e9 ? 2'000'000'000 : static_cast<int>(ms)) : 1, std::move(funcao));
 }
 
-IdTimer TempoSimulado::armar(int ms, std::function<void()> funcao) {
+IdTimer TempoSimulado::armar(int ms, std::function<void()> funcao)
+{
     std::int64_t devido = _ns + static_cast<std::int64_t>(ms < 0 ? 0 : ms) * 1'000'000;
     if (_desvio) devido += _desvio(ms);
     return _enfileirar(std::max(devido, _ns), std::move(funcao));
 }
 
-IdTimer TempoSimulado::armar_em(double segundos, std::function<void()> funcao) {
+IdTimer TempoSimulado::armar_em(double segundos, std::function<void()> funcao)
+{
     if (segundos > 0) return Tempo::armar_em(segundos, std::move(funcao));
     return _enfileirar(_ns + std::llround(std::max(segundos, -1e6) * 1e9), std::move(funcao));
 }
 
-IdTimer TempoSimulado::_enfileirar(std::int64_t devido, std::function<void()> funcao) {
+IdTimer TempoSimulado::_enfileirar(std::int64_t devido, std::function<void()> funcao)
+{
     const IdTimer id = _proximo++;
     const std::uint64_t ordem = _seq++;
     const auto chave = std::make_pair(devido, _inverso ? ~ordem : ordem);
@@ -557,20 +597,23 @@ IdTimer TempoSimulado::_enfileirar(std::int64_t devido, std::function<void()> fu
     return id;
 }
 
-void TempoSimulado::cancelar(IdTimer id) {
+void TempoSimulado::cancelar(IdTimer id)
+{
     auto it = _chaves.find(id);
     if (it == _chaves.end()) return;
     _fila.erase(it->second);
     _chaves.erase(it);
 }
 
-void TempoSimulado::avancar(double segundos) {
+void TempoSimulado::avancar(double segundos)
+{
     const std::int64_t fim = _ns + static_cast<std::int64_t>(segundos * 1e9 + (segundos >= 0 ? 0.5 : -0.5));
     rodar_devidos_ate(fim);
     if (fim > _ns) _ns = fim;
 }
 
-void TempoSimulado::rodar_devidos_ate(std::int64_t fim) {
+void TempoSimulado::rodar_devidos_ate(std::int64_t fim)
+{
     while (!_fila.empty() && _fila.begin()->first.first <= fim) {
         auto no = _fila.extract(_fila.begin());
         _chaves.erase(no.mapped().first);
@@ -580,8 +623,6 @@ void TempoSimulado::rodar_devidos_ate(std::int64_t fim) {
     }
 }
 
-void TempoSimulado::bloquear(double segundos) {
-    _ns += static_cast<std::int64_t>(segundos * 1e9 + 0.5);
-}
+void TempoSimulado::bloquear(double segundos) { _ns += static_cast<std::int64_t>(segundos * 1e9 + 0.5); }
 
 }  // namespace veltramond::sessao

@@ -108,7 +108,7 @@ private:
     std::optional<std::int64_t> _atraso_minimo;  // arrival - stamp, ns
     std::int64_t _chegada_anterior = 0;
     std::optional<std::int64_t> _ultimo_carimbo;  // the latest stamp seen, its wraps counted in
-    bool _largo = false;  // a stamp beyond 32 bits came: a wider counter, never wrapped
+    bool _largo = false;                          // a stamp beyond 32 bits came: a wider counter, never wrapped
 };
 
 // Real time: steady clock. The session's timers go by absolute deadlines to
@@ -158,8 +158,8 @@ private:
     // The descriptor's deadline came: what is due runs (by `limite`, when
     // given: no later deadline, and no wait for one just ahead).
     void _acordar(std::optional<std::int64_t> limite = std::nullopt);
-    void _ao_despertar();  // the descriptor's notice
-    bool _adiada = false;  // a late round waits for the input handed over before it
+    void _ao_despertar();              // the descriptor's notice
+    bool _adiada = false;              // a late round waits for the input handed over before it
     std::int64_t _proximo_prazo_ns();  // earliest pending deadline; 0: none
     QObject* _dono;
     std::shared_ptr<bool> _vivo;  // gone with the clock, even inside one of its callbacks
@@ -182,7 +182,8 @@ public:
     IdTimer armar_em(double segundos, std::function<void()> funcao) override;
     void cancelar(IdTimer id) override;
     void rodar_devidos_ate(std::int64_t ns) override;
-    std::optional<std::int64_t> proximo_devido_ns() override {
+    std::optional<std::int64_t> proximo_devido_ns() override
+    {
         return _fila.empty() ? std::nullopt : std::optional<std::int64_t>(_fila.begin()->first.first);
     }
 

@@ -89,7 +89,8 @@ QString marca_ligada();
 
 // Sheet of a label (colour, size in pixels, weight, fill, radius) and of a
 // push or tool button, for widgets whose font comes from the sheet.
-QString css_rotulo(const char* cor, int fonte_px, bool negrito = false, const char* fundo = "transparent", int raio = 0);
+QString css_rotulo(const char* cor, int fonte_px, bool negrito = false, const char* fundo = "transparent",
+                   int raio = 0);
 QString css_botao(const char* fundo, const char* hover, const char* texto, int raio, int fonte_px, bool negrito = false,
                   const char* alinhamento = "center");
 // The same rules for one named widget only (a sheet set on a container
@@ -100,8 +101,8 @@ QString css_botao_de(const char* nome, const char* fundo, const char* hover, con
 QString css_rotulo_de(const char* nome, const char* cor, int fonte_px, bool negrito = false, const char* extra = "");
 
 // Sheet of a borderless rounded button with a fill and a hover fill.
-QString estilo_botao(std::string_view cor, std::string_view hover, int raio, std::string_view texto = cor::texto_sobre_cor,
-                     std::string_view texto_off = cor::texto_apagado);
+QString estilo_botao(std::string_view cor, std::string_view hover, int raio,
+                     std::string_view texto = cor::texto_sobre_cor, std::string_view texto_off = cor::texto_apagado);
 
 struct Botao {
     int largura = 0;  // 0 = natural

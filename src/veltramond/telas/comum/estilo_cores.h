@@ -30,7 +30,6 @@ constexpr int algarismo_hexa(char c)
 constexpr int cinza(int n) { return static_cast<int>(n * 2.55 + 0.5); }
 }  // namespace detalhe
 
-
 // The screens' colours, each named once by what it is for. A screen asks
 // for a role (cor::marca), never for a "#rrggbb" of its own; where one colour
 // serves two purposes each purpose has its own name. The state colours that
@@ -109,7 +108,6 @@ private:
 
 // A role in a style sheet: its "#rrggbb". The one way a role goes into one.
 inline QString css(Cor c) { return QString::fromLatin1(c.nome().data(), static_cast<qsizetype>(c.nome().size())); }
-
 
 // Down to the list of every role, laid out by hand: the comments stand in
 // columns aligned group by group.

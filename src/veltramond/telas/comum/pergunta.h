@@ -29,7 +29,7 @@ namespace veltramond::telas::comum::pergunta {
 struct Botao {
     const char* chave = nullptr;  // the button's text (a translation key)
     int largura = 0;              // 0: as wide as its text (perguntar: the message box's own width)
-    std::string cor;  // colour names (roles)
+    std::string cor;              // colour names (roles)
     std::string hover;
     const char* nome = nullptr;  // its object name; btn_nao / btn_sim when not given
     QString traduzido;           // its text already translated, in place of a key
@@ -45,34 +45,34 @@ struct Texto {
     int fonte = 0;
     bool negrito = false;
     std::string cor = comum::estilo::cor::texto;
-    bool quebra = false;  // wraps, and (unless from the left) stands centred in the height it is given
-    int estica = 0;       // its share of the height left over (none: it goes below the buttons)
-    int lados = 0;        // room on its left and right
-    QString nome;         // its object name, where one is read
+    bool quebra = false;    // wraps, and (unless from the left) stands centred in the height it is given
+    int estica = 0;         // its share of the height left over (none: it goes below the buttons)
+    int lados = 0;          // room on its left and right
+    QString nome;           // its object name, where one is read
     bool esquerda = false;  // starts at the left, at the label's own alignment
 };
 
 struct Pergunta {
-    QString nome;                 // the dialog's object name
-    const char* titulo_janela = nullptr;  // the window's title (a translation key); none when not given
-    int largura = 0, altura = 0;  // the dialog's size; 0: the caller named, sized and centred it
-    int sw = 0, sh = 0;           // the screen's, to centre it
+    QString nome;                                  // the dialog's object name
+    const char* titulo_janela = nullptr;           // the window's title (a translation key); none when not given
+    int largura = 0, altura = 0;                   // the dialog's size; 0: the caller named, sized and centred it
+    int sw = 0, sh = 0;                            // the screen's, to centre it
     std::optional<QMargins> margens = QMargins();  // around everything (none: the style's)
     int espaco = 0;                                // between the parts, the buttons too (-1: the style's)
     Texto titulo, linha;
-    Texto nota;           // a third text, under the line
-    int entre = 0;        // between the title and the line
-    int folga = 0;        // above the buttons
-    int folga_baixo = 0;  // below them
+    Texto nota;                // a third text, under the line
+    int entre = 0;             // between the title and the line
+    int folga = 0;             // above the buttons
+    int folga_baixo = 0;       // below them
     bool sobra_acima = false;  // the height left over goes above the buttons
     int fonte_botao = 0, altura_botao = 0;
-    int raio_botao = -1;     // -1: a quarter of the height
-    int entre_botoes = 12;   // besides the spacing
-    int lados_botao = 0;     // room each side of a button's text (a button with no width is as wide as it)
-    std::string cor_desativado;  // the text of a disabled button (none: the style's)
+    int raio_botao = -1;            // -1: a quarter of the height
+    int entre_botoes = 12;          // besides the spacing
+    int lados_botao = 0;            // room each side of a button's text (a button with no width is as wide as it)
+    std::string cor_desativado;     // the text of a disabled button (none: the style's)
     bool botoes_do_estilo = false;  // the program's common buttons (estilo::botao; a hand over them)
     bool sim_primeiro = false;
-    bool mao = false;        // the pointer over the buttons is a hand
+    bool mao = false;  // the pointer over the buttons is a hand
     Botao nao, sim;
 };
 

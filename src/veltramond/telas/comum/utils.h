@@ -134,12 +134,12 @@ struct BotaoDialogo {
 
 // Sizes of a dialog on a screen of sw x sh pixels.
 struct DimsDialogo {
-    int fonte;          // message and buttons
+    int fonte;  // message and buttons
     int fonte_icone;
     int botao_altura;
     int botao_largura;
-    int quebra;         // message wrap width
-    int raio;           // button corner radius
+    int quebra;  // message wrap width
+    int raio;    // button corner radius
 };
 DimsDialogo dims_dialogo(int sw, int sh);
 

@@ -35,8 +35,8 @@ QFrame* criar_titulo_marca(QWidget* parent, int sh, std::pair<int, int> pady, co
     const DimsMarca d = dims_marca(sh);
     auto* faixa = new QFrame(parent);
     faixa->setObjectName(QStringLiteral("titulo_marca"));
-    faixa->setStyleSheet(QStringLiteral("QFrame#titulo_marca { background: %1; border: none; }")
-                             .arg(estilo::hex(bg.toStdString())));
+    faixa->setStyleSheet(
+        QStringLiteral("QFrame#titulo_marca { background: %1; border: none; }").arg(estilo::hex(bg.toStdString())));
     faixa->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
     auto* vf = new QVBoxLayout(faixa);
@@ -74,8 +74,7 @@ QFrame* criar_titulo_marca(QWidget* parent, int sh, std::pair<int, int> pady, co
         f.setBold(negrito);
         l->setFont(f);
         l->setContentsMargins(0, 0, 0, 0);
-        l->setStyleSheet(
-            QStringLiteral("color: %1; background: transparent; padding: 0px;").arg(css(cor::marca)));
+        l->setStyleSheet(QStringLiteral("color: %1; background: transparent; padding: 0px;").arg(css(cor::marca)));
         return l;
     };
     auto* linha = new QHBoxLayout;

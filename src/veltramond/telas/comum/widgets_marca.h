@@ -20,11 +20,11 @@ namespace veltramond::telas::comum::utils {
 struct DimsMarca {
     int fonte;
     int celula;
-    int gap;       // each square gets gap / 2 of padding on every side
+    int gap;  // each square gets gap / 2 of padding on every side
     int raio;
     int pad_conteudo;
-    int espaco;    // between the grid and the wordmark
-    int regua;     // gold rule thickness
+    int espaco;  // between the grid and the wordmark
+    int regua;   // gold rule thickness
 };
 DimsMarca dims_marca(int sh);
 

@@ -30,10 +30,7 @@ QPointer<estilo::Dialogo> g_atual_janela;
 FormSenha* g_atual = nullptr;
 }  // namespace
 
-FormSenha* FormSenha::atual()
-{
-    return g_atual_janela ? g_atual : nullptr;
-}
+FormSenha* FormSenha::atual() { return g_atual_janela ? g_atual : nullptr; }
 
 FormSenha* FormSenha::abrir(comum::AppTelas* app, const std::string& perfil_alvo, bool requer_senha_atual,
                             ServicosSenha servicos)
@@ -70,8 +67,8 @@ FormSenha* FormSenha::abrir(comum::AppTelas* app, const std::string& perfil_alvo
     const char* chave_perfil = perfil_alvo == "professor" ? "perfil.professor"
                                : perfil_alvo == "tecnico" ? "perfil.tecnico"
                                                           : "perfil.pesquisador";
-    auto* titulo = estilo::rotulo(d, tq("senha.titulo") + QStringLiteral(" \u2014 ") + tq(chave_perfil),
-                                  font_label + 2, cor::texto, true);
+    auto* titulo = estilo::rotulo(d, tq("senha.titulo") + QStringLiteral(" \u2014 ") + tq(chave_perfil), font_label + 2,
+                                  cor::texto, true);
     v->addWidget(titulo, 0, Qt::AlignHCenter);
     v->addSpacing(std::max(16, sh / 50));
 
@@ -82,9 +79,10 @@ FormSenha* FormSenha::abrir(comum::AppTelas* app, const std::string& perfil_alvo
         e->setEchoMode(QLineEdit::Password);
         e->setFixedSize(entry_w, btn_h);
         e->setFont(estilo::fonte(font_label));
-        e->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:6px;padding:0 8px;}"
-                                        "QLineEdit{lineedit-password-character:9679;}")
-                             .arg(estilo::css(cor::fundo_elevado), estilo::css(cor::texto_forte), estilo::css(cor::borda)));
+        e->setStyleSheet(
+            QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:6px;padding:0 8px;}"
+                           "QLineEdit{lineedit-password-character:9679;}")
+                .arg(estilo::css(cor::fundo_elevado), estilo::css(cor::texto_forte), estilo::css(cor::borda)));
         v->addWidget(e, 0, Qt::AlignHCenter);
         v->addSpacing(std::max(10, sh / 70));
         return e;

@@ -53,10 +53,12 @@ void TelaTecnico::_montar_update_auto()
     v->addSpacing(2);
     _empacotar(frame_update, sep, 8, true);
     _empacotar(frame_update,
-               estilo::rotulo(frame_update, tq("configuracoes.update_auto_titulo"), _m.font_small + 1, cor::texto_claro, true),
+               estilo::rotulo(frame_update, tq("configuracoes.update_auto_titulo"), _m.font_small + 1, cor::texto_claro,
+                              true),
                2);
     _empacotar(frame_update,
-               rotulo_quebra(frame_update, tq("configuracoes.update_auto_descricao"), _m.font_small, cor::texto_mudo, _wrap),
+               rotulo_quebra(frame_update, tq("configuracoes.update_auto_descricao"), _m.font_small, cor::texto_mudo,
+                             _wrap),
                6, true);
     try {
         if (base::EM_DESENVOLVIMENTO())
@@ -96,10 +98,10 @@ void TelaTecnico::_montar_update_auto()
             // it has one) while the change lands on the institution default or
             // on this campus: the line says which.
             if (pode) {
-                _lbl_ua_alvo = rotulo_quebra(
-                    frame_update,
-                    tq(_eh_resp ? "configuracoes.update_auto_altera_instituicao" : "configuracoes.update_auto_altera_campus"),
-                    std::max(10, _m.font_small - 2), cor::texto_secundario, _wrap);
+                _lbl_ua_alvo = rotulo_quebra(frame_update,
+                                             tq(_eh_resp ? "configuracoes.update_auto_altera_instituicao"
+                                                         : "configuracoes.update_auto_altera_campus"),
+                                             std::max(10, _m.font_small - 2), cor::texto_secundario, _wrap);
                 _empacotar(frame_update, _lbl_ua_alvo, 2, true);
             }
             const bool resp = _eh_resp;
@@ -149,8 +151,8 @@ struct TabelaCampi {
     bool eh_tec = false;
     int font_small = 12, wrap = 0;
     int fs_btn = 12, alt_btn = 40, espaco = 6, larg = 56;
-    QPointer<QWidget> area;    // the rows, refilled by each fetch
-    QPointer<QLabel> estado;   // the line under the rows: saving, saved, the last change
+    QPointer<QWidget> area;                            // the rows, refilled by each fetch
+    QPointer<QLabel> estado;                           // the line under the rows: saving, saved, the last change
     std::vector<std::shared_ptr<LinhaCampus>> campus;  // rows the user may change
 
     QString rotulo(cfg::Opcao o) const { return o == cfg::Opcao::herda ? herda : o == cfg::Opcao::sim ? sim : nao; }
@@ -197,7 +199,7 @@ void aplicar_portao(const TabelaCampi& tab, bool aberto)
 
 // The answer to a choice saved on one row.
 void escolha_salva(const std::shared_ptr<TabelaCampi>& tab, const std::shared_ptr<LinhaCampus>& linha,
-                  const QString& escolha, std::optional<bool> novo, bool ok)
+                   const QString& escolha, std::optional<bool> novo, bool ok)
 {
     QPointer<QLabel> estado = tab->estado;
     linha->ocupado = false;
@@ -268,14 +270,13 @@ void linha_de_campus(const std::shared_ptr<TabelaCampi>& tab, const json& item)
     QString titulo = eh_inst ? tq("configuracoes.update_auto_padrao_instituicao")
                              : QString::fromStdString(nome).trimmed();
     if (eh_meu) titulo += QStringLiteral("  \u00B7  ") + tq("configuracoes.update_auto_este_campus");
-    auto* lbl = estilo::rotulo(area, titulo, std::max(10, font_small - 1),
-                               eh_meu ? cor::realce_meu : cor::texto_brando, eh_inst || eh_meu);
+    auto* lbl = estilo::rotulo(area, titulo, std::max(10, font_small - 1), eh_meu ? cor::realce_meu : cor::texto_brando,
+                               eh_inst || eh_meu);
     lbl->setContentsMargins(0, 6, 0, 2);
     va->addWidget(lbl);
     std::vector<QString> opcoes = eh_inst ? std::vector<QString>{tab->nao, tab->sim}
                                           : std::vector<QString>{tab->herda, tab->nao, tab->sim};
-    auto* sel = new cfg::_SeletorOpcoes(area, opcoes, tab->larg, tab->alt_btn,
-                                        estilo::fonte(tab->fs_btn), tab->espaco);
+    auto* sel = new cfg::_SeletorOpcoes(area, opcoes, tab->larg, tab->alt_btn, estilo::fonte(tab->fs_btn), tab->espaco);
     sel->setObjectName(eh_inst ? QStringLiteral("seletor_instituicao")
                                : QStringLiteral("seletor_campus_") + QString::fromStdString(cid));
     va->addWidget(sel);
@@ -306,19 +307,18 @@ void TelaTecnico::_montar_update_auto_campi(QFrame* frame, bool eh_resp, int fon
     tab->font_small = font_small;
     tab->wrap = wrap;
     const int fs_nota = std::max(10, font_small - 2);
-    const char* nota = eh_resp                                   ? "configuracoes.update_auto_resp_texto"
+    const char* nota = eh_resp                                ? "configuracoes.update_auto_resp_texto"
                        : (eh_tec && !tab->meu_campus.empty()) ? "configuracoes.update_auto_tec_texto"
-                                                                : "configuracoes.update_auto_definido_responsavel";
+                                                              : "configuracoes.update_auto_definido_responsavel";
     _empacotar(frame, rotulo_quebra(frame, tq(nota), fs_nota, cor::ouro, wrap), 4, true);
     tab->herda = tq("configuracoes.update_auto_herda");
     tab->sim = tq("comum.sim");
     tab->nao = tq("comum.nao");
     _empacotar(frame,
                rotulo_quebra(frame,
-                             tq("configuracoes.update_auto_herda_legenda",
-                                {{"segue", tab->herda.toStdString()},
-                                 {"sim", tab->sim.toStdString()},
-                                 {"nao", tab->nao.toStdString()}}),
+                             tq("configuracoes.update_auto_herda_legenda", {{"segue", tab->herda.toStdString()},
+                                                                            {"sim", tab->sim.toStdString()},
+                                                                            {"nao", tab->nao.toStdString()}}),
                              fs_nota, cor::texto_mudo, wrap),
                4, true);
 
@@ -327,7 +327,8 @@ void TelaTecnico::_montar_update_auto_campi(QFrame* frame, bool eh_resp, int fon
     auto* va = new QVBoxLayout(_area_campi);
     va->setContentsMargins(0, 0, 0, 0);
     va->setSpacing(0);
-    va->addWidget(estilo::rotulo(_area_campi, tq("comum.carregando"), std::max(10, font_small - 1), cor::texto_apagado));
+    va->addWidget(
+        estilo::rotulo(_area_campi, tq("comum.carregando"), std::max(10, font_small - 1), cor::texto_apagado));
     _empacotar(frame, _area_campi, 4, true);
 
     const int fs_estado = std::max(10, font_small - 2);

@@ -24,12 +24,14 @@ namespace veltramond::telas::editor {
 
 namespace {
 
-std::mt19937_64& gerador() {
+std::mt19937_64& gerador()
+{
     static std::mt19937_64 rng{std::random_device{}()};
     return rng;
 }
 
-bool nao_vazio(const json& v) {
+bool nao_vazio(const json& v)
+{
     if (v.is_null()) return false;
     if (v.is_string()) return !v.get<std::string>().empty();
     if (v.is_number()) return v.get<double>() != 0.0;
@@ -37,7 +39,8 @@ bool nao_vazio(const json& v) {
     return true;
 }
 
-std::vector<std::string> de_1_a(int n) {
+std::vector<std::string> de_1_a(int n)
+{
     std::vector<std::string> r;
     for (int k = 1; k <= n; ++k) r.push_back(std::to_string(k));
     return r;
@@ -74,10 +77,11 @@ struct FaseFrame::AreaParams {
     }
 };
 
-void FaseFrame::_renderizar_params(const std::string& esquema) {
-    const AreaParams a{
-        .armazenados = _dados.contains("params") && _dados["params"].is_object() ? _dados["params"] : json::object(),
-        .area = qobject_cast<QBoxLayout*>(_frame_params->layout())};
+void FaseFrame::_renderizar_params(const std::string& esquema)
+{
+    const AreaParams a{.armazenados = _dados.contains("params") && _dados["params"].is_object() ? _dados["params"]
+                                                                                                : json::object(),
+                       .area = qobject_cast<QBoxLayout*>(_frame_params->layout())};
     _esquema_mostrado = esquema;
     using base::i18n::tq;
 
@@ -90,7 +94,8 @@ void FaseFrame::_renderizar_params(const std::string& esquema) {
     } else if (esquema == "DRL") {
         _param_entrada(a, {tq("editor.drl_segundos"), "drl_segundos", "drl_segundos", "4"});
     } else if (esquema == "DRH") {
-        _param_entrada(a, {tq("editor.drh_janela"), "drh_janela", "drh_janela", "4", 120, tq("editor.sufixo_segundos")});
+        _param_entrada(a,
+                       {tq("editor.drh_janela"), "drh_janela", "drh_janela", "4", 120, tq("editor.sufixo_segundos")});
         _param_entrada(a, {tq("editor.drh_respostas"), "drh_respostas", "drh_respostas", "3"});
     } else if (esquema == "VR") {
         _param_variavel(a, {"editor.vr_media", "vr_media", "3", "vr_amplitude", "vr_lista", "1,2,3,4,5",
@@ -108,7 +113,8 @@ void FaseFrame::_renderizar_params(const std::string& esquema) {
     }
 }
 
-std::pair<QWidget*, QLineEdit*> FaseFrame::_param_celula(const AreaParams& a, QWidget* pai, const CampoParam& c) {
+std::pair<QWidget*, QLineEdit*> FaseFrame::_param_celula(const AreaParams& a, QWidget* pai, const CampoParam& c)
+{
     auto* cel = criar_transparente(pai);
     auto* v = new QVBoxLayout(cel);
     v->setContentsMargins(0, 0, 0, 0);
@@ -132,7 +138,8 @@ std::pair<QWidget*, QLineEdit*> FaseFrame::_param_celula(const AreaParams& a, QW
     return std::make_pair(cel, e);
 }
 
-void FaseFrame::_param_entrada(const AreaParams& a, const CampoParam& c) {
+void FaseFrame::_param_entrada(const AreaParams& a, const CampoParam& c)
+{
     auto* col = criar_transparente(_frame_params);
     auto* v = new QVBoxLayout(col);
     v->setContentsMargins(0, 0, 12, 0);
@@ -142,24 +149,27 @@ void FaseFrame::_param_entrada(const AreaParams& a, const CampoParam& c) {
     a.area->addWidget(col, 0, Qt::AlignTop);
 }
 
-void FaseFrame::_param_variavel(const AreaParams& a, const ParamVariavel& p) {
+void FaseFrame::_param_variavel(const AreaParams& a, const ParamVariavel& p)
+{
     auto* grade = criar_transparente(_frame_params);
     auto* g = new QGridLayout(grade);
     g->setContentsMargins(0, 0, 0, 0);
     g->setHorizontalSpacing(0);
     g->setVerticalSpacing(0);
-    auto [c_media, e_media] = _param_celula(a, grade, {base::i18n::tq(p.label_media), p.chave_media, p.chave_media, p.media, 72});
+    auto [c_media, e_media] =
+        _param_celula(a, grade, {base::i18n::tq(p.label_media), p.chave_media, p.chave_media, p.media, 72});
     c_media->setContentsMargins(0, 0, 16, 6);
     g->addWidget(c_media, 0, 0, Qt::AlignBottom | Qt::AlignLeft);
     auto [c_lista, e_lista] =
         _param_celula(a, grade, {base::i18n::tq("editor.lista_param"), p.chave_lista, p.chave_lista, p.lista, 120});
     c_lista->setContentsMargins(0, 0, 0, 6);
     g->addWidget(c_lista, 0, 1, Qt::AlignBottom | Qt::AlignLeft);
-    auto [c_amp, e_amp] = _param_celula(a, grade, {base::i18n::tq("editor.amplitude_param"), "amplitude", p.chave_amp, "2", 64});
+    auto [c_amp, e_amp] =
+        _param_celula(a, grade, {base::i18n::tq("editor.amplitude_param"), "amplitude", p.chave_amp, "2", 64});
     c_amp->setContentsMargins(0, 0, 16, 0);
     g->addWidget(c_amp, 1, 0, Qt::AlignTop | Qt::AlignLeft);
-    auto* botao = criar_botao(grade, base::i18n::tq("editor.gerar_valores"), _font_ajuda, cor::ouro,
-                              cor::ouro_escuro, 6, cor::texto_sobre_claro);
+    auto* botao = criar_botao(grade, base::i18n::tq("editor.gerar_valores"), _font_ajuda, cor::ouro, cor::ouro_escuro,
+                              6, cor::texto_sobre_claro);
     botao->setObjectName(QStringLiteral("btn_gerar_valores"));
     botao->setMinimumWidth(std::max(150, 13 * _font_ajuda));
     botao->setFixedHeight(28);
@@ -176,8 +186,9 @@ void FaseFrame::_param_variavel(const AreaParams& a, const ParamVariavel& p) {
     (void)e_amp;
 }
 
-std::pair<QWidget*, MenuOpcoes*> FaseFrame::_param_menu(const AreaParams& a, const char* label, const std::string& chave,
-                                                        int n, const std::string& inicial) {
+std::pair<QWidget*, MenuOpcoes*> FaseFrame::_param_menu(const AreaParams& a, const char* label,
+                                                        const std::string& chave, int n, const std::string& inicial)
+{
     auto* col = criar_transparente(_frame_params);
     auto* v = new QVBoxLayout(col);
     v->setContentsMargins(0, 0, 12, 0);
@@ -195,7 +206,8 @@ std::pair<QWidget*, MenuOpcoes*> FaseFrame::_param_menu(const AreaParams& a, con
     return std::make_pair(col, menu);
 }
 
-void FaseFrame::_param_lag(const AreaParams& a) {
+void FaseFrame::_param_lag(const AreaParams& a)
+{
     const json v = a.armazenados.contains("lag_n") ? a.armazenados["lag_n"] : json("1");
     std::string s = fases::texto_de(v);
     const auto escolhas = de_1_a(8);
@@ -206,7 +218,8 @@ void FaseFrame::_param_lag(const AreaParams& a) {
     (void)col;
 }
 
-void FaseFrame::_param_ext(const AreaParams& a) {
+void FaseFrame::_param_ext(const AreaParams& a)
+{
     const json v = a.armazenados.contains("ext_inatividade") ? a.armazenados["ext_inatividade"] : json("2");
     std::string s = fases::aparar(fases::texto_de(v));
     const auto escolhas = de_1_a(10);
@@ -228,12 +241,11 @@ void FaseFrame::_param_ext(const AreaParams& a) {
     });
     _toggle_inativ();
     QPointer<QCheckBox> pc(caixa);
-    _params_widgets.emplace_back("ext_inatividade", [pm, pc] {
-        return _ExtInativGetter{pm.data(), pc.data()}.get();
-    });
+    _params_widgets.emplace_back("ext_inatividade", [pm, pc] { return _ExtInativGetter{pm.data(), pc.data()}.get(); });
 }
 
-void FaseFrame::_ao_mudar_esquema(const std::string& esquema) {
+void FaseFrame::_ao_mudar_esquema(const std::string& esquema)
+{
     for (QWidget* w : _frame_params->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) delete w;
     _params_widgets.clear();
     _params_entradas.clear();
@@ -246,14 +258,15 @@ void FaseFrame::_ao_mudar_esquema(const std::string& esquema) {
 }
 
 void FaseFrame::_gerar_e_preencher(const std::string& chave_media, const std::string& chave_amplitude,
-                                   int default_media, QLineEdit* entry_lista) {
+                                   int default_media, QLineEdit* entry_lista)
+{
     auto texto_de_campo = [this](const std::string& chave) {
         for (const auto& [k, get] : _params_widgets)
             if (k == chave) return get();
         return std::string();
     };
-    const std::string lista =
-        fases::gerar_lista_dos_campos(texto_de_campo(chave_media), texto_de_campo(chave_amplitude), default_media, gerador());
+    const std::string lista = fases::gerar_lista_dos_campos(texto_de_campo(chave_media),
+                                                            texto_de_campo(chave_amplitude), default_media, gerador());
     entry_lista->setText(QString::fromStdString(lista));
 }
 

@@ -20,7 +20,8 @@ namespace veltramond::telas::editor {
 
 namespace {
 
-std::string codigo_de(const nlohmann::ordered_json& fase) {
+std::string codigo_de(const nlohmann::ordered_json& fase)
+{
     if (fase.is_object()) {
         const auto it = fase.find("esquema");
         if (it != fase.end() && !it->is_null()) return it->is_string() ? it->get<std::string>() : it->dump();
@@ -33,17 +34,16 @@ std::string codigo_de(const nlohmann::ordered_json& fase) {
 _ListaFases::_ListaFases(QWidget* master, int font_ajuda, std::function<void(int)> ao_selecionar,
                          std::function<void(int, int)> ao_mover, std::function<void(int)> ao_remover,
                          std::function<void()> ao_rolar)
-    : CanvasListaBase(master, font_ajuda + 1, true, css(cor::fundo_painel)),
-      _ao_selecionar(std::move(ao_selecionar)),
-      _ao_mover_fase(std::move(ao_mover)),
-      _ao_remover(std::move(ao_remover)),
-      _ao_rolar(std::move(ao_rolar)) {
+    : CanvasListaBase(master, font_ajuda + 1, true, css(cor::fundo_painel)), _ao_selecionar(std::move(ao_selecionar)),
+      _ao_mover_fase(std::move(ao_mover)), _ao_remover(std::move(ao_remover)), _ao_rolar(std::move(ao_rolar))
+{
     _f_norm = _fonte(font_ajuda);
     _f_bold = _fonte(font_ajuda, true);
     _vista()->viewport()->installEventFilter(this);
 }
 
-void _ListaFases::repopular(const nlohmann::ordered_json& fases, int selecionada) {
+void _ListaFases::repopular(const nlohmann::ordered_json& fases, int selecionada)
+{
     _fases.clear();
     if (fases.is_array())
         for (const auto& f : fases) _fases.push_back(codigo_de(f));
@@ -52,7 +52,8 @@ void _ListaFases::repopular(const nlohmann::ordered_json& fases, int selecionada
     _redesenhar();
 }
 
-void _ListaFases::repopular(const std::vector<nlohmann::ordered_json>& fases, int selecionada) {
+void _ListaFases::repopular(const std::vector<nlohmann::ordered_json>& fases, int selecionada)
+{
     _fases.clear();
     for (const auto& f : fases) _fases.push_back(codigo_de(f));
     _sel = selecionada;
@@ -60,20 +61,23 @@ void _ListaFases::repopular(const std::vector<nlohmann::ordered_json>& fases, in
     _redesenhar();
 }
 
-void _ListaFases::marcar(std::optional<int> idx) {
+void _ListaFases::marcar(std::optional<int> idx)
+{
     if (idx == _marcada) return;
     _marcada = idx;
     _redesenhar();
 }
 
-std::optional<std::pair<int, int>> _ListaFases::faixa_na_tela(int idx) const {
+std::optional<std::pair<int, int>> _ListaFases::faixa_na_tela(int idx) const
+{
     if (idx < 0 || idx >= static_cast<int>(_linhas.size())) return std::nullopt;
     const auto [y0, y1] = _linhas[static_cast<std::size_t>(idx)];
     const int topo = _vista()->viewport()->mapToGlobal(QPoint(0, 0)).y() + y0 - _vista()->verticalScrollBar()->value();
     return std::make_pair(topo, topo + (y1 - y0));
 }
 
-void _ListaFases::definir_largura_barra(int px) {
+void _ListaFases::definir_largura_barra(int px)
+{
     const QColor bg = QColor(cor::fundo_painel);
     _vista()->verticalScrollBar()->setStyleSheet(
         folha("QScrollBar:vertical { background: %1; width: %2px; margin: 2px; }"
@@ -86,7 +90,8 @@ void _ListaFases::definir_largura_barra(int px) {
             .arg(std::max(2, (px - 4) / 2)));
 }
 
-int _ListaFases::_desenhar_conteudo(int w) {
+int _ListaFases::_desenhar_conteudo(int w)
+{
     ++_n_desenhos;
     const int L = QFontMetrics(_f_bold).lineSpacing();
     const int alt_item = std::max(28, L + 12);
@@ -145,7 +150,8 @@ int _ListaFases::_desenhar_conteudo(int w) {
     return y + 2;
 }
 
-bool _ListaFases::_ao_roda(int delta) {
+bool _ListaFases::_ao_roda(int delta)
+{
     QScrollBar* barra = _vista()->verticalScrollBar();
     const int antes = barra->value();
     const bool tomou = _rolar(delta);
@@ -153,7 +159,8 @@ bool _ListaFases::_ao_roda(int delta) {
     return tomou;
 }
 
-void _ListaFases::keyPressEvent(QKeyEvent* ev) {
+void _ListaFases::keyPressEvent(QKeyEvent* ev)
+{
     const int passo = ev->key() == Qt::Key_Up ? -1 : ev->key() == Qt::Key_Down ? 1 : 0;
     if (passo == 0 || ev->modifiers() != Qt::NoModifier) {
         CanvasListaBase::keyPressEvent(ev);
@@ -170,7 +177,8 @@ void _ListaFases::keyPressEvent(QKeyEvent* ev) {
     }
 }
 
-bool _ListaFases::eventFilter(QObject* obj, QEvent* ev) {
+bool _ListaFases::eventFilter(QObject* obj, QEvent* ev)
+{
     if (obj == _vista()->viewport() && ev->type() == QEvent::Wheel) {
         auto* we = static_cast<QWheelEvent*>(ev);
         if (_ao_roda(we->angleDelta().y())) {

@@ -40,14 +40,16 @@ namespace reforco = dados::reforco;
 
 namespace {
 
-std::vector<base::i18n::Campo> campos_de(const Json& campos) {
+std::vector<base::i18n::Campo> campos_de(const Json& campos)
+{
     std::vector<base::i18n::Campo> r;
     if (campos.is_object())
         for (auto it = campos.begin(); it != campos.end(); ++it) r.push_back({it.key(), nlohmann::json(it.value())});
     return r;
 }
 
-std::string lista_py(const std::vector<std::string>& v, bool aspas) {
+std::string lista_py(const std::vector<std::string>& v, bool aspas)
+{
     std::string r = "[";
     for (std::size_t i = 0; i < v.size(); ++i) {
         if (i) r += ", ";
@@ -59,11 +61,13 @@ std::string lista_py(const std::vector<std::string>& v, bool aspas) {
 
 TelaExecucao::TelaExecucao(comum::AppTelas& app, std::unique_ptr<sessao::Tempo> tempo,
                            std::unique_ptr<sessao::ServicosSessao> servicos, std::shared_ptr<FimSessao> fim)
-    : QFrame(app.janela()), app_(&app), fim_(std::move(fim)) {
+    : QFrame(app.janela()), app_(&app), fim_(std::move(fim))
+{
     _configurar(std::move(tempo), std::move(servicos));
 }
 
-TelaExecucao::~TelaExecucao() {
+TelaExecucao::~TelaExecucao()
+{
     qApp->removeEventFilter(this);
     if (_com_som && servicos_) servicos_->encerrar_som();
     // "+1" labels are children of the main window and would outlive the screen.
@@ -80,7 +84,8 @@ TelaExecucao::~TelaExecucao() {
     QPixmapCache::clear();
 }
 
-void TelaExecucao::depois(int ms, std::function<void()> f) {
+void TelaExecucao::depois(int ms, std::function<void()> f)
+{
     QPointer<TelaExecucao> eu(this);
     // Only what decorates the screen comes through here: no precision asked.
     tempo_->armar_cosmetico(ms, [eu, f = std::move(f)]() {
@@ -88,7 +93,8 @@ void TelaExecucao::depois(int ms, std::function<void()> f) {
     });
 }
 
-bool TelaExecucao::_carregar_figura(const std::string& nome, const std::string& caminho, int w, int h) {
+bool TelaExecucao::_carregar_figura(const std::string& nome, const std::string& caminho, int w, int h)
+{
     auto img = _pre_carga.tomar(caminho, w, h);
     if (!img) return false;
     QImage q(img->pixels.data(), img->largura, img->altura, img->largura * 3, QImage::Format_RGB888);
@@ -96,7 +102,8 @@ bool TelaExecucao::_carregar_figura(const std::string& nome, const std::string& 
     return true;
 }
 
-void TelaExecucao::_configurar(std::unique_ptr<sessao::Tempo> tempo, std::unique_ptr<sessao::ServicosSessao> servicos) {
+void TelaExecucao::_configurar(std::unique_ptr<sessao::Tempo> tempo, std::unique_ptr<sessao::ServicosSessao> servicos)
+{
     setObjectName(QStringLiteral("TelaExecucao"));
     setStyleSheet(QStringLiteral("#TelaExecucao{background:%1;}").arg(css(cor::fundo_janela)));
     setAutoFillBackground(true);
@@ -108,7 +115,9 @@ void TelaExecucao::_configurar(std::unique_ptr<sessao::Tempo> tempo, std::unique
     const bool usa_pre_carga = !servicos;
     if (!servicos) {
         auto s = std::make_unique<sessao::ServicosPadrao>();
-        s->carregador = [this](const std::string& n, const std::string& c, int w, int h) { return _carregar_figura(n, c, w, h); };
+        s->carregador = [this](const std::string& n, const std::string& c, int w, int h) {
+            return _carregar_figura(n, c, w, h);
+        };
         s->preparador = [this](const std::vector<std::string>& c, int w, int h) { _pre_carga.preparar(c, w, h); };
         servicos = std::move(s);
     }
@@ -140,10 +149,12 @@ void TelaExecucao::_configurar(std::unique_ptr<sessao::Tempo> tempo, std::unique
             const auto p = std::filesystem::u8path(c.get<std::string>());
             std::error_code ec;
             if (!std::filesystem::is_regular_file(p, ec)) continue;
-            const auto rel = std::filesystem::weakly_canonical(p, ec).lexically_relative(std::filesystem::weakly_canonical(std::filesystem::u8path(pasta), ec));
+            const auto rel = std::filesystem::weakly_canonical(p, ec).lexically_relative(
+                std::filesystem::weakly_canonical(std::filesystem::u8path(pasta), ec));
             if (pasta.empty() || rel.empty() || *rel.begin() == "..") continue;
             // From the file's header: the interface thread does not wait on the picture helper.
-            if (const QSize t = QImageReader(QString::fromStdString(p.string())).size(); t.width() > 0 && t.height() > 0)
+            if (const QSize t = QImageReader(QString::fromStdString(p.string())).size();
+                t.width() > 0 && t.height() > 0)
                 ratio = static_cast<double>(t.width()) / t.height();
             achou = true;
             break;
@@ -219,7 +230,8 @@ void TelaExecucao::_configurar(std::unique_ptr<sessao::Tempo> tempo, std::unique
     });
 }
 
-void TelaExecucao::_preparar_figuras() {
+void TelaExecucao::_preparar_figuras()
+{
     const auto figuras = motor_->figuras_da_sessao();
     if (figuras.empty()) return;
     // Every phase's pictures at the grid's size, and in a pre-test the
@@ -242,7 +254,8 @@ void TelaExecucao::_preparar_figuras() {
     }
 }
 
-void TelaExecucao::_comecar_se_pronto() {
+void TelaExecucao::_comecar_se_pronto()
+{
     if (!_inicio_devido || _comecou || !motor_) return;
     if (!figuras_prontas()) {
         if (!_lbl_preparando) {
@@ -250,8 +263,8 @@ void TelaExecucao::_comecar_se_pronto() {
             _lbl_preparando->setObjectName(QStringLiteral("lblPreparandoFiguras"));
             _lbl_preparando->setFont(fonte(tam_.font_pontos));
             // Over the empty grid, on a plate of the screen's own colour.
-            _lbl_preparando->setStyleSheet(
-                QStringLiteral("color:%1;background:%2;border-radius:8px;padding:14px 28px;").arg(css(cor::texto_mudo), css(cor::fundo_janela)));
+            _lbl_preparando->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:8px;padding:14px 28px;")
+                                               .arg(css(cor::texto_mudo), css(cor::fundo_janela)));
             _lbl_preparando->setAlignment(Qt::AlignCenter);
             _lbl_preparando->adjustSize();
             QRect r(QPoint(0, 0), _lbl_preparando->sizeHint());
@@ -272,11 +285,11 @@ void TelaExecucao::_comecar_se_pronto() {
                                     " figuras da sessao abandonadas pelo ajudante; as celulas delas ficam vazias");
         // Told before the first grid, while staff is at the machine.
         QPointer<TelaExecucao> eu(this);
-        comum::utils::_dialogo_base(
-            app_->janela(),
-            base::i18n::tq("execucao.figuras_abandonadas",
-                           {{"n", static_cast<long long>(sem)}, {"total", static_cast<long long>(total)}}),
-            QStringLiteral("!"), css(cor::aviso_marca));
+        comum::utils::_dialogo_base(app_->janela(),
+                                    base::i18n::tq("execucao.figuras_abandonadas",
+                                                   {{"n", static_cast<long long>(sem)},
+                                                    {"total", static_cast<long long>(total)}}),
+                                    QStringLiteral("!"), css(cor::aviso_marca));
         if (!eu) return;
     }
     motor_->iniciar_experimento();
@@ -284,13 +297,14 @@ void TelaExecucao::_comecar_se_pronto() {
 
 // ---------------------------------------------------------------- layout
 
-void TelaExecucao::_construir_ui() {
+void TelaExecucao::_construir_ui()
+{
     _layout = new QVBoxLayout(this);
     _layout->setContentsMargins(0, 0, 0, 0);
     _layout->setSpacing(0);
 
     const std::string nome_exib = sessao::texto_de(sessao::campo(_exp, "nome_exibido"));
-    const std::string titulo = !nome_exib.empty() ? nome_exib
+    const std::string titulo = !nome_exib.empty()      ? nome_exib
                                : _exp.contains("nome") ? sessao::texto_de(_exp["nome"])
                                                        : std::string("Experimento");
     auto* lbl_titulo = new QLabel(comum::estilo::qs(titulo), this);
@@ -367,12 +381,15 @@ void TelaExecucao::_construir_ui() {
 // looks: enabled (a figure shown) and disabled (hidden, or no figure there).
 // Showing and hiding then only enable and disable the buttons, and a new sheet
 // is set only for the green flash of a point and its end.
-void TelaExecucao::_pintar_celula(int idx, bool verde) {
+void TelaExecucao::_pintar_celula(int idx, bool verde)
+{
     auto* b = _btns[static_cast<std::size_t>(idx)];
-    const QString fundo = css(verde ? cor::sinal_verde : cor::fundo_elevado), sobre = css(verde ? cor::sinal_verde : cor::botao);
-    const QString folha = QStringLiteral("QPushButton{background:%1;border:none;border-radius:6px;}"
-                                         "QPushButton:disabled{background:%2;}"
-                                         "QPushButton:hover:enabled{background:%3;}")
+    const QString fundo = css(verde ? cor::sinal_verde : cor::fundo_elevado),
+                  sobre = css(verde ? cor::sinal_verde : cor::botao);
+    const QString folha = QStringLiteral(
+                              "QPushButton{background:%1;border:none;border-radius:6px;}"
+                              "QPushButton:disabled{background:%2;}"
+                              "QPushButton:hover:enabled{background:%3;}")
                               .arg(fundo, css(cor::fundo_lista), sobre);
     QString& atual = _cor_celula[idx];
     if (atual == folha) return;
@@ -384,7 +401,8 @@ void TelaExecucao::_pintar_celula(int idx, bool verde) {
 // (restored from maximised) has less room. The grid then takes the largest
 // pictures that fit between the rows above and below it and keep clear of
 // the volume control; where the screen's sizes fit they stay as they are.
-void TelaExecucao::_caber_grade() {
+void TelaExecucao::_caber_grade()
+{
     if (!frame_grade || !_layout || _btns.empty()) return;
     const int pad = tam_.cell_pad;
     const double ratio = tam_.ratio;
@@ -432,14 +450,16 @@ void TelaExecucao::_caber_grade() {
     }
 }
 
-void TelaExecucao::_posicionar_absolutos() {
+void TelaExecucao::_posicionar_absolutos()
+{
     _caber_grade();
     if (_painel_esq) _painel_esq->setGeometry(0, 0, tam_.painel_w, height());
     if (_painel_dir) _painel_dir->setGeometry(width() - tam_.painel_w, 0, tam_.painel_w, height());
     if (_vol_frame) {
         _vol_frame->adjustSize();
         const QSize s = _vol_frame->sizeHint();
-        _vol_frame->setGeometry(width() - 16 - tam_.painel_w - s.width(), height() - 10 - s.height(), s.width(), s.height());
+        _vol_frame->setGeometry(width() - 16 - tam_.painel_w - s.width(), height() - 10 - s.height(), s.width(),
+                                s.height());
         _vol_frame->raise();
     }
     if (_overlay) {
@@ -453,18 +473,21 @@ void TelaExecucao::_posicionar_absolutos() {
     }
 }
 
-void TelaExecucao::resizeEvent(QResizeEvent* ev) {
+void TelaExecucao::resizeEvent(QResizeEvent* ev)
+{
     QFrame::resizeEvent(ev);
     _posicionar_absolutos();
 }
 
 // ---------------------------------------------------------------- cells
 
-void TelaExecucao::exibir_celulas(const std::vector<std::optional<std::string>>& pos, const std::set<std::string>&) {
+void TelaExecucao::exibir_celulas(const std::vector<std::optional<std::string>>& pos, const std::set<std::string>&)
+{
     ++_trocas_grade;
     for (int i = 0; i < 9; ++i) {
         auto* b = _btns[static_cast<std::size_t>(i)];
-        const auto& e = static_cast<std::size_t>(i) < pos.size() ? pos[static_cast<std::size_t>(i)] : std::optional<std::string>{};
+        const auto& e = static_cast<std::size_t>(i) < pos.size() ? pos[static_cast<std::size_t>(i)]
+                                                                 : std::optional<std::string>{};
         auto it = e ? _pixmaps.find(*e) : _pixmaps.end();
         if (it != _pixmaps.end() && motor_->tem_imagem(*e)) {
             b->setIcon(QIcon(it->second));
@@ -477,7 +500,8 @@ void TelaExecucao::exibir_celulas(const std::vector<std::optional<std::string>>&
     }
 }
 
-void TelaExecucao::ocultar_celulas() {
+void TelaExecucao::ocultar_celulas()
+{
     ++_trocas_grade;
     for (int i = 0; i < 9; ++i) {
         auto* b = _btns[static_cast<std::size_t>(i)];
@@ -489,7 +513,8 @@ void TelaExecucao::ocultar_celulas() {
 
 // ---------------------------------------------------------------- clicks off the grid
 
-bool TelaExecucao::eventFilter(QObject* obj, QEvent* ev) {
+bool TelaExecucao::eventFilter(QObject* obj, QEvent* ev)
+{
     // Every input event's stamp tells how late events arrive; a press or a
     // release goes by the instant its own stamp gives.
     std::optional<std::int64_t> instante;
@@ -504,8 +529,7 @@ bool TelaExecucao::eventFilter(QObject* obj, QEvent* ev) {
         if (carimbo != 0) instante = _instantes_entrada.instante_ns(carimbo, tempo_->agora_ns());
         break;
     }
-    default:
-        break;
+    default: break;
     }
     if (ev->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(ev)->button() == Qt::LeftButton &&
         std::find(_btns.begin(), _btns.end(), obj) != _btns.end())
@@ -551,9 +575,13 @@ bool TelaExecucao::eventFilter(QObject* obj, QEvent* ev) {
 
 // ---------------------------------------------------------------- ending (completed by the session's ending)
 
-std::string TelaExecucao::texto(const std::string& chave, const Json& campos) { return base::i18n::t(chave, campos_de(campos)); }
+std::string TelaExecucao::texto(const std::string& chave, const Json& campos)
+{
+    return base::i18n::t(chave, campos_de(campos));
+}
 
-SessaoEncerrada TelaExecucao::sessao_encerrada() {
+SessaoEncerrada TelaExecucao::sessao_encerrada()
+{
     SessaoEncerrada s;
     s.tela = this;
     s.motor = motor_.get();
@@ -573,19 +601,23 @@ SessaoEncerrada TelaExecucao::sessao_encerrada() {
     return s;
 }
 
-void TelaExecucao::_esc_encerrar() {
+void TelaExecucao::_esc_encerrar()
+{
     if (fim_) fim_->escape(sessao_encerrada());
 }
 
-void TelaExecucao::solicitar_encerramento(bool fechar_app) {
+void TelaExecucao::solicitar_encerramento(bool fechar_app)
+{
     if (fim_) fim_->pedido_de_fechar(sessao_encerrada(), fechar_app);
 }
 
-void TelaExecucao::encerrar_por_sinal() {
+void TelaExecucao::encerrar_por_sinal()
+{
     if (fim_) fim_->sinal(sessao_encerrada());
 }
 
-void TelaExecucao::encerrar_experimento() {
+void TelaExecucao::encerrar_experimento()
+{
     // The engine has marked the session ended. The ending writes the file and
     // leaves the screen, which destroys it: run it once the engine's own call
     // has returned.

@@ -20,7 +20,8 @@ namespace veltramond::telas::execucao {
 using comum::estilo::css;
 using comum::estilo::fonte;
 
-void cor_texto(QLabel* l, const QColor& c) {
+void cor_texto(QLabel* l, const QColor& c)
+{
     QPalette p = l->palette();
     if (p.color(QPalette::WindowText) == c) return;
     p.setColor(QPalette::WindowText, c);
@@ -34,11 +35,13 @@ void cor_texto(QLabel* l, const QColor& c) {
 // same instant) runs first, not after the effects' work, and the frame that
 // shows them is the same one. A cell's flash belongs to the display it was
 // earned on: the grid hidden or changed meanwhile, it is not painted.
-void TelaExecucao::apos_prazos(std::function<void()> f) {
+void TelaExecucao::apos_prazos(std::function<void()> f)
+{
     QMetaObject::invokeMethod(this, std::move(f), Qt::QueuedConnection);
 }
 
-void TelaExecucao::ponto(long long pontos, std::optional<int> idx_flash, std::optional<int> idx_mais1, bool) {
+void TelaExecucao::ponto(long long pontos, std::optional<int> idx_flash, std::optional<int> idx_mais1, bool)
+{
     app_->definir_pontos(pontos);
     lbl_pontos->setText(base::i18n::tq("execucao.pontos") + QStringLiteral(": ") + QString::number(pontos));
     apos_prazos([this, idx_flash, idx_mais1, grade = _trocas_grade]() {
@@ -52,25 +55,29 @@ void TelaExecucao::ponto(long long pontos, std::optional<int> idx_flash, std::op
     });
 }
 
-void TelaExecucao::piscar_figura(int idx) {
+void TelaExecucao::piscar_figura(int idx)
+{
     apos_prazos([this, idx, grade = _trocas_grade]() {
         if (grade == _trocas_grade) _piscar(idx);
     });
 }
 
-void TelaExecucao::_piscar(int idx) {
+void TelaExecucao::_piscar(int idx)
+{
     if (idx < 0 || idx > 8) return;
     _pintar_celula(idx, true);
     depois(300, [this, idx]() { _restaurar_btn(idx); });
 }
 
-void TelaExecucao::_restaurar_btn(int idx) {
+void TelaExecucao::_restaurar_btn(int idx)
+{
     if (motor_->encerrado()) return;
     const auto& pos = motor_->posicoes();
     if (motor_->grade_visivel() && !pos.empty() && pos[static_cast<std::size_t>(idx)]) _pintar_celula(idx, false);
 }
 
-void TelaExecucao::_animar_pontos(int passo) {
+void TelaExecucao::_animar_pontos(int passo)
+{
     if (motor_->encerrado()) return;
     const int f = tam_.font_pontos;
     const int tamanhos[7] = {f, f + 6, f + 14, f + 20, f + 14, f + 6, f};
@@ -82,7 +89,8 @@ void TelaExecucao::_animar_pontos(int passo) {
     depois(40, [this, passo]() { _animar_pontos(passo + 1); });
 }
 
-void TelaExecucao::_mostrar_mais1(int idx) {
+void TelaExecucao::_mostrar_mais1(int idx)
+{
     std::size_t item = _mais1_pool.size();
     for (std::size_t i = 0; i < _mais1_pool.size(); ++i)
         if (!_mais1_pool[i].ativo && _mais1_pool[i].lbl) {
@@ -115,7 +123,8 @@ void TelaExecucao::_mostrar_mais1(int idx) {
     _animar_mais1(item, x, y, 0);
 }
 
-void TelaExecucao::_animar_mais1(std::size_t item, double x, double y, int passo) {
+void TelaExecucao::_animar_mais1(std::size_t item, double x, double y, int passo)
+{
     auto& it = _mais1_pool[item];
     if (!it.lbl) {
         it.ativo = false;
@@ -136,7 +145,8 @@ void TelaExecucao::_animar_mais1(std::size_t item, double x, double y, int passo
 
 // ---------------------------------------------------------------- conditioned-reinforcer square
 
-void TelaExecucao::_construir_reforco_condicionado(QFrame* parent) {
+void TelaExecucao::_construir_reforco_condicionado(QFrame* parent)
+{
     const int lado = tam_.rc_lado;
     _rc_widget = new QFrame(parent);
     _rc_widget->setStyleSheet(QStringLiteral("background:transparent;"));
@@ -162,23 +172,27 @@ void TelaExecucao::_construir_reforco_condicionado(QFrame* parent) {
     depois(500, [this]() { _rc_alinhar(); });
 }
 
-void TelaExecucao::rc_atualizar(long long passos) {
+void TelaExecucao::rc_atualizar(long long passos)
+{
     apos_prazos([this, passos]() { _rc_pintar(passos); });
 }
 
-void TelaExecucao::_rc_pintar(long long passos) {
+void TelaExecucao::_rc_pintar(long long passos)
+{
     if (_rc_cells.empty()) return;
     const auto acesas = sessao::_rc_estado(passos);
     for (auto& [p, cel] : _rc_cells) {
         const bool acesa = std::find(acesas.begin(), acesas.end(), p) != acesas.end();
         const std::string cor = acesa ? (p == 5 ? _RC_CENTRO : _RC_ON) : _RC_OFF;
         if (_rc_cor_cel[p] == cor || !cel) continue;
-        cel->setStyleSheet(QStringLiteral("background:%1;border-radius:%2px;").arg(css(cor)).arg(cel->property("raio").toInt()));
+        cel->setStyleSheet(
+            QStringLiteral("background:%1;border-radius:%2px;").arg(css(cor)).arg(cel->property("raio").toInt()));
         _rc_cor_cel[p] = cor;
     }
 }
 
-void TelaExecucao::_rc_alinhar() {
+void TelaExecucao::_rc_alinhar()
+{
     if (!_rc_widget || _btns.size() < 3) return;
     QPushButton* b = _btns[2];
     if (!b->isVisible() || b->width() <= 1) return;

@@ -17,7 +17,8 @@ namespace veltramond::telas::execucao {
 using comum::estilo::css;
 using comum::estilo::fonte;
 
-void TelaExecucao::_construir_volume() {
+void TelaExecucao::_construir_volume()
+{
     const int sh = tam_.sh;
     const int fs = std::max(11, sh / 70), lado = std::max(26, sh / 34);
     _vol_frame = new QFrame(this);
@@ -30,7 +31,9 @@ void TelaExecucao::_construir_volume() {
     cap->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(cor::texto_dica)));
     h->addWidget(cap);
     h->addSpacing(8);
-    const QString estilo = comum::estilo::estilo_botao(cor::fundo_elevado, cor::fundo_elevado_hover, std::max(4, lado / 5), cor::texto_secundario, cor::texto_desligado);
+    const QString estilo = comum::estilo::estilo_botao(cor::fundo_elevado, cor::fundo_elevado_hover,
+                                                       std::max(4, lado / 5), cor::texto_secundario,
+                                                       cor::texto_desligado);
     _btn_vol_menos = new QPushButton(QStringLiteral("\u2212"), _vol_frame);
     _btn_vol_mais = new QPushButton(QStringLiteral("+"), _vol_frame);
     _btn_vol_menos->setObjectName(QStringLiteral("btn_vol_menos"));
@@ -60,27 +63,32 @@ void TelaExecucao::_construir_volume() {
     _atualizar_volume_ui();
 }
 
-void TelaExecucao::_atualizar_volume_ui() {
+void TelaExecucao::_atualizar_volume_ui()
+{
     if (!_vol_frame) return;
     const int acesas = 5 - motor_->passo_volume();
     for (int k = 0; k < 5; ++k)
         _vol_barras[static_cast<std::size_t>(k)]->setStyleSheet(
-            QStringLiteral("background:%1;border-radius:1px;").arg(css(k < acesas ? cor::fundo_claro : cor::fundo_destaque)));
+            QStringLiteral("background:%1;border-radius:1px;")
+                .arg(css(k < acesas ? cor::fundo_claro : cor::fundo_destaque)));
     _btn_vol_menos->setEnabled(motor_->passo_volume() < 4);
     _btn_vol_mais->setEnabled(motor_->passo_volume() > 0);
 }
 
-void TelaExecucao::_baixar_volume() {
+void TelaExecucao::_baixar_volume()
+{
     motor_->baixar_volume();
     _atualizar_volume_ui();
 }
 
-void TelaExecucao::_subir_volume() {
+void TelaExecucao::_subir_volume()
+{
     motor_->subir_volume();
     _atualizar_volume_ui();
 }
 
-bool TelaExecucao::_dentro_do_volume(QWidget* w) const {
+bool TelaExecucao::_dentro_do_volume(QWidget* w) const
+{
     if (!_vol_frame || !w) return false;
     for (QWidget* p = w; p; p = p->parentWidget())
         if (p == _vol_frame) return true;

@@ -96,7 +96,8 @@ void montar_cabecalho_escolha(const PassosManual& p)
     h1->setAlignment(Qt::AlignCenter);
     le->addWidget(h1);
     le->addSpacing(4);
-    auto* lpasta = comum::estilo::rotulo(escolha, tq("experimentos.sera_salvo_em", {{"pasta", p.pasta}}), fp, cor::texto_mudo, false);
+    auto* lpasta = comum::estilo::rotulo(escolha, tq("experimentos.sera_salvo_em", {{"pasta", p.pasta}}), fp,
+                                         cor::texto_mudo, false);
     lpasta->setWordWrap(true);
     lpasta->setAlignment(Qt::AlignCenter);
     lpasta->setFixedWidth(cw);
@@ -127,8 +128,8 @@ PaginaProgresso montar_progresso(QWidget* progresso, QVBoxLayout* lp, const Medi
     pct->setWordWrap(true);
     lp->addWidget(pct);
     // Shown only after a failed download: the way back to the list.
-    auto* voltar_erro = comum::estilo::botao_liso(progresso, tq("comum.voltar"), cw / 2, K, css(cor::botao),
-                                       css(cor::botao_hover), F);
+    auto* voltar_erro =
+        comum::estilo::botao_liso(progresso, tq("comum.voltar"), cw / 2, K, css(cor::botao), css(cor::botao_hover), F);
     voltar_erro->setObjectName(QStringLiteral("voltar_erro"));
     lp->addSpacing(14);
     lp->addWidget(voltar_erro, 0, Qt::AlignHCenter);
@@ -197,8 +198,8 @@ BaixarManual baixador_de_manual(const PassosManual& p)
     std::shared_ptr<fs::path> destino_atual = p.destino_atual;
     std::string pasta = p.pasta;
     QPushButton* voltar_erro = p.pag.voltar_erro;
-    return [pd, status, barra, pct, caminho, pronto, progresso, mostrar, destino_atual, pasta, voltar_erro](
-                       const std::string& label, const std::string& arquivo) {
+    return [pd, status, barra, pct, caminho, pronto, progresso, mostrar, destino_atual, pasta,
+            voltar_erro](const std::string& label, const std::string& arquivo) {
         const QByteArray b = QByteArray::fromStdString(pasta);
         const fs::path destino = fs::path(std::u8string(b.begin(), b.end())) / arquivo;
         *destino_atual = destino;
@@ -214,7 +215,8 @@ BaixarManual baixador_de_manual(const PassosManual& p)
         comum::em_trabalhador("manual", [=] {
             auto hook = [=](long long blocos, long long tam, long long total) {
                 if (total <= 0) return;
-                const double p = std::min(1.0, static_cast<double>(blocos) * static_cast<double>(tam) / static_cast<double>(total));
+                const double p =
+                    std::min(1.0, static_cast<double>(blocos) * static_cast<double>(tam) / static_cast<double>(total));
                 comum::entregar(pd, [=] {
                     if (!pd || !pb || !lpct) return;
                     pb->setValue(static_cast<int>(p * 1000));
@@ -262,8 +264,10 @@ void montar_botoes_escolha(const PassosManual& p, const BaixarManual& iniciar)
         {t("experimentos.manual_completo"), "Manual_Completo_Veltramond.pdf"},
     };
     for (const auto& [label, arquivo] : manuais) {
-        auto* b = comum::estilo::botao_liso(escolha, QStringLiteral("\U0001F4C4  ") + tq("experimentos.manual_do", {{"label", label}}), cw, B,
-                                 css(cor::marca), css(cor::marca_escura), F);
+        auto* b =
+            comum::estilo::botao_liso(escolha,
+                                      QStringLiteral("\U0001F4C4  ") + tq("experimentos.manual_do", {{"label", label}}),
+                                      cw, B, css(cor::marca), css(cor::marca_escura), F);
         b->setObjectName(q(arquivo));
         le->addSpacing(3);
         le->addWidget(b, 0, Qt::AlignHCenter);
@@ -271,7 +275,8 @@ void montar_botoes_escolha(const PassosManual& p, const BaixarManual& iniciar)
         QObject::connect(b, &QPushButton::clicked, d, [iniciar, label, arquivo] { iniciar(label, arquivo); });
     }
     le->addSpacing(10);
-    auto* cancelar = comum::estilo::botao_liso(escolha, tq("comum.cancelar"), cw / 2, K, css(cor::botao), css(cor::botao_hover), F);
+    auto* cancelar =
+        comum::estilo::botao_liso(escolha, tq("comum.cancelar"), cw / 2, K, css(cor::botao), css(cor::botao_hover), F);
     cancelar->setObjectName(QStringLiteral("cancelar"));
     le->addWidget(cancelar, 0, Qt::AlignHCenter);
     QObject::connect(cancelar, &QPushButton::clicked, d, &QDialog::close);
@@ -286,10 +291,10 @@ void montar_botoes_pronto(const PassosManual& p, comum::AppTelas* janela)
     std::shared_ptr<fs::path> destino_atual = p.destino_atual;
     const int F = p.m.F, cw = p.m.cw, B = p.m.B;
     auto* voltar = comum::estilo::botao_liso(pronto, tq("experimentos.voltar_veltramond"), cw, B, css(cor::botao),
-                                  css(cor::botao_hover), F);
+                                             css(cor::botao_hover), F);
     voltar->setObjectName(QStringLiteral("voltar"));
     auto* abrir = comum::estilo::botao_liso(pronto, tq("experimentos.fechar_abrir_manual"), cw, B, css(cor::marca),
-                                 css(cor::marca_escura), F, true);
+                                            css(cor::marca_escura), F, true);
     abrir->setObjectName(QStringLiteral("fechar_abrir"));
     lo->addSpacing(3);
     lo->addWidget(voltar, 0, Qt::AlignHCenter);
@@ -322,11 +327,12 @@ void TelaExperimentos::_abrir_manual()
     const std::string pasta = dados::pasta_csv::resolver();
     const int SW = app->sw() > 0 ? app->sw() : 1366, SH = _sh;
     const int W = std::max(460, SW / 4), cw = W - 60;
-    const int F = std::max(13, SH / 65), fp = std::max(11, SH / 75), B = std::max(38, SH / 24), K = std::max(32, SH / 28);
+    const int F = std::max(13, SH / 65), fp = std::max(11, SH / 75), B = std::max(38, SH / 24),
+              K = std::max(32, SH / 28);
 
     // Its height follows the step shown (mostrar below).
-    QDialog* d =
-        comum::utils::novo_dialogo(app, QStringLiteral("dlg_manual"), tq("experimentos.baixar_manual_titulo"), W, 0, SW, SH);
+    QDialog* d = comum::utils::novo_dialogo(app, QStringLiteral("dlg_manual"), tq("experimentos.baixar_manual_titulo"),
+                                            W, 0, SW, SH);
     auto* pilha = new QStackedLayout(d);
     pilha->setContentsMargins(30, 20, 30, 20);
     PassosManual p;

@@ -76,7 +76,8 @@ bool verdade(const json& v, bool padrao)
 long long inteiro(const json& v, long long padrao)
 {
     namespace je = base::json_entrada;
-    if (v.is_number()) return je::inteiro(v, {.fora = je::ForaDaFaixa::saturar, .fracao = je::Fracao::truncar}).value_or(padrao);
+    if (v.is_number())
+        return je::inteiro(v, {.fora = je::ForaDaFaixa::saturar, .fracao = je::Fracao::truncar}).value_or(padrao);
     if (v.is_string()) {
         try {
             return std::stoll(v.get<std::string>());
@@ -140,7 +141,8 @@ std::string _fmt_seg(const json& seg)
     } else if (seg.is_string()) {
         const std::string a = aparar(seg.get<std::string>());
         size_t i = (!a.empty() && (a[0] == '-' || a[0] == '+')) ? 1 : 0;
-        if (i >= a.size() || !std::all_of(a.begin() + static_cast<long>(i), a.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        if (i >= a.size() ||
+            !std::all_of(a.begin() + static_cast<long>(i), a.end(), [](char c) { return c >= '0' && c <= '9'; }))
             return "0s";
         try {
             s = std::stoll(a);
@@ -201,7 +203,8 @@ std::string _resumir_fase(int idx, const json& d, bool coluna_rc)
         const auto* dados = reinterpret_cast<const char32_t*>(cps.constData());
         alvo = QString::fromUcs4(dados, 21).toStdString() + "\u2026";
     }
-    const std::string entre = _traduzir_chave_dropdown("editor.tipo_entre_fases_", texto_de(campo(d, "tipo_entre_fases", "Sem texto")));
+    const std::string entre =
+        _traduzir_chave_dropdown("editor.tipo_entre_fases_", texto_de(campo(d, "tipo_entre_fases", "Sem texto")));
 
     char num[16];
     std::snprintf(num, sizeof num, "F%02d", idx);
@@ -221,8 +224,9 @@ std::string _resumir_fase(int idx, const json& d, bool coluna_rc)
 std::string _linha_registro(const json& exp)
 {
     const auto [freq, por_minuto] = dados::registro::config_registro(exp);
-    return t("editor.registro_resumo", {{"freq", t("editor.registro_freq_" + freq)},
-                                        {"gran", t(por_minuto ? "editor.registro_gran_sm" : "editor.registro_gran_s")}});
+    return t("editor.registro_resumo",
+             {{"freq", t("editor.registro_freq_" + freq)},
+              {"gran", t(por_minuto ? "editor.registro_gran_sm" : "editor.registro_gran_s")}});
 }
 
 std::vector<std::string> _linhas_resumo(const json& exp)
@@ -420,11 +424,11 @@ struct MontagemCard {
     std::string id;
     const json* st = nullptr;  // the publication status; null when none was fetched
     bool publicado = false;
-    bool modificado = false;   // changed after its publication
+    bool modificado = false;  // changed after its publication
     bool travado = false;
-    bool bloqueado = false;    // locked, and not by this user
+    bool bloqueado = false;  // locked, and not by this user
     bool prof_ou_pesq = false;
-    bool carregando = false;   // the statuses are still on their way
+    bool carregando = false;  // the statuses are still on their way
 };
 
 std::string titulo_do_card(const json& exp)
@@ -468,11 +472,13 @@ void datas_e_resumo(SpecCard& spec, const M& m)
     const size_t n_fases = it_fases != exp.end() && it_fases->is_array() ? it_fases->size() : 0;
     const std::string criado = _fmt_criado_em(campo(exp, "criado_em", ""));
     const std::string tempo = texto_quantia(verdade(campo(exp, "tempo_total_indefinido", true), true),
-                                            inteiro(campo(exp, "tempo_total_min", 0), 0), "experimentos.tempo_min_ou_mais",
-                                            "experimentos.duracao_variavel", "experimentos.tempo_min");
+                                            inteiro(campo(exp, "tempo_total_min", 0), 0),
+                                            "experimentos.tempo_min_ou_mais", "experimentos.duracao_variavel",
+                                            "experimentos.tempo_min");
     const std::string ref = texto_quantia(verdade(campo(exp, "reforcos_indefinido", true), true),
-                                          inteiro(campo(exp, "reforcos_total", 0), 0), "experimentos.reforcos_min_ou_mais",
-                                          "experimentos.reforcos_variaveis", "experimentos.reforcos_n", true);
+                                          inteiro(campo(exp, "reforcos_total", 0), 0),
+                                          "experimentos.reforcos_min_ou_mais", "experimentos.reforcos_variaveis",
+                                          "experimentos.reforcos_n", true);
     spec.resumo = t(n_fases == 1 ? "experimentos.resumo_singular" : "experimentos.resumo_plural",
                     {{"criado_em", criado}, {"n_fases", std::to_string(n_fases)}, {"tempo", tempo}, {"ref", ref}});
 }
@@ -512,14 +518,17 @@ void botoes_de_edicao(SpecCard& spec, const M& m)
     const auto& acoes = m.acoes;
     const auto& com_exp = m.com_exp;
     if (m.bloqueado)
-        spec.botoes.push_back({"", "\U0001F512 " + t("experimentos.travado_btn"), cor::botao, cor::hover_neutro, cor::texto_suave, com_exp(acoes.editar)});
+        spec.botoes.push_back({"", "\U0001F512 " + t("experimentos.travado_btn"), cor::botao, cor::hover_neutro,
+                               cor::texto_suave, com_exp(acoes.editar)});
     else
-        spec.botoes.push_back({"", t("experimentos.editar"), cor::seguir, cor::seguir_escuro, "", com_exp(acoes.editar)});
+        spec.botoes.push_back(
+            {"", t("experimentos.editar"), cor::seguir, cor::seguir_escuro, "", com_exp(acoes.editar)});
     if (ctx.eh_responsavel) {
         const EstiloBotao e = _estilo_btn_travado(m.travado);
         spec.botoes.push_back({"travar", e.text, e.fg_color, e.hover_color, "", com_exp(acoes.toggle_travado)});
     }
-    spec.botoes.push_back({"", t("experimentos.testar"), cor::testar, cor::testar_escuro, cor::texto_sobre_claro, com_exp(acoes.pre_teste)});
+    spec.botoes.push_back({"", t("experimentos.testar"), cor::testar, cor::testar_escuro, cor::texto_sobre_claro,
+                           com_exp(acoes.pre_teste)});
 }
 
 // The lab publication's button, as the publication stands.
@@ -530,11 +539,14 @@ void botao_de_publicacao(SpecCard& spec, const M& m)
     const auto& com_exp = m.com_exp;
     auto nada = [] {};
     if (m.carregando) {
-        spec.botoes.push_back({"pub", t("experimentos.verificando_lab"), cor::botao, cor::hover_neutro, cor::texto_mudo, nada});
+        spec.botoes.push_back(
+            {"pub", t("experimentos.verificando_lab"), cor::botao, cor::hover_neutro, cor::texto_mudo, nada});
     } else if (!m.publicado) {
-        spec.botoes.push_back({"pub", t("experimentos.publicar_lab"), cor::neutro, cor::neutro_escuro, "", com_exp(acoes.publicar)});
+        spec.botoes.push_back(
+            {"pub", t("experimentos.publicar_lab"), cor::neutro, cor::neutro_escuro, "", com_exp(acoes.publicar)});
     } else if (m.modificado) {
-        spec.botoes.push_back({"pub", t("experimentos.atualizar_lab"), cor::publicar_lab, cor::publicar_lab_escuro, "", com_exp(acoes.publicar)});
+        spec.botoes.push_back({"pub", t("experimentos.atualizar_lab"), cor::publicar_lab, cor::publicar_lab_escuro, "",
+                               com_exp(acoes.publicar)});
     } else if (texto_de(campo(*m.st, "status", "verde")) == "amarelo") {
         const json falt = campo(*m.st, "faltando", json::array());
         const size_t n = falt.is_array() ? falt.size() : 0;
@@ -543,7 +555,8 @@ void botao_de_publicacao(SpecCard& spec, const M& m)
                                  {{"n", std::to_string(n)}}),
                                cor::publicar, cor::publicar_escuro, "", com_exp(acoes.popup_publicacao)});
     } else {
-        spec.botoes.push_back({"pub", t("experimentos.publicado_lab"), cor::lote, cor::lote_escuro, "", com_exp(acoes.popup_publicacao)});
+        spec.botoes.push_back(
+            {"pub", t("experimentos.publicado_lab"), cor::lote, cor::lote_escuro, "", com_exp(acoes.popup_publicacao)});
     }
 }
 
@@ -556,18 +569,22 @@ void botao_de_visibilidade(SpecCard& spec, const M& m)
     const auto& com_exp = m.com_exp;
     auto nada = [] {};
     if (m.carregando) {
-        spec.botoes.push_back({"disp", t("experimentos.escopo_verificando"), cor::botao, cor::hover_neutro, cor::texto_mudo, nada});
+        spec.botoes.push_back(
+            {"disp", t("experimentos.escopo_verificando"), cor::botao, cor::hover_neutro, cor::texto_mudo, nada});
     } else {
         const bool publicado = m.publicado;
         const bool visivel = publicado ? _visivel_neste_campus(m.st, ctx.vinculo)
                                        : verdade(campo(m.exp, "disponivel", true), true);
         const auto& acao = publicado ? acoes.popup_estado_publicado : acoes.toggle_disponivel;
         if (visivel)
-            spec.botoes.push_back({"disp", _texto_visibilidade(true, ctx.ambiente), cor::sucesso, cor::sucesso_escuro, "", com_exp(acao)});
+            spec.botoes.push_back({"disp", _texto_visibilidade(true, ctx.ambiente), cor::sucesso, cor::sucesso_escuro,
+                                   "", com_exp(acao)});
         else if (publicado)
-            spec.botoes.push_back({"disp", _texto_visibilidade(false, ctx.ambiente), cor::salvar_enviar, cor::salvar_enviar_escuro, "", com_exp(acao)});
+            spec.botoes.push_back({"disp", _texto_visibilidade(false, ctx.ambiente), cor::salvar_enviar,
+                                   cor::salvar_enviar_escuro, "", com_exp(acao)});
         else
-            spec.botoes.push_back({"disp", _texto_visibilidade(false, ctx.ambiente), cor::botao_claro, cor::botao_claro_hover, "", com_exp(acao)});
+            spec.botoes.push_back({"disp", _texto_visibilidade(false, ctx.ambiente), cor::botao_claro,
+                                   cor::botao_claro_hover, "", com_exp(acao)});
     }
 }
 
@@ -579,23 +596,34 @@ void botoes_do_fim(SpecCard& spec, const M& m, bool expandido)
     const auto& acoes = m.acoes;
     const auto& com_exp = m.com_exp;
     const std::string& id = m.id;
-    spec.botoes.push_back({"", t("experimentos.duplicar"), cor::duplicar, cor::duplicar_escuro, "", com_exp(acoes.duplicar)});
-    spec.botoes.push_back({"", t("experimentos.exportar_outro"), cor::exportar, cor::exportar_escuro, "", com_exp(acoes.exportar)});
+    spec.botoes.push_back(
+        {"", t("experimentos.duplicar"), cor::duplicar, cor::duplicar_escuro, "", com_exp(acoes.duplicar)});
+    spec.botoes.push_back(
+        {"", t("experimentos.exportar_outro"), cor::exportar, cor::exportar_escuro, "", com_exp(acoes.exportar)});
 
     if (ctx.perfil == "pesquisador" && ctx.ambiente == "pesquisa") {
         const bool no_mini = ctx.mini_disponiveis != nullptr && ctx.mini_disponiveis->count(_mini_exp_id(m.exp)) > 0;
-        spec.botoes.push_back({"mini", t(no_mini ? "experimentos.enviado_mini" : "experimentos.enviar_mini"),
-                               no_mini ? cor::sucesso : cor::botao_claro, no_mini ? cor::sucesso_escuro : cor::botao_claro_hover, "", com_exp(acoes.confirmar_mini),
-                               {t("experimentos.enviado_mini"), t("experimentos.enviar_mini"),
-                                t("experimentos.confirmar_upload_mini"), t("experimentos.confirmar_remocao_mini"),
-                                t("experimentos.mini_aguarde")}});
+        spec.botoes.push_back(
+            {"mini",
+             t(no_mini ? "experimentos.enviado_mini" : "experimentos.enviar_mini"),
+             no_mini ? cor::sucesso : cor::botao_claro,
+             no_mini ? cor::sucesso_escuro : cor::botao_claro_hover,
+             "",
+             com_exp(acoes.confirmar_mini),
+             {t("experimentos.enviado_mini"), t("experimentos.enviar_mini"), t("experimentos.confirmar_upload_mini"),
+              t("experimentos.confirmar_remocao_mini"), t("experimentos.mini_aguarde")}});
     }
 
     spec.botoes.push_back({"", (expandido ? "\u25B2 " : "\u25BC ") + t("experimentos.resumo"),
-                           expandido ? cor::expandido : cor::botao, expandido ? cor::expandido_escuro : cor::botao_hover, "",
-                           [f = acoes.toggle_resumo, id] { if (f) f(id); }});
+                           expandido ? cor::expandido : cor::botao,
+                           expandido ? cor::expandido_escuro : cor::botao_hover, "", [f = acoes.toggle_resumo, id] {
+                               if (f) f(id);
+                           }});
     if (!m.bloqueado)
-        spec.botoes.push_back({"", t("experimentos.excluir"), cor::perigo, cor::perigo_escuro, "", [f = acoes.excluir, id] { if (f) f(id); }});
+        spec.botoes.push_back(
+            {"", t("experimentos.excluir"), cor::perigo, cor::perigo_escuro, "", [f = acoes.excluir, id] {
+                 if (f) f(id);
+             }});
 }
 
 // What a member who is not the Responsible Professor sees of the authorization.
@@ -604,9 +632,12 @@ void selo_de_autorizacao(SpecCard& spec, const M& m)
 {
     if (m.prof_ou_pesq && !m.ctx.eh_responsavel && m.publicado) {
         const std::string aut = texto_de(campo(*m.st, "autorizacao", ""));
-        if (aut == "pendente") spec.badge = std::make_pair("\u23F3 " + t("experimentos.badge_pendente"), std::string(cor::ouro));
-        else if (aut == "recusada") spec.badge = std::make_pair("\u2717 " + t("experimentos.badge_recusada"), std::string(cor::vinho));
-        else if (aut == "expirada") spec.badge = std::make_pair("\u231B " + t("experimentos.badge_expirada"), std::string(cor::texto_dica));
+        if (aut == "pendente")
+            spec.badge = std::make_pair("\u23F3 " + t("experimentos.badge_pendente"), std::string(cor::ouro));
+        else if (aut == "recusada")
+            spec.badge = std::make_pair("\u2717 " + t("experimentos.badge_recusada"), std::string(cor::vinho));
+        else if (aut == "expirada")
+            spec.badge = std::make_pair("\u231B " + t("experimentos.badge_expirada"), std::string(cor::texto_dica));
     }
 }
 
@@ -629,10 +660,14 @@ SpecCard montar_spec_card(const json& exp, ComExp com_exp, Entregue entregue, in
     spec.aviso = aviso_do_card(m);
 
     if (ctx.modo_lixeira) {
-        spec.botoes.push_back({"", t("experimentos.restaurar"), cor::sucesso, cor::sucesso_escuro, "",
-                               [f = acoes.restaurar, id] { if (f) f(id); }});
+        spec.botoes.push_back(
+            {"", t("experimentos.restaurar"), cor::sucesso, cor::sucesso_escuro, "", [f = acoes.restaurar, id] {
+                 if (f) f(id);
+             }});
         spec.botoes.push_back({"", t("experimentos.excluir_perm"), cor::perigo, cor::perigo_escuro, "",
-                               [f = acoes.excluir_permanente, id] { if (f) f(id); }});
+                               [f = acoes.excluir_permanente, id] {
+                                   if (f) f(id);
+                               }});
         return spec;
     }
 
@@ -666,20 +701,25 @@ SpecCard _spec_card(std::shared_ptr<const json> registro, int numero, const Cont
     // Every button of the card shares the one record: a copy per button
     // made each card cost several times its record.
     const auto com_exp = [&registro](const std::function<void(const json&)>& f) -> std::function<void()> {
-        return [f, registro] { if (f && registro) f(*registro); };
+        return [f, registro] {
+            if (f && registro) f(*registro);
+        };
     };
-    return montar_spec_card(*registro, com_exp, [&registro]() -> const json& { return *registro; }, numero, ctx, acoes);
+    return montar_spec_card(
+        *registro, com_exp, [&registro]() -> const json& { return *registro; }, numero, ctx, acoes);
 }
 
-SpecCard _spec_card(std::shared_ptr<const dados::gerenciador::Lista> lista, std::size_t i, int numero, const ContextoCard& ctx,
-                    const AcoesCard& acoes)
+SpecCard _spec_card(std::shared_ptr<const dados::gerenciador::Lista> lista, std::size_t i, int numero,
+                    const ContextoCard& ctx, const AcoesCard& acoes)
 {
     if (!lista || i >= lista->size()) return _spec_card(std::shared_ptr<const json>(), numero, ctx, acoes);
     const auto com_exp = [&lista, i](const std::function<void(const json&)>& f) -> std::function<void()> {
-        return [f, lista, i] { if (f) f((*lista)[i]); };
+        return [f, lista, i] {
+            if (f) f((*lista)[i]);
+        };
     };
-    return montar_spec_card(lista->como_guardado(i), com_exp, [&lista, i]() -> const json& { return (*lista)[i]; }, numero, ctx,
-                            acoes);
+    return montar_spec_card(
+        lista->como_guardado(i), com_exp, [&lista, i]() -> const json& { return (*lista)[i]; }, numero, ctx, acoes);
 }
 
 }  // namespace veltramond::telas::experimentos

@@ -47,7 +47,6 @@ class CTkScrollRapido;
 
 namespace veltramond::telas::mini {
 
-
 class TelaMini : public QFrame {
     Q_OBJECT
 public:

@@ -99,8 +99,10 @@ void TelaMini::_build_ed_pesquisadores(QWidget* parent, const std::string& slug,
             auto* c = quadro(area, cor::fundo_cartao_interno, 6);
             auto* lc = new QHBoxLayout(c);
             lc->setContentsMargins(12, 8, 12, 8);
-            lc->addWidget(rotulo(c, qs(veltramond::mini::campo_texto(r, "nome") + "  \u00B7  " + veltramond::mini::campo_texto(r, "email")), fs,
-                                 false, cor));
+            lc->addWidget(rotulo(c,
+                                 qs(veltramond::mini::campo_texto(r, "nome") + "  \u00B7  " +
+                                    veltramond::mini::campo_texto(r, "email")),
+                                 fs, false, cor));
             lc->addStretch(1);
             auto* rem = botao(c, tq("comum.remover"), fp, false, cor::mini_remover, cor::mini_remover_escuro, 80,
                               std::max(26, sh / 40), bh / 4);
@@ -108,9 +110,7 @@ void TelaMini::_build_ed_pesquisadores(QWidget* parent, const std::string& slug,
             const std::string id = veltramond::mini::campo_texto(r, "id");
             QPointer<QPushButton> g_rem(rem);
             connect(rem, &QPushButton::clicked, this, [this, g_rem, id, slug, chave, recarregar] {
-                if (!comum::utils::dialogo_sim_nao(app, tq("mini.remover_pesquisador_confirm"),
-                                                   cor::vinho))
-                    return;
+                if (!comum::utils::dialogo_sim_nao(app, tq("mini.remover_pesquisador_confirm"), cor::vinho)) return;
                 _ocupado(
                     Espera{.botoes = {g_rem}},
                     [id, slug, chave] {
@@ -164,7 +164,8 @@ void TelaMini::_build_ed_pesquisadores(QWidget* parent, const std::string& slug,
                 _ocupado(
                     Espera{.botoes = {g_add}},
                     [slug, chave, nome, email, orientador] {
-                        return _tentar([&] { veltramond::mini::adicionar_pesquisador(slug, chave, nome, email, orientador); });
+                        return _tentar(
+                            [&] { veltramond::mini::adicionar_pesquisador(slug, chave, nome, email, orientador); });
                     },
                     [g_e, recarregar, area](std::optional<std::string> erro) {
                         if (erro) {
@@ -207,7 +208,8 @@ void TelaMini::_build_ed_pesquisadores(QWidget* parent, const std::string& slug,
 // ---- task sequences ----
 
 void TelaMini::_seq_row(QWidget* parent, const Json& s, const std::string& slug, const std::string& chave, int sh,
-                        int fs, int bh, const std::map<std::string, std::string>& exp_nomes, std::function<void()> _reload)
+                        int fs, int bh, const std::map<std::string, std::string>& exp_nomes,
+                        std::function<void()> _reload)
 {
     const bool ativa = veltramond::mini::verdadeiro(s.value("ativa", Json()));
     const int ft = std::max(11, sh / 78);
@@ -229,7 +231,8 @@ void TelaMini::_seq_row(QWidget* parent, const Json& s, const std::string& slug,
         for (const Json& e : exps) {
             const std::string id = veltramond::mini::como_texto(e);
             const auto it = exp_nomes.find(id);
-            lc->addWidget(rotulo(c, qs("  \u2022 " + (it == exp_nomes.end() ? id : it->second)), ft, false, cor::texto_suave));
+            lc->addWidget(
+                rotulo(c, qs("  \u2022 " + (it == exp_nomes.end() ? id : it->second)), ft, false, cor::texto_suave));
         }
     auto* l2 = new QHBoxLayout;
     auto* tog = botao(c, ativa ? tq("comum.desativar") : tq("comum.ativar"), ft, false,
@@ -257,20 +260,15 @@ void TelaMini::_seq_row(QWidget* parent, const Json& s, const std::string& slug,
     connect(tog, &QPushButton::clicked, this, [=, this] {
         _ocupado(
             linha,
-            [slug, chave, sid] {
-                return _tentar([&] { veltramond::mini::alternar_sequencia(slug, chave, sid); });
-            },
+            [slug, chave, sid] { return _tentar([&] { veltramond::mini::alternar_sequencia(slug, chave, sid); }); },
             fim);
     });
     connect(del, &QPushButton::clicked, this, [=, this] {
-        if (!comum::utils::dialogo_sim_nao(app, tq("mini.excluir_experimento_confirm", {{"nome", nome}}),
-                                           cor::vinho))
+        if (!comum::utils::dialogo_sim_nao(app, tq("mini.excluir_experimento_confirm", {{"nome", nome}}), cor::vinho))
             return;
         _ocupado(
             linha,
-            [slug, chave, sid] {
-                return _tentar([&] { veltramond::mini::excluir_sequencia(slug, chave, sid); });
-            },
+            [slug, chave, sid] { return _tentar([&] { veltramond::mini::excluir_sequencia(slug, chave, sid); }); },
             fim);
     });
 }
@@ -294,14 +292,16 @@ struct TelaMini::FormSequencia {
 void TelaMini::_build_ed_experimentos(QWidget* parent, const std::string& slug, const std::string& chave, int sh,
                                       int fs, int bh)
 {
-    auto ed = std::make_shared<EdExperimentos>(EdExperimentos{.slug = slug, .chave = chave, .sh = sh, .fs = fs, .bh = bh});
+    auto ed =
+        std::make_shared<EdExperimentos>(EdExperimentos{.slug = slug, .chave = chave, .sh = sh, .fs = fs, .bh = bh});
     QVBoxLayout* l = corpo(parent);
     QWidget* scroll = l->parentWidget();
-    l->addWidget(rotulo(scroll, tq("mini.dica_vltmd", {{"host", veltramond::mini::host_mini()}}), std::max(11, sh / 78), false,
-                        cor::texto_mudo, true));
+    l->addWidget(rotulo(scroll, tq("mini.dica_vltmd", {{"host", veltramond::mini::host_mini()}}), std::max(11, sh / 78),
+                        false, cor::texto_mudo, true));
     l->addSpacing(6);
     l->addWidget(rotulo(scroll, tq("mini.experimentos_cadastrados_titulo"), fs, true, cor::texto_secundario));
-    auto* desc = rotulo(scroll, tq("mini.experimentos_sorteio_desc"), std::max(10, sh / 84), false, cor::texto_dica, true);
+    auto* desc =
+        rotulo(scroll, tq("mini.experimentos_sorteio_desc"), std::max(10, sh / 84), false, cor::texto_dica, true);
     desc->setMaximumWidth(760);
     l->addWidget(desc);
     auto* frame_seqs = new QWidget(scroll);
@@ -480,7 +480,8 @@ void TelaMini::_ed_exp_botoes_form(std::shared_ptr<EdExperimentos> ed, std::shar
     connect(cancelar, &QPushButton::clicked, this, [ed] { _ed_exp_fechar_form(*ed); });
     QPointer<QLabel> g_err(lbl_err);
     QPointer<QPushButton> g_criar(criar);
-    connect(criar, &QPushButton::clicked, this, [this, ed, form, g_err, g_criar] { _ed_exp_criar(ed, form, g_err, g_criar); });
+    connect(criar, &QPushButton::clicked, this,
+            [this, ed, form, g_err, g_criar] { _ed_exp_criar(ed, form, g_err, g_criar); });
 }
 
 void TelaMini::_ed_exp_criar(std::shared_ptr<EdExperimentos> ed, std::shared_ptr<FormSequencia> form,
@@ -515,7 +516,8 @@ void TelaMini::_ed_exp_criar(std::shared_ptr<EdExperimentos> ed, std::shared_ptr
 
 // ---- participants ----
 
-void TelaMini::_build_ed_participantes(QWidget* parent, const std::string& slug, const std::string& chave, int sh, int fs)
+void TelaMini::_build_ed_participantes(QWidget* parent, const std::string& slug, const std::string& chave, int sh,
+                                       int fs)
 {
     QVBoxLayout* l = corpo(parent);
     QPointer<QWidget> area(l->parentWidget());
@@ -523,40 +525,41 @@ void TelaMini::_build_ed_participantes(QWidget* parent, const std::string& slug,
     auto* carregando = rotulo(area, tq("comum.carregando"), fs, false, cor::texto_mudo);
     carregando->setContentsMargins(0, 20, 0, 20);
     l->addWidget(carregando);
-    _ler_lista_painel(
-        slug, chave, "participantes", carregando, [area, sh, fs](const Json& dados) {
-            if (!area) return;
-            esvaziar(area);
-            auto* lay = qobject_cast<QVBoxLayout*>(area->layout());
-            const int fp = std::max(11, sh / 78);
-            const auto linhas = veltramond::mini::linhas_participantes(dados);
-            lay->addWidget(rotulo(area, tq("mini.total_participantes", {{"n", linhas.size()}}), fp, false, cor::texto_mudo));
-            if (linhas.empty()) {
-                lay->addWidget(rotulo(area, tq("mini.nenhum_participante"), fs, false, cor::texto_mudo));
-                lay->addStretch(1);
-                return;
-            }
-            const int larguras[] = {60, 90, 50, 60, 100};
-            auto fileira = [&](const std::array<QString, 5>& textos, const char* fundo, int raio, bool cab) {
-                auto* f = quadro(area, fundo, raio);
-                auto* lf = new QHBoxLayout(f);
-                lf->setContentsMargins(8, 4, 8, 4);
-                for (int i = 0; i < 5; ++i) {
-                    auto* rl = rotulo(f, textos[static_cast<std::size_t>(i)], fp, cab, cab ? cor::texto_secundario : cor::texto);
-                    rl->setFixedWidth(larguras[i] * std::max(1, fp / 11));
-                    lf->addWidget(rl);
-                }
-                lf->addStretch(1);
-                lay->addWidget(f);
-                lay->addSpacing(2);
-            };
-            fileira({tq("mini.col_id"), tq("mini.col_dispositivo"), tq("mini.col_fase"), tq("mini.col_pontos"),
-                     tq("mini.col_status")},
-                    cor::fundo_elevado, 6, true);
-            for (const auto& p : linhas)
-                fileira({qs(p.id), qs(p.dispositivo), qs(p.fase), qs(p.pontos), qs(p.status)}, cor::fundo_cartao, 4, false);
+    _ler_lista_painel(slug, chave, "participantes", carregando, [area, sh, fs](const Json& dados) {
+        if (!area) return;
+        esvaziar(area);
+        auto* lay = qobject_cast<QVBoxLayout*>(area->layout());
+        const int fp = std::max(11, sh / 78);
+        const auto linhas = veltramond::mini::linhas_participantes(dados);
+        lay->addWidget(
+            rotulo(area, tq("mini.total_participantes", {{"n", linhas.size()}}), fp, false, cor::texto_mudo));
+        if (linhas.empty()) {
+            lay->addWidget(rotulo(area, tq("mini.nenhum_participante"), fs, false, cor::texto_mudo));
             lay->addStretch(1);
-        });
+            return;
+        }
+        const int larguras[] = {60, 90, 50, 60, 100};
+        auto fileira = [&](const std::array<QString, 5>& textos, const char* fundo, int raio, bool cab) {
+            auto* f = quadro(area, fundo, raio);
+            auto* lf = new QHBoxLayout(f);
+            lf->setContentsMargins(8, 4, 8, 4);
+            for (int i = 0; i < 5; ++i) {
+                auto* rl =
+                    rotulo(f, textos[static_cast<std::size_t>(i)], fp, cab, cab ? cor::texto_secundario : cor::texto);
+                rl->setFixedWidth(larguras[i] * std::max(1, fp / 11));
+                lf->addWidget(rl);
+            }
+            lf->addStretch(1);
+            lay->addWidget(f);
+            lay->addSpacing(2);
+        };
+        fileira({tq("mini.col_id"), tq("mini.col_dispositivo"), tq("mini.col_fase"), tq("mini.col_pontos"),
+                 tq("mini.col_status")},
+                cor::fundo_elevado, 6, true);
+        for (const auto& p : linhas)
+            fileira({qs(p.id), qs(p.dispositivo), qs(p.fase), qs(p.pontos), qs(p.status)}, cor::fundo_cartao, 4, false);
+        lay->addStretch(1);
+    });
 }
 
 // ---- results ----
@@ -587,53 +590,53 @@ void TelaMini::_build_ed_resultados(QWidget* parent, const std::string& slug, co
     l->addWidget(lista);
     l->addStretch(1);
     QPointer<QWidget> g_lista(lista);
-    _ler_lista_painel(
-        slug, chave, "csvs", carregando, [this, g_lista, slug, chave, sh, fs](const Json& dados) {
-            if (!g_lista) return;
-            esvaziar(g_lista);
-            auto* lay = qobject_cast<QVBoxLayout*>(g_lista->layout());
-            if (!dados.is_array() || dados.empty()) {
-                lay->addWidget(rotulo(g_lista, tq("mini.nenhum_resultado"), fs, false, cor::texto_mudo));
-                return;
-            }
-            const std::string cor_ok = base::cores::cor("OK");
-            const std::string cor_inativo = base::cores::cor("INATIVO");
-            for (const Json& reg : dados) {
-                const std::string nome = veltramond::mini::campo_texto(reg, "nome");
-                // "Protegido" says the file is sealed: only a true says so.
-                const bool selado = reg.value("selado", Json()).is_boolean() && reg.value("selado", Json()).get<bool>();
-                const Json tam = reg.value("tamanho", Json(0));
-                namespace je = base::json_entrada;
-                const long long bytes =
-                    je::inteiro(tam, {.fora = je::ForaDaFaixa::saturar, .fracao = je::Fracao::truncar}).value_or(0);
-                auto* f = quadro(g_lista, cor::fundo_cartao, 4);
-                auto* lf = new QHBoxLayout(f);
-                lf->setContentsMargins(10, 4, 6, 4);
-                lf->addWidget(rotulo(f, qs(nome), fs, false, cor::texto), 1);
-                lf->addWidget(rotulo(f, selado ? tq("mini.protegido") : tq("mini.sem_chave"), std::max(10, fs - 1), false,
-                                     selado ? cor_ok : cor_inativo));
-                lf->addSpacing(10);
-                lf->addWidget(rotulo(f, qs(veltramond::mini::tamanho_kb(bytes)), fs, false, cor::texto_apagado));
-                lf->addSpacing(10);
-                const int lado = std::max(24, sh / 40);
-                auto* b = botao(f, QStringLiteral("\u2193"), fs, false, cor::botao, cor::botao_hover_suave, lado, lado, 4);
-                b->setObjectName(QStringLiteral("baixar:") + qs(nome));
-                connect(b, &QPushButton::clicked, this, [this, slug, chave, nome] {
-                    const std::string pasta = _escolher_pasta(t("mini.salvar_csv_em"));
-                    if (pasta.empty()) return;
-                    _em_fundo([slug, chave, nome, pasta] { return veltramond::mini::baixar_arquivo(slug, chave, nome, pasta); },
-                              [this](veltramond::mini::ResultadoDownload d) {
-                                  if (d.ok)
-                                      comum::utils::dialogo_info(app, qs(d.mensagem));
-                                  else
-                                      comum::utils::dialogo_erro(app, qs(d.mensagem));
-                              });
-                });
-                lf->addWidget(b);
-                lay->addWidget(f);
-                lay->addSpacing(3);
-            }
-        });
+    _ler_lista_painel(slug, chave, "csvs", carregando, [this, g_lista, slug, chave, sh, fs](const Json& dados) {
+        if (!g_lista) return;
+        esvaziar(g_lista);
+        auto* lay = qobject_cast<QVBoxLayout*>(g_lista->layout());
+        if (!dados.is_array() || dados.empty()) {
+            lay->addWidget(rotulo(g_lista, tq("mini.nenhum_resultado"), fs, false, cor::texto_mudo));
+            return;
+        }
+        const std::string cor_ok = base::cores::cor("OK");
+        const std::string cor_inativo = base::cores::cor("INATIVO");
+        for (const Json& reg : dados) {
+            const std::string nome = veltramond::mini::campo_texto(reg, "nome");
+            // "Protegido" says the file is sealed: only a true says so.
+            const bool selado = reg.value("selado", Json()).is_boolean() && reg.value("selado", Json()).get<bool>();
+            const Json tam = reg.value("tamanho", Json(0));
+            namespace je = base::json_entrada;
+            const long long bytes =
+                je::inteiro(tam, {.fora = je::ForaDaFaixa::saturar, .fracao = je::Fracao::truncar}).value_or(0);
+            auto* f = quadro(g_lista, cor::fundo_cartao, 4);
+            auto* lf = new QHBoxLayout(f);
+            lf->setContentsMargins(10, 4, 6, 4);
+            lf->addWidget(rotulo(f, qs(nome), fs, false, cor::texto), 1);
+            lf->addWidget(rotulo(f, selado ? tq("mini.protegido") : tq("mini.sem_chave"), std::max(10, fs - 1), false,
+                                 selado ? cor_ok : cor_inativo));
+            lf->addSpacing(10);
+            lf->addWidget(rotulo(f, qs(veltramond::mini::tamanho_kb(bytes)), fs, false, cor::texto_apagado));
+            lf->addSpacing(10);
+            const int lado = std::max(24, sh / 40);
+            auto* b = botao(f, QStringLiteral("\u2193"), fs, false, cor::botao, cor::botao_hover_suave, lado, lado, 4);
+            b->setObjectName(QStringLiteral("baixar:") + qs(nome));
+            connect(b, &QPushButton::clicked, this, [this, slug, chave, nome] {
+                const std::string pasta = _escolher_pasta(t("mini.salvar_csv_em"));
+                if (pasta.empty()) return;
+                _em_fundo([slug, chave, nome,
+                           pasta] { return veltramond::mini::baixar_arquivo(slug, chave, nome, pasta); },
+                          [this](veltramond::mini::ResultadoDownload d) {
+                              if (d.ok)
+                                  comum::utils::dialogo_info(app, qs(d.mensagem));
+                              else
+                                  comum::utils::dialogo_erro(app, qs(d.mensagem));
+                          });
+            });
+            lf->addWidget(b);
+            lay->addWidget(f);
+            lay->addSpacing(3);
+        }
+    });
 }
 
 std::string TelaMini::_escolher_pasta(const std::string& titulo)

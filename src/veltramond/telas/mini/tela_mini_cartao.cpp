@@ -113,8 +113,8 @@ struct TelaMini::CartaoPesquisa {
     }
     QPushButton* botao_copiar() const
     {
-        return botao(cartao, tq("comum.copiar"), std::max(10, sh / 84), false, cor::botao_discreto, cor::botao_hover_suave, 56,
-                     std::max(20, sh / 50), 4);
+        return botao(cartao, tq("comum.copiar"), std::max(10, sh / 84), false, cor::botao_discreto,
+                     cor::botao_hover_suave, 56, std::max(20, sh / 50), 4);
     }
 };
 
@@ -217,14 +217,14 @@ void TelaMini::_cartao_links(const CartaoPesquisa& c)
             if (guarda) guarda->setText(texto());
         });
     };
-    connect(copiar1, &QPushButton::clicked, cartao, [=] {
-        copiar_e_avisar(lbl_link, url_completa, [texto_link] { return texto_link; });
-    });
+    connect(copiar1, &QPushButton::clicked, cartao,
+            [=] { copiar_e_avisar(lbl_link, url_completa, [texto_link] { return texto_link; }); });
 
     if (!c.pid.empty()) {
         QHBoxLayout* l4 = c.linha(0);
         auto texto_painel = [host, uuid_curto] {
-            return tq("mini.painel_prefixo") + host + QStringLiteral("/pesquisador/") + uuid_curto + QStringLiteral("\u2026");
+            return tq("mini.painel_prefixo") + host + QStringLiteral("/pesquisador/") + uuid_curto +
+                   QStringLiteral("\u2026");
         };
         auto* lbl_painel = rotulo(cartao, texto_painel(), std::max(10, sh / 84), false, cor::texto_mudo);
         lbl_painel->setCursor(Qt::PointingHandCursor);
@@ -235,8 +235,7 @@ void TelaMini::_cartao_links(const CartaoPesquisa& c)
         copiar2->setObjectName(QStringLiteral("copiar_painel"));
         l4->addWidget(copiar2);
         l4->addStretch(1);
-        connect(copiar2, &QPushButton::clicked, cartao,
-                [=] { copiar_e_avisar(lbl_painel, url_pesq, texto_painel); });
+        connect(copiar2, &QPushButton::clicked, cartao, [=] { copiar_e_avisar(lbl_painel, url_pesq, texto_painel); });
     }
 }
 
@@ -254,11 +253,12 @@ void TelaMini::_cartao_botoes(const CartaoPesquisa& c)
             if (guarda_cartao) _com_senha(guarda_cartao, p, acao);
         };
     };
-    auto* editar = botao(cartao, tq("mini.editar_pesquisa_btn"), fb, false, cor::botao, cor::botao_hover_suave, std::max(110, sh / 10),
-                         bh2, bh2 / 4);
+    auto* editar = botao(cartao, tq("mini.editar_pesquisa_btn"), fb, false, cor::botao, cor::botao_hover_suave,
+                         std::max(110, sh / 10), bh2, bh2 / 4);
     editar->setObjectName(QStringLiteral("editar"));
     auto* ativar = botao(cartao, ativa ? tq("comum.desativar") : tq("comum.ativar"), fb, false,
-                         ativa ? cor::botao : cor::mini_ativar, cor::botao_hover_suave, std::max(80, sh / 13), bh2, bh2 / 4);
+                         ativa ? cor::botao : cor::mini_ativar, cor::botao_hover_suave, std::max(80, sh / 13), bh2,
+                         bh2 / 4);
     ativar->setObjectName(QStringLiteral("ativar"));
     auto* excluir = botao(cartao, QStringLiteral("\U0001F5D1 ") + tq("comum.excluir"), fb, false, cor::mini_remover,
                           cor::mini_remover_escuro, std::max(88, sh / 12), bh2, bh2 / 4);
@@ -295,14 +295,14 @@ void TelaMini::_toggle_ativa(const Json& p)
     const std::string slug = veltramond::mini::campo_texto(p, "slug");
     const auto it = _chaves.find(pid);
     const std::string chave = it == _chaves.end() ? std::string() : it->second;
-    _em_fundo(
-        [pid, slug, chave, nova] { return _tentar([&] { veltramond::mini::alternar_ativa(pid, slug, chave, nova); }); },
-        [this](std::optional<std::string> erro) {
-            if (erro)
-                comum::utils::dialogo_erro(app, qs(*erro));
-            else
-                _carregar();
-        });
+    _em_fundo([pid, slug, chave,
+               nova] { return _tentar([&] { veltramond::mini::alternar_ativa(pid, slug, chave, nova); }); },
+              [this](std::optional<std::string> erro) {
+                  if (erro)
+                      comum::utils::dialogo_erro(app, qs(*erro));
+                  else
+                      _carregar();
+              });
 }
 
 void TelaMini::_com_senha(QFrame* card, const Json& p, std::function<void()> callback)
@@ -352,24 +352,25 @@ void TelaMini::_com_senha(QFrame* card, const Json& p, std::function<void()> cal
         if (!g_senha || !g_conf || !g_conf->isEnabled()) return;
         const std::string digitada = g_senha->text().toStdString();
         if (digitada.empty()) return;
-        _ocupado(Espera{.botoes = {g_conf}, .aviso = g_err, .texto = tq("mini.verificando")},
-                 [pesquisa_id, digitada] { return veltramond::mini::verificar_senha(pesquisa_id, digitada); },
-                 [g_senha, g_err, callback](veltramond::mini::Verificacao v) {
-                     if (v.estado == veltramond::mini::Verificacao::Estado::ok) {
-                         callback();
-                         return;
-                     }
-                     if (!g_err) return;
-                     if (v.estado == veltramond::mini::Verificacao::Estado::recusada) {
-                         g_err->setText(tq("login.erro"));
-                         if (g_senha) {
-                             g_senha->clear();
-                             g_senha->setFocus();
-                         }
-                     } else {
-                         g_err->setText(tq("comum.erro_prefixo", {{"msg", v.mensagem}}));
-                     }
-                 });
+        _ocupado(
+            Espera{.botoes = {g_conf}, .aviso = g_err, .texto = tq("mini.verificando")},
+            [pesquisa_id, digitada] { return veltramond::mini::verificar_senha(pesquisa_id, digitada); },
+            [g_senha, g_err, callback](veltramond::mini::Verificacao v) {
+                if (v.estado == veltramond::mini::Verificacao::Estado::ok) {
+                    callback();
+                    return;
+                }
+                if (!g_err) return;
+                if (v.estado == veltramond::mini::Verificacao::Estado::recusada) {
+                    g_err->setText(tq("login.erro"));
+                    if (g_senha) {
+                        g_senha->clear();
+                        g_senha->setFocus();
+                    }
+                } else {
+                    g_err->setText(tq("comum.erro_prefixo", {{"msg", v.mensagem}}));
+                }
+            });
     };
     connect(confirmar, &QPushButton::clicked, this, confirmar_fn);
     connect(e_senha, &QLineEdit::returnPressed, this, confirmar_fn);
@@ -378,10 +379,9 @@ void TelaMini::_com_senha(QFrame* card, const Json& p, std::function<void()> cal
 
 void TelaMini::_excluir_pesquisa(const Json& p)
 {
-    const std::string nome = p.contains("nome_pesquisa") ? veltramond::mini::campo_texto(p, "nome_pesquisa") : t("mini.esta_pesquisa");
-    if (!comum::utils::dialogo_sim_nao(app, tq("mini.excluir_pesquisa_confirm", {{"nome", nome}}),
-                                       cor::vinho))
-        return;
+    const std::string nome = p.contains("nome_pesquisa") ? veltramond::mini::campo_texto(p, "nome_pesquisa")
+                                                         : t("mini.esta_pesquisa");
+    if (!comum::utils::dialogo_sim_nao(app, tq("mini.excluir_pesquisa_confirm", {{"nome", nome}}), cor::vinho)) return;
     const std::string pid = veltramond::mini::campo_texto(p, "id");
     const std::string slug = veltramond::mini::campo_texto(p, "slug");
     const auto it = _chaves.find(pid);

@@ -113,7 +113,8 @@ TelaPerfil::TelaPerfil(comum::AppTelas* app_, const nlohmann::ordered_json&) : Q
     _por_rodape(v);
 
     // Hover of the panels: pointer polling, no enter/leave bindings.
-    comum::utils::agendar_repetido(this, 80, [this] { _poll_paineis(); }, 200);
+    comum::utils::agendar_repetido(
+        this, 80, [this] { _poll_paineis(); }, 200);
 
     _por_canto(sh);
     _pedir_aviso_update();
@@ -323,8 +324,9 @@ void TelaPerfil::_poll_paineis()
                                 p.y() <= o.y() + g->second.second;
             if (_active_map[f] != dentro) {
                 _active_map[f] = dentro;
-                estilo::borda_quadro(f, f == std::get<0>(_paineis_hover[0]).data() ? AMBIENTES[0].cor_cab
-                                                                                 : AMBIENTES[1].cor_cab,
+                estilo::borda_quadro(f,
+                                     f == std::get<0>(_paineis_hover[0]).data() ? AMBIENTES[0].cor_cab
+                                                                                : AMBIENTES[1].cor_cab,
                                      20, 2, dentro ? cor_glow : cor_rep);
             }
         } catch (...) {

@@ -37,14 +37,13 @@ std::string ambiente_do_perfil(const std::string& perfil);
 std::string proxima_tela(const std::string& perfil);
 
 struct MedidasConsent {
-    int texto, titulo, botao_font, botao_h, botao_w, raio, w, h, caixa_w, caixa_h, titulo_top, titulo_bottom,
-        linha_pad;
+    int texto, titulo, botao_font, botao_h, botao_w, raio, w, h, caixa_w, caixa_h, titulo_top, titulo_bottom, linha_pad;
 };
 MedidasConsent medidas_consent(int sw, int sh);
 
 struct MedidasDaltonismo {
-    int font_titulo, font_label, font_desc, lado, titulo_top, titulo_bottom, sub_bottom, painel_margem,
-        painel_bottom, opcao_margem, opcao_pad, coluna_margem, glifo, fechar_w, fechar_h, fechar_raio, fechar_pad;
+    int font_titulo, font_label, font_desc, lado, titulo_top, titulo_bottom, sub_bottom, painel_margem, painel_bottom,
+        opcao_margem, opcao_pad, coluna_margem, glifo, fechar_w, fechar_h, fechar_raio, fechar_pad;
 };
 MedidasDaltonismo medidas_daltonismo(int sw, int sh);
 

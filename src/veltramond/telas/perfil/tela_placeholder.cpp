@@ -44,14 +44,18 @@ TelaPlaceholder::TelaPlaceholder(comum::AppTelas* app_, const std::string& nome,
     voltar->setObjectName(QStringLiteral("btn_voltar"));
     comum::AppTelas* a = app;
     connect(voltar, &QPushButton::clicked, this, [a, sem_volta] {
-        if (sem_volta) a->confirmar_fechar();
-        else a->navegar("perfil");
+        if (sem_volta)
+            a->confirmar_fechar();
+        else
+            a->navegar("perfil");
     });
     v->addWidget(voltar, 0, Qt::AlignHCenter);
     v->addStretch(1);
     app->bind_escape([a, sem_volta] {
-        if (sem_volta) a->confirmar_fechar();
-        else a->navegar("perfil");
+        if (sem_volta)
+            a->confirmar_fechar();
+        else
+            a->navegar("perfil");
     });
 }
 

@@ -99,9 +99,10 @@ protected:
 private:
     friend struct TelaSelecaoTeste;
 
-    void _criar_item(QWidget* parent, const JsonSel& exp, const std::vector<JsonSel>& sessoes_exp, const std::string& inst,
-                     int font_label, int font_ajuda, int font_sub);
-    void _checar_csv_disponivel(QLabel* lbl, const std::string& inst, const std::string& sujeito, const std::string& slug);
+    void _criar_item(QWidget* parent, const JsonSel& exp, const std::vector<JsonSel>& sessoes_exp,
+                     const std::string& inst, int font_label, int font_ajuda, int font_sub);
+    void _checar_csv_disponivel(QLabel* lbl, const std::string& inst, const std::string& sujeito,
+                                const std::string& slug);
     void _baixar_csv(const JsonSel& exp, QLabel* lbl_dl, const std::string& inst, const std::string& nome_part,
                      const std::string& slug);
     // Binds a left click on the download label to _baixar_csv with these arguments.

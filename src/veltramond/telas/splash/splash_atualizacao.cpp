@@ -83,7 +83,9 @@ bool TelaSplash::_auto_update_permitido(const std::string& versao)
         }
         const char* dev = std::getenv("VELTRAMOND_UPDATE_AUTO_DEV");
         if (base::EM_DESENVOLVIMENTO() && !(dev && std::string(dev) == "1")) {
-            inst::log("auto-update ligado, mas rodando do fonte \u2014 ignorado (VELTRAMOND_UPDATE_AUTO_DEV=1 forca o teste)");
+            inst::log(
+                "auto-update ligado, mas rodando do fonte \u2014 ignorado (VELTRAMOND_UPDATE_AUTO_DEV=1 forca o "
+                "teste)");
             return false;
         }
         // Windows: the installer always wants administrator rights. Linux:
@@ -91,10 +93,12 @@ bool TelaSplash::_auto_update_permitido(const std::string& versao)
         // this user can write.
         if (!inst::pode_instalar_sem_admin()) {
 #ifdef _WIN32
-            inst::log("auto-update: instalacao silenciosa sem admin indisponivel no Windows \u2014 caindo no aviso manual");
+            inst::log(
+                "auto-update: instalacao silenciosa sem admin indisponivel no Windows \u2014 caindo no aviso manual");
 #else
-            inst::log("auto-update: troca da imagem indisponivel (o programa nao roda de um AppImage em pasta gravavel) "
-                      "\u2014 caindo no aviso manual");
+            inst::log(
+                "auto-update: troca da imagem indisponivel (o programa nao roda de um AppImage em pasta gravavel) "
+                "\u2014 caindo no aviso manual");
 #endif
             return false;
         }
@@ -190,7 +194,8 @@ void TelaSplash::_pintar_progresso(const std::string& t, std::optional<double> f
 {
     if (!_auto_em_andamento) return;
     if (_lbl_auto) _lbl_auto->setText(QString::fromStdString(t));
-    if (fracao && _barra_auto) _barra_auto->setValue(static_cast<int>(std::lround(std::clamp(*fracao, 0.0, 1.0) * 1000)));
+    if (fracao && _barra_auto)
+        _barra_auto->setValue(static_cast<int>(std::lround(std::clamp(*fracao, 0.0, 1.0) * 1000)));
 }
 
 void TelaSplash::_watchdog_auto_update()

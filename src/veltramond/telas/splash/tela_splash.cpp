@@ -127,7 +127,8 @@ TelaSplash::TelaSplash(QWidget* pai, comum::AppTelas* app_, bool mostrar_erro_fu
     auto* vc = new QVBoxLayout(conteudo);
     vc->setContentsMargins(48, 20, 48, 0);
     vc->setSpacing(0);
-    QLabel* versao = rotulo_creme(conteudo, tq("splash.rodape_legal", {{"versao", base::versao::VERSION}}), _m.s11, cor::texto_apagado);
+    QLabel* versao = rotulo_creme(conteudo, tq("splash.rodape_legal", {{"versao", base::versao::VERSION}}), _m.s11,
+                                  cor::texto_apagado);
     vc->addWidget(versao, 0, Qt::AlignHCenter);
     vc->addSpacing(2);
     vc->addWidget(rotulo_creme(conteudo, tq("splash.copyright"), _m.s11, cor::texto_apagado), 0, Qt::AlignHCenter);
