@@ -8,170 +8,38 @@
 // refused too, so that one way stays the one way.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <string>
 #include <vector>
 
-#include <QColor>
 #include <QRegularExpression>
 
+#include "suporte/cores_escritas.h"
 #include "suporte/pasta_temporaria.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-bool hexa(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-bool de_nome(char c) { return hexa(c) || (c >= 'g' && c <= 'z') || (c >= 'G' && c <= 'Z') || c == '_'; }
-
-// Every colour name a screen could hand to the palette or to a sheet: the
-// names Qt knows and the X11 greys gray0..gray100 / grey0..grey100.
-// "transparent" is no colour.
-bool nome_de_cor(std::string nome)
+// The lab program's own rule on top of the shared scan: a role turned into
+// text or a colour another way than the one way ("QLatin1String(cor::",
+// "hex(cor::", ...).
+std::vector<std::string> papel_escrito_a_mao(const QString& linha)
 {
-    static const std::set<std::string> nomes = [] {
-        std::set<std::string> n;
-        for (const QString& q : QColor::colorNames()) n.insert(q.toStdString());
-        for (int i = 0; i <= 100; ++i) n.insert("gray" + std::to_string(i)), n.insert("grey" + std::to_string(i));
-        n.erase("transparent");
-        return n;
-    }();
-    std::transform(nome.begin(), nome.end(), nome.begin(), [](unsigned char c) { return std::tolower(c); });
-    return nomes.count(nome) > 0;
-}
-
-// The colour names of one string literal: the whole literal ("white"), or
-// words after a sheet's colour property ("color:white", "border:1px solid
-// gray30"). Words anywhere else (a key, a message) are not colours.
-std::vector<std::string> nomes_no_texto(const std::string& corpo)
-{
-    std::vector<std::string> achados;
-    if (nome_de_cor(corpo)) return {"\"" + corpo + "\""};
-    static const QRegularExpression propriedade(
-        QStringLiteral("\\b((?:alternate-|selection-)?(?:background|color|border|outline|gridline)(?:-[a-z]+)*)"
-                       "\\s*:\\s*([^;{}%]*)"));
-    static const QRegularExpression palavra(QStringLiteral("[A-Za-z]+[0-9]*"));
-    const QString q = QString::fromStdString(corpo);
-    for (auto m = propriedade.globalMatch(q); m.hasNext();) {
-        const auto p = m.next();
-        for (auto w = palavra.globalMatch(p.captured(2)); w.hasNext();) {
-            const std::string nome = w.next().captured(0).toStdString();
-            if (nome_de_cor(nome)) achados.push_back(p.captured(1).toStdString() + ":" + nome);
-        }
-    }
-    return achados;
-}
-
-// What the code (outside texts and comments) of one line writes as a colour,
-// or as an older spelling of a role: "QColor(0xB5", "qRgb(38", "Qt::white",
-// "QLatin1String(cor::".
-std::vector<std::string> cores_no_codigo(const QString& linha)
-{
-    // A QColor or qRgb/qRgba whose first argument is a number, made in an
-    // expression or as a variable ("QColor cor(0xDC, ...)", "QColor c{1, ...}").
-    static const QRegularExpression numerica(
-        QStringLiteral("(?<![\\w:])(QColor|qRgba?)(?:\\s+\\w+)?\\s*[({]\\s*(0[xX][0-9A-Fa-f]+|[0-9]+)"));
-    // Qt's named colours; transparent and the bitmap's color0/color1 are no colours.
-    static const QRegularExpression nomeada(QStringLiteral(
-        "(?<![\\w:])Qt::(white|black|red|darkRed|green|darkGreen|blue|darkBlue|cyan|darkCyan|magenta|darkMagenta|"
-        "yellow|darkYellow|gray|darkGray|lightGray)(?!\\w)"));
     // A role turned into text or a colour by hand, alone or as one side of a choice.
     static const QRegularExpression antiga(
         QStringLiteral("(?<![\\w])(?:\\w+::)*(QLatin1String|QLatin1StringView|fromLatin1|fromUtf8|hex|qcor)\\s*\\("
                        "\\s*(?:[^;()\"]*\\?\\s*)?(?:\\w+::)*cor::"));
     std::vector<std::string> achadas;
-    for (auto m = numerica.globalMatch(linha); m.hasNext();) {
-        const auto a = m.next();
-        achadas.push_back((a.captured(1) + QLatin1Char('(') + a.captured(2)).toStdString());
-    }
-    for (auto m = nomeada.globalMatch(linha); m.hasNext();) achadas.push_back(m.next().captured(0).toStdString());
     for (auto m = antiga.globalMatch(linha); m.hasNext();)
         achadas.push_back(m.next().captured(1).toStdString() + "(cor::");
     return achadas;
 }
 
-// The "#rrggbb", colour names and colours in code of `texto` outside its
-// comments, each as "<line>: <literal>".
-std::vector<std::string> cores_fora_de_comentarios(const std::string& texto)
-{
-    std::vector<std::string> achadas;
-    enum class Em { codigo, texto, caractere, linha, bloco } em = Em::codigo;
-    int linha = 1;
-    std::size_t inicio = 0;  // of the string literal being read
-    int linha_inicio = 1;
-    std::string codigo;  // the current line with its texts and comments blanked
-    const auto ler_codigo = [&](int n) {
-        for (const std::string& a : cores_no_codigo(QString::fromStdString(codigo)))
-            achadas.push_back(std::to_string(n) + ": " + a);
-        codigo.clear();
-    };
-    for (std::size_t i = 0; i < texto.size(); ++i) {
-        const char c = texto[i];
-        const char d = i + 1 < texto.size() ? texto[i + 1] : '\0';
-        if (c == '\n') ler_codigo(linha), ++linha;
-        const Em antes = em;
-        switch (em) {
-        case Em::codigo:
-            if (c == '/' && d == '/')
-                em = Em::linha, ++i;
-            else if (c == '/' && d == '*')
-                em = Em::bloco, ++i;
-            else if (c == '"')
-                em = Em::texto, inicio = i + 1, linha_inicio = linha;
-            else if (c == '\'')
-                em = Em::caractere;
-            break;
-        case Em::texto:
-        case Em::caractere:
-            if (c == '\\')
-                ++i;
-            else if ((em == Em::texto && c == '"') || (em == Em::caractere && c == '\'') || c == '\n') {
-                if (em == Em::texto && c == '"')
-                    for (const std::string& n : nomes_no_texto(texto.substr(inicio, i - inicio)))
-                        achadas.push_back(std::to_string(linha_inicio) + ": " + n);
-                em = Em::codigo;
-            }
-            break;
-        case Em::linha:
-            if (c == '\n') em = Em::codigo;
-            break;
-        case Em::bloco:
-            if (c == '*' && d == '/') em = Em::codigo, ++i;
-            break;
-        }
-        if ((em == Em::codigo || em == Em::texto) && c == '#') {
-            std::size_t n = 0;
-            while (i + 1 + n < texto.size() && hexa(texto[i + 1 + n])) ++n;
-            const bool fim = i + 1 + n >= texto.size() || !de_nome(texto[i + 1 + n]);
-            if (n == 6 && fim) achadas.push_back(std::to_string(linha) + ": " + texto.substr(i, 7));
-        }
-        if (c != '\n') codigo += antes == Em::codigo && em == Em::codigo ? c : ' ';
-    }
-    ler_codigo(linha);
-    return achadas;
-}
-
-// "<file>:<line>: <literal>" of every colour written in the .h and .cpp
-// files under `raiz`, but in the files and folders of `livres` (relative).
 std::vector<std::string> cores_escritas(const fs::path& raiz, const std::vector<std::string>& livres)
 {
-    std::vector<std::string> achadas;
-    for (const auto& e : fs::recursive_directory_iterator(raiz)) {
-        const std::string ext = e.path().extension().string();
-        if (!e.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
-        const std::string rel = e.path().lexically_relative(raiz).generic_string();
-        const bool livre = std::any_of(livres.begin(), livres.end(),
-                                       [&](const std::string& l) { return rel == l || rel.rfind(l + "/", 0) == 0; });
-        if (livre) continue;
-        for (const std::string& a : cores_fora_de_comentarios(vt_teste::ler_arquivo(e.path())))
-            achadas.push_back(rel + ":" + a);
-    }
-    std::sort(achadas.begin(), achadas.end());
-    return achadas;
+    return vt_teste::cores_escritas(raiz, livres, papel_escrito_a_mao);
 }
 
 // The style module is where colours are named.

@@ -75,7 +75,7 @@ std::vector<std::string> cores_no_codigo(const QString& linha)
 
 }  // namespace
 
-std::vector<std::string> cores_no_texto(const std::string& texto)
+std::vector<std::string> cores_no_texto(const std::string& texto, const RegraDoCodigo& mais)
 {
     std::vector<std::string> achadas;
     enum class Em { codigo, literal, caractere, linha, bloco } em = Em::codigo;
@@ -84,8 +84,10 @@ std::vector<std::string> cores_no_texto(const std::string& texto)
     int linha_inicio = 1;
     std::string codigo;  // the current line, its texts and comments blanked
     const auto ler_codigo = [&](int n) {
-        for (const std::string& a : cores_no_codigo(QString::fromStdString(codigo)))
-            achadas.push_back(std::to_string(n) + ": " + a);
+        const QString q = QString::fromStdString(codigo);
+        for (const std::string& a : cores_no_codigo(q)) achadas.push_back(std::to_string(n) + ": " + a);
+        if (mais)
+            for (const std::string& a : mais(q)) achadas.push_back(std::to_string(n) + ": " + a);
         codigo.clear();
     };
     for (std::size_t i = 0; i < texto.size(); ++i) {
@@ -134,7 +136,8 @@ std::vector<std::string> cores_no_texto(const std::string& texto)
     return achadas;
 }
 
-std::vector<std::string> cores_escritas(const fs::path& raiz, const std::vector<std::string>& livres)
+std::vector<std::string> cores_escritas(const fs::path& raiz, const std::vector<std::string>& livres,
+                                        const RegraDoCodigo& mais)
 {
     std::vector<std::string> achadas;
     for (const auto& e : fs::recursive_directory_iterator(raiz)) {
@@ -144,7 +147,7 @@ std::vector<std::string> cores_escritas(const fs::path& raiz, const std::vector<
         const bool livre = std::any_of(livres.begin(), livres.end(),
                                        [&](const std::string& l) { return rel == l || rel.rfind(l + "/", 0) == 0; });
         if (livre) continue;
-        for (const std::string& a : cores_no_texto(ler_arquivo(e.path()))) achadas.push_back(rel + ":" + a);
+        for (const std::string& a : cores_no_texto(ler_arquivo(e.path()), mais)) achadas.push_back(rel + ":" + a);
     }
     std::sort(achadas.begin(), achadas.end());
     return achadas;
