@@ -384,6 +384,24 @@ void TelaSelecao::_poll_hover()
     }
 }
 
+// One session run as a chip: done or not, and the day it started.
+static QLabel* chip_de_ocorrencia(QWidget* pai, const JsonSel& sess, int font_ajuda)
+{
+    const bool ok = sess.is_object() && sess.contains("concluido") && sess["concluido"].is_boolean() &&
+                    sess["concluido"].get<bool>();
+    const std::string texto = std::string(" ") + (ok ? "\xe2\x9c\x93" : "\xe2\x97\x8b") + " " +
+                              _formatar_data_curta(texto_de(sess, "iniciado_em", "")) + " ";
+    auto* l = new QLabel(qs(texto), pai);
+    l->setObjectName(QStringLiteral("chip"));
+    l->setTextFormat(Qt::PlainText);
+    QFont f = l->font();
+    f.setPixelSize(font_ajuda);
+    l->setFont(f);
+    l->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:4px;")
+                         .arg(qs(base::cores::cor(ok ? "OK" : "INATIVO")), css(cor::botao_discreto)));
+    return l;
+}
+
 void TelaSelecao::_criar_item(QWidget* parent, const JsonSel& exp, const std::vector<JsonSel>& sessoes_exp,
                               const std::string& inst, int font_label, int font_ajuda, int font_sub)
 {
@@ -455,87 +473,76 @@ void TelaSelecao::_criar_item(QWidget* parent, const JsonSel& exp, const std::ve
     hd->addStretch(1);
     lc->addWidget(wd);
 
-    auto chip = [font_ajuda](QWidget* pai, const JsonSel& sess) {
-        const bool ok = sess.is_object() && sess.contains("concluido") && sess["concluido"].is_boolean() &&
-                        sess["concluido"].get<bool>();
-        const std::string texto = std::string(" ") + (ok ? "\xe2\x9c\x93" : "\xe2\x97\x8b") + " " +
-                                  _formatar_data_curta(texto_de(sess, "iniciado_em", "")) + " ";
-        auto* l = new QLabel(qs(texto), pai);
-        l->setObjectName(QStringLiteral("chip"));
-        l->setTextFormat(Qt::PlainText);
-        QFont f = l->font();
-        f.setPixelSize(font_ajuda);
-        l->setFont(f);
-        l->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:4px;")
-                             .arg(qs(base::cores::cor(ok ? "OK" : "INATIVO")), css(cor::botao_discreto)));
-        return l;
-    };
-
-    std::vector<QWidget*> excluir{lbl_dl};
-    if (!sessoes_exp.empty()) {
-        auto* frame_ind = new QWidget(card);
-        frame_ind->setObjectName(QStringLiteral("frame_ind"));
-        auto* hi = new QHBoxLayout(frame_ind);
-        hi->setContentsMargins(14, 0, 14, 8);
-        hi->setSpacing(0);
-        hi->addWidget(rotulo(frame_ind, base::i18n::tq("selecao.realizado_em"), font_ajuda, cor::texto_mudo, false));
-        hi->addSpacing(6);
-        for (std::size_t i = 0; i < sessoes_exp.size() && i < 3; ++i) {
-            hi->addWidget(chip(frame_ind, sessoes_exp[i]));
-            hi->addSpacing(4);
-        }
-        if (sessoes_exp.size() > 3) {
-            const int n = static_cast<int>(sessoes_exp.size() - 3);
-            auto* frame_extra = new QWidget(card);
-            frame_extra->setObjectName(QStringLiteral("frame_extra"));
-            auto* he = new QHBoxLayout(frame_extra);
-            he->setContentsMargins(14, 0, 14, 8);
-            he->setSpacing(0);
-            frame_extra->hide();
-            auto* lbl_mais = rotulo(frame_ind, base::i18n::tq("selecao.ver_mais_ocorrencias", {{"n", n}}), font_ajuda,
-                                    cor::dica, false);
-            lbl_mais->setObjectName(QStringLiteral("_lbl_mais"));
-            lbl_mais->setCursor(Qt::PointingHandCursor);
-            hi->addSpacing(4);
-            hi->addWidget(lbl_mais);
-            excluir.push_back(lbl_mais);
-            auto preenchido = std::make_shared<bool>(false);
-            const std::vector<JsonSel> extras(sessoes_exp.begin() + 3, sessoes_exp.end());
-            QPointer<QWidget> pe(frame_extra);
-            ao_clicar(lbl_mais, [pe, lbl_mais, preenchido, extras, n, he, chip] {
-                if (!pe) return;
-                if (pe->isVisibleTo(pe->parentWidget())) {
-                    pe->hide();
-                    lbl_mais->setText(base::i18n::tq("selecao.ver_mais_ocorrencias", {{"n", n}}));
-                    return;
-                }
-                if (!*preenchido) {
-                    *preenchido = true;
-                    for (const auto& sess : extras) {
-                        he->addWidget(chip(pe, sess));
-                        he->addSpacing(4);
-                    }
-                    he->addStretch(1);
-                }
-                pe->show();
-                lbl_mais->setText(base::i18n::tq("selecao.ocultar_ocorrencias"));
-            });
-            hi->addStretch(1);
-            lc->addWidget(frame_ind);
-            lc->addWidget(frame_extra);
-        } else {
-            hi->addStretch(1);
-            lc->addWidget(frame_ind);
-        }
-    }
+    CartaoItem item{card, lc, font_ajuda, {lbl_dl}};
+    if (!sessoes_exp.empty()) _item_ocorrencias(item, sessoes_exp);
 
     _bind_rec(
         card,
         [eu, exp, card] {
             if (eu) eu->_selecionar(exp, card);
         },
-        excluir);
+        item.excluir);
     _botoes_itens.emplace_back(exp, card);
+}
+
+// The card's row of the sessions already run: the first three as chips, the
+// rest behind "see more", built when first opened.
+void TelaSelecao::_item_ocorrencias(CartaoItem& c, const std::vector<JsonSel>& sessoes_exp)
+{
+    auto* frame_ind = new QWidget(c.card);
+    frame_ind->setObjectName(QStringLiteral("frame_ind"));
+    auto* hi = new QHBoxLayout(frame_ind);
+    hi->setContentsMargins(14, 0, 14, 8);
+    hi->setSpacing(0);
+    hi->addWidget(rotulo(frame_ind, base::i18n::tq("selecao.realizado_em"), c.font_ajuda, cor::texto_mudo, false));
+    hi->addSpacing(6);
+    for (std::size_t i = 0; i < sessoes_exp.size() && i < 3; ++i) {
+        hi->addWidget(chip_de_ocorrencia(frame_ind, sessoes_exp[i], c.font_ajuda));
+        hi->addSpacing(4);
+    }
+    if (sessoes_exp.size() > 3) {
+        const int n = static_cast<int>(sessoes_exp.size() - 3);
+        auto* frame_extra = new QWidget(c.card);
+        frame_extra->setObjectName(QStringLiteral("frame_extra"));
+        auto* he = new QHBoxLayout(frame_extra);
+        he->setContentsMargins(14, 0, 14, 8);
+        he->setSpacing(0);
+        frame_extra->hide();
+        auto* lbl_mais = rotulo(frame_ind, base::i18n::tq("selecao.ver_mais_ocorrencias", {{"n", n}}), c.font_ajuda,
+                                cor::dica, false);
+        lbl_mais->setObjectName(QStringLiteral("_lbl_mais"));
+        lbl_mais->setCursor(Qt::PointingHandCursor);
+        hi->addSpacing(4);
+        hi->addWidget(lbl_mais);
+        c.excluir.push_back(lbl_mais);
+        auto preenchido = std::make_shared<bool>(false);
+        const std::vector<JsonSel> extras(sessoes_exp.begin() + 3, sessoes_exp.end());
+        QPointer<QWidget> pe(frame_extra);
+        ao_clicar(lbl_mais, [pe, lbl_mais, preenchido, extras, n, he, px = c.font_ajuda] {
+            if (!pe) return;
+            if (pe->isVisibleTo(pe->parentWidget())) {
+                pe->hide();
+                lbl_mais->setText(base::i18n::tq("selecao.ver_mais_ocorrencias", {{"n", n}}));
+                return;
+            }
+            if (!*preenchido) {
+                *preenchido = true;
+                for (const auto& sess : extras) {
+                    he->addWidget(chip_de_ocorrencia(pe, sess, px));
+                    he->addSpacing(4);
+                }
+                he->addStretch(1);
+            }
+            pe->show();
+            lbl_mais->setText(base::i18n::tq("selecao.ocultar_ocorrencias"));
+        });
+        hi->addStretch(1);
+        c.lc->addWidget(frame_ind);
+        c.lc->addWidget(frame_extra);
+    } else {
+        hi->addStretch(1);
+        c.lc->addWidget(frame_ind);
+    }
 }
 
 void TelaSelecao::_checar_csv_disponivel(QLabel* lbl, const std::string& inst, const std::string& sujeito,
