@@ -5,7 +5,7 @@
 set -euo pipefail
 
 PACOTES=(
-  build-essential cmake ninja-build ccache pkg-config git lld
+  build-essential cmake ninja-build ccache pkg-config git lld clang-format
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins libgl-dev libxkbcommon-dev
   libqcustomplot-dev
   libssl-dev libcurl4-openssl-dev

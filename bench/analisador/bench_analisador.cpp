@@ -40,8 +40,8 @@ constexpr int SESSOES = 1000;
 std::string sessao_csv(unsigned semente)
 {
     std::mt19937 rnd(semente);
-    std::string t = "\xEF\xBB\xBFTitulo,Bench\r\nParticipante,P" + std::to_string(semente)
-                    + "\r\nData,01/12/2026\r\nTipo_de_registro,acumulada\r\n";
+    std::string t = "\xEF\xBB\xBFTitulo,Bench\r\nParticipante,P" + std::to_string(semente) +
+                    "\r\nData,01/12/2026\r\nTipo_de_registro,acumulada\r\n";
     t += ",Fase,Esquema,Parametro_esquema\r\nConfiguracao,1,CRF,—\r\n,2,VR,media=3\r\n,3,EXT,3min\r\n\r\n";
     t += "Respostas durante exibicao das figuras\r\n";
     t += "Tempo_em_segundos,Fase,Cliques_Gato.jpg,Cliques_Casa.jpg,Cliques_Sol.jpg,Cliques_fig4,Cliques_fig5,"
@@ -58,8 +58,7 @@ std::string sessao_csv(unsigned semente)
         const int n = static_cast<int>(rnd() % 3);
         for (int k = 0; k < n; ++k) {
             ++c[rnd() % 3];
-            if (fase != 3 && rnd() % 3 == 0)
-                ++pontos;
+            if (fase != 3 && rnd() % 3 == 0) ++pontos;
         }
         const int lag = static_cast<int>(rnd() % 4);
         lag_acum += lag;
@@ -78,7 +77,8 @@ std::string sessao_csv(unsigned semente)
         std::snprintf(buf, sizeof buf,
                       "%d,%d,%ld,%ld,%ld,0,0,0,0,0,0,%ld,%ld/3,%s,3,—,%d,%ld,%s,0,Fixa,Gato.jpg,Casa.jpg,Sol.jpg,"
                       "vazio,vazio,vazio,vazio,vazio,vazio\r\n",
-                      s, fase, c[0], c[1], c[2], pontos, pontos % 3, fase == 3 ? "Sim" : "Nao", lag, lag_acum, u.c_str());
+                      s, fase, c[0], c[1], c[2], pontos, pontos % 3, fase == 3 ? "Sim" : "Nao", lag, lag_acum,
+                      u.c_str());
         t += buf;
     }
     t += "\r\n\r\n\r\n\r\n\r\nRespostas durante tela vazia\r\nFase,Total,Cliques\r\n";
@@ -152,8 +152,7 @@ struct PisoLeitura {
         const auto t0 = std::chrono::steady_clock::now();
         const double c0 = cpu_da_thread_s();
         for (int i = 0; i < N; ++i)
-            for (const auto& p : arquivos)
-                ler_bytes(p);
+            for (const auto& p : arquivos) ler_bytes(p);
         cpu_s = (cpu_da_thread_s() - c0) / N;
         wall_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / N;
         cpu_inicio = cpu_da_thread_s();
@@ -186,19 +185,16 @@ UsoDaThread uso_da_thread()
 
 double mediana(std::vector<double> v)
 {
-    if (v.empty())
-        return 0.0;
+    if (v.empty()) return 0.0;
     const auto meio = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2);
     std::nth_element(v.begin(), meio, v.end());
-    if (v.size() % 2 == 1)
-        return *meio;
+    if (v.size() % 2 == 1) return *meio;
     return 0.5 * (*meio + *std::max_element(v.begin(), meio));
 }
 
 double p90_sobre_p10(std::vector<double> v)
 {
-    if (v.size() < 2)
-        return 0.0;
+    if (v.size() < 2) return 0.0;
     std::sort(v.begin(), v.end());
     const auto em = [&v](double q) { return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1) + 0.5)]; };
     return em(0.1) > 0 ? em(0.9) / em(0.1) : 0.0;
@@ -276,20 +272,18 @@ public:
     // pairs' counters. A last block of passes cut short is not a pair.
     void publicar(benchmark::State& st)
     {
-        if (no_bloco_ == 0)
-            bloco_de_piso();
+        if (no_bloco_ == 0) bloco_de_piso();
         std::vector<double> razoes;
         for (std::size_t j = 0; j < passagens_.size() && j + 1 < pisos_.size(); ++j) {
             const double piso = 0.5 * (pisos_[j] + pisos_[j + 1]);
-            if (piso > 0)
-                razoes.push_back(passagens_[j] / piso);
+            if (piso > 0) razoes.push_back(passagens_[j] / piso);
         }
         st.counters["cpu_por_piso_pares"] = mediana(razoes);
         // Their mean beside it: contended stretches make slow blocks, so
         // the median sits a little under the mean the old counter takes.
         if (!razoes.empty())
-            st.counters["cpu_por_piso_pares_media"] =
-                std::accumulate(razoes.begin(), razoes.end(), 0.0) / static_cast<double>(razoes.size());
+            st.counters["cpu_por_piso_pares_media"] = std::accumulate(razoes.begin(), razoes.end(), 0.0) /
+                                                      static_cast<double>(razoes.size());
         st.counters["pares"] = static_cast<double>(razoes.size());
         if (!razoes.empty()) {
             const auto [menor, maior] = std::minmax_element(razoes.begin(), razoes.end());
@@ -305,32 +299,27 @@ public:
         // What the first pass after a floor block costs over the others:
         // the warm-up the pairs leave out.
         if (primeiras_ > 0 && passagens_contadas_ > 0 && cpu_bloco_total_ > 0)
-            st.counters["primeira_sobre_outras"] = (cpu_primeiras_ / static_cast<double>(primeiras_))
-                                                   / (cpu_bloco_total_ / static_cast<double>(passagens_contadas_));
+            st.counters["primeira_sobre_outras"] = (cpu_primeiras_ / static_cast<double>(primeiras_)) /
+                                                   (cpu_bloco_total_ / static_cast<double>(passagens_contadas_));
         // Minor page faults per pass and per floor read: fresh memory the
         // allocator hands out costs a fault a page.
         if (passagens_contadas_ > 0)
             st.counters["faltas_passagem"] = static_cast<double>(faltas_passagens_) / passagens_contadas_;
-        if (!faltas_piso_.empty())
-            st.counters["faltas_piso"] = mediana(faltas_piso_);
+        if (!faltas_piso_.empty()) st.counters["faltas_piso"] = mediana(faltas_piso_);
         // The share of each kind's CPU time spent in the system (the file's
         // bytes copied out of the page cache, for both).
-        if (cpu_bloco_total_ > 0)
-            st.counters["sistema_passagem"] = sistema_passagens_ / cpu_bloco_total_;
-        if (cpu_piso_total_ > 0)
-            st.counters["sistema_piso"] = sistema_piso_ / cpu_piso_total_;
+        if (cpu_bloco_total_ > 0) st.counters["sistema_passagem"] = sistema_passagens_ / cpu_bloco_total_;
+        if (cpu_piso_total_ > 0) st.counters["sistema_piso"] = sistema_piso_ / cpu_piso_total_;
     }
 
 private:
     void bloco_de_piso()
     {
-        for (const auto& p : arquivos_)
-            ler_bytes(p);
+        for (const auto& p : arquivos_) ler_bytes(p);
         const UsoDaThread u0 = uso_da_thread();
         const double c0 = cpu_da_thread_s();
         for (int i = 1; i < LEITURAS; ++i)
-            for (const auto& p : arquivos_)
-                ler_bytes(p);
+            for (const auto& p : arquivos_) ler_bytes(p);
         pisos_.push_back((cpu_da_thread_s() - c0) / (LEITURAS - 1));
         const UsoDaThread u1 = uso_da_thread();
         faltas_piso_.push_back(static_cast<double>(u1.faltas - u0.faltas) / (LEITURAS - 1));
@@ -360,8 +349,7 @@ private:
 void BM_LerBytes(benchmark::State& st)
 {
     const auto& p = arquivo_sessao();
-    for (auto _ : st)
-        ler_bytes(p);
+    for (auto _ : st) ler_bytes(p);
     st.SetBytesProcessed(st.iterations() * static_cast<int64_t>(fs::file_size(p)));
 }
 BENCHMARK(BM_LerBytes)->Unit(benchmark::kMillisecond);
@@ -391,7 +379,8 @@ const std::vector<fs::path>& mistura()
         unsigned semente = 1;
         for (const int figuras : {1, 3, 6, 9})
             for (const bool absoluta : {false, true}) {
-                const fs::path arq = pasta / ("mistura_" + std::to_string(figuras) + (absoluta ? "_abs" : "_acum") + ".csv");
+                const fs::path arq = pasta /
+                                     ("mistura_" + std::to_string(figuras) + (absoluta ? "_abs" : "_acum") + ".csv");
                 const fs::path novo = pasta / (arq.filename().string() + "." + std::to_string(std::random_device{}()));
                 std::ofstream(novo, std::ios::binary)
                     << va_bench::sessao_de_uma_hora(semente, "P" + std::to_string(semente), figuras, absoluta);
@@ -473,8 +462,7 @@ double correlacao_de_postos(const std::vector<double>& a, const std::vector<doub
         std::iota(ordem.begin(), ordem.end(), std::size_t{0});
         std::sort(ordem.begin(), ordem.end(), [&v](std::size_t x, std::size_t y) { return v[x] < v[y]; });
         std::vector<double> r(v.size());
-        for (std::size_t i = 0; i < ordem.size(); ++i)
-            r[ordem[i]] = static_cast<double>(i);
+        for (std::size_t i = 0; i < ordem.size(); ++i) r[ordem[i]] = static_cast<double>(i);
         return r;
     };
     const std::vector<double> ra = postos(a);
@@ -511,10 +499,10 @@ void BM_ParseMisturaSondas(benchmark::State& st)
     }
     const std::string& modelo = textos[2];
     std::size_t corte = modelo.find("Tempo_em_segundos");
-    for (int i = 0; i <= 300 && corte != std::string::npos; ++i)
-        corte = modelo.find('\n', corte) + 1;
+    for (int i = 0; i <= 300 && corte != std::string::npos; ++i) corte = modelo.find('\n', corte) + 1;
     const std::size_t cauda = modelo.find("\r\n\r\n\r\n\r\n\r\nRespostas durante tela vazia");
-    if (corte == std::string::npos || cauda == std::string::npos || !analisador::core::parse_csv_bytes(modelo.substr(0, corte) + modelo.substr(cauda), "c.csv")) {
+    if (corte == std::string::npos || cauda == std::string::npos ||
+        !analisador::core::parse_csv_bytes(modelo.substr(0, corte) + modelo.substr(cauda), "c.csv")) {
         st.SkipWithError("the short session gives no record");
         return;
     }
@@ -528,11 +516,30 @@ void BM_ParseMisturaSondas(benchmark::State& st)
         std::vector<double> blocos;
     };
     std::vector<Sonda> sondas = {
-        {"parse", [&] { for (const auto& p : arquivos) benchmark::DoNotOptimize(analisador::core::parse_csv(p)); }, {}},
-        {"piso_x4", [&] { for (int k = 0; k < 4; ++k) for (const auto& p : arquivos) ler_bytes(p); }, {}},
-        {"parse_memoria", [&] { for (const auto& t : textos) benchmark::DoNotOptimize(analisador::core::ler_csv_bytes(t, "m.csv")); }, {}},
-        {"curta_memoria", [&] { for (int k = 0; k < vezes_curta; ++k) benchmark::DoNotOptimize(analisador::core::ler_csv_bytes(curta, "c.csv")); }, {}},
-        {"aritmetica", [] {
+        {"parse",
+         [&] {
+             for (const auto& p : arquivos) benchmark::DoNotOptimize(analisador::core::parse_csv(p));
+         },
+         {}},
+        {"piso_x4",
+         [&] {
+             for (int k = 0; k < 4; ++k)
+                 for (const auto& p : arquivos) ler_bytes(p);
+         },
+         {}},
+        {"parse_memoria",
+         [&] {
+             for (const auto& t : textos) benchmark::DoNotOptimize(analisador::core::ler_csv_bytes(t, "m.csv"));
+         },
+         {}},
+        {"curta_memoria",
+         [&] {
+             for (int k = 0; k < vezes_curta; ++k)
+                 benchmark::DoNotOptimize(analisador::core::ler_csv_bytes(curta, "c.csv"));
+         },
+         {}},
+        {"aritmetica",
+         [] {
              std::uint64_t a = 1, b = 2, c = 3, d = 4;
              for (int k = 0; k < 1'500'000; ++k) {
                  a = a * 3 + b;
@@ -541,16 +548,18 @@ void BM_ParseMisturaSondas(benchmark::State& st)
                  d = (d << 1) ^ c;
              }
              benchmark::DoNotOptimize(a + b + c + d);
-         }, {}},
-        {"copia_x4", [&] {
+         },
+         {}},
+        {"copia_x4",
+         [&] {
              for (int k = 0; k < 4; ++k) {
                  std::memcpy(destino.data(), origem.data(), origem.size());
                  benchmark::DoNotOptimize(destino.data());
              }
-         }, {}},
+         },
+         {}},
     };
-    for (auto& s : sondas)
-        s.fazer();  // warm
+    for (auto& s : sondas) s.fazer();  // warm
     for (auto _ : st)
         for (auto& s : sondas) {
             const double c0 = cpu_da_thread_s();
@@ -561,8 +570,7 @@ void BM_ParseMisturaSondas(benchmark::State& st)
         const std::string n = s.nome;
         st.counters[n + "_ms"] = 1000.0 * mediana(s.blocos);
         st.counters[n + "_p90_p10"] = p90_sobre_p10(s.blocos);
-        if (&s != &sondas.front())
-            st.counters[n + "_rho"] = correlacao_de_postos(s.blocos, sondas.front().blocos);
+        if (&s != &sondas.front()) st.counters[n + "_rho"] = correlacao_de_postos(s.blocos, sondas.front().blocos);
     }
 }
 BENCHMARK(BM_ParseMisturaSondas)->Unit(benchmark::kMillisecond)->MinTime(10.0);
@@ -675,8 +683,8 @@ using Construtor = std::function<void(analisador::graficos::Figura*)>;
 // the export, the counters set both side by side. A kind that only restyles
 // another also names the plainest drawing of the same data (`simples`),
 // exported the same way out of the timing: piso_com_png_ms.
-void BM_Grafico(benchmark::State& st, Construtor construir, Construtor simples = nullptr, QSize tamanho = QSize(1200, 800),
-                double dpi = analisador::graficos::PIXELS_POR_POLEGADA)
+void BM_Grafico(benchmark::State& st, Construtor construir, Construtor simples = nullptr,
+                QSize tamanho = QSize(1200, 800), double dpi = analisador::graficos::PIXELS_POR_POLEGADA)
 {
     aplicacao();
     analisador::graficos::Figura fig;
@@ -694,8 +702,7 @@ void BM_Grafico(benchmark::State& st, Construtor construir, Construtor simples =
         auto t0 = std::chrono::steady_clock::now();
         if (simples) {
             simples(&fig);
-            if (analisador::graficos::exportar_figura(&fig, png, dpi, true))
-                st.SkipWithError("export failed");
+            if (analisador::graficos::exportar_figura(&fig, png, dpi, true)) st.SkipWithError("export failed");
             simples_s += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             t0 = std::chrono::steady_clock::now();
         }
@@ -706,8 +713,7 @@ void BM_Grafico(benchmark::State& st, Construtor construir, Construtor simples =
         st.ResumeTiming();
         t0 = std::chrono::steady_clock::now();
         construir(&fig);
-        if (analisador::graficos::exportar_figura(&fig, png, dpi, true))
-            st.SkipWithError("export failed");
+        if (analisador::graficos::exportar_figura(&fig, png, dpi, true)) st.SkipWithError("export failed");
         exportar_s += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
     const double n = static_cast<double>(std::max<benchmark::IterationCount>(1, st.iterations()));
@@ -735,39 +741,78 @@ const std::vector<analisador::core::DadosParticipante>& vinte()
 }  // namespace
 
 namespace g = analisador::graficos;
-BENCHMARK_CAPTURE(BM_Grafico, frequencia, [](g::Figura* f) { g::gerar_grafico_individual(um(), f); })->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Grafico, frequencia, [](g::Figura* f) {
+    g::gerar_grafico_individual(um(), f);
+})->Unit(benchmark::kMillisecond);
 // The monochrome profile against the plainest drawing of the same data: the default colours, no dashes nor marks.
-BENCHMARK_CAPTURE(BM_Grafico, frequencia_mono, [](g::Figura* f) { g::gerar_grafico_individual(um(), f, "absoluta", "monocromatico"); },
-                  [](g::Figura* f) { g::gerar_grafico_individual(um(), f, "absoluta", "padrao"); })
+BENCHMARK_CAPTURE(
+    BM_Grafico, frequencia_mono,
+    [](g::Figura* f) { g::gerar_grafico_individual(um(), f, "absoluta", "monocromatico"); },
+    [](g::Figura* f) { g::gerar_grafico_individual(um(), f, "absoluta", "padrao"); })
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Grafico, frequencia_media, [](g::Figura* f) { g::gerar_grafico_media(vinte(), f); })->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Grafico, frequencia_media, [](g::Figura* f) {
+    g::gerar_grafico_media(vinte(), f);
+})->Unit(benchmark::kMillisecond);
 // As the window draws it: the average summed once while the files are read,
 // each draw and export only from it (the line above pays the average each time).
 BENCHMARK_CAPTURE(BM_Grafico, frequencia_media_calculada, [](g::Figura* f) {
     static const analisador::core::Frequencia media = analisador::core::analise_frequencia_media(vinte());
     g::gerar_grafico_media(vinte().front(), media, vinte().size(), f);
 })->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Grafico, lag, [](g::Figura* f) { g::gerar_grafico_lag_individual(um(), f); })->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Grafico, lag_media, [](g::Figura* f) { g::gerar_grafico_lag_media(vinte(), f); })->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Grafico, u, [](g::Figura* f) { g::gerar_grafico_u_individual(um(), f); })->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Grafico, u_media, [](g::Figura* f) { g::gerar_grafico_u_media(vinte(), f); })->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Grafico, distribuicao, [](g::Figura* f) { g::gerar_grafico_distribuicao_individual(um(), f, "monocromatico"); })->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Grafico, distribuicao_media, [](g::Figura* f) { g::gerar_grafico_distribuicao_media(vinte(), f); })->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Grafico, transicoes, [](g::Figura* f) { g::gerar_grafico_transicoes_individual(um(), f); })->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Grafico, transicoes_media, [](g::Figura* f) { g::gerar_grafico_transicoes_media(vinte(), f); })->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Grafico, acumulado_por_fase, [](g::Figura* f) { g::gerar_grafico_acumulado_por_fase_individual(um(), f); })->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Grafico, acumulado_por_fase_media, [](g::Figura* f) { g::gerar_grafico_acumulado_por_fase_media(vinte(), f); })->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Grafico, lag, [](g::Figura* f) {
+    g::gerar_grafico_lag_individual(um(), f);
+})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Grafico, lag_media, [](g::Figura* f) {
+    g::gerar_grafico_lag_media(vinte(), f);
+})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Grafico, u, [](g::Figura* f) {
+    g::gerar_grafico_u_individual(um(), f);
+})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Grafico, u_media, [](g::Figura* f) {
+    g::gerar_grafico_u_media(vinte(), f);
+})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Grafico, distribuicao, [](g::Figura* f) {
+    g::gerar_grafico_distribuicao_individual(um(), f, "monocromatico");
+})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Grafico, distribuicao_media, [](g::Figura* f) {
+    g::gerar_grafico_distribuicao_media(vinte(), f);
+})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Grafico, transicoes, [](g::Figura* f) {
+    g::gerar_grafico_transicoes_individual(um(), f);
+})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Grafico, transicoes_media, [](g::Figura* f) {
+    g::gerar_grafico_transicoes_media(vinte(), f);
+})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Grafico, acumulado_por_fase, [](g::Figura* f) {
+    g::gerar_grafico_acumulado_por_fase_individual(um(), f);
+})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Grafico, acumulado_por_fase_media, [](g::Figura* f) {
+    g::gerar_grafico_acumulado_por_fase_media(vinte(), f);
+})->Unit(benchmark::kMillisecond);
 // Averaged once when the chart is asked for; a change of profile redraws from it.
 BENCHMARK_CAPTURE(BM_Grafico, acumulado_por_fase_media_calculada, [](g::Figura* f) {
-    static const std::vector<analisador::core::PainelFase> paineis = analisador::core::analise_acumulado_por_fase_media(vinte());
+    static const std::vector<analisador::core::PainelFase> paineis =
+        analisador::core::analise_acumulado_por_fase_media(vinte());
     g::gerar_grafico_acumulado_por_fase_media(vinte().front(), paineis, vinte().size(), f);
 })->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Grafico, u_por_fase, [](g::Figura* f) { g::gerar_grafico_u_por_fase_individual(um(), f); })->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Grafico, u_por_fase_media, [](g::Figura* f) { g::gerar_grafico_u_por_fase_media(vinte(), f); })->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Grafico, lag_u, [](g::Figura* f) { g::gerar_grafico_lag_u_individual(um(), f); })->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Grafico, lag_u_media, [](g::Figura* f) { g::gerar_grafico_lag_u_media(vinte(), f); })->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Grafico, taxa_u, [](g::Figura* f) { g::gerar_grafico_taxa_u_individual(um(), f); })->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Grafico, taxa_u_media, [](g::Figura* f) { g::gerar_grafico_taxa_u_media(vinte(), f); })->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Grafico, u_por_fase, [](g::Figura* f) {
+    g::gerar_grafico_u_por_fase_individual(um(), f);
+})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Grafico, u_por_fase_media, [](g::Figura* f) {
+    g::gerar_grafico_u_por_fase_media(vinte(), f);
+})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Grafico, lag_u, [](g::Figura* f) {
+    g::gerar_grafico_lag_u_individual(um(), f);
+})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Grafico, lag_u_media, [](g::Figura* f) {
+    g::gerar_grafico_lag_u_media(vinte(), f);
+})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Grafico, taxa_u, [](g::Figura* f) {
+    g::gerar_grafico_taxa_u_individual(um(), f);
+})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Grafico, taxa_u_media, [](g::Figura* f) {
+    g::gerar_grafico_taxa_u_media(vinte(), f);
+})->Unit(benchmark::kMillisecond);
 
 // Every chart that takes a colour profile, in the monochrome profile (its
 // dashes, marks and hatches are the costly drawing), against the plainest
@@ -781,7 +826,8 @@ const analisador::core::Frequencia& media_freq()
 }
 const std::vector<analisador::core::PainelFase>& media_paineis()
 {
-    static const std::vector<analisador::core::PainelFase> p = analisador::core::analise_acumulado_por_fase_media(vinte());
+    static const std::vector<analisador::core::PainelFase> p =
+        analisador::core::analise_acumulado_por_fase_media(vinte());
     return p;
 }
 const analisador::core::Distribuicao& media_dist()
@@ -800,18 +846,26 @@ void registrar_monocromaticos()
         void (*desenhar)(g::Figura*, std::string_view);
     };
     static const Tipo tipos[] = {
-        {"frequencia_acumulada_mono", [](g::Figura* f, std::string_view p) { g::gerar_grafico_individual(um(), f, "acumulada", p); }},
+        {"frequencia_acumulada_mono",
+         [](g::Figura* f, std::string_view p) { g::gerar_grafico_individual(um(), f, "acumulada", p); }},
         {"frequencia_media_mono_calculada",
-         [](g::Figura* f, std::string_view p) { g::gerar_grafico_media(vinte().front(), media_freq(), vinte().size(), f, "acumulada", p); }},
+         [](g::Figura* f, std::string_view p) {
+             g::gerar_grafico_media(vinte().front(), media_freq(), vinte().size(), f, "acumulada", p);
+         }},
         {"frequencia_media_absoluta_mono_calculada",
          [](g::Figura* f, std::string_view p) {
-             static const analisador::core::Frequencia m = analisador::core::analise_frequencia_media(vinte(), "absoluta");
+             static const analisador::core::Frequencia m =
+                 analisador::core::analise_frequencia_media(vinte(), "absoluta");
              g::gerar_grafico_media(vinte().front(), m, vinte().size(), f, "absoluta", p);
          }},
-        {"distribuicao_mono", [](g::Figura* f, std::string_view p) { g::gerar_grafico_distribuicao_individual(um(), f, p); }},
+        {"distribuicao_mono",
+         [](g::Figura* f, std::string_view p) { g::gerar_grafico_distribuicao_individual(um(), f, p); }},
         {"distribuicao_media_mono_calculada",
-         [](g::Figura* f, std::string_view p) { g::gerar_grafico_distribuicao_media(vinte().front(), media_dist(), vinte().size(), f, p); }},
-        {"acumulado_por_fase_mono", [](g::Figura* f, std::string_view p) { g::gerar_grafico_acumulado_por_fase_individual(um(), f, p); }},
+         [](g::Figura* f, std::string_view p) {
+             g::gerar_grafico_distribuicao_media(vinte().front(), media_dist(), vinte().size(), f, p);
+         }},
+        {"acumulado_por_fase_mono",
+         [](g::Figura* f, std::string_view p) { g::gerar_grafico_acumulado_por_fase_individual(um(), f, p); }},
         {"acumulado_por_fase_media_mono_calculada",
          [](g::Figura* f, std::string_view p) {
              g::gerar_grafico_acumulado_por_fase_media(vinte().front(), media_paineis(), vinte().size(), f, p);
@@ -821,12 +875,12 @@ void registrar_monocromaticos()
     // canvas (1582x1014) at 150 dots per inch.
     for (const Tipo& t : tipos) {
         benchmark::RegisterBenchmark((std::string("BM_Grafico/") + t.nome).c_str(), BM_Grafico,
-                                     em_perfil(t.desenhar, "monocromatico"), em_perfil(t.desenhar, "padrao"), QSize(1200, 800),
-                                     g::PIXELS_POR_POLEGADA)
+                                     em_perfil(t.desenhar, "monocromatico"), em_perfil(t.desenhar, "padrao"),
+                                     QSize(1200, 800), g::PIXELS_POR_POLEGADA)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((std::string("BM_Grafico/") + t.nome + "/janela_150dpi").c_str(), BM_Grafico,
-                                     em_perfil(t.desenhar, "monocromatico"), em_perfil(t.desenhar, "padrao"), QSize(1582, 1014),
-                                     150.0)
+                                     em_perfil(t.desenhar, "monocromatico"), em_perfil(t.desenhar, "padrao"),
+                                     QSize(1582, 1014), 150.0)
             ->Unit(benchmark::kMillisecond);
     }
 }

@@ -56,8 +56,8 @@ const std::vector<std::string>& arquivos()
             if (!fs::exists(p)) {
                 // Written whole under another name first: a run stopped half way leaves no short file.
                 const fs::path tmp = pasta / (std::string(nome) + ".parcial");
-                std::ofstream(tmp, std::ios::binary) << va_bench::sessao_de_uma_hora(static_cast<unsigned>(i + 1),
-                                                                                      "P" + std::to_string(i));
+                std::ofstream(tmp, std::ios::binary)
+                    << va_bench::sessao_de_uma_hora(static_cast<unsigned>(i + 1), "P" + std::to_string(i));
                 fs::rename(tmp, p);
             }
             r.push_back(p.string());
@@ -84,21 +84,14 @@ double mb_de_status(const char* campo)
     std::ifstream f("/proc/self/status");
     std::string linha;
     while (std::getline(f, linha))
-        if (linha.rfind(campo, 0) == 0)
-            return std::stod(linha.substr(std::string(campo).size())) / 1024.0;
+        if (linha.rfind(campo, 0) == 0) return std::stod(linha.substr(std::string(campo).size())) / 1024.0;
     return 0.0;
 }
 
 // The peak resident size starts again from the current one.
-void zerar_pico()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
+void zerar_pico() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
-double segundos_desde(relogio::time_point t0)
-{
-    return std::chrono::duration<double>(relogio::now() - t0).count();
-}
+double segundos_desde(relogio::time_point t0) { return std::chrono::duration<double>(relogio::now() - t0).count(); }
 
 // Floor: the same files' bytes read one after the other.
 double ler_bytes_s(std::size_t n)
@@ -118,8 +111,7 @@ double ler_bytes_s(std::size_t n)
 double ler_com_leitor_s(std::size_t n)
 {
     const auto t0 = relogio::now();
-    for (std::size_t i = 0; i < n; ++i)
-        benchmark::DoNotOptimize(analisador::janela::ler_sessao(arquivos()[i]));
+    for (std::size_t i = 0; i < n; ++i) benchmark::DoNotOptimize(analisador::janela::ler_sessao(arquivos()[i]));
     return segundos_desde(t0);
 }
 
@@ -131,8 +123,7 @@ double lista_simples_s(std::size_t n)
     v.setUniformItemSizes(true);
     v.show();
     QStringList linhas;
-    for (std::size_t i = 0; i < n; ++i)
-        linhas << QString::fromStdString(fs::path(arquivos()[i]).filename().string());
+    for (std::size_t i = 0; i < n; ++i) linhas << QString::fromStdString(fs::path(arquivos()[i]).filename().string());
     const auto t0 = relogio::now();
     QStringListModel m(linhas);
     v.setModel(&m);
@@ -145,8 +136,7 @@ double lista_simples_s(std::size_t n)
 // timer asks every millisecond), the end of the load included.
 bool esperar_carga(analisador::janela::App& a, double* maior_pausa_s = nullptr)
 {
-    if (!a.carregando())
-        return true;
+    if (!a.carregando()) return true;
     QEventLoop laco;
     QObject::connect(&a, &analisador::janela::App::carga_concluida, &laco, &QEventLoop::quit);
     QTimer::singleShot(600000, &laco, [&] { laco.exit(1); });
@@ -160,8 +150,7 @@ bool esperar_carga(analisador::janela::App& a, double* maior_pausa_s = nullptr)
     passo.start(1);
     const bool ok = laco.exec() == 0;
     maior = std::max(maior, segundos_desde(ultimo));
-    if (maior_pausa_s)
-        *maior_pausa_s = maior;
+    if (maior_pausa_s) *maior_pausa_s = maior;
     return ok;
 }
 
@@ -187,8 +176,7 @@ bool ate_a_lista_usavel(benchmark::State& st, analisador::janela::App& a, std::s
     }
     a.lista_disp->viewport()->repaint();
     st.SetIterationTime(segundos_desde(t0));
-    if (a.lista_disp->model()->rowCount() != static_cast<int>(n))
-        st.SkipWithError("rows missing");
+    if (a.lista_disp->model()->rowCount() != static_cast<int>(n)) st.SkipWithError("rows missing");
     return true;
 }
 
@@ -214,8 +202,7 @@ void BM_ListaUsavel(benchmark::State& st)
         const auto t0 = relogio::now();
         a->_carregar_lista(caminhos, "/pasta");
         double pausa = 0.0;
-        if (!ate_a_lista_usavel(st, *a, n, t0, pausa))
-            break;
+        if (!ate_a_lista_usavel(st, *a, n, t0, pausa)) break;
         maior_pausa = std::max(maior_pausa, pausa);
         pico = std::max(pico, mb_de_status("VmHWM:"));
     }
@@ -227,8 +214,15 @@ void BM_ListaUsavel(benchmark::State& st)
     // The window answering during the load: its event loop's longest pause.
     st.counters["pausa_max_ms"] = 1000.0 * maior_pausa;
 }
-BENCHMARK(BM_ListaUsavel)->Arg(10)->Arg(100)->Arg(1000)->Arg(3000)->Arg(MAIOR)->UseManualTime()
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ListaUsavel)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(MAIOR)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // A folder of the first n files' names (hard links to the cache's files, so
 // 10,000 cost no room: the names past the cache's count link to its files
@@ -241,8 +235,7 @@ std::string pasta_de(std::size_t n)
         char nome[64];
         std::snprintf(nome, sizeof nome, "P%05zu_20260301_100000.csv", i);
         const fs::path p = pasta / nome;
-        if (!fs::exists(p))
-            fs::create_hard_link(arquivos()[i % arquivos().size()], p);
+        if (!fs::exists(p)) fs::create_hard_link(arquivos()[i % arquivos().size()], p);
     }
     return pasta.string();
 }
@@ -272,8 +265,7 @@ void BM_PastaNaJanela(benchmark::State& st)
         a->_carregar_pasta(pasta);
         const double esta_chamada = segundos_desde(t0);
         double pausa = 0.0;
-        if (!ate_a_lista_usavel(st, *a, n, t0, pausa))
-            break;
+        if (!ate_a_lista_usavel(st, *a, n, t0, pausa)) break;
         chamada = std::max(chamada, esta_chamada);
         maior_pausa = std::max({maior_pausa, pausa, esta_chamada});
     }
@@ -309,8 +301,7 @@ BENCHMARK(BM_CliqueNaLista)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)
 bool esperar_media(analisador::janela::App& a, double& maior_pausa_s)
 {
     maior_pausa_s = 0.0;
-    if (!a.calculando_media())
-        return true;
+    if (!a.calculando_media()) return true;
     QEventLoop laco;
     QObject::connect(&a, &analisador::janela::App::grafico_concluido, &laco, &QEventLoop::quit);
     QTimer::singleShot(600000, &laco, [&] { laco.exit(1); });
@@ -345,8 +336,7 @@ void BM_Media(benchmark::State& st, const char* manipulador, bool inteira)
     a->_renderizar_media();
     const analisador::janela::BotaoGrafico* botao = nullptr;
     for (const auto& b : analisador::janela::App::BOTOES_MEDIA())
-        if (std::string_view(b.manipulador) == manipulador)
-            botao = &b;
+        if (std::string_view(b.manipulador) == manipulador) botao = &b;
     double piso_bytes = 0.0;
     double pico = 0.0;
     double base = 0.0;
@@ -374,10 +364,8 @@ void BM_Media(benchmark::State& st, const char* manipulador, bool inteira)
                 break;
             }
             analisador::janela::OpcoesGrafico op;
-            if (botao->com_modo)
-                op.modo = "acumulada";
-            if (botao->com_perfil)
-                op.perfil = "padrao";
+            if (botao->com_modo) op.modo = "acumulada";
+            if (botao->com_perfil) op.perfil = "padrao";
             a->_plotar(analisador::janela::construtor_por_nome(botao->construtor), std::move(lista), op);
             pausa = segundos_desde(ini);
         } else {
@@ -390,8 +378,7 @@ void BM_Media(benchmark::State& st, const char* manipulador, bool inteira)
         st.SetIterationTime(segundos_desde(t0));
         maior_pausa = std::max(maior_pausa, pausa);
         pico = std::max(pico, mb_de_status("VmHWM:"));
-        if (!a->_ultimo_grafico)
-            st.SkipWithError("no chart");
+        if (!a->_ultimo_grafico) st.SkipWithError("no chart");
     }
     const double it = static_cast<double>(std::max<benchmark::IterationCount>(1, st.iterations()));
     st.counters["piso_bytes_ms"] = 1000.0 * piso_bytes / it;
@@ -405,9 +392,19 @@ void registrar_medias()
     for (const auto& b : analisador::janela::App::BOTOES_MEDIA()) {
         const std::string nome = std::string("BM_Media/") + (b.manipulador + 1);  // without the leading '_'
         benchmark::RegisterBenchmark((nome + "/em_fluxo").c_str(), BM_Media, b.manipulador, false)
-            ->Arg(10)->Arg(100)->Arg(1000)->Arg(3000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+            ->Arg(10)
+            ->Arg(100)
+            ->Arg(1000)
+            ->Arg(3000)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
         benchmark::RegisterBenchmark((nome + "/lista_inteira").c_str(), BM_Media, b.manipulador, true)
-            ->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+            ->Arg(100)
+            ->Arg(1000)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
     }
 }
 const bool medias_registradas = (registrar_medias(), true);

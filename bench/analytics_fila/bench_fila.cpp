@@ -27,9 +27,15 @@ void preparar()
 // A session-sized event, as the session screen records them.
 nlohmann::ordered_json evento()
 {
-    return {{"perfil", "aula"},       {"pre_teste", false},       {"num_fases", 4},
-            {"num_figuras", 12},      {"esquemas", {"CRF", "FR5"}}, {"idioma", "pt"},
-            {"frequencia_registro", "acumulada"}, {"reforcos_condicionados", {"brilho", "som"}}, {"sons", {1, 3}}};
+    return {{"perfil", "aula"},
+            {"pre_teste", false},
+            {"num_fases", 4},
+            {"num_figuras", 12},
+            {"esquemas", {"CRF", "FR5"}},
+            {"idioma", "pt"},
+            {"frequencia_registro", "acumulada"},
+            {"reforcos_condicionados", {"brilho", "som"}},
+            {"sons", {1, 3}}};
 }
 
 void encher()

@@ -27,8 +27,9 @@ namespace {
 
 std::vector<std::string> ambiente(const std::string& display, const fs::path& casa)
 {
-    return {"HOME=" + casa.string(), "XDG_RUNTIME_DIR=" + (casa / "run").string(), "DISPLAY=" + display,
-            "QT_QPA_PLATFORM=xcb", "PATH=/usr/bin:/bin", "LANG=C.UTF-8"};
+    return {"HOME=" + casa.string(), "XDG_RUNTIME_DIR=" + (casa / "run").string(),
+            "DISPLAY=" + display,    "QT_QPA_PLATFORM=xcb",
+            "PATH=/usr/bin:/bin",    "LANG=C.UTF-8"};
 }
 
 struct Partida {

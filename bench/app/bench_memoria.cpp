@@ -99,13 +99,16 @@ bool uma_sessao(VeltramondApp* app, int n, std::string& erro)
     auto* perfil = tela<veltramond::telas::perfil::TelaPerfil>(app);
     if (perfil == nullptr) return erro = "perfil", false;
     perfil->findChild<QPushButton*>(QStringLiteral("btn_aluno"))->click();
-    if (!esperar_ate([&] { return tela<veltramond::telas::identificacao::TelaIdentificacao>(app) != nullptr; })) return erro = "identificacao", false;
+    if (!esperar_ate([&] { return tela<veltramond::telas::identificacao::TelaIdentificacao>(app) != nullptr; }))
+        return erro = "identificacao", false;
     auto* ident = tela<veltramond::telas::identificacao::TelaIdentificacao>(app);
     ident->entry_nome->setText(QStringLiteral("Aluno %1").arg(n));
     ident->findChild<QPushButton*>(QStringLiteral("btn_continuar"))->click();
     // A name close to an earlier one is asked about: the new one is kept.
     if (!esperar_ate([&] {
-            if (auto* i = tela<veltramond::telas::identificacao::TelaIdentificacao>(app); i && i->dialogo && i->btn_usar_novo) i->btn_usar_novo->click();
+            if (auto* i = tela<veltramond::telas::identificacao::TelaIdentificacao>(app);
+                i && i->dialogo && i->btn_usar_novo)
+                i->btn_usar_novo->click();
             return tela<veltramond::telas::selecao::TelaSelecao>(app) != nullptr;
         }))
         return erro = "selecao", false;
@@ -116,8 +119,8 @@ bool uma_sessao(VeltramondApp* app, int n, std::string& erro)
     if (card == nullptr) return erro = "exemplo ausente", false;
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, 20), card->mapToGlobal(QPointF(20, 20)), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent solta(QEvent::MouseButtonRelease, QPointF(20, 20), card->mapToGlobal(QPointF(20, 20)),
-                      Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent solta(QEvent::MouseButtonRelease, QPointF(20, 20), card->mapToGlobal(QPointF(20, 20)), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(card, &press);
     QCoreApplication::sendEvent(card, &solta);
     if (!sel->escolhido()) return erro = "cartao", false;
@@ -128,23 +131,28 @@ bool uma_sessao(VeltramondApp* app, int n, std::string& erro)
 
     // CRF to its 30 points, the text between phases, three minutes of
     // extinction: the target is clicked every half second of session time.
-    for (int passo = 0; passo < 4000 && tela<veltramond::telas::encerramento::TelaEncerramento>(app) == nullptr; ++passo) {
+    for (int passo = 0; passo < 4000 && tela<veltramond::telas::encerramento::TelaEncerramento>(app) == nullptr;
+         ++passo) {
         auto* s = tela<te::TelaExecucao>(app);
         if (s == nullptr) break;
-        if (vista(s).btn_continuar() && vista(s).btn_continuar()->isVisible() && vista(s).btn_continuar()->isEnabled()) {
+        if (vista(s).btn_continuar() && vista(s).btn_continuar()->isVisible() &&
+            vista(s).btn_continuar()->isEnabled()) {
             vista(s).btn_continuar()->click();
         } else {
             auto& m = s->motor();
             for (std::size_t i = 0; i < m.posicoes().size() && i < vista(s).btns().size(); ++i)
-                if (m.posicoes()[i] && *m.posicoes()[i] == FIGURA_ALVO && vista(s).btns()[i]->isVisible()) vista(s).btns()[i]->click();
+                if (m.posicoes()[i] && *m.posicoes()[i] == FIGURA_ALVO && vista(s).btns()[i]->isVisible())
+                    vista(s).btns()[i]->click();
         }
         g_relogio->avancar(0.5);
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
-    if (!esperar_ate([&] { return tela<veltramond::telas::encerramento::TelaEncerramento>(app) != nullptr; })) return erro = "encerramento", false;
+    if (!esperar_ate([&] { return tela<veltramond::telas::encerramento::TelaEncerramento>(app) != nullptr; }))
+        return erro = "encerramento", false;
     assentar(300ms);
     tela<veltramond::telas::encerramento::TelaEncerramento>(app)->btn_encerrar->click();
-    if (!esperar_ate([&] { return tela<veltramond::telas::selecao::TelaSelecao>(app) != nullptr; })) return erro = "volta", false;
+    if (!esperar_ate([&] { return tela<veltramond::telas::selecao::TelaSelecao>(app) != nullptr; }))
+        return erro = "volta", false;
     app->navegar("perfil");
     assentar(500ms);
     return true;
@@ -186,7 +194,8 @@ Mapas mapas()
     m.malloc_uso_kib = static_cast<long>(mi.uordblks / 1024);
     m.malloc_livre_kib = static_cast<long>(mi.fordblks / 1024);
     std::error_code ec;
-    for (auto it = fs::directory_iterator("/proc/self/task", ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+    for (auto it = fs::directory_iterator("/proc/self/task", ec); !ec && it != fs::directory_iterator();
+         it.increment(ec))
         ++m.threads;
     return m;
 }
@@ -198,11 +207,16 @@ void imprimir_destino(const Mapas& antes, const Mapas& depois)
     for (const auto& [nome, kib] : depois.rss_kib) {
         const auto it = antes.rss_kib.find(nome);
         const long delta = kib - (it == antes.rss_kib.end() ? 0 : it->second);
-        if (nome.empty()) anonima += delta;
-        else if (nome == "[heap]") heap += delta;
-        else if (nome[0] != '/') outras += delta;
-        else if (it != antes.rss_kib.end()) ja_mapeadas += delta;
-        else if (nome.find("/vips-modules-") != std::string::npos) modulos += delta;
+        if (nome.empty())
+            anonima += delta;
+        else if (nome == "[heap]")
+            heap += delta;
+        else if (nome[0] != '/')
+            outras += delta;
+        else if (it != antes.rss_kib.end())
+            ja_mapeadas += delta;
+        else if (nome.find("/vips-modules-") != std::string::npos)
+            modulos += delta;
         else {
             novas += delta;
             nomes_novas += (nomes_novas.empty() ? "" : ", ") + fs::path(nome).filename().string();
@@ -282,9 +296,8 @@ void BM_MemoriaPerfilESessoes(benchmark::State& state)
     veltramond::telas::janela::servicos::_modo_teste(true);
     const fs::path resultados = fs::path(std::getenv("HOME")) / "resultados";
     fs::create_directories(resultados);
-    veltramond::base::config_store::atualizar({{"aviso_resolucao_visto", true},
-                                                {"analytics_consent_shown", true},
-                                                {"pasta_csv", resultados.string()}});
+    veltramond::base::config_store::atualizar(
+        {{"aviso_resolucao_visto", true}, {"analytics_consent_shown", true}, {"pasta_csv", resultados.string()}});
     te::TelaExecucao::_tempo_da_navegacao = [] {
         auto t = std::make_unique<veltramond::sessao::TempoSimulado>();
         g_relogio = t.get();

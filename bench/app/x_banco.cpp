@@ -46,8 +46,10 @@ Memoria memoria(pid_t pid)
                               : "/proc/" + std::to_string(pid) + "/smaps_rollup");
     std::string linha;
     while (std::getline(in, linha)) {
-        if (linha.rfind("Rss:", 0) == 0) m.rss_kib = std::atol(linha.c_str() + 4);
-        else if (linha.rfind("Pss:", 0) == 0) m.pss_kib = std::atol(linha.c_str() + 4);
+        if (linha.rfind("Rss:", 0) == 0)
+            m.rss_kib = std::atol(linha.c_str() + 4);
+        else if (linha.rfind("Pss:", 0) == 0)
+            m.pss_kib = std::atol(linha.c_str() + 4);
     }
     return m;
 }
@@ -116,8 +118,8 @@ bool Xvfb::iniciar(std::chrono::milliseconds limite)
     // The write end must survive the exec: the server writes its number there.
     const int fd_filho = ::dup(fds[1]);
     const std::string numero_fd = std::to_string(fd_filho);
-    std::vector<std::string> args = {"Xvfb", "-displayfd", numero_fd, "-screen", "0", "1920x1080x24",
-                                     "-nolisten", "tcp", "-noreset"};
+    std::vector<std::string> args = {"Xvfb",         "-displayfd", numero_fd, "-screen", "0",
+                                     "1920x1080x24", "-nolisten",  "tcp",     "-noreset"};
     posix_spawn_file_actions_t acoes;
     posix_spawn_file_actions_init(&acoes);
     posix_spawn_file_actions_addopen(&acoes, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
@@ -225,8 +227,7 @@ void VigiaMapa::descartar()
 
 long VigiaMapa::pid_da_janela(unsigned janela)
 {
-    auto* r = xcb_get_property_reply(
-        c_, xcb_get_property(c_, 0, janela, atomo_pid_, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+    auto* r = xcb_get_property_reply(c_, xcb_get_property(c_, 0, janela, atomo_pid_, XCB_ATOM_CARDINAL, 0, 1), nullptr);
     long pid = -1;
     if (r && r->format == 32 && xcb_get_property_value_length(r) >= 4)
         pid = static_cast<long>(*static_cast<uint32_t*>(xcb_get_property_value(r)));
@@ -235,7 +236,7 @@ long VigiaMapa::pid_da_janela(unsigned janela)
 }
 
 std::optional<std::chrono::steady_clock::time_point> VigiaMapa::primeiro_mapa(pid_t pid,
-                                                                             std::chrono::milliseconds limite)
+                                                                              std::chrono::milliseconds limite)
 {
     const auto prazo = Relogio::now() + limite;
     const int fd = xcb_get_file_descriptor(c_);

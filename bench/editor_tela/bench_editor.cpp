@@ -191,7 +191,8 @@ const J& experimento_completo()
             if (c.tipo_entre_fases != "Sem texto")
                 c.texto_entre_fases = "Fase " + std::to_string(f + 1) + ": descanse um momento e responda.";
             J r = veltramond::fases::montar_registro(c);
-            r["reforco_condicionado"] = {{"espiral", true}, {"som", true}, {"sons", sons}, {"brilho", true}, {"mais1", true}};
+            r["reforco_condicionado"] = {
+                {"espiral", true}, {"som", true}, {"sons", sons}, {"brilho", true}, {"mais1", true}};
             veltramond::dados::reforco::espelhar_ext(r);
             fases.push_back(std::move(r));
             ++f;
@@ -223,10 +224,7 @@ double cpu_thread_ms()
     return c.tv_sec * 1e3 + c.tv_nsec / 1e6;
 }
 
-ed::TelaEditor* editor_atual()
-{
-    return qobject_cast<ed::TelaEditor*>(janela()._frame_atual.data());
-}
+ed::TelaEditor* editor_atual() { return qobject_cast<ed::TelaEditor*>(janela()._frame_atual.data()); }
 
 // Turns the event loop until `pronto`, noting the longest gap between turns.
 // With `chamada_feita`, set by a call posted to the loop, the turn after the
@@ -269,7 +267,8 @@ Medida rodar_ate(const std::function<bool()>& pronto, int limite_ms = 60000, con
         // Which part ran last before a long turn, to find what the turn spent its time on.
         if (contar && pausa > 5) {
             auto* e = editor_atual();
-            std::fprintf(stderr, "  %s of %.1f ms (cpu %.1f) after part %zu:", qual, pausa, cpu, e ? ver(e).etapas_ms().size() : 0);
+            std::fprintf(stderr, "  %s of %.1f ms (cpu %.1f) after part %zu:", qual, pausa, cpu,
+                         e ? ver(e).etapas_ms().size() : 0);
             for (const auto& [tipo, ms] : g_por_evento)
                 if (ms > 1) std::fprintf(stderr, " %s=%.1f", nome_evento(tipo).c_str(), ms);
             std::fprintf(stderr, "\n");
@@ -287,17 +286,13 @@ Medida rodar_ate(const std::function<bool()>& pronto, int limite_ms = 60000, con
     return m;
 }
 
-
 // An opening is complete when its last part has run and its cover is gone.
 bool aberta(ed::TelaEditor* e)
 {
     return e && ver(e).overlay_carga().isNull() && ver(e).form_fase() && !ver(e).fase_em_montagem();
 }
 
-double maior(const std::vector<double>& v)
-{
-    return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end());
-}
+double maior(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); }
 
 void mostrar_etapas(const char* nome, const std::vector<double>& v)
 {
@@ -309,10 +304,7 @@ void mostrar_etapas(const char* nome, const std::vector<double>& v)
 }
 
 // Every one of the open phase's nine thumbnails is in the cache.
-bool thumbs_prontas()
-{
-    return gl::_CACHE_THUMBS().tamanho() >= 9;
-}
+bool thumbs_prontas() { return gl::_CACHE_THUMBS().tamanho() >= 9; }
 
 void BM_PisoLerRegistro(benchmark::State& state)
 {
@@ -408,7 +400,8 @@ void BM_TrocarDeFase(benchmark::State& state)
     mostrar_etapas("switch", ultimas);
     state.counters["maior_bloqueio_ms"] = pausa;
     if (!por_troca.empty()) {
-        std::nth_element(por_troca.begin(), por_troca.begin() + static_cast<std::ptrdiff_t>(por_troca.size() / 2), por_troca.end());
+        std::nth_element(por_troca.begin(), por_troca.begin() + static_cast<std::ptrdiff_t>(por_troca.size() / 2),
+                         por_troca.end());
         state.counters["mediana_bloqueio_ms"] = por_troca[por_troca.size() / 2];
     }
     state.counters["maior_bloqueio_cpu_ms"] = pausa_cpu;

@@ -15,7 +15,8 @@ namespace {
 struct UmaHora {
     std::vector<Linha> p1, p2, p3, pmin, som;
     DadosSessaoCsv d;
-    UmaHora() {
+    UmaHora()
+    {
         Json fases = Json::array();
         for (int f = 0; f < 10; ++f)
             fases.push_back({{"esquema", f % 2 ? "VR" : "FI"},
@@ -42,7 +43,8 @@ struct UmaHora {
             for (int k = 0; k < 9; ++k) l.emplace_back(cliques / (k + 1));
             l.insert(l.end(), {Json(cliques / 7), Json("VR:3/5"), Json("Sim"), Json(6), Json("alvo.png"), Json(2),
                                Json(s * 2), s > 50 ? Json(0.8123) : Json(""), Json(s / 10), Json("Sorteada")});
-            for (int k = 0; k < 9; ++k) l.emplace_back(k % 3 ? Json("figura_" + std::to_string(k) + ".png") : Json("vazio"));
+            for (int k = 0; k < 9; ++k)
+                l.emplace_back(k % 3 ? Json("figura_" + std::to_string(k) + ".png") : Json("vazio"));
             p1.push_back(std::move(l));
             if (s % 5 == 0) p2.push_back({fase, s / 5, cliques / 11});
             if (s % 60 == 0) {
@@ -61,7 +63,8 @@ struct UmaHora {
     }
 };
 
-void BM_ComporCsvUmaHora(benchmark::State& st) {
+void BM_ComporCsvUmaHora(benchmark::State& st)
+{
     UmaHora h;
     const QDateTime fim(QDate(2026, 3, 5), QTime(10, 0, 0));
     std::size_t bytes = 0;
@@ -74,7 +77,8 @@ void BM_ComporCsvUmaHora(benchmark::State& st) {
 }
 BENCHMARK(BM_ComporCsvUmaHora)->Unit(benchmark::kMillisecond);
 
-void BM_SalvarCsvUmaHora(benchmark::State& st) {
+void BM_SalvarCsvUmaHora(benchmark::State& st)
+{
     UmaHora h;
     const auto pasta = std::filesystem::temp_directory_path() / ("vt_bench_csv_" + std::to_string(::getpid()));
     QDateTime t(QDate(2026, 3, 5), QTime(10, 0, 0));

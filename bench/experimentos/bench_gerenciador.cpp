@@ -61,7 +61,8 @@ void preparar()
         std::ofstream(vt_bench::figura_tipica(f), std::ios::binary) << bytes;
     }
     json lista = json::array();
-    for (int n = 0; n < EXPERIMENTOS; ++n) lista.push_back(gr::_exp_para_relativo(vt_bench::experimento_tipico(n, "Experimento " + std::to_string(n))));
+    for (int n = 0; n < EXPERIMENTOS; ++n)
+        lista.push_back(gr::_exp_para_relativo(vt_bench::experimento_tipico(n, "Experimento " + std::to_string(n))));
     gr::_salvar(gr::_caminho("aula"), lista);
     gr::listar("aula");  // a running program has read its store before
 }
@@ -84,13 +85,18 @@ std::string loja_de(int n)
     const std::string ambiente = "escala" + std::to_string(n);
     if (!fs::exists(gr::_caminho(ambiente))) {
         json lista = json::array();
-        for (int i = 0; i < n; ++i) lista.push_back(gr::_exp_para_relativo(vt_bench::experimento_tipico(i, "Experimento " + std::to_string(i))));
+        for (int i = 0; i < n; ++i)
+            lista.push_back(
+                gr::_exp_para_relativo(vt_bench::experimento_tipico(i, "Experimento " + std::to_string(i))));
         gr::_salvar(gr::_caminho(ambiente), lista);
     }
     return ambiente;
 }
 
-double relogio_s() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+double relogio_s()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 void BM_listar_primeira_vez(benchmark::State& st)
 {
@@ -156,7 +162,12 @@ void BM_listar_primeira_vez_no_trabalhador(benchmark::State& st)
     st.counters["principal_ms"] = 1000.0 * principal / n;
     st.counters["trabalhador_por_principal"] = principal > 0 ? gasto / principal : 0.0;
 }
-BENCHMARK(BM_listar_primeira_vez_no_trabalhador)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Arg(1000)->Arg(3000);
+BENCHMARK(BM_listar_primeira_vez_no_trabalhador)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Arg(1000)
+    ->Arg(3000);
 
 // The handed-out form of a whole stored list already read (what a caller
 // that walks every record of a listing pays, once per list read), beside
@@ -301,7 +312,8 @@ BENCHMARK(BM_salvar_por_tamanho)->Unit(benchmark::kMillisecond)->Arg(10)->Arg(10
 void BM_salvar_fase_mudada_por_tamanho(benchmark::State& st)
 {
     salvar_por_tamanho(st, [](json& exp, benchmark::IterationCount volta) {
-        exp["fases"][0]["estimulos"][0] = vt_bench::figura_tipica(static_cast<int>(volta % vt_bench::FIGURAS_TIPICAS)).string();
+        exp["fases"][0]["estimulos"][0] =
+            vt_bench::figura_tipica(static_cast<int>(volta % vt_bench::FIGURAS_TIPICAS)).string();
     });
 }
 BENCHMARK(BM_salvar_fase_mudada_por_tamanho)->Unit(benchmark::kMillisecond)->Arg(10)->Arg(100)->Arg(1000);

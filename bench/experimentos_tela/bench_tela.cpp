@@ -70,7 +70,7 @@ public:
     };
     static RastroDeTurnos* instancia()
     {
-        static RastroDeTurnos* r = [] () -> RastroDeTurnos* {
+        static RastroDeTurnos* r = []() -> RastroDeTurnos* {
             const char* v = std::getenv("VT_BENCH_TURNOS");
             return v ? new RastroDeTurnos(std::atof(v)) : nullptr;
         }();
@@ -86,7 +86,10 @@ public:
         _relogio.start();
         _ativo = true;
     }
-    void batida() { if (_ativo) _batidas.push_back(_relogio.nsecsElapsed()); }
+    void batida()
+    {
+        if (_ativo) _batidas.push_back(_relogio.nsecsElapsed());
+    }
     bool notify(QApplication* app, QObject* o, QEvent* e)
     {
         if (!_ativo || _nivel > 1) {
@@ -112,7 +115,8 @@ public:
     {
         _ativo = false;
         double maior = 0;
-        for (std::size_t i = 0; i + 1 < _batidas.size(); ++i) maior = std::max(maior, (_batidas[i + 1] - _batidas[i]) / 1e6);
+        for (std::size_t i = 0; i + 1 < _batidas.size(); ++i)
+            maior = std::max(maior, (_batidas[i + 1] - _batidas[i]) / 1e6);
         std::fprintf(stderr, "TURNOS %s maior=%.2f ms\n", _rotulo, maior);
         if (maior < _limite_ms) return;
         // Every gap of over a quarter of the limit, with what ran in it.
@@ -123,7 +127,8 @@ public:
             for (const auto& n : _notas) {
                 if (n.fim_ns < de || n.ini_ns > ate || n.fim_ns - n.ini_ns < 300000) continue;
                 std::fprintf(stderr, "  %*s t=%.3f dur=%.3f tipo=%d %s minflt=%ld heap=%.1fM\n", n.nivel * 2, "",
-                             n.ini_ns / 1e6, (n.fim_ns - n.ini_ns) / 1e6, n.tipo, n.classe, n.minflt, n.heap / 1048576.0);
+                             n.ini_ns / 1e6, (n.fim_ns - n.ini_ns) / 1e6, n.tipo, n.classe, n.minflt,
+                             n.heap / 1048576.0);
             }
         }
     }
@@ -269,10 +274,7 @@ Medida rodar_ate(const std::function<bool()>& pronto, int limite_ms = 120000)
     return m;
 }
 
-te::TelaExperimentos* tela_atual()
-{
-    return qobject_cast<te::TelaExperimentos*>(janela()._frame_atual.data());
-}
+te::TelaExperimentos* tela_atual() { return qobject_cast<te::TelaExperimentos*>(janela()._frame_atual.data()); }
 
 // Drawn at the width it shows at: the first card spans the canvas.
 bool lista_pronta(std::size_t n)
@@ -317,8 +319,14 @@ void abrir(benchmark::State& state, bool primeira_leitura)
         // The banner of what arrived since the last visit comes half a second
         // after its count, and the count lands around the tail's end: waited
         // for, so that every opening that shows it has its paint measured.
-        if (auto* t = tela_atual(); t && ver(t).n_novos_construcao() > 0 && !t->findChild<QFrame*>(QStringLiteral("banner_sync"))->isVisible()) {
-            const auto ate_banner = rodar_ate([] { return !tela_atual() || tela_atual()->findChild<QFrame*>(QStringLiteral("banner_sync"))->isVisible(); }, 3000);
+        if (auto* t = tela_atual(); t && ver(t).n_novos_construcao() > 0 &&
+                                    !t->findChild<QFrame*>(QStringLiteral("banner_sync"))->isVisible()) {
+            const auto ate_banner = rodar_ate(
+                [] {
+                    return !tela_atual() ||
+                           tela_atual()->findChild<QFrame*>(QStringLiteral("banner_sync"))->isVisible();
+                },
+                3000);
             const auto depois = rodar_ate([] { return false; }, 100);
             cauda.maior_pausa_ms = std::max({cauda.maior_pausa_ms, ate_banner.maior_pausa_ms, depois.maior_pausa_ms});
             cauda.maior_pausa_cpu_ms =
@@ -333,7 +341,8 @@ void abrir(benchmark::State& state, bool primeira_leitura)
             na_primeira = false;
         }
         pausa = std::max({pausa, aberta.maior_pausa_ms, usavel.maior_pausa_ms, cauda.maior_pausa_ms});
-        pausa_cpu = std::max({pausa_cpu, aberta.maior_pausa_cpu_ms, usavel.maior_pausa_cpu_ms, cauda.maior_pausa_cpu_ms});
+        pausa_cpu =
+            std::max({pausa_cpu, aberta.maior_pausa_cpu_ms, usavel.maior_pausa_cpu_ms, cauda.maior_pausa_cpu_ms});
         pausa_lista = std::max({pausa_lista, usavel.maior_pausa_ms, cauda.maior_pausa_ms});
         tela = std::max(tela, aberta.ms);
         if (auto* t = tela_atual()) desenhados = t->lista()->cards_desenhados();
@@ -351,11 +360,26 @@ void abrir(benchmark::State& state, bool primeira_leitura)
 }
 
 void BM_AbrirTela(benchmark::State& state) { abrir(state, false); }
-BENCHMARK(BM_AbrirTela)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(0)->Arg(10)->Arg(100)->Arg(1000)->Arg(3000);
+BENCHMARK(BM_AbrirTela)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Arg(0)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(3000);
 
 // The store is read for the first time by the screen itself.
 void BM_AbrirTelaPrimeiraLeitura(benchmark::State& state) { abrir(state, true); }
-BENCHMARK(BM_AbrirTelaPrimeiraLeitura)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(10)->Arg(100)->Arg(1000)->Arg(3000);
+BENCHMARK(BM_AbrirTelaPrimeiraLeitura)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(3000);
 
 // A redraw after a sync that wrote the store (a lock changed, as a cycle
 // writes it; the kept listing is then out of date): the longest the
@@ -387,13 +411,14 @@ void BM_RedesenhoAposSync(benchmark::State& state)
         guardada += ger::listagem_guardada("aula") ? 1 : 0;
         bool feita = false;
         QTimer::singleShot(0, t, [&] {
-            if (num_turno) ver(t).renderizar_lista();
-            else ver(t).on_sync_concluido(0, 0);
+            if (num_turno)
+                ver(t).renderizar_lista();
+            else
+                ver(t).on_sync_concluido(0, 0);
             feita = true;
         });
-        const auto redesenho = rodar_ate([&] {
-            return feita && !t->redesenho_em_curso() && veltramond::telas::comum::trabalhos_em_curso() == 0;
-        });
+        const auto redesenho = rodar_ate(
+            [&] { return feita && !t->redesenho_em_curso() && veltramond::telas::comum::trabalhos_em_curso() == 0; });
         const auto cauda = rodar_ate([] { return false; }, 500);
         state.SetIterationTime(redesenho.ms / 1000.0);
         pausa = std::max({pausa, redesenho.maior_pausa_ms, cauda.maior_pausa_ms});
@@ -402,7 +427,13 @@ void BM_RedesenhoAposSync(benchmark::State& state)
     // 0 but for /2: the write leaves no listing held ready.
     state.counters["listagem_pronta"] = guardada;
 }
-BENCHMARK(BM_RedesenhoAposSync)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3)->Args({1000, 0})->Args({1000, 1})->Args({1000, 2});
+BENCHMARK(BM_RedesenhoAposSync)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->Args({1000, 2});
 
 // Anchor: the same store read alone, the first time and from the kept listing.
 void BM_AncoraLerLoja(benchmark::State& state)

@@ -42,7 +42,8 @@ void BM_t_com_campos(benchmark::State& s)
 {
     veltramond::base::i18n::carregar("pt");
     for (auto _ : s)
-        benchmark::DoNotOptimize(veltramond::base::i18n::t("zk.maquinas_faltando", {{"n", 3}, {"total", 10}, {"nomes", "pc1, pc2"}}));
+        benchmark::DoNotOptimize(
+            veltramond::base::i18n::t("zk.maquinas_faltando", {{"n", 3}, {"total", 10}, {"nomes", "pc1, pc2"}}));
 }
 BENCHMARK(BM_t_com_campos);
 

@@ -45,7 +45,8 @@ int g_prof = 0;
 class AppMedida : public QApplication {
 public:
     using QApplication::QApplication;
-    bool notify(QObject* o, QEvent* e) override {
+    bool notify(QObject* o, QEvent* e) override
+    {
         if (g_prof++ > 0 || !std::getenv("VT_BENCH_LONGOS")) {
             const bool r = QApplication::notify(o, e);
             --g_prof;
@@ -61,13 +62,16 @@ public:
         const double ms = t.nsecsElapsed() / 1e6;
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c1);
         const double cpu = (c1.tv_sec - c0.tv_sec) * 1e3 + (c1.tv_nsec - c0.tv_nsec) / 1e6;
-        if (ms > 8 || cpu > 2) std::fprintf(stderr, "LONGO %.1f ms cpu %.1f tipo=%d %s em %lld\n", ms, cpu, tipo, cls, static_cast<long long>(QDateTime::currentMSecsSinceEpoch() % 100000));
+        if (ms > 8 || cpu > 2)
+            std::fprintf(stderr, "LONGO %.1f ms cpu %.1f tipo=%d %s em %lld\n", ms, cpu, tipo, cls,
+                         static_cast<long long>(QDateTime::currentMSecsSinceEpoch() % 100000));
         --g_prof;
         return r;
     }
 };
 
-QApplication& app() {
+QApplication& app()
+{
     static int argc = 1;
     static char nome[] = "bench_galerias";
     static char* argv[] = {nome, nullptr};
@@ -84,7 +88,8 @@ QApplication& app() {
 
 // 100 distinct pictures copied to 1,000 names, half JPEG and half PNG; kept
 // between runs.
-std::vector<std::string> mil_figuras() {
+std::vector<std::string> mil_figuras()
+{
     app();
     const fs::path pasta = gl::PASTA_FIGURAS() / "mil";
     std::vector<std::string> r;
@@ -128,7 +133,8 @@ struct Medida {
     double maior_pausa_cpu_ms = 0;
 };
 // Time this thread waited for a processor while runnable (Linux schedstat).
-double espera_fila_ms() {
+double espera_fila_ms()
+{
     FILE* f = std::fopen("/proc/thread-self/schedstat", "r");
     if (!f) return 0;
     unsigned long long rodando = 0, esperando = 0;
@@ -136,12 +142,14 @@ double espera_fila_ms() {
     std::fclose(f);
     return lidos == 2 ? esperando / 1e6 : 0;
 }
-double cpu_thread_ms() {
+double cpu_thread_ms()
+{
     timespec c{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c);
     return c.tv_sec * 1e3 + c.tv_nsec / 1e6;
 }
-Medida rodar_ate(const std::function<bool()>& pronto, int limite_ms = 120000) {
+Medida rodar_ate(const std::function<bool()>& pronto, int limite_ms = 120000)
+{
     QElapsedTimer total, volta;
     total.start();
     volta.start();
@@ -162,14 +170,15 @@ Medida rodar_ate(const std::function<bool()>& pronto, int limite_ms = 120000) {
         if (pausa > 16) ++m.pausas_acima_16ms;
         m.maior_pausa_cpu_ms = std::max(m.maior_pausa_cpu_ms, agora - cpu_volta);
         if (longos && pausa > 16)
-            std::fprintf(stderr, "PAUSA %.1f ms cpu %.1f fila %.1f em %lld\n", pausa, agora - cpu_volta, fila - fila_volta,
-                         static_cast<long long>(QDateTime::currentMSecsSinceEpoch() % 100000));
+            std::fprintf(stderr, "PAUSA %.1f ms cpu %.1f fila %.1f em %lld\n", pausa, agora - cpu_volta,
+                         fila - fila_volta, static_cast<long long>(QDateTime::currentMSecsSinceEpoch() % 100000));
         fila_volta = longos ? espera_fila_ms() : 0;
         cpu_volta = cpu_thread_ms();
         volta.restart();
     });
     batida.start();
-    while (!pronto() && total.elapsed() < limite_ms) app().processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    while (!pronto() && total.elapsed() < limite_ms)
+        app().processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     m.maior_pausa_ms = std::max(m.maior_pausa_ms, volta.nsecsElapsed() / 1e6);
     m.ms = total.nsecsElapsed() / 1e6;
     return m;
@@ -179,13 +188,15 @@ Medida rodar_ate(const std::function<bool()>& pronto, int limite_ms = 120000) {
 // longest pause grows with the time watched on a loaded machine.
 double g_duracao_carga_ms = 3000;
 
-double cpu_processo_s() {
+double cpu_processo_s()
+{
     rusage r{};
     getrusage(RUSAGE_SELF, &r);
     return r.ru_utime.tv_sec + r.ru_stime.tv_sec + (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
 }
 
-void BM_GradeMilFiguras(benchmark::State& state) {
+void BM_GradeMilFiguras(benchmark::State& state)
+{
     const auto arquivos = mil_figuras();
     for (auto _ : state) {
         gl::_CACHE_THUMBS().limpar();
@@ -195,18 +206,23 @@ void BM_GradeMilFiguras(benchmark::State& state) {
         rodar_ate([&] { return g.COLS_GRID != 3; }, 3000);  // the panel's own first column count
         QElapsedTimer t;
         t.start();
-        if (std::getenv("VT_BENCH_LONGOS")) std::fprintf(stderr, "FASE carga em %lld\n", static_cast<long long>(QDateTime::currentMSecsSinceEpoch() % 100000));
+        if (std::getenv("VT_BENCH_LONGOS"))
+            std::fprintf(stderr, "FASE carga em %lld\n",
+                         static_cast<long long>(QDateTime::currentMSecsSinceEpoch() % 100000));
         double cpu0 = cpu_thread_ms();
         const double cpu_proc0 = cpu_processo_s();
         ver(&g).selecionar_subpasta("mil");
         const double chamada = t.nsecsElapsed() / 1e6;
         const double chamada_cpu = cpu_thread_ms() - cpu0;
         const auto primeira = rodar_ate([&] { return ver(&g).thumbs_na_tela() >= 1; });
-        const auto todas = rodar_ate([&] { return ver(&g).thumbs_na_tela() >= 1000 && ver(&g).botoes_thumb().size() == 1000; });
+        const auto todas =
+            rodar_ate([&] { return ver(&g).thumbs_na_tela() >= 1000 && ver(&g).botoes_thumb().size() == 1000; });
         const double cpu_proc_carga = cpu_processo_s() - cpu_proc0;
         g_duracao_carga_ms = chamada + primeira.ms + todas.ms;
         g.COLS_GRID = g.COLS_GRID == 5 ? 6 : 5;
-        if (std::getenv("VT_BENCH_LONGOS")) std::fprintf(stderr, "FASE colunas em %lld\n", static_cast<long long>(QDateTime::currentMSecsSinceEpoch() % 100000));
+        if (std::getenv("VT_BENCH_LONGOS"))
+            std::fprintf(stderr, "FASE colunas em %lld\n",
+                         static_cast<long long>(QDateTime::currentMSecsSinceEpoch() % 100000));
         // Posted, as the column count recalculated after a resize comes in
         // from a timer: the call's own time is then one of the turns the
         // probe measures, not time before the probe starts.
@@ -248,7 +264,8 @@ BENCHMARK(BM_GradeMilFiguras)->UseManualTime()->Iterations(1)->Unit(benchmark::k
 // The floor for the pauses: the same probe over the same window showing an
 // empty folder, for as long as the load above took (three seconds at least,
 // a minute at most), with the machine as loaded as it is.
-void BM_PisoPausaJanelaOciosa(benchmark::State& state) {
+void BM_PisoPausaJanelaOciosa(benchmark::State& state)
+{
     app();
     fs::create_directories(gl::PASTA_FIGURAS() / "vazia");
     for (auto _ : state) {
@@ -257,7 +274,8 @@ void BM_PisoPausaJanelaOciosa(benchmark::State& state) {
         g.show();
         ver(&g).selecionar_subpasta("vazia");
         rodar_ate([] { return false; }, 500);
-        const auto m = rodar_ate([] { return false; }, static_cast<int>(std::clamp(g_duracao_carga_ms, 3000.0, 60000.0)));
+        const auto m =
+            rodar_ate([] { return false; }, static_cast<int>(std::clamp(g_duracao_carga_ms, 3000.0, 60000.0)));
         state.SetIterationTime(m.ms / 1000.0);
         state.counters["pausas_16ms"] = m.pausas_acima_16ms;
         state.counters["pausa_max_ms"] = m.maior_pausa_ms;
@@ -266,7 +284,8 @@ void BM_PisoPausaJanelaOciosa(benchmark::State& state) {
 }
 BENCHMARK(BM_PisoPausaJanelaOciosa)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_Importar100(benchmark::State& state) {
+void BM_Importar100(benchmark::State& state)
+{
     auto todas = mil_figuras();
     std::vector<fs::path> origens;
     for (int i = 0; i < 100; ++i) origens.emplace_back(todas[static_cast<std::size_t>(i)]);
@@ -284,7 +303,8 @@ void BM_Importar100(benchmark::State& state) {
 }
 BENCHMARK(BM_Importar100)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_PisoVipsThumbnail(benchmark::State& state) {
+void BM_PisoVipsThumbnail(benchmark::State& state)
+{
     const auto arquivos = mil_figuras();
     for (auto _ : state) {
         const double ms = piso_vips_ms_por_arquivo(arquivos, 169);

@@ -8,7 +8,8 @@
 
 double piso_vips_ms_por_arquivo(const std::vector<std::string>& arquivos, int lado);
 
-double piso_vips_ms_por_arquivo(const std::vector<std::string>& arquivos, int lado) {
+double piso_vips_ms_por_arquivo(const std::vector<std::string>& arquivos, int lado)
+{
     if (VIPS_INIT("bench") != 0 || arquivos.empty()) return 0;
     const auto t0 = std::chrono::steady_clock::now();
     for (const auto& a : arquivos) {

@@ -30,8 +30,7 @@ void BM_PendenciasDasDuasFilas(benchmark::State& state)
         veltramond::dados::fila_historico::enfileirar(
             {{"p_machine_id", "m"}, {"p_iniciado_em", std::to_string(i)}, {"p_payload", std::string(400, 'A')}});
     }
-    for (auto _ : state)
-        benchmark::DoNotOptimize(veltramond::dados::fila_upload::_pendencias());
+    for (auto _ : state) benchmark::DoNotOptimize(veltramond::dados::fila_upload::_pendencias());
 }
 BENCHMARK(BM_PendenciasDasDuasFilas);
 

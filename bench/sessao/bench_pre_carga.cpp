@@ -3,8 +3,8 @@
 // pre-loader (the batch answered and its first picture taken, then the
 // whole batch taken), through the picture helper, against the same through libvips in
 // this process as the program did before the helper. The helper starts once
-// a session, for the ratio; the batches follow on the same helper. Floor: the same pictures decoded by a plain call in this process,
-// with libvips already loaded.
+// a session, for the ratio; the batches follow on the same helper. Floor: the same pictures decoded by a plain call in
+// this process, with libvips already loaded.
 //
 // The in-process figures for the first session (libvips opened in this
 // process then) are taken once, before anything else opened libvips here:
@@ -149,7 +149,8 @@ void BM_PisoChamadaDireta(benchmark::State& state)
         const auto t0 = Relogio::now();
         const auto primeira = ex::carregar_redimensionada(f[0], LADO, LADO);
         const auto t1 = Relogio::now();
-        for (std::size_t i = 1; i < f.size(); ++i) benchmark::DoNotOptimize(ex::carregar_redimensionada(f[i], LADO, LADO));
+        for (std::size_t i = 1; i < f.size(); ++i)
+            benchmark::DoNotOptimize(ex::carregar_redimensionada(f[i], LADO, LADO));
         const auto t2 = Relogio::now();
         if (!primeira) {
             state.SkipWithError("figura nao lida");

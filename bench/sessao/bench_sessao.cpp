@@ -59,7 +59,8 @@ struct AppBanco : vt_teste::AppTelasFalso {
     void navegar(const std::string&, const Json&) override { encerrou = true; }
 };
 
-std::int64_t monotonico_ns() {
+std::int64_t monotonico_ns()
+{
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
     return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
@@ -73,7 +74,8 @@ struct Trecho {
     std::int64_t cpu = 0;  // of the interface thread, to tell work from being held off the processor
 };
 
-std::int64_t cpu_fio_ns() {
+std::int64_t cpu_fio_ns()
+{
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
@@ -87,7 +89,8 @@ struct Escalonamento {
 
 pid_t fio_interface = 0;  // the interface thread, set in main
 
-Escalonamento ler_escalonamento(pid_t fio) {
+Escalonamento ler_escalonamento(pid_t fio)
+{
     char caminho[64];
     std::snprintf(caminho, sizeof caminho, "/proc/self/task/%d/schedstat", static_cast<int>(fio));
     Escalonamento e;
@@ -111,26 +114,31 @@ public:
         char info[96];  // asleep: the system call and its arguments, and the clock's timer descriptor
     };
     explicit Amostrador(pid_t fio) : fio_(fio), fd_timer_(achar_timerfd()), thread_([this]() { laco(); }) {}
-    ~Amostrador() {
+    ~Amostrador()
+    {
         parar_ = true;
         thread_.join();
     }
-    std::vector<Amostra> amostras() {
+    std::vector<Amostra> amostras()
+    {
         std::lock_guard<std::mutex> g(trava_);
         return amostras_;
     }
 
 private:
     // The engine clock's kernel timer descriptor, to see what it was set to while the thread slept.
-    static int achar_timerfd() {
+    static int achar_timerfd()
+    {
         std::error_code ec;
         for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
             std::error_code ec2;
-            if (std::filesystem::read_symlink(e.path(), ec2).string() == "anon_inode:[timerfd]") return std::stoi(e.path().filename().string());
+            if (std::filesystem::read_symlink(e.path(), ec2).string() == "anon_inode:[timerfd]")
+                return std::stoi(e.path().filename().string());
         }
         return -1;
     }
-    static std::string ler_pequeno(const char* caminho) {
+    static std::string ler_pequeno(const char* caminho)
+    {
         char buf[512];
         std::size_t n = 0;
         if (FILE* f = std::fopen(caminho, "r")) {
@@ -139,7 +147,8 @@ private:
         }
         return std::string(buf, n);
     }
-    void laco() {
+    void laco()
+    {
         char caminho_stat[64], caminho_wchan[64], caminho_sc[64], caminho_fd[64];
         std::snprintf(caminho_sc, sizeof caminho_sc, "/proc/self/task/%d/syscall", static_cast<int>(fio_));
         std::snprintf(caminho_fd, sizeof caminho_fd, "/proc/self/fdinfo/%d", fd_timer_);
@@ -170,14 +179,16 @@ private:
                     std::size_t k = 0, pos = 0;
                     while (k < 4 && pos < sc.size()) {
                         const std::size_t fim = sc.find(' ', pos);
-                        campos += sc.substr(pos, fim == std::string::npos ? std::string::npos : fim - pos) + (k == 0 ? ":" : " ");
+                        campos += sc.substr(pos, fim == std::string::npos ? std::string::npos : fim - pos) +
+                                  (k == 0 ? ":" : " ");
                         if (fim == std::string::npos) break;
                         pos = fim + 1;
                         ++k;
                     }
                 }
                 for (const char* chave : {"ticks:", "it_value:"})
-                    if (const auto i = fd.find(chave); i != std::string::npos) campos += " " + fd.substr(i, fd.find('\n', i) - i);
+                    if (const auto i = fd.find(chave); i != std::string::npos)
+                        campos += " " + fd.substr(i, fd.find('\n', i) - i);
                 std::snprintf(a.info, sizeof a.info, "%s", campos.c_str());
             }
             std::lock_guard<std::mutex> g(trava_);
@@ -206,7 +217,8 @@ public:
     bool gravar = false;
     std::vector<Trecho> trechos;
     std::vector<TrechoInterno> internos;
-    bool notify(QObject* o, QEvent* e) override {
+    bool notify(QObject* o, QEvent* e) override
+    {
         if (!gravar) return entregar(o, e);
         // The receiver may be gone after its delivery (a deferred delete): what names it is read before.
         const int tipo = e->type();
@@ -219,13 +231,15 @@ public:
         if (prof == 0 && t1 - t0 >= 100'000) {
             trechos.push_back({t0, t1, "evento " + std::to_string(tipo) + " " + classe, cpu_fio_ns() - c0});
         } else if (prof > 0 && t1 - t0 >= 1'000'000) {
-            internos.push_back({t0, t1, cpu_fio_ns() - c0, prof, "evento " + std::to_string(tipo) + " " + classe + " " + nome.toStdString()});
+            internos.push_back({t0, t1, cpu_fio_ns() - c0, prof,
+                                "evento " + std::to_string(tipo) + " " + classe + " " + nome.toStdString()});
         }
         return r;
     }
 
 private:
-    bool entregar(QObject* o, QEvent* e) {
+    bool entregar(QObject* o, QEvent* e)
+    {
         ++profundidade_;
         const bool r = QApplication::notify(o, e);
         --profundidade_;
@@ -244,7 +258,8 @@ private:
 class Piso {
 public:
     explicit Piso(bool detalhe) : detalhe_(detalhe), fio_([this]() { laco(); }) {}
-    ~Piso() {
+    ~Piso()
+    {
         {
             std::lock_guard<std::mutex> g(trava_);
             parar_ = true;
@@ -252,7 +267,8 @@ public:
         sinal_.notify_one();
         fio_.join();
     }
-    void agendar(std::int64_t devido_ns) {
+    void agendar(std::int64_t devido_ns)
+    {
         bool primeiro;
         {
             std::lock_guard<std::mutex> g(trava_);
@@ -261,7 +277,8 @@ public:
         }
         if (primeiro) sinal_.notify_one();
     }
-    std::vector<double> atrasos() {
+    std::vector<double> atrasos()
+    {
         std::lock_guard<std::mutex> g(trava_);
         return atrasos_ms_;
     }
@@ -270,13 +287,15 @@ public:
         std::int64_t acordou;
         Escalonamento interface;
     };
-    std::multimap<std::int64_t, Marca> marcas() {
+    std::multimap<std::int64_t, Marca> marcas()
+    {
         std::lock_guard<std::mutex> g(trava_);
         return marcas_;
     }
 
 private:
-    void laco() {
+    void laco()
+    {
         veltramond::sessao::fatia_do_fio::pedir(veltramond::sessao::fatia_do_fio::CURTA_NS);
         ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
         std::unique_lock<std::mutex> lk(trava_);
@@ -320,7 +339,8 @@ class TempoMedido final : public Tempo {
 public:
     TempoMedido(QObject* dono, Piso& piso) : real_(dono), piso_(piso) {}
     std::int64_t agora_ns() override { return real_.agora_ns(); }
-    IdTimer armar(int ms, std::function<void()> f) override {
+    IdTimer armar(int ms, std::function<void()> f) override
+    {
         const std::int64_t devido = real_.agora_ns() + static_cast<std::int64_t>(std::max(ms, 0)) * 1'000'000;
         piso_.agendar(devido);
         return real_.armar(ms, [this, devido, ms, f = std::move(f)]() {
@@ -328,7 +348,8 @@ public:
             rodar("armar(" + std::to_string(ms) + " ms)", devido, f);
         });
     }
-    IdTimer armar_em(double seg, std::function<void()> f) override {
+    IdTimer armar_em(double seg, std::function<void()> f) override
+    {
         const std::int64_t devido = real_.agora_ns() + static_cast<std::int64_t>(std::ceil(std::max(seg, 0.0) * 1e9));
         piso_.agendar(devido);
         return real_.armar_em(seg, [this, devido, seg, f = std::move(f)]() {
@@ -337,7 +358,10 @@ public:
         });
     }
     // Animations and blinks are no engine event: not measured.
-    IdTimer armar_cosmetico(int ms, std::function<void()> f) override { return real_.armar_cosmetico(ms, std::move(f)); }
+    IdTimer armar_cosmetico(int ms, std::function<void()> f) override
+    {
+        return real_.armar_cosmetico(ms, std::move(f));
+    }
     void cancelar(IdTimer id) override { real_.cancelar(id); }
     std::vector<double> atrasos_ms;
     std::vector<double> atrasos_tick_ms;  // the per-second ticks (delays of about a second)
@@ -349,14 +373,16 @@ public:
     };
     std::vector<Chamada> chamadas;
     std::function<bool()> grade_visivel;  // to tell the grid's changes from the other engine calls
-    std::function<long long()> pontos;     // and the points
+    std::function<long long()> pontos;    // and the points
 
 private:
-    void registrar(std::int64_t devido, bool tick) {
+    void registrar(std::int64_t devido, bool tick)
+    {
         atrasos_ms.push_back(static_cast<double>(real_.agora_ns() - devido) / 1e6);
         if (tick) atrasos_tick_ms.push_back(atrasos_ms.back());
     }
-    void rodar(std::string oque, std::int64_t devido, const std::function<void()>& f) {
+    void rodar(std::string oque, std::int64_t devido, const std::function<void()>& f)
+    {
         const Escalonamento e0 = ler_escalonamento(fio_interface);
         const std::int64_t inicio = real_.agora_ns(), c0 = cpu_fio_ns();
         const bool antes = grade_visivel && grade_visivel();
@@ -376,7 +402,8 @@ private:
 // player writes its sound in one burst; a burst after a silence is a new one.
 class Ouvinte {
 public:
-    explicit Ouvinte(const std::filesystem::path& casa) {
+    explicit Ouvinte(const std::filesystem::path& casa)
+    {
         const auto fifo = casa / "audio.fifo";
         if (::mkfifo(fifo.c_str(), 0600) != 0) return;
         // Held open for writing too, so that a player's end is no end of the pipe.
@@ -384,22 +411,26 @@ public:
         if (fd_ < 0) return;
         FILE* f = std::fopen((casa / ".asoundrc").c_str(), "w");
         if (!f) return;
-        std::fprintf(f, "pcm.!default {\n  type file\n  slave.pcm \"null\"\n  file \"%s\"\n  format \"raw\"\n}\n", fifo.c_str());
+        std::fprintf(f, "pcm.!default {\n  type file\n  slave.pcm \"null\"\n  file \"%s\"\n  format \"raw\"\n}\n",
+                     fifo.c_str());
         std::fclose(f);
         fio_ = std::thread([this]() { laco(); });
     }
-    ~Ouvinte() {
+    ~Ouvinte()
+    {
         parar_ = true;
         if (fio_.joinable()) fio_.join();
         if (fd_ >= 0) ::close(fd_);
     }
-    std::vector<std::int64_t> inicios() {
+    std::vector<std::int64_t> inicios()
+    {
         std::lock_guard<std::mutex> g(trava_);
         return std::exchange(inicios_, {});
     }
 
 private:
-    void laco() {
+    void laco()
+    {
         std::int64_t ultimo = 0;
         while (!parar_) {
             pollfd p{fd_, POLLIN, 0};
@@ -426,7 +457,8 @@ Ouvinte* g_ouvinte = nullptr;
 
 // From each point to the first samples of a sound that began after it and
 // before the next point.
-std::vector<double> inicios_de_som_ms(const std::vector<std::int64_t>& pontos, const std::vector<std::int64_t>& sons) {
+std::vector<double> inicios_de_som_ms(const std::vector<std::int64_t>& pontos, const std::vector<std::int64_t>& sons)
+{
     std::vector<double> r;
     for (const std::int64_t s : sons) {
         const auto depois = std::upper_bound(pontos.begin(), pontos.end(), s);
@@ -444,20 +476,24 @@ public:
     std::vector<std::int64_t> pontos_ns;  // every point, as the screen was told of it (its sound is asked for next)
     // How late an automatic point came against the grid time it was due at,
     // by the real clock (the engine itself goes by the due instant).
-    void ponto(long long p, std::optional<int> f, std::optional<int> m1, bool automatico) override {
+    void ponto(long long p, std::optional<int> f, std::optional<int> m1, bool automatico) override
+    {
         auto& m = motor();
         pontos_ns.push_back(monotonico_ns());
         if (automatico && !por_dentro(m).st().lista.empty()) {
             const double devido = por_dentro(m).st().inicio + por_dentro(m).st().valor_anterior();
             const std::int64_t real = tempo().agora_ns();
-            const std::int64_t grade = por_dentro(m).grade_desde() ? por_dentro(m).grade_acum() + (real - *por_dentro(m).grade_desde()) : por_dentro(m).grade_acum();
+            const std::int64_t grade = por_dentro(m).grade_desde()
+                                           ? por_dentro(m).grade_acum() + (real - *por_dentro(m).grade_desde())
+                                           : por_dentro(m).grade_acum();
             ponto_auto_ms.push_back((static_cast<double>(grade) / 1e9 - devido) * 1000.0);
         }
         TelaExecucao::ponto(p, f, m1, automatico);
     }
 };
 
-double percentil(std::vector<double> v, double p) {
+double percentil(std::vector<double> v, double p)
+{
     if (v.empty()) return 0.0;
     std::sort(v.begin(), v.end());
     const auto i = static_cast<std::size_t>(std::min<double>(v.size() - 1, p * (v.size() - 1) + 0.5));
@@ -467,11 +503,14 @@ double percentil(std::vector<double> v, double p) {
 // What the interface thread ran between each late engine event's due instant
 // and its call, summed by kind over the run; the rest is time the thread
 // waited for the system to run it.
-void imprimir_causas(const std::vector<TempoMedido::Chamada>& chamadas, const std::vector<Trecho>& eventos, double limiar_ms) {
+void imprimir_causas(const std::vector<TempoMedido::Chamada>& chamadas, const std::vector<Trecho>& eventos,
+                     double limiar_ms)
+{
     // Deliveries that hold engine calls are counted by those calls, kind by kind.
     std::vector<Trecho> todos;
     for (const auto& e : eventos)
-        if (std::none_of(chamadas.begin(), chamadas.end(), [&](const auto& c) { return c.inicio >= e.inicio && c.fim <= e.fim; }))
+        if (std::none_of(chamadas.begin(), chamadas.end(),
+                         [&](const auto& c) { return c.inicio >= e.inicio && c.fim <= e.fim; }))
             todos.push_back(e);
     for (const auto& c : chamadas) todos.push_back({c.inicio, c.fim, c.oque, c.cpu});
     std::map<std::string, std::pair<double, int>> soma;
@@ -502,8 +541,10 @@ void imprimir_causas(const std::vector<TempoMedido::Chamada>& chamadas, const st
         ordem.emplace_back(v.first, k + uso);
     }
     std::sort(ordem.rbegin(), ordem.rend());
-    std::fprintf(stderr, "%d engine events over %.1f ms late, %.1f ms late in all; the interface thread meanwhile:\n", n, limiar_ms, atraso);
-    for (std::size_t i = 0; i < ordem.size() && i < 15; ++i) std::fprintf(stderr, "  %8.1f ms  %s\n", ordem[i].first, ordem[i].second.c_str());
+    std::fprintf(stderr, "%d engine events over %.1f ms late, %.1f ms late in all; the interface thread meanwhile:\n",
+                 n, limiar_ms, atraso);
+    for (std::size_t i = 0; i < ordem.size() && i < 15; ++i)
+        std::fprintf(stderr, "  %8.1f ms  %s\n", ordem[i].first, ordem[i].second.c_str());
     std::fprintf(stderr, "  %8.1f ms  waiting to be run by the system\n", atraso - coberto);
 }
 
@@ -514,18 +555,22 @@ void imprimir_causas(const std::vector<TempoMedido::Chamada>& chamadas, const st
 // processor while ready, and neither (asleep in the event loop or blocked).
 void imprimir_piores(const std::vector<TempoMedido::Chamada>& chamadas, const std::vector<Trecho>& eventos,
                      const std::vector<TrechoInterno>& internos, const std::multimap<std::int64_t, Piso::Marca>& marcas,
-                     const std::vector<Amostrador::Amostra>& amostras, std::size_t quantos) {
+                     const std::vector<Amostrador::Amostra>& amostras, std::size_t quantos)
+{
     // The thread's states sampled from a due instant to its call, counted.
     auto estados = [&](std::int64_t de, std::int64_t ate) {
         std::map<std::string, int> n;
-        auto it = std::lower_bound(amostras.begin(), amostras.end(), de, [](const auto& a, std::int64_t t) { return a.t < t; });
-        for (; it != amostras.end() && it->t < ate; ++it) ++n[std::string(1, it->estado) + (it->estado == 'R' ? "" : std::string(" ") + it->onde)];
+        auto it = std::lower_bound(amostras.begin(), amostras.end(), de,
+                                   [](const auto& a, std::int64_t t) { return a.t < t; });
+        for (; it != amostras.end() && it->t < ate; ++it)
+            ++n[std::string(1, it->estado) + (it->estado == 'R' ? "" : std::string(" ") + it->onde)];
         return n;
     };
     std::map<std::string, int> todos_estados;
     std::vector<const TempoMedido::Chamada*> ordem;
     for (const auto& c : chamadas) ordem.push_back(&c);
-    std::sort(ordem.begin(), ordem.end(), [](const auto* a, const auto* b) { return a->inicio - a->devido > b->inicio - b->devido; });
+    std::sort(ordem.begin(), ordem.end(),
+              [](const auto* a, const auto* b) { return a->inicio - a->devido > b->inicio - b->devido; });
     // All events over a millisecond late, split the same way.
     double s_atraso = 0, s_cpu = 0, s_fila = 0, s_resto = 0, s_antes = 0;
     int n = 0;
@@ -533,7 +578,8 @@ void imprimir_piores(const std::vector<TempoMedido::Chamada>& chamadas, const st
         const double atraso = static_cast<double>(c->inicio - c->devido) / 1e6;
         if (atraso <= 1.0) break;
         const auto m = marcas.find(c->devido);
-        if (m == marcas.end() || m->second.interface.cpu < 0 || c->no_inicio.cpu < 0 || m->second.acordou > c->inicio) continue;
+        if (m == marcas.end() || m->second.interface.cpu < 0 || c->no_inicio.cpu < 0 || m->second.acordou > c->inicio)
+            continue;
         ++n;
         for (const auto& [k, v] : estados(c->devido, c->inicio)) todos_estados[k] += v;
         s_atraso += atraso;
@@ -544,10 +590,11 @@ void imprimir_piores(const std::vector<TempoMedido::Chamada>& chamadas, const st
         s_fila += fila;
         s_resto += static_cast<double>(c->inicio - m->second.acordou) / 1e6 - cpu - fila;
     }
-    std::fprintf(stderr,
-                 "%d engine events over 1 ms late, %.1f ms in all: %.1f ms before the floor woke, then the interface thread "
-                 "%.1f ms on a processor, %.1f ms ready and waiting for one, %.1f ms neither\n",
-                 n, s_atraso, s_antes, s_cpu, s_fila, s_resto);
+    std::fprintf(
+        stderr,
+        "%d engine events over 1 ms late, %.1f ms in all: %.1f ms before the floor woke, then the interface thread "
+        "%.1f ms on a processor, %.1f ms ready and waiting for one, %.1f ms neither\n",
+        n, s_atraso, s_antes, s_cpu, s_fila, s_resto);
     std::fprintf(stderr, "  the interface thread's state sampled each millisecond in those delays:");
     for (const auto& [k, v] : todos_estados) std::fprintf(stderr, " [%s] %d", k.c_str(), v);
     std::fprintf(stderr, "\n");
@@ -555,14 +602,17 @@ void imprimir_piores(const std::vector<TempoMedido::Chamada>& chamadas, const st
         const auto& c = *ordem[i];
         const auto m = marcas.find(c.devido);
         std::fprintf(stderr, "%.2f ms late: %s (its own run %.2f ms, %.2f ms on the processor)\n",
-                     static_cast<double>(c.inicio - c.devido) / 1e6, c.oque.c_str(), static_cast<double>(c.fim - c.inicio) / 1e6,
-                     static_cast<double>(c.cpu) / 1e6);
+                     static_cast<double>(c.inicio - c.devido) / 1e6, c.oque.c_str(),
+                     static_cast<double>(c.fim - c.inicio) / 1e6, static_cast<double>(c.cpu) / 1e6);
         if (m != marcas.end() && m->second.acordou <= c.inicio && m->second.interface.cpu >= 0) {
             const double janela = static_cast<double>(c.inicio - m->second.acordou) / 1e6;
             const double cpu = static_cast<double>(c.no_inicio.cpu - m->second.interface.cpu) / 1e6;
             const double fila = static_cast<double>(c.no_inicio.fila - m->second.interface.fila) / 1e6;
-            std::fprintf(stderr, "    floor woke %.2f ms late; from then to the call (%.2f ms) the interface thread: %.2f ms on a processor, %.2f ms waiting for one, %.2f ms neither\n",
-                         static_cast<double>(m->second.acordou - c.devido) / 1e6, janela, cpu, fila, janela - cpu - fila);
+            std::fprintf(stderr,
+                         "    floor woke %.2f ms late; from then to the call (%.2f ms) the interface thread: %.2f ms "
+                         "on a processor, %.2f ms waiting for one, %.2f ms neither\n",
+                         static_cast<double>(m->second.acordou - c.devido) / 1e6, janela, cpu, fila,
+                         janela - cpu - fila);
         }
         std::fprintf(stderr, "    sampled states:");
         for (const auto& [k, v] : estados(c.devido, c.inicio)) std::fprintf(stderr, " [%s] %d", k.c_str(), v);
@@ -573,7 +623,8 @@ void imprimir_piores(const std::vector<TempoMedido::Chamada>& chamadas, const st
             int k = 0;
             for (; it != amostras.end() && it->t < c.inicio + 2'000'000 && k < 40; ++it, ++k)
                 if (it->estado != 'R')
-                    std::fprintf(stderr, "      %+8.2f ms %c %s | %s\n", static_cast<double>(it->t - c.devido) / 1e6, it->estado, it->onde, it->info);
+                    std::fprintf(stderr, "      %+8.2f ms %c %s | %s\n", static_cast<double>(it->t - c.devido) / 1e6,
+                                 it->estado, it->onde, it->info);
         }
         // What ran from a little before the due instant to the call, in order.
         const std::int64_t de = c.devido - 5'000'000;
@@ -586,7 +637,8 @@ void imprimir_piores(const std::vector<TempoMedido::Chamada>& chamadas, const st
         for (const auto& o : chamadas)
             if (&o != &c) {
                 char devido[48];
-                std::snprintf(devido, sizeof devido, " (due at %+.2f ms)", static_cast<double>(o.devido - c.devido) / 1e6);
+                std::snprintf(devido, sizeof devido, " (due at %+.2f ms)",
+                              static_cast<double>(o.devido - c.devido) / 1e6);
                 juntar(o.inicio, o.fim, o.cpu, 1, o.oque + devido);
             }
         std::sort(linhas.begin(), linhas.end());
@@ -597,13 +649,15 @@ void imprimir_piores(const std::vector<TempoMedido::Chamada>& chamadas, const st
     }
 }
 
-double cpu_s() {
+double cpu_s()
+{
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-Json experimento() {
+Json experimento()
+{
     const auto pasta = veltramond::dados::gerenciador::PASTA_FIGURAS() / "banco";
     std::filesystem::create_directories(pasta);
     Json estim = Json::array();
@@ -616,27 +670,32 @@ Json experimento() {
         estim.push_back(c.string());
     }
     auto fase = [&](Json extra) {
-        Json f = {{"estimulos", estim}, {"n_segundos", "3"}, {"x_segundos", "1"},
+        Json f = {{"estimulos", estim},
+                  {"n_segundos", "3"},
+                  {"x_segundos", "1"},
                   {"reforco_condicionado", {{"espiral", true}, {"brilho", true}, {"mais1", true}}}};
         for (auto it = extra.begin(); it != extra.end(); ++it) f[it.key()] = it.value();
         return f;
     };
-    return Json{{"nome", "banco"},
-                {"fases", {fase({{"esquema", "CRF"}, {"criterio_reforcos", "12"}}),
-                           fase({{"esquema", "FT"}, {"params", {{"ft_segundos", "1"}}}, {"criterio_reforcos", "5"}}),
-                           fase({{"esquema", "VT"}, {"params", {{"vt_lista", "1,2"}}}, {"criterio_reforcos", "4"}, {"x_segundos", "0"}}),
-                           fase({{"esquema", "FI"}, {"params", {{"fi_segundos", "1"}}}, {"criterio_reforcos", "4"}}),
-                           fase({{"esquema", "VI"}, {"params", {{"vi_lista", "1,2"}}}, {"criterio_reforcos", "4"}}),
-                           // No clicks here: the phase ends by its minute of inactivity, before its time criterion.
-                           fase({{"esquema", "EXT"}, {"params", {{"ext_inatividade", "1"}}}, {"criterio_tempo_min", "3"}}),
-                           fase({{"esquema", "DRL"}, {"params", {{"drl_segundos", "1"}}}, {"criterio_reforcos", "3"}})}},
-                {"registro", {{"frequencia", "absoluta"}, {"por_minuto", true}}}};
+    return Json{
+        {"nome", "banco"},
+        {"fases",
+         {fase({{"esquema", "CRF"}, {"criterio_reforcos", "12"}}),
+          fase({{"esquema", "FT"}, {"params", {{"ft_segundos", "1"}}}, {"criterio_reforcos", "5"}}),
+          fase({{"esquema", "VT"}, {"params", {{"vt_lista", "1,2"}}}, {"criterio_reforcos", "4"}, {"x_segundos", "0"}}),
+          fase({{"esquema", "FI"}, {"params", {{"fi_segundos", "1"}}}, {"criterio_reforcos", "4"}}),
+          fase({{"esquema", "VI"}, {"params", {{"vi_lista", "1,2"}}}, {"criterio_reforcos", "4"}}),
+          // No clicks here: the phase ends by its minute of inactivity, before its time criterion.
+          fase({{"esquema", "EXT"}, {"params", {{"ext_inatividade", "1"}}}, {"criterio_tempo_min", "3"}}),
+          fase({{"esquema", "DRL"}, {"params", {{"drl_segundos", "1"}}}, {"criterio_reforcos", "3"}})}},
+        {"registro", {{"frequencia", "absoluta"}, {"por_minuto", true}}}};
 }
 
 // Fixed and variable time alone, long enough for a p99 of their automatic
 // points: FT 1 s over displays of 3 s with 1 s of empty screen, then VT 1,2
 // over displays without an empty screen, the participant clicking throughout.
-Json experimento_ft_vt() {
+Json experimento_ft_vt()
+{
     Json exp = experimento();
     Json ft = exp["fases"][1], vt = exp["fases"][2];
     ft["criterio_reforcos"] = "40";
@@ -645,7 +704,8 @@ Json experimento_ft_vt() {
     return exp;
 }
 
-void sessao_em_tempo_real(benchmark::State& state, const Json& exp) {
+void sessao_em_tempo_real(benchmark::State& state, const Json& exp)
+{
     for (auto _ : state) {
         auto app = std::make_shared<AppBanco>();
         app->sessao_ = Json{{"perfil", "participante"}, {"experimento", exp}, {"pre_teste", true}};
@@ -669,7 +729,8 @@ void sessao_em_tempo_real(benchmark::State& state, const Json& exp) {
             if (!m.grade_visivel() || m.encerrado() || por_dentro(m).st().esq == "EXT") return;
             int alvo = -1;
             for (std::size_t i = 0; i < m.posicoes().size(); ++i)
-                if (m.posicoes()[i] && (!m.alvo() || *m.posicoes()[i] == *m.alvo() || g() % 4 == 0)) alvo = static_cast<int>(i);
+                if (m.posicoes()[i] && (!m.alvo() || *m.posicoes()[i] == *m.alvo() || g() % 4 == 0))
+                    alvo = static_cast<int>(i);
             if (alvo >= 0) vista(tela).btns()[static_cast<std::size_t>(alvo)]->click();
             cliques.setInterval(150 + static_cast<int>(g() % 200));
         });
@@ -761,7 +822,8 @@ void sessao_em_tempo_real(benchmark::State& state, const Json& exp) {
 void BM_SessaoEmTempoReal(benchmark::State& state) { sessao_em_tempo_real(state, experimento()); }
 void BM_PontosFtVtEmTempoReal(benchmark::State& state) { sessao_em_tempo_real(state, experimento_ft_vt()); }
 
-void BM_EsperaOciosa(benchmark::State& state) {
+void BM_EsperaOciosa(benchmark::State& state)
+{
     for (auto _ : state) {
         auto app = std::make_shared<AppBanco>();
         Json exp = experimento();
@@ -795,33 +857,39 @@ class TelaCronometrada final : public TelaExecucao {
 public:
     using TelaExecucao::TelaExecucao;
     std::vector<double> ms, cpu_ms, cpu_exibir_ms, cpu_ocultar_ms;
-    void exibir_celulas(const std::vector<std::optional<std::string>>& pos, const std::set<std::string>& c) override {
+    void exibir_celulas(const std::vector<std::optional<std::string>>& pos, const std::set<std::string>& c) override
+    {
         comecar();
         TelaExecucao::exibir_celulas(pos, c);
     }
-    void ocultar_celulas() override {
+    void ocultar_celulas() override
+    {
         comecar();
         TelaExecucao::ocultar_celulas();
     }
-    void estado_grade(bool visivel) override {
+    void estado_grade(bool visivel) override
+    {
         TelaExecucao::estado_grade(visivel);
         if (!visivel) {
             terminar();
             cpu_ocultar_ms.push_back(cpu_ms.back());
         }
     }
-    void ciclo_exibido() override {
+    void ciclo_exibido() override
+    {
         TelaExecucao::ciclo_exibido();
         terminar();
         cpu_exibir_ms.push_back(cpu_ms.back());
     }
 
 private:
-    void comecar() {
+    void comecar()
+    {
         t0_ = monotonico_ns();
         c0_ = cpu_fio_ns();
     }
-    void terminar() {
+    void terminar()
+    {
         ms.push_back(static_cast<double>(monotonico_ns() - t0_) / 1e6);
         cpu_ms.push_back(static_cast<double>(cpu_fio_ns() - c0_) / 1e6);
     }
@@ -830,7 +898,8 @@ private:
 
 // The floor: nine plain buttons of the same size shown and hidden by setting
 // their pictures and enabling them, with nothing else.
-void BM_TrocaDeGrade(benchmark::State& state) {
+void BM_TrocaDeGrade(benchmark::State& state)
+{
     auto app = std::make_shared<AppBanco>();
     Json exp = experimento();
     exp["fases"] = Json::array({exp["fases"][0]});
@@ -850,7 +919,8 @@ void BM_TrocaDeGrade(benchmark::State& state) {
         }
         state.SetIterationTime(tela->ms.back() / 1e3);
     }
-    const auto passo_ms = tela->ms, passo_cpu_ms = tela->cpu_ms, exibir_ms = tela->cpu_exibir_ms, ocultar_ms = tela->cpu_ocultar_ms;
+    const auto passo_ms = tela->ms, passo_cpu_ms = tela->cpu_ms, exibir_ms = tela->cpu_exibir_ms,
+               ocultar_ms = tela->cpu_ocultar_ms;
     delete tela;
     QWidget plano;
     plano.resize(1920, 1080);
@@ -893,11 +963,13 @@ BENCHMARK(BM_TrocaDeGrade)->Iterations(200)->Unit(benchmark::kMillisecond)->UseM
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     // Never the real home: every folder of the program under a fresh temporary one.
     const auto base = std::filesystem::temp_directory_path() / ("veltramond-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(base);
-    for (const char* v : {"HOME", "LOCALAPPDATA", "APPDATA", "PROGRAMDATA", "USERPROFILE", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
+    for (const char* v :
+         {"HOME", "LOCALAPPDATA", "APPDATA", "PROGRAMDATA", "USERPROFILE", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
         setenv(v, base.c_str(), 1);
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     if (!std::getenv("APPDIR")) setenv("APPDIR", VT_BIN_DIR, 1);

@@ -34,7 +34,8 @@ inline veltramond::dados::gerenciador::json fase_tipica(int i)
             {"criterio_reforcos", 20},
             {"criterio_tempo_min", 5},
             {"criterio_inatividade_s", 60},
-            {"reforco_condicionado", {{"espiral", true}, {"som", true}, {"sons", {1, 4, 8}}, {"brilho", true}, {"mais1", true}}},
+            {"reforco_condicionado",
+             {{"espiral", true}, {"som", true}, {"sons", {1, 4, 8}}, {"brilho", true}, {"mais1", true}}},
             {"texto_entre_fases", "Muito bem! Descanse um pouco e clique para continuar com a próxima fase."}};
 }
 

@@ -18,7 +18,8 @@
 namespace vt_bench {
 
 template <class Aplicacao = QApplication>
-veltramond::telas::janela::VeltramondApp& janela_de_banco(const std::filesystem::path& base, char* programa, bool mostrar)
+veltramond::telas::janela::VeltramondApp& janela_de_banco(const std::filesystem::path& base, char* programa,
+                                                          bool mostrar)
 {
     static int argc = 1;
     static char* argv[] = {programa, nullptr};

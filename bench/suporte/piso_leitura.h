@@ -46,7 +46,8 @@ private:
             benchmark::DoNotOptimize(valor);
             const auto t1 = relogio::now();
             SemValor nada;
-            benchmark::DoNotOptimize(nlohmann::ordered_json::sax_parse(texto.data(), texto.data() + texto.size(), &nada));
+            benchmark::DoNotOptimize(
+                nlohmann::ordered_json::sax_parse(texto.data(), texto.data() + texto.size(), &nada));
             lexico_s_ += std::chrono::duration<double>(relogio::now() - t1).count();
         }
         ++vezes_;

@@ -49,22 +49,21 @@ bool tem_cabecalho(std::string_view blob, unsigned char tipo)
 }
 
 // AES-256-GCM without associated data; the tag follows the ciphertext.
-std::optional<std::string> decifrar_gcm(std::string_view chave, std::string_view nonce, std::string_view cifrado_com_tag)
+std::optional<std::string> decifrar_gcm(std::string_view chave, std::string_view nonce,
+                                        std::string_view cifrado_com_tag)
 {
-    if (chave.size() != TAM_CHAVE || nonce.size() != TAM_NONCE || cifrado_com_tag.size() < TAM_TAG)
-        return std::nullopt;
+    if (chave.size() != TAM_CHAVE || nonce.size() != TAM_NONCE || cifrado_com_tag.size() < TAM_TAG) return std::nullopt;
     const std::string_view cifrado = cifrado_com_tag.substr(0, cifrado_com_tag.size() - TAM_TAG);
     std::string tag(cifrado_com_tag.substr(cifrado.size()));
     std::unique_ptr<EVP_CIPHER_CTX, LiberaCtxCifra> ctx(EVP_CIPHER_CTX_new());
-    if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
-        || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(TAM_NONCE), nullptr) != 1
-        || EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, u8(chave), u8(nonce)) != 1)
+    if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(TAM_NONCE), nullptr) != 1 ||
+        EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, u8(chave), u8(nonce)) != 1)
         return std::nullopt;
     std::string claro(cifrado.size() + TAM_TAG, '\0');
     int n = 0;
-    if (!cifrado.empty()
-        && EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(claro.data()), &n, u8(cifrado),
-                             static_cast<int>(cifrado.size())) != 1)
+    if (!cifrado.empty() && EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(claro.data()), &n,
+                                              u8(cifrado), static_cast<int>(cifrado.size())) != 1)
         return std::nullopt;
     if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(TAM_TAG), tag.data()) != 1)
         return std::nullopt;
@@ -78,11 +77,9 @@ std::optional<std::string> decifrar_gcm(std::string_view chave, std::string_view
 std::optional<std::string> ler_arquivo(const std::filesystem::path& caminho)
 {
     std::ifstream f(caminho, std::ios::binary);
-    if (!f)
-        return std::nullopt;
+    if (!f) return std::nullopt;
     std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    if (f.bad())
-        return std::nullopt;
+    if (f.bad()) return std::nullopt;
     return bytes;
 }
 
@@ -95,28 +92,25 @@ std::optional<std::string> base64_leniente(std::string_view texto)
     std::size_t padding = 0;
     for (const char ch : texto) {
         const auto c = static_cast<unsigned char>(ch);
-        if (c >= 0x80)
-            return std::nullopt;
-        const bool do_alfabeto = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
+        if (c >= 0x80) return std::nullopt;
+        const bool do_alfabeto = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                                 c == '+' || c == '/';
         if (c == '=') {
             ++padding;
         } else if (do_alfabeto) {
-            if (padding > 0)
-                return std::nullopt;  // data after padding
+            if (padding > 0) return std::nullopt;  // data after padding
             limpo.push_back(static_cast<char>(c));
         }
     }
     const std::size_t resto = limpo.size() % 4;
     const std::size_t falta = resto == 0 ? 0 : 4 - resto;
-    if (resto == 1 || padding != falta)
-        return std::nullopt;
+    if (resto == 1 || padding != falta) return std::nullopt;
     limpo.append(falta, '=');
-    if (limpo.empty())
-        return std::string();
+    if (limpo.empty()) return std::string();
     std::string saida(limpo.size() / 4 * 3, '\0');
-    const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(saida.data()), u8(limpo), static_cast<int>(limpo.size()));
-    if (n < 0)
-        return std::nullopt;
+    const int n =
+        EVP_DecodeBlock(reinterpret_cast<unsigned char*>(saida.data()), u8(limpo), static_cast<int>(limpo.size()));
+    if (n < 0) return std::nullopt;
     saida.resize(static_cast<std::size_t>(n) - (falta == 0 ? 0 : falta));
     return saida;
 }
@@ -141,8 +135,7 @@ std::optional<std::string> carregar_k1()
 {
     try {
         auto bytes = ler_arquivo(_dir_local() / "inst_key.bin");
-        if (bytes && bytes->size() == TAM_CHAVE)
-            return bytes;
+        if (bytes && bytes->size() == TAM_CHAVE) return bytes;
     } catch (...) {
     }
     return std::nullopt;
@@ -150,11 +143,9 @@ std::optional<std::string> carregar_k1()
 
 std::optional<std::string> _desembrulhar_k1(std::string_view dados)
 {
-    if (!tem_cabecalho(dados, TIPO_K1))
-        return std::nullopt;
+    if (!tem_cabecalho(dados, TIPO_K1)) return std::nullopt;
     const auto k1 = carregar_k1();
-    if (!k1 || dados.size() < 5 + TAM_NONCE)
-        return std::nullopt;
+    if (!k1 || dados.size() < 5 + TAM_NONCE) return std::nullopt;
     return decifrar_gcm(*k1, dados.substr(5, TAM_NONCE), dados.substr(5 + TAM_NONCE));
 }
 
@@ -166,25 +157,20 @@ std::optional<std::string> _derivar(std::string_view shared, std::string_view ep
     std::unique_ptr<EVP_PKEY_CTX, LiberaCtxPkey> ctx(EVP_PKEY_CTX_new_id(EVP_PKEY_HKDF, nullptr));
     std::string chave(TAM_CHAVE, '\0');
     std::size_t tam = chave.size();
-    if (!ctx || EVP_PKEY_derive_init(ctx.get()) != 1 || EVP_PKEY_CTX_set_hkdf_md(ctx.get(), EVP_sha256()) != 1
-        || EVP_PKEY_CTX_set1_hkdf_key(ctx.get(), u8(shared), static_cast<int>(shared.size())) != 1
-        || EVP_PKEY_CTX_add1_hkdf_info(ctx.get(), u8(info), static_cast<int>(info.size())) != 1
-        || EVP_PKEY_derive(ctx.get(), reinterpret_cast<unsigned char*>(chave.data()), &tam) != 1
-        || tam != TAM_CHAVE)
+    if (!ctx || EVP_PKEY_derive_init(ctx.get()) != 1 || EVP_PKEY_CTX_set_hkdf_md(ctx.get(), EVP_sha256()) != 1 ||
+        EVP_PKEY_CTX_set1_hkdf_key(ctx.get(), u8(shared), static_cast<int>(shared.size())) != 1 ||
+        EVP_PKEY_CTX_add1_hkdf_info(ctx.get(), u8(info), static_cast<int>(info.size())) != 1 ||
+        EVP_PKEY_derive(ctx.get(), reinterpret_cast<unsigned char*>(chave.data()), &tam) != 1 || tam != TAM_CHAVE)
         return std::nullopt;
     return chave;
 }
 
 std::optional<std::string> abrir(std::string_view blob, std::string_view priv)
 {
-    if (blob.empty())
-        return std::nullopt;
-    if (blob.substr(0, 4) != _MAGIC)
-        return std::string(blob);
-    if (!tem_cabecalho(blob, TIPO_SELADO))
-        return std::nullopt;
-    if (priv.size() != TAM_CHAVE || blob.size() < 5 + 32 + TAM_NONCE)
-        return std::nullopt;
+    if (blob.empty()) return std::nullopt;
+    if (blob.substr(0, 4) != _MAGIC) return std::string(blob);
+    if (!tem_cabecalho(blob, TIPO_SELADO)) return std::nullopt;
+    if (priv.size() != TAM_CHAVE || blob.size() < 5 + 32 + TAM_NONCE) return std::nullopt;
     const std::string_view epk = blob.substr(5, 32);
     const std::string_view nonce = blob.substr(37, TAM_NONCE);
     const std::string_view cifrado = blob.substr(49);
@@ -193,34 +179,32 @@ std::optional<std::string> abrir(std::string_view blob, std::string_view priv)
         EVP_PKEY_new_raw_private_key(EVP_PKEY_X25519, nullptr, u8(priv), priv.size()));
     std::unique_ptr<EVP_PKEY, LiberaPkey> chave_epk(
         EVP_PKEY_new_raw_public_key(EVP_PKEY_X25519, nullptr, u8(epk), epk.size()));
-    if (!chave_priv || !chave_epk)
-        return std::nullopt;
+    if (!chave_priv || !chave_epk) return std::nullopt;
     std::string pub(32, '\0');
     std::size_t tam_pub = pub.size();
-    if (EVP_PKEY_get_raw_public_key(chave_priv.get(), reinterpret_cast<unsigned char*>(pub.data()), &tam_pub) != 1
-        || tam_pub != 32)
+    if (EVP_PKEY_get_raw_public_key(chave_priv.get(), reinterpret_cast<unsigned char*>(pub.data()), &tam_pub) != 1 ||
+        tam_pub != 32)
         return std::nullopt;
 
     std::unique_ptr<EVP_PKEY_CTX, LiberaCtxPkey> ctx(EVP_PKEY_CTX_new(chave_priv.get(), nullptr));
     std::string shared(32, '\0');
     std::size_t tam_shared = shared.size();
-    if (!ctx || EVP_PKEY_derive_init(ctx.get()) != 1 || EVP_PKEY_derive_set_peer(ctx.get(), chave_epk.get()) != 1
-        || EVP_PKEY_derive(ctx.get(), reinterpret_cast<unsigned char*>(shared.data()), &tam_shared) != 1)
+    if (!ctx || EVP_PKEY_derive_init(ctx.get()) != 1 || EVP_PKEY_derive_set_peer(ctx.get(), chave_epk.get()) != 1 ||
+        EVP_PKEY_derive(ctx.get(), reinterpret_cast<unsigned char*>(shared.data()), &tam_shared) != 1)
         return std::nullopt;
     shared.resize(tam_shared);
 
     const auto chave = _derivar(shared, epk, pub);
-    if (!chave)
-        return std::nullopt;
+    if (!chave) return std::nullopt;
     return decifrar_gcm(*chave, nonce, cifrado);
 }
 
-std::pair<std::optional<std::string>, std::optional<std::string>> obter_priv_da_pasta(const std::filesystem::path& pasta)
+std::pair<std::optional<std::string>, std::optional<std::string>> obter_priv_da_pasta(
+    const std::filesystem::path& pasta)
 {
     const std::filesystem::path caminho = pasta / "chave-zk.json";
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(caminho, ec))
-        return {std::nullopt, MSG_SEM_CHAVE_PASTA};
+    if (!std::filesystem::is_regular_file(caminho, ec)) return {std::nullopt, MSG_SEM_CHAVE_PASTA};
 
     std::optional<std::string> embrulhada;
     try {
@@ -230,19 +214,16 @@ std::pair<std::optional<std::string>, std::optional<std::string>> obter_priv_da_
             const auto j = nlohmann::json::parse(*texto);
             if (j.is_object()) {
                 const auto it = j.find("priv_zk_enc");
-                if (it != j.end() && it->is_string())
-                    embrulhada = base64_leniente(it->get_ref<const std::string&>());
+                if (it != j.end() && it->is_string()) embrulhada = base64_leniente(it->get_ref<const std::string&>());
             }
         }
     } catch (...) {
         embrulhada.reset();
     }
-    if (!embrulhada)
-        return {std::nullopt, MSG_CHAVE_CORROMPIDA};
+    if (!embrulhada) return {std::nullopt, MSG_CHAVE_CORROMPIDA};
 
     auto priv = _desembrulhar_k1(*embrulhada);
-    if (!priv)
-        return {std::nullopt, MSG_SEM_K1};
+    if (!priv) return {std::nullopt, MSG_SEM_K1};
     return {std::move(priv), std::nullopt};
 }
 

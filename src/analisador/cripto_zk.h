@@ -25,8 +25,8 @@ bool eh_selado(std::string_view blob);
 
 // The study's private key from the chave-zk.json beside the file, unwrapped
 // with this machine's K1; or a text for the user. Exactly one is present.
-std::pair<std::optional<std::string>, std::optional<std::string>>
-obter_priv_da_pasta(const std::filesystem::path& pasta);
+std::pair<std::optional<std::string>, std::optional<std::string>> obter_priv_da_pasta(
+    const std::filesystem::path& pasta);
 
 // Opened bytes of an envelope; bytes without the magic come back unchanged;
 // nothing when the envelope does not open with this key.

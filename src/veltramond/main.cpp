@@ -39,7 +39,8 @@
 #include "base/versao.h"
 #include "dados/gerenciador_senhas.h"
 
-using namespace veltramond::base; using namespace veltramond::telas::janela;
+using namespace veltramond::base;
+using namespace veltramond::telas::janela;
 
 namespace {
 
@@ -154,7 +155,8 @@ int main(int argc, char** argv)
             seguir = veltramond::telas::janela::instancia_unica::garantir(
                 [](std::string_view nivel, std::string_view msg) { _log_arquivo(nivel, msg); });
         } catch (const std::exception& e) {
-            _log_arquivo("AVISO", "[INSTANCIA] indisponivel (" + veltramond::analytics::crash::nome_tipo(e) + ") — abrindo assim mesmo");
+            _log_arquivo("AVISO", "[INSTANCIA] indisponivel (" + veltramond::analytics::crash::nome_tipo(e) +
+                                      ") — abrindo assim mesmo");
             seguir = true;
         }
     }
@@ -163,23 +165,28 @@ int main(int argc, char** argv)
         return 0;
     }
     if (veltramond::dados::gerenciador::senha_padrao_staff_em_claro())
-        _log_arquivo("AVISO", "[SENHAS] senha_padrao_staff esta em claro no veltramond.ini (legivel por todo usuario "
-                              "desta maquina): guarde a forma salgada que 'Veltramond --hash-senha' imprime");
+        _log_arquivo("AVISO",
+                     "[SENHAS] senha_padrao_staff esta em claro no veltramond.ini (legivel por todo usuario "
+                     "desta maquina): guarde a forma salgada que 'Veltramond --hash-senha' imprime");
 
     try {
         veltramond::telas::janela::_carregar_fontes(veltramond::base::PASTA_APP() / VT_PASTA_FONTES);
         veltramond::telas::janela::_aplicar_fonte_padrao();
-        veltramond::telas::selecao::TelaSelecao::abrir_analisador_fn = veltramond::telas::lancador::tela_analisador::abrir_analisador;
-        veltramond::telas::experimentos::TelaExperimentos::abrir_analisador_fn = veltramond::telas::lancador::tela_analisador::abrir_analisador;
-        veltramond::telas::experimentos::TelaExperimentos::importar_imagens_fn = [](veltramond::telas::experimentos::TelaExperimentos* tela) {
-            veltramond::telas::galerias::_importar_imagens(tela, tela->altura_tela());
-        };
-        veltramond::telas::experimentos::TelaExperimentos::aviso_sync_fn = [](veltramond::telas::comum::AppTelas* janela, const std::string& perfil) {
-            QPointer<veltramond::telas::comum::AppTelas> pj(janela);
-            veltramond::telas::comum::fila_avisos::enfileirar(janela, [pj, perfil]() -> QWidget* {
-                return pj ? veltramond::telas::configuracoes::aviso_sync::mostrar(pj.data(), perfil) : nullptr;
-            });
-        };
+        veltramond::telas::selecao::TelaSelecao::abrir_analisador_fn =
+            veltramond::telas::lancador::tela_analisador::abrir_analisador;
+        veltramond::telas::experimentos::TelaExperimentos::abrir_analisador_fn =
+            veltramond::telas::lancador::tela_analisador::abrir_analisador;
+        veltramond::telas::experimentos::TelaExperimentos::importar_imagens_fn =
+            [](veltramond::telas::experimentos::TelaExperimentos* tela) {
+                veltramond::telas::galerias::_importar_imagens(tela, tela->altura_tela());
+            };
+        veltramond::telas::experimentos::TelaExperimentos::aviso_sync_fn =
+            [](veltramond::telas::comum::AppTelas* janela, const std::string& perfil) {
+                QPointer<veltramond::telas::comum::AppTelas> pj(janela);
+                veltramond::telas::comum::fila_avisos::enfileirar(janela, [pj, perfil]() -> QWidget* {
+                    return pj ? veltramond::telas::configuracoes::aviso_sync::mostrar(pj.data(), perfil) : nullptr;
+                });
+            };
         // The window lives for the whole process and is deliberately never
         // destroyed: the process ends with _Exit, without tearing it down.
         // Workers still running then may use what it owns, and those that
@@ -189,7 +196,8 @@ int main(int argc, char** argv)
         // A worker that reports to a screen goes through comum::em_fundo,
         // which checks that screen instead.
         auto* app = new VeltramondApp();
-        veltramond::telas::janela::sinais_termino::ao_receber(app, [app](int sinal) { app->encerrar_por_sinal(sinal); });
+        veltramond::telas::janela::sinais_termino::ao_receber(app,
+                                                              [app](int sinal) { app->encerrar_por_sinal(sinal); });
         veltramond::telas::janela::sonda_entrada::instalar_se_pedida(app);
         app->rodar();
     } catch (...) {

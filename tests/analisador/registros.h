@@ -28,8 +28,7 @@ inline DadosParticipante registro(std::vector<std::int64_t> fases,
     d.titulo = "Teste";
     d.participante = "Ana";
     if (tempo.empty())
-        for (std::size_t i = 0; i < fases.size(); ++i)
-            tempo.push_back(static_cast<std::int64_t>(i + 1));
+        for (std::size_t i = 0; i < fases.size(); ++i) tempo.push_back(static_cast<std::int64_t>(i + 1));
     d.tempo_s = tempo;
     d.fases = fases;
     for (auto& [nome, serie] : cliques) {
@@ -56,25 +55,25 @@ struct Csv {
     Csv& fases(std::initializer_list<std::string> linhas_fase)
     {
         linha(",Fase,Esquema,Parametro_esquema");
-        for (const auto& l : linhas_fase)
-            linha(l);
+        for (const auto& l : linhas_fase) linha(l);
         return linha("");
     }
     // Three figures and six padding columns, as the main program writes them.
     Csv& cabecalho()
     {
         linha("Respostas durante exibicao das figuras");
-        return linha("Tempo_em_segundos,Fase,Cliques_A.jpg,Cliques_B.png,Cliques_C,Cliques_fig4,Cliques_fig5,"
-                     "Cliques_fig6,Cliques_fig7,Cliques_fig8,Cliques_fig9,Pontos,Progresso,Reforco_condicionado,"
-                     "Quantidade_Figuras,Figura_alvo,LAG_apresentado,LAG_apresentado_acumulado,U_imprevisibilidade");
+        return linha(
+            "Tempo_em_segundos,Fase,Cliques_A.jpg,Cliques_B.png,Cliques_C,Cliques_fig4,Cliques_fig5,"
+            "Cliques_fig6,Cliques_fig7,Cliques_fig8,Cliques_fig9,Pontos,Progresso,Reforco_condicionado,"
+            "Quantidade_Figuras,Figura_alvo,LAG_apresentado,LAG_apresentado_acumulado,U_imprevisibilidade");
     }
     // One data row: time, phase, three clicks, points, conditioned reinforcement, LAG and U cells.
     Csv& dado(const std::string& t, const std::string& f, const std::string& a, const std::string& b,
               const std::string& c, const std::string& ref = "Nao", const std::string& lag = "1",
               const std::string& u = "", const std::string& pontos = "0", const std::string& qtd = "3")
     {
-        return linha(t + "," + f + "," + a + "," + b + "," + c + ",0,0,0,0,0,0," + pontos + ",x," + ref + "," + qtd
-                     + ",—," + lag + ",0," + u);
+        return linha(t + "," + f + "," + a + "," + b + "," + c + ",0,0,0,0,0,0," + pontos + ",x," + ref + "," + qtd +
+                     ",—," + lag + ",0," + u);
     }
 };
 
@@ -95,11 +94,10 @@ inline std::string ler(const std::filesystem::path& caminho)
 // U cells may read NaN ("nan"): the same bits are the same value here.
 inline bool mesmos_u(const std::vector<std::optional<double>>& a, const std::vector<std::optional<double>>& b)
 {
-    if (a.size() != b.size())
-        return false;
+    if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i].has_value() != b[i].has_value()
-            || (a[i] && std::bit_cast<std::uint64_t>(*a[i]) != std::bit_cast<std::uint64_t>(*b[i])))
+        if (a[i].has_value() != b[i].has_value() ||
+            (a[i] && std::bit_cast<std::uint64_t>(*a[i]) != std::bit_cast<std::uint64_t>(*b[i])))
             return false;
     return true;
 }

@@ -37,8 +37,7 @@ TEST(Estilos, PerfisEOpcoesDoMonocromatico)
     EXPECT_EQ(e10.marker, 's');
     EXPECT_EQ(e10.markevery, 50);
     const std::pair<std::size_t, int> cada[] = {{23, 1}, {24, 2}, {1, 1}};
-    for (const auto& [n, k] : cada)
-        EXPECT_EQ(estilo_linha("monocromatico", 0, n).markevery, k) << n;
+    for (const auto& [n, k] : cada) EXPECT_EQ(estilo_linha("monocromatico", 0, n).markevery, k) << n;
 
     const auto b0 = estilo_barra("monocromatico", 0);
     EXPECT_EQ(b0.hatch, "");
@@ -51,7 +50,8 @@ TEST(Estilos, PerfisEOpcoesDoMonocromatico)
 TEST(MedidasPorFase, OrdemDeAparicaoCliquesTaxaEU)
 {
     // Phase 2 first, then 1, then 2 again; the first tick's counts belong to phase 2.
-    auto d = registro({2, 2, 1, 1, 2, 2}, {{"A", {3, 5, 5, 9, 8, 10}}, {"B", {0, 0, 1, 1, 1, 2}}}, {10, 20, 30, 40, 50, 60});
+    auto d =
+        registro({2, 2, 1, 1, 2, 2}, {{"A", {3, 5, 5, 9, 8, 10}}, {"B", {0, 0, 1, 1, 1, 2}}}, {10, 20, 30, 40, 50, 60});
     d.pontos = {1, 2, 2, 2, 5, std::nullopt};
     EXPECT_EQ(_fases_unicas(d), (std::vector<std::int64_t>{2, 1}));
 
@@ -105,7 +105,8 @@ TEST(Transicoes, CadeiaDeRespostasPorTick)
 
     // Phase 1 comes back after a tick of phase 2: A, A | B | C, A. Within
     // phase 1 the chain breaks at phase 2, so C starts anew and A->C is not counted.
-    const auto volta = registro({1, 1, 2, 1, 1}, {{"A", {1, 2, 2, 2, 3}}, {"B", {0, 0, 1, 1, 1}}, {"C", {0, 0, 0, 1, 1}}});
+    const auto volta =
+        registro({1, 1, 2, 1, 1}, {{"A", {1, 2, 2, 2, 3}}, {"B", {0, 0, 1, 1, 1}}, {"C", {0, 0, 0, 1, 1}}});
     EXPECT_EQ(_calcular_transicoes(volta).v, (std::vector<double>{1, 1, 0, /**/ 0, 0, 1, /**/ 1, 0, 0}));
     EXPECT_EQ(_calcular_transicoes(volta, 1).v, (std::vector<double>{1, 0, 0, /**/ 0, 0, 0, /**/ 1, 0, 0}));
     EXPECT_EQ(_calcular_transicoes(volta, 2).v, (std::vector<double>(9, 0.0)));
@@ -143,7 +144,10 @@ TEST(MarcasDeFases, SegmentosRotulosELinhas)
         std::map<std::int64_t, std::string> ref;
         bool marca;
     } casos[] = {
-        {"ext", {{1, "SIM"}}, true}, {"FR", {{1, "Sim"}}, false}, {"EXT", {{1, "Nao"}}, false}, {"EXT", {{2, "Sim"}}, false},
+        {"ext", {{1, "SIM"}}, true},
+        {"FR", {{1, "Sim"}}, false},
+        {"EXT", {{1, "Nao"}}, false},
+        {"EXT", {{2, "Sim"}}, false},
     };
     for (const auto& c : casos) {
         const auto mm = calcular_marcas_fases({0, 1}, {1, 1}, {{1, c.esquema}}, c.ref);
@@ -165,15 +169,18 @@ TEST(TextosDosGraficos, LegendasTitulosEAlerta)
               "Figura 1: Frequência absoluta de respostas (por segundo), média de 3 participantes (Teste),\n"
               "em 1 figura diferente, em 1 fase, passando pelos esquemas de reforços —.");
     auto fases_1_3 = registro({1, 3}, {});
-    EXPECT_NE(texto_titulo_acumulado(fases_1_3, "x", 0, "").find("em 0 figuras diferentes, em 3 fases"), std::string::npos);
+    EXPECT_NE(texto_titulo_acumulado(fases_1_3, "x", 0, "").find("em 0 figuras diferentes, em 3 fases"),
+              std::string::npos);
 
     EXPECT_EQ(_esquemas_str({}), "—");
     EXPECT_EQ(_esquemas_str({{1, "CRF"}}), "CRF");
     EXPECT_EQ(_esquemas_str({{2, "FR"}, {1, "CRF"}}), "CRF e FR");
     EXPECT_EQ(_esquemas_str({{1, "CRF"}, {2, "FR"}, {3, "CRF"}, {4, ""}, {5, "VR"}}), "CRF, FR e VR");
 
-    EXPECT_EQ(texto_legenda_inferior("Ana", "Teste"), "Eixo X: Tempo (minutos)  |  Sujeito: Ana  |  Experimento: Teste");
-    EXPECT_EQ(texto_legenda_inferior("Ana", "T", "extra"), "Eixo X: Tempo (minutos)  |  Sujeito: Ana  |  Experimento: T  |  extra");
+    EXPECT_EQ(texto_legenda_inferior("Ana", "Teste"),
+              "Eixo X: Tempo (minutos)  |  Sujeito: Ana  |  Experimento: Teste");
+    EXPECT_EQ(texto_legenda_inferior("Ana", "T", "extra"),
+              "Eixo X: Tempo (minutos)  |  Sujeito: Ana  |  Experimento: T  |  extra");
     EXPECT_EQ(texto_alerta_u(1), "⚠  Respostas insuficientes para cálculo do U (mínimo: 20 respostas para 1 figuras)");
     EXPECT_EQ(_ylabel_freq("Absoluta"), "Frequência acumulada de respostas");
     EXPECT_EQ(formatar_1f(2.0), "2.0");

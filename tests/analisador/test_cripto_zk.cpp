@@ -32,7 +32,8 @@ protected:
     static void instalar_k1(const std::string& bytes) { gravar(cz::_dir_local() / "inst_key.bin", bytes); }
 
     // A folder with the study's key file and one sealed CSV.
-    static fs::path pasta_com(const std::string& chave_json, const std::string& arquivo = "Ana_20261201_100330.csv.vtrm")
+    static fs::path pasta_com(const std::string& chave_json,
+                              const std::string& arquivo = "Ana_20261201_100330.csv.vtrm")
     {
         const fs::path p = vt_teste::nova_pasta("selado");
         gravar(p / "chave-zk.json", chave_json);
@@ -49,15 +50,10 @@ TEST_F(CriptoZk, ReconheceOEnvelopePelosPrimeirosCincoBytes)
         std::string bytes;
         bool selado;
     } casos[] = {
-        {selado, true},
-        {std::string("VTRM\x02", 5), true},
-        {k1_container, false},
-        {"VTRM", false},
-        {"", false},
-        {"Titulo,Teste\r\n", false},
+        {selado, true}, {std::string("VTRM\x02", 5), true}, {k1_container, false}, {"VTRM", false},
+        {"", false},    {"Titulo,Teste\r\n", false},
     };
-    for (const auto& c : casos)
-        EXPECT_EQ(cz::eh_selado(c.bytes), c.selado) << c.bytes.size();
+    for (const auto& c : casos) EXPECT_EQ(cz::eh_selado(c.bytes), c.selado) << c.bytes.size();
 }
 
 TEST_F(CriptoZk, AbrirDeixaPassarTextoSemMagicaERecusaOResto)
@@ -124,8 +120,7 @@ TEST_F(CriptoZk, MensagensDeCadaFalhaDaChaveDoEstudo)
     };
     for (const auto& c : casos) {
         const fs::path p = vt_teste::nova_pasta("chave");
-        if (!c.json.empty())
-            gravar(p / "chave-zk.json", c.json);
+        if (!c.json.empty()) gravar(p / "chave-zk.json", c.json);
         const auto [priv, msg] = cz::obter_priv_da_pasta(p);
         EXPECT_EQ(msg, c.msg) << c.caso;
         EXPECT_EQ(priv.has_value(), !c.msg.has_value()) << c.caso;
@@ -140,12 +135,14 @@ TEST_F(CriptoZk, SemAK1CertaAChaveDoEstudoNaoAbre)
 {
     const std::string k1 = ler(fixtures() / "inst_key.bin");
     const std::optional<std::string> casos[] = {
-        std::nullopt, k1.substr(0, 31), k1 + "x", ler(fixtures() / "outra_inst_key.bin"),
+        std::nullopt,
+        k1.substr(0, 31),
+        k1 + "x",
+        ler(fixtures() / "outra_inst_key.bin"),
     };
     for (const auto& k : casos) {
         fs::remove_all(cz::_dir_local());
-        if (k)
-            instalar_k1(*k);
+        if (k) instalar_k1(*k);
         EXPECT_EQ(cz::obter_priv_da_pasta(fixtures()).second, cz::MSG_SEM_K1) << (k ? k->size() : 0);
     }
 }
@@ -184,7 +181,8 @@ TEST_F(CriptoZk, LeitorAbreArquivoSeladoOuDaOMotivoAoUsuario)
     const fs::path sem_chave = vt_teste::nova_pasta("sem_chave");
     fs::copy_file(fixtures() / "Ana_20261201_100330.csv.vtrm", sem_chave / "a.csv.vtrm");
     EXPECT_EQ(mensagem(sem_chave / "a.csv.vtrm"), cz::MSG_SEM_CHAVE_PASTA);
-    EXPECT_EQ(mensagem(pasta_com(chave, "de_outro_estudo.csv.vtrm") / "de_outro_estudo.csv.vtrm"), cz::MSG_CHAVE_INVALIDA);
+    EXPECT_EQ(mensagem(pasta_com(chave, "de_outro_estudo.csv.vtrm") / "de_outro_estudo.csv.vtrm"),
+              cz::MSG_CHAVE_INVALIDA);
     fs::remove_all(cz::_dir_local());
     EXPECT_EQ(mensagem(pasta_com(chave) / "Ana_20261201_100330.csv.vtrm"), cz::MSG_SEM_K1);
 

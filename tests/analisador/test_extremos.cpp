@@ -43,8 +43,7 @@ std::optional<DadosParticipante> ler(const std::string& texto) { return parse_cs
 [[noreturn, maybe_unused]] void media_com_pouca_memoria()
 {
     std::vector<DadosParticipante> lista;
-    for (int i = 0; i < 200; ++i)
-        lista.push_back(va_teste::registro({1, 1}, {{"A", {i, i + 1}}}, {1, 2'000'000}));
+    for (int i = 0; i < 200; ++i) lista.push_back(va_teste::registro({1, 1}, {{"A", {i, i + 1}}}, {1, 2'000'000}));
     const rlimit limite{1ull << 30, 1ull << 30};
     setrlimit(RLIMIT_AS, &limite);
     try {
@@ -63,9 +62,9 @@ TEST(Extremos, SomasSaturamNosExtremosDaFaixa)
     struct Caso {
         std::int64_t a, b, soma, diferenca;
     };
-    for (const Caso c : {Caso{MAX, 1, MAX, MAX - 1}, Caso{MAX, MAX, MAX, 0}, Caso{MIN, -1, MIN, MIN + 1},
-                         Caso{MIN, MIN, MIN, 0}, Caso{MAX, MIN, -1, MAX}, Caso{MIN, MAX, -1, MIN},
-                         Caso{-5, 3, -2, -8}}) {
+    for (const Caso c :
+         {Caso{MAX, 1, MAX, MAX - 1}, Caso{MAX, MAX, MAX, 0}, Caso{MIN, -1, MIN, MIN + 1}, Caso{MIN, MIN, MIN, 0},
+          Caso{MAX, MIN, -1, MAX}, Caso{MIN, MAX, -1, MIN}, Caso{-5, 3, -2, -8}}) {
         EXPECT_EQ(soma_saturada(c.a, c.b), c.soma) << c.a << " + " << c.b;
         EXPECT_EQ(diferenca_saturada(c.a, c.b), c.diferenca) << c.a << " - " << c.b;
     }
@@ -86,28 +85,57 @@ TEST(Extremos, ContagensNoLimiteDaoResultadosDefinidosPorFase)
     const std::vector<Caso> casos = {
         {"acumulada, duas figuras no maximo",
          Csv().meta().cabecalho().dado("1", "1", SMAX, "0", "0").dado("2", "1", SMAX, SMAX, "0").texto,
-         {50, 50, 0}, 0.6309, 0},
+         {50, 50, 0},
+         0.6309,
+         0},
         {"acumulada que vai de um extremo ao outro",
-         Csv().meta().cabecalho().dado("1", "1", SMAX, "1", "0").dado("2", "1", SMIN, "1", "0")
-             .dado("3", "1", SMAX, "1", "0").texto,
-         {quase_tudo, 100 - quase_tudo, 0}, 0.0, 0},
+         Csv()
+             .meta()
+             .cabecalho()
+             .dado("1", "1", SMAX, "1", "0")
+             .dado("2", "1", SMIN, "1", "0")
+             .dado("3", "1", SMAX, "1", "0")
+             .texto,
+         {quase_tudo, 100 - quase_tudo, 0},
+         0.0,
+         0},
         {"acumulada que sobe do minimo ao maximo",
-         Csv().meta().cabecalho().dado("1", "1", SMIN, "1", "0", "Nao", "1", "", SMIN)
-             .dado("2", "1", SMAX, "1", "0", "Nao", "1", "", SMAX).texto,
-         {quase_tudo, 100 - quase_tudo, 0}, 0.0, static_cast<double>(MAX) / 2.0 * 60.0},
+         Csv()
+             .meta()
+             .cabecalho()
+             .dado("1", "1", SMIN, "1", "0", "Nao", "1", "", SMIN)
+             .dado("2", "1", SMAX, "1", "0", "Nao", "1", "", SMAX)
+             .texto,
+         {quase_tudo, 100 - quase_tudo, 0},
+         0.0,
+         static_cast<double>(MAX) / 2.0 * 60.0},
         {"absoluta somada alem do limite",
-         Csv().meta("absoluta").cabecalho().dado("1", "1", SMAX, "0", "0").dado("2", "1", SMAX, "0", "0")
-             .dado("3", "1", "0", SMAX, "0").texto,
-         {50, 50, 0}, 0.6309, 0},
+         Csv()
+             .meta("absoluta")
+             .cabecalho()
+             .dado("1", "1", SMAX, "0", "0")
+             .dado("2", "1", SMAX, "0", "0")
+             .dado("3", "1", "0", SMAX, "0")
+             .texto,
+         {50, 50, 0},
+         0.6309,
+         0},
         {"valores alem de 64 bits lidos como os extremos",
          Csv().meta().cabecalho().dado("1", "1", "1e300", "0", "0").dado("2", "1", "1e300", "1e300", "0").texto,
-         {50, 50, 0}, 0.6309, 0},
+         {50, 50, 0},
+         0.6309,
+         0},
         {"pontos de um extremo ao outro",
-         Csv().meta().cabecalho()
+         Csv()
+             .meta()
+             .cabecalho()
              .dado("1", "1", "5", "5", "5", "Nao", "1", "", SMAX)
              .dado("2", "1", "10", "10", "10", "Nao", "1", "", SMIN)
-             .dado("3", "1", "15", "15", "15", "Nao", "1", "", SMAX).texto,
-         {100 / 3.0, 100 / 3.0, 100 / 3.0}, 1.0, static_cast<double>(MAX) / 3.0 * 60.0},
+             .dado("3", "1", "15", "15", "15", "Nao", "1", "", SMAX)
+             .texto,
+         {100 / 3.0, 100 / 3.0, 100 / 3.0},
+         1.0,
+         static_cast<double>(MAX) / 3.0 * 60.0},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -135,8 +163,7 @@ TEST(Extremos, ContagensNoLimiteDaoResultadosDefinidosPorFase)
         const auto acumulado = analise_acumulado_por_fase_individual(*d);
         for (const auto& painel : acumulado)
             for (const auto& l : painel.linhas)
-                for (const double y : l.y)
-                    EXPECT_TRUE(std::isfinite(y));
+                for (const double y : l.y) EXPECT_TRUE(std::isfinite(y));
     }
 }
 
@@ -147,12 +174,10 @@ TEST(Extremos, ArquivoCujosValoresPedemMaisQueSeusBytesEhRecusado)
     // Short rows: every click column reads 0 and the figure count is the column count.
     auto colunas = [](int n, int linhas) {
         std::string cab = "Tempo_em_segundos,Fase";
-        for (int k = 1; k <= n; ++k)
-            cab += ",Cliques_f" + std::to_string(k) + ".png";
+        for (int k = 1; k <= n; ++k) cab += ",Cliques_f" + std::to_string(k) + ".png";
         Csv c;
         c.meta().linha("Respostas durante exibicao das figuras").linha(cab + ",Pontos,Quantidade_Figuras");
-        for (int i = 1; i <= linhas; ++i)
-            c.linha(std::to_string(i) + ",1");
+        for (int i = 1; i <= linhas; ++i) c.linha(std::to_string(i) + ",1");
         return c.texto;
     };
     // Each step is short, the way there and back is not.
@@ -164,10 +189,13 @@ TEST(Extremos, ArquivoCujosValoresPedemMaisQueSeusBytesEhRecusado)
         std::string texto;
         MotivoRecusa motivo;
     } casos[] = {
-        {"tempo de 10^8 s", Csv().meta().cabecalho().dado("1", "1", "1", "0", "0").dado("100000000", "1", "2", "0", "0").texto,
+        {"tempo de 10^8 s",
+         Csv().meta().cabecalho().dado("1", "1", "1", "0", "0").dado("100000000", "1", "2", "0", "0").texto,
          MotivoRecusa::tempo_longo},
-        {"tempo de -10^8 s", Csv().meta().cabecalho().dado("-100000000", "1", "1", "0", "0").texto, MotivoRecusa::tempo_longo},
-        {"tempo no limite da faixa", Csv().meta().cabecalho().dado(SMAX, "1", "1", "0", "0").texto, MotivoRecusa::tempo_longo},
+        {"tempo de -10^8 s", Csv().meta().cabecalho().dado("-100000000", "1", "1", "0", "0").texto,
+         MotivoRecusa::tempo_longo},
+        {"tempo no limite da faixa", Csv().meta().cabecalho().dado(SMAX, "1", "1", "0", "0").texto,
+         MotivoRecusa::tempo_longo},
         {"tempos que vao e voltam", oscila, MotivoRecusa::tempo_longo},
         {"20 000 colunas de cliques em linhas curtas", colunas(20000, 200), MotivoRecusa::grande_demais},
         {"figuras demais para uma matriz", colunas(3000, 1), MotivoRecusa::grande_demais},
@@ -178,7 +206,8 @@ TEST(Extremos, ArquivoCujosValoresPedemMaisQueSeusBytesEhRecusado)
         EXPECT_EQ(ler_csv_bytes(c.texto, "/x/s.csv").motivo, c.motivo);
     }
     // Files of the same shapes whose bytes do hold them are read.
-    const auto perto = ler(Csv().meta().cabecalho().dado("1", "1", "1", "0", "0").dado("300", "1", "2", "0", "0").texto);
+    const auto perto =
+        ler(Csv().meta().cabecalho().dado("1", "1", "1", "0", "0").dado("300", "1", "2", "0", "0").texto);
     ASSERT_TRUE(perto);
     EXPECT_EQ(perto->tempo_s.back(), 300);
     EXPECT_EQ(analise_frequencia_media({*perto}).linhas.front().y.size(), 301u);
@@ -209,8 +238,7 @@ TEST(Extremos, LinhaDoTempoLongaNoLimiteExato)
     };
     for (const Caso& c : casos) {
         std::vector<std::int64_t> t(c.n);
-        for (std::size_t i = 0; i < c.n; ++i)
-            t[i] = c.tempo(i);
+        for (std::size_t i = 0; i < c.n; ++i) t[i] = c.tempo(i);
         // The way as it is, then its last time moved so that the way is the bound and one past it.
         const auto comprimento = [&t] {
             std::int64_t soma = 0;
@@ -231,8 +259,7 @@ TEST(Extremos, LinhaDoTempoLongaNoLimiteExato)
             t.back() += sobe ? alem : -alem;
             Csv csv;
             csv.meta().cabecalho();
-            for (const std::int64_t x : t)
-                csv.dado(std::to_string(x), "1", "1", "0", "0");
+            for (const std::int64_t x : t) csv.dado(std::to_string(x), "1", "1", "0", "0");
             const auto r = ler_csv_bytes(csv.texto, "/x/s.csv");
             if (alem) {
                 EXPECT_FALSE(r.dados);

@@ -46,8 +46,7 @@ std::vector<analisador::core::DadosParticipante> lista()
     b.pontos.resize(n);
     for (auto& [nome, s] : b.cliques) {
         s.resize(n);
-        for (auto& v : s)
-            v = v * 3 / 2;
+        for (auto& v : s) v = v * 3 / 2;
     }
     auto c = a;
     c.participante = "Caio";
@@ -60,8 +59,7 @@ std::vector<std::string> textos(Figura* fig)
 {
     std::vector<std::string> r;
     for (int i = 0; i < fig->itemCount(); ++i)
-        if (auto* t = qobject_cast<QCPItemText*>(fig->item(i)))
-            r.push_back(t->text().toStdString());
+        if (auto* t = qobject_cast<QCPItemText*>(fig->item(i))) r.push_back(t->text().toStdString());
     return r;
 }
 
@@ -104,7 +102,8 @@ TEST_F(Graficos, FrequenciaIndividualEMedia)
     EXPECT_TRUE(tem_texto(&fig_, "Fase 1"));
     EXPECT_TRUE(tem_texto(&fig_, "EXT"));
     EXPECT_TRUE(tem_texto(&fig_, "ref. cond."));
-    EXPECT_TRUE(tem_texto(&fig_, "em 3 figuras diferentes, em 3 fases, passando pelos esquemas de reforços CRF, FR e EXT."));
+    EXPECT_TRUE(
+        tem_texto(&fig_, "em 3 figuras diferentes, em 3 fases, passando pelos esquemas de reforços CRF, FR e EXT."));
     ASSERT_GT(fig_.axisRectCount(), 1);
     EXPECT_EQ(fig_.axisRect(1)->axis(QCPAxis::atLeft)->range().lower, 0.0);
     olhar("01_frequencia_individual");
@@ -119,7 +118,8 @@ TEST_F(Graficos, FrequenciaIndividualEMedia)
     analisador::graficos::gerar_grafico_media(lista(), &fig_, "acumulada", "deuteranopia");
     ASSERT_EQ(fig_.graphCount(), 3);
     EXPECT_EQ(fig_.graph(0)->pen().color(), QColor(QStringLiteral("#ffc400")));
-    EXPECT_TRUE(tem_texto(&fig_, "Figura 1: Frequência acumulada de respostas, média de 3 participantes (Teste, com vírgula),"));
+    EXPECT_TRUE(tem_texto(
+        &fig_, "Figura 1: Frequência acumulada de respostas, média de 3 participantes (Teste, com vírgula),"));
     olhar("03_frequencia_media_deuteranopia");
 }
 
@@ -136,7 +136,8 @@ TEST_F(Graficos, LagIndividualMediaEMensagem)
     analisador::graficos::gerar_grafico_lag_media(l, &fig_);
     ASSERT_GT(fig_.graphCount(), 0);
     EXPECT_EQ(fig_.graph(0)->name(), QStringLiteral("Média LAG (N=2)"));
-    EXPECT_TRUE(tem_texto(&fig_, "Eixo X: Tempo (minutos)  |  Sujeito: Média (N=3)  |  Experimento: Teste, com vírgula"));
+    EXPECT_TRUE(
+        tem_texto(&fig_, "Eixo X: Tempo (minutos)  |  Sujeito: Média (N=3)  |  Experimento: Teste, com vírgula"));
     olhar("06_lag_media");
 }
 
@@ -214,7 +215,9 @@ TEST_F(Graficos, UPorFaseLagUETaxaU)
     auto l = lista();
     analisador::graficos::gerar_grafico_u_por_fase_individual(l[0], &fig_);
     EXPECT_TRUE(tem_texto(&fig_, "U por fase — Ana"));
-    EXPECT_TRUE(tem_texto(&fig_, "Eixo X: Fases  |  Sujeito: Ana  |  Experimento: Teste, com vírgula  |  U=0: estereotipia total  |  U=1: variabilidade máxima"));
+    EXPECT_TRUE(tem_texto(&fig_,
+                          "Eixo X: Fases  |  Sujeito: Ana  |  Experimento: Teste, com vírgula  |  U=0: estereotipia "
+                          "total  |  U=1: variabilidade máxima"));
     olhar("17_u_por_fase_individual");
     analisador::graficos::gerar_grafico_u_por_fase_media(l, &fig_);
     ASSERT_GT(fig_.graphCount(), 0);
@@ -277,8 +280,7 @@ TEST_F(Graficos, EixosNasFracoesDaFiguraEMargensAjustaveis)
 // captions below the axes), directly or through the anchor of its lines.
 bool texto_da_figura(QCPItemText* t)
 {
-    if (t->position->type() == QCPItemPosition::ptViewportRatio)
-        return true;
+    if (t->position->type() == QCPItemPosition::ptViewportRatio) return true;
     const auto* pai = dynamic_cast<const QCPItemPosition*>(t->position->parentAnchor());
     return pai && pai->type() == QCPItemPosition::ptViewportRatio;
 }
@@ -297,29 +299,24 @@ int sobreposicoes(Figura* fig)
         if (auto* t = qobject_cast<QCPItemText*>(fig->item(i))) {
             const QRectF caixa(t->topLeft->pixelPosition(), t->bottomRight->pixelPosition());
             n += QRectF(fig->rect()).contains(caixa) ? 0 : 1;
-            if (texto_da_figura(t))
-                caixas.push_back(caixa);
+            if (texto_da_figura(t)) caixas.push_back(caixa);
             if (t->visible() && (analisador::graficos::eh_rotulo_de_fase(t) || analisador::graficos::eh_alerta(t)))
                 rotulos_nos_eixos.push_back(caixa.normalized());
         }
     for (auto* ax : fig->axisRects())
         for (int i = 0; i < ax->insetLayout()->elementCount(); ++i)
             if (auto* leg = qobject_cast<QCPLegend*>(ax->insetLayout()->elementAt(i)); leg && leg->visible())
-                for (const QRectF& r : rotulos_nos_eixos)
-                    n += QRectF(leg->outerRect()).intersects(r) ? 1 : 0;
+                for (const QRectF& r : rotulos_nos_eixos) n += QRectF(leg->outerRect()).intersects(r) ? 1 : 0;
     std::vector<QCPAxis*> eixos;
     for (auto* ax : fig->axisRects())
         for (auto* eixo : ax->axes())
-            if (eixo->visible())
-                eixos.push_back(eixo);
+            if (eixo->visible()) eixos.push_back(eixo);
     for (std::size_t a = 0; a < caixas.size(); ++a) {
-        for (std::size_t b = a + 1; b < caixas.size(); ++b)
-            n += caixas[a].intersects(caixas[b]) ? 1 : 0;
+        for (std::size_t b = a + 1; b < caixas.size(); ++b) n += caixas[a].intersects(caixas[b]) ? 1 : 0;
         const QRectF& c = caixas[a];
         for (double y = c.top(); y <= c.bottom(); y += 2)
             for (double x = c.left(); x <= c.right(); x += 2)
-                for (auto* eixo : eixos)
-                    n += eixo->getPartAt(QPointF(x, y)) != QCPAxis::spNone ? 1 : 0;
+                for (auto* eixo : eixos) n += eixo->getPartAt(QPointF(x, y)) != QCPAxis::spNone ? 1 : 0;
     }
     return n;
 }
@@ -339,9 +336,14 @@ TEST_F(Graficos, TitulosLegendasERotulosDosEixosNaoSeSobrepoem)
         {"distribuicao", [&](Figura* f) { analisador::graficos::gerar_grafico_distribuicao_individual(d, f); }},
         {"distribuicao media", [&](Figura* f) { analisador::graficos::gerar_grafico_distribuicao_media(l, f); }},
         {"transicoes", [&](Figura* f) { analisador::graficos::gerar_grafico_transicoes_individual(d, f); }},
-        {"transicoes media", [&](Figura* f) { analisador::graficos::gerar_grafico_transicoes_media({l[0], l[1]}, f); }},
-        {"acumulado por fase", [&](Figura* f) { analisador::graficos::gerar_grafico_acumulado_por_fase_individual(d, f); }},
-        {"acumulado por fase media", [&](Figura* f) { analisador::graficos::gerar_grafico_acumulado_por_fase_media(l, f); }},
+        {"transicoes media",
+         [&](Figura* f) {
+             analisador::graficos::gerar_grafico_transicoes_media({l[0], l[1]}, f);
+         }},
+        {"acumulado por fase",
+         [&](Figura* f) { analisador::graficos::gerar_grafico_acumulado_por_fase_individual(d, f); }},
+        {"acumulado por fase media",
+         [&](Figura* f) { analisador::graficos::gerar_grafico_acumulado_por_fase_media(l, f); }},
         {"u por fase", [&](Figura* f) { analisador::graficos::gerar_grafico_u_por_fase_individual(d, f); }},
         {"u por fase media", [&](Figura* f) { analisador::graficos::gerar_grafico_u_por_fase_media(l, f); }},
         {"lag u", [&](Figura* f) { analisador::graficos::gerar_grafico_lag_u_individual(d, f); }},
@@ -368,7 +370,8 @@ TEST_F(Graficos, TitulosLegendasERotulosDosEixosNaoSeSobrepoem)
 namespace {
 
 // The participant's figures under other names, the clicks kept.
-analisador::core::DadosParticipante com_nomes(analisador::core::DadosParticipante d, const std::vector<std::string>& nomes)
+analisador::core::DadosParticipante com_nomes(analisador::core::DadosParticipante d,
+                                              const std::vector<std::string>& nomes)
 {
     std::map<std::string, std::vector<std::int64_t>> cliques;
     for (std::size_t i = 0; i < d.figuras.size() && i < nomes.size(); ++i) {
@@ -384,8 +387,7 @@ bool coluna_tem_tinta(const QImage& img, int x, int y0, int y1)
 {
     const QRgb fundo = img.pixel(img.width() / 2, 0);
     for (int y = std::max(0, y0); y <= std::min(img.height() - 1, y1); ++y)
-        if (img.pixel(x, y) != fundo)
-            return true;
+        if (img.pixel(x, y) != fundo) return true;
     return false;
 }
 
@@ -419,16 +421,14 @@ TEST_F(Graficos, ValorSemVizinhoEhDesenhadoOndeEsta)
         int vistos = 0;
         for (int i = 0; i < fig_.graphCount(); ++i) {
             QCPGraph* g = fig_.graph(i);
-            if (g->scatterStyle().shape() != QCPScatterStyle::ssNone || g->pen().style() == Qt::NoPen)
-                continue;
+            if (g->scatterStyle().shape() != QCPScatterStyle::ssNone || g->pen().style() == Qt::NoPen) continue;
             const QColor c = g->pen().color();
             const auto* dados = g->data().data();
             for (auto it = dados->constBegin(); it != dados->constEnd(); ++it) {
                 // Only a value without a neighbour: a line through the others shows them.
                 const bool antes = it != dados->constBegin() && !std::isnan((it - 1)->value);
                 const bool depois = it + 1 != dados->constEnd() && !std::isnan((it + 1)->value);
-                if (std::isnan(it->value) || antes || depois)
-                    continue;
+                if (std::isnan(it->value) || antes || depois) continue;
                 const QPointF p = g->coordsToPixels(it->key, it->value);
                 ASSERT_TRUE(g->keyAxis()->axisRect()->rect().contains(p.toPoint())) << p.x() << "," << p.y();
                 // The nearest pixels (a line's edge smoothed between two rows).
@@ -454,8 +454,7 @@ TEST_F(Graficos, LegendaMostraOSublinhadoDosNomes)
     fig_.resize(1028, 702);
     const auto d = sessao();
     std::vector<std::string> nomes;
-    for (std::size_t i = 0; i < d.figuras.size(); ++i)
-        nomes.push_back(std::string(4 + i, '_'));
+    for (std::size_t i = 0; i < d.figuras.size(); ++i) nomes.push_back(std::string(4 + i, '_'));
     analisador::graficos::gerar_grafico_individual(com_nomes(d, nomes), &fig_);
     const QImage img = analisador::graficos::imagem_da_figura(&fig_).convertToFormat(QImage::Format_RGB32);
     if (const char* pasta = std::getenv("VA_GRAFICOS_PNG"))
@@ -471,8 +470,7 @@ TEST_F(Graficos, LegendaMostraOSublinhadoDosNomes)
         const int fundo = qGray(img.pixel(r.right(), r.top()));
         int tinta = 0;
         for (int y = r.top(); y <= r.bottom(); ++y)
-            for (int x = r.left(); x <= r.right(); ++x)
-                tinta += std::abs(qGray(img.pixel(x, y)) - fundo) > 40 ? 1 : 0;
+            for (int x = r.left(); x <= r.right(); ++x) tinta += std::abs(qGray(img.pixel(x, y)) - fundo) > 40 ? 1 : 0;
         EXPECT_GT(tinta, 0) << "no underscore drawn for entry " << k;
     }
 }
@@ -493,8 +491,7 @@ TEST_F(Graficos, LegendasLongasENomesLongosNaoSaemDaFigura)
     int tamanho = -1;
     for (int i = 0; i < fig_.itemCount(); ++i) {
         auto* t = qobject_cast<QCPItemText*>(fig_.item(i));
-        if (t && t->text().startsWith(QStringLiteral("Figura 1: ")))
-            tamanho = t->font().pixelSize();
+        if (t && t->text().startsWith(QStringLiteral("Figura 1: "))) tamanho = t->font().pixelSize();
     }
     ASSERT_GT(tamanho, 0);
     for (int i = 0; i < fig_.itemCount(); ++i) {
@@ -511,9 +508,11 @@ TEST_F(Graficos, LegendasLongasENomesLongosNaoSaemDaFigura)
         fig_.resize(tamanho_fig);
         analisador::graficos::gerar_grafico_transicoes_individual(com_nomes(d, longos), &fig_);
         img = analisador::graficos::imagem_da_figura(&fig_);
-        EXPECT_FALSE(coluna_tem_tinta(img, 0, 0, img.height() - 1)) << "cut at the left edge at " << tamanho_fig.width();
+        EXPECT_FALSE(coluna_tem_tinta(img, 0, 0, img.height() - 1))
+            << "cut at the left edge at " << tamanho_fig.width();
         if (const char* pasta = std::getenv("VA_GRAFICOS_PNG"))
-            img.save(QString::fromLocal8Bit(pasta) + QStringLiteral("/transicoes_nomes_longos_%1.png").arg(tamanho_fig.width()));
+            img.save(QString::fromLocal8Bit(pasta) +
+                     QStringLiteral("/transicoes_nomes_longos_%1.png").arg(tamanho_fig.width()));
     }
 }
 
@@ -540,7 +539,8 @@ TEST_F(Graficos, ExportaAFiguraInteiraOuDizPorQueNaoGravou)
     const QImage lida(QString::fromStdString((pasta / "inteira").string()), "PNG");
     EXPECT_EQ(lida.size(), fig_.size());
     // The file holds exactly the pixels drawn on screen.
-    EXPECT_TRUE(lida.convertToFormat(QImage::Format_RGB32) == analisador::graficos::imagem_da_figura(&fig_).convertToFormat(QImage::Format_RGB32));
+    EXPECT_TRUE(lida.convertToFormat(QImage::Format_RGB32) ==
+                analisador::graficos::imagem_da_figura(&fig_).convertToFormat(QImage::Format_RGB32));
 
     const auto erro = analisador::graficos::exportar_figura(&fig_, pasta / "g.bmp");
     ASSERT_TRUE(erro);
@@ -565,7 +565,9 @@ TEST(RotulosDeFases, FileirasDosBlocos)
         {"todos cabem", {{0, 10}, {12, 20}, {30, 40}}, {0, 0, 0}},
         {"um encosta no anterior", {{0, 10}, {10.5, 20}, {22, 30}}, {0, 1, 0}},
         {"tres em cima um do outro", {{0, 10}, {2, 12}, {4, 14}, {40, 50}}, {0, 1, -1, 0}},
-        {"depois de um deixado de fora as duas voltam", {{0, 10}, {5, 15}, {9, 19}, {16, 26}, {20, 30}}, {0, 1, -1, 0, 1}},
+        {"depois de um deixado de fora as duas voltam",
+         {{0, 10}, {5, 15}, {9, 19}, {16, 26}, {20, 30}},
+         {0, 1, -1, 0, 1}},
         {"nenhum", {}, {}},
     };
     for (const auto& c : casos)
@@ -580,21 +582,17 @@ namespace {
 analisador::core::DadosParticipante fases_curtas()
 {
     std::vector<std::int64_t> fases;
-    for (int i = 0; i < 120; ++i)
-        fases.push_back(1);
+    for (int i = 0; i < 120; ++i) fases.push_back(1);
     for (int f = 2; f <= 14; ++f)
-        for (int i = 0; i < 4; ++i)
-            fases.push_back(f);
-    for (int i = 0; i < 120; ++i)
-        fases.push_back(15);
+        for (int i = 0; i < 4; ++i) fases.push_back(f);
+    for (int i = 0; i < 120; ++i) fases.push_back(15);
     std::vector<std::int64_t> a, b;
     for (std::size_t i = 0; i < fases.size(); ++i) {
         a.push_back(static_cast<std::int64_t>(i / 2));
         b.push_back(static_cast<std::int64_t>(i / 3));
     }
     auto d = registro(fases, {{"A", a}, {"B", b}});
-    for (std::size_t i = 0; i < fases.size(); ++i)
-        d.lag_apresentado[i] = static_cast<std::int64_t>(i % 4);
+    for (std::size_t i = 0; i < fases.size(); ++i) d.lag_apresentado[i] = static_cast<std::int64_t>(i % 4);
     for (std::int64_t f = 1; f <= 15; ++f) {
         d.esquemas[f] = f % 3 == 0 ? "EXT" : "FR";
         d.ref_condicionado[f] = f % 3 == 0 ? "Sim" : "Nao";
@@ -615,8 +613,7 @@ Rotulos rotulos(Figura* fig, double dpi)
     Rotulos r;
     for (int i = 0; i < fig->itemCount(); ++i) {
         auto* t = qobject_cast<QCPItemText*>(fig->item(i));
-        if (!t)
-            continue;
+        if (!t) continue;
         if (analisador::graficos::eh_rotulo_de_fase(t)) {
             if (t->visible())
                 r.fases.emplace_back(t->text(), analisador::graficos::retangulo_do_texto(t));
@@ -637,10 +634,16 @@ TEST_F(Graficos, RotulosDeFasesCurtasNaoSeSobrepoemEOAlertaNaoCobreNenhum)
     using Desenhar = std::function<void(Figura*)>;
     const std::vector<std::pair<const char*, Desenhar>> graficos_ = {
         {"frequencia", [&](Figura* f) { analisador::graficos::gerar_grafico_individual(d, f); }},
-        {"frequencia media", [&](Figura* f) { analisador::graficos::gerar_grafico_media({d, d}, f); }},
+        {"frequencia media",
+         [&](Figura* f) {
+             analisador::graficos::gerar_grafico_media({d, d}, f);
+         }},
         {"lag", [&](Figura* f) { analisador::graficos::gerar_grafico_lag_individual(d, f); }},
         {"u", [&](Figura* f) { analisador::graficos::gerar_grafico_u_individual(d, f); }},
-        {"u media", [&](Figura* f) { analisador::graficos::gerar_grafico_u_media({d, d}, f); }},
+        {"u media",
+         [&](Figura* f) {
+             analisador::graficos::gerar_grafico_u_media({d, d}, f);
+         }},
         {"lag u", [&](Figura* f) { analisador::graficos::gerar_grafico_lag_u_individual(d, f); }},
     };
     int com_alerta = 0;
@@ -649,7 +652,8 @@ TEST_F(Graficos, RotulosDeFasesCurtasNaoSeSobrepoemEOAlertaNaoCobreNenhum)
         for (const auto& [nome, desenhar] : graficos_) {
             desenhar(&fig_);
             for (const double dpi : {100.0, 150.0}) {
-                SCOPED_TRACE(std::string(nome) + " at " + std::to_string(tamanho.width()) + " dpi " + std::to_string(dpi));
+                SCOPED_TRACE(std::string(nome) + " at " + std::to_string(tamanho.width()) + " dpi " +
+                             std::to_string(dpi));
                 const Rotulos r = rotulos(&fig_, dpi);
                 for (std::size_t a = 0; a < r.fases.size(); ++a)
                     for (std::size_t b = a + 1; b < r.fases.size(); ++b)
@@ -683,8 +687,7 @@ TEST_F(Graficos, RotulosDeFasesCurtasNaoSeSobrepoemEOAlertaNaoCobreNenhum)
     ASSERT_EQ(r.fases.size(), 3u + 3u + 1u);
     for (int i = 0; i < fig_.itemCount(); ++i) {
         auto* t = qobject_cast<QCPItemText*>(fig_.item(i));
-        if (!t || !analisador::graficos::eh_rotulo_de_fase(t))
-            continue;
+        if (!t || !analisador::graficos::eh_rotulo_de_fase(t)) continue;
         const double y = t->text().startsWith(QStringLiteral("Fase")) ? 0.97
                          : t->text() == QStringLiteral("ref. cond.")  ? 0.84
                                                                       : 0.90;

@@ -79,16 +79,16 @@ QByteArray linhas_filtradas(const QByteArray& png, int* idats = nullptr)
     const quint32 altura = be32(png, 20);
     QByteArray linhas(static_cast<qsizetype>(altura * (1 + 3 * largura)), '\0');
     uLongf tamanho = static_cast<uLongf>(linhas.size());
-    EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(linhas.data()), &tamanho, reinterpret_cast<const Bytef*>(fluxo.constData()),
-                         static_cast<uLong>(fluxo.size())),
+    EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(linhas.data()), &tamanho,
+                         reinterpret_cast<const Bytef*>(fluxo.constData()), static_cast<uLong>(fluxo.size())),
               Z_OK);
     EXPECT_EQ(tamanho, static_cast<uLongf>(linhas.size()));
-    if (idats)
-        *idats = n_idat;
+    if (idats) *idats = n_idat;
     return linhas;
 }
 
-void igual_ao_do_toolkit(const QImage& img, const QRect& area, const std::string& nome, analisador::graficos::Compressao c);
+void igual_ao_do_toolkit(const QImage& img, const QRect& area, const std::string& nome,
+                         analisador::graficos::Compressao c);
 
 void igual_ao_do_toolkit(const QImage& img, const QRect& area, const std::string& nome)
 {
@@ -96,7 +96,8 @@ void igual_ao_do_toolkit(const QImage& img, const QRect& area, const std::string
         igual_ao_do_toolkit(img, area, nome, c);
 }
 
-void igual_ao_do_toolkit(const QImage& img, const QRect& area, const std::string& nome, analisador::graficos::Compressao c)
+void igual_ao_do_toolkit(const QImage& img, const QRect& area, const std::string& nome,
+                         analisador::graficos::Compressao c)
 {
     SCOPED_TRACE(nome + (c == analisador::graficos::Compressao::corridas ? " (corridas)" : " (repetições)"));
     const int ppm = 5906;  // 150 dpi
@@ -130,7 +131,8 @@ QImage ruido(int w, int h, unsigned semente)
     for (int y = 0; y < h; ++y) {
         auto* linha = reinterpret_cast<QRgb*>(img.scanLine(y));
         for (int x = 0; x < w; ++x)
-            linha[x] = qRgb(static_cast<int>(rnd() & 0xff), static_cast<int>(rnd() & 0xff), static_cast<int>(rnd() & 0xff));
+            linha[x] =
+                qRgb(static_cast<int>(rnd() & 0xff), static_cast<int>(rnd() & 0xff), static_cast<int>(rnd() & 0xff));
     }
     return img;
 }
@@ -154,7 +156,8 @@ TEST(GravadorPng, MesmosPixelsEResolucaoQueOWriterDoToolkit)
     const auto d = analisador::core::parse_csv(vt_teste::pasta_fixtures() / "analisador" / "sessao_acumulada.csv");
     ASSERT_TRUE(d);
     analisador::graficos::gerar_grafico_individual(*d, &fig, "absoluta", "monocromatico");
-    igual_ao_do_toolkit(analisador::graficos::imagem_da_figura(&fig, 150), QRect(0, 0, 1800, 1200), "frequência mono, 150 dpi");
+    igual_ao_do_toolkit(analisador::graficos::imagem_da_figura(&fig, 150), QRect(0, 0, 1800, 1200),
+                        "frequência mono, 150 dpi");
     analisador::graficos::gerar_grafico_distribuicao_individual(*d, &fig, "monocromatico");
     const QImage hachuras = analisador::graficos::imagem_da_figura(&fig);
     igual_ao_do_toolkit(hachuras, hachuras.rect(), "distribuição com hachuras");
@@ -197,7 +200,8 @@ TEST(GravadorPng, MediasMonocromaticasA150DpiLidasComoDesenhadas)
     const std::vector<Caso> casos = {
         {"frequência absoluta", [&](g::Figura* f) { g::gerar_grafico_media(lista, f, "absoluta", "monocromatico"); }},
         {"frequência acumulada", [&](g::Figura* f) { g::gerar_grafico_media(lista, f, "acumulada", "monocromatico"); }},
-        {"acumulado por fase", [&](g::Figura* f) { g::gerar_grafico_acumulado_por_fase_media(lista, f, "monocromatico"); }},
+        {"acumulado por fase",
+         [&](g::Figura* f) { g::gerar_grafico_acumulado_por_fase_media(lista, f, "monocromatico"); }},
         {"distribuição", [&](g::Figura* f) { g::gerar_grafico_distribuicao_media(lista, f, "monocromatico"); }},
     };
     g::Figura fig;
@@ -218,16 +222,14 @@ TEST(GravadorPng, FaixasParalelasFormamUmSoFluxo)
 {
     // Tall enough for every strip the writer may use, with flat runs and noise.
     QImage img = ruido(640, 1600, 7);
-    for (int y = 200; y < 900; ++y)
-        std::fill_n(reinterpret_cast<QRgb*>(img.scanLine(y)), 640, qRgb(26, 26, 26));
+    for (int y = 200; y < 900; ++y) std::fill_n(reinterpret_cast<QRgb*>(img.scanLine(y)), 640, qRgb(26, 26, 26));
     int idats = 0;
     const QByteArray png = rapido(img, img.rect(), 3937);
     const QByteArray linhas = linhas_filtradas(png, &idats);
     EXPECT_GE(idats, 1);
     // The filtered row 0 is the first row's own bytes; every row is "up".
     ASSERT_EQ(linhas.size(), 1600 * (1 + 3 * 640));
-    for (int y = 0; y < 1600; ++y)
-        ASSERT_EQ(linhas.at(y * (1 + 3 * 640)), 2) << y;
+    for (int y = 0; y < 1600; ++y) ASSERT_EQ(linhas.at(y * (1 + 3 * 640)), 2) << y;
     EXPECT_EQ(static_cast<uchar>(linhas.at(1)), qRed(img.pixel(0, 0)));
     EXPECT_TRUE(ler(png) == img);
 }
@@ -244,14 +246,12 @@ TEST(GravadorPng, LinhaQueSoDifereNoUltimoPixelNaoEhTomadaPorRepetida)
             auto* linha = reinterpret_cast<QRgb*>(img.scanLine(y));
             std::copy_n(reinterpret_cast<const QRgb*>(img.constScanLine(y - 1)), largura, linha);
             // Rows 2 and 4 repeat the row above exactly; the others change the last pixel's channels.
-            if (y % 2 == 1)
-                linha[largura - 1] = qRgb(y * 40, 255 - y * 30, y * 7);
+            if (y % 2 == 1) linha[largura - 1] = qRgb(y * 40, 255 - y * 30, y * 7);
         }
         const QImage lida = ler(rapido(img, img.rect(), 3937));
         ASSERT_EQ(lida.size(), img.size());
         for (int y = 0; y < img.height(); ++y)
-            for (int x = 0; x < largura; ++x)
-                ASSERT_EQ(lida.pixel(x, y), img.pixel(x, y)) << x << "," << y;
+            for (int x = 0; x < largura; ++x) ASSERT_EQ(lida.pixel(x, y), img.pixel(x, y)) << x << "," << y;
     }
 }
 
@@ -298,8 +298,7 @@ TEST(GravadorPng, CadaFormaDoFiltroDaOsBytesDaDefinicao)
     using Filtro = void (*)(const QRgb*, const QRgb*, int, uchar*);
     std::vector<std::pair<const char*, Filtro>> formas = {{"64 bits", &f::acima_64}};
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-    if (f::tem_ssse3())
-        formas.emplace_back("ssse3", &f::acima_ssse3);
+    if (f::tem_ssse3()) formas.emplace_back("ssse3", &f::acima_ssse3);
 #endif
     constexpr std::size_t FOLGA = 16;
     for (const int largura : {1, 2, 3, 4, 5, 6, 7, 8, 9, 63, 64, 65, 641}) {
@@ -316,13 +315,13 @@ TEST(GravadorPng, CadaFormaDoFiltroDaOsBytesDaDefinicao)
                 esperado[3 + 3 * x] = static_cast<uchar>(qBlue(baixo[x]) - qBlue(q));
             }
             for (const auto& [nome, filtrar] : formas) {
-                SCOPED_TRACE(std::string(nome) + ", largura " + std::to_string(largura) + (acima ? "" : ", primeira linha"));
+                SCOPED_TRACE(std::string(nome) + ", largura " + std::to_string(largura) +
+                             (acima ? "" : ", primeira linha"));
                 std::vector<uchar> saida(esperado.size() + FOLGA + 8, 0xA5);
                 filtrar(baixo, acima, largura, saida.data());
                 EXPECT_TRUE(std::equal(esperado.begin(), esperado.end(), saida.begin()));
                 // Past the room the caller gives, nothing is touched.
-                for (std::size_t i = esperado.size() + FOLGA; i < saida.size(); ++i)
-                    ASSERT_EQ(saida[i], 0xA5) << i;
+                for (std::size_t i = esperado.size() + FOLGA; i < saida.size(); ++i) ASSERT_EQ(saida[i], 0xA5) << i;
             }
         }
     }
@@ -343,12 +342,14 @@ TEST(GravadorPng, HachurasPorRepeticoesOutrosGraficosPorCorridas)
         g::Compressao esperada;
     };
     const std::vector<Caso> casos = {
-        {"distribuição com hachuras", [&](g::Figura* f) { g::gerar_grafico_distribuicao_individual(*d, f, "monocromatico"); },
+        {"distribuição com hachuras",
+         [&](g::Figura* f) { g::gerar_grafico_distribuicao_individual(*d, f, "monocromatico"); },
          g::Compressao::repeticoes},
         {"frequência tracejada", [&](g::Figura* f) { g::gerar_grafico_individual(*d, f, "absoluta", "monocromatico"); },
          g::Compressao::corridas},
         {"frequência padrão", [&](g::Figura* f) { g::gerar_grafico_individual(*d, f); }, g::Compressao::corridas},
-        {"mapa de calor", [&](g::Figura* f) { g::gerar_grafico_transicoes_individual(*d, f); }, g::Compressao::corridas},
+        {"mapa de calor", [&](g::Figura* f) { g::gerar_grafico_transicoes_individual(*d, f); },
+         g::Compressao::corridas},
     };
     g::Figura fig;
     fig.resize(1200, 800);
@@ -394,8 +395,7 @@ TEST(Recorte, CaixaDoConteudoComoUmaVarreduraSimples)
             for (int segundo = -1; segundo < largura; ++segundo) {
                 QImage img = vazia.copy();
                 img.setPixel(x, 1, qRgb(200, 200, 200));
-                if (segundo >= 0)
-                    img.setPixel(segundo, 3, qRgb(43, 43, 44));  // differs in one channel only
+                if (segundo >= 0) img.setPixel(segundo, 3, qRgb(43, 43, 44));  // differs in one channel only
                 ASSERT_EQ(analisador::graficos::caixa_do_conteudo(img, fundo), simples(img))
                     << "largura " << largura << ", x " << x << ", segundo " << segundo;
             }
@@ -428,7 +428,8 @@ TEST(Desenho, ImagemReaproveitadaSaiComoUmaNova)
                 for (g::Figura* depois : {&grafico, &translucida}) {
                     (void)desenhar(antes);
                     const QImage reaproveitada = desenhar(depois);
-                    const QImage segura = g::imagem_da_figura(depois, dpi);  // held: the next one is drawn on a fresh picture
+                    const QImage segura =
+                        g::imagem_da_figura(depois, dpi);  // held: the next one is drawn on a fresh picture
                     const QImage nova = g::imagem_da_figura(depois, dpi);
                     ASSERT_EQ(reaproveitada.size(), nova.size());
                     EXPECT_TRUE(reaproveitada == nova) << (depois == &grafico ? "gráfico" : "fundo translúcido");

@@ -1,8 +1,8 @@
-// Session-file reader: the fixture sessions in the main program's layout and
-// the tolerant rules for malformed or unusual files.
+// Session-file reader: the fixture sessions in the main program's layout,
+// the tolerant rules for malformed or unusual files, and files cut short at
+// every point of their text, plain and sealed for a study.
 #include "core/dados.h"
 #include "cripto_zk.h"
-#include "core/linhas_rapidas.h"
 #include "core/texto_csv.h"
 #include "registros.h"
 #include "selar.h"
@@ -10,10 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include <charconv>
-#include <cstring>
 #include <limits>
-#include <random>
 
 namespace fs = std::filesystem;
 using namespace analisador::core;
@@ -48,8 +45,7 @@ TEST(LeitorCsv, LeSessaoCompletaDoProgramaPrincipal)
     EXPECT_EQ(d->fases.back(), 3);
     EXPECT_EQ(d->esquemas, (std::map<std::int64_t, std::string>{{1, "CRF"}, {2, "FR"}, {3, "EXT"}}));
     EXPECT_EQ(d->ref_condicionado, (std::map<std::int64_t, std::string>{{1, "Nao"}, {2, "Nao"}, {3, "Sim"}}));
-    for (const auto& f : d->figuras)
-        EXPECT_EQ(d->cliques.at(f).size(), 210u);
+    for (const auto& f : d->figuras) EXPECT_EQ(d->cliques.at(f).size(), 210u);
     EXPECT_TRUE(d->lag_apresentado.front());
     EXPECT_FALSE(d->u_imprevisibilidade.front());  // too few responses yet
     EXPECT_TRUE(d->u_imprevisibilidade.back());
@@ -65,12 +61,23 @@ TEST(LeitorCsv, ArquivoDeContagensAbsolutasEhAcumuladoNaLeitura)
     EXPECT_TRUE(abs->eh_absoluta);
     EXPECT_EQ(abs->cliques, acum->cliques);
 
-    const auto d = ler_texto(Csv().meta(" absoluta ").cabecalho().dado("1", "1", "0", "0", "0").dado("2", "1", "1", "0", "0")
-                                 .dado("3", "1", "0", "0", "0").dado("4", "1", "2", "0", "0").texto);
+    const auto d = ler_texto(Csv()
+                                 .meta(" absoluta ")
+                                 .cabecalho()
+                                 .dado("1", "1", "0", "0", "0")
+                                 .dado("2", "1", "1", "0", "0")
+                                 .dado("3", "1", "0", "0", "0")
+                                 .dado("4", "1", "2", "0", "0")
+                                 .texto);
     ASSERT_TRUE(d);
     EXPECT_EQ(d->cliques.at("A"), (std::vector<std::int64_t>{0, 1, 1, 3}));
-    const auto maiuscula = ler_texto(Csv().meta("Absoluta").cabecalho().dado("1", "1", "0", "0", "0")
-                                         .dado("2", "1", "1", "0", "0").dado("3", "1", "0", "0", "0").texto);
+    const auto maiuscula = ler_texto(Csv()
+                                         .meta("Absoluta")
+                                         .cabecalho()
+                                         .dado("1", "1", "0", "0", "0")
+                                         .dado("2", "1", "1", "0", "0")
+                                         .dado("3", "1", "0", "0", "0")
+                                         .texto);
     ASSERT_TRUE(maiuscula);
     EXPECT_EQ(maiuscula->cliques.at("A"), (std::vector<std::int64_t>{0, 1, 0}));
 }
@@ -85,12 +92,10 @@ TEST(LeitorCsv, UmaContagemSoEmQualquerLinhaDeUmaColunaDeZeros)
     constexpr std::size_t LINHAS = 605;
     for (const auto ler : {ler_csv_bytes, _ler_csv_bytes_geral})
         for (std::size_t p = 0; p < LINHAS; ++p) {
-            if (p % 256 >= 24 && p % 256 < 232 && p < 580)
-                continue;
+            if (p % 256 >= 24 && p % 256 < 232 && p < 580) continue;
             Csv c;
             c.meta().cabecalho();
-            for (std::size_t i = 0; i < LINHAS; ++i)
-                c.dado(std::to_string(i + 1), "1", "1", "0", i == p ? "1" : "0");
+            for (std::size_t i = 0; i < LINHAS; ++i) c.dado(std::to_string(i + 1), "1", "1", "0", i == p ? "1" : "0");
             const auto r = ler(c.texto, "/x/s.csv");
             ASSERT_TRUE(r.dados) << p;
             std::vector<std::int64_t> esperado(LINHAS, 0);
@@ -125,8 +130,7 @@ TEST(LeitorCsv, CadaFaseGuardaOUltimoTextoDeReforco)
             Csv csv;
             csv.meta().cabecalho();
             int t = 0;
-            for (const auto& [fase, texto] : c.linhas)
-                csv.dado(std::to_string(++t), fase, "1", "0", "0", texto);
+            for (const auto& [fase, texto] : c.linhas) csv.dado(std::to_string(++t), fase, "1", "0", "0", texto);
             const auto r = ler(csv.texto, "/x/s.csv");
             ASSERT_TRUE(r.dados);
             EXPECT_EQ(r.dados->ref_condicionado, c.esperado) << c.linhas.back().second;
@@ -177,11 +181,17 @@ TEST(LeitorCsv, FimDaTabelaELinhasDescartadas)
     EXPECT_EQ(d->cliques.at("A"), (std::vector<std::int64_t>{1, 2, 3, 0}));
     EXPECT_EQ(d->cliques.at("C"), (std::vector<std::int64_t>{0, 0, 0, 0}));
     EXPECT_EQ(d->lag_apresentado, (std::vector<std::optional<std::int64_t>>{2, std::nullopt, std::nullopt, 1}));
-    EXPECT_EQ(d->u_imprevisibilidade, (std::vector<std::optional<double>>{0.5, std::nullopt, std::nullopt, std::nullopt}));
+    EXPECT_EQ(d->u_imprevisibilidade,
+              (std::vector<std::optional<double>>{0.5, std::nullopt, std::nullopt, std::nullopt}));
     EXPECT_EQ(d->ref_condicionado.at(1), "Nao");
 
-    const auto secao = ler_texto(Csv().meta().cabecalho().dado("1", "1", "1", "0", "0").linha("Respostas durante tela vazia")
-                                     .dado("2", "1", "1", "0", "0").texto);
+    const auto secao = ler_texto(Csv()
+                                     .meta()
+                                     .cabecalho()
+                                     .dado("1", "1", "1", "0", "0")
+                                     .linha("Respostas durante tela vazia")
+                                     .dado("2", "1", "1", "0", "0")
+                                     .texto);
     ASSERT_TRUE(secao);
     EXPECT_EQ(secao->tempo_s.size(), 1u);
 }
@@ -195,7 +205,7 @@ TEST(LeitorCsv, NumeroDeFigurasVemDaQuantidadeDeFiguras)
         {{"3", "3", "5"}, 5},  // padding beyond the largest count is dropped
         {{"2", "2", "2"}, 2},
         {{"0", "0", "0"}, 0},
-        {{"", "", ""}, 9},     // no count: every click column is a figure
+        {{"", "", ""}, 9},  // no count: every click column is a figure
     };
     for (const auto& c : casos) {
         Csv csv;
@@ -225,12 +235,15 @@ TEST(LeitorCsv, ArquivosSemTabelaUtilizavelDaoNada)
         {"sem Pontos", Csv().meta().texto + cab + "Tempo_em_segundos,Fase,Cliques_A\r\n1,1,1\r\n", M::sem_colunas},
         {"sem dados", Csv().meta().cabecalho().texto, M::sem_linhas},
         {"so linhas ruins", Csv().meta().cabecalho().dado("1", "x", "1", "0", "0").texto, M::sem_linhas},
-        {"sem colunas de cliques", Csv().meta().texto + cab + "Tempo_em_segundos,Fase,Pontos\r\n1,1,0\r\n", M::sem_figuras},
+        {"sem colunas de cliques", Csv().meta().texto + cab + "Tempo_em_segundos,Fase,Pontos\r\n1,1,0\r\n",
+         M::sem_figuras},
         {"CR sozinho", Csv().meta().cabecalho().dado("1", "1", "1", "0", "0").texto + "a\rb\r\n", M::texto_invalido},
         {"tempo infinito", Csv().meta().cabecalho().dado("inf", "1", "1", "0", "0").texto, M::texto_invalido},
         {"nao UTF-8", Csv().meta().cabecalho().dado("1", "1", "1", "0", "0").texto + "\xC3\x28\r\n", M::nao_utf8},
-        {"celula longa demais", Csv().meta().cabecalho().dado("1", "1", "1", "0", "0").texto
-                                    + std::string(LinhasCsv::LIMITE_CELULA + 1, 'a') + "\r\n", M::texto_invalido},
+        {"celula longa demais",
+         Csv().meta().cabecalho().dado("1", "1", "1", "0", "0").texto + std::string(LinhasCsv::LIMITE_CELULA + 1, 'a') +
+             "\r\n",
+         M::texto_invalido},
     };
     for (const auto& c : casos) {
         EXPECT_FALSE(ler_texto(c.texto)) << c.caso;
@@ -241,13 +254,15 @@ TEST(LeitorCsv, ArquivosSemTabelaUtilizavelDaoNada)
 
     // A quote still open where the text ends is where the file was cut: the
     // rows before it are read and the file is said to be cut short.
-    const auto aspas = ler_csv_bytes(Csv().meta().cabecalho().dado("1", "1", "1", "0", "0").texto + "\"abc", "/x/s.csv");
+    const auto aspas =
+        ler_csv_bytes(Csv().meta().cabecalho().dado("1", "1", "1", "0", "0").texto + "\"abc", "/x/s.csv");
     ASSERT_TRUE(aspas.dados);
     EXPECT_EQ(aspas.dados->tempo_s, (std::vector<std::int64_t>{1}));
     EXPECT_TRUE(aspas.incompleto);
     // So is one whose last byte is a line feed inside a quoted cell of a
     // data row: that row is cut inside the columns read and left out.
-    const auto quebra = ler_csv_bytes(Csv().meta().cabecalho().dado("1", "1", "1", "0", "0").texto + "2,1,\"3\n", "/x/s.csv");
+    const auto quebra =
+        ler_csv_bytes(Csv().meta().cabecalho().dado("1", "1", "1", "0", "0").texto + "2,1,\"3\n", "/x/s.csv");
     ASSERT_TRUE(quebra.dados);
     EXPECT_EQ(quebra.dados->tempo_s, (std::vector<std::int64_t>{1}));
     EXPECT_TRUE(quebra.incompleto);
@@ -344,14 +359,18 @@ TEST_F(ArquivoCortado, UltimaLinhaSemFimDeLinhaEhCorteEmQualquerParte)
         nomes.push_back(nome);
         for (const char* lida : {"Tempo_em_segundos", "Fase", "Pontos", "Reforco_condicionado", "Quantidade_Figuras",
                                  "LAG_apresentado", "U_imprevisibilidade"})
-            ultima_lida = std::max<std::size_t>(ultima_lida, std::find(nomes.begin(), nomes.end(), lida) - nomes.begin());
+            ultima_lida =
+                std::max<std::size_t>(ultima_lida, std::find(nomes.begin(), nomes.end(), lida) - nomes.begin());
         ASSERT_LT(ultima_lida, nomes.size());
     }
     for (std::size_t c = linha + 1; c <= fim_linha + 1; ++c) {
-        const auto celulas = static_cast<std::size_t>(std::count(inteiro.begin() + static_cast<std::ptrdiff_t>(linha),
-                                                                 inteiro.begin() + static_cast<std::ptrdiff_t>(c), ',')) + 1;
-        casos.push_back({"na linha de 120 s, byte " + std::to_string(c - linha) + " (celula " + std::to_string(celulas) + ")",
-                         c, celulas > ultima_lida + 1 || c > fim_linha ? 120u : 119u, true});
+        const auto celulas =
+            static_cast<std::size_t>(std::count(inteiro.begin() + static_cast<std::ptrdiff_t>(linha),
+                                                inteiro.begin() + static_cast<std::ptrdiff_t>(c), ',')) +
+            1;
+        casos.push_back(
+            {"na linha de 120 s, byte " + std::to_string(c - linha) + " (celula " + std::to_string(celulas) + ")", c,
+             celulas > ultima_lida + 1 || c > fim_linha ? 120u : 119u, true});
     }
 
     const auto todo = ler_csv_bytes(inteiro, "/x/s.csv");
@@ -370,7 +389,8 @@ TEST_F(ArquivoCortado, UltimaLinhaSemFimDeLinhaEhCorteEmQualquerParte)
             for (const auto& f : todo.dados->figuras) {
                 const auto& serie = todo.dados->cliques.at(f);
                 EXPECT_EQ(l.dados->cliques.at(f),
-                          std::vector<std::int64_t>(serie.begin(), serie.begin() + static_cast<std::ptrdiff_t>(c.linhas)))
+                          std::vector<std::int64_t>(serie.begin(),
+                                                    serie.begin() + static_cast<std::ptrdiff_t>(c.linhas)))
                     << f;
             }
             EXPECT_EQ(l.dados->u_imprevisibilidade,
@@ -409,8 +429,7 @@ TEST_F(ArquivoCortado, CadaCorteDeUmaSessaoCurta)
     constexpr std::size_t VIRGULAS_ATE_A_ULTIMA_LIDA = 10;
     // Every quote in the fixture opens, closes or doubles one in a quoted cell.
     std::vector<bool> em_aspas(n + 1, false);
-    for (std::size_t i = 0; i < n; ++i)
-        em_aspas[i + 1] = em_aspas[i] != (inteiro[i] == '"');
+    for (std::size_t i = 0; i < n; ++i) em_aspas[i + 1] = em_aspas[i] != (inteiro[i] == '"');
 
     const auto todo = ler_csv_bytes(inteiro, "/x/s.csv");
     ASSERT_TRUE(todo.dados);
@@ -423,14 +442,15 @@ TEST_F(ArquivoCortado, CadaCorteDeUmaSessaoCurta)
         SCOPED_TRACE("corte depois do byte " + std::to_string(c));
         std::size_t esperadas = 0;
         for (const auto& l : linhas)
-            if (l.cr < c || (l.inicio < c && static_cast<std::size_t>(std::count(inteiro.begin() + static_cast<std::ptrdiff_t>(l.inicio),
-                                                                              inteiro.begin() + static_cast<std::ptrdiff_t>(c), ','))
-                                                 >= VIRGULAS_ATE_A_ULTIMA_LIDA))
+            if (l.cr < c || (l.inicio < c && static_cast<std::size_t>(
+                                                 std::count(inteiro.begin() + static_cast<std::ptrdiff_t>(l.inicio),
+                                                            inteiro.begin() + static_cast<std::ptrdiff_t>(c), ',')) >=
+                                                 VIRGULAS_ATE_A_ULTIMA_LIDA))
                 ++esperadas;
         const bool cortado = c > 0 && c < n && (inteiro[c - 1] != '\n' || em_aspas[c]);
         cortes_em_aspas += c < n && em_aspas[c];
-        const MotivoRecusa motivo = esperadas > 0 ? MotivoRecusa::nenhum
-                                    : c <= cab    ? MotivoRecusa::sem_tabela
+        const MotivoRecusa motivo = esperadas > 0    ? MotivoRecusa::nenhum
+                                    : c <= cab       ? MotivoRecusa::sem_tabela
                                     : c < fim_pontos ? MotivoRecusa::sem_colunas
                                                      : MotivoRecusa::sem_linhas;
         const std::string texto = inteiro.substr(0, c);
@@ -445,7 +465,9 @@ TEST_F(ArquivoCortado, CadaCorteDeUmaSessaoCurta)
                 continue;
             }
             ASSERT_TRUE(l.dados);
-            const auto primeiras = [&](const auto& v) { return std::vector(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(esperadas)); };
+            const auto primeiras = [&](const auto& v) {
+                return std::vector(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(esperadas));
+            };
             EXPECT_EQ(l.dados->tempo_s, primeiras(todo.dados->tempo_s));
             EXPECT_EQ(l.dados->figuras, todo.dados->figuras);
             for (const auto& f : todo.dados->figuras)
@@ -466,9 +488,10 @@ TEST_F(ArquivoCortado, CadaCorteDeUmaSessaoCurta)
 // with its own reason, however large the file.
 TEST(LeitorCsv, TemposQueSaltamSaoLidosAteOLimiteDaLinhaDoTempo)
 {
-    const std::string curto = "\xEF\xBB\xBFTitulo,Exp\r\nParticipante,Bia\r\nRespostas durante exibicao das figuras\r\n"
-                              "Tempo_em_segundos,Fase,Cliques_A.jpg,Cliques_B.jpg,Pontos,Quantidade_Figuras\r\n"
-                              "500,1,3,1,2,2\r\n\r\nRespostas durante tela vazia\r\n\r\nTextos e respostas ao fim da fase\r\n";
+    const std::string curto =
+        "\xEF\xBB\xBFTitulo,Exp\r\nParticipante,Bia\r\nRespostas durante exibicao das figuras\r\n"
+        "Tempo_em_segundos,Fase,Cliques_A.jpg,Cliques_B.jpg,Pontos,Quantidade_Figuras\r\n"
+        "500,1,3,1,2,2\r\n\r\nRespostas durante tela vazia\r\n\r\nTextos e respostas ao fim da fase\r\n";
     ASSERT_LT(curto.size(), 500u);
     const auto um = ler_csv_bytes(curto, "/x/s.csv");
     ASSERT_TRUE(um.dados) << static_cast<int>(um.motivo);
@@ -484,8 +507,7 @@ TEST(LeitorCsv, TemposQueSaltamSaoLidosAteOLimiteDaLinhaDoTempo)
 
     Csv salto;
     salto.meta().cabecalho();
-    for (int t = 1; t <= 5; ++t)
-        salto.dado(std::to_string(t), "1", std::to_string(t), "0", "0");
+    for (int t = 1; t <= 5; ++t) salto.dado(std::to_string(t), "1", std::to_string(t), "0", "0");
     salto.dado("5000", "2", "9", "1", "0").dado("5001", "2", "10", "1", "0");
     const auto s = ler_csv_bytes(salto.texto, "/x/s.csv");
     ASSERT_TRUE(s.dados) << static_cast<int>(s.motivo);
@@ -570,19 +592,51 @@ TEST(LeitorCsv, ContagensDeCadaComprimentoNoMeioENoFimDoTexto)
         const char* celula;
         std::optional<std::int64_t> valor;  // nothing: the row is dropped
     } casos[] = {
-        {"0", 0}, {"7", 7}, {"42", 42}, {"1234567", 1234567}, {"12345678", 12345678}, {"99999999", 99999999},
-        {"123456789", 123456789}, {"00000001", 1}, {"000000001", 1}, {"999999999999999999", 999999999999999999},
-        {"9223372036854775807", maximo}, {"99999999999999999999", maximo}, {"12345678.9", 12345678}, {"1e3", 1000},
-        {"-3", -3}, {"+3", 3}, {" 12", 12}, {"12 ", 12}, {"", 0},
-        {"1234567a", std::nullopt}, {"a1234567", std::nullopt}, {"1234/678", std::nullopt}, {"1234:678", std::nullopt},
-        {"12 34", std::nullopt}, {"7/", std::nullopt}, {":", std::nullopt}, {"\xEF\xBC\x91", std::nullopt},
-        {"12345678/", std::nullopt}, {"/2345678", std::nullopt},
-        {"1.5", 1}, {"12.5", 12}, {"-12", -12}, {"123/", std::nullopt}, {"12:4", std::nullopt}, {"1 34", std::nullopt},
-        {"0009", 9}, {"9999", 9999}, {"99a", std::nullopt}, {"123:", std::nullopt}, {"1?", std::nullopt},
+        {"0", 0},
+        {"7", 7},
+        {"42", 42},
+        {"1234567", 1234567},
+        {"12345678", 12345678},
+        {"99999999", 99999999},
+        {"123456789", 123456789},
+        {"00000001", 1},
+        {"000000001", 1},
+        {"999999999999999999", 999999999999999999},
+        {"9223372036854775807", maximo},
+        {"99999999999999999999", maximo},
+        {"12345678.9", 12345678},
+        {"1e3", 1000},
+        {"-3", -3},
+        {"+3", 3},
+        {" 12", 12},
+        {"12 ", 12},
+        {"", 0},
+        {"1234567a", std::nullopt},
+        {"a1234567", std::nullopt},
+        {"1234/678", std::nullopt},
+        {"1234:678", std::nullopt},
+        {"12 34", std::nullopt},
+        {"7/", std::nullopt},
+        {":", std::nullopt},
+        {"\xEF\xBC\x91", std::nullopt},
+        {"12345678/", std::nullopt},
+        {"/2345678", std::nullopt},
+        {"1.5", 1},
+        {"12.5", 12},
+        {"-12", -12},
+        {"123/", std::nullopt},
+        {"12:4", std::nullopt},
+        {"1 34", std::nullopt},
+        {"0009", 9},
+        {"9999", 9999},
+        {"99a", std::nullopt},
+        {"123:", std::nullopt},
+        {"1?", std::nullopt},
     };
     for (const auto& c : casos) {
         const std::string base = Csv().meta().cabecalho().dado("1", "1", "5", "0", "0").texto;
-        const auto meio = ler_texto(base + "2,1," + c.celula + ",0,0,0,0,0,0,0,0,0,x,Nao,3,\xE2\x80\x94,1,0,\r\n3,1,6\r\n");
+        const auto meio =
+            ler_texto(base + "2,1," + c.celula + ",0,0,0,0,0,0,0,0,0,x,Nao,3,\xE2\x80\x94,1,0,\r\n3,1,6\r\n");
         ASSERT_TRUE(meio) << c.celula;
         const auto& a = meio->cliques.at("A");
         if (c.valor) {
@@ -594,8 +648,7 @@ TEST(LeitorCsv, ContagensDeCadaComprimentoNoMeioENoFimDoTexto)
         const std::string fim = base + "2,1," + c.celula;
         LinhasCsv linhas(fim);
         std::vector<std::string_view> ultima;
-        while (linhas.proxima())
-            ultima = linhas.celulas();
+        while (linhas.proxima()) ultima = linhas.celulas();
         ASSERT_EQ(ultima.size(), 3u) << c.celula;
         EXPECT_EQ(ultima[2], c.celula);
         // The row's own readers, as the reader runs them: quick digits, then the general form.
@@ -633,7 +686,12 @@ TEST(LeitorCsv, ContagensLongasDaoOMesmoRegistroNosDoisCaminhos)
         SCOPED_TRACE(c.digitos);
         // The long value in the phase, a click, the LAG and the points cells.
         const auto texto = [&](const std::string& v) {
-            return Csv().meta().cabecalho().dado("1", "1", "1", "0", "0").dado("2", v, v, "0", "0", "Nao", v, "", v).texto;
+            return Csv()
+                .meta()
+                .cabecalho()
+                .dado("1", "1", "1", "0", "0")
+                .dado("2", v, v, "0", "0", "Nao", v, "", v)
+                .texto;
         };
         const auto rapido = ler_texto(texto(c.digitos));
         const auto geral = ler_texto(texto(std::string("+") + c.digitos));
@@ -654,10 +712,16 @@ TEST(LeitorCsv, ContagensLongasDaoOMesmoRegistroNosDoisCaminhos)
 
 TEST(LeitorCsv, SoOPrimeiroTituloDeDadosContaETabelaDepoisDaPrimeiraLinhaEmBranco)
 {
-    const auto d = ler_texto(Csv().meta().cabecalho().dado("1", "1", "1", "0", "0").linha("").linha("")
+    const auto d = ler_texto(Csv()
+                                 .meta()
+                                 .cabecalho()
+                                 .dado("1", "1", "1", "0", "0")
+                                 .linha("")
+                                 .linha("")
                                  .linha("Respostas por minuto durante exibicao das figuras (frequencia acumulada)")
                                  .linha("Minuto_na_fase,Fase,Duracao_bloco_s,Tempo_em_segundos_fim")
-                                 .linha("1,1,60,60").texto);
+                                 .linha("1,1,60,60")
+                                 .texto);
     ASSERT_TRUE(d);
     EXPECT_EQ(d->tempo_s, (std::vector<std::int64_t>{1}));
 }
@@ -665,328 +729,17 @@ TEST(LeitorCsv, SoOPrimeiroTituloDeDadosContaETabelaDepoisDaPrimeiraLinhaEmBranc
 TEST(LeitorCsv, NomeDaFiguraSemPrefixoNemExtensaoDeImagem)
 {
     const std::pair<const char*, const char*> casos[] = {
-        {"Cliques_Gato.PNG", "Gato"},    {"Cliques_fig7", "fig7"},       {"Cliques_foto.tif", "foto.tif"},
-        {"Cliques_a.JPEG", "a"},         {"Cliques_b.webp", "b"},        {"Cliques_c.tiff", "c"},
-        {"Cliques_Cliques_x", "Cliques_x"}, {"sem_prefixo.gif", "sem_prefixo"}, {"Cliques_.jpg", ""},
+        {"Cliques_Gato.PNG", "Gato"},
+        {"Cliques_fig7", "fig7"},
+        {"Cliques_foto.tif", "foto.tif"},
+        {"Cliques_a.JPEG", "a"},
+        {"Cliques_b.webp", "b"},
+        {"Cliques_c.tiff", "c"},
+        {"Cliques_Cliques_x", "Cliques_x"},
+        {"sem_prefixo.gif", "sem_prefixo"},
+        {"Cliques_.jpg", ""},
     };
-    for (const auto& [cabecalho, nome] : casos)
-        EXPECT_EQ(_limpar_nome_figura(cabecalho), nome) << cabecalho;
-}
-
-TEST(TextoCsv, NumerosDasCelulas)
-{
-    const struct {
-        const char* texto;
-        std::optional<double> numero;
-    } casos[] = {
-        {" 12.9 ", 12.9}, {"-0.5", -0.5}, {"+3", 3.0}, {"1e3", 1000.0}, {".5", 0.5}, {"5.", 5.0},
-        {"", std::nullopt}, {"abc", std::nullopt}, {"1,5", std::nullopt}, {"--1", std::nullopt},
-        {"nan(1)", std::nullopt}, {"0x10", std::nullopt},
-    };
-    for (const auto& c : casos)
-        EXPECT_EQ(numero_da_celula(c.texto), c.numero) << c.texto;
-    EXPECT_EQ(inteiro_da_celula("12.9"), 12);
-    EXPECT_EQ(inteiro_da_celula("-0.5"), 0);
-    EXPECT_FALSE(inteiro_da_celula("nan"));
-    EXPECT_THROW(inteiro_da_celula("-inf"), ErroCsv);
-    EXPECT_EQ(inteiro_da_celula("1e30"), std::numeric_limits<std::int64_t>::max());
-    EXPECT_EQ(inteiro_da_celula("-1e300"), std::numeric_limits<std::int64_t>::min());
-
-    const struct {
-        const char* texto;
-        std::optional<std::int64_t> valor;
-    } decimais[] = {
-        {"+7", 7}, {"-7", -7}, {"007", 7}, {"-0", 0},
-        {"-9223372036854775808", std::numeric_limits<std::int64_t>::min()},
-        {"9223372036854775807", std::numeric_limits<std::int64_t>::max()},
-        {"9223372036854775808", std::numeric_limits<std::int64_t>::max()},
-        {"-99999999999999999999999", std::numeric_limits<std::int64_t>::min()},
-        {"2.0", std::nullopt}, {"", std::nullopt}, {"-", std::nullopt}, {"+", std::nullopt},
-        {"--5", std::nullopt}, {"+-6", std::nullopt}, {"-+5", std::nullopt}, {"++1", std::nullopt},
-        {" 5", std::nullopt}, {"5 ", std::nullopt}, {"1e3", std::nullopt}, {"0x10", std::nullopt},
-    };
-    for (const auto& c : decimais)
-        EXPECT_EQ(inteiro_decimal(c.texto), c.valor) << c.texto;
-}
-
-// Decimal cells are read without the general reader where that is exact:
-// random decimal texts, up to 18 digits around the point, with and without a
-// sign, must give the very same double (sign of zero included).
-TEST(TextoCsv, DecimaisIguaisAoLeitorGeral)
-{
-    std::mt19937_64 rnd(32);
-    for (int caso = 0; caso < 50000; ++caso) {
-        std::string t;
-        const auto sinal = rnd() % 4;
-        if (sinal == 1)
-            t += '-';
-        if (sinal == 2)
-            t += '+';
-        const auto antes = rnd() % 10;
-        const auto depois = rnd() % 10;
-        for (std::uint64_t k = 0; k < antes; ++k)
-            t += static_cast<char>('0' + rnd() % 10);
-        t += '.';
-        for (std::uint64_t k = 0; k < depois; ++k)
-            t += static_cast<char>('0' + rnd() % (caso % 7 == 0 ? 1 : 10));  // zeros now and then
-        std::optional<double> esperado;
-        const std::string_view sem_sinal = std::string_view(t).substr(sinal == 1 || sinal == 2 ? 1 : 0);
-        double v = 0.0;
-        const auto [fim, ec] = std::from_chars(sem_sinal.data(), sem_sinal.data() + sem_sinal.size(), v);
-        if (ec == std::errc() && fim == sem_sinal.data() + sem_sinal.size())
-            esperado = sinal == 1 ? -v : v;
-        const auto lido = numero_da_celula(t);
-        ASSERT_EQ(lido.has_value(), esperado.has_value()) << t;
-        if (lido) {
-            ASSERT_EQ(std::memcmp(&*lido, &*esperado, sizeof(double)), 0) << t << " " << *lido << " " << *esperado;
-        }
-    }
-}
-
-// The UTF-8 check done the plain way, one code point at a time.
-void utf8_igual_ao_conferido();
-
-bool utf8_simples(std::string_view s)
-{
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        const std::size_t n = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
-        if (n == 0 || i + n > s.size())
-            return false;
-        char32_t cp = n == 1 ? c : c & (0x7F >> n);
-        for (std::size_t k = 1; k < n; ++k) {
-            const auto b = static_cast<unsigned char>(s[i + k]);
-            if ((b & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (b & 0x3F);
-        }
-        const char32_t menor[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (cp < menor[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += n;
-    }
-    return true;
-}
-
-// Random texts of ASCII runs and whole, cut or malformed sequences, at every
-// offset from the start: the check must agree with the plain one, in both
-// of its builds (the 64-byte blocks read with SSE2 or with AVX2) where the
-// processor runs both.
-TEST(TextoCsv, Utf8IgualAoConferidoPontoAPonto)
-{
-    struct Volta {
-        ~Volta() { _escolher_varredura(CaminhoVarredura::automatico); }
-    } volta;
-    for (const CaminhoVarredura caminho : {CaminhoVarredura::basico, CaminhoVarredura::avx2}) {
-        if (_escolher_varredura(caminho) != caminho)
-            continue;
-        SCOPED_TRACE(caminho == CaminhoVarredura::avx2 ? "AVX2" : "basico");
-        utf8_igual_ao_conferido();
-    }
-}
-
-void utf8_igual_ao_conferido()
-{
-    std::mt19937 rnd(20261220);
-    const std::string_view pedacos[] = {
-        "a", "0123456789abcde", "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", ",", "\r\n",
-        "\xC3\xA9", "\xE2\x80\x94", "\xF0\x9F\x98\x80", "\xF4\x8F\xBF\xBF", "\xED\x9F\xBF", "\xEE\x80\x80",
-        "\xC3", "\xE2\x80", "\xF0\x9F\x98", "\x80", "\xBF", "\xC0\xAF", "\xC1\xBF", "\xE0\x80\xAF", "\xE0\x9F\xBF",
-        "\xED\xA0\x80", "\xF0\x8F\xBF\xBF", "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xFE", "\xFF",
-    };
-    int recusados = 0;
-    for (int caso = 0; caso < 20000; ++caso) {
-        std::string t;
-        const auto n = rnd() % 12;
-        // Mostly whole sequences, so that a bad byte often sits deep in a valid text.
-        for (std::uint32_t k = 0; k < n; ++k)
-            t += pedacos[rnd() % 4 == 0 ? rnd() % std::size(pedacos) : rnd() % 9];
-        const bool esperado = utf8_simples(t);
-        recusados += !esperado;
-        ASSERT_EQ(utf8_valido(t), esperado) << testing::PrintToString(t);
-        // The same text behind an ASCII run, so that its sequences straddle the check's 64-byte blocks.
-        const std::string deslocado = std::string(1 + rnd() % 127, 'a') + t;
-        ASSERT_EQ(utf8_valido(deslocado), esperado) << testing::PrintToString(deslocado);
-    }
-    EXPECT_GT(recusados, 2000);
-    EXPECT_LT(recusados, 18000);
-}
-
-TEST(TextoCsv, CelulasEntreAspasELinhasVazias)
-{
-    LinhasCsv l("a,\"b,\"\"c\"\"\r\nd\",\r\n\r\n\"x\"y,z\n");
-    ASSERT_TRUE(l.proxima());
-    EXPECT_EQ(l.celulas(), (std::vector<std::string_view>{"a", "b,\"c\"\r\nd", ""}));
-    ASSERT_TRUE(l.proxima());
-    EXPECT_TRUE(l.celulas().empty());
-    ASSERT_TRUE(l.proxima());
-    EXPECT_EQ(l.celulas(), (std::vector<std::string_view>{"xy", "z"}));
-    EXPECT_FALSE(l.proxima());
-}
-
-// The split done the plain way, byte by byte: the rows the reader must
-// produce, or nothing where it must refuse the text.
-std::optional<std::vector<std::vector<std::string>>> dividir_simples(std::string_view t)
-{
-    std::vector<std::vector<std::string>> linhas;
-    std::size_t i = 0;
-    const std::size_t n = t.size();
-    const auto fim_de_celula = [](char c) { return c == ',' || c == '\n' || c == '\r'; };
-    while (i < n) {
-        std::vector<std::string> linha;
-        if (t[i] == '\n' || t[i] == '\r') {
-            // A CR is a line end only with its LF, or as the text's last byte (cut before the LF).
-            if (t[i] == '\r' && i + 1 < n && t[i + 1] != '\n')
-                return std::nullopt;
-            i += t[i] == '\r' && i + 1 < n ? 2 : 1;
-            linhas.push_back(linha);
-            continue;
-        }
-        for (;;) {
-            std::string cel;
-            if (i < n && t[i] == '"') {
-                ++i;
-                for (;;) {
-                    if (i >= n)
-                        return std::nullopt;
-                    if (t[i] == '"') {
-                        if (i + 1 < n && t[i + 1] == '"') {
-                            cel += '"';
-                            i += 2;
-                            continue;
-                        }
-                        ++i;
-                        break;
-                    }
-                    cel += t[i++];
-                }
-                for (; i < n && !fim_de_celula(t[i]); ++i) {
-                    if (t[i] == '"')
-                        return std::nullopt;
-                    cel += t[i];
-                }
-            } else {
-                for (; i < n && !fim_de_celula(t[i]); ++i)
-                    cel += t[i];
-            }
-            if (cel.size() > LinhasCsv::LIMITE_CELULA)
-                return std::nullopt;
-            linha.push_back(cel);
-            if (i >= n)
-                break;
-            if (t[i] == ',') {
-                ++i;
-                continue;
-            }
-            if (t[i] == '\r' && i + 1 < n && t[i + 1] != '\n')
-                return std::nullopt;
-            i += t[i] == '\r' && i + 1 < n ? 2 : 1;
-            break;
-        }
-        linhas.push_back(linha);
-    }
-    return linhas;
-}
-
-std::optional<std::vector<std::vector<std::string>>> dividir(std::string_view t)
-{
-    std::vector<std::vector<std::string>> linhas;
-    try {
-        LinhasCsv l(t);
-        while (l.proxima())
-            linhas.emplace_back(l.celulas().begin(), l.celulas().end());
-    } catch (const ErroCsv&) {
-        return std::nullopt;
-    }
-    return linhas;
-}
-
-// The split reads the text 64 bytes at a time: random texts of separators,
-// quotes and line ends, short and long cells across those blocks, must give
-// the rows (or the refusal) of the plain byte-by-byte split.
-// `pedacos` pieces drawn from `alfabeto`; one text in three may hold quotes,
-// the others are quote-free, so that long runs of plain cells are common.
-// A lone CR becomes CR LF three times in four.
-template <std::size_t N>
-std::string texto_sorteado(std::mt19937& rnd, const std::string_view (&alfabeto)[N], std::uint32_t pedacos)
-{
-    std::string t;
-    const bool com_aspas = rnd() % 3 == 0;
-    for (std::uint32_t k = 0; k < pedacos; ++k) {
-        auto s = alfabeto[rnd() % N];
-        if (!com_aspas && s.front() == '"')
-            s = ",";
-        if (s == "\r" && rnd() % 4 != 0)
-            s = "\r\n";
-        t += s;
-    }
-    return t;
-}
-
-TEST(TextoCsv, DivisaoIgualAdeByteAByteEmTextosAleatorios)
-{
-    std::mt19937 rnd(20261218);
-    const std::string_view alfabeto[] = {"a", "7", ",", ",", "\"", "\"\"", "\r\n", "\n", "\r", " ", "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"};
-    int recusados = 0;
-    for (int caso = 0; caso < 6000; ++caso) {
-        const std::string t = texto_sorteado(rnd, alfabeto, rnd() % 60);
-        const auto esperado = dividir_simples(t);
-        recusados += !esperado;
-        ASSERT_EQ(dividir(t), esperado) << testing::PrintToString(t);
-    }
-    EXPECT_GT(recusados, 100);
-    EXPECT_LT(recusados, 5000);
-
-    // A cell of exactly the limit passes, one byte more is refused, quoted or not.
-    const std::string longa(LinhasCsv::LIMITE_CELULA, 'x');
-    for (const std::string& t : {longa, "a," + longa + "x", "\"" + longa + "\"", "\"" + longa + "\"x,b"}) {
-        const auto esperado = dividir_simples(t);
-        EXPECT_EQ(dividir(t), esperado) << t.size();
-    }
-    EXPECT_TRUE(dividir_simples(longa));
-    EXPECT_FALSE(dividir_simples("a," + longa + "x"));
-}
-
-}  // namespace
-
-namespace {
-
-// Rows split with a limit keep their first cells only, and the text is
-// refused exactly where the split without a limit refuses it: the cells
-// past the limit are still checked.
-TEST(TextoCsv, LimiteDeCelulasGuardaAsPrimeirasEAindaConfereAsOutras)
-{
-    std::mt19937 rnd(20261219);
-    const std::string_view alfabeto[] = {"a", "7", ",", ",", ",", "\"", "\"\"", "\r\n", "\n", "\r", "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"};
-    const auto dividir_com_limite = [](std::string_view t, std::size_t limite)
-        -> std::optional<std::vector<std::vector<std::string>>> {
-        std::vector<std::vector<std::string>> linhas;
-        try {
-            LinhasCsv l(t);
-            while (l.proxima(limite))
-                linhas.emplace_back(l.celulas().begin(), l.celulas().end());
-        } catch (const ErroCsv&) {
-            return std::nullopt;
-        }
-        return linhas;
-    };
-    for (int caso = 0; caso < 6000; ++caso) {
-        const std::string t = texto_sorteado(rnd, alfabeto, rnd() % 80);
-        const std::size_t limite = 1 + rnd() % 4;
-        auto esperado = dividir(t);
-        if (esperado)
-            for (auto& linha : *esperado)
-                if (linha.size() > limite)
-                    linha.resize(limite);
-        ASSERT_EQ(dividir_com_limite(t, limite), esperado) << limite << " " << testing::PrintToString(t);
-    }
-    // A long cell past the limit still refuses the text; one at the limit does not.
-    const std::string longa(LinhasCsv::LIMITE_CELULA, 'x');
-    EXPECT_FALSE(dividir_com_limite("a,b," + longa + "x\r\nc\r\n", 1));
-    EXPECT_FALSE(dividir_com_limite("a,b,\"" + longa + "x\"\r\n", 1));
-    EXPECT_EQ(dividir_com_limite("a,b," + longa + "\r\nc\r\n", 1),
-              (std::vector<std::vector<std::string>>{{"a"}, {"c"}}));
+    for (const auto& [cabecalho, nome] : casos) EXPECT_EQ(_limpar_nome_figura(cabecalho), nome) << cabecalho;
 }
 
 }  // namespace

@@ -46,8 +46,7 @@ const std::vector<CaminhoVarredura>& caminhos()
 {
     static const std::vector<CaminhoVarredura> lista = [] {
         std::vector<CaminhoVarredura> r{CaminhoVarredura::basico};
-        if (_escolher_varredura(CaminhoVarredura::avx2) == CaminhoVarredura::avx2)
-            r.push_back(CaminhoVarredura::avx2);
+        if (_escolher_varredura(CaminhoVarredura::avx2) == CaminhoVarredura::avx2) r.push_back(CaminhoVarredura::avx2);
         _escolher_varredura(CaminhoVarredura::automatico);
         return r;
     }();
@@ -102,8 +101,7 @@ void conferir_tamanhos(const DadosParticipante& d)
     EXPECT_EQ(d.lag_apresentado.size(), n);
     EXPECT_EQ(d.u_imprevisibilidade.size(), n);
     EXPECT_EQ(d.pontos.size(), n);
-    for (const auto& [nome, serie] : d.cliques)
-        EXPECT_EQ(serie.size(), n) << nome;
+    for (const auto& [nome, serie] : d.cliques) EXPECT_EQ(serie.size(), n) << nome;
 }
 
 void conferir_com(const Resultado& rapido, const Resultado& geral)
@@ -112,8 +110,7 @@ void conferir_com(const Resultado& rapido, const Resultado& geral)
     EXPECT_EQ(rapido.leitura.motivo, geral.leitura.motivo);
     EXPECT_EQ(rapido.leitura.incompleto, geral.leitura.incompleto);
     ASSERT_EQ(rapido.leitura.dados.has_value(), geral.leitura.dados.has_value());
-    if (!rapido.leitura.dados)
-        return;
+    if (!rapido.leitura.dados) return;
     const DadosParticipante& a = *rapido.leitura.dados;
     const DadosParticipante& b = *geral.leitura.dados;
     conferir_tamanhos(a);
@@ -140,12 +137,13 @@ void conferir_com(const Resultado& rapido, const Resultado& geral)
 std::string sessao(unsigned semente, int figuras, bool absoluta, int segundos)
 {
     std::mt19937 rnd(semente);
-    std::string t = "\xEF\xBB\xBFTitulo,\"Sessao, com virgula\"\r\nParticipante,Ana\r\nData,01/12/2026\r\n"
-                    "Tipo_de_registro,"
-                    + std::string(absoluta ? "absoluta" : "acumulada")
-                    + "\r\nRegistro_por_minuto,Sim\r\n"
-                      ",Fase,Esquema,Parametro_esquema\r\nConfiguracao,1,CRF,—\r\n,2,VR,media=3\r\n,3,EXT,—\r\n\r\n"
-                      "Respostas durante exibicao das figuras\r\nTempo_em_segundos,Fase";
+    std::string t =
+        "\xEF\xBB\xBFTitulo,\"Sessao, com virgula\"\r\nParticipante,Ana\r\nData,01/12/2026\r\n"
+        "Tipo_de_registro," +
+        std::string(absoluta ? "absoluta" : "acumulada") +
+        "\r\nRegistro_por_minuto,Sim\r\n"
+        ",Fase,Esquema,Parametro_esquema\r\nConfiguracao,1,CRF,—\r\n,2,VR,media=3\r\n,3,EXT,—\r\n\r\n"
+        "Respostas durante exibicao das figuras\r\nTempo_em_segundos,Fase";
     for (int k = 0; k < 9; ++k)
         t += k < figuras ? ",Cliques_Fig" + std::to_string(k + 1) + ".jpg" : ",Cliques_fig" + std::to_string(k + 1);
     t += ",Pontos,Progresso,Reforco_condicionado,Quantidade_Figuras,Figura_alvo,LAG_apresentado,"
@@ -162,11 +160,10 @@ std::string sessao(unsigned semente, int figuras, bool absoluta, int segundos)
             pontos += rnd() % 2;
         }
         std::string l = std::to_string(s) + "," + std::to_string(fase);
-        for (int k = 0; k < 9; ++k)
-            l += "," + std::to_string(k < figuras ? (absoluta ? neste[k] : total[k]) : 0);
-        l += "," + std::to_string(pontos) + ",1/3," + (fase == 3 ? "Sim" : "Nao") + "," + std::to_string(figuras) + ",—,"
-             + std::to_string(rnd() % 4) + ",7," + (s > 10 ? "0." + std::to_string(1000 + rnd() % 9000) : "")
-             + ",0,Aleatoria,Fig1.jpg\r\n";
+        for (int k = 0; k < 9; ++k) l += "," + std::to_string(k < figuras ? (absoluta ? neste[k] : total[k]) : 0);
+        l += "," + std::to_string(pontos) + ",1/3," + (fase == 3 ? "Sim" : "Nao") + "," + std::to_string(figuras) +
+             ",—," + std::to_string(rnd() % 4) + ",7," + (s > 10 ? "0." + std::to_string(1000 + rnd() % 9000) : "") +
+             ",0,Aleatoria,Fig1.jpg\r\n";
         t += l;
     }
     t += "\r\n\r\n\r\nRespostas durante tela vazia\r\nFase,Total,Cliques\r\n\r\n\r\n"
@@ -185,8 +182,7 @@ std::vector<std::size_t> celulas_de_dados(const std::string& t)
     const std::size_t fim = t.find("\r\n\r\n", p);
     r.push_back(p);
     for (; p < fim; ++p)
-        if (t[p] == ',' || t[p] == '\n')
-            r.push_back(p + 1);
+        if (t[p] == ',' || t[p] == '\n') r.push_back(p + 1);
     return r;
 }
 
@@ -204,17 +200,14 @@ std::string sem_colunas(const std::string& t, const std::vector<std::string>& no
         for (std::size_t c = p;;) {
             const std::size_t v = std::min(t.find(',', c), f);
             celulas.push_back(t.substr(c, v - c));
-            if (v == f)
-                break;
+            if (v == f) break;
             c = v + 1;
         }
         if (fora.empty())
-            for (const auto& c : celulas)
-                fora.push_back(std::find(nomes.begin(), nomes.end(), c) != nomes.end());
+            for (const auto& c : celulas) fora.push_back(std::find(nomes.begin(), nomes.end(), c) != nomes.end());
         std::string linha;
         for (std::size_t k = 0; k < celulas.size(); ++k)
-            if (k >= fora.size() || !fora[k])
-                linha += (linha.empty() ? "" : ",") + celulas[k];
+            if (k >= fora.size() || !fora[k]) linha += (linha.empty() ? "" : ",") + celulas[k];
         r += linha + "\r\n";
         p = f + 2;
     }
@@ -234,8 +227,7 @@ TEST(LeitorDiferencial, FixturesESessoesInteiras)
             // LF alone at every line end, as a file saved again by another program may have it.
             std::string lf;
             for (const char c : t)
-                if (c != '\r')
-                    lf += c;
+                if (c != '\r') lf += c;
             conferir_todas_rapidas(lf, "so LF");
         }
     // Other layouts: no padding click columns (Pontos right after the
@@ -269,8 +261,7 @@ TEST(LeitorDiferencial, RegistroIgualAoTexto)
                 for (std::size_t a = p;;) {
                     const std::size_t v = std::min(t.find(',', a), f);
                     c.push_back(t.substr(a, v - a));
-                    if (v == f)
-                        break;
+                    if (v == f) break;
                     a = v + 1;
                 }
                 tempo.push_back(std::stoll(c[0]));
@@ -298,7 +289,8 @@ TEST(LeitorDiferencial, RegistroIgualAoTexto)
                     EXPECT_TRUE(va_teste::mesmos_u(d.u_imprevisibilidade, u));
                     ASSERT_EQ(d.figuras.size(), static_cast<std::size_t>(figuras));
                     for (int k = 0; k < figuras; ++k)
-                        EXPECT_EQ(d.cliques.at("Fig" + std::to_string(k + 1)), cliques[static_cast<std::size_t>(k)]) << k;
+                        EXPECT_EQ(d.cliques.at("Fig" + std::to_string(k + 1)), cliques[static_cast<std::size_t>(k)])
+                            << k;
                 }
             }
         }
@@ -316,8 +308,7 @@ TEST(LeitorDiferencial, CortadoEmQualquerPonto)
         const std::size_t fim = t.find("\r\n\r\n", ini);
         for (std::size_t c = 0; c < t.size(); ++c) {
             const bool perto = (c >= ini && c < ini + 400) || (c + 400 >= fim && c < fim + 8);
-            if (perto || c % 37 == 0)
-                conferir(t.substr(0, c), "cortado em " + std::to_string(c));
+            if (perto || c % 37 == 0) conferir(t.substr(0, c), "cortado em " + std::to_string(c));
         }
     }
 }
@@ -328,17 +319,68 @@ TEST(LeitorDiferencial, CelulasAlteradas)
 {
     const std::string longa(LinhasCsv::LIMITE_CELULA + 1, '7');
     const std::vector<std::string> textos = {
-        "",          " ",         " 5",        "5 ",        "\t5",       "-3",        "+4",        "-",
-        "--1",       "0",         "00000012",  "123456789", "12345678901234567", "123456789012345678",
-        "1234567890123456789",    "99999999999999999999999", "-99999999999999999999999",
-        "1e3",       "1E-2",      "1e400",     "-1e400",    "1e-400",    "inf",       "nan",
-        "0x10",      "1.5",       "-2.25",     ".5",        "5.",        "0.12345678901234567",
-        "1,2",       "\"9\"",     "\"1\"\"2\"", "a\"b",     "\"",        "\r",        "\r\n",
-        "\n",        "\xC3\xA9",  "\xFF",      "\xC3",      "Sim",       " Sim",      "Sim ",
-        "\xEF\xBC\x8B" "1",       "12a",       "a12",       "1 2",       longa,
+        "",
+        " ",
+        " 5",
+        "5 ",
+        "\t5",
+        "-3",
+        "+4",
+        "-",
+        "--1",
+        "0",
+        "00000012",
+        "123456789",
+        "12345678901234567",
+        "123456789012345678",
+        "1234567890123456789",
+        "99999999999999999999999",
+        "-99999999999999999999999",
+        "1e3",
+        "1E-2",
+        "1e400",
+        "-1e400",
+        "1e-400",
+        "inf",
+        "nan",
+        "0x10",
+        "1.5",
+        "-2.25",
+        ".5",
+        "5.",
+        "0.12345678901234567",
+        "1,2",
+        "\"9\"",
+        "\"1\"\"2\"",
+        "a\"b",
+        "\"",
+        "\r",
+        "\r\n",
+        "\n",
+        "\xC3\xA9",
+        "\xFF",
+        "\xC3",
+        "Sim",
+        " Sim",
+        "Sim ",
+        "\xEF\xBC\x8B"
+        "1",
+        "12a",
+        "a12",
+        "1 2",
+        longa,
         // U's own form, one digit, a point and four, and bytes just past the digits at each of its places.
-        "0.0000",    "9.9999",    ":.1234",    "/.1234",    "0:1234",    "0.:234",    "0.1/34",    "0.12:4",
-        "0.123:",    "0.123/",    "0.1\xC3\xA9",
+        "0.0000",
+        "9.9999",
+        ":.1234",
+        "/.1234",
+        "0:1234",
+        "0.:234",
+        "0.1/34",
+        "0.12:4",
+        "0.123:",
+        "0.123/",
+        "0.1\xC3\xA9",
     };
     for (const bool absoluta : {false, true}) {
         const std::string t = sessao(11, 3, absoluta, 40);
@@ -354,8 +396,7 @@ TEST(LeitorDiferencial, CelulasAlteradas)
         for (const std::size_t alvo : alvos) {
             const std::size_t de = celulas[alvo];
             std::size_t ate = de;
-            while (t[ate] != ',' && t[ate] != '\r')
-                ++ate;
+            while (t[ate] != ',' && t[ate] != '\r') ++ate;
             for (const auto& texto : textos) {
                 std::string m = t;
                 m.replace(de, ate - de, texto);
@@ -369,7 +410,8 @@ TEST(LeitorDiferencial, CelulasAlteradas)
 // runs of digits, signs and blanks, several at once.
 TEST(LeitorDiferencial, EdicoesAleatorias)
 {
-    static constexpr const char* PEDACOS[] = {",", "\r", "\n", "\r\n", "\"", " ", "-", "+", "e", ".", "9", "\xFF", "\xE2\x80\x94", ""};
+    static constexpr const char* PEDACOS[] = {",", "\r", "\n", "\r\n", "\"",           " ", "-", "+",
+                                              "e", ".",  "9",  "\xFF", "\xE2\x80\x94", ""};
     std::mt19937 rnd(2026);
     for (int caso = 0; caso < 600; ++caso) {
         std::string t = sessao(static_cast<unsigned>(caso), 1 + caso % 9, caso % 2 == 1, 30);
@@ -419,8 +461,7 @@ TEST(LeitorDiferencial, LinhasEmTodoLugarDoBloco)
                 conferir_todas_rapidas(cortado, "nota de " + std::to_string(extra) + ", fim de linha");
                 std::string lf;
                 for (const char ch : cortado)
-                    if (ch != '\r')
-                        lf += ch;
+                    if (ch != '\r') lf += ch;
                 conferir_todas_rapidas(lf, "nota de " + std::to_string(extra) + ", fim de linha so LF");
             }
         }
@@ -446,7 +487,8 @@ TEST(LeitorDiferencial, CelulasLidasAlemDoPrimeiroBloco)
             conferir_todas_rapidas(uma, "uma linha, figura alvo de " + std::to_string(tam));
             std::string todas;
             for (std::size_t i = 0; i < base.size(); ++i) {
-                if (i + 3 <= base.size() && base.compare(i, 3, "\xE2\x80\x94") == 0 && base[i - 1] == ',' && base[i + 3] == ',') {
+                if (i + 3 <= base.size() && base.compare(i, 3, "\xE2\x80\x94") == 0 && base[i - 1] == ',' &&
+                    base[i + 3] == ',') {
                     todas += texto;
                     i += 2;
                 } else {
@@ -476,15 +518,31 @@ TEST(LeitorDiferencial, Utf8EmTodoLugarDaLinha)
         bool boa;
     };
     static constexpr Sequencia SEQUENCIAS[] = {
-        {"\xC3\xA9", true},         {"\xE2\x80\x94", true},     {"\xF0\x9F\x98\x80", true},
-        {"\xE0\xA4\x85", true},     {"\xED\x9F\xBF", true},     {"\xF4\x8F\xBF\xBF", true},
-        {"\x80", false},            {"\xC3", false},            {"\xE2\x80", false},
-        {"\xC0\xAF", false},        {"\xC1\xBF", false},        {"\xE0\x80\xAF", false},
-        {"\xED\xA0\x80", false},    {"\xF4\x90\x80\x80", false}, {"\xF5\x80\x80\x80", false},
-        {"\xFF", false},            {"\xC3\xA9\x80", false},    {"\xE2\x80\x94\x94", false},
+        {"\xC3\xA9", true},
+        {"\xE2\x80\x94", true},
+        {"\xF0\x9F\x98\x80", true},
+        {"\xE0\xA4\x85", true},
+        {"\xED\x9F\xBF", true},
+        {"\xF4\x8F\xBF\xBF", true},
+        {"\x80", false},
+        {"\xC3", false},
+        {"\xE2\x80", false},
+        {"\xC0\xAF", false},
+        {"\xC1\xBF", false},
+        {"\xE0\x80\xAF", false},
+        {"\xED\xA0\x80", false},
+        {"\xF4\x90\x80\x80", false},
+        {"\xF5\x80\x80\x80", false},
+        {"\xFF", false},
+        {"\xC3\xA9\x80", false},
+        {"\xE2\x80\x94\x94", false},
         // Three bytes not ASCII in a row, whole and not.
-        {"\xE1\x80\x80", true},     {"\xEF\xBF\xBD", true},     {"\xE2\xC3\xA9", false},
-        {"\xE2\x80\xC0", false},    {"\xEE\xFF\x80", false},    {"\xF0\x9F\x98", false},
+        {"\xE1\x80\x80", true},
+        {"\xEF\xBF\xBD", true},
+        {"\xE2\xC3\xA9", false},
+        {"\xE2\x80\xC0", false},
+        {"\xEE\xFF\x80", false},
+        {"\xF0\x9F\x98", false},
     };
     const std::string base = sessao(13, 3, false, 12);
     const auto celulas = celulas_de_dados(base);
@@ -497,8 +555,8 @@ TEST(LeitorDiferencial, Utf8EmTodoLugarDaLinha)
             for (const auto& [celula, tamanho] : {std::pair{alvo, std::size_t{3}}, std::pair{ultima, std::size_t{8}}}) {
                 std::string t = base;
                 t.replace(celulas[celula], tamanho, texto);
-                const std::string caso = std::string(celula == alvo ? "figura alvo" : "ultima celula") + " com "
-                                         + std::to_string(antes) + " bytes antes de " + std::to_string(&s - SEQUENCIAS);
+                const std::string caso = std::string(celula == alvo ? "figura alvo" : "ultima celula") + " com " +
+                                         std::to_string(antes) + " bytes antes de " + std::to_string(&s - SEQUENCIAS);
                 if (s.boa)
                     conferir_todas_rapidas(t, caso);
                 else

@@ -16,8 +16,7 @@ namespace {
 Frequencia em_fluxo(const std::vector<DadosParticipante>& lista, std::string_view modo)
 {
     MediaFrequenciaEmFluxo m;
-    for (const auto& d : lista)
-        m.adicionar(d);
+    for (const auto& d : lista) m.adicionar(d);
     EXPECT_EQ(m.n(), lista.size());
     return m.resultado(modo);
 }
@@ -60,24 +59,27 @@ std::vector<Caso> casos()
     auto repetida = registro({1, 1}, {{"A", {1, 2}}});
     repetida.figuras.push_back("A");  // a name twice in the reference
     return {
-        {"mesma duracao", {registro({1, 1, 2}, {{"A", {1, 3, 6}}, {"B", {0, 0, 1}}}),
-                           registro({1, 1, 2}, {{"A", {2, 2, 2}}, {"B", {1, 4, 4}}})}},
+        {"mesma duracao",
+         {registro({1, 1, 2}, {{"A", {1, 3, 6}}, {"B", {0, 0, 1}}}),
+          registro({1, 1, 2}, {{"A", {2, 2, 2}}, {"B", {1, 4, 4}}})}},
         // Gaps in time give thirds and sevenths: the order of the sums shows in the last bits.
-        {"intervalos e fracoes", {registro({1, 1, 1}, {{"A", {1, 2, 9}}}, {0, 3, 10}),
-                                  registro({1, 1, 1}, {{"A", {5, 6, 13}}}, {0, 7, 10}),
-                                  registro({1, 1}, {{"A", {1, 4}}}, {0, 3}),
-                                  registro({1, 1, 1}, {{"A", {0, 1, 2}}}, {1, 4, 11})}},
-        {"mais curta primeiro", {registro({1}, {{"A", {4}}}, {1}), registro({1, 1, 1, 1}, {{"A", {1, 2, 3, 7}}}),
-                                 registro({1, 1}, {{"A", {3, 5}}})}},
-        {"mais longa primeiro", {registro({1, 1, 1, 1, 1}, {{"A", {1, 2, 3, 5, 8}}}), registro({1}, {{"A", {4}}}),
-                                 registro({1, 1, 1}, {{"A", {1, 1, 1}}}), registro({1, 1}, {{"A", {0, 9}}})}},
-        {"figura nova depois", {registro({1, 1}, {{"A", {1, 2}}}), registro({1}, {{"B", {3}}}, {1}),
-                                registro({1, 1, 1}, {{"C", {1, 2, 3}}, {"A", {2, 2, 5}}})}},
-        {"tempos fora de ordem", {registro({1, 1, 1}, {{"A", {3, 1, 2}}}, {3, 1, 2}),
-                                  registro({1, 1, 1}, {{"A", {1, 2, 2}}}, {2, 2, 1})}},
+        {"intervalos e fracoes",
+         {registro({1, 1, 1}, {{"A", {1, 2, 9}}}, {0, 3, 10}), registro({1, 1, 1}, {{"A", {5, 6, 13}}}, {0, 7, 10}),
+          registro({1, 1}, {{"A", {1, 4}}}, {0, 3}), registro({1, 1, 1}, {{"A", {0, 1, 2}}}, {1, 4, 11})}},
+        {"mais curta primeiro",
+         {registro({1}, {{"A", {4}}}, {1}), registro({1, 1, 1, 1}, {{"A", {1, 2, 3, 7}}}),
+          registro({1, 1}, {{"A", {3, 5}}})}},
+        {"mais longa primeiro",
+         {registro({1, 1, 1, 1, 1}, {{"A", {1, 2, 3, 5, 8}}}), registro({1}, {{"A", {4}}}),
+          registro({1, 1, 1}, {{"A", {1, 1, 1}}}), registro({1, 1}, {{"A", {0, 9}}})}},
+        {"figura nova depois",
+         {registro({1, 1}, {{"A", {1, 2}}}), registro({1}, {{"B", {3}}}, {1}),
+          registro({1, 1, 1}, {{"C", {1, 2, 3}}, {"A", {2, 2, 5}}})}},
+        {"tempos fora de ordem",
+         {registro({1, 1, 1}, {{"A", {3, 1, 2}}}, {3, 1, 2}), registro({1, 1, 1}, {{"A", {1, 2, 2}}}, {2, 2, 1})}},
         // A repeated time with its counts in falling order: ascending times alone do not make it sorted.
-        {"tempo repetido", {registro({1, 1, 1, 1}, {{"A", {1, 4, 2, 5}}}, {0, 1, 1, 3}),
-                            registro({1, 1, 1}, {{"A", {0, 1, 2}}})}},
+        {"tempo repetido",
+         {registro({1, 1, 1, 1}, {{"A", {1, 4, 2, 5}}}, {0, 1, 1, 3}), registro({1, 1, 1}, {{"A", {0, 1, 2}}})}},
         {"sem tempo, contagem curta e vazia", {sem_tempo, curta, vazia, registro({1, 1}, {{"A", {1, 1}}})}},
         {"tempos negativos", {registro({1, 1}, {{"A", {1, 2}}}, {-5, -2}), registro({1, 1}, {{"A", {3, 4}}}, {-1, 4})}},
         {"so tempos negativos", {registro({1, 1}, {{"A", {1, 2}}}, {-5, -2}), registro({1}, {{"A", {3}}}, {-9})}},
@@ -115,12 +117,10 @@ TEST(MediaEmFluxo, IgualAMediaDaListaInteiraEmMuitosRegistrosSorteados)
             }
             std::vector<std::pair<std::string, std::vector<std::int64_t>>> cliques;
             for (const char* nome : {"A", "B", "C", "D"}) {
-                if (rnd() % 4 == 0)
-                    continue;
+                if (rnd() % 4 == 0) continue;
                 std::vector<std::int64_t> s;
                 std::int64_t c = 0;
-                for (int i = 0; i < n; ++i)
-                    s.push_back(c += static_cast<std::int64_t>(rnd() % 5));
+                for (int i = 0; i < n; ++i) s.push_back(c += static_cast<std::int64_t>(rnd() % 5));
                 cliques.emplace_back(nome, std::move(s));
             }
             lista.push_back(registro(fases, cliques, tempo));
@@ -130,10 +130,7 @@ TEST(MediaEmFluxo, IgualAMediaDaListaInteiraEmMuitosRegistrosSorteados)
     }
 }
 
-TEST(MediaEmFluxo, SemRegistroEErro)
-{
-    EXPECT_THROW(MediaFrequenciaEmFluxo().resultado(), std::invalid_argument);
-}
+TEST(MediaEmFluxo, SemRegistroEErro) { EXPECT_THROW(MediaFrequenciaEmFluxo().resultado(), std::invalid_argument); }
 
 // ---------------------------------------------------------------- the other eight averages
 
@@ -143,8 +140,7 @@ void igual(const std::optional<LinhaSerie>& obtida, const std::optional<LinhaSer
 {
     SCOPED_TRACE(qual);
     ASSERT_EQ(obtida.has_value(), esperada.has_value());
-    if (!esperada)
-        return;
+    if (!esperada) return;
     EXPECT_EQ(obtida->indice, esperada->indice);
     EXPECT_EQ(obtida->rotulo, esperada->rotulo);
     EXPECT_TRUE(mesmos_bits(obtida->x, esperada->x));
@@ -154,8 +150,7 @@ void igual(const std::optional<LinhaSerie>& obtida, const std::optional<LinhaSer
 template <typename Fluxo>
 Fluxo alimentado(const std::vector<DadosParticipante>& lista, Fluxo f = {})
 {
-    for (const auto& d : lista)
-        f.adicionar(d);
+    for (const auto& d : lista) f.adicionar(d);
     return f;
 }
 
@@ -183,8 +178,7 @@ void comparar_as_outras(const std::vector<DadosParticipante>& lista)
         EXPECT_EQ(o.fases, e.fases);
         EXPECT_EQ(o.figuras, e.figuras);
         ASSERT_EQ(o.alturas.size(), e.alturas.size());
-        for (std::size_t i = 0; i < e.alturas.size(); ++i)
-            EXPECT_TRUE(mesmos_bits(o.alturas[i], e.alturas[i])) << i;
+        for (std::size_t i = 0; i < e.alturas.size(); ++i) EXPECT_TRUE(mesmos_bits(o.alturas[i], e.alturas[i])) << i;
     }
     for (const std::optional<std::int64_t> fase : {std::optional<std::int64_t>{}, std::optional<std::int64_t>{2}}) {
         SCOPED_TRACE(fase ? "transicoes na fase 2" : "transicoes");
@@ -237,7 +231,8 @@ void comparar_as_outras(const std::vector<DadosParticipante>& lista)
 }
 
 // A record with LAG, U (in the file, or left to be recomputed), points and phases given per tick.
-DadosParticipante completo(std::vector<std::int64_t> fases, std::vector<std::pair<std::string, std::vector<std::int64_t>>> cliques,
+DadosParticipante completo(std::vector<std::int64_t> fases,
+                           std::vector<std::pair<std::string, std::vector<std::int64_t>>> cliques,
                            std::vector<std::int64_t> tempo, std::vector<std::optional<std::int64_t>> lag,
                            std::vector<std::optional<double>> u, std::vector<std::optional<std::int64_t>> pontos)
 {
@@ -254,20 +249,26 @@ std::vector<Caso> casos_das_outras()
     return {
         // Some with U in the file, some recomputed, in between: the file's come first in the sums.
         {"U do arquivo e recalculado alternados",
-         {completo({1, 1, 2}, {{"A", {1, 2, 4}}, {"B", {0, 1, 1}}}, {0, 3, 7}, {2, nada, 5}, {0.1, 0.7, nada}, {0, 1, 1}),
-          completo({1, 2, 2}, {{"A", {1, 1, 3}}, {"B", {2, 3, 3}}}, {1, 2, 9}, {nada, nada, nada}, {nada, nada, nada}, {}),
+         {completo({1, 1, 2}, {{"A", {1, 2, 4}}, {"B", {0, 1, 1}}}, {0, 3, 7}, {2, nada, 5}, {0.1, 0.7, nada},
+                   {0, 1, 1}),
+          completo({1, 2, 2}, {{"A", {1, 1, 3}}, {"B", {2, 3, 3}}}, {1, 2, 9}, {nada, nada, nada}, {nada, nada, nada},
+                   {}),
           completo({1, 1}, {{"A", {0, 2}}, {"B", {1, 1}}}, {0, 5}, {1, 3}, {0.3, 0.9}, {0, 2}),
-          completo({2, 2, 2, 2}, {{"A", {1, 2, 2, 5}}, {"B", {0, 2, 3, 3}}}, {0, 1, 4, 12}, {3, 1, 4, 1}, {nada, nada, nada, nada},
-                   {1, 1, 2, 3})}},
+          completo({2, 2, 2, 2}, {{"A", {1, 2, 2, 5}}, {"B", {0, 2, 3, 3}}}, {0, 1, 4, 12}, {3, 1, 4, 1},
+                   {nada, nada, nada, nada}, {1, 1, 2, 3})}},
         // A phase that comes back, phases the reference lacks or has alone.
         {"fase que volta e fases diferentes",
-         {completo({1, 2, 1, 3}, {{"A", {1, 3, 4, 9}}, {"B", {2, 2, 5, 5}}}, {2, 5, 11, 13}, {1, 2, 3, 4}, {0.2, 0.4, 0.6, 0.8}, {0, 1, 2, 3}),
-          completo({2, 2, 4}, {{"A", {5, 6, 7}}, {"B", {0, 0, 1}}}, {1, 2, 3}, {nada, 7, nada}, {nada, 0.5, nada}, {1, 1, 1}),
-          completo({1, 3, 3, 1}, {{"A", {0, 1, 1, 6}}, {"B", {1, 4, 4, 4}}}, {0, 7, 8, 20}, {nada, nada, nada, nada}, {0.9, nada, 0.1, nada},
-                   {nada, 2, nada, 4})}},
+         {completo({1, 2, 1, 3}, {{"A", {1, 3, 4, 9}}, {"B", {2, 2, 5, 5}}}, {2, 5, 11, 13}, {1, 2, 3, 4},
+                   {0.2, 0.4, 0.6, 0.8}, {0, 1, 2, 3}),
+          completo({2, 2, 4}, {{"A", {5, 6, 7}}, {"B", {0, 0, 1}}}, {1, 2, 3}, {nada, 7, nada}, {nada, 0.5, nada},
+                   {1, 1, 1}),
+          completo({1, 3, 3, 1}, {{"A", {0, 1, 1, 6}}, {"B", {1, 4, 4, 4}}}, {0, 7, 8, 20}, {nada, nada, nada, nada},
+                   {0.9, nada, 0.1, nada}, {nada, 2, nada, 4})}},
         {"tempos fora de ordem e repetidos",
-         {completo({1, 1, 2, 2}, {{"A", {3, 1, 2, 8}}, {"B", {0, 4, 4, 5}}}, {6, 2, 2, 9}, {4, 1, nada, 2}, {0.5, nada, 0.25, 0.75}, {2, 1, 1, 3}),
-          completo({1, 2, 1}, {{"A", {1, 2, 3}}, {"B", {3, 2, 1}}}, {3, 1, 5}, {2, 2, 2}, {nada, nada, nada}, {0, 0, 1})}},
+         {completo({1, 1, 2, 2}, {{"A", {3, 1, 2, 8}}, {"B", {0, 4, 4, 5}}}, {6, 2, 2, 9}, {4, 1, nada, 2},
+                   {0.5, nada, 0.25, 0.75}, {2, 1, 1, 3}),
+          completo({1, 2, 1}, {{"A", {1, 2, 3}}, {"B", {3, 2, 1}}}, {3, 1, 5}, {2, 2, 2}, {nada, nada, nada},
+                   {0, 0, 1})}},
         {"tempos negativos",
          {completo({1, 1}, {{"A", {1, 2}}, {"B", {0, 1}}}, {-6, -2}, {1, 2}, {0.1, 0.2}, {0, 1}),
           completo({1, 2}, {{"A", {3, 4}}, {"B", {1, 1}}}, {-1, 4}, {nada, 3}, {nada, nada}, {0, 0})}},
@@ -285,13 +286,15 @@ std::vector<Caso> casos_das_outras()
          {completo({1, 1}, {{"A", {1, 2}}, {"B", {1, 1}}}, {1, 2}, {1, 1}, {0.5, 0.5}, {0, 1}),
           completo({1, 1}, {{"A", {1, 2}}, {"B", {0, 1}}, {"C", {0, 0}}}, {1, 2}, {2, 2}, {0.2, 0.2}, {0, 0})}},
         {"um registro",
-         {completo({1, 2, 2}, {{"A", {1, 3, 4}}, {"B", {1, 1, 2}}}, {0, 4, 10}, {1, nada, 2}, {nada, nada, nada}, {0, 1, 1})}},
+         {completo({1, 2, 2}, {{"A", {1, 3, 4}}, {"B", {1, 1, 2}}}, {0, 4, 10}, {1, nada, 2}, {nada, nada, nada},
+                   {0, 1, 1})}},
         // Built by hand with fewer times than phases: the ticks past the last
         // time count in no phase's stretch, so phase 3 has none at all.
         {"menos tempos que fases",
          {completo({1, 1, 2, 2, 3}, {{"A", {1, 2, 4, 5, 9}}, {"B", {0, 1, 1, 3, 3}}}, {0, 2, 5}, {1, 2, 3, 4, 5},
                    {0.1, 0.2, 0.3, 0.4, 0.5}, {0, 1, 1, 2, 4}),
-          completo({3, 1, 2}, {{"A", {2, 3, 3}}, {"B", {0, 0, 2}}}, {1, 4, 6}, {2, nada, 1}, {nada, 0.5, nada}, {0, 1, 2})}},
+          completo({3, 1, 2}, {{"A", {2, 3, 3}}, {"B", {0, 0, 2}}}, {1, 4, 6}, {2, nada, 1}, {nada, 0.5, nada},
+                   {0, 1, 2})}},
     };
 }
 
@@ -309,19 +312,18 @@ std::vector<DadosParticipante> sorteados(std::mt19937& rnd, int quantos)
         std::int64_t fase = 1 + sorte(2);
         for (int i = 0; i < n; ++i) {
             tempo.push_back(t);
-            if (sorte(25) == 0)
-                fase = 1 + sorte(4);
+            if (sorte(25) == 0) fase = 1 + sorte(4);
             fases.push_back(fase);
             t += 1 + sorte(4);
         }
         if (n > 3 && sorte(8) == 0)
-            std::swap(tempo[static_cast<std::size_t>(sorte(static_cast<unsigned>(n)))], tempo[static_cast<std::size_t>(n - 1)]);
+            std::swap(tempo[static_cast<std::size_t>(sorte(static_cast<unsigned>(n)))],
+                      tempo[static_cast<std::size_t>(n - 1)]);
         std::vector<std::pair<std::string, std::vector<std::int64_t>>> cliques;
         for (const char* nome : {"A", "B", "C"}) {
             std::vector<std::int64_t> s;
             std::int64_t c = 0;
-            for (int i = 0; i < n; ++i)
-                s.push_back(c += sorte(3));
+            for (int i = 0; i < n; ++i) s.push_back(c += sorte(3));
             cliques.emplace_back(nome, std::move(s));
         }
         const bool com_lag = sorte(4) != 0;
@@ -331,11 +333,10 @@ std::vector<DadosParticipante> sorteados(std::mt19937& rnd, int quantos)
         std::vector<std::optional<std::int64_t>> pontos;
         std::int64_t p = 0;
         for (int i = 0; i < n; ++i) {
-            if (com_lag && sorte(3) != 0)
-                lag[static_cast<std::size_t>(i)] = sorte(6);
-            if (com_u && sorte(4) != 0)
-                u[static_cast<std::size_t>(i)] = static_cast<double>(sorte(1000)) / 997.0;
-            pontos.push_back(sorte(10) == 0 ? std::optional<std::int64_t>{} : std::optional<std::int64_t>{p += sorte(2)});
+            if (com_lag && sorte(3) != 0) lag[static_cast<std::size_t>(i)] = sorte(6);
+            if (com_u && sorte(4) != 0) u[static_cast<std::size_t>(i)] = static_cast<double>(sorte(1000)) / 997.0;
+            pontos.push_back(sorte(10) == 0 ? std::optional<std::int64_t>{}
+                                            : std::optional<std::int64_t>{p += sorte(2)});
         }
         lista.push_back(completo(std::move(fases), std::move(cliques), std::move(tempo), std::move(lag), std::move(u),
                                  std::move(pontos)));

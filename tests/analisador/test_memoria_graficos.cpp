@@ -26,8 +26,7 @@ void* reservar(std::size_t n)
 {
     // The size is kept in front of the block so that delete knows it.
     auto* p = static_cast<std::size_t*>(std::malloc(n + 16));
-    if (!p)
-        throw std::bad_alloc();
+    if (!p) throw std::bad_alloc();
     *p = n;
     const std::size_t agora = em_uso.fetch_add(n) + n;
     std::size_t antes = pico.load();
@@ -38,8 +37,7 @@ void* reservar(std::size_t n)
 
 void liberar(void* q) noexcept
 {
-    if (!q)
-        return;
+    if (!q) return;
     auto* p = reinterpret_cast<std::size_t*>(static_cast<char*>(q) - 16);
     em_uso.fetch_sub(*p);
     std::free(p);
@@ -78,23 +76,21 @@ std::string arquivo(int n, const std::vector<std::int64_t>& tempos, const std::v
 std::vector<std::int64_t> e_depois(int primeiras, std::int64_t ultimo)
 {
     std::vector<std::int64_t> t;
-    for (int i = 1; i <= primeiras; ++i)
-        t.push_back(i);
+    for (int i = 1; i <= primeiras; ++i) t.push_back(i);
     t.push_back(ultimo);
     return t;
 }
 
 std::string arquivo(int n, const std::vector<std::int64_t>& tempos, const std::vector<int>& fases)
 {
-    std::string s = "Titulo,Exp\r\nParticipante,Bia\r\nData,01/12/2026\r\nTipo_de_registro,acumulada\r\n"
-                    "Respostas durante exibicao das figuras\r\nTempo_em_segundos,Fase";
-    for (int k = 1; k <= n; ++k)
-        s += ",Cliques_f" + std::to_string(k);
+    std::string s =
+        "Titulo,Exp\r\nParticipante,Bia\r\nData,01/12/2026\r\nTipo_de_registro,acumulada\r\n"
+        "Respostas durante exibicao das figuras\r\nTempo_em_segundos,Fase";
+    for (int k = 1; k <= n; ++k) s += ",Cliques_f" + std::to_string(k);
     s += ",Pontos,Quantidade_Figuras,LAG_apresentado,U_imprevisibilidade\r\n";
     for (std::size_t i = 0; i < tempos.size(); ++i) {
         s += std::to_string(tempos[i]) + "," + std::to_string(fases.empty() ? 1 : fases[i]);
-        for (int k = 1; k <= n; ++k)
-            s += "," + std::to_string(i + static_cast<std::size_t>(k % 3));
+        for (int k = 1; k <= n; ++k) s += "," + std::to_string(i + static_cast<std::size_t>(k % 3));
         s += ",0," + std::to_string(n) + ",1,0.5\r\n";
     }
     return s + "\r\nTela vazia\r\n\r\nTextos exibidos\r\n";
@@ -172,40 +168,44 @@ TEST(MemoriaDosGraficos, CadaGraficoDeUmArquivoNoLimiteFicaNosSeusPontos)
     // The averages as the window draws them: folded record by record, then drawn.
     const auto media = [&](auto fluxo, auto desenhar) {
         return [&, fluxo, desenhar](g::Figura* f) mutable {
-            for (const auto& r : dois)
-                fluxo.adicionar(r);
+            for (const auto& r : dois) fluxo.adicionar(r);
             desenhar(f, fluxo.resultado());
         };
     };
     const std::vector<std::pair<const char*, Desenhar>> graficos = {
         {"frequencia", [&](g::Figura* f) { g::gerar_grafico_individual(d, f, "acumulada", "monocromatico"); }},
         {"frequencia absoluta", [&](g::Figura* f) { g::gerar_grafico_individual(d, f, "absoluta"); }},
-        {"frequencia media", media(MediaFrequenciaEmFluxo{}, [&](g::Figura* f, const Frequencia& r) {
-             g::gerar_grafico_media(d, r, 2, f, "acumulada", "monocromatico");
-         })},
+        {"frequencia media", media(MediaFrequenciaEmFluxo{},
+                                   [&](g::Figura* f, const Frequencia& r) {
+                                       g::gerar_grafico_media(d, r, 2, f, "acumulada", "monocromatico");
+                                   })},
         {"frequencia media por lista", [&](g::Figura* f) { g::gerar_grafico_media(dois, f); }},
         {"lag", [&](g::Figura* f) { g::gerar_grafico_lag_individual(d, f); }},
-        {"lag media", media(MediaLagEmFluxo{}, [&](g::Figura* f, const SerieTempo& r) {
-             g::gerar_grafico_lag_media(d, r, 2, f);
-         })},
+        {"lag media",
+         media(MediaLagEmFluxo{}, [&](g::Figura* f, const SerieTempo& r) { g::gerar_grafico_lag_media(d, r, 2, f); })},
         {"u", [&](g::Figura* f) { g::gerar_grafico_u_individual(d, f); }},
-        {"u media", media(MediaUEmFluxo{}, [&](g::Figura* f, const SerieTempo& r) { g::gerar_grafico_u_media(d, r, 2, f); })},
-        {"distribuicao media", media(MediaDistribuicaoEmFluxo{}, [&](g::Figura* f, const Distribuicao& r) {
-             g::gerar_grafico_distribuicao_media(d, r, 2, f);
-         })},
-        {"transicoes media", media(MediaTransicoesEmFluxo{}, [&](g::Figura* f, const Matriz& r) {
-             g::gerar_grafico_transicoes_media(d, r, 2, f);
-         })},
+        {"u media",
+         media(MediaUEmFluxo{}, [&](g::Figura* f, const SerieTempo& r) { g::gerar_grafico_u_media(d, r, 2, f); })},
+        {"distribuicao media",
+         media(MediaDistribuicaoEmFluxo{},
+               [&](g::Figura* f, const Distribuicao& r) { g::gerar_grafico_distribuicao_media(d, r, 2, f); })},
+        {"transicoes media",
+         media(MediaTransicoesEmFluxo{},
+               [&](g::Figura* f, const Matriz& r) { g::gerar_grafico_transicoes_media(d, r, 2, f); })},
         {"acumulado por fase", [&](g::Figura* f) { g::gerar_grafico_acumulado_por_fase_individual(d, f); }},
-        {"acumulado por fase media", media(MediaAcumuladoPorFaseEmFluxo{}, [&](g::Figura* f, const std::vector<PainelFase>& r) {
-             g::gerar_grafico_acumulado_por_fase_media(d, r, 2, f, "monocromatico");
-         })},
-        {"acumulado por fase media por lista", [&](g::Figura* f) { g::gerar_grafico_acumulado_por_fase_media(dois, f); }},
-        {"u por fase media", media(MediaUPorFaseEmFluxo{}, [&](g::Figura* f, const ValoresPorFase& r) {
-             g::gerar_grafico_u_por_fase_media(d, r, 2, f);
-         })},
-        {"lag u media", media(MediaLagUEmFluxo{}, [&](g::Figura* f, const LagU& r) { g::gerar_grafico_lag_u_media(d, r, 2, f); })},
-        {"taxa u media", media(MediaTaxaUEmFluxo{}, [&](g::Figura* f, const TaxaU& r) { g::gerar_grafico_taxa_u_media(d, r, 2, f); })},
+        {"acumulado por fase media", media(MediaAcumuladoPorFaseEmFluxo{},
+                                           [&](g::Figura* f, const std::vector<PainelFase>& r) {
+                                               g::gerar_grafico_acumulado_por_fase_media(d, r, 2, f, "monocromatico");
+                                           })},
+        {"acumulado por fase media por lista",
+         [&](g::Figura* f) { g::gerar_grafico_acumulado_por_fase_media(dois, f); }},
+        {"u por fase media",
+         media(MediaUPorFaseEmFluxo{},
+               [&](g::Figura* f, const ValoresPorFase& r) { g::gerar_grafico_u_por_fase_media(d, r, 2, f); })},
+        {"lag u media",
+         media(MediaLagUEmFluxo{}, [&](g::Figura* f, const LagU& r) { g::gerar_grafico_lag_u_media(d, r, 2, f); })},
+        {"taxa u media",
+         media(MediaTaxaUEmFluxo{}, [&](g::Figura* f, const TaxaU& r) { g::gerar_grafico_taxa_u_media(d, r, 2, f); })},
     };
     for (const auto& [nome, desenhar] : graficos) {
         SCOPED_TRACE(nome);
@@ -236,12 +236,12 @@ TEST(MemoriaDosGraficos, MediaQuePassariaOsPontosDeUmGraficoEhRecusada)
         return l.dados.value_or(DadosParticipante{});
     };
     const std::int64_t longo = LIMITE_9 - 10;
-    const std::vector<DadosParticipante> outras_figuras{registro("a", {1, longo}, {1, 1}), registro("b", {1, longo}, {1, 1})};
+    const std::vector<DadosParticipante> outras_figuras{registro("a", {1, longo}, {1, 1}),
+                                                        registro("b", {1, longo}, {1, 1})};
     const std::vector<DadosParticipante> outras_fases{registro("a", {1, longo, longo + 2}, {1, 1, 2}),
                                                       registro("a", {1, 3, longo}, {1, 2, 2})};
     const auto dobrar = [](auto fluxo, const std::vector<DadosParticipante>& lista) {
-        for (const auto& r : lista)
-            fluxo.adicionar(r);
+        for (const auto& r : lista) fluxo.adicionar(r);
     };
     const std::pair<const char*, std::function<void()>> casos[] = {
         {"frequencia em fluxo", [&] { dobrar(MediaFrequenciaEmFluxo{}, outras_figuras); }},

@@ -77,8 +77,7 @@ QImage desenhar(const std::vector<QPointF>& p, const QPen& pen, double escala, b
     else if (camada)
         EXPECT_TRUE(tracejar_denso(&painter, p.data(), static_cast<int>(p.size()), pen));
     else if (solida)
-        for (std::size_t i = 1; i < p.size(); ++i)
-            painter.drawPolyline(p.data() + i - 1, 2);
+        for (std::size_t i = 1; i < p.size(); ++i) painter.drawPolyline(p.data() + i - 1, 2);
     else
         painter.drawPolyline(p.data(), static_cast<int>(p.size()));
     painter.end();
@@ -108,10 +107,7 @@ struct Caso {
     double deslocamento = 0.0;
 };
 
-void PrintTo(const Caso& c, std::ostream* os)
-{
-    *os << c.nome;
-}
+void PrintTo(const Caso& c, std::ostream* os) { *os << c.nome; }
 
 class TracejadoDenso : public ::testing::TestWithParam<Caso> {};
 
@@ -177,8 +173,7 @@ QImage desenhar_pelo_tracador_inteiro(const std::vector<QPointF>& p, const QPen&
     painter.setClipRect(QRectF(40, 20, 520, 360));
     painter.setPen(pen);
     if (pen.style() == Qt::SolidLine)
-        for (std::size_t i = 1; i < p.size(); ++i)
-            painter.drawPolyline(p.data() + i - 1, 2);
+        for (std::size_t i = 1; i < p.size(); ++i) painter.drawPolyline(p.data() + i - 1, 2);
     else
         painter.drawPolyline(p.data(), static_cast<int>(p.size()));
     painter.end();
@@ -204,8 +199,7 @@ TEST(TracejadoDensoRecorte, NadaForaDoRecorteEDentroComoOTracador)
             const QRect recorte = QRectF(40 * escala, 20 * escala, 520 * escala, 360 * escala).toAlignedRect();
             long fora = 0;
             for (int y = 0; y < img.height(); ++y)
-                for (int x = 0; x < img.width(); ++x)
-                    fora += !recorte.contains(x, y) && img.pixel(x, y) != FUNDO;
+                for (int x = 0; x < img.width(); ++x) fora += !recorte.contains(x, y) && img.pixel(x, y) != FUNDO;
             EXPECT_EQ(fora, 0) << "pixels drawn outside the clip";
             const Contagem c = comparar(desenhar_pelo_tracador_inteiro(p, pen, escala), img);
             ASSERT_GT(c.tinta, recorte.width() * recorte.height() / 4);
@@ -253,8 +247,8 @@ TEST(TracejadoDensoDireto, NaImagemOsMesmosPixelsQuePelaCamada)
     for (const double escala : {1.0, 1.5}) {
         for (const QPen& pen : {caneta_solida(), caneta({6, 2}), caneta({1, 2})}) {
             for (const auto& r : recortes) {
-                SCOPED_TRACE(std::string(r.nome) + " " + std::to_string(escala)
-                             + (pen.style() == Qt::SolidLine ? " solid" : " dashed"));
+                SCOPED_TRACE(std::string(r.nome) + " " + std::to_string(escala) +
+                             (pen.style() == Qt::SolidLine ? " solid" : " dashed"));
                 const QSize tamanho(static_cast<int>(600 * escala), static_cast<int>(400 * escala));
                 const auto pintar = [&](QPaintDevice* d) {
                     QCPPainter p(d);
@@ -291,8 +285,7 @@ TEST(TracejadoDensoDireto, RecorteQueCortaPixelsGuardaOsPixelsDoToolkit)
     };
     const std::vector<Recorte> recortes = {
         {"eixos_150dpi_meio_pixel", 1.5, [](QPainter& p) { p.setClipRect(QRect(33, 17, 401, 301)); }},
-        {"eixos_150dpi_deslocados",
-         1.5,
+        {"eixos_150dpi_deslocados", 1.5,
          [](QPainter& p) {
              p.setClipRect(QRect(33, 17, 401, 301));
              p.translate(0.5, 0.5);
@@ -334,7 +327,8 @@ TEST(TracejadoDensoDireto, RecorteQueCortaPixelsGuardaOsPixelsDoToolkit)
             p.end();
         };
         const auto [direta, pela_camada] = direta_e_pela_camada(tamanho, pintar);
-        for (const auto& [como, img] : {std::pair<const char*, const QImage*>{"direct", &direta}, {"layer", &pela_camada}}) {
+        for (const auto& [como, img] :
+             {std::pair<const char*, const QImage*>{"direct", &direta}, {"layer", &pela_camada}}) {
             const Contagem c = comparar(esperado, *img);
             ASSERT_GT(c.tinta, 50000) << como;
             EXPECT_EQ(c.diferentes, 0) << como;
@@ -404,8 +398,7 @@ std::vector<QPointF> nas_bordas_das_colunas(double largura)
 // The same stretches walked right to left: the columns move the other way along each.
 std::vector<QPointF> para_a_esquerda(std::vector<QPointF> p)
 {
-    for (QPointF& q : p)
-        q.setX(605.0 - q.x());
+    for (QPointF& q : p) q.setX(605.0 - q.x());
     return p;
 }
 
@@ -446,8 +439,7 @@ TEST(TracejadoDensoAtalho, OsMesmosPixelsQuePeloCaminhoLongo)
         QPen pen(QColor(119, 119, 119), c.largura);
         const bool solida = c.padrao.isEmpty();
         pen.setCapStyle(solida ? Qt::SquareCap : Qt::FlatCap);
-        if (!solida)
-            pen.setDashPattern(c.padrao);
+        if (!solida) pen.setDashPattern(c.padrao);
         const auto pintar = [&](bool sem_atalho) {
             QImage img(static_cast<int>(600 * c.escala), static_cast<int>(400 * c.escala), QImage::Format_RGB32);
             img.fill(FUNDO);
@@ -474,13 +466,11 @@ TEST(TracejadoDensoAtalho, OsMesmosPixelsQuePeloCaminhoLongo)
 TEST(TracejadoDensoLacuna, PontoInvalidoDeixaLacuna)
 {
     auto pontos = zigue_zague(12);
-    for (std::size_t i = 200; i < 260; ++i)
-        pontos[i].setY(std::numeric_limits<double>::quiet_NaN());
+    for (std::size_t i = 200; i < 260; ++i) pontos[i].setY(std::numeric_limits<double>::quiet_NaN());
     const QImage img = desenhar(pontos, caneta({6, 2}), 1.0, true);
     // Columns 151..178 (points 202..257) hold no segment.
     for (int x = 152; x < 178; ++x)
-        for (int y = 0; y < img.height(); ++y)
-            ASSERT_EQ(img.pixel(x, y), FUNDO) << x << "," << y;
+        for (int y = 0; y < img.height(); ++y) ASSERT_EQ(img.pixel(x, y), FUNDO) << x << "," << y;
 }
 
 TEST(TracejadoDensoRecusa, OQueACamadaNaoCobreFicaComOTracador)
@@ -529,8 +519,7 @@ TEST(TracejadoDensoRecusa, OQueACamadaNaoCobreFicaComOTracador)
     achatada.setCapStyle(Qt::FlatCap);
     EXPECT_FALSE(tenta_solida(achatada));
     for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            ASSERT_EQ(img.pixel(x, y), FUNDO) << "a refusal draws nothing";
+        for (int x = 0; x < img.width(); ++x) ASSERT_EQ(img.pixel(x, y), FUNDO) << "a refusal draws nothing";
 
     QPicture figura;
     QCPPainter p(&figura);

@@ -40,6 +40,5 @@ TEST(ValorU, ExemplosDaRegra)
 TEST(ValorU, MinimoDeRespostasPorNumeroDeFiguras)
 {
     const std::pair<int, int> casos[] = {{0, 20}, {3, 20}, {4, 30}, {6, 30}, {7, 50}, {9, 50}};
-    for (const auto& [n, minimo] : casos)
-        EXPECT_EQ(_min_resp_u(n), minimo) << n;
+    for (const auto& [n, minimo] : casos) EXPECT_EQ(_min_resp_u(n), minimo) << n;
 }

@@ -28,8 +28,7 @@ void trocar_valor(std::string& texto, const std::string& chave, const std::strin
         inicio = 3 + chave.size() + 1;
     } else {
         const auto i = texto.find("\n" + chave + ",");
-        if (i == std::string::npos)
-            return;
+        if (i == std::string::npos) return;
         inicio = i + 1 + chave.size() + 1;
     }
     const auto fim = texto.find_first_of("\r\n", inicio);
@@ -46,10 +45,8 @@ std::filesystem::path sessao(const std::filesystem::path& pasta, const std::stri
                       (absoluta ? "sessao_absoluta.csv" : "sessao_acumulada.csv");
     std::string texto = ler(base);
     trocar_valor(texto, "Participante", participante);
-    if (!titulo.empty())
-        trocar_valor(texto, "Titulo", titulo);
-    if (!data.empty())
-        trocar_valor(texto, "Data", data);
+    if (!titulo.empty()) trocar_valor(texto, "Titulo", titulo);
+    if (!data.empty()) trocar_valor(texto, "Data", data);
     const auto destino = pasta / nome;
     std::ofstream(destino, std::ios::binary) << texto;
     return destino;
@@ -65,24 +62,19 @@ std::filesystem::path selado_sem_chave(const std::filesystem::path& pasta, const
 
 bool esperar_carga(analisador::janela::App& app, int limite_ms)
 {
-    if (!app.carregando())
-        return true;
+    if (!app.carregando()) return true;
     QSignalSpy fim(&app, &analisador::janela::App::carga_concluida);
     return fim.wait(limite_ms);
 }
 
 bool esperar_media(analisador::janela::App& app, int limite_ms)
 {
-    if (!app.calculando_media())
-        return true;
+    if (!app.calculando_media()) return true;
     QSignalSpy fim(&app, &analisador::janela::App::grafico_concluido);
     return fim.wait(limite_ms);
 }
 
-int linhas(const analisador::janela::ListaLinhas& lista)
-{
-    return lista.model()->rowCount();
-}
+int linhas(const analisador::janela::ListaLinhas& lista) { return lista.model()->rowCount(); }
 
 QString texto_linha(const analisador::janela::ListaLinhas& lista, int linha)
 {
@@ -117,8 +109,7 @@ std::vector<Dialogo> dialogos(analisador::janela::App& app)
 
 void fechar_dialogos(analisador::janela::App& app)
 {
-    for (QDialog* d : app.findChildren<QDialog*>(QStringLiteral("dialogo"), Qt::FindDirectChildrenOnly))
-        delete d;
+    for (QDialog* d : app.findChildren<QDialog*>(QStringLiteral("dialogo"), Qt::FindDirectChildrenOnly)) delete d;
 }
 
 }  // namespace va_teste

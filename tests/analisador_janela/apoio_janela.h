@@ -15,12 +15,11 @@
 
 namespace va_teste {
 
-
 // A session file copied from the engine's fixture with another participant
 // (and optionally title and date).
 std::filesystem::path sessao(const std::filesystem::path& pasta, const std::string& nome,
-                             const std::string& participante, bool absoluta = false,
-                             const std::string& titulo = {}, const std::string& data = {});
+                             const std::string& participante, bool absoluta = false, const std::string& titulo = {},
+                             const std::string& data = {});
 // A sealed file alone in its folder: no study key beside it, so it cannot open.
 std::filesystem::path selado_sem_chave(const std::filesystem::path& pasta, const std::string& nome);
 

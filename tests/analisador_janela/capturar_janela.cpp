@@ -47,8 +47,7 @@ void capturar(const QString& arquivo)
 
 void fechar_dialogos(analisador::janela::App& a)
 {
-    for (QDialog* d : a.findChildren<QDialog*>(QStringLiteral("dialogo"), Qt::FindDirectChildrenOnly))
-        delete d;
+    for (QDialog* d : a.findChildren<QDialog*>(QStringLiteral("dialogo"), Qt::FindDirectChildrenOnly)) delete d;
 }
 
 }  // namespace
@@ -66,8 +65,7 @@ int main(int argc, char** argv)
     // The default folder loads on a worker: wait (bounded) for its files.
     QElapsedTimer carga;
     carga.start();
-    while ((a.carregando() || a._todos_csvs.empty()) && carga.elapsed() < 60000)
-        esperar(50);
+    while ((a.carregando() || a._todos_csvs.empty()) && carga.elapsed() < 60000) esperar(50);
     // No window manager under a bare virtual display: fill the screen as a
     // maximised window would.
     a.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
@@ -76,22 +74,22 @@ int main(int argc, char** argv)
     std::printf("figura %dx%d\n", a._fig->width(), a._fig->height());
     fechar_dialogos(a);
 
-    if (a._disponiveis.empty())
-        return 1;
+    if (a._disponiveis.empty()) return 1;
     for (size_t i = 0; i < std::min<size_t>(3, a._disponiveis.size()); ++i) {
         a._selecionar(a._disponiveis[i].caminho);
         a._adicionar_a_media();
     }
     a._selecionar(a._disponiveis[0].caminho);
     int n = 1;
-    for (const auto* tabela : {&analisador::janela::App::BOTOES_INDIVIDUAL(), &analisador::janela::App::BOTOES_MEDIA()}) {
+    for (const auto* tabela :
+         {&analisador::janela::App::BOTOES_INDIVIDUAL(), &analisador::janela::App::BOTOES_MEDIA()}) {
         for (const auto& b : *tabela) {
             a.findChild<QPushButton*>(QString::fromUtf8(b.manipulador))->click();
             QElapsedTimer media;
             media.start();
-            while (a.calculando_media() && media.elapsed() < 60000)
-                esperar(50);
-            capturar(saida.filePath(QStringLiteral("%1_%2.png").arg(n++, 2, 10, QLatin1Char('0')).arg(QString::fromUtf8(b.manipulador))));
+            while (a.calculando_media() && media.elapsed() < 60000) esperar(50);
+            capturar(saida.filePath(
+                QStringLiteral("%1_%2.png").arg(n++, 2, 10, QLatin1Char('0')).arg(QString::fromUtf8(b.manipulador))));
             fechar_dialogos(a);
         }
     }
@@ -100,15 +98,13 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsSet("VA_CAPTURA_EXTRA")) {
         const auto caminho_de = [&](const char* nome) -> std::string {
             for (const auto& e : a._todos_csvs)
-                if (e.nome == nome)
-                    return e.caminho;
+                if (e.nome == nome) return e.caminho;
             return {};
         };
         int k = 80;
         for (const char* nome : {"unica_linha.csv", "cortado.csv"}) {
             const std::string c = caminho_de(nome);
-            if (c.empty())
-                continue;
+            if (c.empty()) continue;
             a._selecionar(c);
             a.disparar_grafico("_grafico_individual");
             capturar(saida.filePath(QStringLiteral("%1_%2.png").arg(k++).arg(QString::fromLatin1(nome))));
@@ -117,29 +113,24 @@ int main(int argc, char** argv)
         // An average with a file cut short and a refused one: the status line's notes.
         a._para_media.clear();
         for (const char* nome : {"cortado.csv", "longo.csv"})
-            if (const std::string c = caminho_de(nome); !c.empty())
-                a._para_media.push_back({nome, c});
-        if (!a._disponiveis.empty())
-            a._para_media.push_back({a._disponiveis[0].nome, a._disponiveis[0].caminho});
+            if (const std::string c = caminho_de(nome); !c.empty()) a._para_media.push_back({nome, c});
+        if (!a._disponiveis.empty()) a._para_media.push_back({a._disponiveis[0].nome, a._disponiveis[0].caminho});
         a._renderizar_media();
         a.disparar_grafico("_grafico_media");
         QElapsedTimer media;
         media.start();
-        while (a.calculando_media() && media.elapsed() < 60000)
-            esperar(50);
+        while (a.calculando_media() && media.elapsed() < 60000) esperar(50);
         capturar(saida.filePath(QStringLiteral("%1_media_com_notas.png").arg(k++)));
         fechar_dialogos(a);
         a.disparar_grafico("_grafico_acumulado_fase_media");
-        while (a.calculando_media() && media.elapsed() < 60000)
-            esperar(50);
+        while (a.calculando_media() && media.elapsed() < 60000) esperar(50);
         capturar(saida.filePath(QStringLiteral("%1_acumulado_fase_media.png").arg(k++)));
         fechar_dialogos(a);
         // The file dialogs, grabbed while open and then closed.
         const auto abrir = [&](const QString& arquivo, const std::function<void()>& chamar) {
             QTimer::singleShot(900, [arquivo] {
                 capturar(arquivo);
-                if (QWidget* w = QApplication::activeModalWidget())
-                    w->close();
+                if (QWidget* w = QApplication::activeModalWidget()) w->close();
             });
             chamar();
         };

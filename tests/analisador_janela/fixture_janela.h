@@ -40,7 +40,7 @@ protected:
 // A dialog's text as the window shows it: the type's icon, two blanks, the message.
 inline QString texto_de(const QString& tipo, const QString& msg)
 {
-    const QString icone = tipo == QStringLiteral("aviso") ? QStringLiteral("⚠")
+    const QString icone = tipo == QStringLiteral("aviso")  ? QStringLiteral("⚠")
                           : tipo == QStringLiteral("erro") ? QStringLiteral("✕")
                           : tipo == QStringLiteral("info") ? QStringLiteral("✓")
                                                            : QStringLiteral("ℹ");

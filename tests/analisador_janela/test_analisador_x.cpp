@@ -43,7 +43,8 @@ TEST_F(AnalisadorX, MuitosArquivosCliqueRodaETeclado)
     QProcessEnvironment amb = x_.ambiente();
     amb.insert(QStringLiteral("VELTRAMOND_CSV"), QString::fromStdString(pasta.string()));
     amb.insert(QStringLiteral("HOME"), QString::fromStdString(vt_teste::home_temporaria().string()));
-    ASSERT_TRUE(abrir_programa(QString::fromStdString((vt_teste::pasta_bin() / "VeltramondAnalisador").string()), {}, amb));
+    ASSERT_TRUE(
+        abrir_programa(QString::fromStdString((vt_teste::pasta_bin() / "VeltramondAnalisador").string()), {}, amb));
 
     // The default folder loads by itself; the list shows its first rows.
     std::vector<QRect> rs;
@@ -64,7 +65,8 @@ TEST_F(AnalisadorX, MuitosArquivosCliqueRodaETeclado)
 
     // The wheel over the list moves it: the selected row goes out of sight, rows remain.
     ASSERT_TRUE(ponteiro_em(rs[0].center()));
-    ASSERT_TRUE(x_.xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("5"), QStringLiteral("5")}));
+    ASSERT_TRUE(
+        x_.xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("5"), QStringLiteral("5")}));
     ASSERT_TRUE(ponteiro_em(grafico));
     ASSERT_TRUE(xr::esperar([&] { return linhas(tela(), SELECIONADA).empty(); }, 10s)) << "the list did not scroll";
     EXPECT_GE(linhas(tela()).size(), 4u);
@@ -73,8 +75,7 @@ TEST_F(AnalisadorX, MuitosArquivosCliqueRodaETeclado)
     // Keys go on from the clicked row: the first Down brings the fourth row
     // back to the top of the list, the second moves to the fifth below it,
     // and Space selects it.
-    for (const char* k : {"Down", "Down", "space"})
-        ASSERT_TRUE(tecla(k));
+    for (const char* k : {"Down", "Down", "space"}) ASSERT_TRUE(tecla(k));
     ASSERT_TRUE(xr::esperar([&] { return (sel = linhas(tela(), SELECIONADA)).size() == 1; }, 10s))
         << "the keys selected nothing";
     EXPECT_LE(std::abs(sel[0].top() - rs[1].top()), 1);

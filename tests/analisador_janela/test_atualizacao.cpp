@@ -36,21 +36,25 @@ TEST_P(VersaoMaior, ComparaInteirosPorPosicao)
         << GetParam().remota << " vs " << GetParam().local;
 }
 
-INSTANTIATE_TEST_SUITE_P(Tabela, VersaoMaior, ::testing::Values(
-    CasoVersao{"2.10", "2.9", true}, CasoVersao{"2.1.0", "2.1", true}, CasoVersao{"2.1", "2.1", false},
-    CasoVersao{"2.1", "2.1.0", false}, CasoVersao{"3", "2.9.9", true}, CasoVersao{"2.0.9", "2.1", false},
-    CasoVersao{" 2 . +3 ", "2.2", true}, CasoVersao{"2.-1", "2.0", false},
-    CasoVersao{"2.1a", "1.0", false}, CasoVersao{"v3.0", "1.0", false}, CasoVersao{"2.0", "v1", false},
-    CasoVersao{"3.0-beta", "1.0", false}, CasoVersao{"", "1.0", false}, CasoVersao{"3..0", "1.0", false},
-    CasoVersao{".3", "1.0", false}, CasoVersao{"3.", "1.0", false}),
-    [](const auto& info) {
-        // "2_10_vs_2_9": the two texts with every other character as '_'.
-        std::string r;
-        for (const std::string_view v : {std::string_view(info.param.remota), std::string_view("_vs_"), std::string_view(info.param.local)})
-            for (const char c : v.empty() ? std::string_view("vazio") : v)
-                r += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        return r;
-    });
+INSTANTIATE_TEST_SUITE_P(Tabela, VersaoMaior,
+                         ::testing::Values(CasoVersao{"2.10", "2.9", true}, CasoVersao{"2.1.0", "2.1", true},
+                                           CasoVersao{"2.1", "2.1", false}, CasoVersao{"2.1", "2.1.0", false},
+                                           CasoVersao{"3", "2.9.9", true}, CasoVersao{"2.0.9", "2.1", false},
+                                           CasoVersao{" 2 . +3 ", "2.2", true}, CasoVersao{"2.-1", "2.0", false},
+                                           CasoVersao{"2.1a", "1.0", false}, CasoVersao{"v3.0", "1.0", false},
+                                           CasoVersao{"2.0", "v1", false}, CasoVersao{"3.0-beta", "1.0", false},
+                                           CasoVersao{"", "1.0", false}, CasoVersao{"3..0", "1.0", false},
+                                           CasoVersao{".3", "1.0", false}, CasoVersao{"3.", "1.0", false}),
+                         [](const auto& info) {
+                             // "2_10_vs_2_9": the two texts with every other character as '_'.
+                             std::string r;
+                             for (const std::string_view v :
+                                  {std::string_view(info.param.remota), std::string_view("_vs_"),
+                                   std::string_view(info.param.local)})
+                                 for (const char c : v.empty() ? std::string_view("vazio") : v)
+                                     r += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return r;
+                         });
 
 TEST(Percentual, LimitadoA100ENadaSemTamanho)
 {
@@ -90,7 +94,8 @@ TEST(BuscarUrls, LePrimeiraLinhaComAChavePublica)
         autorizacao = req.get_header_value("Authorization");
         select = req.get_param_value("select");
         r.set_content(R"([{"analisador_url_download":"https://a/x.exe","analisador_url_fallback":null,
-                          "analisador_versao":"2.2.0"},{"analisador_versao":"9"}])", "application/json");
+                          "analisador_versao":"2.2.0"},{"analisador_versao":"9"}])",
+                      "application/json");
     });
     const auto t = buscar_urls_supabase(config_para(s));
     EXPECT_EQ(t.url_download, "https://a/x.exe");
@@ -103,9 +108,12 @@ TEST(BuscarUrls, LePrimeiraLinhaComAChavePublica)
 
 TEST(BuscarUrls, QualquerFalhaDaTresTextosVazios)
 {
-    for (const auto& [corpo, status] : std::vector<std::pair<std::string, int>>{
-             {"[]", 200}, {"não é json", 200}, {R"({"analisador_versao":"3"})", 200}, {"[1]", 200},
-             {R"([{"analisador_versao":"3"}])", 500}}) {
+    for (const auto& [corpo, status] :
+         std::vector<std::pair<std::string, int>>{{"[]", 200},
+                                                  {"não é json", 200},
+                                                  {R"({"analisador_versao":"3"})", 200},
+                                                  {"[1]", 200},
+                                                  {R"([{"analisador_versao":"3"}])", 500}}) {
         ServidorTls s;
         responder_config(s, corpo, status);
         const auto t = buscar_urls_supabase(config_para(s));
@@ -173,8 +181,7 @@ const std::string INSTALADOR = [] {
 void servir_instalador(ServidorTls& s, const std::string& rota, std::atomic<int>* pedidos = nullptr)
 {
     s.servidor.Get(rota, [pedidos](const httplib::Request&, httplib::Response& r) {
-        if (pedidos)
-            ++*pedidos;
+        if (pedidos) ++*pedidos;
         r.set_content(INSTALADOR, "application/octet-stream");
     });
 }
@@ -231,8 +238,7 @@ TEST(Download, SoReservaEhTentadaQuandoPrincipalVazio)
     Relato r;
     executar_download(config_para(s), pasta.string(), r.avisos());
     EXPECT_EQ(pedidos.load(), 1);
-    for (const auto& l : r.labels)
-        EXPECT_NE(l, "Tentando link alternativo…");
+    for (const auto& l : r.labels) EXPECT_NE(l, "Tentando link alternativo…");
     EXPECT_TRUE(std::filesystem::exists(pasta / NOME_INSTALADOR));
 }
 
@@ -302,43 +308,51 @@ void responder_em(ServidorTls& s, const std::string& corpo, const std::string& t
         });
 }
 
-INSTANTIATE_TEST_SUITE_P(Tabela, DownloadRecusado, ::testing::Values(
-    CasoRecusa{"html_por_tipo", [](ServidorTls& s) { responder_em(s, INSTALADOR, "text/html; charset=utf-8", nullptr); }, "HTML"},
-    CasoRecusa{"html_por_conteudo",
-               [](ServidorTls& s) { responder_em(s, "\n  <!DOCTYPE html><html>" + std::string(100000, ' '), "application/octet-stream", nullptr); },
-               "HTML"},
-    CasoRecusa{"corpo_curto", [](ServidorTls& s) { responder_em(s, "MZ curto", "application/octet-stream", nullptr); }, "pequeno"},
-    CasoRecusa{"reserva_503", [](ServidorTls& s) { responder_em(s, "x", "text/plain", "503"); }, "503"},
-    CasoRecusa{"redireciona_para_http",
-               [](ServidorTls& s) {
-                   for (const char* rota : {"/a", "/b"})
-                       s.servidor.Get(rota, [](const httplib::Request&, httplib::Response& r) {
-                           r.set_redirect("http://127.0.0.1:9/instalador.exe");
+INSTANTIATE_TEST_SUITE_P(
+    Tabela, DownloadRecusado,
+    ::testing::Values(
+        CasoRecusa{"html_por_tipo",
+                   [](ServidorTls& s) { responder_em(s, INSTALADOR, "text/html; charset=utf-8", nullptr); }, "HTML"},
+        CasoRecusa{"html_por_conteudo",
+                   [](ServidorTls& s) {
+                       responder_em(s, "\n  <!DOCTYPE html><html>" + std::string(100000, ' '),
+                                    "application/octet-stream", nullptr);
+                   },
+                   "HTML"},
+        CasoRecusa{"corpo_curto",
+                   [](ServidorTls& s) { responder_em(s, "MZ curto", "application/octet-stream", nullptr); }, "pequeno"},
+        CasoRecusa{"reserva_503", [](ServidorTls& s) { responder_em(s, "x", "text/plain", "503"); }, "503"},
+        CasoRecusa{"redireciona_para_http",
+                   [](ServidorTls& s) {
+                       for (const char* rota : {"/a", "/b"})
+                           s.servidor.Get(rota, [](const httplib::Request&, httplib::Response& r) {
+                               r.set_redirect("http://127.0.0.1:9/instalador.exe");
+                           });
+                   },
+                   "http"},
+        // Six redirects in a row: one more than any download of either program follows.
+        CasoRecusa{"seis_redirecionamentos",
+                   [](ServidorTls& s) {
+                       servir_instalador(s, "/final.exe");
+                       s.servidor.Get(R"(/(a|b)(\d*))", [](const httplib::Request& req, httplib::Response& r) {
+                           const int n = req.matches[2].str().empty() ? 0 : std::stoi(req.matches[2]);
+                           r.set_redirect(n == 5 ? std::string("/final.exe")
+                                                 : req.matches[1].str() + std::to_string(n + 1));
                        });
-               },
-               "http"},
-    // Six redirects in a row: one more than any download of either program follows.
-    CasoRecusa{"seis_redirecionamentos",
-               [](ServidorTls& s) {
-                   servir_instalador(s, "/final.exe");
-                   s.servidor.Get(R"(/(a|b)(\d*))", [](const httplib::Request& req, httplib::Response& r) {
-                       const int n = req.matches[2].str().empty() ? 0 : std::stoi(req.matches[2]);
-                       r.set_redirect(n == 5 ? std::string("/final.exe") : req.matches[1].str() + std::to_string(n + 1));
-                   });
-               },
-               "redirect"},
-    CasoRecusa{"cortado_antes_do_tamanho",
-               [](ServidorTls& s) {
-                   for (const char* rota : {"/a", "/b"})
-                       s.servidor.Get(rota, [](const httplib::Request&, httplib::Response& r) {
-                           r.set_content_provider(INSTALADOR.size(), "application/octet-stream",
-                                                  [](size_t, size_t, httplib::DataSink& sink) {
-                                                      sink.write(INSTALADOR.data(), INSTALADOR.size() / 2);
-                                                      return false;
-                                                  });
-                       });
-               },
-               "remaining"}),
+                   },
+                   "redirect"},
+        CasoRecusa{"cortado_antes_do_tamanho",
+                   [](ServidorTls& s) {
+                       for (const char* rota : {"/a", "/b"})
+                           s.servidor.Get(rota, [](const httplib::Request&, httplib::Response& r) {
+                               r.set_content_provider(INSTALADOR.size(), "application/octet-stream",
+                                                      [](size_t, size_t, httplib::DataSink& sink) {
+                                                          sink.write(INSTALADOR.data(), INSTALADOR.size() / 2);
+                                                          return false;
+                                                      });
+                           });
+                   },
+                   "remaining"}),
     [](const auto& info) { return std::string(info.param.nome); });
 
 // Redirects as the download sites send them: relative to the path, to the
@@ -348,8 +362,11 @@ TEST(Download, RedirecionamentosRelativosEAbsolutosSaoSeguidos)
     ServidorTls s;
     servir_instalador(s, "/dl/final.exe");
     s.servidor.Get("/dl/relativo", [](const httplib::Request&, httplib::Response& r) { r.set_redirect("final.exe"); });
-    s.servidor.Get("/outro/raiz", [](const httplib::Request&, httplib::Response& r) { r.set_redirect("/dl/final.exe", 307); });
-    s.servidor.Get("/absoluto", [&s](const httplib::Request&, httplib::Response& r) { r.set_redirect(s.url("/dl/final.exe"), 301); });
+    s.servidor.Get("/outro/raiz",
+                   [](const httplib::Request&, httplib::Response& r) { r.set_redirect("/dl/final.exe", 307); });
+    s.servidor.Get("/absoluto", [&s](const httplib::Request&, httplib::Response& r) {
+        r.set_redirect(s.url("/dl/final.exe"), 301);
+    });
     s.servidor.Get(R"(/cadeia/(\d+))", [](const httplib::Request& req, httplib::Response& r) {
         const int n = std::stoi(req.matches[1]);
         r.set_redirect(n == 1 ? std::string("/dl/final.exe") : "/cadeia/" + std::to_string(n - 1));
@@ -357,7 +374,8 @@ TEST(Download, RedirecionamentosRelativosEAbsolutosSaoSeguidos)
     for (const char* inicio : {"/dl/relativo", "/outro/raiz", "/absoluto", "/cadeia/5"}) {
         SCOPED_TRACE(inicio);
         const auto pasta = vt_teste::nova_pasta("dl");
-        const auto erro = baixar_instalador(s.url(inicio), pasta / "i.exe", va_teste::certificado_teste().cert.string(), {});
+        const auto erro =
+            baixar_instalador(s.url(inicio), pasta / "i.exe", va_teste::certificado_teste().cert.string(), {});
         EXPECT_FALSE(erro) << *erro;
         EXPECT_EQ(ler(pasta / "i.exe"), INSTALADOR);
     }
@@ -367,7 +385,8 @@ TEST(Download, RedirecionamentoHttpsESeguidoEHttpRecusadoSemContato)
 {
     ServidorTls s;
     servir_instalador(s, "/final.exe");
-    s.servidor.Get("/antigo", [&s](const httplib::Request&, httplib::Response& r) { r.set_redirect(s.url("/final.exe")); });
+    s.servidor.Get("/antigo",
+                   [&s](const httplib::Request&, httplib::Response& r) { r.set_redirect(s.url("/final.exe")); });
     const auto pasta = vt_teste::nova_pasta("dl");
     EXPECT_FALSE(baixar_instalador(s.url("/antigo"), pasta / "i.exe", va_teste::certificado_teste().cert.string(), {}));
     EXPECT_EQ(ler(pasta / "i.exe"), INSTALADOR);
@@ -399,8 +418,7 @@ TEST(Download, SemTamanhoAnunciadoNaoMostraPercentual)
     const auto pasta = vt_teste::nova_pasta("dl");
     Relato r;
     executar_download(config_para(s), pasta.string(), r.avisos());
-    for (const auto& l : r.labels)
-        EXPECT_EQ(l.find("%"), std::string::npos) << l;
+    for (const auto& l : r.labels) EXPECT_EQ(l.find("%"), std::string::npos) << l;
     EXPECT_EQ(ler(pasta / NOME_INSTALADOR), INSTALADOR);
 }
 

@@ -109,8 +109,7 @@ TEST_F(Janela, CaixasSemMinimizarESemBarraDoToolkitComBordaPropria)
                 visto = true;
             }
             for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* f = qobject_cast<QFileDialog*>(w))
-                    f->reject();
+                if (auto* f = qobject_cast<QFileDialog*>(w)) f->reject();
         });
         a->escolher_arquivos();
         EXPECT_TRUE(visto) << "the chooser never showed";

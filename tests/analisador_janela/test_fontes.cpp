@@ -25,8 +25,7 @@ std::vector<std::string> fontes_do_manifesto()
     std::ifstream in(vt_teste::pasta_bin().parent_path() / "arquivos_de_execucao.txt");
     std::vector<std::string> r;
     for (std::string linha; std::getline(in, linha);)
-        if (linha.ends_with(".otf") || linha.ends_with(".ttf"))
-            r.push_back(linha);
+        if (linha.ends_with(".otf") || linha.ends_with(".ttf")) r.push_back(linha);
     return r;
 }
 
@@ -37,7 +36,8 @@ TEST(FontesDoAnalisador, AchadasNaPastaDoProgramaComoConstruida)
     const int esperadas = fontes_no_manifesto();
     ASSERT_GT(esperadas, 0) << "the run-time list names no font";
     // A folder without the font folder adds nothing (and does not fail).
-    EXPECT_EQ(analisador::janela::carregar_fontes(QString::fromStdString(vt_teste::nova_pasta("sem_fontes").string())), 0);
+    EXPECT_EQ(analisador::janela::carregar_fontes(QString::fromStdString(vt_teste::nova_pasta("sem_fontes").string())),
+              0);
     EXPECT_EQ(analisador::janela::carregar_fontes(QString::fromStdString(vt_teste::pasta_bin().string())), esperadas);
     // The serif of the chart titles comes only from the program's folder
     // (no system package has it), so it names the folder that was read.

@@ -113,11 +113,11 @@ TEST_P(MotivoEmCadaIdioma, LinhaDaFonteDizAFraseDoProprioMotivo)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tabela, MotivoEmCadaIdioma,
-    ::testing::Combine(::testing::Range<std::size_t>(0, motivos().size()), ::testing::Values("pt", "en", "es")),
-    [](const ::testing::TestParamInfo<MotivoEmCadaIdioma::ParamType>& p) {
-        return std::string(motivos()[std::get<0>(p.param)].nome) + "_" + std::get<1>(p.param);
-    });
+INSTANTIATE_TEST_SUITE_P(Tabela, MotivoEmCadaIdioma,
+                         ::testing::Combine(::testing::Range<std::size_t>(0, motivos().size()),
+                                            ::testing::Values("pt", "en", "es")),
+                         [](const ::testing::TestParamInfo<MotivoEmCadaIdioma::ParamType>& p) {
+                             return std::string(motivos()[std::get<0>(p.param)].nome) + "_" + std::get<1>(p.param);
+                         });
 
 }  // namespace

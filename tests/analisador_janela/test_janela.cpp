@@ -61,18 +61,19 @@ namespace {
 std::vector<std::string> nomes_disponiveis(const App& a)
 {
     std::vector<std::string> r;
-    for (const auto& e : a._disponiveis)
-        r.push_back(e.nome);
+    for (const auto& e : a._disponiveis) r.push_back(e.nome);
     return r;
 }
 
 TEST_F(Janela, DialogoIconePorTipoCentradoNaJanelaSemBloquearOChamador)
 {
     auto a = nova_janela();
-    for (const auto& [tipo, icone] : std::vector<std::pair<QString, QString>>{
-             {QStringLiteral("erro"), QStringLiteral("✕")}, {QStringLiteral("aviso"), QStringLiteral("⚠")},
-             {QStringLiteral("info"), QStringLiteral("✓")}, {QString(), QStringLiteral("ℹ")},
-             {QStringLiteral("outro"), QStringLiteral("ℹ")}}) {
+    for (const auto& [tipo, icone] :
+         std::vector<std::pair<QString, QString>>{{QStringLiteral("erro"), QStringLiteral("✕")},
+                                                  {QStringLiteral("aviso"), QStringLiteral("⚠")},
+                                                  {QStringLiteral("info"), QStringLiteral("✓")},
+                                                  {QString(), QStringLiteral("ℹ")},
+                                                  {QStringLiteral("outro"), QStringLiteral("ℹ")}}) {
         a->_dialogo(tipo, QStringLiteral("linha 1\nlinha 2"));
         auto ds = dialogos(*a);
         ASSERT_EQ(ds.size(), 1u);
@@ -136,21 +137,23 @@ TEST_F(Janela, CarregaPastaFiltraSufixosEAvisaCifrados)
     EXPECT_EQ(a->_todos_csvs[1].experimento, "b.csv.vtrm");
     EXPECT_EQ(a->_todos_csvs[1].participante, "?");
     EXPECT_EQ(a->_todos_csvs[1].data, "");
-    EXPECT_EQ(a->lbl_pasta->completo(), QStringLiteral("2 arquivo(s) de:\n") + QString::fromStdString(pasta.string()) +
-                                        QStringLiteral("\nSem leitura: 1. b.csv.vtrm: arquivo cifrado que não pôde ser aberto."));
+    EXPECT_EQ(a->lbl_pasta->completo(),
+              QStringLiteral("2 arquivo(s) de:\n") + QString::fromStdString(pasta.string()) +
+                  QStringLiteral("\nSem leitura: 1. b.csv.vtrm: arquivo cifrado que não pôde ser aberto."));
     EXPECT_EQ(nomes_disponiveis(*a), (std::vector<std::string>{"a.CSV", "b.csv.vtrm"}));
     EXPECT_EQ(va_teste::linhas(*a->lista_disp), 2);
 
     const auto ds = dialogos(*a);
     ASSERT_EQ(ds.size(), 1u);
     EXPECT_EQ(ds[0].tipo, QStringLiteral("erro"));
-    EXPECT_TRUE(ds[0].texto.startsWith(QStringLiteral("✕  1 de 2 arquivo(s) estão cifrados e não puderam ser abertos.\n\n")));
+    EXPECT_TRUE(
+        ds[0].texto.startsWith(QStringLiteral("✕  1 de 2 arquivo(s) estão cifrados e não puderam ser abertos.\n\n")));
     EXPECT_GT(ds[0].texto.size(), 70);  // the reader's own reason follows
 
     QStringList escolhas;
-    for (int i = 0; i < a->_combo_exp->count(); ++i)
-        escolhas << a->_combo_exp->itemText(i);
-    EXPECT_EQ(escolhas, (QStringList{QStringLiteral("Todos"), QStringLiteral("Teste, com vírgula"), QStringLiteral("b.csv.vtrm")}));
+    for (int i = 0; i < a->_combo_exp->count(); ++i) escolhas << a->_combo_exp->itemText(i);
+    EXPECT_EQ(escolhas, (QStringList{QStringLiteral("Todos"), QStringLiteral("Teste, com vírgula"),
+                                     QStringLiteral("b.csv.vtrm")}));
 }
 
 // A sealed file that could not be opened is a file not read like a damaged
@@ -165,13 +168,24 @@ TEST_F(Janela, LinhaSemLeituraContaSeladosComOsIlegiveis)
         QString nota;  // the line under the folder, empty when none
     };
     const std::vector<Caso> casos = {
-        {{"ok.csv"}, {"ruim.csv"}, {"selado.csv.vtrm"},
+        {{"ok.csv"},
+         {"ruim.csv"},
+         {"selado.csv.vtrm"},
          QStringLiteral("Sem leitura: 2.\nruim.csv: ") + sem_tabela + QStringLiteral("\nselado.csv.vtrm: ") + cifrado},
-        {{"ok.csv"}, {"ruim.csv"}, {"a_selado.csv.vtrm"},
-         QStringLiteral("Sem leitura: 2.\na_selado.csv.vtrm: ") + cifrado + QStringLiteral("\nruim.csv: ") + sem_tabela},
-        {{"ok.csv"}, {}, {"selado.csv.vtrm", "z.csv.vtrm"}, QStringLiteral("Sem leitura: 2.\nselado.csv.vtrm e mais 1: ") + cifrado},
-        {{"ok.csv"}, {"r1.csv", "r2.csv", "r3.csv"}, {"s.csv.vtrm"},
-         QStringLiteral("Sem leitura: 4.\nr1.csv e mais 2: ") + sem_tabela + QStringLiteral("\ns.csv.vtrm: ") + cifrado},
+        {{"ok.csv"},
+         {"ruim.csv"},
+         {"a_selado.csv.vtrm"},
+         QStringLiteral("Sem leitura: 2.\na_selado.csv.vtrm: ") + cifrado + QStringLiteral("\nruim.csv: ") +
+             sem_tabela},
+        {{"ok.csv"},
+         {},
+         {"selado.csv.vtrm", "z.csv.vtrm"},
+         QStringLiteral("Sem leitura: 2.\nselado.csv.vtrm e mais 1: ") + cifrado},
+        {{"ok.csv"},
+         {"r1.csv", "r2.csv", "r3.csv"},
+         {"s.csv.vtrm"},
+         QStringLiteral("Sem leitura: 4.\nr1.csv e mais 2: ") + sem_tabela + QStringLiteral("\ns.csv.vtrm: ") +
+             cifrado},
         {{"ok.csv"}, {"ruim.csv"}, {}, QStringLiteral("Sem leitura: 1. ruim.csv: ") + sem_tabela},
         {{"ok.csv", "p.csv"}, {}, {}, QString()},
     };
@@ -185,7 +199,8 @@ TEST_F(Janela, LinhaSemLeituraContaSeladosComOsIlegiveis)
         a->_carregar_pasta(p.string());
         ASSERT_TRUE(va_teste::esperar_carga(*a));
         const std::size_t total = c.sessoes.size() + c.ruins.size() + c.selados.size();
-        QString esperado = QString::number(total) + QStringLiteral(" arquivo(s) de:\n") + QString::fromStdString(p.string());
+        QString esperado = QString::number(total) + QStringLiteral(" arquivo(s) de:\n") +
+                           QString::fromStdString(p.string());
         if (!c.nota.isEmpty()) esperado += QStringLiteral("\n") + c.nota;
         EXPECT_EQ(a->lbl_pasta->completo().toStdString(), esperado.toStdString());
         // The sealed files are still told in their own dialog.
@@ -226,10 +241,17 @@ TEST_F(Janela, LinhaDaFonteDaTodosOsMotivosEmCadaTamanho)
         bool ilegivel;                           // and one that cannot be opened
     };
     const Conjunto conjuntos[] = {
-        {"quatro motivos", {{M::sem_tabela, 3}, {M::nao_utf8, 2}, {M::texto_invalido, 1}, {M::pontos_demais, 1}}, false},
+        {"quatro motivos",
+         {{M::sem_tabela, 3}, {M::nao_utf8, 2}, {M::texto_invalido, 1}, {M::pontos_demais, 1}},
+         false},
         {"oito motivos",
-         {{M::sem_tabela, 1}, {M::nao_utf8, 1}, {M::texto_invalido, 1}, {M::sem_colunas, 1}, {M::tempo_longo, 1},
-          {M::sem_linhas, 1}, {M::pontos_demais, 1}},
+         {{M::sem_tabela, 1},
+          {M::nao_utf8, 1},
+          {M::texto_invalido, 1},
+          {M::sem_colunas, 1},
+          {M::tempo_longo, 1},
+          {M::sem_linhas, 1},
+          {M::pontos_demais, 1}},
          true},
     };
     struct VoltaIdioma {
@@ -242,7 +264,8 @@ TEST_F(Janela, LinhaDaFonteDaTodosOsMotivosEmCadaTamanho)
         for (const auto& [m, n] : c.motivos) {
             motivos.push_back(m);
             for (int i = 0; i < n; ++i)
-                std::ofstream(p / ("r" + std::to_string(motivos.size()) + "_" + std::to_string(i) + ".csv"), std::ios::binary)
+                std::ofstream(p / ("r" + std::to_string(motivos.size()) + "_" + std::to_string(i) + ".csv"),
+                              std::ios::binary)
                     << conteudo.at(m);
         }
         if (c.ilegivel) {
@@ -251,7 +274,8 @@ TEST_F(Janela, LinhaDaFonteDaTodosOsMotivosEmCadaTamanho)
         }
         for (const char* idioma : {"pt", "en", "es"})
             for (const auto& [w, h_tela] : {std::pair{1920, 1080}, std::pair{1366, 768}}) {
-                SCOPED_TRACE(std::string(c.nome) + ", " + idioma + " " + std::to_string(w) + "x" + std::to_string(h_tela));
+                SCOPED_TRACE(std::string(c.nome) + ", " + idioma + " " + std::to_string(w) + "x" +
+                             std::to_string(h_tela));
                 definir_idioma(idioma);
                 auto a = nova_janela(p.string());
                 a->setGeometry(0, 0, w, h_tela);
@@ -274,9 +298,11 @@ TEST_F(Janela, LinhaDaFonteDaTodosOsMotivosEmCadaTamanho)
                 }
                 // What shows fits its box: no line cut at the bottom or the side.
                 const QStringList linhas = visivel.split(QLatin1Char('\n'));
-                EXPECT_LE(static_cast<int>(linhas.size()) * linha->fontMetrics().lineSpacing(), linha->contentsRect().height());
+                EXPECT_LE(static_cast<int>(linhas.size()) * linha->fontMetrics().lineSpacing(),
+                          linha->contentsRect().height());
                 for (const QString& l : linhas)
-                    EXPECT_LE(linha->fontMetrics().horizontalAdvance(l), linha->contentsRect().width()) << l.toStdString();
+                    EXPECT_LE(linha->fontMetrics().horizontalAdvance(l), linha->contentsRect().width())
+                        << l.toStdString();
                 if (!c.ilegivel && w == 1920) {
                     EXPECT_TRUE(todos_visiveis) << visivel.toStdString();
                 } else if (!todos_visiveis) {
@@ -305,8 +331,9 @@ TEST_F(Janela, PastaSemSessoesSoMudaORotuloEPastaAusenteAvisa)
     ASSERT_TRUE(va_teste::esperar_carga(*a));
     const auto ds = dialogos(*a);
     ASSERT_EQ(ds.size(), 1u);
-    EXPECT_EQ(ds[0].texto, texto_de(QStringLiteral("aviso"),
-                                    QStringLiteral("Pasta padrão não configurada.\nUse 'Outro…' para selecionar manualmente.")));
+    EXPECT_EQ(ds[0].texto,
+              texto_de(QStringLiteral("aviso"),
+                       QStringLiteral("Pasta padrão não configurada.\nUse 'Outro…' para selecionar manualmente.")));
     EXPECT_EQ(a->_todos_csvs.size(), 1u);
 }
 
@@ -327,7 +354,7 @@ TEST_F(Janela, ArquivosEscolhidosNaOrdemDoDialogoEListaDeMediaSobrevive)
     ASSERT_TRUE(va_teste::esperar_carga(*a));
     // The count, then how many could not be read and the first one's reason.
     EXPECT_EQ(a->lbl_pasta->completo(), QStringLiteral("3 arquivo(s)\nSem leitura: 1. lixo.dat: ") +
-                                        texto_motivo(analisador::core::MotivoRecusa::sem_tabela));
+                                            texto_motivo(analisador::core::MotivoRecusa::sem_tabela));
     EXPECT_EQ(nomes_disponiveis(*a), (std::vector<std::string>{"z.csv", "a.csv", "lixo.dat"}));
     EXPECT_EQ(a->_todos_csvs[2].experimento, "lixo.dat");
     EXPECT_EQ(a->_para_media.size(), 1u);
@@ -409,8 +436,7 @@ TEST_F(Janela, CamposDeDataCabemADicaEUmaData)
 
 TEST_F(Janela, ListaDeMediaSemRepeticaoRemoveELimpa)
 {
-    for (const char* n : {"a.csv", "b.csv"})
-        va_teste::sessao(pasta, n, n);
+    for (const char* n : {"a.csv", "b.csv"}) va_teste::sessao(pasta, n, n);
     auto a = nova_janela();
     ASSERT_TRUE(vt_teste::mostrar(a.get()));
     a->_carregar_pasta(pasta.string());
@@ -419,7 +445,8 @@ TEST_F(Janela, ListaDeMediaSemRepeticaoRemoveELimpa)
 
     adicionar();
     ASSERT_EQ(dialogos(*a).size(), 1u);
-    EXPECT_EQ(dialogos(*a)[0].texto, texto_de(QStringLiteral("aviso"), QStringLiteral("Selecione um participante primeiro.")));
+    EXPECT_EQ(dialogos(*a)[0].texto,
+              texto_de(QStringLiteral("aviso"), QStringLiteral("Selecione um participante primeiro.")));
     fechar_dialogos(*a);
 
     va_teste::clicar_linha(*a->lista_disp, 1);
@@ -470,7 +497,8 @@ TEST_F(Janela, LeituraIndividualAvisaAbsolutaUmaVezEErros)
     auto a = nova_janela();
 
     EXPECT_FALSE(a->_csv_sel());
-    EXPECT_EQ(dialogos(*a).at(0).texto, texto_de(QStringLiteral("aviso"), QStringLiteral("Selecione um participante na lista.")));
+    EXPECT_EQ(dialogos(*a).at(0).texto,
+              texto_de(QStringLiteral("aviso"), QStringLiteral("Selecione um participante na lista.")));
     fechar_dialogos(*a);
 
     a->_sel_caminho = abs.string();
@@ -478,8 +506,9 @@ TEST_F(Janela, LeituraIndividualAvisaAbsolutaUmaVezEErros)
     ASSERT_TRUE(d.has_value());
     EXPECT_TRUE(d->eh_absoluta);
     EXPECT_EQ(dialogos(*a).at(0).texto,
-              texto_de(QStringLiteral("aviso"), QStringLiteral("Este arquivo é de frequência absoluta; o Analisador acumulou "
-                                                               "os valores só para montar o gráfico, sem alterar o .csv.")));
+              texto_de(QStringLiteral("aviso"),
+                       QStringLiteral("Este arquivo é de frequência absoluta; o Analisador acumulou "
+                                      "os valores só para montar o gráfico, sem alterar o .csv.")));
     fechar_dialogos(*a);
     EXPECT_TRUE(a->_csv_sel().has_value());
     EXPECT_TRUE(dialogos(*a).empty());
@@ -493,8 +522,9 @@ TEST_F(Janela, LeituraIndividualAvisaAbsolutaUmaVezEErros)
 
     a->_sel_caminho = (pasta / "sumiu.csv").string();
     EXPECT_FALSE(a->_csv_sel());
-    EXPECT_EQ(dialogos(*a).at(0).texto, texto_de(QStringLiteral("erro"), QStringLiteral("Não foi possível ler o CSV selecionado.\n\n"
-                                                                                       "o arquivo não existe ou não pôde ser aberto.")));
+    EXPECT_EQ(dialogos(*a).at(0).texto,
+              texto_de(QStringLiteral("erro"), QStringLiteral("Não foi possível ler o CSV selecionado.\n\n"
+                                                              "o arquivo não existe ou não pôde ser aberto.")));
 }
 
 // The average as a person asks for it, its button, read on the window's
@@ -517,21 +547,26 @@ TEST_F(Janela, MediaDizQuaisArquivosFicaramDeForaEContaAbsolutos)
 
     media({});
     EXPECT_EQ(dialogos(*a).at(0).texto,
-              texto_de(QStringLiteral("aviso"), QStringLiteral("Adicione participantes à lista 'Para média' primeiro.")));
+              texto_de(QStringLiteral("aviso"),
+                       QStringLiteral("Adicione participantes à lista 'Para média' primeiro.")));
     EXPECT_FALSE(a->_ultimo_grafico);
     fechar_dialogos(*a);
 
-    media({{"ok.csv", ok.string()}, {"s.csv.vtrm", selado.string()}, {"abs.csv", abs.string()},
+    media({{"ok.csv", ok.string()},
+           {"s.csv.vtrm", selado.string()},
+           {"abs.csv", abs.string()},
            {"sumiu.csv", (pasta / "sumiu.csv").string()}});
     auto ds = dialogos(*a);
     ASSERT_EQ(ds.size(), 2u);
-    EXPECT_EQ(ds[0].texto, texto_de(QStringLiteral("aviso"),
-                                    QStringLiteral("2 de 4 arquivo(s) da lista de média não puderam ser lidos e ficaram "
-                                                   "fora do gráfico:\ns.csv.vtrm: arquivo cifrado que não pôde ser "
-                                                   "aberto.\nsumiu.csv: o arquivo não existe ou não pôde ser aberto.")));
-    EXPECT_EQ(ds[1].texto, texto_de(QStringLiteral("aviso"),
-                                    QStringLiteral("1 de 2 arquivo(s) da média eram de frequência absoluta; acumulados só "
-                                                   "para o gráfico.")));
+    EXPECT_EQ(ds[0].texto,
+              texto_de(QStringLiteral("aviso"),
+                       QStringLiteral("2 de 4 arquivo(s) da lista de média não puderam ser lidos e ficaram "
+                                      "fora do gráfico:\ns.csv.vtrm: arquivo cifrado que não pôde ser "
+                                      "aberto.\nsumiu.csv: o arquivo não existe ou não pôde ser aberto.")));
+    EXPECT_EQ(ds[1].texto,
+              texto_de(QStringLiteral("aviso"),
+                       QStringLiteral("1 de 2 arquivo(s) da média eram de frequência absoluta; acumulados só "
+                                      "para o gráfico.")));
     EXPECT_TRUE(a->_ultimo_grafico) << "the two files read are drawn";
     fechar_dialogos(*a);
 
@@ -549,7 +584,8 @@ TEST_F(Janela, MediaDizQuaisArquivosFicaramDeForaEContaAbsolutos)
     fechar_dialogos(*a);
 
     media({{"sumiu.csv", (pasta / "sumiu.csv").string()}});
-    EXPECT_EQ(dialogos(*a).at(0).texto, texto_de(QStringLiteral("erro"), QStringLiteral("Nenhum CSV válido na lista de média.")));
+    EXPECT_EQ(dialogos(*a).at(0).texto,
+              texto_de(QStringLiteral("erro"), QStringLiteral("Nenhum CSV válido na lista de média.")));
     EXPECT_FALSE(a->_ultimo_grafico);
 }
 

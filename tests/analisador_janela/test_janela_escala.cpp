@@ -188,22 +188,26 @@ TEST_F(JanelaEscala, ListaMostraCadaArquivoDeUmaCargaGrande)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(a.get()));
     a->_carregar_pasta(pasta.string());
     ASSERT_TRUE(va_teste::esperar_carga(*a));
-    EXPECT_EQ(a->lbl_pasta->completo(), QStringLiteral("300 arquivo(s) de:\n") + QString::fromStdString(pasta.string()));
+    EXPECT_EQ(a->lbl_pasta->completo(),
+              QStringLiteral("300 arquivo(s) de:\n") + QString::fromStdString(pasta.string()));
     ASSERT_EQ(a->_todos_csvs.size(), 300u);
     ASSERT_EQ(va_teste::linhas(*a->lista_disp), 300);
     for (int i = 0; i < 300; ++i) {
         EXPECT_EQ(a->_todos_csvs[static_cast<std::size_t>(i)].caminho, caminhos[static_cast<std::size_t>(i)]);
         EXPECT_EQ(va_teste::texto_linha(*a->lista_disp, i), QString::asprintf("P%03d.csv", i));
-        EXPECT_EQ(a->_todos_csvs[static_cast<std::size_t>(i)].participante,
-                  std::string(i % 3 == 0 ? "Ana" : i % 3 == 1 ? "Bia" : "Caio") + std::to_string(i));
+        EXPECT_EQ(a->_todos_csvs[static_cast<std::size_t>(i)].participante, std::string(i % 3 == 0   ? "Ana"
+                                                                                        : i % 3 == 1 ? "Bia"
+                                                                                                     : "Caio") +
+                                                                                std::to_string(i));
     }
     // The last row is reached by scrolling and drawn where the list shows it.
     const QModelIndex ultima = a->lista_disp->model()->index(299, 0);
     a->lista_disp->scrollTo(ultima);
     QApplication::processEvents();
     const QRect r = a->lista_disp->visualRect(ultima);
-    EXPECT_TRUE(a->lista_disp->viewport()->rect().contains(r)) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height() << " in " << a->lista_disp->viewport()->width() << "x"
-                                                               << a->lista_disp->viewport()->height();
+    EXPECT_TRUE(a->lista_disp->viewport()->rect().contains(r))
+        << r.x() << "," << r.y() << " " << r.width() << "x" << r.height() << " in "
+        << a->lista_disp->viewport()->width() << "x" << a->lista_disp->viewport()->height();
     EXPECT_EQ(a->lista_disp->indexAt(r.center()).row(), 299);
 }
 
@@ -229,8 +233,7 @@ TEST_F(JanelaEscala, CliqueETeclasSelecionamONoFiltradoEMediaRemovePorClique)
         for (int i = 0; i < va_teste::linhas(*a->lista_disp); ++i) {
             const QColor c = va_teste::cor_linha(*a->lista_disp, i);
             EXPECT_TRUE(c == sel || c == normal) << i;
-            if (c == sel)
-                r.push_back(i);
+            if (c == sel) r.push_back(i);
         }
         return r;
     };
@@ -251,7 +254,8 @@ TEST_F(JanelaEscala, CliqueETeclasSelecionamONoFiltradoEMediaRemovePorClique)
     va_teste::clicar_linha(*a->lista_disp, 36);
     a->findChild<QPushButton*>(QStringLiteral("btn_adicionar_media"))->click();
     ASSERT_EQ(va_teste::linhas(*a->lista_media), 2);
-    EXPECT_EQ(va_teste::texto_linha(*a->lista_media, 1), QStringLiteral("✕  ") + QString::fromStdString(a->_disponiveis[36].nome));
+    EXPECT_EQ(va_teste::texto_linha(*a->lista_media, 1),
+              QStringLiteral("✕  ") + QString::fromStdString(a->_disponiveis[36].nome));
     va_teste::clicar_linha(*a->lista_media, 0);
     QCoreApplication::processEvents();
     ASSERT_EQ(a->_para_media.size(), 1u);
@@ -312,12 +316,12 @@ TEST_F(JanelaEscala, AcumuladoPorFaseMedioRedesenhaDoQueFoiCalculado)
     const struct {
         const char* rotulo;  // empty: as first drawn
         std::string perfil;
-    } passos[] = {{"", a->_perfil_cor}, {"Monocromático (Escala de cinza)", "monocromatico"},
+    } passos[] = {{"", a->_perfil_cor},
+                  {"Monocromático (Escala de cinza)", "monocromatico"},
                   {"Deuteranopia (Deficiência de verde)", "deuteranopia"}};
     for (const auto& p : passos) {
         SCOPED_TRACE(p.perfil);
-        if (*p.rotulo)
-            a->_ao_trocar_perfil(p.rotulo);
+        if (*p.rotulo) a->_ao_trocar_perfil(p.rotulo);
         QCustomPlot esperado;
         esperado.resize(a->_fig->size());
         analisador::graficos::gerar_grafico_acumulado_por_fase_media(lista, &esperado, p.perfil);
@@ -338,8 +342,7 @@ TEST_F(JanelaEscala, AcumuladoPorFaseMedioRedesenhaDoQueFoiCalculado)
         const auto textos = [](QCustomPlot& f) {
             std::vector<QString> r;
             for (int i = 0; i < f.itemCount(); ++i)
-                if (auto* t = qobject_cast<QCPItemText*>(f.item(i)))
-                    r.push_back(t->text());
+                if (auto* t = qobject_cast<QCPItemText*>(f.item(i))) r.push_back(t->text());
             return r;
         };
         EXPECT_EQ(textos(*a->_fig), textos(esperado));
@@ -425,10 +428,12 @@ TEST_F(JanelaEscala, PastaEhListadaNoTrabalhadorSemPararAJanela)
     a->_carregar_pasta(sumida);
     ASSERT_TRUE(va_teste::esperar_carga(*a));
     EXPECT_EQ(a->_todos_csvs.size(), 3u);
-    EXPECT_TRUE(a->lbl_pasta->completo().startsWith(QStringLiteral("3 arquivo(s)"))) << a->lbl_pasta->completo().toStdString();
+    EXPECT_TRUE(a->lbl_pasta->completo().startsWith(QStringLiteral("3 arquivo(s)")))
+        << a->lbl_pasta->completo().toStdString();
     const auto ds = va_teste::dialogos(*a);
     ASSERT_EQ(ds.size(), 1u);
-    EXPECT_TRUE(ds[0].texto.contains(QStringLiteral("Não foi possível abrir a pasta:\n") + QString::fromStdString(sumida)));
+    EXPECT_TRUE(
+        ds[0].texto.contains(QStringLiteral("Não foi possível abrir a pasta:\n") + QString::fromStdString(sumida)));
 }
 
 TEST_F(JanelaEscala, NovaCargaOuLimparEncerraACargaEmCurso)
@@ -497,15 +502,12 @@ TEST_F(JanelaEscala, CadaMediaExportaOQueAListaInteiraExporta)
     int desenhados = 0;
     for (const auto& b : App::BOTOES_MEDIA()) {
         for (const char* modo : {"acumulada", "absoluta"}) {
-            if (!b.com_modo && std::string_view(modo) == "absoluta")
-                continue;
+            if (!b.com_modo && std::string_view(modo) == "absoluta") continue;
             SCOPED_TRACE(std::string(b.manipulador) + " " + modo);
             ASSERT_TRUE(vt_teste::premir(a.get(), (std::string("radio_") + modo).c_str()));
             OpcoesGrafico op;
-            if (b.com_modo)
-                op.modo = modo;
-            if (b.com_perfil)
-                op.perfil = a->_perfil_cor;
+            if (b.com_modo) op.modo = modo;
+            if (b.com_perfil) op.perfil = a->_perfil_cor;
             QCustomPlot esperado;
             esperado.resize(a->_fig->size());
             std::optional<std::string> erro;
@@ -550,8 +552,7 @@ TEST_F(JanelaEscala, MediaNoTrabalhadorResponde_NovoPedidoOuLimparAEncerra)
     const auto caminhos = muitos(6);
     auto a = nova_janela();
     a->show();
-    for (const auto& c : caminhos)
-        a->_para_media.push_back({nome_do_caminho(c), c});
+    for (const auto& c : caminhos) a->_para_media.push_back({nome_do_caminho(c), c});
     a->_renderizar_media();
     auto* estado = a->findChild<RotuloElidido*>(QStringLiteral("estado_grafico"));
     ASSERT_TRUE(estado);
@@ -579,8 +580,7 @@ TEST_F(JanelaEscala, MediaNoTrabalhadorResponde_NovoPedidoOuLimparAEncerra)
     QCustomPlot esperado;
     esperado.resize(a->_fig->size());
     std::vector<analisador::core::DadosParticipante> lista;
-    for (const auto& c : caminhos)
-        lista.push_back(*analisador::core::parse_csv(c));
+    for (const auto& c : caminhos) lista.push_back(*analisador::core::parse_csv(c));
     analisador::graficos::gerar_grafico_distribuicao_media(lista, &esperado, a->_perfil_cor);
     EXPECT_EQ(a->_fig->plottableCount(), esperado.plottableCount());
     EXPECT_EQ(a->_fig->graphCount(), 0);  // bars, not the LAG line
@@ -621,8 +621,7 @@ TEST_F(JanelaEscala, MediaNoTrabalhadorResponde_NovoPedidoOuLimparAEncerra)
     EXPECT_EQ(va_teste::linhas(*a->lista_media), 0);
 
     // An individual chart asked for meanwhile wins too.
-    for (const auto& c : caminhos)
-        a->_para_media.push_back({nome_do_caminho(c), c});
+    for (const auto& c : caminhos) a->_para_media.push_back({nome_do_caminho(c), c});
     LeituraPresa outra;
     a->_ler_arquivo = outra.leitor();
     a->disparar_grafico("_grafico_taxa_u_media");
@@ -659,8 +658,7 @@ TEST_F(JanelaEscala, MediaJaNaFilaDepoisDeNovoPedidoOuLimparNaoDesenha)
     FimDoLeitor fim_u;
     auto a = nova_janela();
     a->show();
-    for (const auto& c : caminhos)
-        a->_para_media.push_back({nome_do_caminho(c), c});
+    for (const auto& c : caminhos) a->_para_media.push_back({nome_do_caminho(c), c});
     auto* estado = a->findChild<RotuloElidido*>(QStringLiteral("estado_grafico"));
     ASSERT_TRUE(estado);
     QSignalSpy concluidos(a.get(), &App::grafico_concluido);
@@ -681,8 +679,7 @@ TEST_F(JanelaEscala, MediaJaNaFilaDepoisDeNovoPedidoOuLimparNaoDesenha)
     ASSERT_TRUE(va_teste::esperar_media(*a));
     // The first chart finished is the one asked for last.
     std::vector<analisador::core::DadosParticipante> lista;
-    for (const auto& c : caminhos)
-        lista.push_back(*analisador::core::parse_csv(c));
+    for (const auto& c : caminhos) lista.push_back(*analisador::core::parse_csv(c));
     QCustomPlot esperado;
     esperado.resize(a->_fig->size());
     analisador::graficos::gerar_grafico_distribuicao_media(lista, &esperado, a->_perfil_cor);
@@ -720,9 +717,12 @@ TEST_F(JanelaEscala, ArquivoSemLeituraFicaListadoMarcadoESemGrafico)
         std::optional<analisador::core::MotivoRecusa> motivo;  // nothing: read; nenhum: sealed
     } arquivos[] = {
         {va_teste::sessao(pasta, "a_lido.csv", "Ana").filename().string(), std::nullopt},
-        {gravar("b_latin1.csv", "\xEF\xBB\xBFTitulo,Exp\r\nParticipante,Jos\xE9\r\n"), analisador::core::MotivoRecusa::nao_utf8},
-        {gravar("c_sem_tabela.csv", "\xEF\xBB\xBFTitulo,Exp\r\nParticipante,Bia\r\n"), analisador::core::MotivoRecusa::sem_tabela},
-        {va_teste::selado_sem_chave(pasta, "d_selado.csv.vtrm").filename().string(), analisador::core::MotivoRecusa::nenhum},
+        {gravar("b_latin1.csv", "\xEF\xBB\xBFTitulo,Exp\r\nParticipante,Jos\xE9\r\n"),
+         analisador::core::MotivoRecusa::nao_utf8},
+        {gravar("c_sem_tabela.csv", "\xEF\xBB\xBFTitulo,Exp\r\nParticipante,Bia\r\n"),
+         analisador::core::MotivoRecusa::sem_tabela},
+        {va_teste::selado_sem_chave(pasta, "d_selado.csv.vtrm").filename().string(),
+         analisador::core::MotivoRecusa::nenhum},
         {va_teste::sessao(pasta, "e_lido.csv", "Bia").filename().string(), std::nullopt},
     };
     auto a = nova_janela();
@@ -739,8 +739,7 @@ TEST_F(JanelaEscala, ArquivoSemLeituraFicaListadoMarcadoESemGrafico)
         const QImage img = lista.viewport()->grab(r).toImage();
         int maximo = 0;
         for (int y = 0; y < img.height(); ++y)
-            for (int x = 0; x < img.width(); ++x)
-                maximo = std::max(maximo, qGray(img.pixel(x, y)));
+            for (int x = 0; x < img.width(); ++x) maximo = std::max(maximo, qGray(img.pixel(x, y)));
         return maximo;
     };
     struct VoltaIdioma {

@@ -73,8 +73,7 @@ struct ChamadaFalsa {
 Construtor construtor_falso(std::vector<ChamadaFalsa>* chamadas, bool falhar = false)
 {
     return [chamadas, falhar](const DadosGrafico& d, QCustomPlot* fig, const OpcoesGrafico& op) {
-        if (falhar)
-            throw std::runtime_error("série sem pontos");
+        if (falhar) throw std::runtime_error("série sem pontos");
         chamadas->push_back({op, std::holds_alternative<std::vector<analisador::core::DadosParticipante>>(d)
                                      ? std::get<1>(d).size()
                                      : 1});
@@ -111,12 +110,14 @@ TEST_F(Janela, PlotarGuardaUltimoEPerfilRedesenhaSoQuemTemPerfil)
     EXPECT_EQ(chamadas[1].opcoes.perfil, "protanopia");
     EXPECT_EQ(chamadas[1].opcoes.modo, "absoluta");  // the first drawing's frequency choice
     EXPECT_EQ(ler_valor_registro("Daltonismo"), "protanopia");
-    EXPECT_EQ(a->_menu_perfil->currentText(), QStringLiteral("Padrão (Sem filtro)"));  // the menu itself was not touched here
+    EXPECT_EQ(a->_menu_perfil->currentText(),
+              QStringLiteral("Padrão (Sem filtro)"));  // the menu itself was not touched here
 
     // A failing builder keeps the previous chart as the last one.
     a->_plotar(construtor_falso(&chamadas, true), *dados, {std::nullopt, std::string("padrao")});
     ASSERT_EQ(dialogos(*a).size(), 1u);
-    EXPECT_EQ(dialogos(*a)[0].texto, texto_de(QStringLiteral("erro"), QStringLiteral("Erro ao gerar gráfico:\nsérie sem pontos")));
+    EXPECT_EQ(dialogos(*a)[0].texto,
+              texto_de(QStringLiteral("erro"), QStringLiteral("Erro ao gerar gráfico:\nsérie sem pontos")));
     fechar_dialogos(*a);
     a->_ao_trocar_perfil("Monocromático (Escala de cinza)");
     ASSERT_EQ(chamadas.size(), 3u);
@@ -138,12 +139,12 @@ TEST_F(Janela, MenuDePerfilMostraPadraoParaChaveDesconhecida)
     auto b = nova_janela({}, "deuteranopia");
     EXPECT_EQ(b->_menu_perfil->currentText(), QStringLiteral("Deuteranopia (Deficiência de verde)"));
     QStringList rotulos;
-    for (int i = 0; i < b->_menu_perfil->count(); ++i)
-        rotulos << b->_menu_perfil->itemText(i);
-    EXPECT_EQ(rotulos, (QStringList{QStringLiteral("Padrão (Sem filtro)"), QStringLiteral("Deuteranopia (Deficiência de verde)"),
-                                    QStringLiteral("Protanopia (Deficiência de vermelho)"),
-                                    QStringLiteral("Tritanopia (Deficiência de azul)"),
-                                    QStringLiteral("Monocromático (Escala de cinza)")}));
+    for (int i = 0; i < b->_menu_perfil->count(); ++i) rotulos << b->_menu_perfil->itemText(i);
+    EXPECT_EQ(rotulos,
+              (QStringList{QStringLiteral("Padrão (Sem filtro)"), QStringLiteral("Deuteranopia (Deficiência de verde)"),
+                           QStringLiteral("Protanopia (Deficiência de vermelho)"),
+                           QStringLiteral("Tritanopia (Deficiência de azul)"),
+                           QStringLiteral("Monocromático (Escala de cinza)")}));
 }
 
 TEST_F(Janela, EntradasIniciaisAmbienteDepoisRegistroDepoisPadrao)
@@ -203,24 +204,25 @@ TEST_F(Janela, EscolhaDeArquivosNoIdiomaDoPrograma)
                 definir_idioma({});
             }
         } tirar{tradutor};
-        if (c.traduzido && tradutor == nullptr)
-            GTEST_SKIP() << "the toolkit's translations are not installed here";
+        if (c.traduzido && tradutor == nullptr) GTEST_SKIP() << "the toolkit's translations are not installed here";
         EXPECT_EQ(QLocale().language(), c.lingua);
-        QFileDialog d(nullptr, QStringLiteral("Salvar"), QString::fromStdString(pasta_vista.string()), QStringLiteral("PNG (*.png)"));
+        QFileDialog d(nullptr, QStringLiteral("Salvar"), QString::fromStdString(pasta_vista.string()),
+                      QStringLiteral("PNG (*.png)"));
         preparar_dialogo_de_arquivos(d);
         d.setAcceptMode(QFileDialog::AcceptSave);
-        for (const auto& [rotulo, ingles] : {std::pair{"lookInLabel", "Look in:"}, std::pair{"fileNameLabel", "File &name:"},
-                                             std::pair{"fileTypeLabel", "Files of type:"}}) {
+        for (const auto& [rotulo, ingles] :
+             {std::pair{"lookInLabel", "Look in:"}, std::pair{"fileNameLabel", "File &name:"},
+              std::pair{"fileTypeLabel", "Files of type:"}}) {
             auto* l = d.findChild<QLabel*>(QString::fromLatin1(rotulo));
             ASSERT_NE(l, nullptr) << rotulo;
             EXPECT_FALSE(l->text().isEmpty()) << rotulo;
-            EXPECT_EQ(l->text() != QString::fromLatin1(ingles), c.traduzido) << rotulo << ": " << l->text().toStdString();
+            EXPECT_EQ(l->text() != QString::fromLatin1(ingles), c.traduzido)
+                << rotulo << ": " << l->text().toStdString();
         }
         auto* botoes = d.findChild<QDialogButtonBox*>();
         ASSERT_NE(botoes, nullptr);
         for (QAbstractButton* b : botoes->buttons()) {
-            if (!c.traduzido)
-                continue;
+            if (!c.traduzido) continue;
             for (const char* ingles : {"&Save", "Save", "Cancel", "&Cancel"})
                 EXPECT_NE(b->text(), QString::fromLatin1(ingles)) << "a button left in English";
         }
@@ -228,7 +230,9 @@ TEST_F(Janela, EscolhaDeArquivosNoIdiomaDoPrograma)
         auto* modelo = d.findChild<QFileSystemModel*>();
         ASSERT_NE(modelo, nullptr);
         QAbstractItemModel* mostrado = d.proxyModel() ? static_cast<QAbstractItemModel*>(d.proxyModel()) : modelo;
-        const auto na_vista = [&](const QModelIndex& i) { return d.proxyModel() ? d.proxyModel()->mapFromSource(i) : i; };
+        const auto na_vista = [&](const QModelIndex& i) {
+            return d.proxyModel() ? d.proxyModel()->mapFromSource(i) : i;
+        };
         QModelIndex sub;
         ASSERT_TRUE(vt_teste::esperar_ate(
             [&] {
@@ -274,8 +278,7 @@ TEST_F(Janela, DialogosDeArquivoAbremNumaPastaQueServe)
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         // The superuser writes to any folder: a folder is read-only only for others.
-        if (::geteuid() == 0 && c.pasta_padrao == so_leitura.string())
-            continue;
+        if (::geteuid() == 0 && c.pasta_padrao == so_leitura.string()) continue;
         auto a = nova_janela(c.pasta_padrao);
         EXPECT_EQ(a->pasta_dos_dialogos(false), c.abrir);
         EXPECT_EQ(a->pasta_dos_dialogos(true), c.gravar);
@@ -369,8 +372,10 @@ TEST_F(Janela, ItensDaToolbarNaOrdemComDicas)
     auto a = nova_janela();
     a->show();
     const std::vector<std::pair<QString, QString>> esperado{
-        {QStringLiteral("home"), QStringLiteral("Restaurar vista original")}, {QStringLiteral("back"), QStringLiteral("Vista anterior")},
-        {QStringLiteral("forward"), QStringLiteral("Próxima vista")}, {QStringLiteral("pan"), QStringLiteral("Mover gráfico (botão esquerdo)")},
+        {QStringLiteral("home"), QStringLiteral("Restaurar vista original")},
+        {QStringLiteral("back"), QStringLiteral("Vista anterior")},
+        {QStringLiteral("forward"), QStringLiteral("Próxima vista")},
+        {QStringLiteral("pan"), QStringLiteral("Mover gráfico (botão esquerdo)")},
         {QStringLiteral("zoom"), QStringLiteral("Ampliar área selecionada")},
         {QStringLiteral("configure_subplots"), QStringLiteral("Ajustar margens e espaçamento")},
         {QStringLiteral("save_figure"), QStringLiteral("Salvar imagem do gráfico")}};
@@ -462,8 +467,7 @@ TEST_F(Janela, ExportaPngPdfSvgA150DpiComFundoDaFigura)
     QXmlStreamReader xml(&svg);
     bool raiz_svg = false;
     while (!xml.atEnd()) {
-        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QStringLiteral("svg"))
-            raiz_svg = true;
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QStringLiteral("svg")) raiz_svg = true;
     }
     EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
     EXPECT_TRUE(raiz_svg);
@@ -486,7 +490,8 @@ TEST_F(Janela, BannerDeAtualizacaoEUmDownloadPorVez)
     EXPECT_FALSE(a->_banner_update->isVisibleTo(a.get()));
     a->_mostrar_banner_update("2.10");
     EXPECT_TRUE(a->_banner_update->isVisibleTo(a.get()));
-    EXPECT_EQ(a->_lbl_banner_update->text(), QStringLiteral("⬆  Nova versão v2.10 disponível — clique aqui para baixar"));
+    EXPECT_EQ(a->_lbl_banner_update->text(),
+              QStringLiteral("⬆  Nova versão v2.10 disponível — clique aqui para baixar"));
 
     // No backend configured: the worker ends with the link error, and a
     // click while it runs starts nothing.
@@ -523,17 +528,20 @@ TEST_F(Janela, LinhaDeEstadoDoGraficoDizArquivoCortadoERecusado)
         return (pasta / nome).string();
     };
     const auto cortado = gravar("cortado.csv", texto.substr(0, texto.find("\r\n120,2,") + 7));
-    const auto aparado = gravar("aparado.csv", "\xEF\xBB\xBFTitulo,Exp\r\nParticipante,Bia\r\n"
-                                               "Respostas durante exibicao das figuras\r\n"
-                                               "Tempo_em_segundos,Fase,Cliques_A.jpg,Cliques_B.jpg,Pontos,Quantidade_Figuras\r\n"
-                                               "500,1,3,1,2,2\r\n\r\nRespostas durante tela vazia\r\n\r\n"
-                                               "Textos e respostas ao fim da fase\r\n");
-    const auto aparado_sem_fim = gravar("aparado_sem_fim.csv", "\xEF\xBB\xBFTitulo,Exp\r\nParticipante,Bia\r\n"
-                                                               "Respostas durante exibicao das figuras\r\n"
-                                                               "Tempo_em_segundos,Fase,Cliques_A.jpg,Cliques_B.jpg,Pontos,"
-                                                               "Quantidade_Figuras\r\n1,1,0,0,0,2\r\n500,1,3,1,2,2");
-    const auto longo = gravar("longo.csv", "\xEF\xBB\xBFTitulo,Exp\r\nRespostas durante exibicao das figuras\r\n"
-                                           "Tempo_em_segundos,Fase,Cliques_A.jpg,Pontos\r\n1,1,1,0\r\n99999999,1,2,0\r\n");
+    const auto aparado = gravar("aparado.csv",
+                                "\xEF\xBB\xBFTitulo,Exp\r\nParticipante,Bia\r\n"
+                                "Respostas durante exibicao das figuras\r\n"
+                                "Tempo_em_segundos,Fase,Cliques_A.jpg,Cliques_B.jpg,Pontos,Quantidade_Figuras\r\n"
+                                "500,1,3,1,2,2\r\n\r\nRespostas durante tela vazia\r\n\r\n"
+                                "Textos e respostas ao fim da fase\r\n");
+    const auto aparado_sem_fim = gravar("aparado_sem_fim.csv",
+                                        "\xEF\xBB\xBFTitulo,Exp\r\nParticipante,Bia\r\n"
+                                        "Respostas durante exibicao das figuras\r\n"
+                                        "Tempo_em_segundos,Fase,Cliques_A.jpg,Cliques_B.jpg,Pontos,"
+                                        "Quantidade_Figuras\r\n1,1,0,0,0,2\r\n500,1,3,1,2,2");
+    const auto longo = gravar("longo.csv",
+                              "\xEF\xBB\xBFTitulo,Exp\r\nRespostas durante exibicao das figuras\r\n"
+                              "Tempo_em_segundos,Fase,Cliques_A.jpg,Pontos\r\n1,1,1,0\r\n99999999,1,2,0\r\n");
     auto a = nova_janela();
     a->show();
     auto* estado = a->findChild<RotuloElidido*>(QStringLiteral("estado_grafico"));
@@ -548,9 +556,12 @@ TEST_F(Janela, LinhaDeEstadoDoGraficoDizArquivoCortadoERecusado)
         const char* cortado;
         const char* recusado;
     } linguas[] = {
-        {"pt", "cortado.csv foi cortado: sua última linha não termina", "longo.csv não pôde ser lido: os tempos percorrem mais de 1.000.000 segundos"},
-        {"en", "cortado.csv was cut short: its last line has no end", "longo.csv could not be read: its times run over more than 1,000,000 seconds"},
-        {"es", "cortado.csv fue cortado: su última línea no termina", "No se pudo leer longo.csv: sus tiempos recorren más de 1.000.000 segundos"},
+        {"pt", "cortado.csv foi cortado: sua última linha não termina",
+         "longo.csv não pôde ser lido: os tempos percorrem mais de 1.000.000 segundos"},
+        {"en", "cortado.csv was cut short: its last line has no end",
+         "longo.csv could not be read: its times run over more than 1,000,000 seconds"},
+        {"es", "cortado.csv fue cortado: su última línea no termina",
+         "No se pudo leer longo.csv: sus tiempos recorren más de 1.000.000 segundos"},
     };
     // The language goes back to the environment's rule whatever the test's outcome.
     struct VoltaIdioma {
@@ -568,7 +579,9 @@ TEST_F(Janela, LinhaDeEstadoDoGraficoDizArquivoCortadoERecusado)
         EXPECT_TRUE(desenhar(aparado).isEmpty());
         EXPECT_EQ(std::get<0>(a->_ultimo_grafico->args).tempo_s, (std::vector<std::int64_t>{500}));
         // Its last row without a line end: cut short, though every cell read is there.
-        EXPECT_TRUE(desenhar(aparado_sem_fim).startsWith(QString::fromUtf8(l.cortado).replace(QStringLiteral("cortado.csv"), QStringLiteral("aparado_sem_fim.csv"))))
+        EXPECT_TRUE(desenhar(aparado_sem_fim)
+                        .startsWith(QString::fromUtf8(l.cortado).replace(QStringLiteral("cortado.csv"),
+                                                                         QStringLiteral("aparado_sem_fim.csv"))))
             << estado->completo().toStdString();
         EXPECT_EQ(std::get<0>(a->_ultimo_grafico->args).tempo_s, (std::vector<std::int64_t>{1}));
         EXPECT_TRUE(desenhar(longo).startsWith(QString::fromUtf8(l.recusado))) << estado->completo().toStdString();
@@ -590,17 +603,18 @@ TEST_F(Janela, LinhaDeEstadoDoGraficoDizArquivoCortadoERecusado)
     // every reason, each with its first file and how many more.
     const auto ruim1 = gravar("ruim1.csv", "nada de sessão\r\n");
     const auto ruim2 = gravar("ruim2.csv", "nada de sessão\r\n");
-    a->_para_media = {{"ruim1.csv", ruim1}, {"longo.csv", longo}, {"inteiro.csv", inteiro.string()}, {"ruim2.csv", ruim2}};
+    a->_para_media = {
+        {"ruim1.csv", ruim1}, {"longo.csv", longo}, {"inteiro.csv", inteiro.string()}, {"ruim2.csv", ruim2}};
     a->disparar_grafico("_grafico_media");
     ASSERT_TRUE(va_teste::esperar_media(*a));
     const QString sem_tabela = texto_motivo(analisador::core::MotivoRecusa::sem_tabela);
     const QString tempo_longo = texto_motivo(analisador::core::MotivoRecusa::tempo_longo);
-    EXPECT_EQ(estado->completo(), QStringLiteral("3 arquivos ficaram fora do gráfico: ruim1.csv e mais 1: ") + sem_tabela +
-                                      QStringLiteral("; longo.csv: ") + tempo_longo)
+    EXPECT_EQ(estado->completo(), QStringLiteral("3 arquivos ficaram fora do gráfico: ruim1.csv e mais 1: ") +
+                                      sem_tabela + QStringLiteral("; longo.csv: ") + tempo_longo)
         << estado->completo().toStdString();
     ASSERT_EQ(dialogos(*a).size(), 1u);
-    EXPECT_TRUE(dialogos(*a)[0].texto.endsWith(QStringLiteral("ficaram fora do gráfico:\nruim1.csv e mais 1: ") + sem_tabela +
-                                               QStringLiteral("\nlongo.csv: ") + tempo_longo))
+    EXPECT_TRUE(dialogos(*a)[0].texto.endsWith(QStringLiteral("ficaram fora do gráfico:\nruim1.csv e mais 1: ") +
+                                               sem_tabela + QStringLiteral("\nlongo.csv: ") + tempo_longo))
         << dialogos(*a)[0].texto.toStdString();
     fechar_dialogos(*a);
     a->_para_media = {{"cortado.csv", cortado}, {"longo.csv", longo}, {"inteiro.csv", inteiro.string()}};
@@ -639,7 +653,8 @@ TEST_F(Janela, CadaBotaoDesenhaIndividualEMediaSemErro)
                 fechar_dialogos(*a);
                 ASSERT_TRUE(a->_ultimo_grafico.has_value()) << b.manipulador;
                 EXPECT_EQ(a->_ultimo_grafico->kwargs.perfil.has_value(), b.com_perfil) << b.manipulador;
-                EXPECT_EQ(a->_ultimo_grafico->kwargs.modo == std::optional<std::string>(modo), b.com_modo) << b.manipulador;
+                EXPECT_EQ(a->_ultimo_grafico->kwargs.modo == std::optional<std::string>(modo), b.com_modo)
+                    << b.manipulador;
                 EXPECT_GE(a->_fig->axisRectCount(), 1) << b.manipulador;
             }
         }
@@ -690,7 +705,8 @@ ConfigBackend backend_local(va_teste::ServidorTls& s, const std::string& rota_in
                       "application/json");
     });
     ConfigBackend c;
-    c.url_config = s.url("/rest/v1/config_sistema?select=analisador_url_download,analisador_url_fallback,analisador_versao");
+    c.url_config =
+        s.url("/rest/v1/config_sistema?select=analisador_url_download,analisador_url_fallback,analisador_versao");
     c.chave = "chave";
     c.ca_arquivo = va_teste::certificado_teste().cert.string();
     return c;
@@ -707,8 +723,10 @@ TEST_F(Janela, VerificacaoMostraBannerEDownloadSalvaNaPastaPadrao)
     a->VERSION = "2.1.4";
 
     a->_checar_update_bg();
-    ASSERT_TRUE(vt_teste::esperar_ate([&] { return a->_banner_update->isVisibleTo(a.get()); }, std::chrono::seconds(20)));
-    EXPECT_EQ(a->_lbl_banner_update->text(), QStringLiteral("⬆  Nova versão v99.0 disponível — clique aqui para baixar"));
+    ASSERT_TRUE(
+        vt_teste::esperar_ate([&] { return a->_banner_update->isVisibleTo(a.get()); }, std::chrono::seconds(20)));
+    EXPECT_EQ(a->_lbl_banner_update->text(),
+              QStringLiteral("⬆  Nova versão v99.0 disponível — clique aqui para baixar"));
 
     ASSERT_TRUE(vt_teste::mostrar(a.get()));
     ASSERT_TRUE(vt_teste::premir(a.get(), "btn_download"));
@@ -716,12 +734,14 @@ TEST_F(Janela, VerificacaoMostraBannerEDownloadSalvaNaPastaPadrao)
     const auto destino = pasta / NOME_INSTALADOR;
     EXPECT_TRUE(std::filesystem::exists(destino));
     EXPECT_EQ(std::filesystem::file_size(destino), INSTALADOR_GUI.size());
-    EXPECT_EQ(a->_lbl_download_prog->text(), QStringLiteral("✓  Salvo em: ") + QString::fromStdString(destino.string()));
+    EXPECT_EQ(a->_lbl_download_prog->text(),
+              QStringLiteral("✓  Salvo em: ") + QString::fromStdString(destino.string()));
     EXPECT_EQ(a->_btn_download->text(), QStringLiteral("⬇  Baixar Analisador Veltramond"));
     ASSERT_TRUE(vt_teste::esperar_ate([&] { return !dialogos(*a).empty(); }, std::chrono::seconds(5)));
-    EXPECT_EQ(dialogos(*a)[0].texto, texto_de(QStringLiteral("info"), QStringLiteral("Instalador salvo em:\n") +
-                                                                       QString::fromStdString(destino.string()) +
-                                                                       QStringLiteral("\n\nExecute o arquivo para instalar.")));
+    EXPECT_EQ(dialogos(*a)[0].texto,
+              texto_de(QStringLiteral("info"), QStringLiteral("Instalador salvo em:\n") +
+                                                   QString::fromStdString(destino.string()) +
+                                                   QStringLiteral("\n\nExecute o arquivo para instalar.")));
 }
 
 TEST_F(Janela, FecharAJanelaDuranteODownloadNaoQuebraNada)
@@ -753,7 +773,8 @@ TEST_F(Janela, FecharAJanelaDuranteODownloadNaoQuebraNada)
     cv.notify_all();
     ASSERT_TRUE(chegou) << "the download never asked for the file";
     // The worker finishes and posts to a window that is gone.
-    ASSERT_TRUE(vt_teste::esperar_ate([&] { return std::filesystem::exists(pasta / NOME_INSTALADOR); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(vt_teste::esperar_ate([&] { return std::filesystem::exists(pasta / NOME_INSTALADOR); },
+                                      std::chrono::seconds(20)));
     QTest::qWait(0);
     SUCCEED();
 }

@@ -41,7 +41,8 @@ TEST(LerEmOrdem, PedidoDeParadaDuranteALeituraNaoEntregaNada)
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         std::vector<std::string> caminhos;
-        for (std::size_t i = 0; i < c.arquivos; ++i) caminhos.push_back((pasta / (std::to_string(i) + ".csv")).string());
+        for (std::size_t i = 0; i < c.arquivos; ++i)
+            caminhos.push_back((pasta / (std::to_string(i) + ".csv")).string());
         vt_teste::Sinal lendo, soltar;
         std::atomic<int> lidos{0}, entregues{0};
         // The first file is held: every other one comes after it.
@@ -55,8 +56,8 @@ TEST(LerEmOrdem, PedidoDeParadaDuranteALeituraNaoEntregaNada)
         };
         std::stop_source parada;
         auto leitura = std::async(std::launch::async, [&] {
-            ler_em_ordem(caminhos, ler,
-                         [&](std::size_t, Lido&&) { ++entregues; }, c.threads, parada.get_token());
+            ler_em_ordem(
+                caminhos, ler, [&](std::size_t, Lido&&) { ++entregues; }, c.threads, parada.get_token());
         });
         ASSERT_TRUE(lendo.esperar());
         parada.request_stop();
@@ -71,7 +72,8 @@ TEST(LerEmOrdem, PedidoDeParadaDuranteALeituraNaoEntregaNada)
     }
 }
 
-class Teclas : public va_teste::Janela, public ::testing::WithParamInterface<std::pair<Qt::Key, Qt::KeyboardModifiers>> {};
+class Teclas : public va_teste::Janela,
+               public ::testing::WithParamInterface<std::pair<Qt::Key, Qt::KeyboardModifiers>> {};
 
 // Space, Return and the keypad's Enter on the current row of the available
 // files choose that file (its row is marked); on the averaging list they
@@ -95,8 +97,7 @@ TEST_P(Teclas, AbremALinhaAtualDasListas)
     QTest::keyClick(disp, tecla, modificadores);
     EXPECT_EQ(a->_sel_caminho, a->_disponiveis[2].caminho);
     const QColor sel = cor_tk(QStringLiteral("#1a3a5c"));
-    for (int i = 0; i < va_teste::linhas(*disp); ++i)
-        EXPECT_EQ(va_teste::cor_linha(*disp, i) == sel, i == 2) << i;
+    for (int i = 0; i < va_teste::linhas(*disp); ++i) EXPECT_EQ(va_teste::cor_linha(*disp, i) == sel, i == 2) << i;
 
     for (const int linha : {0, 1}) {
         va_teste::clicar_linha(*disp, linha);
@@ -117,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(Tabela, Teclas,
                                            std::pair{Qt::Key_Return, Qt::KeyboardModifiers(Qt::NoModifier)},
                                            std::pair{Qt::Key_Enter, Qt::KeyboardModifiers(Qt::KeypadModifier)}),
                          [](const auto& i) {
-                             return i.param.first == Qt::Key_Space ? std::string("espaco")
+                             return i.param.first == Qt::Key_Space    ? std::string("espaco")
                                     : i.param.first == Qt::Key_Return ? std::string("return")
                                                                       : std::string("enter_do_teclado_numerico");
                          });

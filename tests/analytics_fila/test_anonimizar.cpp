@@ -170,7 +170,8 @@ TEST(Anonimizar, NomeDoParticipanteNoArquivoDeSessaoNuncaSai)
              Caso{"nao gravado: Bastos,_Quiteria_20261229_101010.csv", "nao gravado: <nome>_20261229_101010.csv"},
              Caso{"falhou (Bastos,_Quiteria_20261229_101010.csv) agora", "falhou (<nome>_20261229_101010.csv) agora"},
              Caso{"falhou [Ana_(T2)_20261229_101010.csv]", "falhou [<nome>_20261229_101010.csv]"},
-             Caso{"de A_20261229_101010.csv,B_20261229_101011.csv", "de <nome>_20261229_101010<nome>_20261229_101011.csv"},
+             Caso{"de A_20261229_101010.csv,B_20261229_101011.csv",
+                  "de <nome>_20261229_101010<nome>_20261229_101011.csv"},
              Caso{"sessao de 20261229_101010 e lote_2026122_101010", "sessao de 20261229_101010 e lote_2026122_101010"},
          }) {
         EXPECT_EQ(an::limpar(c.entrada, an::Contexto{}), c.saida) << c.entrada;
@@ -192,7 +193,8 @@ TEST(Anonimizar, EnderecosDeArquivoPerdemAsPastas)
              Caso{"[nfs://srv/exports/quiteria]", "[nfs://<caminho>]"},
              Caso{"FILE:/media/quiteria/x.csv", "FILE:/<caminho>"},
              Caso{"ver dav+https://nuvem/remote/quiteria/", "ver dav+https://<caminho>"},
-             Caso{"baixar https://exemplo.org/releases/v2/a.AppImage", "baixar https://exemplo.org/releases/v2/a.AppImage"},
+             Caso{"baixar https://exemplo.org/releases/v2/a.AppImage",
+                  "baixar https://exemplo.org/releases/v2/a.AppImage"},
              Caso{"HTTP://127.0.0.1:8080/rest/v1/x falhou", "HTTP://127.0.0.1:8080/rest/v1/x falhou"},
              Caso{"erro:/tmp/x", "erro:/<caminho>"},
              Caso{"linha 3: /tmp/x", "linha 3: <caminho>"},

@@ -18,7 +18,10 @@ using namespace std::chrono;
 
 namespace {
 
-sys_time<microseconds> instante(long long micros_desde_epoca) { return sys_time<microseconds>(microseconds(micros_desde_epoca)); }
+sys_time<microseconds> instante(long long micros_desde_epoca)
+{
+    return sys_time<microseconds>(microseconds(micros_desde_epoca));
+}
 
 class Coletor : public vt_an::Limpo {
 protected:

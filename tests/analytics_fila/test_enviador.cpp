@@ -116,9 +116,21 @@ TEST_F(Enviador, SemPedidoQuandoNaoHaOQueOuComoEnviar)
     };
     const std::vector<Caso> casos = {
         {"fila vazia", [] {}},
-        {"analytics desligado", [] { fila::registrar({{"evento", "a"}}); col::definir_ativo(false); }},
-        {"chave vazia", [this] { fila::registrar({{"evento", "a"}}); sc::_definir_para_testes(backend_.url(), ""); }},
-        {"sem backend", [] { fila::registrar({{"evento", "a"}}); sc::_definir_para_testes("", "chave-publica"); }},
+        {"analytics desligado",
+         [] {
+             fila::registrar({{"evento", "a"}});
+             col::definir_ativo(false);
+         }},
+        {"chave vazia",
+         [this] {
+             fila::registrar({{"evento", "a"}});
+             sc::_definir_para_testes(backend_.url(), "");
+         }},
+        {"sem backend",
+         [] {
+             fila::registrar({{"evento", "a"}});
+             sc::_definir_para_testes("", "chave-publica");
+         }},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -140,7 +152,8 @@ TEST_F(Enviador, LinhaQueNaoEEventoNaoSeguraAFila)
     fila::registrar({{"evento", "a"}});
     vt_an::escrever(fila::ARQUIVO_FILA(), vt_an::fila_bytes() + "42\n[\"x\"]\n");
     fila::registrar({{"evento", "b"}});
-    backend_.rota("POST", CAMINHO, [](const vt_teste::PedidoGravado&) { return vt_teste::RespostaFalsa::texto("", 201); });
+    backend_.rota("POST", CAMINHO,
+                  [](const vt_teste::PedidoGravado&) { return vt_teste::RespostaFalsa::texto("", 201); });
 
     env::_enviar();
 
@@ -170,13 +183,15 @@ TEST_F(Enviador, FalhaDeixaAFilaComoEstavaESemLinhaNoLog)
         backend_.limpar_pedidos();
     }
     // A success other than 200 or 201 confirms nothing.
-    backend_.rota("POST", CAMINHO, [](const vt_teste::PedidoGravado&) { return vt_teste::RespostaFalsa::texto("", 202); });
+    backend_.rota("POST", CAMINHO,
+                  [](const vt_teste::PedidoGravado&) { return vt_teste::RespostaFalsa::texto("", 202); });
     const std::string antes = vt_an::fila_bytes();
     env::_enviar();
     EXPECT_EQ(vt_an::fila_bytes(), antes);
 
     // The next send that is confirmed posts them all.
-    backend_.rota("POST", CAMINHO, [](const vt_teste::PedidoGravado&) { return vt_teste::RespostaFalsa::texto("", 200); });
+    backend_.rota("POST", CAMINHO,
+                  [](const vt_teste::PedidoGravado&) { return vt_teste::RespostaFalsa::texto("", 200); });
     env::_enviar();
     EXPECT_FALSE(vt_an::fila_existe());
 }

@@ -120,8 +120,8 @@ TEST_F(Fila, LinhaIlegivelEPuladaSemEsconderAsOutras)
     // JSON that is not an event object is as bad as text that is not JSON:
     // it once blocked every removal until the cap pushed it out.
     for (const std::string& ruim : {std::string("isto nao e json"), std::string("{\"n\": \"\xff\xfe\"}"),
-                                   std::string("\xc3"), std::string("{\"evento\": \"cortad"), std::string("42"),
-                                   std::string("[\"x\"]"), std::string("\"texto\""), std::string("null")}) {
+                                    std::string("\xc3"), std::string("{\"evento\": \"cortad"), std::string("42"),
+                                    std::string("[\"x\"]"), std::string("\"texto\""), std::string("null")}) {
         SCOPED_TRACE(ruim);
         vt_an::escrever(fila::ARQUIVO_FILA(), "{\"n\": 0}\n" + ruim + "\n{\"n\": 1}\n");
         auto lidos = fila::ler_todos();
@@ -182,8 +182,8 @@ TEST_F(Fila, RegistrosAntigosSemIdentificadorSaoRemovidosPorIgualdadeUmAUm)
     EXPECT_EQ(linhas.front(), "{\"evento\": \"x\", \"n\": 1}");
 
     // Mixed: one by identity, one by equality, one that is not there.
-    EXPECT_TRUE(fila::remover_enviados(
-        {{{"evento", "y"}, {"_fila_id", "abc"}}, {{"evento", "z"}}, {{"evento", "ausente"}}}));
+    EXPECT_TRUE(
+        fila::remover_enviados({{{"evento", "y"}, {"_fila_id", "abc"}}, {{"evento", "z"}}, {{"evento", "ausente"}}}));
     const auto resto = fila::ler_todos();
     ASSERT_EQ(resto.size(), 1u);
     EXPECT_EQ(resto[0]["evento"], "x");

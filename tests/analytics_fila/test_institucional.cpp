@@ -30,7 +30,8 @@ protected:
         Limpo::SetUp();
         veltramond::rede::http::_limitar_timeout_para_testes(1500);
         maquina_.backend(backend_.url());
-        idm::_definir_responsavel_para_testes(std::optional<idm::Responsavel>(idm::Responsavel{"Profa. L\u00facia", "l@x.org"}));
+        idm::_definir_responsavel_para_testes(
+            std::optional<idm::Responsavel>(idm::Responsavel{"Profa. L\u00facia", "l@x.org"}));
         vinculo({{"plano_id", "p1"}});
     }
     void TearDown() override
@@ -47,7 +48,10 @@ protected:
             return vt_teste::RespostaFalsa::texto(corpo, status, "application/json");
         });
     }
-    ordered_json chaves() { return {{"analytics", cfg::obter("analytics")}, {"consent", cfg::obter("analytics_consent_shown")}}; }
+    ordered_json chaves()
+    {
+        return {{"analytics", cfg::obter("analytics")}, {"consent", cfg::obter("analytics_consent_shown")}};
+    }
 
     vt_teste::BackendFalso backend_;
 };
@@ -88,10 +92,10 @@ TEST_F(Institucional, LeituraEEspelhadaNasDuasChaves)
         int status;
         ordered_json analytics;  // null: unchanged from the value set before
     };
-    for (const auto& c : {Caso{"true", 200, true}, Caso{"false", 200, false}, Caso{"null", 200, false},
-                          Caso{"", 200, false}, Caso{"1", 200, false}, Caso{"\"true\"", 200, false},
-                          Caso{"[true]", 200, false}, Caso{"{\"ok\":true}", 200, false}, Caso{"true", 500, nullptr},
-                          Caso{"<html>", 200, nullptr}}) {
+    for (const auto& c :
+         {Caso{"true", 200, true}, Caso{"false", 200, false}, Caso{"null", 200, false}, Caso{"", 200, false},
+          Caso{"1", 200, false}, Caso{"\"true\"", 200, false}, Caso{"[true]", 200, false},
+          Caso{"{\"ok\":true}", 200, false}, Caso{"true", 500, nullptr}, Caso{"<html>", 200, nullptr}}) {
         SCOPED_TRACE(std::string(c.corpo) + " " + std::to_string(c.status));
         SetUp();
         cfg::atualizar({{"analytics", "antes"}});
@@ -136,7 +140,8 @@ TEST_F(Institucional, EscritaSoEspelhaQuandoOBackendConfirma)
                                                           {"p_hostname", p[0].json()["p_hostname"]}})
                                       .dump());
 
-    for (const auto& [corpo, status] : std::vector<std::pair<std::string, int>>{{"", 200}, {"false", 200}, {"true", 403}}) {
+    for (const auto& [corpo, status] :
+         std::vector<std::pair<std::string, int>>{{"", 200}, {"false", 200}, {"true", 403}}) {
         SCOPED_TRACE(corpo + " " + std::to_string(status));
         cfg::atualizar({{"analytics", false}, {"analytics_consent_shown", false}});
         responder(DEFINIR, corpo, status);
@@ -163,7 +168,8 @@ TEST_F(Institucional, AutorEONomeDoCacheSenaoOEmail)
 
 TEST_F(Institucional, LogDeAuditoria)
 {
-    const std::string linhas = R"([{"valor": true, "responsavel": "B", "hostname": "h2", "criado_em": "2026-02-01T10:00:00Z"},
+    const std::string linhas =
+        R"([{"valor": true, "responsavel": "B", "hostname": "h2", "criado_em": "2026-02-01T10:00:00Z"},
                                    {"valor": false, "responsavel": "A", "hostname": "h1", "criado_em": "2026-01-01T10:00:00Z"}])";
     responder(LOG, linhas);
     const auto r = inst::log();
@@ -173,8 +179,9 @@ TEST_F(Institucional, LogDeAuditoria)
     EXPECT_EQ(inst::log(1).size(), 2u) << "rows come back as the backend sent them";
     const auto p = backend_.pedidos_em(LOG);
     ASSERT_EQ(p.size(), 2u);
-    EXPECT_EQ(p[0].corpo, "{\"p_fingerprint\": \"0123456789abcdefffffffffffffffffffffffffffffffffffffffffffffffff\", "
-                          "\"p_plano_id\": \"p1\", \"p_limite\": 10}");
+    EXPECT_EQ(p[0].corpo,
+              "{\"p_fingerprint\": \"0123456789abcdefffffffffffffffffffffffffffffffffffffffffffffffff\", "
+              "\"p_plano_id\": \"p1\", \"p_limite\": 10}");
     EXPECT_EQ(p[1].json()["p_limite"], 1);
 
     for (const char* corpo : {"{\"valor\": true}", "null", ""}) {

@@ -17,8 +17,8 @@ namespace vt_app_teste {
 // With `ate_a_splash_sair` false it returns once the profile screen is built,
 // the splash (and its leaving) still to come.
 // Fails the calling test (and returns null) when the window never gets that far.
-inline veltramond::telas::janela::VeltramondApp* abrir_app_de_teste(nlohmann::ordered_json ajustes = nlohmann::ordered_json::object(),
-                                                      bool ate_a_splash_sair = true)
+inline veltramond::telas::janela::VeltramondApp* abrir_app_de_teste(
+    nlohmann::ordered_json ajustes = nlohmann::ordered_json::object(), bool ate_a_splash_sair = true)
 {
     veltramond::telas::janela::servicos::_modo_teste(true);
     if (!ajustes.contains("aviso_resolucao_visto")) ajustes["aviso_resolucao_visto"] = true;

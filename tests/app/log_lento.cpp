@@ -45,7 +45,8 @@ bool do_log(int fd)
     char elo[32] = "/proc/self/fd/";
     char digitos[16];
     int n = 0;
-    for (unsigned v = static_cast<unsigned>(fd); n == 0 || v > 0; v /= 10) digitos[n++] = static_cast<char>('0' + v % 10);
+    for (unsigned v = static_cast<unsigned>(fd); n == 0 || v > 0; v /= 10)
+        digitos[n++] = static_cast<char>('0' + v % 10);
     std::size_t k = std::strlen(elo);
     while (n > 0) elo[k++] = digitos[--n];
     elo[k] = '\0';

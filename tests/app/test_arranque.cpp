@@ -78,8 +78,8 @@ TEST(Arranque, FalhasDasTarefasNaoInterrompemOArranque)
     p.fim_tarefa = [&](const std::string&) { ordem.push_back("fim"); };
     p.terminou = [&] { ordem.push_back("terminou"); };
     ar::executar_tarefas(p);
-    const std::vector<std::string> esperado = {"tarefa1", "migrar", "limpar", "exemplos", "crash", "fim",
-                                               "tarefa2", "prov",   "fim",    "terminou"};
+    const std::vector<std::string> esperado = {"tarefa1", "migrar",  "limpar", "exemplos", "crash",
+                                               "fim",     "tarefa2", "prov",   "fim",      "terminou"};
     EXPECT_EQ(ordem, esperado);
 }
 
@@ -122,18 +122,18 @@ TEST(Arranque, TemporariosAbandonadosDasPastasDoProgramaSaoRemovidos)
     const fs::path baixados = vt_teste::nova_pasta("baixados");
     veltramond::dados::gerenciador::exportar({{"id", "x"}, {"nome", "E"}, {"fases", nlohmann::ordered_json::array()}},
                                              baixados / "E.vltmd");
-    std::vector<fs::path> orfaos = {base::PASTA_DADOS() / "dados" / ("experimentos_aula.json" + sufixo),
-                                    base::PASTA_LOCAL() / ("fila_upload.json" + sufixo),
-                                    base::PASTA_LOG() / ("veltramond.log" + sufixo),
-                                    veltramond::telas::galerias::PASTA_INSTRUCOES() / ("Leitura.txt" + sufixo),
-                                    veltramond::telas::galerias::PASTA_INSTRUCOES() / "Grupo A" / ("Texto.txt" + sufixo),
-                                    veltramond::telas::galerias::PASTA_TEXTOS_ENTRE_FASES() / ("Pausa.txt" + sufixo),
-                                    baixados / ("res_0.csv" + sufixo),
-                                    // an archive import cut short, in the pool and in a sub-folder of it
-                                    veltramond::dados::gerenciador::PASTA_FIGURAS() / ("gato.png" + sufixo + "-0"),
-                                    veltramond::dados::gerenciador::PASTA_FIGURAS() / "aula" / ("rato.png" + sufixo + "-7"),
-                                    veltramond::dados::gerenciador::PASTA_ESPELHO() / "e1" / ("a.png" + sufixo + "-1"),
-                                    veltramond::dados::csv_recuperacao::pasta() / ("Ana.csv" + sufixo)};
+    std::vector<fs::path> orfaos = {
+        base::PASTA_DADOS() / "dados" / ("experimentos_aula.json" + sufixo),
+        base::PASTA_LOCAL() / ("fila_upload.json" + sufixo), base::PASTA_LOG() / ("veltramond.log" + sufixo),
+        veltramond::telas::galerias::PASTA_INSTRUCOES() / ("Leitura.txt" + sufixo),
+        veltramond::telas::galerias::PASTA_INSTRUCOES() / "Grupo A" / ("Texto.txt" + sufixo),
+        veltramond::telas::galerias::PASTA_TEXTOS_ENTRE_FASES() / ("Pausa.txt" + sufixo),
+        baixados / ("res_0.csv" + sufixo),
+        // an archive import cut short, in the pool and in a sub-folder of it
+        veltramond::dados::gerenciador::PASTA_FIGURAS() / ("gato.png" + sufixo + "-0"),
+        veltramond::dados::gerenciador::PASTA_FIGURAS() / "aula" / ("rato.png" + sufixo + "-7"),
+        veltramond::dados::gerenciador::PASTA_ESPELHO() / "e1" / ("a.png" + sufixo + "-1"),
+        veltramond::dados::csv_recuperacao::pasta() / ("Ana.csv" + sufixo)};
     std::vector<fs::path> todos = orfaos;
     todos.push_back(fora);
     for (const auto& p : todos) {
@@ -168,15 +168,17 @@ TEST(Arranque, TemporariosDeNomeFixoDoInstaladorEDosSonsSaoRemovidos)
         return p;
     };
     const fs::path downloads = fs::path(std::getenv("HOME")) / "Downloads";
-    const fs::path config_tmp = escrever_antigo(base::PASTA_DADOS() / "dados" / "config.json.tmp", std::chrono::minutes(90));
+    const fs::path config_tmp =
+        escrever_antigo(base::PASTA_DADOS() / "dados" / "config.json.tmp", std::chrono::minutes(90));
     const fs::path instalador_tmp =
         escrever_antigo(downloads / ("Instalador_Veltramond_Analisador.exe.tmp" + morto), std::chrono::minutes(60));
-    const fs::path copia_tmp = escrever_antigo(tmp / ("veltramond_som_" + morto + "_AbC123") / "rc_04_070.wav.tmp",
-                                               std::chrono::minutes(1));
+    const fs::path copia_tmp =
+        escrever_antigo(tmp / ("veltramond_som_" + morto + "_AbC123") / "rc_04_070.wav.tmp", std::chrono::minutes(1));
     std::ofstream(copia_tmp.parent_path() / ".veltramond_som") << "veltramond\n";
     // The log's temporary of a run ended mid-write (a SIGKILL after a logout's
     // SIGTERM): gone at the next start, however recent.
-    const fs::path log_tmp = escrever_antigo(base::PASTA_LOG() / ("veltramond.log.tmp" + morto), std::chrono::minutes(0));
+    const fs::path log_tmp =
+        escrever_antigo(base::PASTA_LOG() / ("veltramond.log.tmp" + morto), std::chrono::minutes(0));
     const std::vector<fs::path> ficam = {
         escrever_antigo(downloads / ("relatorio.pdf.tmp" + morto), std::chrono::minutes(120)),
         escrever_antigo(downloads / "Instalador_Veltramond_Analisador.exe.backup", std::chrono::minutes(120)),

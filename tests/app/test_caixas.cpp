@@ -33,8 +33,8 @@
 #include "telas/encerramento/dialogo_fim.h"
 #include "telas/janela/caixas_da_janela.h"
 
-using vt_teste::esperar_ate;
 using veltramond::telas::janela::CaixasDaJanela;
+using vt_teste::esperar_ate;
 
 namespace {
 
@@ -151,14 +151,13 @@ TEST_P(CaixaDaJanela, MostradaComoDialogoDaJanelaCentradoNelaSemFicarNoTopo)
     EXPECT_TRUE(campo_->text().isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Casos, CaixaDaJanela,
-    ::testing::Values(CasoCaixa{"SemDonoModalAoProgramaNoTopo", 0, Qt::ApplicationModal, true},
-                      CasoCaixa{"DaJanelaModalAoPrograma", 1, Qt::ApplicationModal, false},
-                      CasoCaixa{"DaJanelaNoTopo", 1, Qt::WindowModal, true},
-                      CasoCaixa{"SemDonoSobreOutraCaixa", 0, Qt::ApplicationModal, false},
-                      CasoCaixa{"DaCaixaAbaixoModalAoPrograma", 2, Qt::ApplicationModal, true}),
-    [](const auto& info) { return std::string(info.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Casos, CaixaDaJanela,
+                         ::testing::Values(CasoCaixa{"SemDonoModalAoProgramaNoTopo", 0, Qt::ApplicationModal, true},
+                                           CasoCaixa{"DaJanelaModalAoPrograma", 1, Qt::ApplicationModal, false},
+                                           CasoCaixa{"DaJanelaNoTopo", 1, Qt::WindowModal, true},
+                                           CasoCaixa{"SemDonoSobreOutraCaixa", 0, Qt::ApplicationModal, false},
+                                           CasoCaixa{"DaCaixaAbaixoModalAoPrograma", 2, Qt::ApplicationModal, true}),
+                         [](const auto& info) { return std::string(info.param.nome); });
 
 // Where the toolkit draws the title bar itself (Wayland), with a minimize
 // button whatever the flags say, a box answered by its own buttons has no
@@ -208,7 +207,8 @@ TEST_F(Caixas, SemBarraDoToolkitQuandoACaixaTemBotoesPropriosEComBordaPropria)
                 }
                 const QImage imagem = d->grab().toImage();
                 const int w = imagem.width(), h = imagem.height();
-                const QPoint bordas[] = {{0, h / 2}, {w - 1, h / 2}, {w / 2, 0}, {w / 2, h - 1}, {0, 0}, {w - 1, h - 1}};
+                const QPoint bordas[] = {{0, h / 2},     {w - 1, h / 2}, {w / 2, 0},
+                                         {w / 2, h - 1}, {0, 0},         {w - 1, h - 1}};
                 for (const QPoint& p : bordas)
                     EXPECT_EQ(imagem.pixelColor(p) == cor_da_borda, sem_barra)
                         << nome << " +" << mais << " at " << p.x() << "," << p.y() << ": "
@@ -267,9 +267,12 @@ TEST_F(Caixas, AtalhosDaAreaDeTrabalhoNaoDigitamNumCampoNemNumaLista)
         const char* texto;  // what typing it gives, when it types
     };
     const std::vector<Tecla> atalhos{
-        {Qt::Key_D, Qt::MetaModifier, nullptr},          {Qt::Key_Space, Qt::AltModifier, nullptr},
-        {Qt::Key_E, Qt::MetaModifier, nullptr},          {Qt::Key_R, Qt::MetaModifier, nullptr},
-        {Qt::Key_D, Qt::AltModifier, nullptr},           {Qt::Key_Backspace, Qt::MetaModifier, nullptr},
+        {Qt::Key_D, Qt::MetaModifier, nullptr},
+        {Qt::Key_Space, Qt::AltModifier, nullptr},
+        {Qt::Key_E, Qt::MetaModifier, nullptr},
+        {Qt::Key_R, Qt::MetaModifier, nullptr},
+        {Qt::Key_D, Qt::AltModifier, nullptr},
+        {Qt::Key_Backspace, Qt::MetaModifier, nullptr},
         {Qt::Key_D, Qt::MetaModifier | Qt::ShiftModifier, nullptr},
         {Qt::Key_D, Qt::NoModifier, "d"},
         {Qt::Key_D, Qt::ControlModifier | Qt::AltModifier, "d"},
@@ -337,11 +340,19 @@ QDialog* pergunta_do_fim(QWidget* dono)
 {
     namespace pg = veltramond::telas::comum::pergunta;
     auto* d = new veltramond::telas::encerramento::DialogoFim(dono);
-    pg::Pergunta p{.nome = QStringLiteral("dlg_esc"), .largura = 480, .altura = 220, .sw = 1920, .sh = 1080,
+    pg::Pergunta p{.nome = QStringLiteral("dlg_esc"),
+                   .largura = 480,
+                   .altura = 220,
+                   .sw = 1920,
+                   .sh = 1080,
                    .margens = QMargins(0, 24, 0, 0),
                    .titulo = {.chave = "execucao.confirmar_encerrar", .fonte = 20, .negrito = true},
                    .linha = {.chave = "execucao.progresso_salvo", .fonte = 14, .cor = "gray55"},
-                   .entre = 8, .folga = 20, .folga_baixo = 20, .fonte_botao = 14, .altura_botao = 44,
+                   .entre = 8,
+                   .folga = 20,
+                   .folga_baixo = 20,
+                   .fonte_botao = 14,
+                   .altura_botao = 44,
                    .nao = {"execucao.continuar_exp", 210, "#2E7D32", "#1B5E20"},
                    .sim = {"execucao.encerrar_btn", 160, "#B71C1C", "#7F0000"}};
     pg::mostrar(d, p, [](bool) {});
@@ -388,8 +399,8 @@ TEST_F(Caixas, NenhumaTeclaPremeOBotaoDeUmaCaixa)
         Qt::KeyboardModifiers mods;
     };
     const std::vector<Tecla> teclas{
-        {Qt::Key_Space, Qt::NoModifier},  {Qt::Key_Select, Qt::NoModifier},  {Qt::Key_Space, Qt::AltModifier},
-        {Qt::Key_Escape, Qt::NoModifier}, {Qt::Key_Return, Qt::NoModifier},  {Qt::Key_Enter, Qt::KeypadModifier},
+        {Qt::Key_Space, Qt::NoModifier},  {Qt::Key_Select, Qt::NoModifier}, {Qt::Key_Space, Qt::AltModifier},
+        {Qt::Key_Escape, Qt::NoModifier}, {Qt::Key_Return, Qt::NoModifier}, {Qt::Key_Enter, Qt::KeypadModifier},
     };
     for (const Tipo& tipo : tipos) {
         for (const Tecla& t : teclas) {
@@ -405,7 +416,8 @@ TEST_F(Caixas, NenhumaTeclaPremeOBotaoDeUmaCaixa)
             std::vector<QWidget*> alvos(b.lista.begin(), b.lista.end());
             alvos.push_back(d);
             for (QWidget* alvo : alvos) {
-                const std::string qual = std::string(tipo.nome) + ", " + QKeySequence(t.tecla | t.mods).toString().toStdString() +
+                const std::string qual = std::string(tipo.nome) + ", " +
+                                         QKeySequence(t.tecla | t.mods).toString().toStdString() +
                                          " with the keyboard on " + alvo->objectName().toStdString();
                 alvo->setFocus(alvo == d ? Qt::OtherFocusReason : Qt::TabFocusReason);
                 QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : d, t.tecla, t.mods);

@@ -43,10 +43,12 @@ void salvar(QWidget* w, const QString& nome)
 QWidget* dialogo(veltramond::telas::janela::VeltramondApp* app, const char* nome)
 {
     QWidget* d = nullptr;
-    esperar_ate([&] {
-        d = app->findChild<QWidget*>(QString::fromUtf8(nome));
-        return d != nullptr && d->isVisible();
-    }, std::chrono::seconds(5));
+    esperar_ate(
+        [&] {
+            d = app->findChild<QWidget*>(QString::fromUtf8(nome));
+            return d != nullptr && d->isVisible();
+        },
+        std::chrono::seconds(5));
     return d;
 }
 
@@ -57,7 +59,8 @@ TEST(Capturas, DISABLED_TelasDeInicio)
     veltramond::telas::janela::servicos::_modo_teste(true);
     veltramond::base::config_store::atualizar({{"analytics_consent_shown", true}, {"pasta_csv", "/tmp"}});
     if (qEnvironmentVariableIsSet("VT_CAPTURAS_IDIOMA")) {
-        veltramond::base::config_store::atualizar({{"idioma", qEnvironmentVariable("VT_CAPTURAS_IDIOMA").toStdString()}});
+        veltramond::base::config_store::atualizar(
+            {{"idioma", qEnvironmentVariable("VT_CAPTURAS_IDIOMA").toStdString()}});
         veltramond::telas::janela::_carregar_fontes(vt_teste::pasta_fontes());
         veltramond::telas::janela::_aplicar_fonte_padrao();
     }

@@ -161,14 +161,17 @@ QImage tela_assentada()
     });
     QImage ultima;
     QElapsedTimer parada;
-    esperar_para_foto("the screen to stop changing", [&] {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QImage agora = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-        const bool mudou = pixels_diferentes(ultima, agora) > MARCA_QUE_SE_MOVE;
-        ultima = std::move(agora);
-        if (mudou) parada.start();
-        return !mudou && parada.elapsed() >= 250;
-    }, std::chrono::seconds(10), std::chrono::milliseconds(50));
+    esperar_para_foto(
+        "the screen to stop changing",
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QImage agora = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+            const bool mudou = pixels_diferentes(ultima, agora) > MARCA_QUE_SE_MOVE;
+            ultima = std::move(agora);
+            if (mudou) parada.start();
+            return !mudou && parada.elapsed() >= 250;
+        },
+        std::chrono::seconds(10), std::chrono::milliseconds(50));
     return ultima;
 }
 
@@ -186,7 +189,8 @@ std::vector<QWidget*> janelas_abertas(QWidget* principal)
     std::vector<QWidget*> v;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w != principal && w->isVisible() && !w->inherits("QMenu") &&
-            !qobject_cast<veltramond::telas::janela::VeltramondApp*>(w))  // an earlier walk's main window stays as it is
+            !qobject_cast<veltramond::telas::janela::VeltramondApp*>(
+                w))  // an earlier walk's main window stays as it is
             v.push_back(w);
     return v;
 }
@@ -200,14 +204,19 @@ void fechar_janelas(QWidget* principal)
         std::vector<QPointer<QWidget>> fechadas;
         for (QWidget* w : abertas) {
             fechadas.emplace_back(w);
-            if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
-            else w->close();
+            if (auto* d = qobject_cast<QDialog*>(w))
+                d->reject();
+            else
+                w->close();
         }
-        esperar_para_foto("the windows closed gone", [&] {
-            for (const auto& w : fechadas)
-                if (w && w->isVisible()) return false;
-            return true;
-        }, std::chrono::seconds(5));
+        esperar_para_foto(
+            "the windows closed gone",
+            [&] {
+                for (const auto& w : fechadas)
+                    if (w && w->isVisible()) return false;
+                return true;
+            },
+            std::chrono::seconds(5));
     }
 }
 
@@ -270,10 +279,12 @@ veltramond::telas::janela::VeltramondApp* abrir_para_capturas()
 TEST(CapturasStaff, DISABLED_TelasDaEquipe)
 {
     // The program's own hooks, as its start sets them.
-    veltramond::telas::experimentos::TelaExperimentos::abrir_analisador_fn = veltramond::telas::lancador::tela_analisador::abrir_analisador;
-    veltramond::telas::experimentos::TelaExperimentos::importar_imagens_fn = [](veltramond::telas::experimentos::TelaExperimentos* tela) {
-        veltramond::telas::galerias::_importar_imagens(tela, tela->altura_tela());
-    };
+    veltramond::telas::experimentos::TelaExperimentos::abrir_analisador_fn =
+        veltramond::telas::lancador::tela_analisador::abrir_analisador;
+    veltramond::telas::experimentos::TelaExperimentos::importar_imagens_fn =
+        [](veltramond::telas::experimentos::TelaExperimentos* tela) {
+            veltramond::telas::galerias::_importar_imagens(tela, tela->altura_tela());
+        };
     auto* app = abrir_para_capturas();
     ASSERT_TRUE(app);
 
@@ -298,7 +309,8 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
         foto(QStringLiteral("login_recuperacao_codigo"));
         fechar_janelas(app);
     }
-    com_dialogo(app, QStringLiteral("login_aviso_sem_k1"), [&] { veltramond::telas::login::_avisar_sem_k1(app, "precisa_codigo"); });
+    com_dialogo(app, QStringLiteral("login_aviso_sem_k1"),
+                [&] { veltramond::telas::login::_avisar_sem_k1(app, "precisa_codigo"); });
     fechar_janelas(app);
 
     // Experiments and its Options menu.
@@ -328,9 +340,13 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
     com_dialogo(app, QStringLiteral("experimentos_senha"), [&] { ver(exp).alterar_senha(); });
     // Content packages offered by the update server: the banner, then its dialog.
     ver(exp).on_resultado_pacotes({{{"id", 1}, {"nome", "Figuras A"}, {"versao", "2"}, {"tipo", "figuras"}},
-                                    {{"id", 2}, {"nome", "Sons do laboratório"}, {"versao", "1"}, {"tipo", "sons"},
-                                     {"descricao", "Sons curtos para reforço e extinção."}}});
-    esperar_ate([&] { return exp->findChild<QFrame*>(QStringLiteral("banner_pacotes"))->isVisible(); }, std::chrono::seconds(5));
+                                   {{"id", 2},
+                                    {"nome", "Sons do laboratório"},
+                                    {"versao", "1"},
+                                    {"tipo", "sons"},
+                                    {"descricao", "Sons curtos para reforço e extinção."}}});
+    esperar_ate([&] { return exp->findChild<QFrame*>(QStringLiteral("banner_pacotes"))->isVisible(); },
+                std::chrono::seconds(5));
     foto(QStringLiteral("experimentos_pacotes"));
     ver(exp).abrir_dialog_pacotes();
     foto(QStringLiteral("experimentos_pacotes_dialogo"));
@@ -339,9 +355,12 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
     // A published experiment's details and visibility popups, as for an institution's machine.
     {
         const auto vinculo = app->sessao().contains("vinculo") ? app->sessao()["vinculo"] : nlohmann::ordered_json();
-        app->sessao()["vinculo"] = {{"instituicao", "inst-teste"}, {"campus_id", "7"}, {"campus_nome", "Campus Centro"}};
+        app->sessao()["vinculo"] = {{"instituicao", "inst-teste"},
+                                    {"campus_id", "7"},
+                                    {"campus_nome", "Campus Centro"}};
         ver(exp).status_pub()[dois["id"].get<std::string>()] = {{"publicado_em", "2026-09-03T14:11:29+00:00"},
-                                                                {"srv_status", "ativo_visivel"}, {"disponivel", true},
+                                                                {"srv_status", "ativo_visivel"},
+                                                                {"disponivel", true},
                                                                 {"oculto_campi", nlohmann::json::array()}};
         ver(exp->publicacao()).popup_publicacao(dois);
         foto(QStringLiteral("experimentos_pub_detalhes"));
@@ -351,8 +370,10 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
         for (auto* b : app->findChildren<QPushButton*>())
             if (b->isVisible() && b->text() == veltramond::base::i18n::tq("comum.fechar")) b->click();
         ver(exp).status_pub().erase(dois["id"].get<std::string>());
-        if (vinculo.is_null()) app->sessao().erase("vinculo");
-        else app->sessao()["vinculo"] = vinculo;
+        if (vinculo.is_null())
+            app->sessao().erase("vinculo");
+        else
+            app->sessao()["vinculo"] = vinculo;
     }
     ver(exp).excluir(dois["id"].get<std::string>());
     ver(exp).toggle_lixeira();
@@ -397,7 +418,8 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
     // The instruction texts: a new text's editor, then the between-phase texts.
     ver(ed).tabs()->setCurrentIndex(1);
     if (ver(ed).galeria_instrucoes()) {
-        com_dialogo(app, QStringLiteral("editor_instrucao_nova"), [&] { ver(ver(ed).galeria_instrucoes()).nova_instrucao(); });
+        com_dialogo(app, QStringLiteral("editor_instrucao_nova"),
+                    [&] { ver(ver(ed).galeria_instrucoes()).nova_instrucao(); });
         foto(QStringLiteral("editor_instrucao_depois"));
     }
     ver(ed).tabs()->setCurrentIndex(5);
@@ -419,13 +441,15 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
     ed->abrir_galeria_overlay({}, [](const std::vector<std::string>&) {});
     foto(QStringLiteral("editor_galeria"));
     esperar_para_foto("the gallery's thumbnails shown", [&] {
-        auto* g = ver(ed).overlay_galeria() ? ver(ed).overlay_galeria()->findChild<veltramond::telas::galerias::GaleriaEstimulos*>()
-                                            : nullptr;
+        auto* g = ver(ed).overlay_galeria()
+                      ? ver(ed).overlay_galeria()->findChild<veltramond::telas::galerias::GaleriaEstimulos*>()
+                      : nullptr;
         return g && veltramond::telas::galerias::ver(g).miniaturas_mostradas();
     });
     foto(QStringLiteral("editor_galeria_3s"));
     if (ver(ed).overlay_galeria()) {
-        if (auto* b = botao_com_texto(ver(ed).overlay_galeria(), veltramond::base::i18n::tq("comum.cancelar"))) b->click();
+        if (auto* b = botao_com_texto(ver(ed).overlay_galeria(), veltramond::base::i18n::tq("comum.cancelar")))
+            b->click();
     }
     com_dialogo(app, QStringLiteral("editor_sair"), [&] { ver(ed).confirmar_cancelar(); });
     if (ver(ed).overlay_saida()) foto(QStringLiteral("editor_sair_overlay"));
@@ -435,14 +459,24 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
     foto(QStringLiteral("historico"));
     fechar_janelas(app);
     app->sessao()["vinculo"] = {{"instituicao", "inst-teste"}, {"campus_nome", "Norte"}};
-    veltramond::telas::historico::TelaHistorico::listar_fn = [](const std::string&, const std::string&, const std::string&, int) {
+    veltramond::telas::historico::TelaHistorico::listar_fn = [](const std::string&, const std::string&,
+                                                                const std::string&, int) {
         using J = nlohmann::json;
-        return std::vector<J>{
-            J{{"iniciado_em", "2026-09-03T14:11:29+00:00"}, {"ambiente", "aula"}, {"numero_maquina", 2},
-              {"experimento_nome", "Aula 1 - CRF e extinção"}, {"sujeito", "Ana Beatriz"}, {"total_respostas", 40},
-              {"total_reforcos", 7}, {"duracao_segundos", 65}, {"concluido", true}},
-            J{{"iniciado_em", "2026-09-02T10:00:00+00:00"}, {"ambiente", "pesquisa"}, {"numero_maquina", 10},
-              {"experimento_nome", "Beta"}, {"sujeito", "Bruno"}, {"concluido", false}}};
+        return std::vector<J>{J{{"iniciado_em", "2026-09-03T14:11:29+00:00"},
+                                {"ambiente", "aula"},
+                                {"numero_maquina", 2},
+                                {"experimento_nome", "Aula 1 - CRF e extinção"},
+                                {"sujeito", "Ana Beatriz"},
+                                {"total_respostas", 40},
+                                {"total_reforcos", 7},
+                                {"duracao_segundos", 65},
+                                {"concluido", true}},
+                              J{{"iniciado_em", "2026-09-02T10:00:00+00:00"},
+                                {"ambiente", "pesquisa"},
+                                {"numero_maquina", 10},
+                                {"experimento_nome", "Beta"},
+                                {"sujeito", "Bruno"},
+                                {"concluido", false}}};
     };
     app->navegar("historico");
     esperar_para_foto("the sessions listed", [&] {
@@ -450,7 +484,8 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
         return h && !VHist::dados(h).empty() && trabalhos_entregues();
     });
     foto(QStringLiteral("historico_sessoes"));
-    if (auto* h = qobject_cast<veltramond::telas::historico::TelaHistorico*>(app->frame_atual()); h && !VHist::dados(h).empty()) {
+    if (auto* h = qobject_cast<veltramond::telas::historico::TelaHistorico*>(app->frame_atual());
+        h && !VHist::dados(h).empty()) {
         VHist::mostrar_detalhe(h, VHist::dados(h).front());
         foto(QStringLiteral("historico_detalhe"));
         VHist::baixar_individual(h, VHist::dados(h).front());
@@ -461,7 +496,8 @@ TEST(CapturasStaff, DISABLED_TelasDaEquipe)
     app->navegar("tecnico");
     foto(QStringLiteral("configuracoes"));
     if (auto* tec = qobject_cast<veltramond::telas::configuracoes::TelaTecnico*>(app->frame_atual())) {
-        VTec::mostrar_novidades_se_disponiveis(tec, 
+        VTec::mostrar_novidades_se_disponiveis(
+            tec,
             R"({"pt": "Correções na exportação dos resultados e no envio ao Mini; textos mais claros nos avisos de senha.", "en": "Fixes to exporting results and sending to the Mini; clearer texts in the password notices.", "es": "Correcciones en la exportación de resultados y el envío al Mini; textos más claros en los avisos de contraseña."})");
         if (auto* b = tec->findChild<QPushButton*>(QStringLiteral("btn_novidades"))) b->click();
         foto(QStringLiteral("configuracoes_novidades"));
@@ -522,11 +558,13 @@ TEST(CapturasStaff, DISABLED_ChaveEMini)
             const QString rc = dlg->findChild<QLabel*>(QStringLiteral("lbl_codigo"))->text();
             dlg->findChild<QCheckBox*>(QStringLiteral("cb_guardei"))->setChecked(true);
             dlg->findChild<QPushButton*>(QStringLiteral("btn_guardei"))->click();
-            esperar_ate([&] { return dlg->findChild<QLineEdit*>(QStringLiteral("entry")) != nullptr; }, std::chrono::seconds(10));
+            esperar_ate([&] { return dlg->findChild<QLineEdit*>(QStringLiteral("entry")) != nullptr; },
+                        std::chrono::seconds(10));
             dlg->findChild<QLineEdit*>(QStringLiteral("entry"))->setText(rc);
             foto(QStringLiteral("chave_redigitar"));
             dlg->findChild<QPushButton*>(QStringLiteral("btn_confirmar"))->click();
-            esperar_ate([&] { return dlg->findChild<QLabel*>(QStringLiteral("lbl_resultado")) != nullptr; }, std::chrono::seconds(10));
+            esperar_ate([&] { return dlg->findChild<QLabel*>(QStringLiteral("lbl_resultado")) != nullptr; },
+                        std::chrono::seconds(10));
             foto(QStringLiteral("chave_criada"));
             if (auto* ok = dlg->findChild<QPushButton*>(QStringLiteral("btn_ok"))) ok->click();
             esperar_ate([&] { return VCard::dlg_confirmacao(card).isNull(); }, std::chrono::seconds(10));
@@ -542,7 +580,8 @@ TEST(CapturasStaff, DISABLED_ChaveEMini)
     // The Mini with a stand-in, both tabs.
     veltramond::mini::_definir_mini_url_para_testes(mini.url());
     mini.campus("7", "Campus Centro", J{{"mini_pacotes_extra", 0}});
-    mini.criar("7", "ativa", "Estudo de memória de trabalho", "", J{{"ativa", true}, {"sessoes", 940}, {"autores", "Ana"}});
+    mini.criar("7", "ativa", "Estudo de memória de trabalho", "",
+               J{{"ativa", true}, {"sessoes", 940}, {"autores", "Ana"}});
     mini.criar("7", "protegida", "Estudo protegido", "s3nh4", J{{"sessoes", 20}});
     mini.campus("8", "Campus Norte");
     mini.criar("8", "alheia", "De outro campus");
@@ -571,7 +610,8 @@ TEST(CapturasStaff, DISABLED_ChaveEMini)
             if (b->isVisible() && !editar) editar = b;
         if (editar) {
             editar->click();
-            if (esperar_ate([&] { return VMini::frame_edicao(m) && !VMini::frame_edicao(m)->isHidden(); }, std::chrono::seconds(5)))
+            if (esperar_ate([&] { return VMini::frame_edicao(m) && !VMini::frame_edicao(m)->isHidden(); },
+                            std::chrono::seconds(5)))
                 for (int i = 0; i < VMini::tabs_edicao(m)->count(); ++i) {
                     VMini::tabs_edicao(m)->setCurrentIndex(i);
                     esperar_para_foto("the study's tab filled", trabalhos_entregues);

@@ -52,13 +52,13 @@ class Crash : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        crash::_definir_envio_evento([this](const std::string& t, const std::string& m, const std::string& tb,
-                                            const std::string* th) {
-            std::lock_guard trava(mutex);
-            Evento e{t, m, tb, th ? *th : std::string(), th != nullptr};
-            eventos.push_back(e);
-            if (aviso) aviso->set_value();
-        });
+        crash::_definir_envio_evento(
+            [this](const std::string& t, const std::string& m, const std::string& tb, const std::string* th) {
+                std::lock_guard trava(mutex);
+                Evento e{t, m, tb, th ? *th : std::string(), th != nullptr};
+                eventos.push_back(e);
+                if (aviso) aviso->set_value();
+            });
     }
     void TearDown() override { crash::_definir_envio_evento(nullptr); }
     std::mutex mutex;
@@ -70,12 +70,18 @@ protected:
 
 TEST(CrashRastro, CompactoEscolheOsUltimosQuadrosProprios)
 {
-    crash::Pilha tb = {proprio("main"), proprio("a"), proprio("b"), proprio("c"), proprio("d"),
-                       biblioteca("QWidget::event"), biblioteca("QObject::deleteLater")};
+    crash::Pilha tb = {proprio("main"),
+                       proprio("a"),
+                       proprio("b"),
+                       proprio("c"),
+                       proprio("d"),
+                       biblioteca("QWidget::event"),
+                       biblioteca("QObject::deleteLater")};
     const std::string r = crash::_tb_util(tb, 3);
-    EXPECT_EQ(r, "File \"/work/app/bin/Veltramond\", in b | File \"/work/app/bin/Veltramond\", in c | "
-                 "File \"/work/app/bin/Veltramond\", in d | "
-                 "File \"/usr/lib/x86_64-linux-gnu/libQt6Widgets.so.6\", in QObject::deleteLater");
+    EXPECT_EQ(r,
+              "File \"/work/app/bin/Veltramond\", in b | File \"/work/app/bin/Veltramond\", in c | "
+              "File \"/work/app/bin/Veltramond\", in d | "
+              "File \"/usr/lib/x86_64-linux-gnu/libQt6Widgets.so.6\", in QObject::deleteLater");
 }
 
 TEST(CrashRastro, SoBibliotecaDaUmQuadroEVazioDaVazio)
@@ -216,7 +222,7 @@ TEST_P(FimAbruptoDoProcesso, LinhasNaFilaChegamAoDisco)
     const FimAbrupto& c = GetParam();
     const std::filesystem::path pasta = vt_teste::nova_pasta(std::string("fim_") + c.caso);
     const auto estado = rodar_filho("FimAbruptoFilho.Filho", {std::string("VT_FIM_ABRUPTO=") + c.caso,
-                                                               "VT_FIM_ABRUPTO_PASTA=" + pasta.string()});
+                                                              "VT_FIM_ABRUPTO_PASTA=" + pasta.string()});
     ASSERT_TRUE(estado.has_value());
     ASSERT_TRUE(WIFSIGNALED(*estado)) << "status " << *estado;
     EXPECT_EQ(WTERMSIG(*estado), c.sinal);
@@ -237,10 +243,10 @@ TEST_P(FimAbruptoDoProcesso, LinhasNaFilaChegamAoDisco)
 
 INSTANTIATE_TEST_SUITE_P(Casos, FimAbruptoDoProcesso,
                          ::testing::Values(FimAbrupto{"segv", SIGSEGV, ""}, FimAbrupto{"acesso_invalido", SIGSEGV, ""},
-                                           FimAbrupto{"bus", SIGBUS, ""},
-                                           FimAbrupto{"fpe", SIGFPE, ""}, FimAbrupto{"ill", SIGILL, ""},
-                                           FimAbrupto{"abort", SIGABRT, ""},
-                                           FimAbrupto{"excecao", SIGABRT, "[CRASH] [thread=?] runtime_error: sem dono"}),
+                                           FimAbrupto{"bus", SIGBUS, ""}, FimAbrupto{"fpe", SIGFPE, ""},
+                                           FimAbrupto{"ill", SIGILL, ""}, FimAbrupto{"abort", SIGABRT, ""},
+                                           FimAbrupto{"excecao", SIGABRT,
+                                                      "[CRASH] [thread=?] runtime_error: sem dono"}),
                          [](const auto& info) { return std::string(info.param.caso); });
 
 // The child of the test above (skipped when run on its own).
@@ -294,7 +300,7 @@ TEST(DespejoDeMemoria, MantidoSoNoBuildDeDesenvolvimentoQuandoPedido)
         bool mantido;
     };
     const Caso casos[] = {
-        {true, "1", true},    {true, nullptr, false}, {true, "0", false}, {true, "", false},
+        {true, "1", true},    {true, nullptr, false}, {true, "0", false},  {true, "", false},
         {true, "sim", false}, {true, "1 ", false},    {false, "1", false}, {false, nullptr, false},
     };
     for (const Caso& c : casos) {

@@ -134,8 +134,8 @@ TEST(Exemplos, JaImportadosOuNadaAImportar)
     const fs::path raiz = vt_teste::nova_pasta();
     LojaFalsa lf;
     // The mark set: nothing is read and the pool is not even created.
-    EXPECT_FALSE(ar::importar_exemplos(J{{"exemplos_importados", true}}, raiz / "exemplos", raiz / "figuras",
-                                       lf.loja(), nullptr));
+    EXPECT_FALSE(ar::importar_exemplos(J{{"exemplos_importados", true}}, raiz / "exemplos", raiz / "figuras", lf.loja(),
+                                       nullptr));
     EXPECT_FALSE(fs::exists(raiz / "figuras"));
     // No pictures and every example already there: no mark.
     exemplo(raiz / "exemplos" / "aula", "a.vltmd", {{"id", "e1"}, {"nome", "meu"}});
@@ -179,4 +179,3 @@ TEST(Exemplos, FiguraQueFalhaNoCrcInterrompeSemSerGravada)
     EXPECT_EQ(ler(figuras / "a.png"), "primeira figura");
     EXPECT_FALSE(fs::exists(figuras / "b.png"));
 }
-

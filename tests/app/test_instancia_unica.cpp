@@ -49,10 +49,7 @@ struct Mundo {
     }
 };
 
-void gravar(const fs::path& p, const std::string& s)
-{
-    std::ofstream(p, std::ios::binary) << s;
-}
+void gravar(const fs::path& p, const std::string& s) { std::ofstream(p, std::ios::binary) << s; }
 
 }  // namespace
 

@@ -248,7 +248,8 @@ TEST_F(Janela, AvisoAdiadoQuebraAsPastasLongas)
     const vt_teste::FontesDoPrograma fontes;
     ASSERT_TRUE(esperar_ate([] { return app->_splash_viva() == nullptr; }));
     const std::string longas[] = {
-        "/srv/lab/Grupo_de_Analise_Experimental_do_Comportamento_Humano_Turma_B_noturno_segundo_semestre_2026/Resultados",
+        "/srv/lab/Grupo_de_Analise_Experimental_do_Comportamento_Humano_Turma_B_noturno_segundo_semestre_2026/"
+        "Resultados",
         "\\\\servidor\\LAB\\PESQUISA\\Coletas\\Segundo\\Semestre\\Turma\\B\\Noturno\\Compartilhado\\Grupo\\Resultados",
     };
     for (const char* idioma : {"pt", "en", "es"})
@@ -391,7 +392,8 @@ TEST_F(Janela, PerguntaDaPastaGuardaASuaJanelaEnquantoOSeletorAbre)
             olhar.stop();
             visto = true;
             como_caixa("with the chooser open");
-            EXPECT_EQ(seletor->windowHandle()->transientParent(), janela.data()) << "the chooser is not a box of the question";
+            EXPECT_EQ(seletor->windowHandle()->transientParent(), janela.data())
+                << "the chooser is not a box of the question";
             seletor->reject();
             return;
         }
@@ -515,8 +517,10 @@ TEST_F(Janela, ValoresDaSessaoPorNome)
         std::function<void(const std::string&)> escrever;  // empty: no setter of its own
     };
     const Texto textos[] = {
-        {"perfil", [&](const std::string& p) { return telas.perfil(p); }, [&](const std::string& v) { telas.definir_perfil(v); }},
-        {"ambiente", [&](const std::string& p) { return telas.ambiente(p); }, [&](const std::string& v) { telas.definir_ambiente(v); }},
+        {"perfil", [&](const std::string& p) { return telas.perfil(p); },
+         [&](const std::string& v) { telas.definir_perfil(v); }},
+        {"ambiente", [&](const std::string& p) { return telas.ambiente(p); },
+         [&](const std::string& v) { telas.definir_ambiente(v); }},
         {"nome_ficticio", [&](const std::string& p) { return telas.nome_ficticio(p); },
          [&](const std::string& v) { telas.definir_nome_ficticio(v); }},
         {"pre_teste_origem", [&](const std::string& p) { return telas.pre_teste_origem(p); },
@@ -606,7 +610,9 @@ TEST(JanelaFim, FecharAntesDaPrimeiraTelaNaoEnviaAppFechado)
 {
     cfg::atualizar({{"analytics", true}});
     // What windows of earlier tests left in the queue is not this one's.
-    const auto fechados = [] { return contar(ler_arquivo(veltramond::analytics::coletor::caminho_fila()), "\"app_fechado\""); };
+    const auto fechados = [] {
+        return contar(ler_arquivo(veltramond::analytics::coletor::caminho_fila()), "\"app_fechado\"");
+    };
     const int antes = fechados();
     auto* app = new VeltramondApp();
     const std::unique_ptr<VeltramondApp> dono(app);
@@ -681,8 +687,10 @@ TEST_F(Janela, TrocaDeModoEmQualquerOrdemDeixaCadaModoComoEleEATelaDoTamanhoDaJa
         std::string onde;
         for (const std::string& modo : ordem) {
             onde += " > " + modo;
-            if (modo == "tela_cheia") app->ativar_modo_tela_cheia();
-            else app->ativar_modo_maximizado();
+            if (modo == "tela_cheia")
+                app->ativar_modo_tela_cheia();
+            else
+                app->ativar_modo_maximizado();
             no_modo(modo, onde);
         }
     }
@@ -703,8 +711,10 @@ TEST_F(Janela, TiradaDoModoPeloGerenciadorCabeNaAreaDeTrabalho)
     const WId nativa = app->winId();
     for (const char* modo : {"tela_cheia", "maximizado"}) {
         SCOPED_TRACE(modo);
-        if (std::string(modo) == "tela_cheia") app->ativar_modo_tela_cheia();
-        else app->ativar_modo_maximizado();
+        if (std::string(modo) == "tela_cheia")
+            app->ativar_modo_tela_cheia();
+        else
+            app->ativar_modo_maximizado();
         const QRect area = app->screen()->availableGeometry();
         // What the manager does: out of the state, back at the old size,
         // reaching above the screen's top.
@@ -779,11 +789,15 @@ TEST_F(Janela, CederAFrenteAteOUltimoProgramaAcabarEVoltarNoModo)
     for (const bool wayland : {false, true})
         for (const char* modo : {"tela_cheia", "maximizado"}) {
             SCOPED_TRACE(std::string(modo) + (wayland ? " wayland" : ""));
-            if (wayland) ut::_plataforma_para_testes = QStringLiteral("wayland");
-            else ut::_plataforma_para_testes.reset();
+            if (wayland)
+                ut::_plataforma_para_testes = QStringLiteral("wayland");
+            else
+                ut::_plataforma_para_testes.reset();
             const bool cheia = std::string(modo) == "tela_cheia";
-            if (cheia) app->ativar_modo_tela_cheia();
-            else app->ativar_modo_maximizado();
+            if (cheia)
+                app->ativar_modo_tela_cheia();
+            else
+                app->ativar_modo_maximizado();
             // Stepped back for a program, with the mode it comes back to.
             const auto recuada = [&] {
                 EXPECT_EQ(app->isMinimized(), cheia && !wayland);
@@ -808,8 +822,10 @@ TEST_F(Janela, CederAFrenteAteOUltimoProgramaAcabarEVoltarNoModo)
             EXPECT_EQ(app->windowState().testFlag(Qt::WindowFullScreen), cheia);
             // Switched while stepped back: back in the new mode.
             app->ceder_frente(true);
-            if (cheia) app->ativar_modo_maximizado();
-            else app->ativar_modo_tela_cheia();
+            if (cheia)
+                app->ativar_modo_maximizado();
+            else
+                app->ativar_modo_tela_cheia();
             app->ceder_frente(false);
             EXPECT_FALSE(app->isMinimized());
             EXPECT_EQ(app->windowState().testFlag(Qt::WindowFullScreen), !cheia);
@@ -847,8 +863,8 @@ TEST_F(Janela, AnalisadorDeVerdadeUmaCopiaPorDoisCliquesEAJanelaDeVoltaQuandoAca
     fs::create_directories(programa.parent_path());
     // A stand-in that notes each start in $INICIOS and runs until the file
     // $FIM appears (at most 60 s).
-    std::ofstream(programa, std::ios::binary)
-        << "#!/bin/sh\necho $$ >> \"$INICIOS\"\ni=0\nwhile [ ! -e \"$FIM\" ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n";
+    std::ofstream(programa, std::ios::binary) << "#!/bin/sh\necho $$ >> \"$INICIOS\"\ni=0\nwhile [ ! -e \"$FIM\" ] && "
+                                                 "[ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n";
     fs::permissions(programa, fs::perms::owner_all);
     ta::Locais l;
     l.pasta_programa = programa.parent_path();

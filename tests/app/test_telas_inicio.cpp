@@ -93,8 +93,8 @@ TEST(Splash, PintaOProgressoESoAvancaDepoisDoArranque)
 // start-up is over, one in a window, the other trying full screen again.
 TEST(Splash, QuadroDeFalhaSegueOBotaoEscolhido)
 {
-    for (const auto& [nome, modo] : {std::pair{"btn_tentar_novamente", "tela_cheia"},
-                                     std::pair{"btn_continuar_janela", "maximizado"}}) {
+    for (const auto& [nome, modo] :
+         {std::pair{"btn_tentar_novamente", "tela_cheia"}, std::pair{"btn_continuar_janela", "maximizado"}}) {
         SCOPED_TRACE(nome);
         JanelaDaSplash janela;
         veltramond::telas::splash::TelaSplash s(nullptr, &janela, true, 1344, 756);
@@ -133,7 +133,8 @@ TEST(SplashDaJanela, TerceiraTarefaAntesDaPrimeiraTelaEProntoDepois)
         bool entrar;
     };
     const auto ver = [](veltramond::telas::splash::TelaSplash* s) {
-        return Visto{VS::lbl_tarefa(s)->text(), VS::lbl_contagem(s)->text(), VS::barra_arranque(s)->value(), VS::btn_entrar(s)->isEnabled()};
+        return Visto{VS::lbl_tarefa(s)->text(), VS::lbl_contagem(s)->text(), VS::barra_arranque(s)->value(),
+                     VS::btn_entrar(s)->isEnabled()};
     };
     std::optional<Visto> durante;
     VeltramondApp* app = nullptr;
@@ -324,11 +325,13 @@ protected:
     static QWidget* janela_aberta(const char* nome)
     {
         QWidget* achada = nullptr;
-        esperar_ate([&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->objectName() == QString::fromUtf8(nome) && w->isVisible()) achada = w;
-            return achada != nullptr;
-        }, std::chrono::seconds(10));
+        esperar_ate(
+            [&] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (w->objectName() == QString::fromUtf8(nome) && w->isVisible()) achada = w;
+                return achada != nullptr;
+            },
+            std::chrono::seconds(10));
         return achada;
     }
 };
@@ -386,12 +389,17 @@ TEST_F(Perfil, AvisoDeVersaoNovaNaoCobreOsBotoes)
     app->resize(1366, 768);
     app->show();
     const auto conferir = [](te::TelaPerfil* p, const char* versao) {
-        ASSERT_TRUE(p && veltramond::telas::perfil::aviso_update(p) && veltramond::telas::perfil::botao(p, "btn_tecnico"));
+        ASSERT_TRUE(p && veltramond::telas::perfil::aviso_update(p) &&
+                    veltramond::telas::perfil::botao(p, "btn_tecnico"));
         QApplication::processEvents();
         EXPECT_TRUE(veltramond::telas::perfil::aviso_update(p)->text().contains(QString::fromUtf8(versao)));
-        const QRect aviso(veltramond::telas::perfil::aviso_update(p)->mapTo(p, QPoint(0, 0)), veltramond::telas::perfil::aviso_update(p)->size());
-        const QRect tec(veltramond::telas::perfil::botao(p, "btn_tecnico")->mapTo(p, QPoint(0, 0)), veltramond::telas::perfil::botao(p, "btn_tecnico")->size());
-        EXPECT_GE(veltramond::telas::perfil::aviso_update(p)->width(), veltramond::telas::perfil::aviso_update(p)->sizeHint().width()) << versao;
+        const QRect aviso(veltramond::telas::perfil::aviso_update(p)->mapTo(p, QPoint(0, 0)),
+                          veltramond::telas::perfil::aviso_update(p)->size());
+        const QRect tec(veltramond::telas::perfil::botao(p, "btn_tecnico")->mapTo(p, QPoint(0, 0)),
+                        veltramond::telas::perfil::botao(p, "btn_tecnico")->size());
+        EXPECT_GE(veltramond::telas::perfil::aviso_update(p)->width(),
+                  veltramond::telas::perfil::aviso_update(p)->sizeHint().width())
+            << versao;
         EXPECT_FALSE(aviso.intersects(tec)) << versao;
         EXPECT_TRUE(p->rect().contains(aviso)) << versao;
     };
@@ -399,7 +407,8 @@ TEST_F(Perfil, AvisoDeVersaoNovaNaoCobreOsBotoes)
     // for, its thread late on a busy machine) would replace the version set
     // here with its own answer, nothing new, before the screen reads it.
     ASSERT_TRUE(ver::_aguardar_consultas_para_testes(vt_teste::ESPERA_MAXIMA));
-    ver::_definir_info_para_testes(std::make_shared<const nlohmann::ordered_json>(nlohmann::ordered_json{{"versao_atual", "99.1.0"}}));
+    ver::_definir_info_para_testes(
+        std::make_shared<const nlohmann::ordered_json>(nlohmann::ordered_json{{"versao_atual", "99.1.0"}}));
     conferir(perfil(), "99.1.0");
     ver::_definir_info_para_testes(nullptr);
     te::TelaPerfil* p = perfil();
@@ -535,7 +544,8 @@ TEST_F(Perfil, SobreposicaoDeCoresGravaNaHoraEReconstroiAoFechar)
     EXPECT_TRUE(padrao->isChecked());
     ASSERT_TRUE(vt_teste::premir(VP::overlay(p), "opcao_protanopia"));
     EXPECT_EQ(cfg::obter("daltonismo", ""), "protanopia");
-    const char* esperado[][2] = {{"OK", "#64b5f6"}, {"ATENCAO", "#92feb4"}, {"ERRO", "#ffa726"}, {"INATIVO", "#8a8a8a"}};
+    const char* esperado[][2] = {
+        {"OK", "#64b5f6"}, {"ATENCAO", "#92feb4"}, {"ERRO", "#ffa726"}, {"INATIVO", "#8a8a8a"}};
     for (const auto& [papel, cor] : esperado) {
         auto* q = VP::overlay(p)->findChild<QFrame*>(QStringLiteral("amostra_%1").arg(QString::fromUtf8(papel)));
         ASSERT_NE(q, nullptr);
@@ -556,16 +566,20 @@ TEST_F(Perfil, SobreposicaoDeCoresGravaNaHoraEReconstroiAoFechar)
 TEST_F(Perfil, CadaControlePeloNomeEPelaEntradaDeUmaPessoa)
 {
     struct Caso {
-        const char* nome;  // "" for the window's Escape
-        const char* tela;  // where the window goes, or null: it stays on the profiles
-        const char* janela;  // the window that opens over it, or null
+        const char* nome;              // "" for the window's Escape
+        const char* tela;              // where the window goes, or null: it stays on the profiles
+        const char* janela;            // the window that opens over it, or null
         const char* fechar = nullptr;  // the control in it that closes it
     };
     const Caso casos[] = {
-        {"btn_aluno", "identificacao", nullptr},        {"btn_professor", "login", nullptr},
-        {"btn_participante", "identificacao", nullptr}, {"btn_pesquisador", "login", nullptr},
-        {"btn_tecnico", "login", nullptr},              {"btn_sair", nullptr, "dlg_confirmar_fechar", "btn_nao"},
-        {"", nullptr, "dlg_confirmar_fechar", "btn_nao"}, {"btn_sobre", nullptr, "dlg_sobre", "btn_fechar"},
+        {"btn_aluno", "identificacao", nullptr},
+        {"btn_professor", "login", nullptr},
+        {"btn_participante", "identificacao", nullptr},
+        {"btn_pesquisador", "login", nullptr},
+        {"btn_tecnico", "login", nullptr},
+        {"btn_sair", nullptr, "dlg_confirmar_fechar", "btn_nao"},
+        {"", nullptr, "dlg_confirmar_fechar", "btn_nao"},
+        {"btn_sobre", nullptr, "dlg_sobre", "btn_fechar"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(*c.nome ? c.nome : "Escape");
@@ -611,11 +625,13 @@ TEST_F(Perfil, PerguntaDaPastaRespondidaPeloSeuBotao)
 {
     const auto aberta = [](const char* nome) -> QWidget* {
         QWidget* achada = nullptr;
-        esperar_ate([&] {
-            for (QWidget* w : app->findChildren<QWidget*>(QString::fromLatin1(nome)))
-                if (w->isVisible()) achada = w;
-            return achada != nullptr;
-        }, std::chrono::seconds(10));
+        esperar_ate(
+            [&] {
+                for (QWidget* w : app->findChildren<QWidget*>(QString::fromLatin1(nome)))
+                    if (w->isVisible()) achada = w;
+                return achada != nullptr;
+            },
+            std::chrono::seconds(10));
         return achada;
     };
     const auto fechou = [](QWidget* w) {
@@ -677,11 +693,14 @@ TEST_F(Perfil, PerguntaDaPastaMudadaPeloSeletorDoPrograma)
     cfg::atualizar({{"pasta_csv", ""}});
     app->_verificar_pasta_csv();
     QPointer<QDialog> pergunta;
-    ASSERT_TRUE(esperar_ate("the question on screen", [&] {
-        for (QDialog* d : perguntas())
-            if (d->isVisible() && d->windowHandle() && d->windowHandle()->isExposed()) pergunta = d;
-        return !pergunta.isNull();
-    }, std::chrono::seconds(10)));
+    ASSERT_TRUE(esperar_ate(
+        "the question on screen",
+        [&] {
+            for (QDialog* d : perguntas())
+                if (d->isVisible() && d->windowHandle() && d->windowHandle()->isExposed()) pergunta = d;
+            return !pergunta.isNull();
+        },
+        std::chrono::seconds(10)));
 
     // The chooser, answered as a person answers it: the folder typed into its
     // name field and its Choose pressed. It is closed after a bound whatever
@@ -712,9 +731,10 @@ TEST_F(Perfil, PerguntaDaPastaMudadaPeloSeletorDoPrograma)
         }
         digitado = nome->text();
         // The chooser takes the name once its own model has looked it up.
-        esperar_ate("the chooser holds the folder", [&] {
-            return QDir(seletor->selectedFiles().value(0)) == QDir(QString::fromStdString(escolhida));
-        }, std::chrono::seconds(10));
+        esperar_ate(
+            "the chooser holds the folder",
+            [&] { return QDir(seletor->selectedFiles().value(0)) == QDir(QString::fromStdString(escolhida)); },
+            std::chrono::seconds(10));
         if (!vt_teste::premir(escolher)) seletor->reject();
         QTimer::singleShot(10000, seletor, [seletor] { seletor->reject(); });
     });
@@ -766,15 +786,17 @@ TEST(AvisoDeResolucao, TelaPequenaAvisadaEContinuarFecha)
                 veltramond::base::i18n::carregar("pt");
             }
         } fechar;
-        std::unique_ptr<VeltramondApp> app(abrir_app_de_teste({{"aviso_resolucao_visto", false},
-                                                               {"idioma", c.idioma},
-                                                               {"pasta_csv", vt_teste::nova_pasta("resolucao").string()}}));
+        std::unique_ptr<VeltramondApp> app(
+            abrir_app_de_teste({{"aviso_resolucao_visto", false},
+                                {"idioma", c.idioma},
+                                {"pasta_csv", vt_teste::nova_pasta("resolucao").string()}}));
         ASSERT_TRUE(app);
         QPointer<QDialog> aviso = vt_teste::janela_exposta<QDialog>("dlg_resolucao");
         ASSERT_TRUE(aviso) << "no notice of the small screen";
         EXPECT_EQ(aviso->parentWidget(), app.get());
         ASSERT_EQ(veltramond::base::i18n::idioma_atual(), c.idioma);
-        const QString detalhe = tq("resolucao.detalhe", {{"largura", larg}, {"altura", alt},
+        const QString detalhe = tq("resolucao.detalhe", {{"largura", larg},
+                                                         {"altura", alt},
                                                          {"min_largura", VeltramondApp::_RES_MIN_W},
                                                          {"min_altura", VeltramondApp::_RES_MIN_H}});
         const auto rotulos = aviso->findChildren<QLabel*>();
@@ -787,8 +809,8 @@ TEST(AvisoDeResolucao, TelaPequenaAvisadaEContinuarFecha)
             ASSERT_TRUE(vt_teste::premir(aviso, "chk_nao_mostrar"));
         }
         ASSERT_TRUE(vt_teste::premir(continuar));
-        EXPECT_TRUE(esperar_ate("the notice closed", [&] { return aviso.isNull() || !aviso->isVisible(); },
-                                std::chrono::seconds(10)));
+        EXPECT_TRUE(esperar_ate(
+            "the notice closed", [&] { return aviso.isNull() || !aviso->isVisible(); }, std::chrono::seconds(10)));
         EXPECT_EQ(cfg::obter("aviso_resolucao_visto", false), nlohmann::json(c.marcar));
         app.reset();
     }

@@ -108,7 +108,8 @@ protected:
                 res.set_redirect("/ok/destino.exe");
             } else if (modo == "lento") {
                 // First block at once, the rest once the test lets it go.
-                res.set_chunked_content_provider("application/octet-stream", [this](size_t enviados, httplib::DataSink& s) {
+                res.set_chunked_content_provider("application/octet-stream", [this](size_t enviados,
+                                                                                    httplib::DataSink& s) {
                     if (enviados == 0) return s.write(corpo.data(), 65536);
                     std::unique_lock t(m_lento);
                     cv_lento.wait_for(t, std::chrono::seconds(20), [this] { return liberar; });
@@ -156,7 +157,12 @@ protected:
                 std::lock_guard t(m);
                 progresso.push_back({texto, fr});
             },
-            [&](const std::string& c) { fim.por({"done", c}); }, [&](const std::string& e) { fim.por({"erro", e}); },
+            [&](const std::string& c) {
+                fim.por({"done", c});
+            },
+            [&](const std::string& e) {
+                fim.por({"erro", e});
+            },
             std::move(cancelado));
         if (!espera_callback) {
             for (int i = 0; rodando->load() && i < 3'000'000; ++i) std::this_thread::yield();
@@ -232,12 +238,18 @@ TEST_F(Baixar, NovaTentativaPedidaNoAvisoDeFalhaNaoEhRecusada)
     Caixa<Fim> primeira, segunda;
     auto a = ins::baixar(
         "2.2.0", srv.url("/erro/V.AppImage"), [](const std::string&, std::optional<double>) {},
-        [&](const std::string& c) { primeira.por({"done", c}); },
+        [&](const std::string& c) {
+            primeira.por({"done", c});
+        },
         [&](const std::string& e) {
             auto b = ins::baixar(
                 "2.2.0", srv.url("/assinado/V.AppImage"), [](const std::string&, std::optional<double>) {},
-                [&](const std::string& c) { segunda.por({"done", c}); },
-                [&](const std::string& e2) { segunda.por({"erro", e2}); });
+                [&](const std::string& c) {
+                    segunda.por({"done", c});
+                },
+                [&](const std::string& e2) {
+                    segunda.por({"erro", e2});
+                });
             segunda.esperar(1);
             primeira.por({"erro", e});
         });
@@ -326,7 +338,12 @@ TEST_F(Baixar, CancelarDuranteATransferencia)
         [&](const std::string&, std::optional<double>) {
             if (++blocos == 2) cancelar = true;
         },
-        [&](const std::string& c) { fim.por({"done", c}); }, [&](const std::string& e) { fim.por({"erro", e}); },
+        [&](const std::string& c) {
+            fim.por({"done", c});
+        },
+        [&](const std::string& e) {
+            fim.por({"erro", e});
+        },
         [&] { return cancelar.load(); });
     ASSERT_TRUE(fim.esperar(1));
     EXPECT_EQ(fim.itens()[0].tipo, "erro");
@@ -340,7 +357,8 @@ TEST_F(Baixar, CancelarDuranteATransferencia)
 
 TEST_F(Baixar, CancelarAntesDoPrimeiroEnderecoNaoPedeNada)
 {
-    rodar(srv.url("/ok/I.exe"), [] { return true; }, false);
+    rodar(
+        srv.url("/ok/I.exe"), [] { return true; }, false);
     EXPECT_TRUE(pedidos.empty());
     EXPECT_TRUE(progresso.empty());
 
@@ -355,8 +373,12 @@ TEST_F(Baixar, UmDownloadPorDestinoENenhumEsvaziaAPastaDeOutro)
     Caixa<int> bloco;
     ins::baixar(
         "2.2.0", srv.url("/lento/Mesmo.exe"), [&](const std::string&, std::optional<double>) { bloco.por(1); },
-        [&](const std::string& c) { primeiro.por({"done", c}); },
-        [&](const std::string& e) { primeiro.por({"erro", e}); });
+        [&](const std::string& c) {
+            primeiro.por({"done", c});
+        },
+        [&](const std::string& e) {
+            primeiro.por({"erro", e});
+        });
     ASSERT_TRUE(bloco.esperar(1));
 
     // The same destination while the first one writes it: refused.

@@ -15,7 +15,10 @@ namespace {
 
 class Freio : public ::testing::Test {
 protected:
-    Freio() { cfg::atualizar({{"update_auto_versao_alvo", nullptr}, {"update_auto_tentativas", nullptr}, {"outra", 1}}); }
+    Freio()
+    {
+        cfg::atualizar({{"update_auto_versao_alvo", nullptr}, {"update_auto_tentativas", nullptr}, {"outra", 1}});
+    }
     ~Freio() override { vf::_definir_versao_para_testes(""); }
     void estado(const json& alvo, const json& n)
     {
@@ -167,7 +170,8 @@ TEST_F(Iniciar, SemElevacaoUmaLinhaUmEventoEADescricaoInteira)
         std::string descricao;
     };
     const std::vector<Caso> casos = {{{740, longa, "[WinError 740] ..."}, "WinError 740: " + longa},
-                                     {{5, "", "acesso negado (texto completo)"}, "WinError 5: acesso negado (texto completo)"},
+                                     {{5, "", "acesso negado (texto completo)"},
+                                      "WinError 5: acesso negado (texto completo)"},
                                      {{0, "ignorado", "sem codigo"}, "sem codigo"}};
     for (const auto& c : casos) {
         Captura local;

@@ -33,7 +33,10 @@ namespace {
 // Marked as an application image (ELF, "AI\2" at offset 8) but not runnable.
 std::string imagem(const std::string& marca)
 {
-    std::string s = std::string("\x7f" "ELF") + std::string(4, '\1') + "AI" + std::string(1, '\2');
+    std::string s = std::string(
+                        "\x7f"
+                        "ELF") +
+                    std::string(4, '\1') + "AI" + std::string(1, '\2');
     return s + std::string(5, '\0') + marca;
 }
 
@@ -207,8 +210,8 @@ TEST_F(TrocaLinux, ScriptELogEmPastaPrivadaCaminhosComoArgumentos)
     const fs::path priv = privadas()[0];
     EXPECT_EQ(fs::status(priv).permissions(), fs::perms::owner_all);
     const fs::path script = priv / "veltramond_update.sh";
-    EXPECT_EQ(s.infos, std::vector<std::string>{t("atualizacao.linux_em_andamento",
-                                                  {{"log", (priv / "veltramond_update.log").string()}})});
+    EXPECT_EQ(s.infos, std::vector<std::string>{
+                           t("atualizacao.linux_em_andamento", {{"log", (priv / "veltramond_update.log").string()}})});
     ASSERT_EQ(scripts, std::vector<std::string>{script.string()});
     EXPECT_EQ(argumentos, (std::vector<std::string>{(priv / "veltramond_update.log").string(), novo.string(),
                                                     atual.string(), std::to_string(::getpid())}));
@@ -237,8 +240,7 @@ TEST_F(TrocaLinux, AnteriorFicaAteANovaIniciar)
     };
     for (const auto& c : std::vector<Caso>{
              {true, {"Nova vers\u00e3o iniciada; imagem anterior removida"}},
-             {false,
-              {"ERRO: a nova vers\u00e3o n\u00e3o iniciou (c\u00f3digo 1)", "Imagem anterior restaurada"}}}) {
+             {false, {"ERRO: a nova vers\u00e3o n\u00e3o iniciou (c\u00f3digo 1)", "Imagem anterior restaurada"}}}) {
         SCOPED_TRACE(c.nova_inicia);
         fs::remove_all(temp);
         fs::create_directories(temp);
@@ -285,7 +287,8 @@ TEST_F(TrocaLinux, EsperaOProgramaTerminar)
     const fs::path pausas = pasta / "pausas";
     const std::string path_antes = std::getenv("PATH");
     fs::create_directories(bin);
-    escrever(bin / "sleep", "#!/bin/sh\necho >> '" + pausas.string() + "'\nPATH='" + path_antes + "' exec sleep \"$@\"\n");
+    escrever(bin / "sleep",
+             "#!/bin/sh\necho >> '" + pausas.string() + "'\nPATH='" + path_antes + "' exec sleep \"$@\"\n");
     fs::permissions(bin / "sleep", fs::perms::owner_all);
     ::setenv("PATH", (bin.string() + ":" + path_antes).c_str(), 1);
     const std::shared_ptr<void> repor_path(nullptr, [&](void*) { ::setenv("PATH", path_antes.c_str(), 1); });
@@ -301,7 +304,8 @@ TEST_F(TrocaLinux, EsperaOProgramaTerminar)
         ::_exit(0);
     }
     auto script = std::async(std::launch::async, [&] { return rodar_script(programa); });
-    EXPECT_TRUE(vt_teste::esperar_ate("the script's second look at the running program", [&] { return contar_pausas() >= 2; }));
+    EXPECT_TRUE(
+        vt_teste::esperar_ate("the script's second look at the running program", [&] { return contar_pausas() >= 2; }));
     EXPECT_EQ(script.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
     EXPECT_EQ(ler(atual), "#!/bin/sh\nexit 0\n") << "nothing is replaced while the program runs";
     ::kill(programa, SIGKILL);
@@ -339,9 +343,9 @@ TEST_F(TrocaLinux, SoImagemAssinadaPelaChaveConfiguradaEPostaNoLugar)
     const std::string conteudo = imagem_executavel(true);
     struct Caso {
         const char* nome;
-        std::string chave;                   // configured key (empty: none)
+        std::string chave;                      // configured key (empty: none)
         std::optional<std::string> assinatura;  // the ".sig" beside the image (none: absent)
-        std::string imagem;                  // what the image holds when checked
+        std::string imagem;                     // what the image holds when checked
         bool aceita;
     };
     std::string adulterada = conteudo;
@@ -354,8 +358,8 @@ TEST_F(TrocaLinux, SoImagemAssinadaPelaChaveConfiguradaEPostaNoLugar)
         {"chave curta", "AAAA", boa, conteudo, false},
         {"sem assinatura", chave.publica_base64(), std::nullopt, conteudo, false},
         {"assinatura truncada", chave.publica_base64(), boa.substr(0, 63), conteudo, false},
-        {"assinatura em base64", chave.publica_base64(),
-         QByteArray::fromStdString(boa).toBase64().toStdString(), conteudo, false},
+        {"assinatura em base64", chave.publica_base64(), QByteArray::fromStdString(boa).toBase64().toStdString(),
+         conteudo, false},
         {"outra chave", outra.publica_base64(), boa, conteudo, false},
         {"imagem adulterada", chave.publica_base64(), boa, adulterada, false},
     };
@@ -384,8 +388,8 @@ TEST_F(TrocaLinux, SoImagemAssinadaPelaChaveConfiguradaEPostaNoLugar)
             EXPECT_TRUE(s.erros.empty());
             EXPECT_EQ(ler(novo), conteudo);
         } else {
-            EXPECT_EQ(s.erros, std::vector<std::string>{t("atualizacao.linux_assinatura_invalida",
-                                                          {{"log", log_path().string()}})});
+            EXPECT_EQ(s.erros, std::vector<std::string>{
+                                   t("atualizacao.linux_assinatura_invalida", {{"log", log_path().string()}})});
             EXPECT_FALSE(fs::exists(novo)) << "a refused image is not kept to be run by hand";
             EXPECT_FALSE(fs::exists(sig));
             EXPECT_FALSE(fs::exists(log_path().parent_path() / "veltramond_update.sh"));
@@ -418,8 +422,9 @@ TEST_F(TrocaLinux, FalhasAntesDeIniciar)
     s = aplicar(novo);
     EXPECT_FALSE(s.ok);
     // The person reads the kind of the failure; the system's words stay in the swap's log.
-    EXPECT_EQ(s.erros, std::vector<std::string>{t("atualizacao.linux_erro_exec",
-                                                  {{"erro", t("comum.erro_nao_encontrado")}, {"log", log_path().string()}})});
+    EXPECT_EQ(s.erros,
+              std::vector<std::string>{t("atualizacao.linux_erro_exec",
+                                         {{"erro", t("comum.erro_nao_encontrado")}, {"log", log_path().string()}})});
     ASSERT_FALSE(log().empty());
     EXPECT_EQ(log().back(), "ERRO ao lan\u00e7ar bash: " +
                                 std::string(std::system_error(ENOENT, std::generic_category(), "posix_spawnp").what()));
@@ -431,8 +436,9 @@ TEST_F(TrocaLinux, FalhasAntesDeIniciar)
     ins::_definir_pasta_temp_para_testes(bloqueada);
     s = aplicar(novo);
     EXPECT_FALSE(s.ok);
-    EXPECT_EQ(s.erros, std::vector<std::string>{t("atualizacao.linux_erro_script",
-                                                  {{"erro", t("comum.erro_nao_e_pasta")}, {"log", bloqueada.string()}})});
+    EXPECT_EQ(s.erros,
+              std::vector<std::string>{t("atualizacao.linux_erro_script",
+                                         {{"erro", t("comum.erro_nao_e_pasta")}, {"log", bloqueada.string()}})});
     EXPECT_TRUE(scripts.empty());
     EXPECT_EQ(ler(atual), "programa");
 }
@@ -450,8 +456,12 @@ TEST_F(TrocaLinux, SemAdminQuandoAPastaDaImagemEGravavel)
     };
     const std::string l = (livre / "V.AppImage").string(), tr = (travada / "V.AppImage").string(),
                       sumiu = (livre / "sumiu.AppImage").string();
-    for (const auto& c : std::vector<Caso>{{nullptr, false}, {"", false}, {sumiu.c_str(), false},
-                                           {livre.c_str(), false}, {l.c_str(), true}, {tr.c_str(), ::geteuid() == 0}}) {
+    for (const auto& c : std::vector<Caso>{{nullptr, false},
+                                           {"", false},
+                                           {sumiu.c_str(), false},
+                                           {livre.c_str(), false},
+                                           {l.c_str(), true},
+                                           {tr.c_str(), ::geteuid() == 0}}) {
         if (c.appimage)
             ::setenv("APPIMAGE", c.appimage, 1);
         else

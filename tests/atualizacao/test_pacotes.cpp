@@ -126,7 +126,9 @@ protected:
                 std::lock_guard t(mp);
                 f.progresso.push_back(s);
             },
-            [&](bool ok, const std::string& s) { fim.por({ok, s}); });
+            [&](bool ok, const std::string& s) {
+                fim.por({ok, s});
+            });
         EXPECT_TRUE(fim.esperar(1));
         // The worker holds the callbacks over `f` and `mp` until its count is down.
         EXPECT_TRUE(pc::_aguardar_trabalhos_para_testes(std::chrono::seconds(30)));
@@ -161,8 +163,7 @@ TEST_F(Pacotes, ChaveERegistro)
     pc::_gravar_instalado("7-v1", {{"tipo", "figuras"}, {"nome", "Á"}, {"arquivos", {"a"}}});
     pc::_gravar_instalado("7-v1", {{"tipo", "misto"}, {"nome", "B"}, {"arquivos", json::array()}});
     pc::_remover_instalado("nao-existe");
-    EXPECT_EQ(pc::_ler_instalados(),
-              json({{"7-v1", {{"tipo", "misto"}, {"nome", "B"}, {"arquivos", json::array()}}}}));
+    EXPECT_EQ(pc::_ler_instalados(), json({{"7-v1", {{"tipo", "misto"}, {"nome", "B"}, {"arquivos", json::array()}}}}));
     EXPECT_EQ(pc::_chaves_instaladas(), std::set<std::string>{"7-v1"});
 
     escrever(pc::_INSTALADOS_PATH(), R"({"instalados": ["7-v1", "8-v3"]})");
@@ -181,8 +182,7 @@ TEST_F(Pacotes, RegistroDanificadoEPostoDeLadoAntesDeGravar)
     for (const std::string& danificado :
          {std::string("nao e json"), std::string(R"({"instalados": 5})"),
           std::string("{\"instalados\": {\"7-v1\": \"\xff\"}}"),
-          std::string("{\"instalados\": {}}\0{\"8-v1\": {}}", 30),
-          "{\"instalados\": {\"7-v1\": " + fundo + "}}"}) {
+          std::string("{\"instalados\": {}}\0{\"8-v1\": {}}", 30), "{\"instalados\": {\"7-v1\": " + fundo + "}}"}) {
         SCOPED_TRACE(danificado.substr(0, 40));
         fs::create_directories(pc::_INSTALADOS_PATH().parent_path());
         for (const auto& e : fs::directory_iterator(pc::_INSTALADOS_PATH().parent_path()))
@@ -209,12 +209,14 @@ TEST_F(Pacotes, CatalogoFiltraAmbienteEInstalados)
     ASSERT_EQ(l.size(), 2u);
     EXPECT_EQ(l[0]["versao"], 2);
     EXPECT_EQ(l[1]["id"], 9);
-    EXPECT_EQ(alvo, "/rest/v1/pacotes_conteudo?ativo=eq.true&ambiente=in.(ambos,aula)"
-                    "&select=id,nome,descricao,url,tipo,versao,ambiente&order=id");
+    EXPECT_EQ(alvo,
+              "/rest/v1/pacotes_conteudo?ativo=eq.true&ambiente=in.(ambos,aula)"
+              "&select=id,nome,descricao,url,tipo,versao,ambiente&order=id");
     EXPECT_EQ(auth, "Bearer chave-publica");
     for (const char* a : {"ambos", "outro"}) {
         catalogar(a);
-        EXPECT_EQ(alvo, "/rest/v1/pacotes_conteudo?ativo=eq.true&select=id,nome,descricao,url,tipo,versao,ambiente&order=id");
+        EXPECT_EQ(alvo,
+                  "/rest/v1/pacotes_conteudo?ativo=eq.true&select=id,nome,descricao,url,tipo,versao,ambiente&order=id");
     }
 }
 
@@ -253,8 +255,8 @@ TEST_F(Pacotes, FigurasAchatadasComLimitesEDesinstalacao)
                               {"../../fora.gif", "GIF"},
                               {"y.png", "Y"},
                               {"link.png", "/etc/passwd", true}}));
-    const json pacote = {{"id", 3}, {"versao", 1}, {"nome", "Fotos"}, {"tipo", "figuras"},
-                         {"url", srv.url("/arq/fig.zip")}};
+    const json pacote = {
+        {"id", 3}, {"versao", 1}, {"nome", "Fotos"}, {"tipo", "figuras"}, {"url", srv.url("/arq/fig.zip")}};
     const auto f = instalar(pacote);
     EXPECT_TRUE(f.ok) << f.texto;
     EXPECT_EQ(f.texto, "\"Fotos\" instalado com sucesso.");
@@ -296,9 +298,8 @@ TEST_F(Pacotes, DesinstalacaoSoApagaDentroDaPastaDeFiguras)
                                    {"nome", "Editado"},
                                    {"arquivos",
                                     {(fora / "documento.png").string(), (figuras / ".." / "fora.png").string(),
-                                     (figuras / "atalho" / "documento.png").string(), "documento.png",
-                                     figuras.string(), (figuras / "sub").string(), 7,
-                                     (figuras / "propria.png").string()}}});
+                                     (figuras / "atalho" / "documento.png").string(), "documento.png", figuras.string(),
+                                     (figuras / "sub").string(), 7, (figuras / "propria.png").string()}}});
     escrever(base::PASTA_DADOS() / "fora.png", "tambem do usuario");
     EXPECT_EQ(pc::desinstalar("9-v1"), std::make_pair(1, 7));
     EXPECT_EQ(ler(fora / "documento.png"), "do usuario");
@@ -320,13 +321,11 @@ TEST_F(Pacotes, Sha256DoCatalogoConfereODownload)
         json sha;
         bool ok;
     };
-    for (const auto& c : std::vector<Caso>{{json(std::string(64, '0')), false},
-                                           {json("abc"), false},
-                                           {json(7), false},
-                                           {json(maiusculo), true}}) {
+    for (const auto& c : std::vector<Caso>{
+             {json(std::string(64, '0')), false}, {json("abc"), false}, {json(7), false}, {json(maiusculo), true}}) {
         SCOPED_TRACE(c.sha.dump());
-        const auto f = instalar({{"id", 4}, {"versao", 1}, {"tipo", "figuras"}, {"sha256", c.sha},
-                                 {"url", srv.url("/arq/h.zip")}});
+        const auto f = instalar(
+            {{"id", 4}, {"versao", 1}, {"tipo", "figuras"}, {"sha256", c.sha}, {"url", srv.url("/arq/h.zip")}});
         EXPECT_EQ(f.ok, c.ok) << f.texto;
         EXPECT_EQ(fs::exists(figuras / "h.png"), c.ok);
         EXPECT_EQ(pc::_chaves_instaladas().count("4-v1"), c.ok ? 1u : 0u);
@@ -397,8 +396,10 @@ TEST_F(Pacotes, InstalacaoRecusadaNaoDeixaNada)
     fs::create_directories(figuras);
     escrever(figuras / "minha.png", "do usuario");
     const fs::path pacote = vt_teste::nova_pasta("recusa") / "p.zip";
-    escrever(pacote, zip_de({{"a.png", std::string(4000, 'a')}, {"sub/b.png", std::string(4000, 'b')},
-                             {"minha.png", "outra"}, {"c.png", std::string(4000, 'c')}}));
+    escrever(pacote, zip_de({{"a.png", std::string(4000, 'a')},
+                             {"sub/b.png", std::string(4000, 'b')},
+                             {"minha.png", "outra"},
+                             {"c.png", std::string(4000, 'c')}}));
     veltramond::dados::zip_extracao::Orcamento orc(9000, 100);
     try {
         pc::_instalar_figuras(pacote, figuras, &orc);
@@ -415,9 +416,10 @@ TEST_F(Pacotes, InstalacaoRecusadaNaoDeixaNada)
 
 TEST_F(Pacotes, ExperimentosEmAmbosOsAmbientes)
 {
-    servir("exps.zip", zip_de({{"a/Um.vltmd", vltmd("Um")}, {"Dois.vltmd", vltmd("Dois")}, {"Tres.VLTMD", vltmd("Tres")}}));
-    const json pacote = {{"id", 5}, {"versao", 1}, {"nome", "Kit"}, {"tipo", "experimentos"},
-                         {"url", srv.url("/arq/exps.zip")}};
+    servir("exps.zip",
+           zip_de({{"a/Um.vltmd", vltmd("Um")}, {"Dois.vltmd", vltmd("Dois")}, {"Tres.VLTMD", vltmd("Tres")}}));
+    const json pacote = {
+        {"id", 5}, {"versao", 1}, {"nome", "Kit"}, {"tipo", "experimentos"}, {"url", srv.url("/arq/exps.zip")}};
     auto f = instalar(pacote);
     ASSERT_TRUE(f.ok) << f.texto;
     EXPECT_EQ(nomes_em("aula"), (std::vector<std::string>{"Um", "Dois"}));
@@ -447,8 +449,8 @@ TEST_F(Pacotes, MistoEAmbienteDoRegistro)
     EXPECT_EQ(pc::_ler_instalados()["1-v1"], json({{"tipo", "misto"}, {"nome", ""}, {"arquivos", {"Sozinho"}}}));
     EXPECT_EQ(nomes_em("pesquisa"), std::vector<std::string>{"Sozinho"});
     // A "misto" file of archives behaves as experiments; the record's environment rules.
-    f = instalar({{"id", 2}, {"versao", 1}, {"tipo", "misto"}, {"ambiente", "pesquisa"},
-                  {"url", srv.url("/arq/varios.zip")}});
+    f = instalar(
+        {{"id", 2}, {"versao", 1}, {"tipo", "misto"}, {"ambiente", "pesquisa"}, {"url", srv.url("/arq/varios.zip")}});
     ASSERT_TRUE(f.ok) << f.texto;
     EXPECT_EQ(nomes_em("pesquisa"), (std::vector<std::string>{"Sozinho", "X"}));
     EXPECT_EQ(nomes_em("aula"), std::vector<std::string>{"Sozinho"});
@@ -456,19 +458,23 @@ TEST_F(Pacotes, MistoEAmbienteDoRegistro)
 
 TEST_F(Pacotes, FalhasNaoGravamORegistroNemDeixamTemporarios)
 {
-    servir("tres.zip", zip_de({{"1.vltmd", vltmd("A")}, {"2.vltmd", vltmd("B")}, {"3.vltmd", "nao e zip"},
-                               {"4.vltmd", vltmd("D")}}));
+    servir("tres.zip",
+           zip_de(
+               {{"1.vltmd", vltmd("A")}, {"2.vltmd", vltmd("B")}, {"3.vltmd", "nao e zip"}, {"4.vltmd", vltmd("D")}}));
     servir("texto.zip", "isto nao e um zip");
     struct Caso {
         json pacote;
         std::string trecho;
     };
     const std::vector<Caso> casos = {
-        {{{"id", 1}, {"versao", 1}, {"tipo", "experimentos"}, {"ambiente", "aula"}, {"url", srv.url("/arq/tres.zip")}}, ""},
-        {{{"id", 2}, {"versao", 1}, {"tipo", "figuras"}, {"url", srv.url("/arq/texto.zip")}}, t("pacotes.erro_zip_invalido")},
+        {{{"id", 1}, {"versao", 1}, {"tipo", "experimentos"}, {"ambiente", "aula"}, {"url", srv.url("/arq/tres.zip")}},
+         ""},
+        {{{"id", 2}, {"versao", 1}, {"tipo", "figuras"}, {"url", srv.url("/arq/texto.zip")}},
+         t("pacotes.erro_zip_invalido")},
         {{{"id", 3}, {"versao", 1}, {"tipo", "figuras"}, {"url", srv.url("/arq/nao-ha.zip")}},
          veltramond::rede::http::mensagem_falha(veltramond::rede::http::Falha::nao_encontrado)},
-        {{{"id", 4}, {"versao", 1}, {"tipo", "figuras"}, {"url", "http://127.0.0.1:1/x.zip"}}, t("pacotes.erro_endereco")},
+        {{{"id", 4}, {"versao", 1}, {"tipo", "figuras"}, {"url", "http://127.0.0.1:1/x.zip"}},
+         t("pacotes.erro_endereco")},
         {{{"id", 5}, {"versao", 1}, {"tipo", "figuras"}}, t("pacotes.erro_endereco")},
     };
     for (const auto& c : casos) {

@@ -16,11 +16,20 @@ TEST(VersaoMaior, Tabela)
         bool maior;
     };
     const std::vector<Caso> casos = {
-        {"2.1.5", "2.1.4", true},   {"2.1.4", "2.1.4", false},     {"2.10.0", "2.9.9", true},
-        {"2.1", "2.1.0", false},    {"2.1.0", "2.1", true},        {"  2.1.5 ", "2.1.4", true},
-        {"v2.2.0", "2.1.4", false}, {"2.2.0", "dois", true},       {nullptr, "2.1.4", false},
-        {"", "0.0.1", false},       {"2. 3 .+1", "2.3.0", true},   {"2..1", "0.0.0", false},
-        {3, "2.9", true},           {"99999999999999999999", "1", false},
+        {"2.1.5", "2.1.4", true},
+        {"2.1.4", "2.1.4", false},
+        {"2.10.0", "2.9.9", true},
+        {"2.1", "2.1.0", false},
+        {"2.1.0", "2.1", true},
+        {"  2.1.5 ", "2.1.4", true},
+        {"v2.2.0", "2.1.4", false},
+        {"2.2.0", "dois", true},
+        {nullptr, "2.1.4", false},
+        {"", "0.0.1", false},
+        {"2. 3 .+1", "2.3.0", true},
+        {"2..1", "0.0.0", false},
+        {3, "2.9", true},
+        {"99999999999999999999", "1", false},
     };
     for (const auto& c : casos)
         EXPECT_EQ(vf::_versao_maior(c.nova, c.atual), c.maior) << c.nova.dump() << " > " << c.atual.dump();
@@ -84,9 +93,8 @@ protected:
     std::string corpo = "[]";
 };
 
-const char* LINHA_NOVA =
-    R"([{"versao_atual":"2.2.0","url_download":"https://x/I.exe","descricao_atualizacao":"d",)"
-    R"("notas_versao":"n","obrigatorio":false}])";
+const char* LINHA_NOVA = R"([{"versao_atual":"2.2.0","url_download":"https://x/I.exe","descricao_atualizacao":"d",)"
+                         R"("notas_versao":"n","obrigatorio":false}])";
 
 TEST_F(Verificar, ChamadasDuranteUmaConsultaDividemOPedidoEARespostaEmOrdem)
 {

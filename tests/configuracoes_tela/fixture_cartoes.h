@@ -44,12 +44,15 @@ protected:
         veltramond::rede::http::_limitar_timeout_para_testes(1500);
         maquina_.backend(backend_.url()).fingerprint();
         veltramond::atualizacao::verificar::_definir_versao_para_testes("2.1.4");
-        veltramond::telas::comum::utils::_responder_dialogos([this](const veltramond::telas::comum::utils::PedidoDialogo& p) {
-            dialogos_.push_back(p.msg.toStdString());
-            return std::string("ok");
-        });
+        veltramond::telas::comum::utils::_responder_dialogos(
+            [this](const veltramond::telas::comum::utils::PedidoDialogo& p) {
+                dialogos_.push_back(p.msg.toStdString());
+                return std::string("ok");
+            });
         vt_teste::MaquinaVinculada::sem_vinculo();
-        cs::atualizar({{"sync_dados_sessao", nullptr}, {"email_aluno_ativo", true}, {"update_automatico", nullptr},
+        cs::atualizar({{"sync_dados_sessao", nullptr},
+                       {"email_aluno_ativo", true},
+                       {"update_automatico", nullptr},
                        {"sync_aviso_shown_tecnico", true}});
         // No version check of its own unless a test asks for it.
         backend_.rota("GET", "/rest/v1/config_sistema",

@@ -74,9 +74,11 @@ class Cartoes : public vt_teste::cartoes::FixtureCartoes<vt_teste::ComAppFalso<>
 TEST_F(Cartoes, VerificacaoMostraNovaVersaoFalhaOuAtualizado)
 {
     veltramond::base::i18n::carregar("en");
-    std::string corpo = R"([{"versao_atual":"2.2.0","url_download":"https://x/s.exe","notas_versao":"{\"pt\":\"novo\",\"en\":\"new things\"}"}])";
-    backend_.rota("GET", "/rest/v1/config_sistema",
-                  [&corpo](const vt_teste::PedidoGravado&) { return vt_teste::RespostaFalsa::texto(corpo, 200, "application/json"); });
+    std::string corpo =
+        R"([{"versao_atual":"2.2.0","url_download":"https://x/s.exe","notas_versao":"{\"pt\":\"novo\",\"en\":\"new things\"}"}])";
+    backend_.rota("GET", "/rest/v1/config_sistema", [&corpo](const vt_teste::PedidoGravado&) {
+        return vt_teste::RespostaFalsa::texto(corpo, 200, "application/json");
+    });
     auto* t = abrir();
     EXPECT_EQ(V::estado_upd(t), "aguardando");
     // The first check starts by itself.
@@ -94,7 +96,8 @@ TEST_F(Cartoes, VerificacaoMostraNovaVersaoFalhaOuAtualizado)
     ASSERT_TRUE(esperar_ate([&] { return V::estado_upd(t) == "erro"; }, std::chrono::seconds(10)));
     EXPECT_TRUE(t->btn_verificar_upd->isEnabled());
     EXPECT_TRUE(botao(t, "btn_baixar_upd")->isHidden());
-    EXPECT_TRUE(t->lbl_status_upd->text().startsWith(veltramond::base::i18n::tq("configuracoes.update_erro_conexao") + QStringLiteral(": ")));
+    EXPECT_TRUE(t->lbl_status_upd->text().startsWith(veltramond::base::i18n::tq("configuracoes.update_erro_conexao") +
+                                                     QStringLiteral(": ")));
     EXPECT_FALSE(t->lbl_badge_upd->isHidden());
 
     backend_.restaurar();
@@ -102,7 +105,8 @@ TEST_F(Cartoes, VerificacaoMostraNovaVersaoFalhaOuAtualizado)
     ASSERT_TRUE(vt_teste::premir(t, "btn_verificar_upd"));
     ASSERT_TRUE(esperar_ate([&] { return V::estado_upd(t) == "atual"; }, std::chrono::seconds(10)));
     EXPECT_TRUE(botao(t, "btn_baixar_upd")->isHidden());
-    EXPECT_EQ(t->lbl_status_upd->text(), veltramond::base::i18n::tq("configuracoes.update_atual", {{"versao", "2.1.4"}}));
+    EXPECT_EQ(t->lbl_status_upd->text(),
+              veltramond::base::i18n::tq("configuracoes.update_atual", {{"versao", "2.1.4"}}));
 }
 
 TEST_F(Cartoes, DownloadEInstalacaoRecusadaOuArquivoSumidoDevolvemOBotao)
@@ -159,7 +163,8 @@ TEST_F(Cartoes, DownloadEInstalacaoRecusadaOuArquivoSumidoDevolvemOBotao)
     V::url_download(t) = "https://x/s.exe";
     botao(t, "btn_baixar_upd")->show();
     std::vector<std::string> instalados;
-    veltramond::telas::configuracoes::TelaTecnico::instalar_fn = [&](const std::string& caminho) -> std::optional<std::string> {
+    veltramond::telas::configuracoes::TelaTecnico::instalar_fn =
+        [&](const std::string& caminho) -> std::optional<std::string> {
         instalados.push_back(caminho);
         return std::string("recusado pelo sistema");
     };
@@ -241,12 +246,15 @@ TEST_F(Cartoes, DadosNaNuvemSoOResponsavelMudaEUmaRecusaNaoGrava)
     aceitar = true;
     log = ojson::array({{{"valor", true}, {"responsavel", "Profa. Ana"}, {"criado_em", "2024-03-05T14:07:00"}}});
     ASSERT_TRUE(vt_teste::premir(interruptor(t, "sw_upload_csv")));
-    ASSERT_TRUE(esperar_ate([&] { return interruptor(t, "sw_upload_csv")->isEnabled() && !auditoria->text().isEmpty(); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(
+        esperar_ate([&] { return interruptor(t, "sw_upload_csv")->isEnabled() && !auditoria->text().isEmpty(); },
+                    std::chrono::seconds(10)));
     EXPECT_TRUE(interruptor(t, "sw_upload_csv")->isChecked());
     EXPECT_EQ(interruptor(t, "sw_upload_csv")->text(), veltramond::base::i18n::tq("comum.ativado"));
     EXPECT_EQ(nota->text(), veltramond::base::i18n::tq("sync_sessao.salvo_ativo"));
     EXPECT_EQ(cs::obter("sync_dados_sessao"), true);
-    EXPECT_EQ(auditoria->text(), veltramond::base::i18n::tq("sync_sessao.log_linha", {{"quem", "Profa. Ana"}, {"quando", "05/03/2024 14:07"}}));
+    EXPECT_EQ(auditoria->text(), veltramond::base::i18n::tq("sync_sessao.log_linha",
+                                                            {{"quem", "Profa. Ana"}, {"quando", "05/03/2024 14:07"}}));
     EXPECT_EQ(t->lbl_inst_nome->text(), QStringLiteral("\u2014"));  // the session holds no record here
 }
 
@@ -259,8 +267,12 @@ TEST_F(Cartoes, QuemNaoEResponsavelVeADecisaoDoServidorSemPoderMudar)
     rpc("obter_email_institucional", false);
     auto* t = abrir();
     EXPECT_EQ(t->lbl_inst_nome->text(), QStringLiteral("Universidade X"));
-    ASSERT_TRUE(esperar_ate([&] { return interruptor(t, "sw_upload_csv")->isChecked() && interruptor(t, "sw_analytics")->isChecked(); }, std::chrono::seconds(10)));
-    for (QCheckBox* sw : {interruptor(t, "sw_upload_csv"), interruptor(t, "sw_analytics"), interruptor(t, "sw_email_aluno")}) EXPECT_FALSE(sw->isEnabled());
+    ASSERT_TRUE(esperar_ate(
+        [&] { return interruptor(t, "sw_upload_csv")->isChecked() && interruptor(t, "sw_analytics")->isChecked(); },
+        std::chrono::seconds(10)));
+    for (QCheckBox* sw :
+         {interruptor(t, "sw_upload_csv"), interruptor(t, "sw_analytics"), interruptor(t, "sw_email_aluno")})
+        EXPECT_FALSE(sw->isEnabled());
     EXPECT_EQ(interruptor(t, "sw_upload_csv")->text(), veltramond::base::i18n::tq("comum.ativado"));
     ASSERT_TRUE(esperar_ate([&] { return !interruptor(t, "sw_email_aluno")->isChecked(); }, std::chrono::seconds(10)));
     EXPECT_TRUE(backend_.pedidos_em("/rest/v1/rpc/definir_sync_sessao").empty());
@@ -303,22 +315,30 @@ TEST_F(Cartoes, TecnicoDeUmCampusBarradoPeloPadraoDaInstituicao)
     auto* t = abrir();
     ASSERT_TRUE(interruptor(t, "sw_update_automatico") && V::lbl_ua_nota(t) && V::lbl_ua_alvo(t));
     EXPECT_EQ(V::lbl_ua_alvo(t)->text(), veltramond::base::i18n::tq("configuracoes.update_auto_altera_campus"));
-    ASSERT_TRUE(esperar_ate([&] { return V::lbl_ua_nota(t)->text() == veltramond::base::i18n::tq("configuracoes.update_auto_tec_bloqueado"); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(esperar_ate(
+        [&] {
+            return V::lbl_ua_nota(t)->text() == veltramond::base::i18n::tq("configuracoes.update_auto_tec_bloqueado");
+        },
+        std::chrono::seconds(10)));
     EXPECT_FALSE(interruptor(t, "sw_update_automatico")->isEnabled());
     delete t;
 
     padrao = true;
     rpc("definir_update_automatico", true);
     t = abrir();
-    ASSERT_TRUE(esperar_ate([&] { return interruptor(t, "sw_update_automatico")->isEnabled(); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(
+        esperar_ate([&] { return interruptor(t, "sw_update_automatico")->isEnabled(); }, std::chrono::seconds(10)));
     ASSERT_TRUE(vt_teste::premir(interruptor(t, "sw_update_automatico")));
-    ASSERT_TRUE(esperar_ate([&] { return !backend_.pedidos_em("/rest/v1/rpc/definir_update_automatico").empty(); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(esperar_ate([&] { return !backend_.pedidos_em("/rest/v1/rpc/definir_update_automatico").empty(); },
+                            std::chrono::seconds(10)));
     const auto corpo = backend_.pedidos_em("/rest/v1/rpc/definir_update_automatico").back().json();
     EXPECT_EQ(corpo["p_campus_id"], "c1");
     EXPECT_EQ(corpo["p_valor"], true);
     EXPECT_EQ(corpo["p_responsavel"], veltramond::dados::update_auto::AUTOR_TECNICO);
     // The change landed on this campus only, and the confirmation says so.
-    ASSERT_TRUE(esperar_ate([&] { return V::lbl_ua_nota(t)->text() == veltramond::base::i18n::tq("configuracoes.salvo_ativo_campus"); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(esperar_ate(
+        [&] { return V::lbl_ua_nota(t)->text() == veltramond::base::i18n::tq("configuracoes.salvo_ativo_campus"); },
+        std::chrono::seconds(10)));
 }
 
 TEST_F(Cartoes, TabelaDeCampiSoOProprioCampusEPortaoFechadoMantemOValor)
@@ -334,7 +354,9 @@ TEST_F(Cartoes, TabelaDeCampiSoOProprioCampusEPortaoFechadoMantemOValor)
     auto* t = abrir();
     EXPECT_EQ(interruptor(t, "sw_update_automatico"), nullptr);
     cf::_SeletorOpcoes* c2 = nullptr;
-    ASSERT_TRUE(esperar_ate([&] { return (c2 = t->findChild<cf::_SeletorOpcoes*>(QStringLiteral("seletor_campus_c2"))); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(
+        esperar_ate([&] { return (c2 = t->findChild<cf::_SeletorOpcoes*>(QStringLiteral("seletor_campus_c2"))); },
+                    std::chrono::seconds(10)));
     auto* inst = t->findChild<cf::_SeletorOpcoes*>(QStringLiteral("seletor_instituicao"));
     auto* c1 = t->findChild<cf::_SeletorOpcoes*>(QStringLiteral("seletor_campus_c1"));
     ASSERT_TRUE(inst && c1);
@@ -361,7 +383,9 @@ TEST_F(Cartoes, TabelaDeCampiSoOProprioCampusEPortaoFechadoMantemOValor)
     linhas[0]["valor"] = false;
     linhas[2]["valor"] = true;
     t = abrir();
-    ASSERT_TRUE(esperar_ate([&] { return (c2 = t->findChild<cf::_SeletorOpcoes*>(QStringLiteral("seletor_campus_c2"))); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(
+        esperar_ate([&] { return (c2 = t->findChild<cf::_SeletorOpcoes*>(QStringLiteral("seletor_campus_c2"))); },
+                    std::chrono::seconds(10)));
     EXPECT_FALSE(c2->habilitado());
     EXPECT_EQ(c2->get(), veltramond::base::i18n::tq("comum.sim"));
 }
@@ -496,7 +520,8 @@ TEST_F(Cartoes, AvisoDaNuvemSemInstituicaoNaoFalaDeInstituicao)
                 veltramond::base::i18n::carregar(lingua);
                 app->sw_ = sw;
                 app->sh_ = sh;
-                cs::atualizar({{"sync_aviso_shown_professor", nullptr}, {"sync_aviso_shown_tecnico", nullptr},
+                cs::atualizar({{"sync_aviso_shown_professor", nullptr},
+                               {"sync_aviso_shown_tecnico", nullptr},
                                {"sync_aviso_shown_pesquisador", nullptr}});
                 app->sessao()["vinculo"] = c.vinculo;
                 QPointer<QWidget> w(cf::aviso_sync::mostrar(app, "professor"));
@@ -505,17 +530,20 @@ TEST_F(Cartoes, AvisoDaNuvemSemInstituicaoNaoFalaDeInstituicao)
                 auto* estado = w->findChild<QLabel*>(QStringLiteral("estado_aviso"));
                 auto* texto = w->findChild<QPlainTextEdit*>(QStringLiteral("texto_aviso"));
                 ASSERT_TRUE(estado && texto);
-                EXPECT_EQ(estado->text() == veltramond::base::i18n::tq("sync_sessao.estado_sem_instituicao"), c.sem_instituicao);
+                EXPECT_EQ(estado->text() == veltramond::base::i18n::tq("sync_sessao.estado_sem_instituicao"),
+                          c.sem_instituicao);
                 // The body says who decides only where somebody does.
                 EXPECT_EQ(texto->toPlainText(),
-                          veltramond::base::i18n::tq(c.sem_instituicao ? "sync_sessao.aviso_texto_sem_instituicao" : "sync_sessao.aviso_texto"));
+                          veltramond::base::i18n::tq(c.sem_instituicao ? "sync_sessao.aviso_texto_sem_instituicao"
+                                                                       : "sync_sessao.aviso_texto"));
                 if (!c.sem_instituicao) {
                     EXPECT_TRUE(estado->text() == veltramond::base::i18n::tq("sync_sessao.estado_ativo") ||
                                 estado->text() == veltramond::base::i18n::tq("sync_sessao.estado_inativo"));
                 }
                 // The whole state line shows, inside the window.
                 const QRect preciso = estado->fontMetrics().boundingRect(QRect(0, 0, estado->width(), 100000),
-                                                                         Qt::TextWordWrap | Qt::AlignHCenter, estado->text());
+                                                                         Qt::TextWordWrap | Qt::AlignHCenter,
+                                                                         estado->text());
                 EXPECT_LE(preciso.width(), estado->width());
                 EXPECT_GE(estado->height(), preciso.height());
                 EXPECT_LE(estado->geometry().right(), w->width());
@@ -557,8 +585,9 @@ TEST_F(Cartoes, ConselhoDaTrocaNaoGravadaCabeNoFormulario)
         for (const char* idioma : {"pt", "en", "es"})
             for (const bool requer : {true, false})
                 for (const auto vigente : vigentes) {
-                    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " " + idioma + (requer ? " with" : " without") +
-                                 " the current password, advice " + g::chave_senha_vigente(vigente));
+                    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " " + idioma +
+                                 (requer ? " with" : " without") + " the current password, advice " +
+                                 g::chave_senha_vigente(vigente));
                     veltramond::base::i18n::carregar(idioma);
                     definir_tamanho(app, w, h);
                     cf::ServicosSenha s;
@@ -589,8 +618,9 @@ TEST_F(Cartoes, ConselhoDaTrocaNaoGravadaCabeNoFormulario)
                         EXPECT_EQ(janela->height(), altura);
                     }
                     if (std::getenv("VT_CAPTURAS") && vigente == g::SenhaVigente::entrada_danificada)
-                        janela->grab().save(QString::fromLatin1(std::getenv("VT_CAPTURAS")) +
-                                            QStringLiteral("/senha_%1_%2_%3.png").arg(QLatin1String(idioma)).arg(w).arg(requer));
+                        janela->grab().save(
+                            QString::fromLatin1(std::getenv("VT_CAPTURAS")) +
+                            QStringLiteral("/senha_%1_%2_%3.png").arg(QLatin1String(idioma)).arg(w).arg(requer));
                     ASSERT_TRUE(vt_teste::premir(f->btn_cancelar));
                     EXPECT_TRUE(esperar_ate([&] { return janela.isNull(); }, std::chrono::seconds(5)));
                 }

@@ -94,14 +94,15 @@ TEST_F(CartoesNaJanela, AvisoDeRecuperacaoAbreAPastaDepoisDoLogin)
                 for (auto* outro : app->findChildren<QWidget*>(QLatin1String(nome), Qt::FindDirectChildrenOnly))
                     if (outro->isVisible()) outro->close();
         return !d.isNull();
-    })) << "no notice with the files' names; on screen: " << [] {
-        std::string r = app->tela_atual();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible()) r += " " + w->objectName().toStdString();
-        for (QWidget* w : app->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-            if (w->isVisible() && w->isWindow()) r += " [" + w->objectName().toStdString() + "]";
-        return r;
-    }();
+    })) << "no notice with the files' names; on screen: "
+        << [] {
+               std::string r = app->tela_atual();
+               for (QWidget* w : QApplication::topLevelWidgets())
+                   if (w->isVisible()) r += " " + w->objectName().toStdString();
+               for (QWidget* w : app->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+                   if (w->isVisible() && w->isWindow()) r += " [" + w->objectName().toStdString() + "]";
+               return r;
+           }();
     ASSERT_TRUE(vt_teste::premir(d.data(), "btn_abrir_pasta"));
     ASSERT_TRUE(esperar_ate([&] { return !abridor.abertos.isEmpty(); })) << "no folder asked to open";
     ASSERT_EQ(abridor.abertos.size(), 1);
@@ -115,7 +116,8 @@ TEST_F(CartoesNaJanela, AvisoDeRecuperacaoAbreAPastaDepoisDoLogin)
     EXPECT_TRUE(esperar_ate([&] { return d.isNull() || !d->isVisible(); }));
     EXPECT_EQ(abridor.abertos.size(), 1);
     delete d.data();
-    for (auto* outro : app->findChildren<QWidget*>(QStringLiteral("dlg_recuperacao"), Qt::FindDirectChildrenOnly)) delete outro;
+    for (auto* outro : app->findChildren<QWidget*>(QStringLiteral("dlg_recuperacao"), Qt::FindDirectChildrenOnly))
+        delete outro;
     std::filesystem::remove_all(rec::pasta());
     app->navegar("perfil");
 }
@@ -134,10 +136,12 @@ TEST_F(CartoesNaJanela, DialogosDoProgramaFicamComEscapeEEnter)
     QPointer<cf::TelaTecnico> tecnico;
     const std::vector<Caso> casos{
         {"the password form", [] { return cf::FormSenha::abrir(app, "professor", true)->janela; }},
-        {"the login's default-password notice", [] { return veltramond::telas::login::TelaLogin::avisar_senha_padrao(app); }},
+        {"the login's default-password notice",
+         [] { return veltramond::telas::login::TelaLogin::avisar_senha_padrao(app); }},
         {"the cloud-data notice",
          [] {
-             for (const char* p : {"tecnico", "professor", "pesquisador"}) cs::atualizar({{cf::aviso_sync::_flag(p), nullptr}});
+             for (const char* p : {"tecnico", "professor", "pesquisador"})
+                 cs::atualizar({{cf::aviso_sync::_flag(p), nullptr}});
              return cf::aviso_sync::mostrar(app, "professor");
          }},
         {"the update question",

@@ -41,8 +41,9 @@ protected:
     void TearDown() override { sb::_definir_para_testes("", ""); }
     void responder(const std::string& corpo)
     {
-        backend_.rota("GET", "/rest/v1/config_sistema",
-                      [corpo](const vt_teste::PedidoGravado&) { return vt_teste::RespostaFalsa::texto(corpo, 200, "application/json"); });
+        backend_.rota("GET", "/rest/v1/config_sistema", [corpo](const vt_teste::PedidoGravado&) {
+            return vt_teste::RespostaFalsa::texto(corpo, 200, "application/json");
+        });
     }
     vt_teste::BackendFalso backend_;
 };
@@ -191,7 +192,9 @@ TEST(Campi, PortaoEQuemPodeMudar)
     for (const ojson& v : vt_teste::respostas_de_todo_tipo()) {
         const json valor = json::parse(v.dump());
         const bool sim = valor == json(true);
-        EXPECT_EQ(cf::opcao_de(valor), valor.is_null() ? cf::Opcao::herda : sim ? cf::Opcao::sim : cf::Opcao::nao)
+        EXPECT_EQ(cf::opcao_de(valor), valor.is_null() ? cf::Opcao::herda
+                                       : sim           ? cf::Opcao::sim
+                                                       : cf::Opcao::nao)
             << v.dump();
         EXPECT_EQ(cf::opcao_instituicao(valor), sim ? cf::Opcao::sim : cf::Opcao::nao) << v.dump();
         EXPECT_EQ(cf::portao_aberto({json{{"campus_id", nullptr}, {"valor", valor}}}), sim) << v.dump();
@@ -247,9 +250,10 @@ TEST(Senha, GravacaoRecusadaNaoEhSucesso)
         {"outro", R::nao_gravada_outro},
     };
     using V = veltramond::dados::gerenciador::SenhaVigente;
-    const std::pair<V, const char*> vigentes[] = {
-        {V::guardada, "senha.vale_guardada"}, {V::padrao, "senha.vale_padrao"}, {V::nenhuma, "senha.vale_nenhuma"},
-        {V::entrada_danificada, "senha.vale_entrada_danificada"}};
+    const std::pair<V, const char*> vigentes[] = {{V::guardada, "senha.vale_guardada"},
+                                                  {V::padrao, "senha.vale_padrao"},
+                                                  {V::nenhuma, "senha.vale_nenhuma"},
+                                                  {V::entrada_danificada, "senha.vale_entrada_danificada"}};
     for (const auto& [motivo, esperado] : casos) {
         for (const auto& [vigente, chave_vigente] : vigentes) {
             cf::ServicosSenha s;
@@ -295,8 +299,8 @@ TEST(Senha, ChecagensEmOrdemENadaGravadoNumaRecusa)
         // The current password is tested first, even with a short new one.
         {"wrong current", true, "x", "abc", "abc", false, true, true, "campus", R::erro_atual},
         {"short", true, "tec1", "abc", "abc", false, true, true, "campus", R::erro_curta},
-        {"4 characters, accents count once", false, "", "a\u00e7\u00e3o", "a\u00e7\u00e3o", false, true, true,
-         "campus", R::sucesso_campus},
+        {"4 characters, accents count once", false, "", "a\u00e7\u00e3o", "a\u00e7\u00e3o", false, true, true, "campus",
+         R::sucesso_campus},
         {"spaces count", false, "", "a  b", "a  b", false, true, true, "instituicao", R::sucesso_inst},
         {"mismatch", false, "", "abcd", "abce", false, true, true, "campus", R::erro_confirmar},
         {"responsible's password", false, "", "abcd", "abcd", true, true, true, "campus", R::erro_em_uso},

@@ -45,7 +45,10 @@ namespace {
 
 std::string imagem_valida(std::size_t tamanho)
 {
-    std::string s = std::string("\x7f" "ELF") + std::string(4, '\1') + "AI" + std::string(1, '\2');
+    std::string s = std::string(
+                        "\x7f"
+                        "ELF") +
+                    std::string(4, '\1') + "AI" + std::string(1, '\2');
     s.resize(tamanho, 'x');
     return s;
 }
@@ -103,9 +106,11 @@ protected:
         ini_ = veltramond::base::PASTA_BASE() / "veltramond.ini";
         ASSERT_EQ(ini_.string().rfind(fs::canonical(vt_teste::home_temporaria()).string(), 0), 0u) << ini_;
         fs::create_directories(ini_.parent_path());
-        std::ofstream(ini_, std::ios::binary | std::ios::trunc) << "[atualizacao]\nsite_releases = " << site_.url("") << "\n"
-                                                                << "chave_publica_atualizacao = " << chave_.publica_base64() << "\n";
-        cs::atualizar({{"update_automatico", true}, {"update_auto_versao_alvo", nullptr}, {"update_auto_tentativas", nullptr}});
+        std::ofstream(ini_, std::ios::binary | std::ios::trunc)
+            << "[atualizacao]\nsite_releases = " << site_.url("") << "\n"
+            << "chave_publica_atualizacao = " << chave_.publica_base64() << "\n";
+        cs::atualizar(
+            {{"update_automatico", true}, {"update_auto_versao_alvo", nullptr}, {"update_auto_tentativas", nullptr}});
         veltramond::telas::splash::TelaSplash::encerrar_fn = [this] { ++encerrado_; };
         splash_ = new veltramond::telas::splash::TelaSplash(nullptr, app);
     }
@@ -166,7 +171,8 @@ TEST_F(SplashAuto, BaixaAImagemETrocaPelaAtual)
     // The attempt counts before the swap: a version that never comes back is not retried forever.
     EXPECT_EQ(cs::obter("update_auto_tentativas"), 1);
     EXPECT_TRUE(no_log("auto-update: instalador iniciado"));
-    EXPECT_EQ(VS::lbl_update(splash_)->text(), veltramond::base::i18n::tq("splash.update_instalando", {{"versao", "2.2.0"}}));
+    EXPECT_EQ(VS::lbl_update(splash_)->text(),
+              veltramond::base::i18n::tq("splash.update_instalando", {{"versao", "2.2.0"}}));
 }
 
 TEST_F(SplashAuto, ArquivoQueNaoEImagemNuncaEPostoNoLugar)
@@ -202,7 +208,8 @@ TEST_F(SplashAuto, DecisaoDesligadaOuSemImagemDaoSoOAviso)
     cs::atualizar({{"update_automatico", false}});
     VS::resultado_update(splash_, info_);
     EXPECT_FALSE(splash_->atualizando());
-    EXPECT_EQ(VS::lbl_update(splash_)->text(), veltramond::base::i18n::tq("splash.update_disponivel", {{"versao", "2.2.0"}}));
+    EXPECT_EQ(VS::lbl_update(splash_)->text(),
+              veltramond::base::i18n::tq("splash.update_disponivel", {{"versao", "2.2.0"}}));
     EXPECT_TRUE(no_log("desligado nesta maquina"));
 
     cs::atualizar({{"update_automatico", true}});
@@ -226,7 +233,8 @@ TEST_F(SplashAuto, SemChaveDoPublicadorNadaEBaixado)
         log_.clear();
         VS::resultado_update(splash_, info_);
         EXPECT_FALSE(splash_->atualizando()) << chave;
-        EXPECT_EQ(VS::lbl_update(splash_)->text(), veltramond::base::i18n::tq("splash.update_disponivel", {{"versao", "2.2.0"}}));
+        EXPECT_EQ(VS::lbl_update(splash_)->text(),
+                  veltramond::base::i18n::tq("splash.update_disponivel", {{"versao", "2.2.0"}}));
         EXPECT_TRUE(no_log("chave publica")) << todo_o_log();
         EXPECT_FALSE(no_log("liberado, baixando")) << todo_o_log();
     }
@@ -278,7 +286,8 @@ TEST_F(SplashAuto, PararDevolveOArranque)
 
     VS::resultado_update(splash_, info_);
     ASSERT_TRUE(VS::btn_auto_cancelar(splash_));
-    ASSERT_TRUE(esperar_ate([&] { return site->esta_pendurado(); }, std::chrono::seconds(30))) << "the download never reached the site";
+    ASSERT_TRUE(esperar_ate([&] { return site->esta_pendurado(); }, std::chrono::seconds(30)))
+        << "the download never reached the site";
 
     ASSERT_TRUE(vt_teste::mostrar(splash_));
     ASSERT_TRUE(vt_teste::premir(splash_, "btn_auto_cancelar"));
@@ -286,7 +295,8 @@ TEST_F(SplashAuto, PararDevolveOArranque)
     EXPECT_TRUE(site->esta_pendurado()) << "the stop waited for the hanging request";
     EXPECT_FALSE(splash_->atualizando());
     EXPECT_TRUE(no_log("auto-update interrompido (pedido do usuario)"));
-    EXPECT_EQ(VS::lbl_update(splash_)->text(), veltramond::base::i18n::tq("splash.update_disponivel", {{"versao", "2.2.0"}}));
+    EXPECT_EQ(VS::lbl_update(splash_)->text(),
+              veltramond::base::i18n::tq("splash.update_disponivel", {{"versao", "2.2.0"}}));
     EXPECT_FALSE(VS::frame_acao(splash_)->isHidden());
 
     // Once the site answers, the stopped download ends and hands nothing back.
@@ -297,7 +307,8 @@ TEST_F(SplashAuto, PararDevolveOArranque)
     EXPECT_EQ(encerrado_, 0);
     EXPECT_TRUE(scripts_.empty());
     EXPECT_FALSE(splash_->atualizando());
-    EXPECT_EQ(VS::lbl_update(splash_)->text(), veltramond::base::i18n::tq("splash.update_disponivel", {{"versao", "2.2.0"}}));
+    EXPECT_EQ(VS::lbl_update(splash_)->text(),
+              veltramond::base::i18n::tq("splash.update_disponivel", {{"versao", "2.2.0"}}));
     EXPECT_FALSE(no_log("auto-update: download falhou")) << todo_o_log();
 }
 

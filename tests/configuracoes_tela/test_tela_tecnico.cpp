@@ -67,11 +67,13 @@ protected:
         tam_antes_ = {app->sw_, app->sh_};
         app->sw_ = 1920;
         app->sh_ = 1080;
-        veltramond::telas::comum::utils::_responder_dialogos([this](const veltramond::telas::comum::utils::PedidoDialogo& p) {
-            dialogos_.push_back(p);
-            return std::string("ok");
-        });
-        veltramond::telas::configuracoes::TelaTecnico::escolher_pasta_fn = [this](QWidget*, const QString& titulo, const QString& inicio) {
+        veltramond::telas::comum::utils::_responder_dialogos(
+            [this](const veltramond::telas::comum::utils::PedidoDialogo& p) {
+                dialogos_.push_back(p);
+                return std::string("ok");
+            });
+        veltramond::telas::configuracoes::TelaTecnico::escolher_pasta_fn = [this](QWidget*, const QString& titulo,
+                                                                                  const QString& inicio) {
             titulos_.push_back(titulo.toStdString());
             inicios_.push_back(inicio.toStdString());
             return escolha_;
@@ -92,7 +94,8 @@ protected:
 
     static std::string aviso_sync_flag() { return veltramond::telas::configuracoes::aviso_sync::_flag("tecnico"); }
 
-    veltramond::telas::configuracoes::TelaTecnico* abrir(const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object())
+    veltramond::telas::configuracoes::TelaTecnico* abrir(
+        const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object())
     {
         tela_ = new veltramond::telas::configuracoes::TelaTecnico(app, kwargs);
         tela_->show();
@@ -164,12 +167,13 @@ TEST_F(TelaTec, ColunasComTitulosECardsDoSistemaNaOrdem)
         auto* t = abrir();
         Titulos titulos;
         for (QWidget* col : {t->col_sistema, t->col_acesso, t->col_dados})
-            titulos.push_back(col->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly).front()->text().toStdString());
+            titulos.push_back(
+                col->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly).front()->text().toStdString());
         EXPECT_EQ(titulos, esperado) << idioma;
     }
     auto* t = tela_.data();
     // Build order, column by column; the security card comes last, in "Dados".
-    const std::vector<QFrame*> ordem = {t->frame_update, t->frame_modo,  t->frame_csv,
+    const std::vector<QFrame*> ordem = {t->frame_update,     t->frame_modo,   t->frame_csv,
                                         t->frame_analisador, t->frame_senhas, t->frame_inst,
                                         t->frame_sec,        t->frame_up,     t->frame_email};
     ASSERT_EQ(V::cards_hover(t).size(), ordem.size() + 1);
@@ -181,7 +185,8 @@ TEST_F(TelaTec, ColunasComTitulosECardsDoSistemaNaOrdem)
     for (QFrame* f : {t->frame_sec, t->frame_up, t->frame_email}) EXPECT_EQ(f->parentWidget(), t->col_dados);
     EXPECT_EQ(t->frame_modo->findChild<QLabel*>(QStringLiteral("titulo_card"))->text(),
               veltramond::base::i18n::tq("configuracoes.modo_janela_titulo"));
-    EXPECT_EQ(veltramond::telas::configuracoes::TelaTecnico::cor_borda(t->frame_modo), "gray18");
+    EXPECT_EQ(veltramond::telas::configuracoes::TelaTecnico::cor_borda(t->frame_modo),
+              std::string(veltramond::telas::comum::estilo::cor::borda_apagada));
 }
 
 // No fixed text on the screen: built in Portuguese, English and Spanish, no
@@ -205,7 +210,8 @@ TEST_F(TelaTec, NenhumTextoIgualNosTresIdiomas)
     const std::vector<QString> pt = textos("pt"), en = textos("en"), es = textos("es");
     ASSERT_EQ(en.size(), pt.size());
     ASSERT_EQ(es.size(), pt.size());
-    const QStringList nomes = {QStringLiteral("Veltra"), QStringLiteral("mond\u2122"), QStringLiteral("Analisador\nVeltramond")};
+    const QStringList nomes = {QStringLiteral("Veltra"), QStringLiteral("mond\u2122"),
+                               QStringLiteral("Analisador\nVeltramond")};
     const QRegularExpression palavra(QStringLiteral("[^\\W\\d_]{3,}"));
     int conferidos = 0;
     for (std::size_t i = 0; i < pt.size(); ++i) {
@@ -289,8 +295,11 @@ TEST_F(TelaTec, CadaControlePeloNomeEPelaEntradaDeUmaPessoa)
          "the window mode turns and is stored"},
         {"btn_csv_alterar", [&] { return titulos_.size() == 1; }, "the folder is asked for"},
         {"btn_ajuda_csv", [&] { return dialogos_.size() == 1; }, "the folder's help opens"},
-        {"sw_analisador", [&] { return interruptor(t, "sw_analisador")->isChecked() &&
-                                           cs::ler().value("analisador_liberado_alunos", false) == true; },
+        {"sw_analisador",
+         [&] {
+             return interruptor(t, "sw_analisador")->isChecked() &&
+                    cs::ler().value("analisador_liberado_alunos", false) == true;
+         },
          "the analysis program is let out to students, and that is stored"},
         {"btn_senha_tecnico", [&] { return cf::FormSenha::atual() != nullptr; }, "the password form opens"},
         {"btn_verificar_upd", [&] { return !botao(t, "btn_verificar_upd")->isEnabled(); },
@@ -320,7 +329,8 @@ TEST_F(TelaTec, CadaControlePeloNomeEPelaEntradaDeUmaPessoa)
         if (std::string_view(c.nome) == "btn_senha_tecnico") {
             QPointer<QDialog> form(cf::FormSenha::atual()->janela);
             ASSERT_TRUE(vt_teste::premir(cf::FormSenha::atual()->btn_cancelar));
-            EXPECT_TRUE(vt_teste::esperar_ate([&] { return form.isNull() || !form->isVisible(); }, std::chrono::seconds(5)));
+            EXPECT_TRUE(
+                vt_teste::esperar_ate([&] { return form.isNull() || !form->isVisible(); }, std::chrono::seconds(5)));
         }
     }
     EXPECT_TRUE(cf::_aguardar_threads_para_testes(std::chrono::seconds(30)));
@@ -355,14 +365,20 @@ TEST_F(TelaTec, CartaoDoModoMostraOModoGravado)
         fs::remove(cfg, ec);
         if (c.arquivo) escrever(cfg, *c.arquivo);
         auto* t = abrir();
-        const QString nome = veltramond::base::i18n::tq(c.tela_cheia ? "configuracoes.modo_tela_cheia" : "configuracoes.modo_maximizado");
-        EXPECT_EQ(t->lbl_modo_atual->text(),
-                  QStringLiteral("\u25CF ") + veltramond::base::i18n::tq("configuracoes.modo_atual_label") + QStringLiteral(" ") + nome);
-        EXPECT_EQ(cor_texto(t->lbl_modo_atual), QString::fromStdString(veltramond::base::cores::cor(c.tela_cheia ? "OK" : "INATIVO")).toUpper().toStdString());
+        const QString nome = veltramond::base::i18n::tq(c.tela_cheia ? "configuracoes.modo_tela_cheia"
+                                                                     : "configuracoes.modo_maximizado");
+        EXPECT_EQ(t->lbl_modo_atual->text(), QStringLiteral("\u25CF ") +
+                                                 veltramond::base::i18n::tq("configuracoes.modo_atual_label") +
+                                                 QStringLiteral(" ") + nome);
+        EXPECT_EQ(cor_texto(t->lbl_modo_atual),
+                  QString::fromStdString(veltramond::base::cores::cor(c.tela_cheia ? "OK" : "INATIVO"))
+                      .toUpper()
+                      .toStdString());
         EXPECT_EQ(t->btn_modo->text(),
-                  veltramond::base::i18n::tq(c.tela_cheia ? "configuracoes.mudar_para_janela" : "configuracoes.mudar_para_fullscreen"));
-        EXPECT_TRUE(t->btn_modo->styleSheet().contains(
-            QString::fromUtf8(c.tela_cheia ? "#2e7d32" : "#2b5ea7"), Qt::CaseInsensitive));
+                  veltramond::base::i18n::tq(c.tela_cheia ? "configuracoes.mudar_para_janela"
+                                                          : "configuracoes.mudar_para_fullscreen"));
+        EXPECT_TRUE(t->btn_modo->styleSheet().contains(QString::fromUtf8(c.tela_cheia ? "#2e7d32" : "#2b5ea7"),
+                                                       Qt::CaseInsensitive));
         EXPECT_EQ(t->btn_modo->width(), V::m(t).btn_w + 60);
         delete t;
     }
@@ -380,14 +396,16 @@ TEST_F(TelaTec, DoisCliquesTrocamOModoEVoltam)
     EXPECT_EQ(cs::ler().value("modo_janela", ""), "maximizado");
     EXPECT_EQ(app->modo_, "maximizado");
     EXPECT_EQ(t->btn_modo->text(), veltramond::base::i18n::tq("configuracoes.mudar_para_fullscreen"));
-    EXPECT_EQ(cor_texto(t->lbl_modo_atual), QString::fromStdString(veltramond::base::cores::cor("INATIVO")).toUpper().toStdString());
+    EXPECT_EQ(cor_texto(t->lbl_modo_atual),
+              QString::fromStdString(veltramond::base::cores::cor("INATIVO")).toUpper().toStdString());
     relogio.avancar(QApplication::doubleClickInterval());
     ASSERT_TRUE(vt_teste::premir(t->btn_modo));
     EXPECT_EQ(cs::ler().value("modo_janela", ""), "tela_cheia");
     EXPECT_EQ(cs::ler().value("outra", ""), "fica");
     EXPECT_EQ(app->modo_, "tela_cheia");
     EXPECT_EQ(t->btn_modo->text(), veltramond::base::i18n::tq("configuracoes.mudar_para_janela"));
-    EXPECT_EQ(cor_texto(t->lbl_modo_atual), QString::fromStdString(veltramond::base::cores::cor("OK")).toUpper().toStdString());
+    EXPECT_EQ(cor_texto(t->lbl_modo_atual),
+              QString::fromStdString(veltramond::base::cores::cor("OK")).toUpper().toStdString());
 }
 
 // A double click on the mode button turns the mode once: its second press
@@ -553,10 +571,13 @@ TEST_F(TelaTec, HoverAcendeOCardSobOPonteiro)
     ponteiro_ = c + QPoint(20, 20);
 
     relogio.avancar(199);  // the first tick runs 200 ms after building
-    EXPECT_EQ(veltramond::telas::configuracoes::TelaTecnico::cor_borda(modo), "gray18");
+    EXPECT_EQ(veltramond::telas::configuracoes::TelaTecnico::cor_borda(modo),
+              std::string(veltramond::telas::comum::estilo::cor::borda_apagada));
     relogio.avancar(1);
-    EXPECT_EQ(veltramond::telas::configuracoes::TelaTecnico::cor_borda(modo), "gray32");
-    EXPECT_EQ(veltramond::telas::configuracoes::TelaTecnico::cor_borda(csv), "gray18");
+    EXPECT_EQ(veltramond::telas::configuracoes::TelaTecnico::cor_borda(modo),
+              std::string(veltramond::telas::comum::estilo::cor::borda_acesa));
+    EXPECT_EQ(veltramond::telas::configuracoes::TelaTecnico::cor_borda(csv),
+              std::string(veltramond::telas::comum::estilo::cor::borda_apagada));
 
     // The right and bottom edge lines count as inside; the size is the first one measured.
     const int w = modo->width();
@@ -565,30 +586,37 @@ TEST_F(TelaTec, HoverAcendeOCardSobOPonteiro)
     QApplication::processEvents();
     ponteiro_ = c + QPoint(w, h);
     relogio.avancar(80);
-    EXPECT_EQ(veltramond::telas::configuracoes::TelaTecnico::cor_borda(modo), "gray32");
+    EXPECT_EQ(veltramond::telas::configuracoes::TelaTecnico::cor_borda(modo),
+              std::string(veltramond::telas::comum::estilo::cor::borda_acesa));
     ponteiro_ = c + QPoint(w, h + 1);
     relogio.avancar(80);
-    EXPECT_EQ(veltramond::telas::configuracoes::TelaTecnico::cor_borda(modo), "gray18");
+    EXPECT_EQ(veltramond::telas::configuracoes::TelaTecnico::cor_borda(modo),
+              std::string(veltramond::telas::comum::estilo::cor::borda_apagada));
     modo->setMinimumHeight(0);
 
     // A still pointer: a card moved under it by scrolling is only found
     // after the wheel hook marks the pointer as moved.
     ponteiro_ = csv->mapToGlobal(QPoint(10, 10));
     relogio.avancar(80);
-    EXPECT_EQ(veltramond::telas::configuracoes::TelaTecnico::cor_borda(csv), "gray32");
+    EXPECT_EQ(veltramond::telas::configuracoes::TelaTecnico::cor_borda(csv),
+              std::string(veltramond::telas::comum::estilo::cor::borda_acesa));
     V::hover_geo(t).erase(modo);
     const QPoint sob_modo = modo->mapToGlobal(QPoint(10, 10));
     ponteiro_ = sob_modo;
     V::hover_last_ptr(t) = {sob_modo.x(), sob_modo.y()};
     relogio.avancar(80);
-    EXPECT_EQ(veltramond::telas::configuracoes::TelaTecnico::cor_borda(modo), "gray18");  // not re-tested: pointer "still"
-    EXPECT_EQ(veltramond::telas::configuracoes::TelaTecnico::cor_borda(csv), "gray18");   // the lit card is re-tested every tick
+    EXPECT_EQ(veltramond::telas::configuracoes::TelaTecnico::cor_borda(modo),
+              std::string(veltramond::telas::comum::estilo::cor::borda_apagada));  // not re-tested: pointer "still"
+    EXPECT_EQ(veltramond::telas::configuracoes::TelaTecnico::cor_borda(csv),
+              std::string(
+                  veltramond::telas::comum::estilo::cor::borda_apagada));  // the lit card is re-tested every tick
     QWheelEvent roda(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                      Qt::NoScrollPhase, false);
     QApplication::sendEvent(t->scroll->viewport(), &roda);
     EXPECT_FALSE(V::hover_last_ptr(t)[0].has_value());
     relogio.avancar(80);
-    EXPECT_EQ(veltramond::telas::configuracoes::TelaTecnico::cor_borda(modo), "gray32");
+    EXPECT_EQ(veltramond::telas::configuracoes::TelaTecnico::cor_borda(modo),
+              std::string(veltramond::telas::comum::estilo::cor::borda_acesa));
 }
 
 TEST_F(TelaTec, CardAindaSemLarguraEhMedidoDepois)
@@ -638,7 +666,8 @@ TEST_F(TelaTec, NovidadesMostramOTextoInteiro)
             EXPECT_GT(precisa, t->lbl_novidades->fontMetrics().lineSpacing() * 3 / 2)
                 << idioma << " " << w << "x" << h << ": the sample notes should take more than one line";
             // Read from the box's left edge, not floated to its middle.
-            EXPECT_LE(t->lbl_novidades->x(), 12) << idioma << " " << w << "x" << h << ": the notes stand off the left edge";
+            EXPECT_LE(t->lbl_novidades->x(), 12)
+                << idioma << " " << w << "x" << h << ": the notes stand off the left edge";
         }
     veltramond::base::i18n::carregar("pt");
 }
@@ -663,7 +692,8 @@ TEST_F(TelaTec, MarcaDoCabecalhoEhUmaGradeDeQuadradosSeparados)
         const int lado = veltramond::telas::configuracoes::medidas_tecnico(w, h).cell;
         std::vector<QRect> quadrados;
         for (const QFrame* f : t->findChildren<QFrame*>())
-            if (f->size() == QSize(lado, lado) && f->parentWidget() && qobject_cast<QGridLayout*>(f->parentWidget()->layout()))
+            if (f->size() == QSize(lado, lado) && f->parentWidget() &&
+                qobject_cast<QGridLayout*>(f->parentWidget()->layout()))
                 quadrados.push_back(QRect(f->mapTo(t, QPoint(0, 0)), f->size()));
         ASSERT_EQ(quadrados.size(), 9u);
         for (std::size_t i = 0; i < quadrados.size(); ++i)

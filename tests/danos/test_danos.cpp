@@ -109,10 +109,12 @@ std::vector<Caso> casos()
     const json hist = {{"p_machine_id", "m"}, {"p_iniciado_em", "2026-12-18T10:00:00"}};
     return {
         {"ids conhecidos ilegiveis", [] { return veltramond::base::PASTA_LOCAL() / "exp_conhecidos_aula.json"; },
-         "[\"a\", \"b\"", [] { veltramond::telas::experimentos::TelaExperimentosTeste::salvar_ids_conhecidos("aula", {"x"}); },
+         "[\"a\", \"b\"",
+         [] { veltramond::telas::experimentos::TelaExperimentosTeste::salvar_ids_conhecidos("aula", {"x"}); },
          [](const std::string& d) { return d == "[\"x\"]"; }},
         {"ids conhecidos com nao-textos", [] { return veltramond::base::PASTA_LOCAL() / "exp_conhecidos_aula.json"; },
-         "[\"a\", {\"id\": \"b\"}]", [] { veltramond::telas::experimentos::TelaExperimentosTeste::salvar_ids_conhecidos("aula", {"x"}); },
+         "[\"a\", {\"id\": \"b\"}]",
+         [] { veltramond::telas::experimentos::TelaExperimentosTeste::salvar_ids_conhecidos("aula", {"x"}); },
          [](const std::string& d) { return d == "[\"x\"]"; }},
         {"chave K1 com fim de linha (codigo digitado)", cr::_caminho_k1, chave_com_fim_de_linha(),
          [] { ASSERT_TRUE(cr::salvar_k1_guardando_anterior(K1_NOVA, nullptr)); },
@@ -120,8 +122,8 @@ std::vector<Caso> casos()
          sem_excecao([] { return cr::salvar_k1_guardando_anterior(K1_NOVA, nullptr); })},
         {"chave K1 curta (matricula)", cr::_caminho_k1, "curta", [] { ASSERT_TRUE(cr::salvar_k1(K1_NOVA)); },
          [](const std::string& d) { return d == K1_NOVA; }, true, sem_excecao([] { return cr::salvar_k1(K1_NOVA); })},
-        {"chave de matricula com 33 bytes", veltramond::instituicao::cripto::_caminho_priv_matricula, std::string(33, 'M'),
-         [] { ASSERT_TRUE(veltramond::instituicao::cripto::_par_matricula().has_value()); },
+        {"chave de matricula com 33 bytes", veltramond::instituicao::cripto::_caminho_priv_matricula,
+         std::string(33, 'M'), [] { ASSERT_TRUE(veltramond::instituicao::cripto::_par_matricula().has_value()); },
          [](const std::string& d) { return d.size() == 32; }, true,
          sem_excecao([] { return veltramond::instituicao::cripto::_par_matricula().has_value(); })},
         {"experimentos ilegiveis", [] { return ger::_caminho("aula"); }, "[{\"id\": \"a\", \"nome\"",
@@ -144,7 +146,9 @@ std::vector<Caso> casos()
         {"fila de upload com itens que nao sao registros", veltramond::dados::fila_upload::_path,
          "[{\"path_local\": \"/r/1.csv\"}, 7, \"x\"]",
          [] { veltramond::dados::fila_upload::enfileirar("/r/2.csv", "I", "S", "2.csv", "2026-12-18"); },
-         [](const std::string& d) { return d.find("/r/1.csv") != std::string::npos && d.find("/r/2.csv") != std::string::npos; }},
+         [](const std::string& d) {
+             return d.find("/r/1.csv") != std::string::npos && d.find("/r/2.csv") != std::string::npos;
+         }},
         {"fila de historico com itens que nao sao registros", veltramond::dados::fila_historico::_path,
          "[{\"p_machine_id\": \"m\", \"p_iniciado_em\": \"2026-12-17T10:00:00\"}, [\"x\"]]",
          [hist] { veltramond::dados::fila_historico::enfileirar(hist); }, tem("2026-12-18T10:00:00")},
@@ -164,9 +168,16 @@ std::vector<Caso> casos()
          [] { nomes::_registrar_nome_local("Lua", "pesquisa", QDateTime(QDate(2026, 3, 5), QTime(10, 0))); },
          [](const std::string& d) { return json::parse(d).is_object() && d.find("Lua") != std::string::npos; }},
         {"configuracoes ilegiveis", veltramond::base::config_store::caminho_config,
-         "{\"idioma\": \"pt\", \"pasta_csv\": ", [] { veltramond::base::config_store::atualizar({{"teste_danos", 1}}); },
-         [](const std::string& d) { return json::parse(d) == json{{"teste_danos", 1}}; }, true,
-         sem_excecao([] { return veltramond::base::config_store::atualizar_ok({{"teste_danos", 1}}); })},
+         "{\"idioma\": \"pt\", \"pasta_csv\": ",
+         [] {
+             veltramond::base::config_store::atualizar({{"teste_danos", 1}});
+         },
+         [](const std::string& d) {
+             return json::parse(d) == json{{"teste_danos", 1}};
+         },
+         true, sem_excecao([] {
+             return veltramond::base::config_store::atualizar_ok({{"teste_danos", 1}});
+         })},
         {"fila de upload ilegivel", veltramond::dados::fila_upload::_path, "[{\"path_local\": \"/r/1.csv\"",
          [] { veltramond::dados::fila_upload::enfileirar("/r/2.csv", "I", "S", "2.csv", "2026-12-18"); },
          [](const std::string& d) { return d.find("/r/2.csv") != std::string::npos; }},
@@ -174,8 +185,7 @@ std::vector<Caso> casos()
          [hist] { veltramond::dados::fila_historico::enfileirar(hist); }, tem("2026-12-18T10:00:00")},
         {"lixeira ilegivel", [] { return ger::_caminho("aula", true); }, "[{\"id\": \"t\", \"nome\": ",
          [] { ger::excluir("aula", ger::criar("aula", "Para a lixeira")["id"].get<std::string>()); },
-         [](const std::string& d) { return d.find("Para a lixeira") != std::string::npos; }, true,
-         sem_excecao([] {
+         [](const std::string& d) { return d.find("Para a lixeira") != std::string::npos; }, true, sem_excecao([] {
              ger::excluir("aula", ger::criar("aula", "Para a lixeira")["id"].get<std::string>());
              return true;
          })},
@@ -189,7 +199,9 @@ std::vector<Caso> casos()
         {"enderecos de e-mail ilegiveis", veltramond::dados::email_csv::_emails_path,
          "{\"Ana\": \"ana@escola.br\", \"Bia\": ",
          [] { veltramond::dados::email_csv::salvar_email("Lua", "lua@escola.br"); },
-         [](const std::string& d) { return json::parse(d) == json{{"Lua", "lua@escola.br"}}; }},
+         [](const std::string& d) {
+             return json::parse(d) == json{{"Lua", "lua@escola.br"}};
+         }},
     };
 }
 
@@ -208,8 +220,10 @@ void gravar_sem_por_de_lado(const Caso& c, const fs::path& arquivo)
 {
     ger::_reiniciar_para_testes();
     bool relatou = false;
-    if (c.relatado) relatou = c.relatado();
-    else c.gravar();
+    if (c.relatado)
+        relatou = c.relatado();
+    else
+        c.gravar();
     EXPECT_FALSE(relatou) << "the caller was told the new content was kept";
     EXPECT_EQ(ler(arquivo), c.conteudo) << "the damaged file was written over";
 }
@@ -221,8 +235,8 @@ TEST(Danos, ArquivoDanificadoEPostoDeLadoAntesDaProximaGravacao)
         const fs::path arquivo = danificar(c);
         ger::_reiniciar_para_testes();
         c.gravar();
-        const std::vector<std::string> esperado =
-            c.posto_de_lado ? std::vector<std::string>{c.conteudo} : std::vector<std::string>{};
+        const std::vector<std::string> esperado = c.posto_de_lado ? std::vector<std::string>{c.conteudo}
+                                                                  : std::vector<std::string>{};
         EXPECT_EQ(postos_de_lado(arquivo), esperado) << "the damaged bytes were lost";
         EXPECT_TRUE(c.depois_ok(ler(arquivo))) << ler(arquivo);
         // Once sound, the store's own writes set nothing more aside.

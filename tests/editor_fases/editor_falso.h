@@ -31,33 +31,38 @@ public:
 
     veltramond::telas::editor::MedidasEditor medidas() const override { return m; }
     int num_fases() const override { return static_cast<int>(fases.size()); }
-    const json* fase_em(int idx) const override {
+    const json* fase_em(int idx) const override
+    {
         if (idx < 0 || idx >= num_fases()) return nullptr;
         return &fases[static_cast<std::size_t>(idx)];
     }
     veltramond::telas::editor::FaseFrame* frame_fase_atual() const override { return forma.data(); }
     void rc_ao_mudar_esquema(const std::string& esquema) override { esquemas_rc.push_back(esquema); }
     void abrir_galeria_overlay(const std::vector<std::string>& selecao,
-                                std::function<void(const std::vector<std::string>&)> ao_confirmar,
-                                QWidget* = nullptr) override {
+                               std::function<void(const std::vector<std::string>&)> ao_confirmar,
+                               QWidget* = nullptr) override
+    {
         overlay_selecao = selecao;
         overlay_confirmar = std::move(ao_confirmar);
     }
     // Confirm closes the overlay first, then calls back once.
-    void confirmar(const std::vector<std::string>& sel) {
+    void confirmar(const std::vector<std::string>& sel)
+    {
         auto cb = std::move(overlay_confirmar);
         overlay_selecao.reset();
         overlay_confirmar = nullptr;
         if (cb) cb(sel);
     }
-    void cancelar() {
+    void cancelar()
+    {
         overlay_selecao.reset();
         overlay_confirmar = nullptr;
     }
 };
 
 // A small picture in the managed picture folder (sub-folder allowed); its full path.
-inline std::string figura(const std::string& relativo, QColor cor = Qt::darkCyan, QSize tam = QSize(60, 40)) {
+inline std::string figura(const std::string& relativo, QColor cor = Qt::darkCyan, QSize tam = QSize(60, 40))
+{
     const std::filesystem::path p = veltramond::telas::galerias::PASTA_FIGURAS() / relativo;
     std::filesystem::create_directories(p.parent_path());
     QImage img(tam, QImage::Format_RGB32);

@@ -50,6 +50,9 @@ inline FaseFrameTeste ver(FaseFrame* f) { return FaseFrameTeste{f}; }
 inline MiniGradeTeste ver(MiniGrade3x3* g) { return MiniGradeTeste{g}; }
 inline ListaFasesTeste ver(_ListaFases* l) { return ListaFasesTeste{l}; }
 template <class W>
-auto ver(const std::unique_ptr<W>& w) { return ver(w.get()); }
+auto ver(const std::unique_ptr<W>& w)
+{
+    return ver(w.get());
+}
 
 }  // namespace veltramond::telas::editor

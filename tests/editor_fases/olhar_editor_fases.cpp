@@ -34,7 +34,8 @@ namespace {
 
 int arredondar(double v) { return static_cast<int>(std::nearbyint(v)); }
 
-std::string desenho(const std::string& nome, QColor cor, int forma) {
+std::string desenho(const std::string& nome, QColor cor, int forma)
+{
     const auto p = gl::PASTA_FIGURAS() / nome;
     std::filesystem::create_directories(p.parent_path());
     QImage img(245, 165, QImage::Format_RGB32);
@@ -43,9 +44,12 @@ std::string desenho(const std::string& nome, QColor cor, int forma) {
     pt.setRenderHint(QPainter::Antialiasing);
     pt.setBrush(cor);
     pt.setPen(Qt::NoPen);
-    if (forma == 0) pt.drawEllipse(QPoint(122, 82), 60, 60);
-    else if (forma == 1) pt.drawRect(62, 22, 120, 120);
-    else pt.drawPolygon(QPolygon({QPoint(122, 15), QPoint(195, 150), QPoint(49, 150)}));
+    if (forma == 0)
+        pt.drawEllipse(QPoint(122, 82), 60, 60);
+    else if (forma == 1)
+        pt.drawRect(62, 22, 120, 120);
+    else
+        pt.drawPolygon(QPolygon({QPoint(122, 15), QPoint(195, 150), QPoint(49, 150)}));
     pt.end();
     img.save(QString::fromStdString(p.string()));
     return p.string();
@@ -60,7 +64,8 @@ public:
     std::vector<std::string> acervo;
     std::string saida;
 
-    void gravar(const std::string& nome, const json& j) const {
+    void gravar(const std::string& nome, const json& j) const
+    {
         if (saida.empty()) return;
         const std::string tmp = saida + "/" + nome + ".tmp";
         {
@@ -69,11 +74,13 @@ public:
         }
         std::filesystem::rename(tmp, saida + "/" + nome);
     }
-    void gravar_fases() {
+    void gravar_fases()
+    {
         salvar_atual();
         gravar("fases.json", fases);
     }
-    void gravar_geometria() {
+    void gravar_geometria()
+    {
         if (!forma || !lista) return;
         json g{{"sel", sel}, {"linhas", json::array()}, {"celulas", json::array()}};
         const QPoint vp = lista->_vista()->viewport()->mapToGlobal(QPoint(0, 0));
@@ -83,8 +90,10 @@ public:
             if (!f) continue;
             const int y = (f->first + f->second) / 2;
             // Row label, then the three button places from the right: remove, second, third.
-            g["linhas"].push_back({{"rotulo", {vp.x() + 30, y}}, {"x", {vp.x() + w - 22, y}},
-                                   {"b2", {vp.x() + w - 48, y}}, {"b3", {vp.x() + w - 74, y}}});
+            g["linhas"].push_back({{"rotulo", {vp.x() + 30, y}},
+                                   {"x", {vp.x() + w - 22, y}},
+                                   {"b2", {vp.x() + w - 48, y}},
+                                   {"b3", {vp.x() + w - 74, y}}});
         }
         for (auto* b : forma->mini_grade->botoes_celula()) {
             const QPoint c = b->mapToGlobal(b->rect().center());
@@ -93,16 +102,18 @@ public:
         gravar("geometria.json", g);
     }
 
-    void salvar_atual() {
+    void salvar_atual()
+    {
         if (sel >= 0 && sel < num_fases() && forma) fases[static_cast<std::size_t>(sel)] = forma->coletar();
     }
-    void abrir(int idx) {
+    void abrir(int idx)
+    {
         salvar_atual();
         sel = idx;
         delete forma.data();
         for (QWidget* w : area->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) delete w;
-        auto* titulo = veltramond::telas::comum::estilo::rotulo(area, QStringLiteral("Fase %1").arg(idx + 1), m.font_label + 3, "#B5894A",
-                                                         true);
+        auto* titulo = veltramond::telas::comum::estilo::rotulo(area, QStringLiteral("Fase %1").arg(idx + 1),
+                                                                m.font_label + 3, "#B5894A", true);
         titulo->setContentsMargins(16, 4, 16, 2);
         lay->addWidget(titulo);
         auto* regra = ed::criar_separador(area, m.sh);
@@ -119,7 +130,8 @@ public:
         }
     }
     void abrir_galeria_overlay(const std::vector<std::string>& selecao,
-                                std::function<void(const std::vector<std::string>&)> cb, QWidget* = nullptr) override {
+                               std::function<void(const std::vector<std::string>&)> cb, QWidget* = nullptr) override
+    {
         // Stand-in for the gallery: adds the next picture of the pool.
         std::vector<std::string> nova = selecao;
         for (const auto& a : acervo)
@@ -133,19 +145,26 @@ public:
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     vt_teste::preparar_ambiente_de_teste();
     Editor editor;
     std::string idioma = "pt", captura;
     int w = 1920, h = 1080, fase = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i], v = argv[i + 1];
-        if (a == "--lang") idioma = v;
-        else if (a == "--w") w = std::atoi(v.c_str());
-        else if (a == "--h") h = std::atoi(v.c_str());
-        else if (a == "--fase") fase = std::atoi(v.c_str());
-        else if (a == "--captura") captura = v;
-        else if (a == "--saida") editor.saida = v;
+        if (a == "--lang")
+            idioma = v;
+        else if (a == "--w")
+            w = std::atoi(v.c_str());
+        else if (a == "--h")
+            h = std::atoi(v.c_str());
+        else if (a == "--fase")
+            fase = std::atoi(v.c_str());
+        else if (a == "--captura")
+            captura = v;
+        else if (a == "--saida")
+            editor.saida = v;
     }
     QApplication app(argc, argv);
     veltramond::base::i18n::carregar(idioma);
@@ -153,8 +172,8 @@ int main(int argc, char** argv) {
     const double escala = std::min(w / 1366.0, h / 768.0);
     editor.m = {h, w, std::max(10, arredondar(14 * escala)), std::max(9, arredondar(11 * escala)),
                 std::max(200, arredondar(400 * escala))};
-    const QColor cores[] = {QColor("#C0392B"), QColor("#2471A3"), QColor("#229954"), QColor("#D4AC0D"), QColor("#7D3C98"),
-                            QColor("#CA6F1E")};
+    const QColor cores[] = {QColor("#C0392B"), QColor("#2471A3"), QColor("#229954"),
+                            QColor("#D4AC0D"), QColor("#7D3C98"), QColor("#CA6F1E")};
     for (int k = 0; k < 9; ++k)
         editor.acervo.push_back(desenho("fig" + std::to_string(k + 1) + ".png", cores[k % 6], k % 3));
     const auto& A = editor.acervo;
@@ -184,9 +203,13 @@ int main(int argc, char** argv) {
     auto* esq = new QWidget(&janela);
     esq->setFixedWidth(std::max(220, w / 7));
     auto* ve = new QVBoxLayout(esq);
-    ve->addWidget(veltramond::telas::comum::estilo::rotulo(esq, QStringLiteral("Fases"), editor.m.font_label, "#B5894A", true));
+    ve->addWidget(
+        veltramond::telas::comum::estilo::rotulo(esq, QStringLiteral("Fases"), editor.m.font_label, "#B5894A", true));
     editor.lista = new ed::_ListaFases(
-        esq, editor.m.font_ajuda, [&editor](int i) { if (i != editor.sel) editor.abrir(i); },
+        esq, editor.m.font_ajuda,
+        [&editor](int i) {
+            if (i != editor.sel) editor.abrir(i);
+        },
         [&editor](int i, int d) {
             const int j = i + d;
             if (j < 0 || j >= editor.num_fases()) return;

@@ -35,29 +35,34 @@ std::string pasta() { return gl::PASTA_FIGURAS().string(); }
 struct Forma {
     vt_teste::EditorFalso editor;
     std::unique_ptr<ed::FaseFrame> f;
-    explicit Forma(const json& dados, int indice = 1, json fases = json::array()) {
+    explicit Forma(const json& dados, int indice = 1, json fases = json::array())
+    {
         editor.fases = std::move(fases);
         f = std::make_unique<ed::FaseFrame>(nullptr, indice, dados, &editor);
         editor.forma = f.get();
     }
     // The form on screen, as a person sees it, before it is pressed.
-    void mostrar() const {
+    void mostrar() const
+    {
         f->resize(1200, 900);
         ASSERT_TRUE(vt_teste::mostrar(f.get()));
     }
-    QLineEdit* param(const std::string& chave) const {
+    QLineEdit* param(const std::string& chave) const
+    {
         for (const auto& [k, e] : ver(f).params_entradas())
             if (k == chave) return e;
         return nullptr;
     }
-    void escolher_esquema(const std::string& e) const {
+    void escolher_esquema(const std::string& e) const
+    {
         const auto& v = f->opt_esquema->valores();
         f->opt_esquema->escolher(static_cast<int>(std::find(v.begin(), v.end(), e) - v.begin()));
     }
 };
 
 // A full record as the editor writes it (keys 1 to 15).
-json registro(const std::string& esquema, json params, json extra = json::object()) {
+json registro(const std::string& esquema, json params, json extra = json::object())
+{
     json r = {{"esquema", esquema},
               {"n_segundos", 90},
               {"x_segundos", 0},
@@ -68,8 +73,8 @@ json registro(const std::string& esquema, json params, json extra = json::object
               {"pasta_figuras", pasta()},
               {"estimulos", json::array()},
               {"num_figuras", 0},
-              {"posicoes_estimulos", json::array({nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                                  nullptr, nullptr})},
+              {"posicoes_estimulos",
+               json::array({nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr})},
               {"modo_posicao", "Sorteada"},
               {"params", std::move(params)},
               {"tipo_entre_fases", "Só texto"},
@@ -81,7 +86,8 @@ json registro(const std::string& esquema, json params, json extra = json::object
 }  // namespace
 
 // Opening a stored phase and collecting it untouched gives the same record.
-TEST(FaseFrame, RegistroIdaEVolta) {
+TEST(FaseFrame, RegistroIdaEVolta)
+{
     const auto A = figura("a.png"), B = figura("sub/b.png");
     json pos_fixa = json::array({nullptr, nullptr, A, nullptr, nullptr, nullptr, B, nullptr, nullptr});
     const std::vector<json> casos = {
@@ -89,17 +95,23 @@ TEST(FaseFrame, RegistroIdaEVolta) {
         registro("FR", {{"fr_valor", " 12 "}}, {{"criterio_reforcos", ""}, {"criterio_tempo_min", ""}}),
         registro("VR", {{"vr_media", "4"}, {"vr_lista", "2,4,6"}, {"vr_amplitude", ""}}),
         registro("VI", {{"vi_media", "5"}, {"vi_lista", "3,4,5,6,7"}, {"vi_amplitude", "2"}},
-                 {{"figura_alvo", "Fixa"}, {"figura_fixa", "b.png"}, {"estimulos", {A, B}}, {"num_figuras", 2},
-                  {"posicoes_estimulos", pos_fixa}, {"modo_posicao", "Fixa"}}),
+                 {{"figura_alvo", "Fixa"},
+                  {"figura_fixa", "b.png"},
+                  {"estimulos", {A, B}},
+                  {"num_figuras", 2},
+                  {"posicoes_estimulos", pos_fixa},
+                  {"modo_posicao", "Fixa"}}),
         registro("FI", {{"fi_segundos", "8"}}),
         registro("FT", {{"ft_segundos", "6"}}),
         registro("VT", {{"vt_media", "9"}, {"vt_lista", "8,10"}, {"vt_amplitude", "1"}}),
         registro("DRL", {{"drl_segundos", "3"}}),
         registro("DRH", {{"drh_janela", "4"}, {"drh_respostas", "3"}}),
-        registro("LAG", {{"lag_n", "6"}}, {{"figura_alvo", "Fixa"}, {"figura_fixa", "a.png"}, {"estimulos", {A}},
-                                            {"num_figuras", 1},
-                                            {"posicoes_estimulos", {A, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                                                    nullptr, nullptr, nullptr}}}),
+        registro("LAG", {{"lag_n", "6"}},
+                 {{"figura_alvo", "Fixa"},
+                  {"figura_fixa", "a.png"},
+                  {"estimulos", {A}},
+                  {"num_figuras", 1},
+                  {"posicoes_estimulos", {A, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}}}),
         registro("EXT", {{"ext_inatividade", ""}}, {{"criterio_reforcos", ""}}),
         registro("EXT", {{"ext_inatividade", "10"}}, {{"criterio_reforcos", ""}}),
     };
@@ -122,7 +134,8 @@ TEST(FaseFrame, RegistroIdaEVolta) {
         }
 }
 
-TEST(FaseFrame, FaseNovaAbreComOsPadroes) {
+TEST(FaseFrame, FaseNovaAbreComOsPadroes)
+{
     Forma t(veltramond::fases::fase_nova());
     const json r = t.f->coletar();
     EXPECT_EQ(r["esquema"], "CRF");
@@ -143,7 +156,8 @@ TEST(FaseFrame, FaseNovaAbreComOsPadroes) {
     EXPECT_EQ(t.f->opt_figura_alvo->width(), 140);
 }
 
-TEST(FaseFrame, TemposEmMinutosESegundos) {
+TEST(FaseFrame, TemposEmMinutosESegundos)
+{
     struct Caso {
         const char *min, *seg;
         int esperado;
@@ -161,7 +175,8 @@ TEST(FaseFrame, TemposEmMinutosESegundos) {
     }
 }
 
-TEST(FaseFrame, CriterioDeReforcos) {
+TEST(FaseFrame, CriterioDeReforcos)
+{
     {
         Forma t(json{{"criterio_reforcos", ""}});
         EXPECT_TRUE(t.f->var_sem_crit_ref->isChecked());
@@ -184,7 +199,8 @@ TEST(FaseFrame, CriterioDeReforcos) {
     }
 }
 
-TEST(FaseFrame, TrocaDeEsquemaAjustaOFormulario) {
+TEST(FaseFrame, TrocaDeEsquemaAjustaOFormulario)
+{
     Forma t(registro("FR", {{"fr_valor", "7"}}));
     t.param("fr_valor")->setText(QStringLiteral("10"));
     t.escolher_esquema("FR");  // the schedule already shown: nothing typed is lost
@@ -217,7 +233,8 @@ TEST(FaseFrame, TrocaDeEsquemaAjustaOFormulario) {
     EXPECT_EQ(t.f->coletar()["params"], (json{{"vr_media", "3"}, {"vr_lista", "1,2,3,4,5"}, {"vr_amplitude", "2"}}));
 }
 
-TEST(FaseFrame, InatividadeEMenusDeEscolha) {
+TEST(FaseFrame, InatividadeEMenusDeEscolha)
+{
     for (const char* guardado : {"", "15", "abc"}) {
         Forma t(registro("EXT", {{"ext_inatividade", guardado}}));
         ASSERT_TRUE(ver(t.f).chk_sem_inatividade());
@@ -239,7 +256,8 @@ TEST(FaseFrame, InatividadeEMenusDeEscolha) {
     EXPECT_EQ(sem.param("fr_valor")->text(), QStringLiteral("3"));
 }
 
-TEST(FaseFrame, GeradorDeValores) {
+TEST(FaseFrame, GeradorDeValores)
+{
     Forma t(registro("VI", {{"vi_media", "abc"}, {"vi_lista", ""}, {"vi_amplitude", ""}}));
     ASSERT_NO_FATAL_FAILURE(t.mostrar());
     auto* gerar = vt_teste::achar(t.f.get(), "btn_gerar_valores");
@@ -259,12 +277,14 @@ TEST(FaseFrame, GeradorDeValores) {
     }
 }
 
-TEST(FaseFrame, CopiaAsFigurasDaFaseAnterior) {
+TEST(FaseFrame, CopiaAsFigurasDaFaseAnterior)
+{
     const auto A = figura("a.png"), B = figura("b.png"), C = figura("c.png");
     json f1 = registro("CRF", json::object(), {{"estimulos", {A}}});
     json f2 = registro("CRF", json::object(), {{"estimulos", {C, B}}});
     json pos = json::array({nullptr, nullptr, nullptr, nullptr, A, nullptr, nullptr, nullptr, nullptr});
-    Forma t(registro("CRF", json::object(), {{"estimulos", {A}}, {"posicoes_estimulos", pos}, {"modo_posicao", "Fixa"}}),
+    Forma t(registro("CRF", json::object(),
+                     {{"estimulos", {A}}, {"posicoes_estimulos", pos}, {"modo_posicao", "Fixa"}}),
             3, json::array({f1, f2, json::object()}));
     ASSERT_NO_FATAL_FAILURE(t.mostrar());
     ASSERT_TRUE(vt_teste::premir(t.f.get(), "btn_copiar_anterior"));
@@ -279,7 +299,8 @@ TEST(FaseFrame, CopiaAsFigurasDaFaseAnterior) {
     EXPECT_EQ(t.f->coletar()["estimulos"], json::array());
 }
 
-TEST(FaseFrame, FiguraAlvoFixaSegueAsFiguras) {
+TEST(FaseFrame, FiguraAlvoFixaSegueAsFiguras)
+{
     const auto A = figura("a.png"), B = figura("b.png");
     Forma t(registro("CRF", json::object(), {{"figura_alvo", "Fixa"}, {"figura_fixa", ""}}), 2,
             json::array({json::object(), json::object()}));
@@ -307,7 +328,8 @@ TEST(FaseFrame, FiguraAlvoFixaSegueAsFiguras) {
     EXPECT_EQ(p.f->coletar()["figura_fixa"], "b.png");
 }
 
-TEST(FaseFrame, AjudaAbreEFecha) {
+TEST(FaseFrame, AjudaAbreEFecha)
+{
     Forma t(json::object());
     ASSERT_NO_FATAL_FAILURE(t.mostrar());
     auto* ajuda = vt_teste::achar(t.f.get(), "ajuda_n_segundos");
@@ -326,14 +348,16 @@ TEST(FaseFrame, AjudaAbreEFecha) {
 }
 
 // Scrolling the form with the pointer over a menu must not change the phase.
-TEST(FaseFrame, RodaSobreMenuNaoMudaEscolha) {
-    Forma t(registro("FR", {{"fr_valor", "7"}}, {{"figura_alvo", "Fixa"}}), 2, json::array({json::object(), json::object()}));
+TEST(FaseFrame, RodaSobreMenuNaoMudaEscolha)
+{
+    Forma t(registro("FR", {{"fr_valor", "7"}}, {{"figura_alvo", "Fixa"}}), 2,
+            json::array({json::object(), json::object()}));
     t.f->show();
     const json antes = t.f->coletar();
     for (QWidget* menu : std::vector<QWidget*>{t.f->opt_esquema, t.f->opt_figura_alvo}) {
         for (int delta : {-120, 120, -240}) {
-            QWheelEvent ev(QPointF(10, 10), menu->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, delta), Qt::NoButton,
-                           Qt::NoModifier, Qt::NoScrollPhase, false);
+            QWheelEvent ev(QPointF(10, 10), menu->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, delta),
+                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
             QCoreApplication::sendEvent(menu, &ev);
         }
     }
@@ -344,7 +368,8 @@ TEST(FaseFrame, RodaSobreMenuNaoMudaEscolha) {
 // The menus' popup lists get their dark look and list font when first
 // opened, not while the form is built; the keys that change a choice in
 // place work before that.
-TEST(FaseFrame, ListasDosMenusArrumadasAoAbrir) {
+TEST(FaseFrame, ListasDosMenusArrumadasAoAbrir)
+{
     const auto fases = json::array({json::object(), json::object()});
     Forma lag(registro("LAG", {{"lag_n", "2"}}), 2, fases);
     Forma fixa(registro("FR", {{"fr_valor", "7"}}, {{"figura_alvo", "Fixa"}}), 2, fases);
@@ -352,11 +377,11 @@ TEST(FaseFrame, ListasDosMenusArrumadasAoAbrir) {
     fixa.f->show();
     const int maior = std::max(14, lag.editor.medidas().font_label + 4);
     // Menu, the list's pixel size.
-    const std::vector<std::pair<QComboBox*, int>> menus{
-        {ver(lag.f).opt_param_menu(), maior},
-        {fixa.f->opt_esquema, maior},
-        {fixa.f->opt_figura_alvo, maior},
-        {ver(fixa.f).opt_figura_fixa(), ver(fixa.f).opt_figura_fixa()->font().pixelSize()}};
+    const std::vector<std::pair<QComboBox*, int>> menus{{ver(lag.f).opt_param_menu(), maior},
+                                                        {fixa.f->opt_esquema, maior},
+                                                        {fixa.f->opt_figura_alvo, maior},
+                                                        {ver(fixa.f).opt_figura_fixa(),
+                                                         ver(fixa.f).opt_figura_fixa()->font().pixelSize()}};
     for (const auto& [m, tam] : menus) {
         ASSERT_TRUE(m && m->isVisible());
         EXPECT_TRUE(m->view()->styleSheet().isEmpty()) << m->metaObject()->className();
@@ -370,7 +395,7 @@ TEST(FaseFrame, ListasDosMenusArrumadasAoAbrir) {
         m->showPopup();
         EXPECT_TRUE(m->view()->isVisible());
         EXPECT_EQ(m->view()->font().pixelSize(), tam) << m->metaObject()->className();
-        EXPECT_TRUE(m->view()->styleSheet().contains(QStringLiteral("#2B2B2B")));
+        EXPECT_TRUE(m->view()->styleSheet().contains(QStringLiteral("#2b2b2b")));
         m->hidePopup();
     }
 }

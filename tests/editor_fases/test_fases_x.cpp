@@ -27,9 +27,13 @@ namespace xr = vt_teste::x;
 using json = nlohmann::ordered_json;
 using namespace std::chrono_literals;
 
-bool esperar(const std::function<bool()>& ok, std::chrono::milliseconds limite) { return xr::esperar(ok, limite, 100ms); }
+bool esperar(const std::function<bool()>& ok, std::chrono::milliseconds limite)
+{
+    return xr::esperar(ok, limite, 100ms);
+}
 
-std::optional<json> ler_json(const fs::path& arquivo) {
+std::optional<json> ler_json(const fs::path& arquivo)
+{
     std::ifstream f(arquivo, std::ios::binary);
     if (!f) return std::nullopt;
     json j = json::parse(f, nullptr, false);
@@ -37,23 +41,27 @@ std::optional<json> ler_json(const fs::path& arquivo) {
     return j;
 }
 
-std::string nome(const json& v) {
+std::string nome(const json& v)
+{
     return v.is_string() ? fs::path(v.get<std::string>()).filename().string() : std::string("-");
 }
 
 class FasesX : public xr::Passeio {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         xr::Passeio::SetUp();
         saida_ = vt_teste::nova_pasta("fases_x");
     }
 
-    bool clicar(const json& ponto, int botao = 1) {
+    bool clicar(const json& ponto, int botao = 1)
+    {
         return x_.clicar(QPoint(ponto[0].get<int>(), ponto[1].get<int>()), botao);
     }
 
     // The window's report of where things are, once it shows phase `sel`.
-    json geometria(int sel) {
+    json geometria(int sel)
+    {
         json g;
         esperar(
             [&] {
@@ -66,7 +74,8 @@ protected:
     }
 
     // The phases as written after the last change, once `ok` holds for them.
-    json fases_quando(const std::function<bool(const json&)>& ok) {
+    json fases_quando(const std::function<bool(const json&)>& ok)
+    {
         json f;
         esperar(
             [&] {
@@ -81,11 +90,13 @@ protected:
     fs::path saida_;
 };
 
-TEST_F(FasesX, CliquesReaisNaGradeENaLista) {
+TEST_F(FasesX, CliquesReaisNaGradeENaLista)
+{
     ASSERT_TRUE(x_.iniciar(QSize(1366, 768)));
-    ASSERT_TRUE(abrir_programa(QCoreApplication::applicationDirPath() + QStringLiteral("/olhar_editor_fases"),
-                               {QStringLiteral("--w"), QStringLiteral("1366"), QStringLiteral("--h"), QStringLiteral("768"),
-                                QStringLiteral("--saida"), QString::fromStdString(saida_.string())}));
+    ASSERT_TRUE(
+        abrir_programa(QCoreApplication::applicationDirPath() + QStringLiteral("/olhar_editor_fases"),
+                       {QStringLiteral("--w"), QStringLiteral("1366"), QStringLiteral("--h"), QStringLiteral("768"),
+                        QStringLiteral("--saida"), QString::fromStdString(saida_.string())}));
 
     // Phase 1 (FR, pictures 1, 2, 3 drawn at random positions): a right click on
     // cell 1 takes picture 2 out and packs the rest from cell 0.

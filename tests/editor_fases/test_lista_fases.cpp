@@ -20,7 +20,8 @@ struct Painel {
     std::vector<std::string> chamadas;
     int rolagens = 0;
     std::unique_ptr<ed::_ListaFases> l;
-    explicit Painel(int altura = 600) {
+    explicit Painel(int altura = 600)
+    {
         l = std::make_unique<ed::_ListaFases>(
             nullptr, 11, [this](int i) { chamadas.push_back("sel " + std::to_string(i)); },
             [this](int i, int d) { chamadas.push_back("mover " + std::to_string(i) + " " + std::to_string(d)); },
@@ -30,13 +31,15 @@ struct Painel {
     }
     int w() const { return l->_vista()->viewport()->width(); }
     // Clicks at x on row i, at the row's middle.
-    std::string clicar(int i, int x) {
+    std::string clicar(int i, int x)
+    {
         chamadas.clear();
         const auto [y0, y1] = l->linhas_desenhadas().at(static_cast<std::size_t>(i));
         l->_ao_clicar(QPoint(x, (y0 + y1) / 2));
         return chamadas.empty() ? std::string() : chamadas.back() + (chamadas.size() > 1 ? " +" : "");
     }
-    std::vector<QString> rotulos() const {
+    std::vector<QString> rotulos() const
+    {
         std::vector<std::pair<double, QString>> r;
         for (auto* it : l->_cv()->items())
             if (auto* t = dynamic_cast<QGraphicsSimpleTextItem*>(it); t && t->text().startsWith(QLatin1Char('F')))
@@ -46,7 +49,8 @@ struct Painel {
         for (auto& [y, t] : r) s.push_back(t);
         return s;
     }
-    QColor fundo(int i) const {
+    QColor fundo(int i) const
+    {
         const auto [y0, y1] = l->linhas_desenhadas().at(static_cast<std::size_t>(i));
         for (auto* it : l->_cv()->items(QPointF(8, (y0 + y1) / 2.0)))
             if (auto* p = dynamic_cast<QGraphicsPathItem*>(it)) return p->brush().color();
@@ -54,7 +58,8 @@ struct Painel {
     }
 };
 
-json fases(std::initializer_list<const char*> esquemas) {
+json fases(std::initializer_list<const char*> esquemas)
+{
     json r = json::array();
     for (const char* e : esquemas) r.push_back(e ? json{{"esquema", e}} : json::object());
     return r;
@@ -62,7 +67,8 @@ json fases(std::initializer_list<const char*> esquemas) {
 
 }  // namespace
 
-TEST(ListaFases, BotoesDeCadaLinhaEOQueReportam) {
+TEST(ListaFases, BotoesDeCadaLinhaEOQueReportam)
+{
     Painel p;
     p.l->repopular(fases({"CRF", "FR", "EXT"}), 1);
     const int w = p.w();
@@ -84,7 +90,8 @@ TEST(ListaFases, BotoesDeCadaLinhaEOQueReportam) {
     EXPECT_EQ(um.clicar(0, um.w() - 48), "sel 0");
 }
 
-TEST(ListaFases, RotulosCoresEMarcacao) {
+TEST(ListaFases, RotulosCoresEMarcacao)
+{
     Painel p;
     json dez = json::array();
     for (int k = 0; k < 10; ++k) dez.push_back(k == 4 ? json::object() : json{{"esquema", "FR"}});
@@ -109,7 +116,8 @@ TEST(ListaFases, RotulosCoresEMarcacao) {
     EXPECT_NE(p.fundo(2), QColor("#7C2D2F"));
 }
 
-TEST(ListaFases, FaixaNaTela) {
+TEST(ListaFases, FaixaNaTela)
+{
     Painel p;
     p.l->repopular(json::array(), 0);
     EXPECT_TRUE(p.l->linhas_desenhadas().empty());
@@ -124,7 +132,8 @@ TEST(ListaFases, FaixaNaTela) {
     EXPECT_EQ(f0->first, p.l->_vista()->viewport()->mapToGlobal(QPoint(0, 0)).y() + 2);
 }
 
-TEST(ListaFases, RodaSoReportaQuandoAListaAnda) {
+TEST(ListaFases, RodaSoReportaQuandoAListaAnda)
+{
     Painel p(120);
     p.l->repopular(fases({"CRF", "FR"}), 0);
     EXPECT_FALSE(ver(p.l).ao_roda(-120));  // everything fits

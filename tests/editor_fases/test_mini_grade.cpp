@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QRadioButton>
 
-
 #include "fases_teste.h"
 #include "editor_falso.h"
 #include "suporte/pasta_temporaria.h"
@@ -27,7 +26,8 @@ namespace {
 
 using Slots = ed::MiniGrade3x3::Slots;
 
-Slots celulas(std::initializer_list<std::pair<int, std::string>> itens) {
+Slots celulas(std::initializer_list<std::pair<int, std::string>> itens)
+{
     Slots s{};
     for (const auto& [k, p] : itens) s[static_cast<std::size_t>(k)] = p;
     return s;
@@ -36,7 +36,10 @@ Slots celulas(std::initializer_list<std::pair<int, std::string>> itens) {
 // Counts a grid's change reports.
 struct Contador {
     int n = 0;
-    Contador(ed::MiniGrade3x3* g) { QObject::connect(g, &ed::MiniGrade3x3::selecao_mudou, [this] { ++n; }); }
+    Contador(ed::MiniGrade3x3* g)
+    {
+        QObject::connect(g, &ed::MiniGrade3x3::selecao_mudou, [this] { ++n; });
+    }
     int count() const { return n; }
 };
 
@@ -44,14 +47,16 @@ struct Grade {
     vt_teste::EditorFalso editor;
     std::unique_ptr<ed::MiniGrade3x3> g;
     Grade(const std::vector<std::string>& est, std::optional<std::vector<std::optional<std::string>>> pos,
-          const std::string& modo) {
+          const std::string& modo)
+    {
         g = std::make_unique<ed::MiniGrade3x3>(nullptr, &editor, est, pos, modo);
         EXPECT_TRUE(vt_teste::mostrar(g.get()));
     }
 };
 
 // A cell of the grid clicked as a person does: the left button picks, the right one empties.
-void clicar(ed::MiniGrade3x3* g, int n, Qt::MouseButton botao = Qt::LeftButton) {
+void clicar(ed::MiniGrade3x3* g, int n, Qt::MouseButton botao = Qt::LeftButton)
+{
     auto* celula = vt_teste::achar(g, QStringLiteral("celula_grade_%1").arg(n));
     ASSERT_NE(celula, nullptr) << n;
     ASSERT_TRUE(vt_teste::premir(celula, {}, botao));
@@ -60,7 +65,8 @@ void limpar(ed::MiniGrade3x3* g, int n) { clicar(g, n, Qt::RightButton); }
 
 }  // namespace
 
-TEST(MiniGrade, FixaConfirmacaoMantemCelulasDasQueFicam) {
+TEST(MiniGrade, FixaConfirmacaoMantemCelulasDasQueFicam)
+{
     const auto A = figura("a.png"), B = figura("b.png"), C = figura("c.png"), D = figura("d.png");
     std::vector<std::optional<std::string>> pos(9);
     pos[0] = A;
@@ -98,7 +104,8 @@ TEST(MiniGrade, FixaConfirmacaoMantemCelulasDasQueFicam) {
     EXPECT_EQ(mudou.count(), antes);
 }
 
-TEST(MiniGrade, SorteadaRefazDaCelulaZero) {
+TEST(MiniGrade, SorteadaRefazDaCelulaZero)
+{
     const auto A = figura("a.png"), B = figura("b.png"), C = figura("c.png"), D = figura("d.png");
     std::vector<std::optional<std::string>> pos(9);
     pos[0] = A;
@@ -116,7 +123,8 @@ TEST(MiniGrade, SorteadaRefazDaCelulaZero) {
     EXPECT_EQ(t.g->posicoes_atuais(), celulas({{0, C}, {1, D}}));
 }
 
-TEST(MiniGrade, SelecaoGuardadaAoAbrir) {
+TEST(MiniGrade, SelecaoGuardadaAoAbrir)
+{
     std::vector<std::string> doze;
     for (int k = 0; k < 12; ++k) doze.push_back(figura("p" + std::to_string(k) + ".png"));
     {
@@ -148,7 +156,8 @@ TEST(MiniGrade, SelecaoGuardadaAoAbrir) {
     EXPECT_EQ(u.g->get_estimulos(), std::vector<std::string>{E});
 }
 
-TEST(MiniGrade, FigurasForaDoAcervoSaoRecusadas) {
+TEST(MiniGrade, FigurasForaDoAcervoSaoRecusadas)
+{
     const auto A = figura("a.png");
     const auto S = figura("sub/s.png");
     const fs::path fora = vt_teste::nova_pasta("fora");
@@ -160,7 +169,8 @@ TEST(MiniGrade, FigurasForaDoAcervoSaoRecusadas) {
     fs::remove(pasta / "atalho.png", ec);
     fs::create_symlink(fora / "x.png", pasta / "atalho.png");
 
-    const std::string subindo = (pasta / "sub" / ".." / ".." / fs::relative(fora / "x.png", pasta.parent_path())).string();
+    const std::string subindo =
+        (pasta / "sub" / ".." / ".." / fs::relative(fora / "x.png", pasta.parent_path())).string();
     EXPECT_FALSE(ed::caminho_no_acervo((fora / "x.png").string()));
     EXPECT_FALSE(ed::caminho_no_acervo(subindo));
     EXPECT_FALSE(ed::caminho_no_acervo((pasta / "atalho.png").string()));
@@ -179,7 +189,8 @@ TEST(MiniGrade, FigurasForaDoAcervoSaoRecusadas) {
     EXPECT_EQ(t.g->get_estimulos(), std::vector<std::string>{S});
 }
 
-TEST(MiniGrade, PreviaNaoRespondeACliques) {
+TEST(MiniGrade, PreviaNaoRespondeACliques)
+{
     const auto A = figura("a.png"), B = figura("b.png");
     vt_teste::EditorFalso editor;
     ed::MiniGrade3x3 g(nullptr, &editor, {A}, std::nullopt, "Sorteada", 768, 1366, true, 40);
@@ -195,7 +206,8 @@ TEST(MiniGrade, PreviaNaoRespondeACliques) {
     EXPECT_EQ(mudou.count(), 0);
 }
 
-TEST(MiniGrade, BotoesDeModo) {
+TEST(MiniGrade, BotoesDeModo)
+{
     const auto A = figura("a.png");
     Grade t({A}, std::nullopt, "Sorteada");
     auto* fixa = vt_teste::achar<QRadioButton>(t.g.get(), "modo_fixa");
@@ -217,7 +229,8 @@ TEST(MiniGrade, BotoesDeModo) {
     EXPECT_EQ(u.g->get_modo_posicao(), "aleatoria");
 }
 
-TEST(MiniGrade, TamanhoDaCelulaPelaTela) {
+TEST(MiniGrade, TamanhoDaCelulaPelaTela)
+{
     struct Caso {
         int sh, sw, esperado;
     };
@@ -230,7 +243,8 @@ TEST(MiniGrade, TamanhoDaCelulaPelaTela) {
 // A large picture is decoded by the thumbnail workers: the grid comes up with
 // the placeholder and shows the picture once the worker hands it back, and
 // what the grid holds does not change meanwhile.
-TEST(MiniGrade, MiniaturaChegaDosTrabalhadores) {
+TEST(MiniGrade, MiniaturaChegaDosTrabalhadores)
+{
     gl::_CACHE_THUMBS().limpar();
     const auto A = figura("grande.png", QColor(0xFF, 0x00, 0xFF), QSize(1600, 1200));
     std::vector<std::optional<std::string>> pos(9);

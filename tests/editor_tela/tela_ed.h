@@ -124,7 +124,8 @@ public:
         c.sem_criterio_reforcos = esquema == "EXT";
         c.pasta_figuras = ger::PASTA_FIGURAS().string();
         J r = veltramond::fases::montar_registro(c);
-        r["reforco_condicionado"] = {{"espiral", true}, {"som", true}, {"sons", {8, 1}}, {"brilho", false}, {"mais1", true}};
+        r["reforco_condicionado"] = {
+            {"espiral", true}, {"som", true}, {"sons", {8, 1}}, {"brilho", false}, {"mais1", true}};
         return r;
     }
 
@@ -140,7 +141,8 @@ protected:
         if (!tela) return nullptr;
         tela->resize(w, h);
         EXPECT_TRUE(vt_app_teste::esperar_ate(
-            [tela] { return ver(tela).overlay_carga().isNull() && !ver(tela).fase_em_montagem(); }, std::chrono::seconds(10)))
+            [tela] { return ver(tela).overlay_carga().isNull() && !ver(tela).fase_em_montagem(); },
+            std::chrono::seconds(10)))
             << "the loading cover stayed";
         vt_app_teste::esvaziar_fila();
         return tela;
@@ -166,7 +168,8 @@ protected:
         if (!v) return nullptr;
         const QString prefixo = QStringLiteral("F%1  ").arg(i + 1, 2, 10, QLatin1Char('0'));
         for (auto* item : v->scene()->items())
-            if (auto* txt = dynamic_cast<QGraphicsSimpleTextItem*>(item); txt && txt->text().startsWith(prefixo)) return txt;
+            if (auto* txt = dynamic_cast<QGraphicsSimpleTextItem*>(item); txt && txt->text().startsWith(prefixo))
+                return txt;
         return nullptr;
     }
     // A click on phase `i`'s row, or on one of the row's drawn buttons
@@ -183,7 +186,8 @@ protected:
                 if (auto* txt = dynamic_cast<QGraphicsSimpleTextItem*>(item);
                     txt && txt->text() == glifo && std::abs(txt->sceneBoundingRect().center().y() - cy) < 3)
                     alvo = txt;
-            if (!alvo) return ::testing::AssertionFailure() << "no button " << glifo.toStdString() << " on phase " << i + 1;
+            if (!alvo)
+                return ::testing::AssertionFailure() << "no button " << glifo.toStdString() << " on phase " << i + 1;
         }
         auto r = vt_teste::premir_item(vista_fases(tela), alvo);
         vt_app_teste::esvaziar_fila();

@@ -57,8 +57,9 @@ TEST_F(TelaEd, CadaAjudaAbreEFechaComOClique)
 {
     auto* tela = abrir();
     ASSERT_TRUE(tela);
-    for (const char* nome : {"ajuda_registro_frequencia", "ajuda_registro_minuto", "ajuda_tipo_entre_fases",
-                             "ajuda_esquema", "ajuda_criterio_reforcos", "ajuda_criterio_tempo", "ajuda_pasta_figuras"}) {
+    for (const char* nome :
+         {"ajuda_registro_frequencia", "ajuda_registro_minuto", "ajuda_tipo_entre_fases", "ajuda_esquema",
+          "ajuda_criterio_reforcos", "ajuda_criterio_tempo", "ajuda_pasta_figuras"}) {
         SCOPED_TRACE(nome);
         auto* b = vt_teste::achar<QPushButton>(tela, nome);
         ASSERT_NE(b, nullptr) << "no help button";
@@ -100,7 +101,8 @@ TEST_F(TelaEd, OpcoesDeRegistroTomamOClique)
         EXPECT_EQ(b->isChecked(), c.marcado);
         EXPECT_EQ(ver(tela).registro_atual(), c.registro);
     }
-    EXPECT_FALSE(vt_teste::achar<QRadioButton>(tela, "reg_freq_absoluta")->isChecked()) << "the options are not one group";
+    EXPECT_FALSE(vt_teste::achar<QRadioButton>(tela, "reg_freq_absoluta")->isChecked())
+        << "the options are not one group";
 }
 
 // The scheme menu driven with the keys: each scheme lays out its own fields
@@ -112,8 +114,8 @@ TEST_F(TelaEd, MenuDeEsquemaMostraOsCamposDoEsquema)
     ASSERT_TRUE(tela);
     struct Caso {
         const char* esquema;
-        const char* mostrado;      // a field's help button now on screen
-        const char* escondido;     // one that went away
+        const char* mostrado;   // a field's help button now on screen
+        const char* escondido;  // one that went away
     };
     const Caso casos[] = {
         {"FI", "ajuda_fi_segundos", "ajuda_fr_valor"},
@@ -175,8 +177,9 @@ TEST_F(SonsDoEditor, OuvirTocaOsSonsEscolhidos)
     ASSERT_EQ(som::_item_na_fila_para_testes(), std::nullopt);
     ASSERT_TRUE(premir(tela, "btn_rc_ouvir"));
     for (int n : {1, 4, 8})
-        ASSERT_TRUE(vt_teste::esperar_ate("sound " + std::to_string(n) + " asked for",
-                                          [&] { return som::_item_na_fila_para_testes() == caminho(n); }, 10s));
+        ASSERT_TRUE(vt_teste::esperar_ate(
+            "sound " + std::to_string(n) + " asked for", [&] { return som::_item_na_fila_para_testes() == caminho(n); },
+            10s));
 }
 
 // "Use the previous phase's sounds" on the second phase takes the first

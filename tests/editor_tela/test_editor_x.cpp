@@ -47,18 +47,18 @@ using namespace std::chrono_literals;
 constexpr QRgb PROFESSOR = 0x142748;
 constexpr QRgb NOVO = 0x2B5EA7;
 constexpr QRgb PRE_TESTE = 0xB5894A;
-constexpr QRgb NAVY = 0x1B365D;     // add phase, Save, the overlay's Confirm
-constexpr QRgb ENTRADA = 0x333333;  // the name entries
-constexpr QRgb MENU = 0x1F6AA5;     // the phase form's option menus
-constexpr QRgb CELULA = 0x404040;   // an empty cell of the stimulus grid
-constexpr QRgb FIGURA = 0xFF00FF;   // the one picture this test puts in the pool
-constexpr QRgb CAIXA = 0x343638;    // the phase form's text boxes
-constexpr QRgb TESTAR = 0xF9A825;   // a card's pre-test button on the Experiments screen
-constexpr QRgb ENCERRAR = 0xB71C1C; // End in the Escape dialog
-constexpr QRgb SIM = 0x1565C0;      // Yes of the pre-test's save question
+constexpr QRgb NAVY = 0x1B365D;         // add phase, Save, the overlay's Confirm
+constexpr QRgb ENTRADA = 0x333333;      // the name entries
+constexpr QRgb MENU = 0x1F6AA5;         // the phase form's option menus
+constexpr QRgb CELULA = 0x404040;       // an empty cell of the stimulus grid
+constexpr QRgb FIGURA = 0xFF00FF;       // the one picture this test puts in the pool
+constexpr QRgb CAIXA = 0x343638;        // the phase form's text boxes
+constexpr QRgb TESTAR = 0xF9A825;       // a card's pre-test button on the Experiments screen
+constexpr QRgb ENCERRAR = 0xB71C1C;     // End in the Escape dialog
+constexpr QRgb SIM = 0x1565C0;          // Yes of the pre-test's save question
 constexpr QRgb BOTAO_CINZA = 0x4D4D4D;  // the saved-data dialog's Exit and copy buttons
-constexpr QRgb ALUNO = 0x2E5492;    // the student's button, and the student's colour after it
-constexpr QRgb CARD = 0x333333;     // a selection card at rest
+constexpr QRgb ALUNO = 0x2E5492;        // the student's button, and the student's colour after it
+constexpr QRgb CARD = 0x333333;         // a selection card at rest
 constexpr QRgb INICIAR = 0x2E7D32;
 constexpr QRgb CONTINUAR = 0x2B5EA7;
 constexpr QRgb NOME_ALUNO = 0x404040;  // the student's name entry
@@ -70,7 +70,8 @@ std::vector<std::string> partir(const std::string& texto, const std::string& sep
 {
     std::vector<std::string> partes;
     std::size_t i = 0;
-    for (std::size_t j; (j = texto.find(sep, i)) != std::string::npos; i = j + sep.size()) partes.push_back(texto.substr(i, j - i));
+    for (std::size_t j; (j = texto.find(sep, i)) != std::string::npos; i = j + sep.size())
+        partes.push_back(texto.substr(i, j - i));
     partes.push_back(texto.substr(i));
     return partes;
 }
@@ -88,8 +89,10 @@ std::vector<std::vector<std::string>> configuracao(const std::string& csv)
     std::vector<std::vector<std::string>> config;
     for (const auto& l : partir(csv, "\r\n")) {
         const auto c = partir(l, ",");
-        if (c.size() > 8 && (c[0] == "Configuracao" || (c[0].empty() && !config.empty()))) config.push_back(c);
-        else if (!config.empty()) break;
+        if (c.size() > 8 && (c[0] == "Configuracao" || (c[0].empty() && !config.empty())))
+            config.push_back(c);
+        else if (!config.empty())
+            break;
     }
     return config;
 }
@@ -128,9 +131,9 @@ protected:
     {
         return x_.xdotool({QStringLiteral("mousemove"), QString::number(caixa.center().x()),
                            QString::number(caixa.center().y()), QStringLiteral("sleep"), QStringLiteral("0.1"),
-                           QStringLiteral("click"), QStringLiteral("1"), QStringLiteral("key"), QStringLiteral("ctrl+a"),
-                           QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("12"),
-                           QString::fromLatin1(valor)});
+                           QStringLiteral("click"), QStringLiteral("1"), QStringLiteral("key"),
+                           QStringLiteral("ctrl+a"), QStringLiteral("type"), QStringLiteral("--delay"),
+                           QStringLiteral("12"), QString::fromLatin1(valor)});
     }
 
     // The open phase: its schedule through the menu's list (typed search,
@@ -145,7 +148,8 @@ protected:
         const auto menus = esperar_cor(MENU, QRectF(0.15, 0.12, 0.6, 0.5), 10s);
         ASSERT_TRUE(menus) << "no schedule menu";
         const QImage img = tela();
-        const auto primeiro = caixa(img, MENU, QRectF(0.15, static_cast<double>(menus->top()) / img.height(), 0.6, 0.05), 50);
+        const auto primeiro =
+            caixa(img, MENU, QRectF(0.15, static_cast<double>(menus->top()) / img.height(), 0.6, 0.05), 50);
         ASSERT_TRUE(primeiro);
         // Typed once its list is open (the form below the menu is covered).
         const QRect abaixo(primeiro->left(), primeiro->bottom() + 4, primeiro->width(), 150);
@@ -201,10 +205,9 @@ TEST_F(EditorX, NovoExperimentoDeTresFasesSalvoPorCliquesPreTestadoEJogadoPorUmA
 
     // A first start otherwise asks about the results folder, the screen size, usage
     // data and (for staff) the cloud session data.
-    ASSERT_NO_FATAL_FAILURE(comecar_veltramond("VT_EDITOR_TELA", QSize(1920, 1080),
-                                               {{"aviso_resolucao_visto", true},
-                                                {"analytics_consent_shown", true},
-                                                {"sync_aviso_shown_professor", true}}));
+    ASSERT_NO_FATAL_FAILURE(comecar_veltramond(
+        "VT_EDITOR_TELA", QSize(1920, 1080),
+        {{"aviso_resolucao_visto", true}, {"analytics_consent_shown", true}, {"sync_aviso_shown_professor", true}}));
     const fs::path& resultados = resultados_;
 
     // Profile: the professor; login: the password entry, the password and Return.
@@ -237,16 +240,19 @@ TEST_F(EditorX, NovoExperimentoDeTresFasesSalvoPorCliquesPreTestadoEJogadoPorUmA
         std::size_t caixas;
         std::vector<std::pair<int, const char*>> valores;
     };
-    for (const Fase& f : {Fase{"VI", "e_06_fase2", 9, {{1, "1,2"}, {-6, "2"}, {-5, "1"}}},
-                          Fase{"EXT", "e_07_fase3", 5, {{-5, "1"}}}}) {
+    for (const Fase& f :
+         {Fase{"VI", "e_06_fase2", 9, {{1, "1,2"}, {-6, "2"}, {-5, "1"}}}, Fase{"EXT", "e_07_fase3", 5, {{-5, "1"}}}}) {
         const auto adicionar = esperar_cor(NAVY, QRectF(0, 0.5, 0.22, 0.4), 10s);
         ASSERT_TRUE(adicionar) << "no add-phase button";
         ASSERT_TRUE(clicar(adicionar->center()));
         // The new phase's form: an empty grid.
-        ASSERT_TRUE(esperar([&] {
-            const QImage img = tela();
-            return !caixa(img, FIGURA, GRADE, 50) && caixa(img, CELULA, GRADE, 2000);
-        }, 10s, 100ms)) << f.esquema << ": no new phase";
+        ASSERT_TRUE(esperar(
+            [&] {
+                const QImage img = tela();
+                return !caixa(img, FIGURA, GRADE, 50) && caixa(img, CELULA, GRADE, 2000);
+            },
+            10s, 100ms))
+            << f.esquema << ": no new phase";
         preencher_fase(f.esquema, f.captura, f.caixas, f.valores);
     }
 
@@ -259,9 +265,9 @@ TEST_F(EditorX, NovoExperimentoDeTresFasesSalvoPorCliquesPreTestadoEJogadoPorUmA
         for (const auto& e : ger::listar("aula")) n += e.value("nome", std::string()) == "Caminhada X";
         return n;
     };
-    ASSERT_TRUE(esperar([&] { return com_nome() > 0; }, 10s))
-        << "nothing stored (see " << capturas_ << ")";
-    ASSERT_TRUE(esperar_cor(NOVO, QRectF(0.5, 0.9, 0.5, 0.1), 15s)) << "the editor did not go back to the Experiments screen";
+    ASSERT_TRUE(esperar([&] { return com_nome() > 0; }, 10s)) << "nothing stored (see " << capturas_ << ")";
+    ASSERT_TRUE(esperar_cor(NOVO, QRectF(0.5, 0.9, 0.5, 0.1), 15s))
+        << "the editor did not go back to the Experiments screen";
 
     EXPECT_EQ(com_nome(), 1);
     nlohmann::ordered_json exp;
@@ -298,10 +304,13 @@ TEST_F(EditorX, NovoExperimentoDeTresFasesSalvoPorCliquesPreTestadoEJogadoPorUmA
     // Pre-test from the new card: its amber button, one per card.
     ASSERT_TRUE(afastar_ponteiro());
     std::vector<QRect> testar;
-    ASSERT_TRUE(esperar([&] {
-        testar = pecas(tela(), TESTAR, QRectF(0, 0.03, 1, 0.87), 500);
-        return testar.size() == ordem.size();
-    }, 10s)) << "not one pre-test button per card (" << testar.size() << " of " << ordem.size() << ")";
+    ASSERT_TRUE(esperar(
+        [&] {
+            testar = pecas(tela(), TESTAR, QRectF(0, 0.03, 1, 0.87), 500);
+            return testar.size() == ordem.size();
+        },
+        10s))
+        << "not one pre-test button per card (" << testar.size() << " of " << ordem.size() << ")";
     tela("e_08_de_volta.png");
     ASSERT_TRUE(clicar(testar[lugar].center()));
     // No instructions: the session screen at once, with this experiment's picture.
@@ -322,13 +331,17 @@ TEST_F(EditorX, NovoExperimentoDeTresFasesSalvoPorCliquesPreTestadoEJogadoPorUmA
     // The saved-data dialog: Exit is the first of its two grey buttons.
     ASSERT_TRUE(afastar_ponteiro());
     std::vector<QRect> cinzas;
-    ASSERT_TRUE(esperar([&] {
-        cinzas = pecas(tela(), BOTAO_CINZA, QRectF(0.3, 0.3, 0.4, 0.5), 2000);
-        return cinzas.size() == 2;
-    }, 10s)) << "no saved-data dialog";
+    ASSERT_TRUE(esperar(
+        [&] {
+            cinzas = pecas(tela(), BOTAO_CINZA, QRectF(0.3, 0.3, 0.4, 0.5), 2000);
+            return cinzas.size() == 2;
+        },
+        10s))
+        << "no saved-data dialog";
     tela("e_11_pre_teste_salvo.png");
     ASSERT_TRUE(clicar(cinzas[0].center()));
-    ASSERT_TRUE(esperar_cor(NOVO, QRectF(0.5, 0.9, 0.5, 0.1), 15s)) << "the pre-test did not go back to the Experiments screen";
+    ASSERT_TRUE(esperar_cor(NOVO, QRectF(0.5, 0.9, 0.5, 0.1), 15s))
+        << "the pre-test did not go back to the Experiments screen";
 
     ASSERT_EQ(pre.size(), 1u);
     EXPECT_EQ(pre[0].filename().string().rfind("pre_teste_Caminhada_X_", 0), 0u) << pre[0];
@@ -349,11 +362,14 @@ TEST_F(EditorX, NovoExperimentoDeTresFasesSalvoPorCliquesPreTestadoEJogadoPorUmA
     ASSERT_TRUE(digitar(QStringLiteral("Lua Azul")));
     ASSERT_TRUE(tecla("Return"));
     std::vector<QPoint> cards;
-    ASSERT_TRUE(esperar([&] {
-        const QImage img = tela();
-        cards = faixas(img, CARD);
-        return !caixa(img, ALUNO) && cards.size() == ordem.size();
-    }, 20s)) << "the selection does not list the " << ordem.size() << " classroom experiments";
+    ASSERT_TRUE(esperar(
+        [&] {
+            const QImage img = tela();
+            cards = faixas(img, CARD);
+            return !caixa(img, ALUNO) && cards.size() == ordem.size();
+        },
+        20s))
+        << "the selection does not list the " << ordem.size() << " classroom experiments";
     tela("e_12_selecao.png");
     ASSERT_TRUE(clicar(cards[lugar] + QPoint(60, 20)));
     const auto iniciar = esperar_cor(INICIAR, QRectF(0, 0, 1, 1), 10s);
@@ -370,14 +386,16 @@ TEST_F(EditorX, NovoExperimentoDeTresFasesSalvoPorCliquesPreTestadoEJogadoPorUmA
     while (!arquivo_pronto() && Clock::now() < fim) {
         // The next thing to click, or the session's end.
         std::optional<QRect> figura, continuar;
-        esperar([&] {
-            if (arquivo_pronto()) return true;
-            const QImage img = tela();
-            if (img.isNull()) return false;
-            figura = caixa(img, FIGURA, QRectF(0, 0, 1, 1), 300);
-            if (!figura) continuar = caixa(img, CONTINUAR, QRectF(0.5, 0.85, 0.5, 0.15));
-            return figura || continuar;
-        }, std::chrono::duration_cast<std::chrono::milliseconds>(fim - Clock::now()), 50ms);
+        esperar(
+            [&] {
+                if (arquivo_pronto()) return true;
+                const QImage img = tela();
+                if (img.isNull()) return false;
+                figura = caixa(img, FIGURA, QRectF(0, 0, 1, 1), 300);
+                if (!figura) continuar = caixa(img, CONTINUAR, QRectF(0.5, 0.85, 0.5, 0.15));
+                return figura || continuar;
+            },
+            std::chrono::duration_cast<std::chrono::milliseconds>(fim - Clock::now()), 50ms);
         if (!figura && !continuar) continue;
         if (figura && !viu_figura) tela("e_13_sessao.png");
         viu_figura = viu_figura || figura;

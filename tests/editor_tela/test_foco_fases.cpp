@@ -58,15 +58,18 @@ TEST_F(TelaEd, TrocarDeFaseNaoDeixaOTecladoNoNomeDoExperimento)
         SCOPED_TRACE(caso.nome);
         J exp = ger::criar("aula", "Foco");
         exp["nome_exibido"] = "Nome visto";
-        exp["fases"] = J::array({fase("FR", {{"fr_valor", "1"}}, {fig("a.png")}), fase("VR", {{"vr_media", "2"}}, {fig("b.png")})});
+        exp["fases"] = J::array(
+            {fase("FR", {{"fr_valor", "1"}}, {fig("a.png")}), fase("VR", {{"vr_media", "2"}}, {fig("b.png")})});
         auto* tela = abrir(exp);
         ASSERT_TRUE(tela && ver(tela).form_fase());
         ASSERT_TRUE(janela_com_o_teclado(app))
-            << "active: " << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none")
-            << " " << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : "");
+            << "active: "
+            << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none") << " "
+            << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : "");
         if (QWidget* w = caso.antes(tela)) {
             w->setFocus(Qt::MouseFocusReason);
-            ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return QApplication::focusWidget() == w; }, std::chrono::seconds(5)));
+            ASSERT_TRUE(
+                vt_app_teste::esperar_ate([&] { return QApplication::focusWidget() == w; }, std::chrono::seconds(5)));
         } else if (QWidget* f = QApplication::focusWidget()) {
             f->clearFocus();
         }
@@ -111,8 +114,9 @@ namespace {
 TEST_F(TelaEd, SetasNaListaTrocamDeFase)
 {
     J exp = ger::criar("aula", "Setas");
-    exp["fases"] = J::array({fase("FR", {{"fr_valor", "1"}}, {fig("a.png")}), fase("VR", {{"vr_media", "2"}}, {fig("b.png")}),
-                             fase("FR", {{"fr_valor", "3"}}, {fig("c.png")})});
+    exp["fases"] =
+        J::array({fase("FR", {{"fr_valor", "1"}}, {fig("a.png")}), fase("VR", {{"vr_media", "2"}}, {fig("b.png")}),
+                  fase("FR", {{"fr_valor", "3"}}, {fig("c.png")})});
     auto* tela = abrir(exp);
     ASSERT_TRUE(tela && ver(tela).form_fase());
     ASSERT_TRUE(janela_com_o_teclado(app));
@@ -160,8 +164,9 @@ void clicar_no_x(TelaEditor* tela, int linha)
     const auto linhas = lista->linhas_desenhadas();
     ASSERT_GT(static_cast<int>(linhas.size()), linha);
     QWidget* vp = lista->_vista()->viewport();
-    clicar(vp, QPoint(vp->width() - 22, (linhas[static_cast<std::size_t>(linha)].first +
-                                          linhas[static_cast<std::size_t>(linha)].second) / 2));
+    clicar(vp, QPoint(vp->width() - 22,
+                      (linhas[static_cast<std::size_t>(linha)].first + linhas[static_cast<std::size_t>(linha)].second) /
+                          2));
 }
 
 QPushButton* do_balao(TelaEditor* tela, const char* nome)
@@ -227,12 +232,14 @@ TEST_F(TelaEd, FecharOQueAbreSobreOFormularioNaoRenomeiaOExperimento)
              app->pressionar_escape();
              ASSERT_FALSE(ver(tela).balao());
          }},
-        {"move a phase down", [](TelaEditor* tela) {
+        {"move a phase down",
+         [](TelaEditor* tela) {
              auto* lista = ver(tela).lista_fases();
              const auto linhas = lista->linhas_desenhadas();
              QWidget* vp = lista->_vista()->viewport();
              clicar(vp, QPoint(vp->width() - 22 - 26, (linhas[0].first + linhas[0].second) / 2));
-             ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !ver(tela).fase_em_montagem(); }, std::chrono::seconds(10)));
+             ASSERT_TRUE(
+                 vt_app_teste::esperar_ate([&] { return !ver(tela).fase_em_montagem(); }, std::chrono::seconds(10)));
          }},
         {"picture overlay, Cancelar", na_galeria("comum.cancelar")},
         {"picture overlay, Confirmar", na_galeria("comum.confirmar")},
@@ -246,7 +253,8 @@ TEST_F(TelaEd, FecharOQueAbreSobreOFormularioNaoRenomeiaOExperimento)
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
         J exp = ger::criar("aula", "Foco");
-        exp["fases"] = J::array({fase("FR", {{"fr_valor", "1"}}, {fig("a.png")}), fase("VR", {{"vr_media", "2"}}, {fig("b.png")})});
+        exp["fases"] = J::array(
+            {fase("FR", {{"fr_valor", "1"}}, {fig("a.png")}), fase("VR", {{"vr_media", "2"}}, {fig("b.png")})});
         auto* tela = abrir(exp);
         ASSERT_TRUE(tela && ver(tela).form_fase());
         ASSERT_TRUE(janela_com_o_teclado(app));
@@ -280,7 +288,8 @@ TEST_F(TelaEd, FecharOQueAbreSobreOFormularioNaoRenomeiaOExperimento)
 TEST_F(TelaEd, OBalaoDeApagarTemFundoEBordaProprios)
 {
     J exp = ger::criar("aula", "Balao");
-    exp["fases"] = J::array({fase("FR", {{"fr_valor", "1"}}, {fig("a.png")}), fase("VR", {{"vr_media", "2"}}, {fig("b.png")})});
+    exp["fases"] =
+        J::array({fase("FR", {{"fr_valor", "1"}}, {fig("a.png")}), fase("VR", {{"vr_media", "2"}}, {fig("b.png")})});
     auto* tela = abrir(exp);
     ASSERT_TRUE(tela && ver(tela).form_fase());
     ASSERT_TRUE(janela_com_o_teclado(app));

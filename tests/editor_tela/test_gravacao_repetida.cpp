@@ -101,8 +101,7 @@ TEST(GravacaoRepetida, MorteDuranteAGravacaoNuncaDeixaRegistroPelaMetade)
     std::set<std::string> de_antes;
     for (const auto& e : ger::listar("pesquisa")) de_antes.insert(e.value("id", std::string()));
     // Some records to rewrite with each save, as a real list has.
-    for (int i = 0; i < 30; ++i)
-        ASSERT_TRUE(fa::gravar_no_armazem("pesquisa", std::nullopt, composto).ok);
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(fa::gravar_no_armazem("pesquisa", std::nullopt, composto).ok);
 
     std::mt19937 acaso(20261218);
     constexpr int RODADAS = 120;

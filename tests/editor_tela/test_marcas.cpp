@@ -49,8 +49,8 @@ QImage marca(const Caso& c, bool marcado)
     const QImage tudo = cartao.grab().toImage().convertToFormat(QImage::Format_RGB32);
     QStyleOptionButton op;
     op.initFrom(b);
-    const QRect ind = b->style()->subElementRect(c.radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator,
-                                                 &op, b);
+    const QRect ind =
+        b->style()->subElementRect(c.radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator, &op, b);
     const qreal dpr = tudo.devicePixelRatio();
     const QRect r(b->mapTo(&cartao, ind.topLeft()) * dpr, ind.size() * dpr);
     return tudo.copy(r.adjusted(-2, -2, 2, 2));

@@ -52,8 +52,14 @@ const std::vector<CasoMensagem>& casos()
     static const std::vector<CasoMensagem> c = {
         // A phase never opened keeps what the file held: its times are not read by a form.
         {"tempo_invalido", [](J& f) { f[1]["n_segundos"] = nullptr; },
-         [] { return std::vector{msg("editor.erro_tempo_invalido", {{"n", 2}})}; }, false},
-        {"n_range", [](J& f) { f[0]["n_segundos"] = 0; }, [] { return std::vector{msg("editor.erro_n_range", {{"n", 1}})}; }},
+         [] {
+             return std::vector{msg("editor.erro_tempo_invalido", {{"n", 2}})};
+         },
+         false},
+        {"n_range", [](J& f) { f[0]["n_segundos"] = 0; },
+         [] {
+             return std::vector{msg("editor.erro_n_range", {{"n", 1}})};
+         }},
         {"ciclo_excede",
          [](J& f) {
              f[1]["n_segundos"] = 50;
@@ -82,9 +88,13 @@ const std::vector<CasoMensagem>& casos()
              f[1]["num_figuras"] = 0;
              f[1]["posicoes_estimulos"] = J(9, nullptr);
          },
-         [] { return std::vector{msg("editor.erro_min_figuras", {{"n", 2}})}; }},
+         [] {
+             return std::vector{msg("editor.erro_min_figuras", {{"n", 2}})};
+         }},
         {"sem_tempo", [](J& f) { f[0]["criterio_tempo_min"] = ""; },
-         [] { return std::vector{msg("editor.erro_sem_tempo", {{"n", 1}, {"esquema", "FR"}})}; }},
+         [] {
+             return std::vector{msg("editor.erro_sem_tempo", {{"n", 1}, {"esquema", "FR"}})};
+         }},
         {"param_obrigatorio", [](J& f) { f[0]["params"]["fr_valor"] = ""; },
          [] {
              return std::vector{
@@ -101,7 +111,9 @@ const std::vector<CasoMensagem>& casos()
                                     {{"n", 2}, {"esquema", "VI"}, {"label", t("editor.vi_lista")}})};
          }},
         {"amplitude", [](J& f) { f[1]["params"]["vi_amplitude"] = "-2"; },
-         [] { return std::vector{msg("editor.erro_param_amplitude", {{"n", 2}, {"esquema", "VI"}})}; }},
+         [] {
+             return std::vector{msg("editor.erro_param_amplitude", {{"n", 2}, {"esquema", "VI"}})};
+         }},
         {"figura_alvo", [](J& f) { f[1]["figura_alvo"] = "Manter da fase anterior"; },
          [] {
              return std::vector{msg("editor.erro_fase_prefixo",
@@ -112,9 +124,13 @@ const std::vector<CasoMensagem>& casos()
              f[0]["tipo_entre_fases"] = "Só texto";
              f[0]["texto_entre_fases"] = "  \n ";
          },
-         [] { return std::vector{msg("editor.erro_texto_fim_fase", {{"n", 1}})}; }},
+         [] {
+             return std::vector{msg("editor.erro_texto_fim_fase", {{"n", 1}})};
+         }},
         {"rc_sem_som", [](J& f) { f[1]["reforco_condicionado"]["sons"] = J::array(); },
-         [] { return std::vector{msg("editor.erro_rc_sem_som", {{"n", 2}})}; }},
+         [] {
+             return std::vector{msg("editor.erro_rc_sem_som", {{"n", 2}})};
+         }},
         {"figuras_homonimas",
          [](J& f) {
              const std::string outra = (ger::PASTA_FIGURAS() / "outra" / "a.png").string();
@@ -136,10 +152,11 @@ const std::vector<CasoMensagem>& casos()
              f[1]["params"]["vi_lista"] = "3;4";
          },
          [] {
-             return std::vector{
-                 msg("editor.erro_n_range", {{"n", 1}}),
-                 msg("editor.erro_param_obrigatorio", {{"n", 1}, {"esquema", "FR"}, {"label", t("editor.fr_valor")}}),
-                 msg("editor.erro_param_lista_invalida", {{"n", 2}, {"esquema", "VI"}, {"label", t("editor.vi_lista")}})};
+             return std::vector{msg("editor.erro_n_range", {{"n", 1}}),
+                                msg("editor.erro_param_obrigatorio",
+                                    {{"n", 1}, {"esquema", "FR"}, {"label", t("editor.fr_valor")}}),
+                                msg("editor.erro_param_lista_invalida",
+                                    {{"n", 2}, {"esquema", "VI"}, {"label", t("editor.vi_lista")}})};
          }},
     };
     return c;
@@ -159,7 +176,9 @@ const char* nome_acao(Acao a)
 }
 QPushButton* botao(ed::TelaEditor* tela, Acao a)
 {
-    return a == Acao::salvar ? ver(tela).btn_salvar() : a == Acao::salvar_e_ficar ? ver(tela).btn_salvar_ficar() : ver(tela).btn_pre_teste();
+    return a == Acao::salvar           ? ver(tela).btn_salvar()
+           : a == Acao::salvar_e_ficar ? ver(tela).btn_salvar_ficar()
+                                       : ver(tela).btn_pre_teste();
 }
 
 // The box sits below the footer's buttons and spans the screen but for its margins.
@@ -180,7 +199,8 @@ TEST_F(TelaEd, CadaMensagemDeFaseNaCaixaDeErroSemMudarOEditor)
 {
     // A second picture named a.png, elsewhere in the pool.
     fs::create_directories(ger::PASTA_FIGURAS() / "outra");
-    ASSERT_TRUE(fs::copy_file(fig("a.png"), ger::PASTA_FIGURAS() / "outra" / "a.png", fs::copy_options::overwrite_existing));
+    ASSERT_TRUE(
+        fs::copy_file(fig("a.png"), ger::PASTA_FIGURAS() / "outra" / "a.png", fs::copy_options::overwrite_existing));
     int n = 0;
     for (const auto& caso : casos()) {
         J exp = ger::criar("aula", "Mensagens");
@@ -270,11 +290,13 @@ TEST_F(TelaEd, ErroQueApareceNaoMoveOsBotoesDoRodape)
         auto* salvar = tela->findChild<QPushButton*>(QStringLiteral("btn_salvar"));
         ASSERT_TRUE(salvar);
         std::vector<std::pair<QPushButton*, QPoint>> lugares;
-        for (QPushButton* b : {ver(tela).btn_cancelar(), ver(tela).btn_pre_teste(), salvar, ver(tela).btn_salvar_ficar()})
+        for (QPushButton* b :
+             {ver(tela).btn_cancelar(), ver(tela).btn_pre_teste(), salvar, ver(tela).btn_salvar_ficar()})
             lugares.emplace_back(b, b->mapTo(tela, QPoint(0, 0)));
         const auto nada_moveu = [&](const char* quando) {
             vt_app_teste::esvaziar_fila();
-            for (const auto& [b, p] : lugares) EXPECT_EQ(b->mapTo(tela, QPoint(0, 0)), p) << b->text().toStdString() << " " << quando;
+            for (const auto& [b, p] : lugares)
+                EXPECT_EQ(b->mapTo(tela, QPoint(0, 0)), p) << b->text().toStdString() << " " << quando;
         };
         tela->entry_nome->setFocus(Qt::MouseFocusReason);
         tela->entry_nome->selectAll();

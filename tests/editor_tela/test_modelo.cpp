@@ -62,10 +62,21 @@ TEST(SomenteLeitura, TravadoForaDoModoResponsavel)
 TEST(VisaoGeral, TempoCurto)
 {
     const std::vector<std::pair<json, std::string>> casos{
-        {59, "59s"},      {60, "1min"},     {61, "1m01s"},   {150, "2m30s"}, {3600, "60min"},
-        {nullptr, "0s"},  {"abc", "0s"},    {"2.5", "0s"},   {2.5, "2s"},    {" 90 ", "1m30s"},
+        {59, "59s"},
+        {60, "1min"},
+        {61, "1m01s"},
+        {150, "2m30s"},
+        {3600, "60min"},
+        {nullptr, "0s"},
+        {"abc", "0s"},
+        {"2.5", "0s"},
+        {2.5, "2s"},
+        {" 90 ", "1m30s"},
         // Past 64 bits a number is no duration.
-        {1e21, "0s"},     {-1e21, "0s"},    {json(18446744073709551615ULL), "0s"},   {-0.0, "0s"},
+        {1e21, "0s"},
+        {-1e21, "0s"},
+        {json(18446744073709551615ULL), "0s"},
+        {-0.0, "0s"},
     };
     for (const auto& [v, esperado] : casos) EXPECT_EQ(ed::_fmt_seg(v), esperado) << v.dump();
 }
@@ -86,9 +97,14 @@ TEST(VisaoGeral, LinhasDasFases)
 {
     EXPECT_EQ(ed::linha_visao_geral(0, json::object(), "RC"),
               "F01  ?               RC  Crit:—           0fig.  N/X:0s/0s       Alvo:Sorteada    Fim:Sem texto");
-    const json ext{{"esquema", "EXT"},     {"criterio_reforcos", "10"}, {"criterio_tempo_min", " 5 "},
-                   {"n_segundos", 10},    {"x_segundos", "3"},          {"num_figuras", 9},
-                   {"figura_alvo", "Fixa"}, {"tipo_entre_fases", "Só texto"}};
+    const json ext{{"esquema", "EXT"},
+                   {"criterio_reforcos", "10"},
+                   {"criterio_tempo_min", " 5 "},
+                   {"n_segundos", 10},
+                   {"x_segundos", "3"},
+                   {"num_figuras", 9},
+                   {"figura_alvo", "Fixa"},
+                   {"tipo_entre_fases", "Só texto"}};
     EXPECT_EQ(ed::linha_visao_geral(9, ext, ""),
               "F10  EXT —             Crit:5min        9fig.  N/X:10s/3s      Alvo:Fixa        Fim:Só texto");
     const json fr{{"esquema", "FR"}, {"params", {{"fr_valor", 3}}}, {"criterio_reforcos", " 7 "}};
@@ -97,7 +113,8 @@ TEST(VisaoGeral, LinhasDasFases)
 
 TEST(Balao, TituloEDetalhe)
 {
-    EXPECT_EQ(ed::dividir_mensagem("Excluir?\n\nDetalhe\n\nmais"), std::make_pair(std::string("Excluir?"), std::string("Detalhe\n\nmais")));
+    EXPECT_EQ(ed::dividir_mensagem("Excluir?\n\nDetalhe\n\nmais"),
+              std::make_pair(std::string("Excluir?"), std::string("Detalhe\n\nmais")));
     EXPECT_EQ(ed::dividir_mensagem("Só\ntítulo"), std::make_pair(std::string("Só\ntítulo"), std::string()));
 }
 

@@ -52,7 +52,8 @@ TEST_F(TelaEd, NovoExperimentoAbreUmaFasePadrao)
     ASSERT_EQ(ver(tela).dados_fases().size(), 1u);
     EXPECT_EQ(ver(tela).fase_selecionada(), 0);
     EXPECT_NE(tela->frame_fase_atual(), nullptr);
-    EXPECT_EQ(ver(tela).tabs()->tabText(ver(tela).tabs()->currentIndex()), QString::fromStdString(t("editor.aba_fase")));
+    EXPECT_EQ(ver(tela).tabs()->tabText(ver(tela).tabs()->currentIndex()),
+              QString::fromStdString(t("editor.aba_fase")));
     EXPECT_TRUE(tela->entry_nome->text().isEmpty());
     EXPECT_FALSE(ver(tela).somente_leitura());
     EXPECT_NE(ver(tela).btn_salvar(), nullptr);
@@ -70,7 +71,8 @@ TEST_F(TelaEd, NovoExperimentoAbreUmaFasePadrao)
 TEST_F(TelaEd, CoberturaDeCargaFicaPorCimaDoQueSeConstroiDepois)
 {
     J exp = ger::criar("aula", "Por baixo");
-    exp["fases"] = J::array({fase("FR", {{"fr_valor", "3"}}, {fig("a.png")}), fase("FT", {{"ft_segundos", "4"}}, {fig("b.png")})});
+    exp["fases"] =
+        J::array({fase("FR", {{"fr_valor", "3"}}, {fig("a.png")}), fase("FT", {{"ft_segundos", "4"}}, {fig("b.png")})});
     app->sw_ = 1366;
     app->sh_ = 768;
     app->resize(1366, 768);
@@ -112,7 +114,8 @@ TEST_F(TelaEd, CoberturasSaemAosPoucos)
             if (e->type() != QEvent::Paint || !tela || !o->isWidgetType()) return false;
             auto* w = static_cast<QWidget*>(o);
             if (!tela->isAncestorOf(w)) return false;
-            for (QWidget* c : {static_cast<QWidget*>(ver(tela).overlay_carga()), static_cast<QWidget*>(ver(tela).cobertura_fase())})
+            for (QWidget* c :
+                 {static_cast<QWidget*>(ver(tela).overlay_carga()), static_cast<QWidget*>(ver(tela).cobertura_fase())})
                 if (c && (c == w || c->isAncestorOf(w))) return false;
             regiao += static_cast<QPaintEvent*>(e)->region().translated(w->mapTo(tela, QPoint(0, 0)));
             return false;
@@ -125,7 +128,8 @@ TEST_F(TelaEd, CoberturasSaemAosPoucos)
         return a / (static_cast<double>(s.width()) * s.height());
     };
     J exp = ger::criar("aula", "Aos poucos");
-    exp["fases"] = J::array({fase("FR", {{"fr_valor", "3"}}, {fig("a.png")}), fase("VI", {{"vi_lista", "1, 2"}}, {fig("b.png")})});
+    exp["fases"] =
+        J::array({fase("FR", {{"fr_valor", "3"}}, {fig("a.png")}), fase("VI", {{"vi_lista", "1, 2"}}, {fig("b.png")})});
     app->sw_ = 1920;
     app->sh_ = 1080;
     app->resize(1920, 1080);
@@ -134,7 +138,8 @@ TEST_F(TelaEd, CoberturasSaemAosPoucos)
     ASSERT_TRUE(tela);
     pintura.tela = tela;
     for (const char* quando : {"opening", "switch"}) {
-        if (std::string(quando) == "switch") ver(tela).mudar_para_fase(1);  // watched part by part: no turn of the loop in between
+        if (std::string(quando) == "switch")
+            ver(tela).mudar_para_fase(1);  // watched part by part: no turn of the loop in between
         double maior = 0;
         bool so_direita = false;
         const auto fim = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -267,7 +272,8 @@ TEST_F(TelaEd, NovoSalvoDuasVezesEUmSoRegistro)
     EXPECT_FALSE(ver(tela).lbl_salvo()->text().isEmpty());
     ASSERT_TRUE(vt_teste::digitar_sobre(tela->entry_nome, QStringLiteral("Renomeado")));
     ASSERT_TRUE(premir(tela, "btn_salvar"));
-    EXPECT_TRUE(vt_app_teste::esperar_ate([this] { return app->tela_atual() == "experimentos"; }, std::chrono::seconds(5)))
+    EXPECT_TRUE(
+        vt_app_teste::esperar_ate([this] { return app->tela_atual() == "experimentos"; }, std::chrono::seconds(5)))
         << "Save leaves for the list";
     const auto lista = ger::listar("aula");
     ASSERT_EQ(lista.size(), 1u);
@@ -279,8 +285,9 @@ TEST_F(TelaEd, NovoSalvoDuasVezesEUmSoRegistro)
 TEST_F(TelaEd, RemoverEMoverMantemAFaseAberta)
 {
     J exp = ger::criar("aula", "Quatro");
-    exp["fases"] = J::array({fase("FR", {{"fr_valor", "1"}}, {fig("a.png")}), fase("VR", {{"vr_media", "2"}}, {fig("a.png")}),
-                             fase("FI", {{"fi_segundos", "3"}}, {fig("a.png")}), fase("DRL", {{"drl_segundos", "4"}}, {fig("a.png")})});
+    exp["fases"] = J::array(
+        {fase("FR", {{"fr_valor", "1"}}, {fig("a.png")}), fase("VR", {{"vr_media", "2"}}, {fig("a.png")}),
+         fase("FI", {{"fi_segundos", "3"}}, {fig("a.png")}), fase("DRL", {{"drl_segundos", "4"}}, {fig("a.png")})});
     auto* tela = abrir(exp);
     ASSERT_TRUE(tela);
     const auto esquemas = [tela] {
@@ -288,7 +295,8 @@ TEST_F(TelaEd, RemoverEMoverMantemAFaseAberta)
         for (const auto& f : ver(tela).dados_fases()) s += f.value("esquema", std::string("?")) + " ";
         return s;
     };
-    const QString remover = QStringLiteral("\u2715"), subir = QStringLiteral("\u2191"), descer = QStringLiteral("\u2193");
+    const QString remover = QStringLiteral("\u2715"), subir = QStringLiteral("\u2191"),
+                  descer = QStringLiteral("\u2193");
     ASSERT_TRUE(premir_fase(tela, 1));
     EXPECT_EQ(ver(tela).fase_selecionada(), 1);
     ASSERT_TRUE(premir_fase(tela, 0, remover));
@@ -368,7 +376,8 @@ TEST_F(TelaEd, FaseAindaEmMontagemGuardaOsSeusValores)
         auto* tela = abrir(salvo);
         ASSERT_TRUE(tela);
         ASSERT_TRUE(premir_fase(tela, 1));
-        ASSERT_TRUE(vt_app_teste::esperar_ate([tela] { return !ver(tela).fase_em_montagem(); }, std::chrono::seconds(5)));
+        ASSERT_TRUE(
+            vt_app_teste::esperar_ate([tela] { return !ver(tela).fase_em_montagem(); }, std::chrono::seconds(5)));
         ASSERT_TRUE(ver(tela).gravar());
         ASSERT_FALSE(ger::listar("aula").empty());
         gravado = ger::listar("aula")[0]["fases"][1];
@@ -397,7 +406,8 @@ TEST_F(TelaEd, FaseAindaEmMontagemGuardaOsSeusValores)
             EXPECT_TRUE(ver(tela).cobertura_fase() && ver(tela).cobertura_fase()->isVisible());
             rodar_partes(tela, feitas);
             ASSERT_TRUE(ver(tela).fase_em_montagem()) << "built before it could be read mid-way";
-            const std::string quando = std::string(modo) + " after " + std::to_string(ver(tela).etapas_ms().size()) + " parts";
+            const std::string quando = std::string(modo) + " after " + std::to_string(ver(tela).etapas_ms().size()) +
+                                       " parts";
             if (std::string(modo) == "trocar") {
                 ver(tela).mudar_para_fase(0);
                 igual(ver(tela).dados_fases()[1], em_memoria, quando);
@@ -410,7 +420,8 @@ TEST_F(TelaEd, FaseAindaEmMontagemGuardaOsSeusValores)
                 igual(ver(tela).dados_fases()[1], em_memoria, quando);
             }
             // Whatever was interrupted, nothing is left half-built or covered.
-            EXPECT_TRUE(vt_app_teste::esperar_ate([tela] { return !ver(tela).fase_em_montagem(); }, std::chrono::seconds(5)));
+            EXPECT_TRUE(
+                vt_app_teste::esperar_ate([tela] { return !ver(tela).fase_em_montagem(); }, std::chrono::seconds(5)));
             EXPECT_TRUE(ver(tela).cobertura_fase().isNull() || ver(tela).cobertura_fase()->isHidden());
             ASSERT_TRUE(tela->frame_fase_atual());
             EXPECT_TRUE(tela->frame_fase_atual()->montada());
@@ -423,11 +434,13 @@ TEST_F(TelaEd, BalaoSoFechaPorCliqueDepoisDeArmadoEUmDeCadaVez)
     auto* tela = abrir();
     ASSERT_TRUE(tela);
     int fechou1 = 0, fechou2 = 0, sim2 = 0;
-    ver(tela).confirmar_em_balao("Um?\n\ndetalhe", [] {}, std::nullopt, [&] { ++fechou1; });
+    ver(tela).confirmar_em_balao(
+        "Um?\n\ndetalhe", [] {}, std::nullopt, [&] { ++fechou1; });
     const QPoint fora = tela->mapToGlobal(QPoint(5, 5));
     ver(tela).clique_fora_do_balao(fora);
     EXPECT_TRUE(ver(tela).balao()) << "a press within 50 ms must not close it";
-    ver(tela).confirmar_em_balao("Dois?", [&] { ++sim2; }, std::nullopt, [&] { ++fechou2; }, "#7C2D2F");
+    ver(tela).confirmar_em_balao(
+        "Dois?", [&] { ++sim2; }, std::nullopt, [&] { ++fechou2; }, "#7C2D2F");
     EXPECT_EQ(fechou1, 1);
     ASSERT_TRUE(vt_app_teste::esperar_ate([tela] { return ver(tela).balao_armado(); }, std::chrono::seconds(2)));
     ver(tela).clique_fora_do_balao(ver(tela).balao()->mapToGlobal(QPoint(3, 3)));
@@ -585,7 +598,8 @@ TEST_F(TelaEd, SairPerguntaENaoGrava)
     EXPECT_TRUE(ver(tela).saindo());
     app->pressionar_escape();  // ignored while leaving
     EXPECT_TRUE(ver(tela).dlg_sair().isNull());
-    ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return app->tela_atual() == "experimentos"; }, std::chrono::seconds(3)));
+    ASSERT_TRUE(
+        vt_app_teste::esperar_ate([this] { return app->tela_atual() == "experimentos"; }, std::chrono::seconds(3)));
     EXPECT_TRUE(ger::listar("aula").empty());
 }
 
@@ -641,7 +655,8 @@ TEST_F(TelaEd, SobreposicaoDeFigurasSoDevolveOAcervoEAoConfirmar)
 TEST_F(TelaEd, CapturasDasAbas)
 {
     J exp = ger::criar("pesquisa", "Olhar");
-    exp["fases"] = J::array({fase("FR", {{"fr_valor", "3"}}, {fig("a.png"), fig("b.png")}), fase("FT", {{"ft_segundos", "4"}}, {fig("c.png")})});
+    exp["fases"] = J::array({fase("FR", {{"fr_valor", "3"}}, {fig("a.png"), fig("b.png")}),
+                             fase("FT", {{"ft_segundos", "4"}}, {fig("c.png")})});
     app->sessao()["ambiente"] = "pesquisa";
     for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{1366, 768}}) {
         for (const char* idioma : {"pt", "en", "es"}) {
@@ -695,7 +710,8 @@ TEST_F(TelaEd, MenusMostramAEscolhaInteira)
             ASSERT_TRUE(tela && ver(tela).form_fase());
             const std::string onde = std::string(idioma) + " " + std::to_string(w) + "x" + std::to_string(h);
             ver(tela).tabs()->setCurrentIndex(3);
-            ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return ver(ver(tela).form_fase()).opt_figura_fixa()->isVisible(); }, std::chrono::seconds(5)))
+            ASSERT_TRUE(vt_app_teste::esperar_ate(
+                [&] { return ver(ver(tela).form_fase()).opt_figura_fixa()->isVisible(); }, std::chrono::seconds(5)))
                 << onde;
             EXPECT_EQ(ver(ver(tela).form_fase()).opt_figura_fixa()->get(), "quadrado_vermelho.png") << onde;
             EXPECT_EQ(vt_teste::texto_cortado(ver(ver(tela).form_fase()).opt_figura_fixa()), "") << onde;

@@ -47,28 +47,30 @@ constexpr QRgb CELULA = 0x404040;     // an empty cell of the stimulus grid
 constexpr QRgb CARD = 0x333333;       // a selection card at rest
 constexpr QRgb INICIAR = 0x2E7D32;
 constexpr QRgb CONTINUAR = 0x2B5EA7;
-constexpr QRgb FIGURA = 0xFF00FF;     // the one picture of the walk's experiment
-constexpr QRgb NOME_ALUNO = 0x404040; // the student's name entry
-constexpr QRgb ENCERRAR = 0xB71C1C;    // End in the Escape dialog
-constexpr QRgb EMAIL = 0x1565C0;       // the saved-data dialog's e-mail button
-constexpr QRgb BOTAO_CINZA = 0x4D4D4D; // its Exit and copy buttons
+constexpr QRgb FIGURA = 0xFF00FF;       // the one picture of the walk's experiment
+constexpr QRgb NOME_ALUNO = 0x404040;   // the student's name entry
+constexpr QRgb ENCERRAR = 0xB71C1C;     // End in the Escape dialog
+constexpr QRgb EMAIL = 0x1565C0;        // the saved-data dialog's e-mail button
+constexpr QRgb BOTAO_CINZA = 0x4D4D4D;  // its Exit and copy buttons
 
-const QRectF NOMES(0.1, 0.07, 0.85, 0.04);    // the editor's two name entries
-const QRectF LISTA(0.0, 0.1, 0.15, 0.45);     // the editor's phase list, left of its tabs
-const QRectF GRADE(0.6, 0.15, 0.4, 0.75);     // the phase form's stimulus grid
-const QRectF RODAPE(0.5, 0.85, 0.5, 0.15);    // where Start and Continue are
+const QRectF NOMES(0.1, 0.07, 0.85, 0.04);  // the editor's two name entries
+const QRectF LISTA(0.0, 0.1, 0.15, 0.45);   // the editor's phase list, left of its tabs
+const QRectF GRADE(0.6, 0.15, 0.4, 0.75);   // the phase form's stimulus grid
+const QRectF RODAPE(0.5, 0.85, 0.5, 0.15);  // where Start and Continue are
 
 class ToqueX : public xr::Passeio {
 protected:
     // The program's input probe has handled `n` button releases since `desde`.
     bool soltou(std::size_t desde, int n)
     {
-        return esperar([&] {
-            int k = 0;
-            const auto linhas = entradas();
-            for (std::size_t i = desde; i < linhas.size(); ++i) k += linhas[i].find(" botao") != std::string::npos;
-            return k >= n;
-        }, 10s, 50ms);
+        return esperar(
+            [&] {
+                int k = 0;
+                const auto linhas = entradas();
+                for (std::size_t i = desde; i < linhas.size(); ++i) k += linhas[i].find(" botao") != std::string::npos;
+                return k >= n;
+            },
+            10s, 50ms);
     }
 
     // An experiment with instructions and one picture, in the classroom store.
@@ -85,7 +87,8 @@ protected:
         c.criterio_reforcos = "50";
         nlohmann::ordered_json fase = veltramond::fases::montar_registro(c);
         if (com_som)
-            fase["reforco_condicionado"] = {{"espiral", false}, {"som", true}, {"sons", {1}}, {"brilho", false}, {"mais1", false}};
+            fase["reforco_condicionado"] = {
+                {"espiral", false}, {"som", true}, {"sons", {1}}, {"brilho", false}, {"mais1", false}};
         // One of its name only, whichever walk of this run made it before.
         for (const auto& e : ger::listar("aula"))
             if (e.value("nome", std::string()) == "Duplo") {
@@ -93,16 +96,18 @@ protected:
                 ger::excluir_permanente("aula", e["id"]);
             }
         // Shown first in the list (a smaller window may scroll the others away).
-        ger::salvar("aula", ger::criar("aula", "Duplo", {{"nome_exibido", "A Duplo"},
-                                                         {"instrucoes", "Leia com calma antes de começar."},
-                                                         {"fases", nlohmann::ordered_json::array({fase})}}));
+        ger::salvar("aula", ger::criar("aula", "Duplo",
+                                       {{"nome_exibido", "A Duplo"},
+                                        {"instrucoes", "Leia com calma antes de começar."},
+                                        {"fases", nlohmann::ordered_json::array({fase})}}));
     }
 
     bool clicar_e_digitar(const QRect& onde, const char* texto)
     {
-        return x_.xdotool({QStringLiteral("mousemove"), QString::number(onde.center().x()), QString::number(onde.center().y()),
-                           QStringLiteral("sleep"), QStringLiteral("0.1"), QStringLiteral("click"), QStringLiteral("1"),
-                           QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("12"), QString::fromLatin1(texto)});
+        return x_.xdotool({QStringLiteral("mousemove"), QString::number(onde.center().x()),
+                           QString::number(onde.center().y()), QStringLiteral("sleep"), QStringLiteral("0.1"),
+                           QStringLiteral("click"), QStringLiteral("1"), QStringLiteral("type"),
+                           QStringLiteral("--delay"), QStringLiteral("12"), QString::fromLatin1(texto)});
     }
 
     // Where the walk's experiment stands in the selection, and how many
@@ -123,10 +128,9 @@ TEST_F(ToqueX, CliqueNaListaDeFasesNaoPoeOTecladoNoNome)
     const fs::path senhas = veltramond::base::PASTA_DADOS() / "dados" / "senhas.json";
     fs::create_directories(senhas.parent_path());
     std::ofstream(senhas) << nlohmann::json{{"professor", veltramond::cripto::sha256_hex("lab-senha")}}.dump();
-    ASSERT_NO_FATAL_FAILURE(comecar_veltramond("VT_TOQUE_TELA", QSize(1920, 1080),
-                                               {{"aviso_resolucao_visto", true},
-                                                {"analytics_consent_shown", true},
-                                                {"sync_aviso_shown_professor", true}}));
+    ASSERT_NO_FATAL_FAILURE(comecar_veltramond(
+        "VT_TOQUE_TELA", QSize(1920, 1080),
+        {{"aviso_resolucao_visto", true}, {"analytics_consent_shown", true}, {"sync_aviso_shown_professor", true}}));
     ASSERT_TRUE(esperar_fim_do_arranque()) << "the program did not finish its start";
     const auto professor = esperar_cor(PROFESSOR, QRectF(0, 0, 1, 1), 40s);
     ASSERT_TRUE(professor) << "no profile screen";
@@ -169,12 +173,15 @@ TEST_F(ToqueX, CliqueNaListaDeFasesNaoPoeOTecladoNoNome)
     ASSERT_TRUE(soltou(antes, 1)) << "the program did not handle the click on the row";
     ASSERT_TRUE(afastar_ponteiro());
     // Phase 1's row is the open one: the navy row above the one at rest.
-    ASSERT_TRUE(esperar([&] {
-        const QImage img = tela();
-        const auto aberta = pecas(img, NAVY, LISTA, 1500);
-        const auto repouso = pecas(img, ENTRADA, LISTA, 1500);
-        return !aberta.empty() && repouso.size() == 1 && aberta.front().top() < repouso.front().top();
-    }, 10s)) << "phase 1 did not open";
+    ASSERT_TRUE(esperar(
+        [&] {
+            const QImage img = tela();
+            const auto aberta = pecas(img, NAVY, LISTA, 1500);
+            const auto repouso = pecas(img, ENTRADA, LISTA, 1500);
+            return !aberta.empty() && repouso.size() == 1 && aberta.front().top() < repouso.front().top();
+        },
+        10s))
+        << "phase 1 did not open";
     ASSERT_TRUE(esperar_cor(CELULA, GRADE, 10s, 2000)) << "phase 1's form did not come";
     antes = entradas().size();
     ASSERT_TRUE(digitar(QStringLiteral("z")));
@@ -187,12 +194,15 @@ TEST_F(ToqueX, CliqueNaListaDeFasesNaoPoeOTecladoNoNome)
     // lowest navy one under the list's header, now below the one at rest),
     // Up phase 1 again; neither name changes.
     auto aberta_abaixo = [&](bool abaixo) {
-        return esperar([&] {
-            const QImage img = tela();
-            const auto aberta = pecas(img, NAVY, LISTA, 1500);
-            const auto repouso = pecas(img, ENTRADA, LISTA, 1500);
-            return !aberta.empty() && repouso.size() == 1 && (aberta.back().top() > repouso.front().top()) == abaixo;
-        }, 10s);
+        return esperar(
+            [&] {
+                const QImage img = tela();
+                const auto aberta = pecas(img, NAVY, LISTA, 1500);
+                const auto repouso = pecas(img, ENTRADA, LISTA, 1500);
+                return !aberta.empty() && repouso.size() == 1 &&
+                       (aberta.back().top() > repouso.front().top()) == abaixo;
+            },
+            10s);
     };
     ASSERT_TRUE(tecla("Down"));
     EXPECT_TRUE(aberta_abaixo(true)) << "Down did not open phase 2 (see " << capturas_ << ")";
@@ -219,12 +229,15 @@ TEST_F(ToqueX, CliqueDuploEmIniciarDeixaAsInstrucoes)
     const QImage sem_mensagem = tela();
     std::size_t antes = entradas().size();
     ASSERT_TRUE(tecla("Return"));
-    ASSERT_TRUE(esperar([&] {
-        const auto linhas = entradas();
-        int k = 0;
-        for (std::size_t i = antes; i < linhas.size(); ++i) k += linhas[i].find(" tecla") != std::string::npos;
-        return k >= 2;  // press and release handled
-    }, 10s, 50ms)) << "the program did not handle the Return";
+    ASSERT_TRUE(esperar(
+        [&] {
+            const auto linhas = entradas();
+            int k = 0;
+            for (std::size_t i = antes; i < linhas.size(); ++i) k += linhas[i].find(" tecla") != std::string::npos;
+            return k >= 2;  // press and release handled
+        },
+        10s, 50ms))
+        << "the program did not handle the Return";
     // The message shows under the entry, above the buttons.
     const auto entrada = caixa(sem_mensagem, NOME_ALUNO, QRectF(0, 0, 1, 1), 2000);
     ASSERT_TRUE(entrada);
@@ -237,11 +250,14 @@ TEST_F(ToqueX, CliqueDuploEmIniciarDeixaAsInstrucoes)
     const auto [lugar, total] = lugar_do_duplo();
     ASSERT_LT(lugar, total);
     std::vector<QPoint> cards;
-    ASSERT_TRUE(esperar([&] {
-        const QImage img = tela();
-        cards = xr::faixas(img, CARD);
-        return !caixa(img, ALUNO) && cards.size() == total;
-    }, 20s)) << "the selection does not list the " << total << " classroom experiments";
+    ASSERT_TRUE(esperar(
+        [&] {
+            const QImage img = tela();
+            cards = xr::faixas(img, CARD);
+            return !caixa(img, ALUNO) && cards.size() == total;
+        },
+        20s))
+        << "the selection does not list the " << total << " classroom experiments";
     ASSERT_TRUE(clicar(cards[lugar] + QPoint(60, 20)));
     const auto iniciar = esperar_cor(INICIAR, RODAPE, 10s);
     ASSERT_TRUE(iniciar) << "no card chosen";
@@ -251,8 +267,8 @@ TEST_F(ToqueX, CliqueDuploEmIniciarDeixaAsInstrucoes)
     antes = entradas().size();
     ASSERT_TRUE(x_.xdotool({QStringLiteral("mousemove"), QString::number(iniciar->center().x()),
                             QString::number(iniciar->center().y()), QStringLiteral("sleep"), QStringLiteral("0.1"),
-                            QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"),
-                            QStringLiteral("80"), QStringLiteral("1")}));
+                            QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                            QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")}));
     ASSERT_TRUE(soltou(antes, 2)) << "the program did not handle both presses";
     const auto continuar = esperar_cor(CONTINUAR, RODAPE, 10s);
     ASSERT_TRUE(continuar) << "no instructions after Start (see " << capturas_ << ")";
@@ -284,8 +300,9 @@ TEST_F(ToqueX, CliqueDuploEmIniciarDeixaAsInstrucoes)
     ASSERT_TRUE(email) << "no saved-data dialog with its e-mail button";
     ASSERT_TRUE(afastar_ponteiro());
     std::vector<QRect> cinzas;
-    ASSERT_TRUE(esperar([&] { return (cinzas = pecas(tela(), BOTAO_CINZA, QRectF(0.2, 0.2, 0.6, 0.6), 1500)).size() == 2; },
-                        10s)) << "not the dialog's Exit and copy buttons";
+    ASSERT_TRUE(esperar(
+        [&] { return (cinzas = pecas(tela(), BOTAO_CINZA, QRectF(0.2, 0.2, 0.6, 0.6), 1500)).size() == 2; }, 10s))
+        << "not the dialog's Exit and copy buttons";
     const QRect sair = cinzas[0];
     tela("t_06_salvo.png");
     antes = entradas().size();
@@ -293,10 +310,13 @@ TEST_F(ToqueX, CliqueDuploEmIniciarDeixaAsInstrucoes)
     ASSERT_TRUE(soltou(antes, 1));
     ASSERT_TRUE(afastar_ponteiro());
     // The form's Send (the e-mail button's blue) shows under the buttons.
-    ASSERT_TRUE(esperar([&] {
-        const auto azuis = pecas(tela(), EMAIL, QRectF(0.2, 0.2, 0.6, 0.7), 1000);
-        return azuis.size() == 2 && azuis[1].top() > azuis[0].bottom();
-    }, 10s)) << "the e-mail form did not open below the buttons";
+    ASSERT_TRUE(esperar(
+        [&] {
+            const auto azuis = pecas(tela(), EMAIL, QRectF(0.2, 0.2, 0.6, 0.7), 1000);
+            return azuis.size() == 2 && azuis[1].top() > azuis[0].bottom();
+        },
+        10s))
+        << "the e-mail form did not open below the buttons";
     const QImage com_form = tela("t_07_salvo_email.png");
     const auto cinzas_depois = pecas(com_form, BOTAO_CINZA, QRectF(0.2, 0.2, 0.6, 0.7), 1500);
     ASSERT_FALSE(cinzas_depois.empty());
@@ -325,12 +345,15 @@ TEST_F(ToqueX, GradeNumaJanelaMenorQueATela)
     const auto [lugar, total] = lugar_do_duplo();
     ASSERT_LT(lugar, total);
     std::vector<QPoint> cards;
-    ASSERT_TRUE(esperar([&] {
-        const QImage img = tela();
-        cards = xr::faixas(img, CARD);
-        // The window is smaller than the screen: the list may scroll past the walk's card.
-        return !caixa(img, ALUNO) && cards.size() > lugar;
-    }, 20s)) << "no selection showing the walk's card";
+    ASSERT_TRUE(esperar(
+        [&] {
+            const QImage img = tela();
+            cards = xr::faixas(img, CARD);
+            // The window is smaller than the screen: the list may scroll past the walk's card.
+            return !caixa(img, ALUNO) && cards.size() > lugar;
+        },
+        20s))
+        << "no selection showing the walk's card";
     ASSERT_TRUE(clicar(cards[lugar] + QPoint(60, 20)));
     // Without a window manager the maximised window keeps a size of its own:
     // Start and Continue are looked for wherever the window is.
@@ -380,19 +403,23 @@ TEST_F(ToqueX, GradeNumaJanelaMenorQueATela)
 
     // The window made smaller, as a restore from maximised leaves it.
     ASSERT_TRUE(x_.xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
-                            QStringLiteral("Veltramond"), QStringLiteral("windowmove"), QStringLiteral("%@"), QStringLiteral("0"),
-                            QStringLiteral("0"), QStringLiteral("windowsize"), QStringLiteral("%@"), QStringLiteral("900"),
-                            QStringLiteral("600")}));
+                            QStringLiteral("Veltramond"), QStringLiteral("windowmove"), QStringLiteral("%@"),
+                            QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("windowsize"),
+                            QStringLiteral("%@"), QStringLiteral("900"), QStringLiteral("600")}));
     constexpr QRgb VAZIA = 0x262626;  // an empty cell while the pictures show
     const QRectF janela(0, 0, 900.0 / x_.tamanho().width(), 600.0 / x_.tamanho().height());
     std::optional<QRect> figura;
     std::vector<QRect> vazias;
-    ASSERT_TRUE(esperar([&] {
-        const QImage img = tela();
-        figura = caixa(img, FIGURA, QRectF(0, 0, 1, 1), 300);
-        vazias = pecas(img, VAZIA, janela, 1000);
-        return figura && QRect(0, 0, 900, 600).contains(*figura) && vazias.size() == 8;
-    }, 20s)) << "the grid did not come to fit the window: " << vazias.size() << " empty cells apart (see " << capturas_ << ")";
+    ASSERT_TRUE(esperar(
+        [&] {
+            const QImage img = tela();
+            figura = caixa(img, FIGURA, QRectF(0, 0, 1, 1), 300);
+            vazias = pecas(img, VAZIA, janela, 1000);
+            return figura && QRect(0, 0, 900, 600).contains(*figura) && vazias.size() == 8;
+        },
+        20s))
+        << "the grid did not come to fit the window: " << vazias.size() << " empty cells apart (see " << capturas_
+        << ")";
     tela("t_08_janela_900x600.png");
     for (const QRect& v : vazias) EXPECT_FALSE(v.intersects(*figura)) << "an empty cell runs into the picture's";
 }

@@ -14,7 +14,8 @@
 
 using namespace veltramond::telas::encerramento;
 
-TEST(CopiaCsv, CopiaSubstituiEMantemDatas) {
+TEST(CopiaCsv, CopiaSubstituiEMantemDatas)
+{
     namespace fs = std::filesystem;
     const auto base = vt_teste::nova_pasta();
     fs::create_directories(base / "res");
@@ -24,7 +25,8 @@ TEST(CopiaCsv, CopiaSubstituiEMantemDatas) {
     const auto quando = fs::file_time_type::clock::now() - std::chrono::hours(48);
     fs::last_write_time(origem, quando);
     // a read-only original keeps its times too (they are set before the mode)
-    const fs::perms rw = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
+    const fs::perms rw = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                         fs::perms::others_read;
     const fs::perms ro = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
     for (const fs::perms modo : {rw, ro}) {
         SCOPED_TRACE(static_cast<int>(modo));
@@ -36,7 +38,9 @@ TEST(CopiaCsv, CopiaSubstituiEMantemDatas) {
         std::ifstream f(base / "pen" / "a.csv", std::ios::binary);
         std::string lido((std::istreambuf_iterator<char>(f)), {});
         EXPECT_EQ(lido, "novo");
-        EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(fs::last_write_time(base / "pen" / "a.csv") - quando).count(), 0);
+        EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(fs::last_write_time(base / "pen" / "a.csv") - quando)
+                      .count(),
+                  0);
         EXPECT_EQ(fs::status(base / "pen" / "a.csv").permissions() & fs::perms::all, modo);
     }
     fs::permissions(origem, rw);
@@ -47,7 +51,8 @@ TEST(CopiaCsv, CopiaSubstituiEMantemDatas) {
 
 // A copy that cannot be made says why in the person's language, never in the
 // system's words, and leaves nothing behind in the target.
-TEST(CopiaCsv, FalhaDizPorQueNoIdiomaEscolhido) {
+TEST(CopiaCsv, FalhaDizPorQueNoIdiomaEscolhido)
+{
     namespace fs = std::filesystem;
     namespace i18n = veltramond::base::i18n;
     const auto base = vt_teste::nova_pasta();

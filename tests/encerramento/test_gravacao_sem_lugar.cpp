@@ -61,28 +61,31 @@ using Json = nlohmann::ordered_json;
 
 enum class Estado { ok, cheio, quase_cheio, somente_leitura, ausente };
 enum class Fim { normal, escape, fechar_janela, sigterm };
-const char* nome(Estado e) {
+const char* nome(Estado e)
+{
     switch (e) {
-        case Estado::ok: return "ok";
-        case Estado::cheio: return "full";
-        case Estado::quase_cheio: return "nearly full";
-        case Estado::somente_leitura: return "read-only";
-        case Estado::ausente: return "gone";
+    case Estado::ok: return "ok";
+    case Estado::cheio: return "full";
+    case Estado::quase_cheio: return "nearly full";
+    case Estado::somente_leitura: return "read-only";
+    case Estado::ausente: return "gone";
     }
     return "?";
 }
-const char* nome(Fim f) {
+const char* nome(Fim f)
+{
     switch (f) {
-        case Fim::normal: return "normal";
-        case Fim::escape: return "Escape";
-        case Fim::fechar_janela: return "window close";
-        case Fim::sigterm: return "SIGTERM";
+    case Fim::normal: return "normal";
+    case Fim::escape: return "Escape";
+    case Fim::fechar_janela: return "window close";
+    case Fim::sigterm: return "SIGTERM";
     }
     return "?";
 }
 
 struct AppFalso : vt_teste::AppTelasFalso {
-    explicit AppFalso(int largura = 1280, int altura = 800) {
+    explicit AppFalso(int largura = 1280, int altura = 800)
+    {
         _sessao = Json::object();
         sw_ = largura;
         sh_ = altura;
@@ -92,7 +95,8 @@ struct AppFalso : vt_teste::AppTelasFalso {
 };
 
 // Every regular file under `raizes`, with its size.
-std::map<fs::path, std::uintmax_t> arquivos(const std::vector<fs::path>& raizes) {
+std::map<fs::path, std::uintmax_t> arquivos(const std::vector<fs::path>& raizes)
+{
     std::map<fs::path, std::uintmax_t> r;
     for (const fs::path& raiz : raizes) {
         std::error_code ec;
@@ -108,14 +112,16 @@ std::map<fs::path, std::uintmax_t> arquivos(const std::vector<fs::path>& raizes)
 // A box's text as a person reads it: its places to break a line are not seen.
 std::string como_lido(QString msg) { return msg.remove(QChar(0x200B)).toStdString(); }
 
-bool dentro(const fs::path& p, const fs::path& pasta) {
+bool dentro(const fs::path& p, const fs::path& pasta)
+{
     const auto a = p.lexically_normal(), b = pasta.lexically_normal();
     return std::mismatch(b.begin(), b.end(), a.begin(), a.end()).first == b.end();
 }
 
 class GravacaoSemLugar : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         veltramond::base::i18n::carregar("pt");
         raiz = vt_teste::nova_pasta("discos");
         resultados = raiz / "montado" / "Resultados";
@@ -128,7 +134,8 @@ protected:
             if (tela) tela->encerrar_por_sinal();
         });
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         sinais::_restaurar_para_testes();
         io::_simular_falha(std::nullopt);
         veltramond::telas::comum::utils::_responder_dialogos(nullptr);
@@ -137,7 +144,8 @@ protected:
     }
 
     // A session that runs until it is ended (its clock is never advanced).
-    void abrir(int largura = 1280, int altura = 800) {
+    void abrir(int largura = 1280, int altura = 800)
+    {
         app = std::make_shared<AppFalso>(largura, altura);
         app->_sessao = Json{{"perfil", "aluno"},
                             {"ambiente", "aula"},
@@ -150,47 +158,51 @@ protected:
     }
 
     // Where the program may write: the test's disks, the home, its own folders.
-    std::vector<fs::path> raizes() const {
+    std::vector<fs::path> raizes() const
+    {
         return {raiz, fs::path(std::getenv("HOME")), veltramond::base::PASTA_LOCAL(), veltramond::base::PASTA_DADOS(),
                 veltramond::base::PASTA_LOG()};
     }
 
     // The folders of each disk, as the layout puts them.
-    std::vector<fs::path> disco_resultados(bool um_disco) const {
+    std::vector<fs::path> disco_resultados(bool um_disco) const
+    {
         if (um_disco) return {resultados, recuperacao, documentos, reserva};
         return {resultados};
     }
-    std::vector<fs::path> disco_da_casa(bool um_disco) const {
+    std::vector<fs::path> disco_da_casa(bool um_disco) const
+    {
         if (um_disco) return {};
         return {recuperacao, documentos, reserva};
     }
 
     // Puts a disk in its state; what it takes to undo it goes to `desfazer`.
-    void aplicar(Estado e, const std::vector<fs::path>& pastas, std::vector<io::Falha>& falhas) {
+    void aplicar(Estado e, const std::vector<fs::path>& pastas, std::vector<io::Falha>& falhas)
+    {
         for (const fs::path& p : pastas) {
             switch (e) {
-                case Estado::ok:
-                    break;
-                case Estado::cheio:
-                case Estado::quase_cheio:
-                    falhas.push_back(io::Falha{io::Etapa::escrita, e == Estado::cheio ? 0u : 200u, ENOSPC,
-                                               [p](const fs::path& alvo) { return alvo.parent_path() == p; }});
-                    break;
-                case Estado::somente_leitura:
-                    fs::create_directories(p);
-                    guardas.push_back(std::make_unique<vt_teste::SomenteLeitura>(p));
-                    break;
-                case Estado::ausente:
-                    // Something that is not a folder where the folder should be.
-                    fs::create_directories(p.parent_path());
-                    std::ofstream(p) << "";
-                    postos.push_back(p);
-                    break;
+            case Estado::ok: break;
+            case Estado::cheio:
+            case Estado::quase_cheio:
+                falhas.push_back(io::Falha{io::Etapa::escrita, e == Estado::cheio ? 0u : 200u, ENOSPC,
+                                           [p](const fs::path& alvo) { return alvo.parent_path() == p; }});
+                break;
+            case Estado::somente_leitura:
+                fs::create_directories(p);
+                guardas.push_back(std::make_unique<vt_teste::SomenteLeitura>(p));
+                break;
+            case Estado::ausente:
+                // Something that is not a folder where the folder should be.
+                fs::create_directories(p.parent_path());
+                std::ofstream(p) << "";
+                postos.push_back(p);
+                break;
             }
         }
     }
 
-    void limpar() {
+    void limpar()
+    {
         guardas.clear();
         std::error_code ec;
         for (const fs::path& p : postos) fs::remove(p, ec);
@@ -211,7 +223,8 @@ protected:
 
 }  // namespace
 
-TEST_F(GravacaoSemLugar, OsBytesDaSessaoFicamEmUmLugarDitoOuRetidos) {
+TEST_F(GravacaoSemLugar, OsBytesDaSessaoFicamEmUmLugarDitoOuRetidos)
+{
     const std::vector<Estado> estados{Estado::ok, Estado::cheio, Estado::quase_cheio, Estado::somente_leitura,
                                       Estado::ausente};
     int retidas = 0, recuperadas = 0, desviadas = 0, no_lugar = 0;
@@ -248,7 +261,8 @@ TEST_F(GravacaoSemLugar, OsBytesDaSessaoFicamEmUmLugarDitoOuRetidos) {
                         c.escolher_pasta = [&](const std::string&) { return std::optional<std::string>(pen.string()); };
                         veltramond::telas::comum::utils::_responder_dialogos([&](const auto& p) {
                             ditos.push_back(como_lido(p.msg));
-                            if (fechamentos_ao_perguntar < 0) fechamentos_ao_perguntar = fechamentos + static_cast<int>(app->navegacoes.size());
+                            if (fechamentos_ao_perguntar < 0)
+                                fechamentos_ao_perguntar = fechamentos + static_cast<int>(app->navegacoes.size());
                             return std::string("copia");
                         });
 
@@ -260,10 +274,10 @@ TEST_F(GravacaoSemLugar, OsBytesDaSessaoFicamEmUmLugarDitoOuRetidos) {
                         io::_simular_falhas(falhas);
 
                         switch (fim) {
-                            case Fim::normal: por_dentro(tela->motor()).encerrar_experimento(); break;
-                            case Fim::escape: fluxo->encerrar_apos_escape(tela->sessao_encerrada()); break;
-                            case Fim::fechar_janela: fluxo->pedido_de_fechar(tela->sessao_encerrada(), true); break;
-                            case Fim::sigterm: ::kill(::getpid(), SIGTERM); break;
+                        case Fim::normal: por_dentro(tela->motor()).encerrar_experimento(); break;
+                        case Fim::escape: fluxo->encerrar_apos_escape(tela->sessao_encerrada()); break;
+                        case Fim::fechar_janela: fluxo->pedido_de_fechar(tela->sessao_encerrada(), true); break;
+                        case Fim::sigterm: ::kill(::getpid(), SIGTERM); break;
                         }
                         const bool sai = fim == Fim::fechar_janela || fim == Fim::sigterm;
                         ASSERT_TRUE(vt_teste::esperar_ate("the ending", [&] {
@@ -273,7 +287,8 @@ TEST_F(GravacaoSemLugar, OsBytesDaSessaoFicamEmUmLugarDitoOuRetidos) {
                         EXPECT_FALSE(enc::sessao_retida());
 
                         const std::string esperado = veltramond::dados::csv_sessao::compor_csv(
-                            veltramond::sessao::fim_sessao::dados_do_motor(tela->motor(), tela->sessao_encerrada().entrada),
+                            veltramond::sessao::fim_sessao::dados_do_motor(tela->motor(),
+                                                                           tela->sessao_encerrada().entrada),
                             c.agora());
                         guardas.clear();  // the listing below reads every folder
                         // The log's own writer may be rewriting its file (a
@@ -281,8 +296,8 @@ TEST_F(GravacaoSemLugar, OsBytesDaSessaoFicamEmUmLugarDitoOuRetidos) {
                         veltramond::base::log_esvaziar();
                         std::vector<fs::path> novos;
                         for (const auto& [p, tam] : arquivos(raizes()))
-                            if (!antes.count(p) && p.filename() != "veltramond.log" && p.filename() != "pastas_escritas.json" &&
-                                p != av::caminho())
+                            if (!antes.count(p) && p.filename() != "veltramond.log" &&
+                                p.filename() != "pastas_escritas.json" && p != av::caminho())
                                 novos.push_back(p);
                         // Exactly one new file, the whole session; no temporary, no probe, no part.
                         ASSERT_EQ(novos.size(), 1u) << ::testing::PrintToString(novos) << " csv: " << app->csv_caminho()
@@ -345,7 +360,8 @@ TEST_F(GravacaoSemLugar, OsBytesDaSessaoFicamEmUmLugarDitoOuRetidos) {
 // results went to the next folders of the cascade, and those refused too. The
 // held session's question names the recovery folder after them; a session
 // the recovery folder took names the others.
-TEST_F(GravacaoSemLugar, CadaPastaQueRecusouEDitaAPedidaPrimeiro) {
+TEST_F(GravacaoSemLugar, CadaPastaQueRecusouEDitaAPedidaPrimeiro)
+{
     struct Caso {
         const char* nome;
         bool recuperacao_aceita;
@@ -425,7 +441,8 @@ TEST_F(GravacaoSemLugar, CadaPastaQueRecusouEDitaAPedidaPrimeiro) {
 namespace {
 
 // The folders a refusal text names, in order: each paragraph ends with one.
-std::vector<std::string> pastas_nomeadas(const std::string& texto) {
+std::vector<std::string> pastas_nomeadas(const std::string& texto)
+{
     std::vector<std::string> r;
     for (std::size_t ini = 0; ini <= texto.size();) {
         std::size_t fim = texto.find("\n\n", ini);
@@ -437,7 +454,8 @@ std::vector<std::string> pastas_nomeadas(const std::string& texto) {
     return r;
 }
 
-std::string real(const std::string& p) {
+std::string real(const std::string& p)
+{
     std::error_code ec;
     const fs::path c = fs::weakly_canonical(p, ec);
     return ec ? p : c.string();
@@ -448,7 +466,8 @@ std::string real(const std::string& p) {
 // The refusals' text names each folder once, however the list it is given
 // names them: the folder asked for may be the default one, a link to the
 // folder used in its place, or that folder with a trailing separator.
-TEST(TextoDasRecusas, CadaPastaUmaVez) {
+TEST(TextoDasRecusas, CadaPastaUmaVez)
+{
     veltramond::base::i18n::carregar("pt");
     const fs::path raiz = vt_teste::nova_pasta("textos");
     const std::string d = (raiz / "Documentos" / "Resultados_Veltramond").string();
@@ -500,7 +519,8 @@ TEST(TextoDasRecusas, CadaPastaUmaVez) {
 // folder refusing: the first start's Confirm stored the default folder as
 // the choice, another folder chosen, nothing chosen, a link to the default,
 // the default with a trailing separator. Each folder is named once.
-TEST_F(GravacaoSemLugar, CaixaDaSessaoRetidaNomeiaCadaPastaUmaVez) {
+TEST_F(GravacaoSemLugar, CaixaDaSessaoRetidaNomeiaCadaPastaUmaVez)
+{
     const fs::path atalho = raiz / "atalho";
     struct Caso {
         const char* nome;
@@ -512,7 +532,9 @@ TEST_F(GravacaoSemLugar, CaixaDaSessaoRetidaNomeiaCadaPastaUmaVez) {
         {"another folder chosen", resultados.string(), {resultados, documentos, reserva, recuperacao}},
         {"nothing chosen", "", {documentos, reserva, recuperacao}},
         {"the choice is a link to the default", atalho.string(), {documentos, reserva, recuperacao}},
-        {"the choice is the default with a trailing separator", documentos.string() + "/", {documentos, reserva, recuperacao}},
+        {"the choice is the default with a trailing separator",
+         documentos.string() + "/",
+         {documentos, reserva, recuperacao}},
     };
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.nome);
@@ -527,7 +549,8 @@ TEST_F(GravacaoSemLugar, CaixaDaSessaoRetidaNomeiaCadaPastaUmaVez) {
         pc::_reiniciar_para_testes();
         const std::vector<fs::path> cheias{resultados, documentos, atalho, reserva, recuperacao};
         io::_simular_falhas({io::Falha{io::Etapa::escrita, 0, ENOSPC, [cheias](const fs::path& a) {
-                                           return std::find(cheias.begin(), cheias.end(), a.parent_path()) != cheias.end();
+                                           return std::find(cheias.begin(), cheias.end(), a.parent_path()) !=
+                                                  cheias.end();
                                        }}});
         std::vector<std::string> ditos;
         auto& c = costuras;
@@ -563,7 +586,8 @@ TEST_F(GravacaoSemLugar, CaixaDaSessaoRetidaNomeiaCadaPastaUmaVez) {
 // words. The file away from the folder asked for, in the recovery folder, or
 // held: every line of the box's text lies within the box, a long name broken
 // across lines, never cut at the edge.
-TEST_F(GravacaoSemLugar, CaixasDoFimQuebramAsPastasLongas) {
+TEST_F(GravacaoSemLugar, CaixasDoFimQuebramAsPastasLongas)
+{
     const vt_teste::FontesDoPrograma fontes;
     const fs::path longas[] = {
         raiz / "Compartilhado" / "Grupo_de_Analise_Experimental_do_Comportamento_Turma_B" / "Resultados",
@@ -574,7 +598,9 @@ TEST_F(GravacaoSemLugar, CaixasDoFimQuebramAsPastasLongas) {
         for (const fs::path& longa : longas)
             for (const Onde onde : {Onde::fora_da_pedida, Onde::recuperacao, Onde::retida}) {
                 SCOPED_TRACE(std::string(idioma) + " " + longa.string() + " " +
-                             (onde == Onde::fora_da_pedida ? "away from it" : onde == Onde::recuperacao ? "recovered" : "held"));
+                             (onde == Onde::fora_da_pedida ? "away from it"
+                              : onde == Onde::recuperacao  ? "recovered"
+                                                           : "held"));
                 veltramond::base::i18n::carregar(idioma);
                 limpar();
                 fs::create_directories(pen);
@@ -584,7 +610,8 @@ TEST_F(GravacaoSemLugar, CaixasDoFimQuebramAsPastasLongas) {
                 if (onde != Onde::fora_da_pedida) cheias.insert(cheias.end(), {documentos, reserva});
                 if (onde == Onde::retida) cheias.push_back(recuperacao);
                 io::_simular_falhas({io::Falha{io::Etapa::escrita, 0, ENOSPC, [cheias](const fs::path& a) {
-                                                   return std::find(cheias.begin(), cheias.end(), a.parent_path()) != cheias.end();
+                                                   return std::find(cheias.begin(), cheias.end(), a.parent_path()) !=
+                                                          cheias.end();
                                                }}});
                 std::optional<QString> msg;
                 costuras = {};
@@ -600,10 +627,11 @@ TEST_F(GravacaoSemLugar, CaixasDoFimQuebramAsPastasLongas) {
                 io::_simular_falha(std::nullopt);
                 veltramond::telas::comum::utils::_responder_dialogos(nullptr);
                 ASSERT_TRUE(msg) << "no box";
-                    EXPECT_NE(como_lido(*msg).find(longa.string()), std::string::npos) << como_lido(*msg);
+                EXPECT_NE(como_lido(*msg).find(longa.string()), std::string::npos) << como_lido(*msg);
 
                 std::unique_ptr<QDialog> caixa(veltramond::telas::comum::utils::_construir_dialogo(
-                    app.get(), *msg, QStringLiteral("!"), QLatin1String(veltramond::telas::comum::estilo::cor::erro), {}, nullptr));
+                    app.get(), *msg, QStringLiteral("!"), QLatin1String(veltramond::telas::comum::estilo::cor::erro),
+                    {}, nullptr));
                 auto* texto = caixa->findChild<QLabel*>(QStringLiteral("mensagem"));
                 ASSERT_NE(texto, nullptr);
                 for (const QString& linha : vt_teste::linhas_alem_da_borda(texto))
@@ -622,7 +650,8 @@ TEST_F(GravacaoSemLugar, CaixasDoFimQuebramAsPastasLongas) {
 // stick, a full one, something that is not a folder): the staff is told
 // why, nothing is left there, the bytes stay held and the question comes
 // again, until a place takes them whole.
-TEST_F(GravacaoSemLugar, CopiaRecusadaPeloLugarEscolhidoPerguntaDeNovo) {
+TEST_F(GravacaoSemLugar, CopiaRecusadaPeloLugarEscolhidoPerguntaDeNovo)
+{
     const fs::path nao_pasta = raiz / "nao_e_pasta";
     const fs::path so_leitura = raiz / "protegido";
     const fs::path cheio = raiz / "lotado";
@@ -635,7 +664,8 @@ TEST_F(GravacaoSemLugar, CopiaRecusadaPeloLugarEscolhidoPerguntaDeNovo) {
     pc::_reiniciar_para_testes();
     std::vector<io::Falha> falhas;
     aplicar(Estado::cheio, disco_resultados(true), falhas);
-    falhas.push_back(io::Falha{io::Etapa::escrita, 0, ENOSPC, [cheio](const fs::path& a) { return a.parent_path() == cheio; }});
+    falhas.push_back(
+        io::Falha{io::Etapa::escrita, 0, ENOSPC, [cheio](const fs::path& a) { return a.parent_path() == cheio; }});
     io::_simular_falhas(falhas);
     vt_teste::SomenteLeitura trava(so_leitura);
 
@@ -689,16 +719,16 @@ TEST_F(GravacaoSemLugar, CopiaRecusadaPeloLugarEscolhidoPerguntaDeNovo) {
 // (pt, en, es) set and QT_QPA_PLATFORM=xcb. The held session's question, the
 // discard's confirmation, the saved copy, the saved-data box after Escape,
 // and the notice of a results folder asked for that refused at the first save.
-TEST_F(GravacaoSemLugar, DISABLED_CapturaDoQueAEquipeVe) {
+TEST_F(GravacaoSemLugar, DISABLED_CapturaDoQueAEquipeVe)
+{
     const char* saida = std::getenv("VT_CAPTURAS");
     ASSERT_NE(saida, nullptr);
     const char* idioma = std::getenv("VT_IDIOMA");
     veltramond::base::i18n::carregar(idioma ? idioma : "pt");
     const QRect geo = QGuiApplication::primaryScreen()->geometry();
-    const QString prefixo = QString::fromUtf8(saida) + QStringLiteral("/%1x%2_%3_")
-                                                           .arg(geo.width())
-                                                           .arg(geo.height())
-                                                           .arg(QString::fromUtf8(idioma ? idioma : "pt"));
+    const QString prefixo =
+        QString::fromUtf8(saida) +
+        QStringLiteral("/%1x%2_%3_").arg(geo.width()).arg(geo.height()).arg(QString::fromUtf8(idioma ? idioma : "pt"));
     limpar();
     const fs::path pendrive = raiz / "PENDRIVE";
     fs::create_directories(resultados);
@@ -723,7 +753,8 @@ TEST_F(GravacaoSemLugar, DISABLED_CapturaDoQueAEquipeVe) {
     QPointer<QWidget> visto;
     int voltas = 0;
     auto capturar = [&](const char* nome) {
-        QGuiApplication::primaryScreen()->grabWindow(0).save(prefixo + QString::fromUtf8(nome) + QStringLiteral(".png"));
+        QGuiApplication::primaryScreen()->grabWindow(0).save(prefixo + QString::fromUtf8(nome) +
+                                                             QStringLiteral(".png"));
     };
     QTimer olhar;
     QObject::connect(&olhar, &QTimer::timeout, [&] {
@@ -755,8 +786,8 @@ TEST_F(GravacaoSemLugar, DISABLED_CapturaDoQueAEquipeVe) {
     tela->setGeometry(0, 0, geo.width(), geo.height());
     tela->show();
     io::_simular_falhas({io::Falha{io::Etapa::escrita, 0, ENOSPC, [this](const fs::path& a) {
-                             return a.parent_path() == resultados || a.parent_path() == recuperacao;
-                         }}});
+                                       return a.parent_path() == resultados || a.parent_path() == recuperacao;
+                                   }}});
     QTimer::singleShot(0, [this] { fluxo->encerrar_apos_escape(tela->sessao_encerrada()); });
     ASSERT_TRUE(vt_teste::esperar_ate(
         "the saved-data box on screen",
@@ -785,7 +816,8 @@ TEST_F(GravacaoSemLugar, DISABLED_CapturaDoQueAEquipeVe) {
     tela->setGeometry(0, 0, geo.width(), geo.height());
     tela->show();
     QTimer::singleShot(0, [this] { por_dentro(tela->motor()).encerrar_experimento(); });
-    ASSERT_TRUE(vt_teste::esperar_ate("the last step", [&] { return passo == passos.size(); }, std::chrono::seconds(60)));
+    ASSERT_TRUE(vt_teste::esperar_ate(
+        "the last step", [&] { return passo == passos.size(); }, std::chrono::seconds(60)));
     EXPECT_TRUE(vt_teste::esperar_ate([&] { return !app->navegacoes.empty(); }));
     delete tela;
     tela = nullptr;

@@ -11,8 +11,8 @@
 namespace vt_estrada {
 
 inline nlohmann::ordered_json fase_fixa(const std::string& esquema, const nlohmann::ordered_json& params,
-                                        const std::string& reforcos, const std::string& tempo_min,
-                                        bool brilho = true, const std::string& tipo_entre = "Sem texto",
+                                        const std::string& reforcos, const std::string& tempo_min, bool brilho = true,
+                                        const std::string& tipo_entre = "Sem texto",
                                         const std::string& texto_entre = "")
 {
     return nlohmann::ordered_json{
@@ -21,7 +21,8 @@ inline nlohmann::ordered_json fase_fixa(const std::string& esquema, const nlohma
         {"estimulos", {"circulo_azul.png", "quadrado_vermelho.png", "triangulo_verde.png"}},
         {"pasta_figuras", "figuras"},
         {"modo_posicao", "Fixa"},
-        {"posicoes_estimulos", {"circulo_azul.png", "", "quadrado_vermelho.png", "", "", "", "triangulo_verde.png", "", ""}},
+        {"posicoes_estimulos",
+         {"circulo_azul.png", "", "quadrado_vermelho.png", "", "", "", "triangulo_verde.png", "", ""}},
         {"figura_alvo", "Fixa"},
         {"figura_fixa", "quadrado_vermelho.png"},
         {"criterio_reforcos", reforcos},

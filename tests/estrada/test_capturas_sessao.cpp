@@ -48,13 +48,17 @@ void foto_sessao(const QString& nome)
 {
     esvaziar_fila();
     const QSize s = QGuiApplication::primaryScreen()->size();
-    const QString arquivo = qEnvironmentVariable("VT_CAPTURAS", QStringLiteral("/tmp")) + QStringLiteral("/") + idioma_captura() +
-                            QStringLiteral("-%1x%2-sessao_").arg(s.width()).arg(s.height()) + nome + QStringLiteral(".png");
+    const QString arquivo = qEnvironmentVariable("VT_CAPTURAS", QStringLiteral("/tmp")) + QStringLiteral("/") +
+                            idioma_captura() + QStringLiteral("-%1x%2-sessao_").arg(s.width()).arg(s.height()) + nome +
+                            QStringLiteral(".png");
     QGuiApplication::primaryScreen()->grabWindow(0).save(arquivo);
 }
 
 template <typename T>
-T* tela_em_cena(VeltramondApp* app) { return qobject_cast<T*>(app->_frame_atual.data()); }
+T* tela_em_cena(VeltramondApp* app)
+{
+    return qobject_cast<T*>(app->_frame_atual.data());
+}
 
 }  // namespace
 
@@ -69,7 +73,8 @@ TEST(CapturasSessao, DISABLED_CaminhoDoParticipante)
     veltramond::base::i18n::carregar(idioma_captura().toStdString());
     veltramond::telas::janela::_carregar_fontes(vt_teste::pasta_fontes());
     veltramond::telas::janela::_aplicar_fonte_padrao();
-    auto* app = abrir_app_de_teste({{"daltonismo", "padrao"}, {"pasta_csv", "/tmp"}, {"idioma", idioma_captura().toStdString()}});
+    auto* app = abrir_app_de_teste(
+        {{"daltonismo", "padrao"}, {"pasta_csv", "/tmp"}, {"idioma", idioma_captura().toStdString()}});
     ASSERT_TRUE(app);
     veltramond::dados::gerenciador::salvar(
         "aula", Json{{"id", "capturas-0001"},
@@ -79,7 +84,8 @@ TEST(CapturasSessao, DISABLED_CaminhoDoParticipante)
                      {"instrucoes", "Clique nas figuras."},
                      {"registro", {{"frequencia", "acumulada"}}},
                      {"fases",
-                      {vt_estrada::fase_fixa("FR", {{"fr_valor", "2"}}, "2", "", false, "Texto + caixa de resposta", "Como foi a primeira fase?"),
+                      {vt_estrada::fase_fixa("FR", {{"fr_valor", "2"}}, "2", "", false, "Texto + caixa de resposta",
+                                             "Como foi a primeira fase?"),
                        vt_estrada::fase_fixa("EXT", {{"ext_inatividade", ""}}, "", "1", false)}},
                      {"tempo_total_min", 0},
                      {"tempo_total_indefinido", true},
@@ -92,8 +98,11 @@ TEST(CapturasSessao, DISABLED_CaminhoDoParticipante)
     c.agora = [] { return QDateTime(QDate(2026, 12, 17), QTime(9, 30, 41)); };
 
     app->navegar("perfil");
-    tela_em_cena<veltramond::telas::perfil::TelaPerfil>(app)->findChild<QPushButton*>(QStringLiteral("btn_aluno"))->click();
-    ASSERT_TRUE(esperar_ate([&] { return tela_em_cena<veltramond::telas::identificacao::TelaIdentificacao>(app) != nullptr; }));
+    tela_em_cena<veltramond::telas::perfil::TelaPerfil>(app)
+        ->findChild<QPushButton*>(QStringLiteral("btn_aluno"))
+        ->click();
+    ASSERT_TRUE(
+        esperar_ate([&] { return tela_em_cena<veltramond::telas::identificacao::TelaIdentificacao>(app) != nullptr; }));
     auto* ident = tela_em_cena<veltramond::telas::identificacao::TelaIdentificacao>(app);
     QTest::keyClick(ident->entry_nome, Qt::Key_Return);
     foto_sessao(QStringLiteral("identificacao_vazia"));
@@ -153,7 +162,8 @@ TEST(CapturasSessao, DISABLED_CaminhoDoParticipante)
     foto_sessao(QStringLiteral("grade_fase2"));
     relogio->avancar(61.0);
 
-    ASSERT_TRUE(esperar_ate([&] { return tela_em_cena<veltramond::telas::encerramento::TelaEncerramento>(app) != nullptr; }));
+    ASSERT_TRUE(
+        esperar_ate([&] { return tela_em_cena<veltramond::telas::encerramento::TelaEncerramento>(app) != nullptr; }));
     auto* fim = tela_em_cena<veltramond::telas::encerramento::TelaEncerramento>(app);
     foto_sessao(QStringLiteral("fim"));
     if (fim->btn_email) {

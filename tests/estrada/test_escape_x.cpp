@@ -58,7 +58,8 @@ protected:
     void dizer_nao()
     {
         std::optional<QRect> sim, nao;
-        ASSERT_TRUE(esperar([&] { return (sim = caixa(tela(), SIM, MEIO, 300)).has_value(); }, 10s)) << "no close question";
+        ASSERT_TRUE(esperar([&] { return (sim = caixa(tela(), SIM, MEIO, 300)).has_value(); }, 10s))
+            << "no close question";
         for (const QRect& r : pecas(tela(), CINZA30, MEIO, 300))
             if (r.left() > sim->right() && std::abs(r.center().y() - sim->center().y()) < 5) nao = r;
         ASSERT_TRUE(nao) << "no No beside Yes";
@@ -111,7 +112,8 @@ TEST_F(EscapeX, PrimeiroEscapeFechaACaixaSegundoSaiDaTela)
     // Back in the entry with the keyboard: the question is gone, the screen stays.
     EXPECT_TRUE(esperar([&] { return xr::diferentes(antes, tela()) < 3000; }, 10s))
         << "Escape did not put the question aside (see " << capturas_ << ")";
-    EXPECT_FALSE(caixa(tela("esc_06_nome_fechado.png"), PARTICIPANTE).has_value()) << "the first Escape left the screen";
+    EXPECT_FALSE(caixa(tela("esc_06_nome_fechado.png"), PARTICIPANTE).has_value())
+        << "the first Escape left the screen";
     ASSERT_TRUE(tecla("Escape"));
     EXPECT_TRUE(esperar_cor(PARTICIPANTE, TUDO, 10s)) << "the second Escape did not go back to the profile screen";
 
@@ -126,15 +128,19 @@ TEST_F(EscapeX, PrimeiroEscapeFechaACaixaSegundoSaiDaTela)
     ASSERT_TRUE(esperar_cor(FAIXA_SYNC, QRectF(0, 0, 1, 0.2), 20s)) << "no sync banner";
     ASSERT_TRUE(afastar_ponteiro());
     std::optional<QRect> duplicar;
-    ASSERT_TRUE(esperar([&] {
-        const auto todos = pecas(tela(), DUPLICAR, QRectF(0, 0.1, 1, 0.8), 300);
-        if (!todos.empty()) duplicar = todos.front();
-        return duplicar.has_value();
-    }, 20s)) << "no Duplicate button";
+    ASSERT_TRUE(esperar(
+        [&] {
+            const auto todos = pecas(tela(), DUPLICAR, QRectF(0, 0.1, 1, 0.8), 300);
+            if (!todos.empty()) duplicar = todos.front();
+            return duplicar.has_value();
+        },
+        20s))
+        << "no Duplicate button";
     tela("esc_07_experimentos.png");
     ASSERT_TRUE(clicar(duplicar->center()));
     ASSERT_TRUE(afastar_ponteiro());
-    ASSERT_TRUE(esperar([&] { return caixa(tela(), DUP_OUTRO, TUDO, 1000).has_value(); }, 10s)) << "no Duplicate popover";
+    ASSERT_TRUE(esperar([&] { return caixa(tela(), DUP_OUTRO, TUDO, 1000).has_value(); }, 10s))
+        << "no Duplicate popover";
     tela("esc_08_duplicar.png");
     ASSERT_TRUE(tecla("Escape"));
     EXPECT_TRUE(esperar([&] { return !caixa(tela(), DUP_OUTRO, TUDO, 1000); }, 10s)) << "Escape left the popover open";

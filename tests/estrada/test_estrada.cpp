@@ -51,15 +51,17 @@ namespace te = veltramond::telas::execucao;
 namespace cfg = veltramond::base::config_store;
 namespace enc = veltramond::telas::encerramento;
 
-
-Json experimento_da_estrada() {
+Json experimento_da_estrada()
+{
     return Json{{"id", "estrada-0001"},
                 {"nome", "Estrada"},
                 {"nome_exibido", "Estrada completa"},
                 {"descricao", "Duas fases curtas"},
                 {"instrucoes", "Clique nas figuras."},
                 {"registro", {{"frequencia", "acumulada"}}},
-                {"fases", {vt_estrada::fase_fixa("FR", {{"fr_valor", "2"}}, "2", ""), vt_estrada::fase_fixa("EXT", {{"ext_inatividade", ""}}, "", "1")}},
+                {"fases",
+                 {vt_estrada::fase_fixa("FR", {{"fr_valor", "2"}}, "2", ""),
+                  vt_estrada::fase_fixa("EXT", {{"ext_inatividade", ""}}, "", "1")}},
                 {"tempo_total_min", 0},
                 {"tempo_total_indefinido", true},
                 {"disponivel", true},
@@ -67,17 +69,20 @@ Json experimento_da_estrada() {
 }
 
 template <typename T>
-T* tela_atual(VeltramondApp* app) {
+T* tela_atual(VeltramondApp* app)
+{
     return qobject_cast<T*>(app->_frame_atual.data());
 }
 
 // With VT_CAPTURAS set, the main window as it stands goes to that folder.
-void capturar(QWidget* janela, const char* nome) {
+void capturar(QWidget* janela, const char* nome)
+{
     if (const char* p = std::getenv("VT_CAPTURAS"))
         janela->grab().save(QString::fromUtf8(p) + QStringLiteral("/") + QString::fromUtf8(nome));
 }
 
-void substituir(std::string& s, const std::string& de, const std::string& para) {
+void substituir(std::string& s, const std::string& de, const std::string& para)
+{
     for (auto p = s.find(de); p != std::string::npos; p = s.find(de, p + para.size())) s.replace(p, de.size(), para);
 }
 
@@ -85,7 +90,8 @@ void substituir(std::string& s, const std::string& de, const std::string& para) 
 
 class Estrada : public ComJanela<> {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite()
+    {
         veltramond::base::i18n::carregar("pt");
         te::TelaExecucao::_tempo_da_navegacao = [] {
             auto t = std::make_unique<veltramond::sessao::TempoSimulado>();
@@ -96,11 +102,13 @@ protected:
         ASSERT_TRUE(app);
         veltramond::dados::gerenciador::salvar("aula", experimento_da_estrada());
     }
-    static void TearDownTestSuite() {
+    static void TearDownTestSuite()
+    {
         te::TelaExecucao::_tempo_da_navegacao = nullptr;
         fechar_app_de_teste();
     }
-    void SetUp() override {
+    void SetUp() override
+    {
         sessao_antes = app->sessao();
         resultados = vt_teste::nova_pasta("resultados");
         auto& c = enc::costuras_da_navegacao();
@@ -109,19 +117,22 @@ protected:
         c.agora = [] { return QDateTime(QDate(2026, 12, 17), QTime(9, 30, 41)); };
         c.erro = [this](const std::string& m) { erros.push_back(m); };
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         enc::costuras_da_navegacao() = {};
         // What a walk put in the window's session (a participant's name the
         // identification screen would offer again) is not the next test's.
         app->sessao() = sessao_antes;
     }
     // The session starts once its pictures are ready; they are decoded in real time.
-    static void esperar_figuras(te::TelaExecucao* sessao) {
+    static void esperar_figuras(te::TelaExecucao* sessao)
+    {
         ASSERT_TRUE(esperar_ate([&] { return sessao->figuras_prontas(); }));
     }
 
     // Clicks the cell that shows `figura`.
-    static void clicar(te::TelaExecucao* sessao, const std::string& figura) {
+    static void clicar(te::TelaExecucao* sessao, const std::string& figura)
+    {
         auto& m = sessao->motor();
         for (std::size_t i = 0; i < m.posicoes().size(); ++i)
             if (m.posicoes()[i] && *m.posicoes()[i] == figura) {
@@ -133,7 +144,8 @@ protected:
 
     // The road's experiment for `nome` (profile and environment as given),
     // one click on the blue circle in its first second and a half.
-    static te::TelaExecucao* sessao_com_um_clique(const char* perfil, const char* ambiente, const char* nome) {
+    static te::TelaExecucao* sessao_com_um_clique(const char* perfil, const char* ambiente, const char* nome)
+    {
         app->sessao()["perfil"] = perfil;
         app->sessao()["ambiente"] = ambiente;
         app->sessao()["nome_ficticio"] = nome;
@@ -159,13 +171,15 @@ protected:
 };
 veltramond::sessao::TempoSimulado* Estrada::relogio = nullptr;
 
-TEST_F(Estrada, DoPerfilATelaFinalComOArquivoDaSessao) {
+TEST_F(Estrada, DoPerfilATelaFinalComOArquivoDaSessao)
+{
     // Profile: student.
     app->navegar("perfil");
     auto* perfil = tela_atual<veltramond::telas::perfil::TelaPerfil>(app);
     ASSERT_NE(perfil, nullptr);
     perfil->findChild<QPushButton*>(QStringLiteral("btn_aluno"))->click();
-    ASSERT_TRUE(esperar_ate([&] { return tela_atual<veltramond::telas::identificacao::TelaIdentificacao>(app) != nullptr; }));
+    ASSERT_TRUE(
+        esperar_ate([&] { return tela_atual<veltramond::telas::identificacao::TelaIdentificacao>(app) != nullptr; }));
 
     // Identification: a typed name, trimmed.
     auto* ident = tela_atual<veltramond::telas::identificacao::TelaIdentificacao>(app);
@@ -219,7 +233,8 @@ TEST_F(Estrada, DoPerfilATelaFinalComOArquivoDaSessao) {
     clicar(sessao, "quadrado_vermelho.png");
     relogio->avancar(60.0);  // a minute of extinction ends the session
 
-    ASSERT_TRUE(esperar_ate([&] { return tela_atual<veltramond::telas::encerramento::TelaEncerramento>(app) != nullptr; }));
+    ASSERT_TRUE(
+        esperar_ate([&] { return tela_atual<veltramond::telas::encerramento::TelaEncerramento>(app) != nullptr; }));
     EXPECT_TRUE(erros.empty());
     capturar(app, "estrada_fim.png");
     const std::filesystem::path arquivo = resultados / "Lua_Azul_20261217_093041.csv";
@@ -243,10 +258,10 @@ TEST_F(Estrada, DoPerfilATelaFinalComOArquivoDaSessao) {
     // The end screen's way out goes back to the selection.
     tela_atual<veltramond::telas::encerramento::TelaEncerramento>(app)->btn_encerrar->click();
     EXPECT_TRUE(esperar_ate([&] { return tela_atual<veltramond::telas::selecao::TelaSelecao>(app) != nullptr; }));
-
 }
 
-TEST_F(Estrada, FecharAJanelaNoMeioDaSessaoGravaOArquivoEEncerraOPrograma) {
+TEST_F(Estrada, FecharAJanelaNoMeioDaSessaoGravaOArquivoEEncerraOPrograma)
+{
     int fechamentos = 0, perguntas = 0;
     auto& c = enc::costuras_da_navegacao();
     c.confirmar_fechar = [&]() -> std::optional<bool> { return ++perguntas == 1 ? false : true; };
@@ -275,7 +290,8 @@ TEST_F(Estrada, FecharAJanelaNoMeioDaSessaoGravaOArquivoEEncerraOPrograma) {
 // the next participant starts at the profile screen or at the identification
 // the selection goes back to. Between the end and then, the selection keeps
 // it (the same participant may run another experiment).
-TEST_F(Estrada, NomeDoParticipanteNaoPassaAoSeguinte) {
+TEST_F(Estrada, NomeDoParticipanteNaoPassaAoSeguinte)
+{
     using veltramond::telas::identificacao::TelaIdentificacao;
     using veltramond::telas::selecao::TelaSelecao;
     const std::string nome = "L\u00facia P\u00eara";
@@ -309,13 +325,15 @@ TEST_F(Estrada, NomeDoParticipanteNaoPassaAoSeguinte) {
         // still give the first phase its two points.
         auto* sessao = sessao_com_um_clique("aluno", "aula", nome.c_str());
         ASSERT_NE(sessao, nullptr);
-        for (const char* f : {"quadrado_vermelho.png", "quadrado_vermelho.png", "quadrado_vermelho.png", "quadrado_vermelho.png"}) {
+        for (const char* f :
+             {"quadrado_vermelho.png", "quadrado_vermelho.png", "quadrado_vermelho.png", "quadrado_vermelho.png"}) {
             clicar(sessao, f);
             relogio->avancar(0.6);
         }
         relogio->avancar(1.0);
         relogio->avancar(61.0);
-        ASSERT_TRUE(esperar_ate([&] { return tela_atual<veltramond::telas::encerramento::TelaEncerramento>(app) != nullptr; }));
+        ASSERT_TRUE(
+            esperar_ate([&] { return tela_atual<veltramond::telas::encerramento::TelaEncerramento>(app) != nullptr; }));
         tela_atual<veltramond::telas::encerramento::TelaEncerramento>(app)->btn_encerrar->click();
         ASSERT_TRUE(esperar_ate([&] { return tela_atual<TelaSelecao>(app) != nullptr; }));
         EXPECT_EQ(app->sessao()["nome_ficticio"], nome) << "the selection after the end lost the name";
@@ -345,7 +363,8 @@ TEST_F(Estrada, NomeDoParticipanteNaoPassaAoSeguinte) {
 // notice goes to the next start instead, once; and a signal that comes while
 // the notice is open still ends the program, the notice left for the next
 // start. The log says once which signal came.
-TEST_F(Estrada, SinalDeTerminoGravaOArquivoEEncerraOPrograma) {
+TEST_F(Estrada, SinalDeTerminoGravaOArquivoEEncerraOPrograma)
+{
     namespace sinais = veltramond::telas::janela::sinais_termino;
     namespace pc = veltramond::dados::pasta_csv;
     namespace io = veltramond::base::io_atomico;

@@ -42,19 +42,18 @@ using namespace std::chrono_literals;
 
 constexpr QRgb ALUNO = 0x2E5492;         // the student's button, and the student's colour after it
 constexpr QRgb PARTICIPANTE = 0x9B7535;  // the research participant's button
-constexpr QRgb CARD = 0x333333;  // gray20, a card's fill at rest
+constexpr QRgb CARD = 0x333333;          // gray20, a card's fill at rest
 constexpr QRgb ENCERRAR = 0xB71C1C;
-constexpr QRgb EMAIL = 0x1565C0;  // the saved-data dialog's e-mail button
-constexpr QRgb ENTRADA = 0x404040;  // gray25, the name entry's fill
-constexpr QRgb CURSOR = 0xBFBFBF;   // its text cursor
-constexpr QRgb COPIAR = 0x1565C0;   // the recovery dialog's copy button (blue, as the e-mail one)
-constexpr QRgb OK_ERRO = 0x7C2D2F;  // its OK button
-constexpr QRgb OK_AZUL = 0x1B365D;  // the OK of a plain notice; the start-up notice's Continue
+constexpr QRgb EMAIL = 0x1565C0;        // the saved-data dialog's e-mail button
+constexpr QRgb ENTRADA = 0x404040;      // gray25, the name entry's fill
+constexpr QRgb CURSOR = 0xBFBFBF;       // its text cursor
+constexpr QRgb COPIAR = 0x1565C0;       // the recovery dialog's copy button (blue, as the e-mail one)
+constexpr QRgb OK_ERRO = 0x7C2D2F;      // its OK button
+constexpr QRgb OK_AZUL = 0x1B365D;      // the OK of a plain notice; the start-up notice's Continue
 constexpr QRgb ABRIR_PASTA = 0x4D4D4D;  // gray30: the start-up notice's Open the folder
 
 class EstradaX : public xr::Passeio {
 protected:
-
     static std::optional<QRect> caixa(const QImage& img, QRgb cor, int minimo = 200)
     {
         return xr::caixa(img, cor, QRectF(0, 0, 1, 1), minimo);
@@ -150,17 +149,23 @@ TEST_F(EstradaX, PerfilNomeExperimentoSessaoEArquivo)
     const auto email = caixa(tela(), EMAIL);
     ASSERT_TRUE(email) << "no saved-data dialog";
     ASSERT_TRUE(clicar(QPoint(email->left() - 8 - email->width() / 2, email->center().y())));
-    ASSERT_TRUE(esperar([&] {
-        const QImage img = tela();
-        return !caixa(img, ENCERRAR) && primeira_faixa(img, CARD).has_value();
-    }, 15s)) << "the saved-data dialog stayed";
+    ASSERT_TRUE(esperar(
+        [&] {
+            const QImage img = tela();
+            return !caixa(img, ENCERRAR) && primeira_faixa(img, CARD).has_value();
+        },
+        15s))
+        << "the saved-data dialog stayed";
     ASSERT_TRUE(esperar([&] { return x_.foco() == janela_principal; }, 10s)) << "the keyboard did not come back";
     tela("x_08_de_volta.png");
     ASSERT_TRUE(tecla("Escape"));
-    EXPECT_TRUE(esperar([&] {
-        const QImage img = tela();
-        return caixa(img, ALUNO) && !primeira_faixa(img, CARD);
-    }, 10s)) << "Escape lost after the saved-data dialog";
+    EXPECT_TRUE(esperar(
+        [&] {
+            const QImage img = tela();
+            return caixa(img, ALUNO) && !primeira_faixa(img, CARD);
+        },
+        10s))
+        << "Escape lost after the saved-data dialog";
 
     ASSERT_EQ(arquivos.size(), 1u);
     EXPECT_EQ(arquivos[0].filename().string().rfind("Lua_Azul_", 0), 0u) << arquivos[0];
@@ -183,7 +188,8 @@ public:
     }
     ~PastaPequena()
     {
-        if (montada_) std::system(("umount '" + p_.string() + "' 2>/dev/null || umount -l '" + p_.string() + "'").c_str());
+        if (montada_)
+            std::system(("umount '" + p_.string() + "' 2>/dev/null || umount -l '" + p_.string() + "'").c_str());
     }
     bool ok() const { return montada_; }
     // Takes every free byte; true when none is left.
@@ -194,7 +200,7 @@ public:
             const std::string bloco(4096, 'x');
             for (int i = 0; i < 64 && f; ++i) f.write(bloco.data(), static_cast<std::streamsize>(bloco.size()));
         }
-        struct statvfs st{};
+        struct statvfs st {};
         return ::statvfs(p_.c_str(), &st) == 0 && st.f_bavail == 0;
     }
 
@@ -236,7 +242,8 @@ TEST_F(EstradaX, PastaQueRecusaOArquivoGuardaASessaoNaRecuperacao)
         pequena.emplace(resultados);
         if (!pequena->ok()) GTEST_SKIP() << "no small file system can be mounted here (root only)";
     }
-    nlohmann::ordered_json ajustes = {{"aviso_resolucao_visto", true}, {"analytics_consent_shown", true},
+    nlohmann::ordered_json ajustes = {{"aviso_resolucao_visto", true},
+                                      {"analytics_consent_shown", true},
                                       {"pasta_csv", resultados.string()}};
     if (const char* idioma = std::getenv("VT_ESTRADA_IDIOMA")) ajustes["idioma"] = idioma;
     ASSERT_NO_FATAL_FAILURE(comecar_veltramond("VT_ESTRADA_TELA", QSize(1920, 1080), ajustes));
@@ -275,12 +282,15 @@ TEST_F(EstradaX, PastaQueRecusaOArquivoGuardaASessaoNaRecuperacao)
     ASSERT_TRUE(encerrar_btn) << "Escape did not reach the session";
     ASSERT_TRUE(clicar(encerrar_btn->center()));
     std::optional<QRect> copiar, ok;
-    ASSERT_TRUE(esperar([&] {
-        const QImage img = tela();
-        copiar = xr::caixa(img, COPIAR, meio, 600);
-        ok = xr::caixa(img, OK_ERRO, meio, 600);
-        return copiar && ok;
-    }, 15s)) << "no recovery dialog";
+    ASSERT_TRUE(esperar(
+        [&] {
+            const QImage img = tela();
+            copiar = xr::caixa(img, COPIAR, meio, 600);
+            ok = xr::caixa(img, OK_ERRO, meio, 600);
+            return copiar && ok;
+        },
+        15s))
+        << "no recovery dialog";
     ASSERT_TRUE(afastar_ponteiro());
     tela("r_01_recuperacao.png");
     std::vector<fs::path> guardados = csvs_em(rec::pasta());
@@ -326,7 +336,8 @@ TEST_F(EstradaX, PastaQueRecusaOArquivoGuardaASessaoNaRecuperacao)
     email = caixa(tela(), EMAIL);
     ASSERT_TRUE(email);
     ASSERT_TRUE(clicar(QPoint(email->left() - 8 - email->width() / 2, email->center().y())));
-    ASSERT_TRUE(esperar([&] { return primeira_faixa(tela(), CARD).has_value(); }, 15s)) << "the saved-data dialog stayed";
+    ASSERT_TRUE(esperar([&] { return primeira_faixa(tela(), CARD).has_value(); }, 15s))
+        << "the saved-data dialog stayed";
 
     // The next start: the notice of the session waiting in recovery.
     xr::encerrar(app_);
@@ -336,18 +347,22 @@ TEST_F(EstradaX, PastaQueRecusaOArquivoGuardaASessaoNaRecuperacao)
     const QRectF botoes_do_aviso(0.2, 0.45, 0.6, 0.35);
     std::optional<QRect> continuar_aviso;
     QImage aviso;
-    ASSERT_TRUE(esperar([&] {
-        aviso = tela();
-        // Before any login the notice's one button, Continue: the blue patch
-        // in the middle of the screen's width, of a button's size (the cards
-        // around share its blue but are wider and off the middle).
-        continuar_aviso.reset();
-        for (const QRect& r : xr::pecas(aviso, OK_AZUL, botoes_do_aviso, 600))
-            if (std::abs(r.center().x() - aviso.width() / 2) < aviso.width() / 40 && r.width() < aviso.width() / 4 &&
-                (!continuar_aviso || r.center().y() > continuar_aviso->center().y()))
-                continuar_aviso = r;
-        return continuar_aviso.has_value();
-    }, 20s)) << "no start-up notice of the recovery folder";
+    ASSERT_TRUE(esperar(
+        [&] {
+            aviso = tela();
+            // Before any login the notice's one button, Continue: the blue patch
+            // in the middle of the screen's width, of a button's size (the cards
+            // around share its blue but are wider and off the middle).
+            continuar_aviso.reset();
+            for (const QRect& r : xr::pecas(aviso, OK_AZUL, botoes_do_aviso, 600))
+                if (std::abs(r.center().x() - aviso.width() / 2) < aviso.width() / 40 &&
+                    r.width() < aviso.width() / 4 &&
+                    (!continuar_aviso || r.center().y() > continuar_aviso->center().y()))
+                    continuar_aviso = r;
+            return continuar_aviso.has_value();
+        },
+        20s))
+        << "no start-up notice of the recovery folder";
     // Nothing beside it that would open the folder and list the names.
     for (const QRect& r : xr::pecas(aviso, ABRIR_PASTA, botoes_do_aviso, 600))
         EXPECT_FALSE(std::abs(r.center().y() - continuar_aviso->center().y()) < continuar_aviso->height() / 2 &&
@@ -356,12 +371,14 @@ TEST_F(EstradaX, PastaQueRecusaOArquivoGuardaASessaoNaRecuperacao)
     ASSERT_TRUE(afastar_ponteiro());
     tela("r_05_aviso_no_inicio.png");
     ASSERT_TRUE(clicar(continuar_aviso->center()));
-    EXPECT_TRUE(esperar([&] {
-        const QImage img = tela();
-        for (const QRect& r : xr::pecas(img, OK_AZUL, botoes_do_aviso, 600))
-            if (r.intersects(*continuar_aviso)) return false;
-        return true;
-    }, 10s))
+    EXPECT_TRUE(esperar(
+        [&] {
+            const QImage img = tela();
+            for (const QRect& r : xr::pecas(img, OK_AZUL, botoes_do_aviso, 600))
+                if (r.intersects(*continuar_aviso)) return false;
+            return true;
+        },
+        10s))
         << "the notice did not close; Continue was taken at " << continuar_aviso->x() << "," << continuar_aviso->y()
         << " " << continuar_aviso->width() << "x" << continuar_aviso->height();
     EXPECT_TRUE(fs::exists(guardados[0])) << "the recovered file must wait until it is moved";
@@ -407,24 +424,30 @@ TEST_F(EstradaX, SinalComAPastaPedidaQueRecusaEncerraOPrograma)
     ASSERT_TRUE(esperar_fim_do_arranque()) << "the program did not start again";
     const QRectF botoes_do_aviso(0.2, 0.45, 0.6, 0.35);
     std::optional<QRect> continuar;
-    ASSERT_TRUE(esperar([&] {
-        const QImage img = tela();
-        continuar.reset();
-        for (const QRect& r : xr::pecas(img, OK_AZUL, botoes_do_aviso, 600))
-            if (std::abs(r.center().x() - img.width() / 2) < img.width() / 40 && r.width() < img.width() / 4)
-                continuar = r;
-        return continuar.has_value();
-    }, 20s)) << "no start-up notice of the folder that refused";
+    ASSERT_TRUE(esperar(
+        [&] {
+            const QImage img = tela();
+            continuar.reset();
+            for (const QRect& r : xr::pecas(img, OK_AZUL, botoes_do_aviso, 600))
+                if (std::abs(r.center().x() - img.width() / 2) < img.width() / 40 && r.width() < img.width() / 4)
+                    continuar = r;
+            return continuar.has_value();
+        },
+        20s))
+        << "no start-up notice of the folder that refused";
     ASSERT_TRUE(afastar_ponteiro());
     tela("s_01_aviso_no_inicio.png");
     // Told once: nothing is left for a start after this one.
     EXPECT_FALSE(fs::exists(av::caminho()));
     ASSERT_TRUE(clicar(continuar->center()));
-    EXPECT_TRUE(esperar([&] {
-        for (const QRect& r : xr::pecas(tela(), OK_AZUL, botoes_do_aviso, 600))
-            if (r.intersects(*continuar)) return false;
-        return true;
-    }, 10s)) << "the notice did not close";
+    EXPECT_TRUE(esperar(
+        [&] {
+            for (const QRect& r : xr::pecas(tela(), OK_AZUL, botoes_do_aviso, 600))
+                if (r.intersects(*continuar)) return false;
+            return true;
+        },
+        10s))
+        << "the notice did not close";
     xr::encerrar(app_);
     fs::remove_all(seguinte, ec);
 }

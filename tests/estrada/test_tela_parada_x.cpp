@@ -130,8 +130,8 @@ std::vector<std::string> criar_figuras()
     const fs::path pasta = veltramond::dados::gerenciador::PASTA_FIGURAS() / "tela_parada";
     fs::create_directories(pasta);
     std::vector<std::string> r;
-    for (const auto& [nome, cor] : {std::pair{"azul.png", AZUL}, std::pair{"vermelho.png", VERMELHO},
-                                    std::pair{"verde.png", VERDE}}) {
+    for (const auto& [nome, cor] :
+         {std::pair{"azul.png", AZUL}, std::pair{"vermelho.png", VERMELHO}, std::pair{"verde.png", VERDE}}) {
         QImage img(240, 160, QImage::Format_RGB32);
         img.fill(QColor::fromRgb(FUNDO_FIGURA));
         QPainter p(&img);
@@ -162,20 +162,20 @@ void salvar_experimento(const std::string& esquema, const Json& params, int exib
                        {"x_segundos", std::to_string(vazia_s)},
                        {"criterio_reforcos", ""},
                        {"criterio_tempo_min", ""},
-                       {"reforco_condicionado", {{"espiral", false}, {"som", false}, {"brilho", false}, {"mais1", false}}},
+                       {"reforco_condicionado",
+                        {{"espiral", false}, {"som", false}, {"brilho", false}, {"mais1", false}}},
                        {"tipo_entre_fases", "Sem texto"}};
-    veltramond::dados::gerenciador::salvar(
-        "aula", Json{{"id", "tela-parada-0001"},
-                     {"nome", "Tela parada"},
-                     {"nome_exibido", "Tela parada"},
-                     {"descricao", "Uma fase"},
-                     {"instrucoes", "Clique nas figuras."},
-                     {"registro", {{"frequencia", "acumulada"}}},
-                     {"fases", Json::array({fase})},
-                     {"tempo_total_min", 0},
-                     {"tempo_total_indefinido", true},
-                     {"disponivel", true},
-                     {"travado", false}});
+    veltramond::dados::gerenciador::salvar("aula", Json{{"id", "tela-parada-0001"},
+                                                        {"nome", "Tela parada"},
+                                                        {"nome_exibido", "Tela parada"},
+                                                        {"descricao", "Uma fase"},
+                                                        {"instrucoes", "Clique nas figuras."},
+                                                        {"registro", {{"frequencia", "acumulada"}}},
+                                                        {"fases", Json::array({fase})},
+                                                        {"tempo_total_min", 0},
+                                                        {"tempo_total_indefinido", true},
+                                                        {"disponivel", true},
+                                                        {"travado", false}});
 }
 
 class TelaParadaX : public xr::Passeio {
@@ -190,10 +190,9 @@ protected:
     {
         salvar_experimento(esquema, params, exibicao_s, vazia_s);
         // The examples stay out of the selection: the walk's experiment is its first card.
-        ASSERT_NO_FATAL_FAILURE(comecar_veltramond("VT_PARADA_TELA", QSize(1366, 768),
-                                                   {{"aviso_resolucao_visto", true},
-                                                    {"analytics_consent_shown", true},
-                                                    {"exemplos_importados", true}}));
+        ASSERT_NO_FATAL_FAILURE(comecar_veltramond(
+            "VT_PARADA_TELA", QSize(1366, 768),
+            {{"aviso_resolucao_visto", true}, {"analytics_consent_shown", true}, {"exemplos_importados", true}}));
     }
 
     void parar()

@@ -76,7 +76,8 @@ inline std::vector<std::string> nomes_zip(const fs::path& arquivo)
     int erro = 0;
     zip_t* z = zip_open(arquivo.c_str(), ZIP_RDONLY, &erro);
     if (!z) return r;
-    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) r.push_back(zip_get_name(z, static_cast<zip_uint64_t>(i), 0));
+    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i)
+        r.push_back(zip_get_name(z, static_cast<zip_uint64_t>(i), 0));
     zip_discard(z);
     return r;
 }

@@ -22,7 +22,8 @@ std::vector<fs::path> quarentenas(const fs::path& arquivo)
     std::vector<fs::path> r;
     if (!fs::exists(arquivo.parent_path())) return r;
     for (const auto& e : fs::directory_iterator(arquivo.parent_path()))
-        if (e.path().filename().string().rfind(arquivo.filename().string() + ".corrompido-", 0) == 0) r.push_back(e.path());
+        if (e.path().filename().string().rfind(arquivo.filename().string() + ".corrompido-", 0) == 0)
+            r.push_back(e.path());
     return r;
 }
 
@@ -57,8 +58,9 @@ TEST_F(Loja, ArquivoDanificadoVaiParaQuarentena)
         EXPECT_FALSE(fs::exists(arq));
         const auto q = quarentenas(arq);
         ASSERT_EQ(q.size(), 1u);
-        EXPECT_TRUE(std::regex_match(q[0].filename().string(),
-                                     std::regex(R"(experimentos_aula\.json\.corrompido-\d+\.\d{6}-)" + std::to_string(::getpid()))));
+        EXPECT_TRUE(
+            std::regex_match(q[0].filename().string(), std::regex(R"(experimentos_aula\.json\.corrompido-\d+\.\d{6}-)" +
+                                                                  std::to_string(::getpid()))));
         EXPECT_EQ(ler(q[0]), conteudo);
 
         const json novo = gr::criar("aula", "Novo");
@@ -265,11 +267,12 @@ TEST_F(Loja, AbsReenraizaQualquerAbsolutoNoPoolLocal)
 TEST_F(Loja, CelulaDaGradeReligadaPeloNomeDoEstimulo)
 {
     const fs::path real = figura("outra/Gato.JPG");
-    escrever(gr::_caminho("aula"), json::array({{{"id", "a"},
-                                                 {"fases",
-                                                  {{{"estimulos", {"outra/Gato.JPG"}},
-                                                    {"posicoes_estimulos", {"sumiu/gato.jpg", "sumiu/cao.jpg", ""}}}}}}})
-                                       .dump());
+    escrever(gr::_caminho("aula"),
+             json::array({{{"id", "a"},
+                           {"fases",
+                            {{{"estimulos", {"outra/Gato.JPG"}},
+                              {"posicoes_estimulos", {"sumiu/gato.jpg", "sumiu/cao.jpg", ""}}}}}}})
+                 .dump());
     ASSERT_FALSE(gr::listar("aula").empty());
     const json fase = gr::listar("aula")[0]["fases"][0];
     EXPECT_EQ(fase["posicoes_estimulos"][0], s(real));
@@ -380,7 +383,10 @@ TEST_F(Loja, ExcluirPermanenteDeixaAsFiguras)
 TEST_F(Loja, DuplicarCriaCopiaDestravadaComDataSo)
 {
     const fs::path gato = figura("animais/gato.jpg");
-    const json origem = {{"id", "a"}, {"nome", "Exp"}, {"travado", true}, {"disponivel", false},
+    const json origem = {{"id", "a"},
+                         {"nome", "Exp"},
+                         {"travado", true},
+                         {"disponivel", false},
                          {"fases", json::array({{{"estimulos", {s(gato)}}}})}};
     const json c1 = gr::duplicar(origem, "pesquisa");
     const json c2 = gr::duplicar(origem, "pesquisa");
@@ -407,7 +413,8 @@ TEST_F(Loja, NomeExisteComparaTextoExatoSoNaAtiva)
     escrever(gr::_caminho("aula"), R"([{"id":"a","nome":"Exp Ação"},{"id":"b"}])");
     escrever(gr::_caminho("aula", true), R"([{"id":"c","nome":"Lixo"}])");
     EXPECT_TRUE(gr::nome_existe("aula", "Exp Ação"));
-    for (const char* nao : {"exp ação", "Exp Ação ", "Exp Acao", "Lixo", ""}) EXPECT_FALSE(gr::nome_existe("aula", nao)) << nao;
+    for (const char* nao : {"exp ação", "Exp Ação ", "Exp Acao", "Lixo", ""})
+        EXPECT_FALSE(gr::nome_existe("aula", nao)) << nao;
     EXPECT_FALSE(gr::nome_existe("pesquisa", "Exp Ação"));
 }
 
@@ -445,7 +452,8 @@ TEST_F(Loja, ListagemGuardadaSoQuandoNadaPrecisaSerLido)
     EXPECT_TRUE(gr::listagem_guardada("aula").has_value()) << "no file: the empty listing";
     EXPECT_TRUE(gr::listagem_guardada("aula")->empty());
     figura("a/gato.jpg");
-    escrever(arq, R"([{"id":"a","nome":"A","fases":[{"estimulos":["a/gato.jpg"],"posicoes_estimulos":["b/gato.jpg"]}]}])");
+    escrever(arq,
+             R"([{"id":"a","nome":"A","fases":[{"estimulos":["a/gato.jpg"],"posicoes_estimulos":["b/gato.jpg"]}]}])");
     EXPECT_FALSE(gr::listagem_guardada("aula")) << "never read";
     const gr::Lista lida = gr::listar("aula");
     ASSERT_TRUE(gr::listagem_guardada("aula"));
@@ -458,8 +466,10 @@ TEST_F(Loja, ListagemGuardadaSoQuandoNadaPrecisaSerLido)
     const std::vector<Caso> casos = {
         {"gravado pela loja (ainda nao convertido)", [] { gr::criar("aula", "B"); }},
         {"mudado por fora", [&] { escrever(arq, R"([{"id":"a","nome":"Z"}])"); }},
-        {"a figura de uma celula apareceu", [&] {
-             escrever(arq, R"([{"id":"a","fases":[{"estimulos":["a/gato.jpg"],"posicoes_estimulos":["b/gato.jpg"]}]}])");
+        {"a figura de uma celula apareceu",
+         [&] {
+             escrever(arq,
+                      R"([{"id":"a","fases":[{"estimulos":["a/gato.jpg"],"posicoes_estimulos":["b/gato.jpg"]}]}])");
              // The record converted: its cell was met with the stimulus, the picture being missing.
              EXPECT_EQ(gr::listar("aula")[0]["fases"][0]["posicoes_estimulos"][0], gr::_abs("a/gato.jpg"));
              figura("b/gato.jpg");
@@ -498,7 +508,8 @@ TEST_F(Loja, CelulaReavaliadaQuandoAFiguraAparece)
     escrever(gr::_caminho("aula"),
              R"([{"id":"a","fases":[{"estimulos":["outra/gato.jpg"],"posicoes_estimulos":["sub/gato.jpg"]}]}])");
     ASSERT_FALSE(gr::listar("aula").empty());
-    EXPECT_EQ(gr::listar("aula")[0]["fases"][0]["posicoes_estimulos"][0], s(gr::PASTA_FIGURAS() / "outra" / "gato.jpg"));
+    EXPECT_EQ(gr::listar("aula")[0]["fases"][0]["posicoes_estimulos"][0],
+              s(gr::PASTA_FIGURAS() / "outra" / "gato.jpg"));
     const gr::Lista antes = gr::listar("aula");
     figura("sub/gato.jpg");
     ASSERT_FALSE(gr::listar("aula").empty());
@@ -642,8 +653,9 @@ TEST_F(Loja, CadaOperacaoGravaOsBytesDaSerializacaoCompleta)
     conferir("written after an outside change");
 
     const fs::path arq = fs::path(gr::PASTA_DADOS()).parent_path() / "entrada.vltmd";
-    criar_zip(arq, {{"experimento.json", R"({"nome": "Importado", "fases": [{"esquema": "Ext", "estimulos": ["g.jpg"]}]})"},
-                    {"figuras/g.jpg", "JPEG"}});
+    criar_zip(arq,
+              {{"experimento.json", R"({"nome": "Importado", "fases": [{"esquema": "Ext", "estimulos": ["g.jpg"]}]})"},
+               {"figuras/g.jpg", "JPEG"}});
     esperado[0] = gr::importar(arq, "aula", id0);
     conferir("imported over a record");
     esperado.push_back(gr::importar(arq, "aula"));
@@ -722,7 +734,10 @@ TEST_F(Loja, SalvarDeNovoGravaOQueAMesclaCompletaDaria)
         {"minus one after it", [](json& r) { r["fases"][0]["params"]["n"] = json(std::int64_t{-1}); }},
         {"integer to real at the top", [](json& r) { r["n"] = 1.0; }},
         {"name with quotes and a line break", [](json& r) { r["nome"] = "aspas \" linha\n"; }},
-        {"a new key", [](json& r) { r["chave_nova"] = {{"x", 1}}; }},
+        {"a new key",
+         [](json& r) {
+             r["chave_nova"] = {{"x", 1}};
+         }},
         {"a key left out stays", [](json& r) { r.erase("chave_nova"); }},
     };
     for (const auto& [nome, mudar] : casos) {

@@ -46,8 +46,14 @@ public:
         std::size_t livre = 0;    // free in it, its top included
     };
     using Tamanhos = std::array<Arena, MAX>;
-    Arenas() : f_(::fmemopen(buf_, sizeof buf_, "w")) { if (f_) std::setvbuf(f_, nullptr, _IONBF, 0); }
-    ~Arenas() { if (f_) std::fclose(f_); }
+    Arenas() : f_(::fmemopen(buf_, sizeof buf_, "w"))
+    {
+        if (f_) std::setvbuf(f_, nullptr, _IONBF, 0);
+    }
+    ~Arenas()
+    {
+        if (f_) std::fclose(f_);
+    }
     Arenas(const Arenas&) = delete;
     Arenas& operator=(const Arenas&) = delete;
     Tamanhos ler()
@@ -169,7 +175,8 @@ const std::vector<CasoDeTexto>& casos()
         {"utf8_cru", "[\"ção\", \"日本\", \"😀\", {\"chave ç\": \"é\"}]", true},
         {"inteiros_e_fracoes", "[0, -0, -0.0, 0.0, 1, -1, 1.5, 1e3, 1E-2, 2.5e+2, 123456789]", true},
         {"limites_de_64_bits",
-         "[18446744073709551615, 18446744073709551616, 9223372036854775807, -9223372036854775808, -9223372036854775809]",
+         "[18446744073709551615, 18446744073709551616, 9223372036854775807, -9223372036854775808, "
+         "-9223372036854775809]",
          true},
         {"inteiro_enorme", "[123456789012345678901234567890, -123456789012345678901234567890]", true},
         {"fora_do_double", "[1e400]", false},
@@ -304,8 +311,8 @@ TEST(LeituraLista, EmRunsIgualALeituraSimples)
         // Inner elements laid out at the outer indent: the cuts fall inside a record.
         {"dentro_no_mesmo_recuo", "[\n  {\"l\": [\n  1,\n  2,\n  3,\n  4,\n  5,\n  6,\n  7,\n  8]},\n  {\"b\": 2}\n]",
          true},
-        {"dentro_no_mesmo_recuo_invalido",
-         "[\n  {\"l\": [\n  1,\n  2,\n  3,\n  4,\n  5,\n  6,\n  7,\n  8,]},\n  {}\n]", false},
+        {"dentro_no_mesmo_recuo_invalido", "[\n  {\"l\": [\n  1,\n  2,\n  3,\n  4,\n  5,\n  6,\n  7,\n  8,]},\n  {}\n]",
+         false},
         {"fecha_objeto_no_corte", "[\n  {\"a\": 1,\n  \"b\": 2,\n  \"c\": 3,\n  \"d\": 4}\n]", true},
         {"recuo_de_tab", em_linhas({"1", "2", "3", "4", "5", "6"}, "\t"), true},
         {"sem_recuo", em_linhas({"1", "2", "3", "4", "5", "6"}, ""), true},
@@ -341,8 +348,8 @@ TEST(LeituraLista, TextoDoArquivoInteiroSejaQualForOTamanhoPrevisto)
     std::string grande(300000, '\0');
     for (std::size_t i = 0; i < grande.size(); ++i) grande[i] = static_cast<char>('a' + i % 26);
     std::vector<std::pair<std::string, std::size_t>> casos = {
-        {grande, grande.size()}, {grande, 0}, {grande, 4095}, {grande, 4096}, {grande, grande.size() * 3},
-        {"[]", 2},               {"", 0},     {"", 10},
+        {grande, grande.size()},     {grande, 0}, {grande, 4095}, {grande, 4096},
+        {grande, grande.size() * 3}, {"[]", 2},   {"", 0},        {"", 10},
     };
     // Around and past the most one call reads: several calls, joined whole.
     const std::size_t m = ll::TextoDoArquivo::LEITURA_MAXIMA;
@@ -379,13 +386,14 @@ json loja_de_teste(int registros)
         for (int i = 0; i < 10; ++i) {
             json estimulos = json::array();
             for (int f = 0; f < 9; ++f) estimulos.push_back("animais/figura_" + std::to_string((n + f) % 9) + ".jpg");
-            fases.push_back({{"esquema", i % 3 == 0 ? "FR" : (i % 3 == 1 ? "VI" : "EXT")},
-                             {"params", {{"valor", 5 + i}, {"variacao", -i}, {"fator", 0.25 * i}, {"ext", i % 2 == 0}}},
-                             {"estimulos", estimulos},
-                             {"figura_fixa", estimulos[0]},
-                             {"posicoes_estimulos", n % 4 ? estimulos : json::array({nullptr, "", estimulos[1]})},
-                             {"reforco_condicionado", {{"sons", {1, 4, 8}}, {"brilho", true}}},
-                             {"texto_entre_fases", "Muito bem! Descanse um pouco e clique para continuar com a próxima fase."}});
+            fases.push_back(
+                {{"esquema", i % 3 == 0 ? "FR" : (i % 3 == 1 ? "VI" : "EXT")},
+                 {"params", {{"valor", 5 + i}, {"variacao", -i}, {"fator", 0.25 * i}, {"ext", i % 2 == 0}}},
+                 {"estimulos", estimulos},
+                 {"figura_fixa", estimulos[0]},
+                 {"posicoes_estimulos", n % 4 ? estimulos : json::array({nullptr, "", estimulos[1]})},
+                 {"reforco_condicionado", {{"sons", {1, 4, 8}}, {"brilho", true}}},
+                 {"texto_entre_fases", "Muito bem! Descanse um pouco e clique para continuar com a próxima fase."}});
         }
         lista.push_back({{"id", "00000000-0000-4000-8000-" + std::to_string(100000000000 + n)},
                          {"nome", "Experimento " + std::to_string(n)},
@@ -409,8 +417,9 @@ TEST(LeituraLista, IgualALeituraSimplesNumaLojaGrande)
     compara_em_runs(texto, 3);
 
     // The same list with a key repeated in some records, as a hand edit leaves it.
-    for (const auto& [velho, extra] : {std::pair<std::string, std::string>{"\"tempo_total_min\": 3", "\"nome\": \"repetido\", "},
-                                       {"\"esquema\": \"VI\"", "\"params\": [], "}}) {
+    for (const auto& [velho, extra] :
+         {std::pair<std::string, std::string>{"\"tempo_total_min\": 3", "\"nome\": \"repetido\", "},
+          {"\"esquema\": \"VI\"", "\"params\": [], "}}) {
         std::string novo;
         std::size_t de = 0;
         for (std::size_t p; (p = texto.find(velho, de)) != std::string::npos; de = p + velho.size())
@@ -421,7 +430,6 @@ TEST(LeituraLista, IgualALeituraSimplesNumaLojaGrande)
     compara(texto);
     compara_em_runs(texto, 4);
 }
-
 
 // A worker's heap made ready for a read: the room is there while it lives,
 // what is allocated meanwhile fits in it without the heap growing, its pages

@@ -54,7 +54,8 @@ TEST_F(ListagemSobPedido, ConverteSoORegistroPedidoEUmaVezSo)
     const json& todos = l.registros();
     EXPECT_EQ(l._convertidos(), 3u);
     ASSERT_EQ(todos.size(), 3u);
-    for (std::size_t i = 0; i < guardados.size(); ++i) EXPECT_EQ(todos[i].dump(), gr::_exp_para_absoluto(guardados[i]).dump());
+    for (std::size_t i = 0; i < guardados.size(); ++i)
+        EXPECT_EQ(todos[i].dump(), gr::_exp_para_absoluto(guardados[i]).dump());
     EXPECT_EQ(&todos[1], &segundo) << "the whole list holds the record already handed out";
     EXPECT_EQ(todos[0]["fases"][0]["esquema"], "EXT");
     EXPECT_EQ(todos[0]["fases"][0]["posicoes_estimulos"][0], gr::_abs("a/gato.jpg")) << "the missing cell met by name";

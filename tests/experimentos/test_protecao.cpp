@@ -126,11 +126,13 @@ TEST_F(Protecao, RestaurarFigurasAusentes)
 
 TEST_F(Protecao, MapaDeUsoDeFiguras)
 {
-    lista("aula", R"([{"id":"a","nome":"A","travado":true,"fases":[{"estimulos":["gato.jpg"],"figura_fixa":"fundo.png"}]},
+    lista("aula",
+          R"([{"id":"a","nome":"A","travado":true,"fases":[{"estimulos":["gato.jpg"],"figura_fixa":"fundo.png"}]},
                       {"id":"x","nome_exibido":"","fases":[{"estimulos":["fundo.png"]}]},
                       {"id":"a2","nome":"A","fases":[{"estimulos":["gato.jpg"]}]}])");
     lista("pesquisa", R"([{"id":"b","nome":"B","nome_exibido":"Bê","fases":[{"estimulos":["gato.jpg"]}]}])");
-    escrever(gr::_caminho("aula", true), R"([{"id":"t","nome":"Lixo","travado":true,"fases":[{"estimulos":["lixo.jpg"]}]}])");
+    escrever(gr::_caminho("aula", true),
+             R"([{"id":"t","nome":"Lixo","travado":true,"fases":[{"estimulos":["lixo.jpg"]}]}])");
     const auto mapa = gr::uso_de_figuras();
     const auto gato = mapa.at(gr::chave_uso_figura(gr::PASTA_FIGURAS() / "gato.jpg"));
     EXPECT_EQ(gato.nomes, (std::vector<std::string>{"A", "Bê"}));

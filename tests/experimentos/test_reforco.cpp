@@ -39,27 +39,46 @@ INSTANTIATE_TEST_SUITE_P(
         CasoRC{"fr_padrao", R"({"esquema":"FR"})", {true, {1, 4, 8}, true, true}, true, false},
         CasoRC{"sem_esquema_e_crf", R"({})", {true, {1, 4, 8}, true, true}, true, false},
         CasoRC{"fase_nula", "", {true, {1, 4, 8}, true, true}, true, false},
-        CasoRC{"ext_legado_espiral", R"({"esquema":"EXT","params":{"ext_reforco_condicionado":true}})",
-               {true, {}, false, false}, true, false},
-        CasoRC{"ext_campo_guardado_vence_legado",
-               R"({"esquema":"EXT","params":{"ext_reforco_condicionado":true},"reforco_condicionado":{"espiral":false}})",
-               {false, {}, false, false}, false, false},
+        CasoRC{"ext_legado_espiral",
+               R"({"esquema":"EXT","params":{"ext_reforco_condicionado":true}})",
+               {true, {}, false, false},
+               true,
+               false},
+        CasoRC{
+            "ext_campo_guardado_vence_legado",
+            R"({"esquema":"EXT","params":{"ext_reforco_condicionado":true},"reforco_condicionado":{"espiral":false}})",
+            {false, {}, false, false},
+            false,
+            false},
         CasoRC{"ext_minusculo_tem_pontos", R"({"esquema":"ext"})", {true, {1, 4, 8}, true, true}, true, false},
-        CasoRC{"ext_mais1_guardado_nao_vale", R"({"esquema":"EXT","reforco_condicionado":{"mais1":true}})",
-               {false, {}, false, false}, false, false},
-        CasoRC{"som_sem_sons", R"({"esquema":"FR","reforco_condicionado":{"som":true,"sons":[]}})",
-               {true, {}, true, true}, true, true},
-        CasoRC{"som_desligado_mantem_escolha",
-               R"({"esquema":"VI","reforco_condicionado":{"espiral":false,"som":false,"sons":[3],"brilho":false,"mais1":false}})",
-               {false, {}, false, false}, false, false},
+        CasoRC{"ext_mais1_guardado_nao_vale",
+               R"({"esquema":"EXT","reforco_condicionado":{"mais1":true}})",
+               {false, {}, false, false},
+               false,
+               false},
+        CasoRC{"som_sem_sons",
+               R"({"esquema":"FR","reforco_condicionado":{"som":true,"sons":[]}})",
+               {true, {}, true, true},
+               true,
+               true},
+        CasoRC{
+            "som_desligado_mantem_escolha",
+            R"({"esquema":"VI","reforco_condicionado":{"espiral":false,"som":false,"sons":[3],"brilho":false,"mais1":false}})",
+            {false, {}, false, false},
+            false,
+            false},
         CasoRC{"esquema_nulo_tem_pontos", R"({"esquema":null})", {true, {1, 4, 8}, true, true}, true, false},
-        CasoRC{"registro_nao_objeto_ignorado", R"({"esquema":"FR","reforco_condicionado":[1,2]})",
-               {true, {1, 4, 8}, true, true}, true, false}),
+        CasoRC{"registro_nao_objeto_ignorado",
+               R"({"esquema":"FR","reforco_condicionado":[1,2]})",
+               {true, {1, 4, 8}, true, true},
+               true,
+               false}),
     [](const auto& info) { return std::string(info.param.nome); });
 
 TEST(Reforco, ConfigDaFaseMostraCamposQueOEsquemaEsconde)
 {
-    const json f = fase(R"({"esquema":"EXT","params":{"ext_reforco_condicionado":true},"reforco_condicionado":{"mais1":true}})");
+    const json f =
+        fase(R"({"esquema":"EXT","params":{"ext_reforco_condicionado":true},"reforco_condicionado":{"mais1":true}})");
     const json cfg = rf::config_da_fase(f);
     EXPECT_EQ(cfg.dump(), R"({"espiral":true,"som":false,"sons":[1,4,8],"brilho":false,"mais1":true})");
     const json som_off = rf::config_da_fase(fase(R"({"reforco_condicionado":{"som":false,"sons":[3]}})"));
@@ -98,7 +117,8 @@ TEST(Reforco, EspelharExtReescreveOSwitchLegado)
     rf::espelhar_ext(f);
     EXPECT_EQ(f["params"].dump(), R"({"ext_reforco_condicionado":true})");
 
-    json g = fase(R"({"esquema":"EXT","params":{"ext_reforco_condicionado":true,"x":1},"reforco_condicionado":{"espiral":false}})");
+    json g = fase(
+        R"({"esquema":"EXT","params":{"ext_reforco_condicionado":true,"x":1},"reforco_condicionado":{"espiral":false}})");
     rf::espelhar_ext(g);
     EXPECT_EQ(g["params"].dump(), R"({"ext_reforco_condicionado":false,"x":1})");
 
@@ -120,7 +140,8 @@ TEST(Reforco, ResumosSobreAsFases)
     EXPECT_EQ(rf::reforcos_em_uso(json::parse(R"([{"esquema":"FR"}])")),
               (std::vector<std::string>{"brilho", "espiral", "mais1", "som"}));
 
-    const json sem_som = json::parse(R"([{"esquema":"FR","reforco_condicionado":{"som":true,"sons":[]}},{"esquema":"EXT"}])");
+    const json sem_som =
+        json::parse(R"([{"esquema":"FR","reforco_condicionado":{"som":true,"sons":[]}},{"esquema":"EXT"}])");
     EXPECT_FALSE(rf::tem_som(sem_som));
     EXPECT_TRUE(rf::sons_em_uso(sem_som).empty());
     for (const json& vazio : {json(), json::array()}) {

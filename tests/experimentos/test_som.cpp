@@ -156,7 +156,8 @@ TEST_F(Som, CopiaAtenuadaArredondaParaOParEMantemOFormato)
     EXPECT_EQ(c.filename(), "rc_04_050.wav");
     EXPECT_EQ(c.parent_path().parent_path(), tmp);
     EXPECT_EQ(c.parent_path().filename().string().rfind("veltramond_som_", 0), 0u);
-    EXPECT_EQ((fs::status(c.parent_path()).permissions() & (fs::perms::group_all | fs::perms::others_all)), fs::perms::none);
+    EXPECT_EQ((fs::status(c.parent_path()).permissions() & (fs::perms::group_all | fs::perms::others_all)),
+              fs::perms::none);
     EXPECT_EQ(fs::file_size(c), 44u + 7 * 2);
     EXPECT_EQ(ler_wav(c).amostras, (std::vector<short>{0, 2, 2, 4, -2, 16384, -16384}));
 
@@ -257,8 +258,10 @@ TEST_F(Som, ArranqueRemoveSoAsCopiasDeRodadasEncerradas)
         {"veltramond_som_velha", true, {"rc_01_050.wav.tmp"}, false, {"rc_01_050.wav.tmp"}},
         {"veltramond_som_" + morto + "_Sem123", false, {"rc_01_050.wav.tmp"}, false, {"rc_01_050.wav.tmp"}},
         {"veltramond_som_" + morto + "_Mix123", true, {"rc_01_050.wav.tmp", "dados.txt"}, false, {"dados.txt"}},
-        {"veltramond_som_" + morto + "_Par123", true,
-         {"rc_04_050.wav.tmp.bak", "rc_4_050.wav.tmp", "xrc_04_050.wav", "rc_04_050.WAV"}, false,
+        {"veltramond_som_" + morto + "_Par123",
+         true,
+         {"rc_04_050.wav.tmp.bak", "rc_4_050.wav.tmp", "xrc_04_050.wav", "rc_04_050.WAV"},
+         false,
          {"rc_04_050.wav.tmp.bak", "rc_4_050.wav.tmp", "xrc_04_050.wav", "rc_04_050.WAV"}},
         {"veltramond_som_" + morto + "_AbC12", true, {"rc_01_050.wav"}, false, {"rc_01_050.wav"}},
         {"veltramond_som_" + morto + "_AbC1234", true, {"rc_01_050.wav"}, false, {"rc_01_050.wav"}},
@@ -419,10 +422,10 @@ TEST_F(Som, CadaTipoDeFalhaUmaLinhaSo)
     som::tocar(7, 100);
     som::tocar(7, 50);
     som::tocar(8, 50);
-    EXPECT_EQ(log(), (std::vector<std::string>{"SOM som 16 desconhecido",
-                                               "SOM som 7 ausente: No such file or directory",
-                                               "SOM falha ao preparar o som 7: Erro('nao foi possivel abrir " +
-                                                   (app / "sons" / "rc_07.wav").string() + " como WAVE')"}));
+    EXPECT_EQ(log(),
+              (std::vector<std::string>{"SOM som 16 desconhecido", "SOM som 7 ausente: No such file or directory",
+                                        "SOM falha ao preparar o som 7: Erro('nao foi possivel abrir " +
+                                            (app / "sons" / "rc_07.wav").string() + " como WAVE')"}));
     // A log writer that could not be bound costs the log lines, never the sound.
     som::_definir_log_para_testes(nullptr);
     som::tocar(99);
@@ -435,8 +438,10 @@ TEST(SomAmbiente, EnvLinuxTiraAsBibliotecasDaImagem)
     const auto appdir = env("APPDIR");
     const auto ld = env("LD_LIBRARY_PATH");
     ::setenv("APPDIR", "/tmp/.mount_x/", 1);
-    ::setenv("LD_LIBRARY_PATH", "/tmp/.mount_x/usr/lib:/tmp/.mount_x::/opt/lib:/tmp/.mount_xy/lib:/tmp/./.mount_x/lib", 1);
-    EXPECT_EQ(som::_env_linux().value(QStringLiteral("LD_LIBRARY_PATH")), QStringLiteral("/opt/lib:/tmp/.mount_xy/lib"));
+    ::setenv("LD_LIBRARY_PATH", "/tmp/.mount_x/usr/lib:/tmp/.mount_x::/opt/lib:/tmp/.mount_xy/lib:/tmp/./.mount_x/lib",
+             1);
+    EXPECT_EQ(som::_env_linux().value(QStringLiteral("LD_LIBRARY_PATH")),
+              QStringLiteral("/opt/lib:/tmp/.mount_xy/lib"));
     ::setenv("LD_LIBRARY_PATH", "/tmp/.mount_x/usr/lib:/tmp/.mount_x", 1);
     EXPECT_FALSE(som::_env_linux().contains(QStringLiteral("LD_LIBRARY_PATH")));
     ::unsetenv("APPDIR");
@@ -481,7 +486,8 @@ protected:
     fs::path outro_player(const std::string& nome, const std::string& corpo)
     {
         const fs::path vezes = bin / (nome + ".vezes");
-        std::ofstream(bin / nome) << "#!/bin/sh\necho " << nome << " >> \"" << vezes.string() << "\"\n" << corpo << "\n";
+        std::ofstream(bin / nome) << "#!/bin/sh\necho " << nome << " >> \"" << vezes.string() << "\"\n"
+                                  << corpo << "\n";
         fs::permissions(bin / nome, fs::perms::owner_all);
         som::_reiniciar_para_testes();
         return vezes;
@@ -541,8 +547,8 @@ TEST_F(SomComPlayer, PlayerRecebeOArquivoEOAmbienteSemShell)
     ::setenv("VT_TESTE_OUTRA", "passa", 1);
 
     som::tocar(4, 100);
-    EXPECT_EQ(relatorio(), (std::vector<std::string>{"ARG=" + (app / "sons" / "rc_04.wav").string(), "LD=/opt/lib",
-                                                     "OUTRA=passa"}));
+    EXPECT_EQ(relatorio(),
+              (std::vector<std::string>{"ARG=" + (app / "sons" / "rc_04.wav").string(), "LD=/opt/lib", "OUTRA=passa"}));
     som::iniciar({4});
     som::tocar(4);
     const auto r = relatorio();
@@ -595,7 +601,9 @@ TEST_F(SomComPlayer, PlayerQueNaoTocaPassaAoSeguinteUmaVezPorRodada)
         std::vector<std::string> ditas;                          // what each hand-over says
     };
     const Caso casos[] = {
-        {"pw-play sem servidor", {{"pw-play", sem_servidor}}, {"pw-play saiu com codigo 1: error: pw_context_connect() failed: Host is down"}},
+        {"pw-play sem servidor",
+         {{"pw-play", sem_servidor}},
+         {"pw-play saiu com codigo 1: error: pw_context_connect() failed: Host is down"}},
         {"pw-play e paplay sem servidor",
          {{"pw-play", sem_servidor}, {"paplay", "echo 'Connection failure: Connection refused' >&2\nexit 1"}},
          {"pw-play saiu com codigo 1", "paplay saiu com codigo 1: Connection failure: Connection refused"}},
@@ -628,7 +636,8 @@ TEST_F(SomComPlayer, PlayerQueNaoTocaPassaAoSeguinteUmaVezPorRodada)
         }
         const auto trocas = linhas_com("os sons passam a ser tocados por");
         ASSERT_EQ(trocas.size(), c.ditas.size()) << "one line per player given up, for the whole run";
-        for (std::size_t i = 0; i < trocas.size(); ++i) EXPECT_NE(trocas[i].find(c.ditas[i]), std::string::npos) << trocas[i];
+        for (std::size_t i = 0; i < trocas.size(); ++i)
+            EXPECT_NE(trocas[i].find(c.ditas[i]), std::string::npos) << trocas[i];
         EXPECT_NE(trocas.back().find((bin / "aplay").string()), std::string::npos) << trocas.back();
         EXPECT_TRUE(linhas_com("nao puderam ser tocados").empty());
         // Each player given up was started once in the run, never again.
@@ -652,7 +661,8 @@ TEST_F(SomComPlayer, FalhaDoPlayerDitaSemOutroSomNemFimDeSessao)
     som::iniciar({});
     som::tocar(1, 100);
     ASSERT_FALSE(relatorio().empty());
-    EXPECT_TRUE(vt_teste::esperar_ate("a linha do som", [&] { return !linhas_com("nao puderam ser tocados").empty(); }));
+    EXPECT_TRUE(
+        vt_teste::esperar_ate("a linha do som", [&] { return !linhas_com("nao puderam ser tocados").empty(); }));
     const auto l = linhas_com("nao puderam ser tocados");
     ASSERT_EQ(l.size(), 1u);
     EXPECT_NE(l[0].find("audio open error"), std::string::npos) << l[0];

@@ -62,7 +62,8 @@ TEST_F(Arquivo, ExportarLayoutDeArvore)
     escrever(saida, std::string(100000, 'x'));  // an older, bigger file is replaced completely
     gr::exportar(exp, saida);
 
-    EXPECT_EQ(nomes_zip(saida), (std::vector<std::string>{"experimento.json", "figuras/animais/gato.jpg", "figuras/fundo.png"}));
+    EXPECT_EQ(nomes_zip(saida),
+              (std::vector<std::string>{"experimento.json", "figuras/animais/gato.jpg", "figuras/fundo.png"}));
     const json lido = gr::ler_vltmd(saida);
     EXPECT_EQ(lido["id"], "orig");
     EXPECT_EQ(lido["travado"], true);
@@ -151,20 +152,20 @@ TEST_F(Arquivo, NomesAcentuadosEComDoisPontosSobrevivemAIdaEVolta)
 
 TEST_F(Arquivo, LayoutPlanoDoPublicador)
 {
-    const json registro = {
-        {"id", "pub"},
-        {"nome", "Plano"},
-        {"fases", json::array({{{"esquema", "FR"},
-                                {"estimulos", {"gato.jpg", "ação.png"}},
-                                {"figura_fixa", "C:\\lab\\figuras\\animais\\gato.jpg"},
-                                {"posicoes_estimulos", {"/home/x/figuras/animais/gato.jpg", ""}},
-                                {"pasta_figuras", "figuras"}}})}};
+    const json registro = {{"id", "pub"},
+                           {"nome", "Plano"},
+                           {"fases", json::array({{{"esquema", "FR"},
+                                                   {"estimulos", {"gato.jpg", "ação.png"}},
+                                                   {"figura_fixa", "C:\\lab\\figuras\\animais\\gato.jpg"},
+                                                   {"posicoes_estimulos", {"/home/x/figuras/animais/gato.jpg", ""}},
+                                                   {"pasta_figuras", "figuras"}}})}};
     const fs::path arq = pasta / "plano.vltmd";
     criar_zip(arq, {{"experimento.json", registro.dump()}, {"figuras/gato.jpg", "G"}, {"figuras/ação.png", "A"}});
     const json r = gr::importar(arq, "aula", std::string("pub"));
     EXPECT_EQ(arquivos_do_pool(), (std::vector<fs::path>{"ação.png", "gato.jpg"}));
     EXPECT_EQ(r["id"], "pub");
-    EXPECT_EQ(r["fases"][0]["estimulos"], json({s(gr::PASTA_FIGURAS() / "gato.jpg"), s(gr::PASTA_FIGURAS() / "ação.png")}));
+    EXPECT_EQ(r["fases"][0]["estimulos"],
+              json({s(gr::PASTA_FIGURAS() / "gato.jpg"), s(gr::PASTA_FIGURAS() / "ação.png")}));
     // The grid cell points into a sub-folder that does not exist here; the
     // listing meets its picture through the stimuli's file names.
     ASSERT_FALSE(gr::listar("aula").empty());
@@ -238,7 +239,8 @@ void declarar_tamanho(const fs::path& arq, const std::string& nome, std::uint32_
     std::string b = ler(arq);
     int trocados = 0;
     const auto gravar = [&](std::size_t pos) {
-        for (int k = 0; k < 4; ++k) b[pos + static_cast<std::size_t>(k)] = static_cast<char>((tamanho >> (8 * k)) & 0xff);
+        for (int k = 0; k < 4; ++k)
+            b[pos + static_cast<std::size_t>(k)] = static_cast<char>((tamanho >> (8 * k)) & 0xff);
         ++trocados;
     };
     const auto u16 = [&](std::size_t pos) {
@@ -322,11 +324,14 @@ TEST_F(Arquivo, EntradaQueFalhaNoCrcERecusada)
                 int erro = 0;
                 zip_t* z = zip_open(arq.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &erro);
                 ASSERT_NE(z, nullptr);
-                for (const auto& [nome, dados] : {std::pair<std::string, const std::string*>{"experimento.json", &json_texto},
-                                                   {"figuras/a.bmp", &figura_bytes}}) {
-                    const zip_int64_t i = zip_file_add(z, nome.c_str(), zip_source_buffer(z, dados->data(), dados->size(), 0), 0);
+                for (const auto& [nome, dados] :
+                     {std::pair<std::string, const std::string*>{"experimento.json", &json_texto},
+                      {"figuras/a.bmp", &figura_bytes}}) {
+                    const zip_int64_t i =
+                        zip_file_add(z, nome.c_str(), zip_source_buffer(z, dados->data(), dados->size(), 0), 0);
                     ASSERT_GE(i, 0);
-                    zip_set_file_compression(z, static_cast<zip_uint64_t>(i), comprimida ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
+                    zip_set_file_compression(z, static_cast<zip_uint64_t>(i),
+                                             comprimida ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
                 }
                 ASSERT_EQ(zip_close(z), 0);
             }
@@ -343,7 +348,8 @@ TEST_F(Arquivo, EntradaQueFalhaNoCrcERecusada)
             if (intacto) {
                 EXPECT_NO_THROW(zx::copiar_entrada(z, static_cast<zip_uint64_t>(i), saida, 1ull << 20, orc));
             } else {
-                EXPECT_THROW(zx::copiar_entrada(z, static_cast<zip_uint64_t>(i), saida, 1ull << 20, orc), std::runtime_error);
+                EXPECT_THROW(zx::copiar_entrada(z, static_cast<zip_uint64_t>(i), saida, 1ull << 20, orc),
+                             std::runtime_error);
             }
             zip_discard(z);
 
@@ -389,11 +395,14 @@ TEST_F(Arquivo, ArquivosInvalidosFalhamAntesDeTudo)
         {"json_invalido", {{"experimento.json", "{\"nome\": "}, {"figuras/a.jpg", "A"}}},
         {"json_nao_objeto", {{"experimento.json", "[1,2]"}, {"figuras/a.jpg", "A"}}},
         // Copying this value once overflowed the stack.
-        {"aninhado_demais", {{"experimento.json", "{\"nome\":" + std::string(70000, '[') + std::string(70000, ']') + "}"},
-                             {"figuras/a.jpg", "A"}}},
-        {"resto_apos_nulo", {{"experimento.json", std::string(R"({"nome":"N"})") + '\0' + R"({"x":1})"}, {"figuras/a.jpg", "A"}}},
+        {"aninhado_demais",
+         {{"experimento.json", "{\"nome\":" + std::string(70000, '[') + std::string(70000, ']') + "}"},
+          {"figuras/a.jpg", "A"}}},
+        {"resto_apos_nulo",
+         {{"experimento.json", std::string(R"({"nome":"N"})") + '\0' + R"({"x":1})"}, {"figuras/a.jpg", "A"}}},
         // Stored back it would become floating point.
-        {"inteiro_de_65_bits", {{"experimento.json", R"({"nome":"N","semente":36893488147419103232})"}, {"figuras/a.jpg", "A"}}},
+        {"inteiro_de_65_bits",
+         {{"experimento.json", R"({"nome":"N","semente":36893488147419103232})"}, {"figuras/a.jpg", "A"}}},
     };
     for (const auto& [nome, entradas] : casos) {
         SCOPED_TRACE(nome);
@@ -453,14 +462,13 @@ TEST_P(RegraDeId, DecideIdentificadorELugar)
         EXPECT_TRUE(r["id"] != "do_arquivo" && r["id"].get<std::string>().size() == 36);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Importar, RegraDeId,
-    ::testing::Values(CasoId{"id_da_terceira", std::string("c"), {}, 5, 2},
-                      CasoId{"nome_igual_protegido", std::string("z"), {"d"}, 6, -1},
-                      CasoId{"nome_igual_livre", std::string("z"), {"a"}, 5, 3},
-                      CasoId{"sem_id", std::nullopt, {}, 6, -1},
-                      CasoId{"id_vazio", std::string(""), {}, 6, -1}),
-    [](const auto& info) { return std::string(info.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Importar, RegraDeId,
+                         ::testing::Values(CasoId{"id_da_terceira", std::string("c"), {}, 5, 2},
+                                           CasoId{"nome_igual_protegido", std::string("z"), {"d"}, 6, -1},
+                                           CasoId{"nome_igual_livre", std::string("z"), {"a"}, 5, 3},
+                                           CasoId{"sem_id", std::nullopt, {}, 6, -1},
+                                           CasoId{"id_vazio", std::string(""), {}, 6, -1}),
+                         [](const auto& info) { return std::string(info.param.nome); });
 
 TEST_F(Arquivo, ListaIlegivelNaoESubstituidaPelaImportacao)
 {

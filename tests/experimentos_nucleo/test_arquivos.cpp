@@ -32,7 +32,9 @@ TEST(NomesArquivo, SugestaoTodosENomeSeguro)
         std::string todos;
     };
     const std::vector<Caso> casos{
-        {{{"nome", "Treino FR 5"}, {"nome_exibido", "Turma B"}}, "Treino_FR_5_\u2014_Turma_B.vltmd", "Treino FR 5 \u2014 Turma B.vltmd"},
+        {{{"nome", "Treino FR 5"}, {"nome_exibido", "Turma B"}},
+         "Treino_FR_5_\u2014_Turma_B.vltmd",
+         "Treino FR 5 \u2014 Turma B.vltmd"},
         {{{"nome", "Treino FR 5"}}, "Treino_FR_5.vltmd", "Treino FR 5.vltmd"},
         // A display name equal to the name, or blank, adds nothing.
         {{{"nome", "A"}, {"nome_exibido", "A"}}, "A.vltmd", "A.vltmd"},

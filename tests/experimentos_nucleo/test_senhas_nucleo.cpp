@@ -47,9 +47,10 @@ struct SenhasFalsas {
 TEST(SenhaPerfil, GravacaoRecusadaNaMaquinaSozinhaNaoEhSucesso)
 {
     using V = veltramond::dados::gerenciador::SenhaVigente;
-    const std::pair<V, const char*> vigentes[] = {
-        {V::guardada, "senha.vale_guardada"}, {V::padrao, "senha.vale_padrao"}, {V::nenhuma, "senha.vale_nenhuma"},
-        {V::entrada_danificada, "senha.vale_entrada_danificada"}};
+    const std::pair<V, const char*> vigentes[] = {{V::guardada, "senha.vale_guardada"},
+                                                  {V::padrao, "senha.vale_padrao"},
+                                                  {V::nenhuma, "senha.vale_nenhuma"},
+                                                  {V::entrada_danificada, "senha.vale_entrada_danificada"}};
     for (const std::string motivo : {"danificado", "disco_cheio", "somente_leitura", "outro", "desconhecido"}) {
         for (const auto& [vigente, chave_vigente] : vigentes) {
             SenhasFalsas f;
@@ -77,12 +78,35 @@ TEST(SenhaPerfil, ChecagensNaOrdemEResultado)
         bool salva;
     };
     const std::vector<Caso> casos{
-        {"atual errada vem antes da curta", true, "x", "ab", "ab", {false, "senha.erro_atual", true, false, false}, false},
+        {"atual errada vem antes da curta",
+         true,
+         "x",
+         "ab",
+         "ab",
+         {false, "senha.erro_atual", true, false, false},
+         false},
         {"3 caracteres", true, "1234", "abc", "abc", {false, "senha.erro_curta"}, false},
-        {"4 caracteres com acento contam como 4", true, "1234", "\u00e1\u00e9\u00ed\u00f3", "\u00e1\u00e9\u00ed\u00f3",
-         {true, "senha.sucesso_inst"}, true},
-        {"confirmacao com espaco a mais", true, "1234", "abcd", "abcd ", {false, "senha.erro_confirmar", false, false, true}, false},
-        {"igual a do responsavel", true, "1234", "resp", "resp", {false, "senha.erro_em_uso", false, true, true}, false},
+        {"4 caracteres com acento contam como 4",
+         true,
+         "1234",
+         "\u00e1\u00e9\u00ed\u00f3",
+         "\u00e1\u00e9\u00ed\u00f3",
+         {true, "senha.sucesso_inst"},
+         true},
+        {"confirmacao com espaco a mais",
+         true,
+         "1234",
+         "abcd",
+         "abcd ",
+         {false, "senha.erro_confirmar", false, false, true},
+         false},
+        {"igual a do responsavel",
+         true,
+         "1234",
+         "resp",
+         "resp",
+         {false, "senha.erro_em_uso", false, true, true},
+         false},
         {"sem senha atual quando nao pedida", false, "", "wxyz", "wxyz", {true, "senha.sucesso_inst"}, true},
     };
     for (const auto& c : casos) {
@@ -145,8 +169,9 @@ TEST(SenhaResponsavel, PedidoERespostasDoServidor)
         EXPECT_EQ(ultimo.dump(), R"({"plano_id":"42","senha_atual":"velha","senha_nova":"nova!"})");
         EXPECT_EQ(cab_auth, "Bearer chave-pub");
         int refrescos = 0;
-        const auto r = senhas::trocar_senha_responsavel("42", "velha", "nova!", "nova!", senhas::_chamar_alterar_senha_responsavel,
-                                                     [&] { ++refrescos; });
+        const auto r = senhas::trocar_senha_responsavel("42", "velha", "nova!", "nova!",
+                                                        senhas::_chamar_alterar_senha_responsavel,
+                                                        [&] { ++refrescos; });
         EXPECT_EQ(r.chave, c.chave) << c.corpo.dump();
         EXPECT_EQ(refrescos, r.ok ? 1 : 0);
         EXPECT_EQ(r.limpar_atual, c.chave == "senha.erro_atual");
@@ -165,7 +190,8 @@ TEST(SenhaResponsavel, PedidoERespostasDoServidor)
     };
     EXPECT_EQ(senhas::trocar_senha_responsavel("42", "a", "abc", "xyz", nunca, {}).chave, "senha.erro_curta");
     EXPECT_EQ(senhas::trocar_senha_responsavel("42", "a", "abcd", "abcd ", nunca, {}).chave, "senha.erro_confirmar");
-    EXPECT_EQ(senhas::trocar_senha_responsavel("", "a", "abcd", "abcd", nunca, {}).chave, "senha.erro_resp_sem_vinculo");
+    EXPECT_EQ(senhas::trocar_senha_responsavel("", "a", "abcd", "abcd", nunca, {}).chave,
+              "senha.erro_resp_sem_vinculo");
     veltramond::rede::supabase_config::_definir_para_testes("", "");
     EXPECT_EQ(senhas::_chamar_alterar_senha_responsavel("42", "a", "b"), std::make_pair(false, std::string("rede")));
 }
@@ -181,7 +207,7 @@ TEST(SenhaPerfil, SenhaAtualRecusadaComSenhasIlegiveisDizQueOArquivoEstaDanifica
         std::ofstream(g::caminho_senhas(), std::ios::binary | std::ios::trunc)
             << (danificado ? std::string("{\"tecnico\": ") : J{{"tecnico", g::_hash("propria")}}.dump());
         const auto r = senhas::trocar_senha_perfil("tecnico", true, danificado ? "propria" : "outra", "abcd", "abcd",
-                                                senhas::servicos_senha_padrao());
+                                                   senhas::servicos_senha_padrao());
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.chave, "senha.erro_atual");
         EXPECT_EQ(r.vigente, danificado ? "senha.senhas_ilegiveis" : "");

@@ -73,7 +73,8 @@ protected:
         Janela::fechar(app);
         app = nullptr;
     }
-    void SetUp() override {
+    void SetUp() override
+    {
         veltramond::base::i18n::carregar("pt");
         for (const char* amb : {"aula", "pesquisa"}) {
             for (const auto& e : ger::listar(amb)) ger::excluir(amb, e["id"]);
@@ -86,7 +87,8 @@ protected:
         app->sessao()["eh_responsavel"] = false;
         rota_antes_ = Janela::rota(app);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         delete tela_.data();
         // The window is the whole suite's: a test that took it down a road
         // (a test session's instructions) brings it back, and a dialog it
@@ -102,7 +104,8 @@ protected:
         Janela::redimensionar(app, tam_antes_.first, tam_antes_.second);
     }
 
-    J semear(const std::string& amb, const std::string& nome, const std::string& exibido = "") {
+    J semear(const std::string& amb, const std::string& nome, const std::string& exibido = "")
+    {
         J e = ger::criar(amb, nome);
         if (!exibido.empty()) {
             e["nome_exibido"] = exibido;
@@ -110,7 +113,8 @@ protected:
         }
         return e;
     }
-    te::TelaExperimentos* abrir(int w = 1920, int h = 1080) {
+    te::TelaExperimentos* abrir(int w = 1920, int h = 1080)
+    {
         Janela::redimensionar(app, w, h);
         tela_ = new te::TelaExperimentos(app);
         tela_->resize(w, h);
@@ -129,23 +133,28 @@ protected:
         // in a banner above the list: waited for, so that the list's place
         // no longer moves under the test.
         if (ver(tela_).n_novos_construcao() > 0)
-            vt_app_teste::esperar_ate([this] { return tela_->findChild<QFrame*>(QStringLiteral("banner_sync"))->isVisible(); }, std::chrono::seconds(5));
+            vt_app_teste::esperar_ate(
+                [this] { return tela_->findChild<QFrame*>(QStringLiteral("banner_sync"))->isVisible(); },
+                std::chrono::seconds(5));
         vt_app_teste::esvaziar_fila();
         veltramond::telas::comum::aguardar_trabalhos(std::chrono::seconds(5));
         vt_app_teste::esvaziar_fila();
         return tela_;
     }
     // The n-th canvas text item that reads `texto`.
-    QGraphicsItem* item_texto(const std::string& texto, int n = 0) {
+    QGraphicsItem* item_texto(const std::string& texto, int n = 0)
+    {
         std::vector<QGraphicsSimpleTextItem*> achados;
         for (QGraphicsItem* it : tela_->lista()->_cv()->items(Qt::AscendingOrder))
             if (auto* s = dynamic_cast<QGraphicsSimpleTextItem*>(it); s && s->text() == QString::fromStdString(texto))
                 achados.push_back(s);
-        std::sort(achados.begin(), achados.end(), [](auto* a, auto* b) { return a->scenePos().y() < b->scenePos().y(); });
+        std::sort(achados.begin(), achados.end(),
+                  [](auto* a, auto* b) { return a->scenePos().y() < b->scenePos().y(); });
         return n < static_cast<int>(achados.size()) ? achados[static_cast<size_t>(n)] : nullptr;
     }
     // A click on what the list draws of `item`, on the shown canvas.
-    void clicar(QGraphicsItem* item) {
+    void clicar(QGraphicsItem* item)
+    {
         ASSERT_NE(item, nullptr);
         auto* vista = tela_->lista()->_vista();
         vista->ensureVisible(item->sceneBoundingRect(), 0, 0);
@@ -153,11 +162,13 @@ protected:
         vt_app_teste::esvaziar_fila();
     }
     // A button of the screen, or of the dialog or menu `raiz`, pressed by its name.
-    void premir(const char* nome, const QObject* raiz = nullptr) {
+    void premir(const char* nome, const QObject* raiz = nullptr)
+    {
         ASSERT_TRUE(vt_teste::premir(raiz ? raiz : tela_.data(), nome));
         vt_app_teste::esvaziar_fila();
     }
-    static void capturar(QWidget* w, const char* nome) {
+    static void capturar(QWidget* w, const char* nome)
+    {
         const fs::path pasta = fs::path(veltramond::base::PASTA_APP()) / ".." / "capturas";
         fs::create_directories(pasta);
         QApplication::processEvents();

@@ -39,9 +39,14 @@ TEST(PasseioListaX, DISABLED_ListaLongaAberta)
         char nome[48];
         std::snprintf(nome, sizeof nome, "Experimento %04d", (i * 7919) % n + 1);
         J fases = J::array();
-        for (int f = 0; f <= i % 4; ++f) fases.push_back({{"esquema", f % 2 ? "VI" : "FR"}, {"params", {{"valor", 5}}}});
-        lista.push_back({{"id", "id-" + std::to_string(i)}, {"nome", nome}, {"criado_em", "16/12/2026 10:24"},
-                         {"tempo_total_min", 30}, {"tempo_total_indefinido", false}, {"fases", fases}});
+        for (int f = 0; f <= i % 4; ++f)
+            fases.push_back({{"esquema", f % 2 ? "VI" : "FR"}, {"params", {{"valor", 5}}}});
+        lista.push_back({{"id", "id-" + std::to_string(i)},
+                         {"nome", nome},
+                         {"criado_em", "16/12/2026 10:24"},
+                         {"tempo_total_min", 30},
+                         {"tempo_total_indefinido", false},
+                         {"fases", fases}});
     }
     // VT_PASSEIO_FIGURAS: the first experiments' phase as a hand edit or an
     // older version may leave it: a schedule alias, pictures relative to the
@@ -56,10 +61,14 @@ TEST(PasseioListaX, DISABLED_ListaLongaAberta)
             fig.save(QString::fromStdString((pasta / nome).string()));
         }
         for (int i = 0; i < std::min(n, 3); ++i)
-            lista[static_cast<std::size_t>(i)]["fases"] = J::array(
-                {{{"esquema", "Ext"}, {"params", {{"ext_inatividade", 2}}}, {"num_figuras", 2}, {"figura_alvo", "Fixa"},
-                  {"figura_fixa", "animais/gato.png"}, {"estimulos", {"animais/gato.png", "animais/cao.png"}},
-                  {"posicoes_estimulos", {"sumiu/gato.png", "animais/cao.png"}}}});
+            lista[static_cast<std::size_t>(i)]["fases"] =
+                J::array({{{"esquema", "Ext"},
+                           {"params", {{"ext_inatividade", 2}}},
+                           {"num_figuras", 2},
+                           {"figura_alvo", "Fixa"},
+                           {"figura_fixa", "animais/gato.png"},
+                           {"estimulos", {"animais/gato.png", "animais/cao.png"}},
+                           {"posicoes_estimulos", {"sumiu/gato.png", "animais/cao.png"}}}});
     }
     ger::_salvar(ger::_caminho("aula"), lista);
     app->sessao()["perfil"] = std::getenv("VT_PERFIL") ? std::getenv("VT_PERFIL") : "professor";

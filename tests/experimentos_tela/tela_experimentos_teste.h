@@ -46,49 +46,205 @@ struct TelaExperimentosTeste {
     auto& n_novos_construcao() const { return t->_n_novos_construcao; }
 
     // ---- what a click, a key or a delivery runs -------------------------
-    template <class... A> decltype(auto) voltar(A&&... a) const { return t->_voltar(std::forward<A>(a)...); }
-    template <class... A> decltype(auto) renderizar_lista(A&&... a) const { return t->renderizar_lista(std::forward<A>(a)...); }
-    template <class... A> decltype(auto) redesenhar_em_turnos(A&&... a) const { return t->redesenhar_em_turnos(std::forward<A>(a)...); }
-    template <class... A> decltype(auto) toggle_resumo(A&&... a) const { return t->_toggle_resumo(std::forward<A>(a)...); }
-    template <class... A> decltype(auto) toggle_lixeira(A&&... a) const { return t->_toggle_lixeira(std::forward<A>(a)...); }
-    template <class... A> decltype(auto) excluir(A&&... a) const { return t->_excluir(std::forward<A>(a)...); }
-    template <class... A> decltype(auto) restaurar(A&&... a) const { return t->_restaurar(std::forward<A>(a)...); }
-    template <class... A> decltype(auto) excluir_permanente(A&&... a) const { return t->_excluir_permanente(std::forward<A>(a)...); }
-    template <class... A> decltype(auto) confirmar_limpar_lixeira(A&&... a) const { return t->_confirmar_limpar_lixeira(std::forward<A>(a)...); }
-    template <class... A> decltype(auto) limpar_lixeira(A&&... a) const { return t->_limpar_lixeira(std::forward<A>(a)...); }
-    template <class... A> decltype(auto) duplicar(A&&... a) const { return t->_duplicar(std::forward<A>(a)...); }
-    template <class... A> decltype(auto) fechar_popover_duplicar(A&&... a) const { return t->_fechar_popover_duplicar(std::forward<A>(a)...); }
-    template <class... A> decltype(auto) exportar(A&&... a) const { return t->_exportar(std::forward<A>(a)...); }
-    template <class... A> decltype(auto) exportar_todos(A&&... a) const { return t->_exportar_todos(std::forward<A>(a)...); }
-    template <class... A> decltype(auto) importar(A&&... a) const { return t->_importar(std::forward<A>(a)...); }
-    template <class... A> decltype(auto) dlg_aviso(A&&... a) const { return t->_dlg_aviso(std::forward<A>(a)...); }
-    template <class... A> decltype(auto) abrir_opcoes(A&&... a) const { return t->_abrir_opcoes(std::forward<A>(a)...); }
-    template <class... A> decltype(auto) fechar_opcoes(A&&... a) const { return t->_fechar_opcoes(std::forward<A>(a)...); }
-    template <class... A> decltype(auto) itens_opcoes(A&&... a) const { return t->_itens_opcoes(std::forward<A>(a)...); }
-    template <class... A> decltype(auto) pre_teste(A&&... a) const { return t->_pre_teste(std::forward<A>(a)...); }
-    template <class... A> decltype(auto) abrir_analisador(A&&... a) const { return t->_abrir_analisador(std::forward<A>(a)...); }
-    template <class... A> decltype(auto) configuracoes(A&&... a) const { return t->_configuracoes(std::forward<A>(a)...); }
-    template <class... A> decltype(auto) on_resultado_update(A&&... a) const { return t->_on_resultado_update(std::forward<A>(a)...); }
-    template <class... A> decltype(auto) alterar_senha(A&&... a) const { return t->_alterar_senha(std::forward<A>(a)...); }
-    template <class... A> decltype(auto) escolher_perfil_senha(A&&... a) const { return t->_escolher_perfil_senha(std::forward<A>(a)...); }
-    template <class... A> decltype(auto) form_senha(A&&... a) const { return t->_form_senha(std::forward<A>(a)...); }
-    template <class... A> decltype(auto) form_senha_responsavel(A&&... a) const { return t->_form_senha_responsavel(std::forward<A>(a)...); }
+    template <class... A>
+    decltype(auto) voltar(A&&... a) const
+    {
+        return t->_voltar(std::forward<A>(a)...);
+    }
+    template <class... A>
+    decltype(auto) renderizar_lista(A&&... a) const
+    {
+        return t->renderizar_lista(std::forward<A>(a)...);
+    }
+    template <class... A>
+    decltype(auto) redesenhar_em_turnos(A&&... a) const
+    {
+        return t->redesenhar_em_turnos(std::forward<A>(a)...);
+    }
+    template <class... A>
+    decltype(auto) toggle_resumo(A&&... a) const
+    {
+        return t->_toggle_resumo(std::forward<A>(a)...);
+    }
+    template <class... A>
+    decltype(auto) toggle_lixeira(A&&... a) const
+    {
+        return t->_toggle_lixeira(std::forward<A>(a)...);
+    }
+    template <class... A>
+    decltype(auto) excluir(A&&... a) const
+    {
+        return t->_excluir(std::forward<A>(a)...);
+    }
+    template <class... A>
+    decltype(auto) restaurar(A&&... a) const
+    {
+        return t->_restaurar(std::forward<A>(a)...);
+    }
+    template <class... A>
+    decltype(auto) excluir_permanente(A&&... a) const
+    {
+        return t->_excluir_permanente(std::forward<A>(a)...);
+    }
+    template <class... A>
+    decltype(auto) confirmar_limpar_lixeira(A&&... a) const
+    {
+        return t->_confirmar_limpar_lixeira(std::forward<A>(a)...);
+    }
+    template <class... A>
+    decltype(auto) limpar_lixeira(A&&... a) const
+    {
+        return t->_limpar_lixeira(std::forward<A>(a)...);
+    }
+    template <class... A>
+    decltype(auto) duplicar(A&&... a) const
+    {
+        return t->_duplicar(std::forward<A>(a)...);
+    }
+    template <class... A>
+    decltype(auto) fechar_popover_duplicar(A&&... a) const
+    {
+        return t->_fechar_popover_duplicar(std::forward<A>(a)...);
+    }
+    template <class... A>
+    decltype(auto) exportar(A&&... a) const
+    {
+        return t->_exportar(std::forward<A>(a)...);
+    }
+    template <class... A>
+    decltype(auto) exportar_todos(A&&... a) const
+    {
+        return t->_exportar_todos(std::forward<A>(a)...);
+    }
+    template <class... A>
+    decltype(auto) importar(A&&... a) const
+    {
+        return t->_importar(std::forward<A>(a)...);
+    }
+    template <class... A>
+    decltype(auto) dlg_aviso(A&&... a) const
+    {
+        return t->_dlg_aviso(std::forward<A>(a)...);
+    }
+    template <class... A>
+    decltype(auto) abrir_opcoes(A&&... a) const
+    {
+        return t->_abrir_opcoes(std::forward<A>(a)...);
+    }
+    template <class... A>
+    decltype(auto) fechar_opcoes(A&&... a) const
+    {
+        return t->_fechar_opcoes(std::forward<A>(a)...);
+    }
+    template <class... A>
+    decltype(auto) itens_opcoes(A&&... a) const
+    {
+        return t->_itens_opcoes(std::forward<A>(a)...);
+    }
+    template <class... A>
+    decltype(auto) pre_teste(A&&... a) const
+    {
+        return t->_pre_teste(std::forward<A>(a)...);
+    }
+    template <class... A>
+    decltype(auto) abrir_analisador(A&&... a) const
+    {
+        return t->_abrir_analisador(std::forward<A>(a)...);
+    }
+    template <class... A>
+    decltype(auto) configuracoes(A&&... a) const
+    {
+        return t->_configuracoes(std::forward<A>(a)...);
+    }
+    template <class... A>
+    decltype(auto) on_resultado_update(A&&... a) const
+    {
+        return t->_on_resultado_update(std::forward<A>(a)...);
+    }
+    template <class... A>
+    decltype(auto) alterar_senha(A&&... a) const
+    {
+        return t->_alterar_senha(std::forward<A>(a)...);
+    }
+    template <class... A>
+    decltype(auto) escolher_perfil_senha(A&&... a) const
+    {
+        return t->_escolher_perfil_senha(std::forward<A>(a)...);
+    }
+    template <class... A>
+    decltype(auto) form_senha(A&&... a) const
+    {
+        return t->_form_senha(std::forward<A>(a)...);
+    }
+    template <class... A>
+    decltype(auto) form_senha_responsavel(A&&... a) const
+    {
+        return t->_form_senha_responsavel(std::forward<A>(a)...);
+    }
     void on_resultado_pacotes(const std::vector<nlohmann::ordered_json>& pacotes) const
     {
         t->_on_resultado_pacotes(pacotes);
     }
-    template <class... A> decltype(auto) mostrar_banner_pacotes(A&&... a) const { return t->_mostrar_banner_pacotes(std::forward<A>(a)...); }
-    template <class... A> decltype(auto) abrir_dialog_pacotes(A&&... a) const { return t->_abrir_dialog_pacotes(std::forward<A>(a)...); }
-    template <class... A> decltype(auto) importar_imagens(A&&... a) const { return t->_importar_imagens(std::forward<A>(a)...); }
-    template <class... A> decltype(auto) abrir_manual(A&&... a) const { return t->_abrir_manual(std::forward<A>(a)...); }
-    template <class... A> decltype(auto) iniciar_sync_e_badges(A&&... a) const { return t->iniciar_sync_e_badges(std::forward<A>(a)...); }
-    template <class... A> decltype(auto) toggle_pendencias(A&&... a) const { return t->toggle_pendencias(std::forward<A>(a)...); }
-    template <class... A> decltype(auto) on_sync_concluido(A&&... a) const { return t->_on_sync_concluido(std::forward<A>(a)...); }
-    template <class... A> decltype(auto) verificar_resultado_sync(A&&... a) const { return t->verificar_resultado_sync(std::forward<A>(a)...); }
-    template <class... A> decltype(auto) toggle_disponivel(A&&... a) const { return t->toggle_disponivel(std::forward<A>(a)...); }
-    template <class... A> decltype(auto) toggle_travado(A&&... a) const { return t->toggle_travado(std::forward<A>(a)...); }
-    template <class... A> decltype(auto) acao_publicacao(A&&... a) const { return t->_acao_publicacao(std::forward<A>(a)...); }
-    template <class... A> decltype(auto) exibir_banner_sync(A&&... a) const { return t->exibir_banner_sync(std::forward<A>(a)...); }
+    template <class... A>
+    decltype(auto) mostrar_banner_pacotes(A&&... a) const
+    {
+        return t->_mostrar_banner_pacotes(std::forward<A>(a)...);
+    }
+    template <class... A>
+    decltype(auto) abrir_dialog_pacotes(A&&... a) const
+    {
+        return t->_abrir_dialog_pacotes(std::forward<A>(a)...);
+    }
+    template <class... A>
+    decltype(auto) importar_imagens(A&&... a) const
+    {
+        return t->_importar_imagens(std::forward<A>(a)...);
+    }
+    template <class... A>
+    decltype(auto) abrir_manual(A&&... a) const
+    {
+        return t->_abrir_manual(std::forward<A>(a)...);
+    }
+    template <class... A>
+    decltype(auto) iniciar_sync_e_badges(A&&... a) const
+    {
+        return t->iniciar_sync_e_badges(std::forward<A>(a)...);
+    }
+    template <class... A>
+    decltype(auto) toggle_pendencias(A&&... a) const
+    {
+        return t->toggle_pendencias(std::forward<A>(a)...);
+    }
+    template <class... A>
+    decltype(auto) on_sync_concluido(A&&... a) const
+    {
+        return t->_on_sync_concluido(std::forward<A>(a)...);
+    }
+    template <class... A>
+    decltype(auto) verificar_resultado_sync(A&&... a) const
+    {
+        return t->verificar_resultado_sync(std::forward<A>(a)...);
+    }
+    template <class... A>
+    decltype(auto) toggle_disponivel(A&&... a) const
+    {
+        return t->toggle_disponivel(std::forward<A>(a)...);
+    }
+    template <class... A>
+    decltype(auto) toggle_travado(A&&... a) const
+    {
+        return t->toggle_travado(std::forward<A>(a)...);
+    }
+    template <class... A>
+    decltype(auto) acao_publicacao(A&&... a) const
+    {
+        return t->_acao_publicacao(std::forward<A>(a)...);
+    }
+    template <class... A>
+    decltype(auto) exibir_banner_sync(A&&... a) const
+    {
+        return t->exibir_banner_sync(std::forward<A>(a)...);
+    }
 
     // ---- the ids listed at an environment's last visit ------------------
     static std::set<std::string> carregar_ids_conhecidos(const std::string& ambiente)

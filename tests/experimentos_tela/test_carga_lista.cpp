@@ -53,9 +53,18 @@ struct Evento {
 
 const Evento kDireto{"pedir_direto", [](Carga& c) { return c.pedir_direto(); }};
 const Evento kEmTurnos{"pedir_em_turnos", [](Carga& c) { return c.pedir_em_turnos(); }};
-const Evento kComecarPronta{"comecar(pronta)", [](Carga& c) { c.comecar(true); return P::Nada; }};
-const Evento kComecarLendo{"comecar(a ler)", [](Carga& c) { c.comecar(false); return P::Nada; }};
-const Evento kSemLista{"sem_lista", [](Carga& c) { c.sem_lista(); return P::Nada; }};
+const Evento kComecarPronta{"comecar(pronta)", [](Carga& c) {
+                                c.comecar(true);
+                                return P::Nada;
+                            }};
+const Evento kComecarLendo{"comecar(a ler)", [](Carga& c) {
+                               c.comecar(false);
+                               return P::Nada;
+                           }};
+const Evento kSemLista{"sem_lista", [](Carga& c) {
+                           c.sem_lista();
+                           return P::Nada;
+                       }};
 const Evento kLida{"lida", [](Carga& c) { return c.lida(c.geracao(), false); }};
 const Evento kLidaMudou{"lida(mudou)", [](Carga& c) { return c.lida(c.geracao(), true); }};
 const Evento kLidaVelha{"lida(bilhete velho)", [](Carga& c) { return c.lida(c.geracao() - 1, false); }};
@@ -143,7 +152,8 @@ TEST(CargaDaLista, CadaTransicaoDeCadaEstado)
     };
     for (const Caso& c : casos) {
         Carga carga = levar_a(c.inicio, c.pedido_antes);
-        const std::string onde = std::string(ex::nome(c.inicio)) + (c.pedido_antes ? " (pedido)" : "") + " + " + c.evento->nome;
+        const std::string onde = std::string(ex::nome(c.inicio)) + (c.pedido_antes ? " (pedido)" : "") + " + " +
+                                 c.evento->nome;
         EXPECT_EQ(ex::nome(c.evento->fazer(carga)), std::string(ex::nome(c.passo))) << onde;
         EXPECT_EQ(ex::nome(carga.estado()), std::string(ex::nome(c.estado))) << onde;
         EXPECT_EQ(carga.pedido(), c.pedido_depois) << onde;

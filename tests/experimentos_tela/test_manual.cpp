@@ -50,7 +50,8 @@ TEST_F(TelaExp, ManualBaixadoVoltaOuFechaEAbre)
         const fs::path destino = fs::path(pc::resolver()) / "Manual_Aluno_Veltramond.pdf";
         auto* pronto = vt_teste::achar<QPushButton>(d, fim);
         ASSERT_NE(pronto, nullptr);
-        ASSERT_TRUE(vt_teste::esperar_ate("the download's end", [&] { return pronto->isVisible(); }, std::chrono::seconds(10)));
+        ASSERT_TRUE(vt_teste::esperar_ate(
+            "the download's end", [&] { return pronto->isVisible(); }, std::chrono::seconds(10)));
         std::ifstream baixado(destino, std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(baixado), {}), pdf);
         const int fechamentos = app->fechamentos;
@@ -65,8 +66,8 @@ TEST_F(TelaExp, ManualBaixadoVoltaOuFechaEAbre)
             std::error_code erro;
             EXPECT_TRUE(fs::equivalent(abridor.abertos[0].toLocalFile().toStdString(), destino, erro))
                 << abridor.abertos[0].toString().toStdString();
-            EXPECT_TRUE(vt_teste::esperar_ate("the program ended", [&] { return app->fechamentos == fechamentos + 1; },
-                                              std::chrono::seconds(5)));
+            EXPECT_TRUE(vt_teste::esperar_ate(
+                "the program ended", [&] { return app->fechamentos == fechamentos + 1; }, std::chrono::seconds(5)));
         }
         delete d.data();
     }

@@ -33,9 +33,13 @@ std::vector<std::string> textos(const ex::SpecCard& s)
 TEST_F(Modelo, DuracoesSeguemAsRegrasDeMinutos)
 {
     const std::vector<std::pair<J, std::string>> casos = {
-        {0, "0s"}, {59, "59s"}, {60, "1min"}, {61, "1m01s"}, {90, "1m30s"}, {600, "10min"}, {3600, "60min"},
-        {3661, "61m01s"}, {59.9, "59s"}, {"90", "1m30s"}, {" 7 ", "7s"}, {"2.5", "0s"}, {"", "0s"}, {nullptr, "0s"},
-        {-5, "-5s"}, {1e21, "0s"}, {-1e21, "0s"}, {J(18446744073709551615ULL), "0s"}, {-0.0, "0s"}};
+        {0, "0s"},       {59, "59s"},      {60, "1min"},
+        {61, "1m01s"},   {90, "1m30s"},    {600, "10min"},
+        {3600, "60min"}, {3661, "61m01s"}, {59.9, "59s"},
+        {"90", "1m30s"}, {" 7 ", "7s"},    {"2.5", "0s"},
+        {"", "0s"},      {nullptr, "0s"},  {-5, "-5s"},
+        {1e21, "0s"},    {-1e21, "0s"},    {J(18446744073709551615ULL), "0s"},
+        {-0.0, "0s"}};
     for (const auto& [v, esperado] : casos) EXPECT_EQ(ex::_fmt_seg(v), esperado) << v.dump();
 }
 
@@ -57,9 +61,15 @@ TEST_F(Modelo, EsquemasComParametrosAusentes)
 
 TEST_F(Modelo, LinhaDeFaseMontaColunasECortaOAlvo)
 {
-    const J fase = {{"esquema", "FR"}, {"params", {{"fr_valor", 5}}}, {"criterio_reforcos", " 20 "},
-                    {"criterio_tempo_min", 10}, {"num_figuras", 4}, {"n_segundos", 90}, {"x_segundos", 0},
-                    {"figura_alvo", "Fixa"}, {"figura_fixa", "figuras/animais/gato_preto_sentado_no_sofa.jpg"},
+    const J fase = {{"esquema", "FR"},
+                    {"params", {{"fr_valor", 5}}},
+                    {"criterio_reforcos", " 20 "},
+                    {"criterio_tempo_min", 10},
+                    {"num_figuras", 4},
+                    {"n_segundos", 90},
+                    {"x_segundos", 0},
+                    {"figura_alvo", "Fixa"},
+                    {"figura_fixa", "figuras/animais/gato_preto_sentado_no_sofa.jpg"},
                     {"tipo_entre_fases", "S\u00F3 texto"}};
     const std::string criterios = "20" + t("experimentos.resumo_ref") + "/10" + t("experimentos.resumo_min");
     std::string alvo = t("editor.figura_alvo_fixa") + ":gato_preto_sentado_no_sofa.jpg";
@@ -69,10 +79,10 @@ TEST_F(Modelo, LinhaDeFaseMontaColunasECortaOAlvo)
         const auto k = static_cast<size_t>(QString::fromStdString(s).toUcs4().size());
         return k >= n ? s : s + std::string(n - k, ' ');
     };
-    const std::string esperado = "F03  FR5         " + t("experimentos.resumo_enc") + " " + pad(criterios, 14) + "   4 " +
-                                 t("experimentos.resumo_fig") + "  " + t("experimentos.resumo_exib") + " " +
-                                 pad("1m30s/0s", 14) + "  " + t("experimentos.resumo_alvo") + " " + pad(alvo, 22) + "  " +
-                                 t("experimentos.resumo_fim") + " " + t("editor.tipo_entre_fases_so_texto");
+    const std::string esperado = "F03  FR5         " + t("experimentos.resumo_enc") + " " + pad(criterios, 14) +
+                                 "   4 " + t("experimentos.resumo_fig") + "  " + t("experimentos.resumo_exib") + " " +
+                                 pad("1m30s/0s", 14) + "  " + t("experimentos.resumo_alvo") + " " + pad(alvo, 22) +
+                                 "  " + t("experimentos.resumo_fim") + " " + t("editor.tipo_entre_fases_so_texto");
     EXPECT_EQ(ex::_resumir_fase(3, fase), esperado);
 
     // Extinction never shows a reinforcer criterion; no criteria gives a dash.
@@ -102,7 +112,8 @@ TEST_F(Modelo, HorasDoServidorEmHoraLocal)
     const std::string guardado = antes ? antes : "";
     ::setenv("TZ", "<-03>3", 1);
     ::tzset();
-    for (const char* s : {"2025-03-02T01:30:00+00:00", "2025-03-02T01:30:00Z", "2025-03-02T01:30:00", "2025-03-02 01:30:00"}) {
+    for (const char* s :
+         {"2025-03-02T01:30:00+00:00", "2025-03-02T01:30:00Z", "2025-03-02T01:30:00", "2025-03-02 01:30:00"}) {
         EXPECT_EQ(ex::_fmt_data_curta(s), "01/03 22:30") << s;
         EXPECT_EQ(ex::_data_local_curta(s), "2025-03-01") << s;
     }
@@ -115,8 +126,10 @@ TEST_F(Modelo, HorasDoServidorEmHoraLocal)
     EXPECT_EQ(ex::_fmt_data_curta("2025-13-45T00:00:00"), "");
     EXPECT_EQ(ex::_data_local_curta("2025-13-45T00:00:00"), "2025-13-45");
     EXPECT_EQ(ex::_fmt_data_curta(42), "");
-    if (antes) ::setenv("TZ", guardado.c_str(), 1);
-    else ::unsetenv("TZ");
+    if (antes)
+        ::setenv("TZ", guardado.c_str(), 1);
+    else
+        ::unsetenv("TZ");
     ::tzset();
 
     EXPECT_GT(*ex::_parse_utc("2025-03-02T01:30:00-03:00"), *ex::_parse_utc("2025-03-02T03:00:00+00:00"));
@@ -151,8 +164,10 @@ TEST_F(Modelo, CriadoEmNoCartaoEmFormaLocal)
         const auto card = ex::_spec_card({{"id", "a"}, {"nome", "n"}, {"criado_em", valor}}, 1, ctx, acoes);
         EXPECT_NE(card.resumo.find(esperado), std::string::npos) << card.resumo;
     }
-    if (antes) ::setenv("TZ", guardado.c_str(), 1);
-    else ::unsetenv("TZ");
+    if (antes)
+        ::setenv("TZ", guardado.c_str(), 1);
+    else
+        ::unsetenv("TZ");
     ::tzset();
 }
 
@@ -193,12 +208,16 @@ TEST_F(Modelo, TotaisDoCartaoForaDaFaixa)
         SCOPED_TRACE(texto);
         const J valor = veltramond::base::json_entrada::ler<J>(texto);
         ASSERT_FALSE(valor.is_discarded());
-        const auto card = ex::_spec_card({{"id", "a"}, {"nome", "n"}, {"tempo_total_indefinido", false},
-                                          {"tempo_total_min", valor}, {"reforcos_indefinido", false},
+        const auto card = ex::_spec_card({{"id", "a"},
+                                          {"nome", "n"},
+                                          {"tempo_total_indefinido", false},
+                                          {"tempo_total_min", valor},
+                                          {"reforcos_indefinido", false},
                                           {"reforcos_total", valor}},
                                          1, ctx, {});
         const std::string ref = std::string(n) == "1" ? "experimentos.reforcos_n_singular" : "experimentos.reforcos_n";
-        EXPECT_EQ(card.resumo, t("experimentos.resumo_plural", {{"criado_em", "\u2014"}, {"n_fases", "0"},
+        EXPECT_EQ(card.resumo, t("experimentos.resumo_plural", {{"criado_em", "\u2014"},
+                                                                {"n_fases", "0"},
                                                                 {"tempo", t("experimentos.tempo_min", {{"n", n}})},
                                                                 {"ref", t(ref, {{"n", n}})}}));
     }
@@ -209,16 +228,24 @@ TEST_F(Modelo, TituloResumoEAvisos)
     ex::ContextoCard ctx;
     ctx.perfil = "tecnico";
     const ex::AcoesCard acoes;
-    auto card = ex::_spec_card({{"id", "a"}, {"nome", "n"}, {"nome_exibido", "  Alpha  "}, {"fases", J::array({J::object()})},
+    auto card = ex::_spec_card({{"id", "a"},
+                                {"nome", "n"},
+                                {"nome_exibido", "  Alpha  "},
+                                {"fases", J::array({J::object()})},
                                 {"tempo_total_min", 12}},
                                1, ctx, acoes);
     EXPECT_EQ(card.titulo, "Alpha  \u2014  n");
-    EXPECT_EQ(card.resumo, t("experimentos.resumo_singular", {{"criado_em", "\u2014"}, {"n_fases", "1"},
-                                                              {"tempo", t("experimentos.tempo_min_ou_mais", {{"n", "12"}})},
-                                                              {"ref", t("experimentos.reforcos_variaveis")}}));
-    card = ex::_spec_card({{"id", "a"}, {"nome", "n"}, {"tempo_total_indefinido", false}, {"criado_em", "01/02/2025 10:00"}}, 1, ctx, acoes);
+    EXPECT_EQ(card.resumo,
+              t("experimentos.resumo_singular", {{"criado_em", "\u2014"},
+                                                 {"n_fases", "1"},
+                                                 {"tempo", t("experimentos.tempo_min_ou_mais", {{"n", "12"}})},
+                                                 {"ref", t("experimentos.reforcos_variaveis")}}));
+    card = ex::_spec_card(
+        {{"id", "a"}, {"nome", "n"}, {"tempo_total_indefinido", false}, {"criado_em", "01/02/2025 10:00"}}, 1, ctx,
+        acoes);
     EXPECT_EQ(card.titulo, "n");
-    EXPECT_EQ(card.resumo, t("experimentos.resumo_plural", {{"criado_em", "01/02/2025 10:00"}, {"n_fases", "0"},
+    EXPECT_EQ(card.resumo, t("experimentos.resumo_plural", {{"criado_em", "01/02/2025 10:00"},
+                                                            {"n_fases", "0"},
                                                             {"tempo", t("experimentos.tempo_min", {{"n", "0"}})},
                                                             {"ref", t("experimentos.reforcos_variaveis")}}));
 
@@ -237,7 +264,8 @@ TEST_F(Modelo, TituloResumoEAvisos)
         status["a"] = {{"status", "amarelo"}, {"faltando", falt}, {"publicado_em", "2025-03-02T00:00:00Z"}};
         card = ex::_spec_card({{"id", "a"}, {"nome", "n"}, {"modificado_em", "2025-03-01T00:00:00Z"}}, 1, ctx, acoes);
         ASSERT_TRUE(card.aviso.has_value());
-        EXPECT_EQ(*card.aviso, t("experimentos.aviso_faltando_receber", {{"n", std::to_string(n)}, {"lista", lista}}));  // 3 or more
+        EXPECT_EQ(*card.aviso,
+                  t("experimentos.aviso_faltando_receber", {{"n", std::to_string(n)}, {"lista", lista}}));  // 3 or more
         EXPECT_EQ(card.botoes[2].texto, t("experimentos.aguardando_maquinas", {{"n", std::to_string(n)}}));
     }
     status["a"] = {{"status", "amarelo"}, {"publicado_em", "2025-03-02T00:00:00Z"}};
@@ -247,7 +275,7 @@ TEST_F(Modelo, TituloResumoEAvisos)
     card = ex::_spec_card({{"id", "a"}, {"nome", "n"}, {"modificado_em", "2025-03-03T00:00:00Z"}}, 1, ctx, acoes);
     EXPECT_EQ(card.aviso, t("experimentos.aviso_modificado_apos_pub"));
     EXPECT_EQ(card.botoes[2].texto, t("experimentos.atualizar_lab"));
-    EXPECT_EQ(card.botoes[2].fg, "#E65100");
+    EXPECT_EQ(card.botoes[2].fg, "#e65100");
     EXPECT_NE(card.datas.find("  \u00B7  Pub: "), std::string::npos);
 }
 
@@ -269,7 +297,10 @@ TEST_F(Modelo, DataDePublicacaoNoCartao)
         bool atualizar;
     } casos[] = {
         {{{"publicado_em", versao}, {"status_em", publicado}}, versao, ex::_fmt_data_curta(publicado), false},
-        {{{"publicado_em", versao}, {"status_em", publicado}}, "2025-03-03T00:00:00Z", ex::_fmt_data_curta(publicado), true},
+        {{{"publicado_em", versao}, {"status_em", publicado}},
+         "2025-03-03T00:00:00Z",
+         ex::_fmt_data_curta(publicado),
+         true},
         // A row written before the publication time was kept: the version's time.
         {{{"publicado_em", versao}}, versao, ex::_fmt_data_curta(versao), false},
         {{{"publicado_em", versao}, {"status_em", "nao data"}}, versao, ex::_fmt_data_curta(versao), false},
@@ -277,8 +308,10 @@ TEST_F(Modelo, DataDePublicacaoNoCartao)
     for (const auto& c : casos) {
         status["a"] = c.entrada;
         status["a"]["status"] = "verde";
-        const auto card = ex::_spec_card({{"id", "a"}, {"nome", "n"}, {"modificado_em", c.modificado_em}}, 1, ctx, acoes);
-        EXPECT_EQ(card.datas, "Mod: " + ex::_fmt_data_curta(c.modificado_em) + "  \u00B7  Pub: " + c.pub) << c.entrada.dump();
+        const auto card =
+            ex::_spec_card({{"id", "a"}, {"nome", "n"}, {"modificado_em", c.modificado_em}}, 1, ctx, acoes);
+        EXPECT_EQ(card.datas, "Mod: " + ex::_fmt_data_curta(c.modificado_em) + "  \u00B7  Pub: " + c.pub)
+            << c.entrada.dump();
         EXPECT_EQ(card.botoes[2].texto == t("experimentos.atualizar_lab"), c.atualizar) << c.entrada.dump();
     }
     EXPECT_NE(ex::_fmt_data_curta(publicado), ex::_fmt_data_curta(versao));
@@ -311,11 +344,14 @@ TEST_F(Modelo, UmNoSingularEmCadaLingua)
         SCOPED_TRACE(c.lingua);
         veltramond::base::i18n::carregar(c.lingua);
         ctx.status_pub = nullptr;
-        auto card = ex::_spec_card({{"id", "a"}, {"nome", "n"}, {"reforcos_indefinido", false}, {"reforcos_total", 1}}, 1, ctx, acoes);
+        auto card = ex::_spec_card({{"id", "a"}, {"nome", "n"}, {"reforcos_indefinido", false}, {"reforcos_total", 1}},
+                                   1, ctx, acoes);
         EXPECT_TRUE(fim_em(card.resumo, c.um)) << card.resumo;
-        card = ex::_spec_card({{"id", "a"}, {"nome", "n"}, {"reforcos_indefinido", true}, {"reforcos_total", 1}}, 1, ctx, acoes);
+        card = ex::_spec_card({{"id", "a"}, {"nome", "n"}, {"reforcos_indefinido", true}, {"reforcos_total", 1}}, 1,
+                              ctx, acoes);
         EXPECT_TRUE(fim_em(card.resumo, c.um_ou_mais)) << card.resumo;
-        card = ex::_spec_card({{"id", "a"}, {"nome", "n"}, {"reforcos_indefinido", false}, {"reforcos_total", 2}}, 1, ctx, acoes);
+        card = ex::_spec_card({{"id", "a"}, {"nome", "n"}, {"reforcos_indefinido", false}, {"reforcos_total", 2}}, 1,
+                              ctx, acoes);
         EXPECT_TRUE(fim_em(card.resumo, c.dois)) << card.resumo;
 
         status["a"] = {{"status", "amarelo"}, {"faltando", J::array({"m0"})}, {"publicado_em", "2025-03-02T00:00:00Z"}};
@@ -342,9 +378,10 @@ TEST_F(Modelo, BotoesPorPerfilTravaEModo)
 
     ctx.perfil = "tecnico";
     auto card = ex::_spec_card(travado, 1, ctx, acoes);
-    EXPECT_EQ(textos(card), (std::vector<std::string>{"\U0001F512 " + t("experimentos.travado_btn"), t("experimentos.testar"),
-                                                      t("experimentos.disponivel_aluno"), t("experimentos.duplicar"),
-                                                      t("experimentos.exportar_outro"), "\u25BC " + t("experimentos.resumo")}));
+    EXPECT_EQ(textos(card),
+              (std::vector<std::string>{"\U0001F512 " + t("experimentos.travado_btn"), t("experimentos.testar"),
+                                        t("experimentos.disponivel_aluno"), t("experimentos.duplicar"),
+                                        t("experimentos.exportar_outro"), "\u25BC " + t("experimentos.resumo")}));
     card.botoes[0].cb();
     EXPECT_EQ(chamadas, (std::vector<std::string>{"editar:t"}));
     EXPECT_FALSE(card.badge.has_value());
@@ -371,7 +408,7 @@ TEST_F(Modelo, BotoesPorPerfilTravaEModo)
     EXPECT_EQ(card.botoes[0].texto, t("experimentos.editar"));
     EXPECT_EQ(card.botoes[1].chave, "travar");
     EXPECT_EQ(card.botoes[7].chave, "mini");
-    EXPECT_EQ(card.botoes[8].fg, "#1E4D2B");
+    EXPECT_EQ(card.botoes[8].fg, "#1e4d2b");
     ASSERT_TRUE(card.fases.has_value());
     EXPECT_EQ(card.fases->size(), 1u);
 
@@ -389,7 +426,8 @@ TEST_F(Modelo, BotoesPorPerfilTravaEModo)
 TEST_F(Modelo, VisibilidadeNoCampusEBadges)
 {
     const J vinc = {{"campus_id", 7}, {"campus_nome", "Norte"}};
-    EXPECT_EQ(ex::_campus_atual({{"campus_nome", " \u00FAnico "}, {"campus_id", "3"}}), std::make_pair(std::string("3"), std::string("")));
+    EXPECT_EQ(ex::_campus_atual({{"campus_nome", " \u00FAnico "}, {"campus_id", "3"}}),
+              std::make_pair(std::string("3"), std::string("")));
     const std::vector<std::tuple<J, J, bool>> casos = {
         {J::object(), vinc, true},
         {{{"srv_status", "ativo_oculto"}}, J::object(), false},
@@ -408,7 +446,7 @@ TEST_F(Modelo, VisibilidadeNoCampusEBadges)
     const ex::AcoesCard acoes;
     auto card = ex::_spec_card({{"id", "a"}, {"nome", "n"}}, 1, ctx, acoes);
     ASSERT_TRUE(card.badge.has_value());
-    EXPECT_EQ(card.badge->second, "#7C2D2F");
+    EXPECT_EQ(card.badge->second, "#7c2d2f");
     ctx.eh_responsavel = true;
     EXPECT_FALSE(ex::_spec_card({{"id", "a"}, {"nome", "n"}}, 1, ctx, acoes).badge.has_value());
 }

@@ -109,7 +109,9 @@ TEST_F(TelaExp, TesteGravaSessaoEVaiParaInstrucoes)
     ger::salvar("aula", e);
     auto* tela = abrir();
     std::vector<std::string> rotas;
-    veltramond::telas::janela::VeltramondApp::_antes_de_construir_para_testes = [&rotas](const std::string& n) { rotas.push_back(n); };
+    veltramond::telas::janela::VeltramondApp::_antes_de_construir_para_testes = [&rotas](const std::string& n) {
+        rotas.push_back(n);
+    };
     clicar(item_texto(t("experimentos.testar"), 0));
     veltramond::telas::janela::VeltramondApp::_antes_de_construir_para_testes = nullptr;
     ASSERT_FALSE(rotas.empty());
@@ -127,12 +129,13 @@ TEST_F(TelaExp, BotoesDaBarraLevamAondeDizem)
     struct Caso {
         const char* botao;
         const char* perfil;
-        const char* rota;    // the screen it goes to, or
-        const char* dialogo; // the dialog it opens over this one
+        const char* rota;     // the screen it goes to, or
+        const char* dialogo;  // the dialog it opens over this one
     };
-    for (const Caso& c : {Caso{"btn_novo", "professor", "editor", nullptr}, Caso{"btn_mini", "pesquisador", "mini", nullptr},
-                          Caso{"btn_cfg", "professor", "tecnico", nullptr},
-                          Caso{"btn_senha", "professor", nullptr, "dlg_escolha_senha"}}) {
+    for (const Caso& c :
+         {Caso{"btn_novo", "professor", "editor", nullptr}, Caso{"btn_mini", "pesquisador", "mini", nullptr},
+          Caso{"btn_cfg", "professor", "tecnico", nullptr},
+          Caso{"btn_senha", "professor", nullptr, "dlg_escolha_senha"}}) {
         SCOPED_TRACE(c.botao);
         delete tela_.data();
         app->sessao()["perfil"] = c.perfil;
@@ -168,19 +171,24 @@ TEST_F(TelaExp, TesteSemFasesRecusadoComAviso)
     for (const J& fases : {J(), J::array()}) {
         SCOPED_TRACE(fases.dump());
         J e = semear("aula", "vazio");
-        if (fases.is_null()) e.erase("fases");
-        else e["fases"] = fases;
+        if (fases.is_null())
+            e.erase("fases");
+        else
+            e["fases"] = fases;
         ger::salvar("aula", e);
         app->sessao()["pre_teste"] = false;
         app->sessao().erase("experimento");
         auto* tela = abrir();
         std::vector<std::string> rotas;
         std::vector<QString> avisos;
-        veltramond::telas::janela::VeltramondApp::_antes_de_construir_para_testes = [&rotas](const std::string& n) { rotas.push_back(n); };
-        veltramond::telas::comum::utils::_responder_dialogos([&avisos](const veltramond::telas::comum::utils::PedidoDialogo& p) {
-            avisos.push_back(p.msg);
-            return std::string("ok");
-        });
+        veltramond::telas::janela::VeltramondApp::_antes_de_construir_para_testes = [&rotas](const std::string& n) {
+            rotas.push_back(n);
+        };
+        veltramond::telas::comum::utils::_responder_dialogos(
+            [&avisos](const veltramond::telas::comum::utils::PedidoDialogo& p) {
+                avisos.push_back(p.msg);
+                return std::string("ok");
+            });
         clicar(item_texto(t("experimentos.testar"), 0));
         veltramond::telas::comum::utils::_responder_dialogos({});
         veltramond::telas::janela::VeltramondApp::_antes_de_construir_para_testes = nullptr;
@@ -262,10 +270,11 @@ TEST_F(TelaExp, TravadoSoSaiPeloResponsavel)
     J preso = semear("aula", "preso");
     ger::set_travado("aula", preso["id"], true);
     std::vector<QString> avisos;
-    veltramond::telas::comum::utils::_responder_dialogos([&avisos](const veltramond::telas::comum::utils::PedidoDialogo& p) {
-        avisos.push_back(p.msg);
-        return std::string();
-    });
+    veltramond::telas::comum::utils::_responder_dialogos(
+        [&avisos](const veltramond::telas::comum::utils::PedidoDialogo& p) {
+            avisos.push_back(p.msg);
+            return std::string();
+        });
     auto* tela = abrir();
     ver(tela).toggle_travado(preso);  // unlocking is the Responsible Professor's
     EXPECT_EQ(ger::listar("aula")[1]["travado"], true);
@@ -319,7 +328,8 @@ TEST_F(TelaExp, DuplicarAquiOuNoOutroAmbiente)
     EXPECT_TRUE(toast->text().contains(QString::fromStdString(t("experimentos.ambiente_pesquisa"))));
     // The toast floats over the list: the cards do not move while it shows,
     // and a click through it still reaches them.
-    EXPECT_LT(tela->findChild<QFrame*>(QStringLiteral("area_lista"))->layout()->indexOf(toast), 0) << "the toast takes a place in the column";
+    EXPECT_LT(tela->findChild<QFrame*>(QStringLiteral("area_lista"))->layout()->indexOf(toast), 0)
+        << "the toast takes a place in the column";
     EXPECT_TRUE(toast->testAttribute(Qt::WA_TransparentForMouseEvents));
     EXPECT_TRUE(toast->isVisible());
 
@@ -339,7 +349,9 @@ TEST_F(TelaExp, ImportarPerguntaEExportarTodosNaoSobrescreve)
     const fs::path pasta = vt_teste::nova_pasta("exp_tela");
     const fs::path arq = pasta / "um.vltmd";
     ger::exportar(a, arq);
-    { std::ofstream(pasta / "Mesmo.vltmd") << "antigo"; }
+    {
+        std::ofstream(pasta / "Mesmo.vltmd") << "antigo";
+    }
 
     std::vector<std::string> respostas{"nao", "sim"};
     std::vector<QString> mensagens;
@@ -371,11 +383,19 @@ TEST_F(TelaExp, ImportarPerguntaEExportarTodosNaoSobrescreve)
     f >> antigo;
     EXPECT_EQ(antigo, "antigo");
     ASSERT_TRUE(ver(tela).dlg_aviso_atual());
-    EXPECT_TRUE(ver(tela).dlg_aviso_atual()->findChild<QLabel*>(QStringLiteral("mensagem"))->text().startsWith(QStringLiteral("3")));
+    EXPECT_TRUE(ver(tela)
+                    .dlg_aviso_atual()
+                    ->findChild<QLabel*>(QStringLiteral("mensagem"))
+                    ->text()
+                    .startsWith(QStringLiteral("3")));
 
     // Not an archive: the error, nothing added.
-    { std::ofstream(pasta / "lixo.vltmd") << "nada"; }
-    te::TelaExperimentos::seletor.abrir = [&](const QString&) { return QString::fromStdString((pasta / "lixo.vltmd").string()); };
+    {
+        std::ofstream(pasta / "lixo.vltmd") << "nada";
+    }
+    te::TelaExperimentos::seletor.abrir = [&](const QString&) {
+        return QString::fromStdString((pasta / "lixo.vltmd").string());
+    };
     ver(tela).importar();
     EXPECT_EQ(ger::listar("aula").size(), 3u);
     ASSERT_FALSE(mensagens.empty());
@@ -464,17 +484,15 @@ TEST_F(TelaExp, BannerDePacotesNoSingularENoPlural)
         const char* texto;
     };
     const Caso casos[] = {
-        {"pt", 1, "📦 1 pacote de conteúdo novo"},
-        {"pt", 3, "📦 3 pacotes de conteúdo novos"},
-        {"en", 1, "📦 1 content package available"},
-        {"en", 3, "📦 3 content packages available"},
-        {"es", 1, "📦 1 paquete de contenido disponible"},
-        {"es", 3, "📦 3 paquetes de contenido disponibles"},
+        {"pt", 1, "📦 1 pacote de conteúdo novo"},         {"pt", 3, "📦 3 pacotes de conteúdo novos"},
+        {"en", 1, "📦 1 content package available"},       {"en", 3, "📦 3 content packages available"},
+        {"es", 1, "📦 1 paquete de contenido disponible"}, {"es", 3, "📦 3 paquetes de contenido disponibles"},
     };
     for (const Caso& c : casos) {
         veltramond::base::i18n::carregar(c.idioma);
         ver(tela).mostrar_banner_pacotes(std::vector<J>(c.n, pacote));
-        EXPECT_EQ(tela->findChild<QLabel*>(QStringLiteral("lbl_pacotes"))->text().toStdString(), c.texto) << c.idioma << " " << c.n;
+        EXPECT_EQ(tela->findChild<QLabel*>(QStringLiteral("lbl_pacotes"))->text().toStdString(), c.texto)
+            << c.idioma << " " << c.n;
     }
     veltramond::base::i18n::carregar("pt");
 }
@@ -484,14 +502,17 @@ TEST_F(TelaExp, AvisoDeAtualizacaoEPacotes)
     auto* tela = abrir();
     ver(tela).on_resultado_update(true);
     vt_app_teste::esperar_ate([&] { return ver(tela).piscar_job() != 0; }, std::chrono::seconds(5));
-    EXPECT_EQ(tela->findChild<QPushButton*>(QStringLiteral("btn_cfg"))->text(), QString::fromStdString(t("experimentos.configuracoes_update")));
+    EXPECT_EQ(tela->findChild<QPushButton*>(QStringLiteral("btn_cfg"))->text(),
+              QString::fromStdString(t("experimentos.configuracoes_update")));
     EXPECT_TRUE(ver(tela).piscar_estado());
 
     std::vector<J> pacotes{{{"id", 1}, {"nome", "Figuras A"}, {"versao", "2"}, {"tipo", "figuras"}},
                            {{"id", 2}, {"nome", "Outro"}, {"versao", "1"}, {"tipo", "sons"}, {"descricao", "d"}}};
     ver(tela).on_resultado_pacotes(pacotes);
-    vt_app_teste::esperar_ate([&] { return tela->findChild<QFrame*>(QStringLiteral("banner_pacotes"))->isVisible(); }, std::chrono::seconds(5));
-    EXPECT_EQ(tela->findChild<QLabel*>(QStringLiteral("lbl_pacotes"))->text(), QString::fromStdString(t("pacotes.disponiveis", {{"n", "2"}})));
+    vt_app_teste::esperar_ate([&] { return tela->findChild<QFrame*>(QStringLiteral("banner_pacotes"))->isVisible(); },
+                              std::chrono::seconds(5));
+    EXPECT_EQ(tela->findChild<QLabel*>(QStringLiteral("lbl_pacotes"))->text(),
+              QString::fromStdString(t("pacotes.disponiveis", {{"n", "2"}})));
     ver(tela).abrir_dialog_pacotes();
     ASSERT_TRUE(ver(tela).dlg_pacotes());
     const auto tags = ver(tela).dlg_pacotes()->findChildren<QLabel*>(QStringLiteral("tag"));
@@ -539,8 +560,8 @@ TEST(Dica, RetanguloSemiAbertoEVidaDaJanela)
         QPoint p;
         bool dentro;
     };
-    for (const auto& c : std::vector<Caso>{{{10, 20}, true}, {{109, 69}, true}, {{110, 40}, false}, {{50, 70}, false},
-                                           {{9, 40}, false}}) {
+    for (const auto& c : std::vector<Caso>{
+             {{10, 20}, true}, {{109, 69}, true}, {{110, 40}, false}, {{50, 70}, false}, {{9, 40}, false}}) {
         EXPECT_EQ(te::_dentro_do_retangulo(r, c.p), c.dentro) << c.p.x() << "," << c.p.y();
     }
 
@@ -557,7 +578,8 @@ TEST(Dica, RetanguloSemiAbertoEVidaDaJanela)
     relogio.avancar(1);
     ASSERT_NE(dica(), nullptr);
     EXPECT_EQ(dica()->text(), QStringLiteral("linha 1\nlinha 2"));
-    QMouseEvent clique(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent clique(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::LeftButton,
+                       Qt::NoModifier);
     QApplication::sendEvent(filho, &clique);
     vt_app_teste::esperar_ate([&] { return dica() == nullptr; }, std::chrono::seconds(2));
     EXPECT_EQ(dica(), nullptr);
@@ -608,20 +630,42 @@ TEST_F(TelaExp, CadaDialogoEhAJanelaModalDoPrograma)
     ASSERT_EQ(cliques, 1) << "the probe takes no click even without a dialog";
 
     ver(tela).on_resultado_pacotes({{{"id", 1}, {"nome", "Figuras A"}, {"versao", "2"}, {"tipo", "figuras"}}});
-    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !ver(tela).pacotes_disponiveis().empty(); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(
+        vt_app_teste::esperar_ate([&] { return !ver(tela).pacotes_disponiveis().empty(); }, std::chrono::seconds(5)));
     const std::vector<std::pair<const char*, std::function<QDialog*()>>> dialogos{
-        {"packages", [&] { ver(tela).abrir_dialog_pacotes(); return ver(tela).dlg_pacotes().data(); }},
-        {"notice", [&] { ver(tela).dlg_aviso(QStringLiteral("x")); return ver(tela).dlg_aviso_atual().data(); }},
-        {"profile choice", [&] { ver(tela).escolher_perfil_senha(); return ver(tela).dlg_senha().data(); }},
-        {"password form", [&] { ver(tela).form_senha("pesquisador", true); return ver(tela).dlg_senha().data(); }},
-        {"Responsible Professor's form", [&] { ver(tela).form_senha_responsavel(); return ver(tela).dlg_senha().data(); }},
+        {"packages",
+         [&] {
+             ver(tela).abrir_dialog_pacotes();
+             return ver(tela).dlg_pacotes().data();
+         }},
+        {"notice",
+         [&] {
+             ver(tela).dlg_aviso(QStringLiteral("x"));
+             return ver(tela).dlg_aviso_atual().data();
+         }},
+        {"profile choice",
+         [&] {
+             ver(tela).escolher_perfil_senha();
+             return ver(tela).dlg_senha().data();
+         }},
+        {"password form",
+         [&] {
+             ver(tela).form_senha("pesquisador", true);
+             return ver(tela).dlg_senha().data();
+         }},
+        {"Responsible Professor's form",
+         [&] {
+             ver(tela).form_senha_responsavel();
+             return ver(tela).dlg_senha().data();
+         }},
     };
     for (const auto& [nome, abrir_dialogo] : dialogos) {
         SCOPED_TRACE(nome);
         QPointer<QDialog> d = abrir_dialogo();
         ASSERT_TRUE(d);
         // Raised and given the keyboard a moment after it shows.
-        EXPECT_TRUE(vt_app_teste::esperar_ate([&] { return d && QApplication::activeModalWidget() == d; }, std::chrono::seconds(5)))
+        EXPECT_TRUE(vt_app_teste::esperar_ate([&] { return d && QApplication::activeModalWidget() == d; },
+                                              std::chrono::seconds(5)))
             << "not the program's modal window";
         clicar_na_janela();
         EXPECT_EQ(cliques, 1) << "the main window took a click under the dialog";
@@ -674,8 +718,10 @@ TEST_F(TelaExp, FalhaDoDownloadDoManualDeixaUmBotaoParaVoltar)
         ASSERT_TRUE(vt_teste::premir(aluno));
         auto* voltar = d->findChild<QPushButton*>(QStringLiteral("voltar_erro"));
         ASSERT_NE(voltar, nullptr);
-        ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return voltar->isVisibleTo(d); }, std::chrono::seconds(10))) << "no button after the failure";
-        EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("status"))->text(), veltramond::base::i18n::tq("experimentos.erro_download"));
+        ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return voltar->isVisibleTo(d); }, std::chrono::seconds(10)))
+            << "no button after the failure";
+        EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("status"))->text(),
+                  veltramond::base::i18n::tq("experimentos.erro_download"));
         EXPECT_TRUE(d->rect().contains(QRect(voltar->mapTo(d, QPoint(0, 0)), voltar->size()))) << "the button is cut";
         ASSERT_TRUE(vt_teste::premir(voltar));
         EXPECT_TRUE(aluno->isVisibleTo(d)) << "Back did not bring the list back";
@@ -712,7 +758,8 @@ TEST_F(TelaExp, CliqueForaFechaMenuEPopover)
         vt_app_teste::esvaziar_fila();
     };
     premir("btn_opcoes");
-    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !ver(tela).bind_fora_opcoes().isNull(); }, std::chrono::seconds(2)));
+    ASSERT_TRUE(
+        vt_app_teste::esperar_ate([&] { return !ver(tela).bind_fora_opcoes().isNull(); }, std::chrono::seconds(2)));
     pressionar(ver(tela).overlay_opcoes(), QPoint(2, 2));  // on the menu's own frame
     EXPECT_TRUE(ver(tela).overlay_opcoes());
     pressionar(tela->lista()->_vista()->viewport(), QPoint(5, 400));
@@ -720,11 +767,12 @@ TEST_F(TelaExp, CliqueForaFechaMenuEPopover)
     EXPECT_FALSE(ver(tela).bind_fora_opcoes());
 
     premir("btn_opcoes");
-    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !ver(tela).bind_fora_opcoes().isNull(); }, std::chrono::seconds(2)));
+    ASSERT_TRUE(
+        vt_app_teste::esperar_ate([&] { return !ver(tela).bind_fora_opcoes().isNull(); }, std::chrono::seconds(2)));
     ver(tela).duplicar(orig);  // as the card button does, with the menu still open
     ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !ver(tela).pop_dup_bind().isNull(); }, std::chrono::seconds(2)));
     ver(tela).fechar_opcoes();
-    EXPECT_TRUE(ver(tela).pop_dup_bind());  // the popover's watcher stays
+    EXPECT_TRUE(ver(tela).pop_dup_bind());          // the popover's watcher stays
     pressionar(ver(tela).pop_dup(), QPoint(1, 1));  // on the popover's border
     EXPECT_TRUE(ver(tela).pop_dup());
     pressionar(tela->lista()->_vista()->viewport(), QPoint(5, 400));
@@ -746,7 +794,9 @@ TEST_F(TelaExp, PerguntaDeEsvaziarALixeiraMostraOTextoInteiro)
                 delete tela_.data();
                 auto* tela = abrir(w, h);
                 ver(tela).confirmar_limpar_lixeira();
-                ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return ver(tela).dlg_limpar() && ver(tela).dlg_limpar()->isVisible(); }, std::chrono::seconds(5)))
+                ASSERT_TRUE(vt_app_teste::esperar_ate(
+                    [&] { return ver(tela).dlg_limpar() && ver(tela).dlg_limpar()->isVisible(); },
+                    std::chrono::seconds(5)))
                     << idioma;
                 QWidget* d = ver(tela).dlg_limpar();
                 if (d->layout()) d->layout()->activate();
@@ -777,17 +827,30 @@ TEST_F(TelaExp, EscapeFechaOQueEstaPorCimaAntesDeSair)
         std::function<QWidget*(te::TelaExperimentos*)> abrir;
     };
     const std::vector<Caso> casos{
-        {"the Options menu", [](te::TelaExperimentos* t) -> QWidget* { ver(t).abrir_opcoes(); return ver(t).overlay_opcoes(); }},
-        {"Duplicate", [&](te::TelaExperimentos* t) -> QWidget* { ver(t).duplicar(orig); return ver(t).pop_dup(); }},
+        {"the Options menu",
+         [](te::TelaExperimentos* t) -> QWidget* {
+             ver(t).abrir_opcoes();
+             return ver(t).overlay_opcoes();
+         }},
+        {"Duplicate",
+         [&](te::TelaExperimentos* t) -> QWidget* {
+             ver(t).duplicar(orig);
+             return ver(t).pop_dup();
+         }},
         {"a published card's visibility",
          [&](te::TelaExperimentos* t) -> QWidget* {
-             ver(t).status_pub()[id] = {{"publicado_em", "2026-09-03T14:11:29+00:00"}, {"srv_status", "ativo_visivel"},
-                                       {"disponivel", true}, {"oculto_campi", J::array()}};
+             ver(t).status_pub()[id] = {{"publicado_em", "2026-09-03T14:11:29+00:00"},
+                                        {"srv_status", "ativo_visivel"},
+                                        {"disponivel", true},
+                                        {"oculto_campi", J::array()}};
              ver(t->publicacao()).popup_estado_publicado(orig);
              return t->publicacao()->sobreposicao();
          }},
         {"the empty-trash question",
-         [](te::TelaExperimentos* t) -> QWidget* { ver(t).confirmar_limpar_lixeira(); return ver(t).dlg_limpar(); }},
+         [](te::TelaExperimentos* t) -> QWidget* {
+             ver(t).confirmar_limpar_lixeira();
+             return ver(t).dlg_limpar();
+         }},
     };
     // The key where the user's would go: to the window that has the
     // keyboard, the main window itself unless a dialog stands over it.
@@ -818,6 +881,8 @@ TEST_F(TelaExp, EscapeFechaOQueEstaPorCimaAntesDeSair)
         EXPECT_TRUE(vt_app_teste::esperar_ate([] { return app->_tela_atual == "perfil"; }, std::chrono::seconds(5)))
             << "the second Escape stayed on " << app->_tela_atual;
     }
-    if (vinculo.is_null()) app->sessao().erase("vinculo");
-    else app->sessao()["vinculo"] = vinculo;
+    if (vinculo.is_null())
+        app->sessao().erase("vinculo");
+    else
+        app->sessao()["vinculo"] = vinculo;
 }

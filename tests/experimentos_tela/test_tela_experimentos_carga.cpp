@@ -86,7 +86,8 @@ TEST_F(TelaExp, ListaDaAberturaUmTurnoDepoisDaPrimeiraPintura)
         new AntesDaPrimeiraPintura(tela_, [&] {
             pintada = true;
             QTimer::singleShot(1, Qt::PreciseTimer, [&] { timer_veio = true; });
-            QMetaObject::invokeMethod(qApp, [&] { evento_veio = true; }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                qApp, [&] { evento_veio = true; }, Qt::QueuedConnection);
             // A paint slower than a turn's timer: what was due before it is overdue after it.
             QElapsedTimer t;
             t.start();
@@ -133,7 +134,8 @@ TEST_F(TelaExp, AberturaLeNoTrabalhadorSemPerderOQueChegaNoMeio)
     struct Restaurar {
         std::uintmax_t limite;
         decltype(te::TelaExperimentos::ler_lista_fn) ler;
-        ~Restaurar() {
+        ~Restaurar()
+        {
             te::TelaExperimentos::limite_leitura_direta = limite;
             te::TelaExperimentos::ler_lista_fn = ler;
         }
@@ -165,7 +167,8 @@ TEST_F(TelaExp, AberturaLeNoTrabalhadorSemPerderOQueChegaNoMeio)
         // Whatever ends this case, the worker is let go and has finished.
         struct Soltar {
             std::shared_ptr<vt_teste::Sinal> s;
-            ~Soltar() {
+            ~Soltar()
+            {
                 s->soltar();
                 veltramond::telas::comum::aguardar_trabalhos(std::chrono::seconds(10));
             }
@@ -175,7 +178,8 @@ TEST_F(TelaExp, AberturaLeNoTrabalhadorSemPerderOQueChegaNoMeio)
         tela_->resize(1920, 1080);
         tela_->show();
         ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return leu.load(); }, std::chrono::seconds(10)));
-        vt_app_teste::esperar_ate([this] { return item_texto(t("comum.carregando")) != nullptr; }, std::chrono::seconds(5));
+        vt_app_teste::esperar_ate([this] { return item_texto(t("comum.carregando")) != nullptr; },
+                                  std::chrono::seconds(5));
         EXPECT_TRUE(tela_->lista_carregando());
         EXPECT_NE(item_texto(t("comum.carregando")), nullptr) << "the list says it is coming";
         EXPECT_TRUE(tela_->lista()->specs().empty());
@@ -231,7 +235,8 @@ TEST_F(TelaExp, RedesenhoEmTurnosNaoPerdeASegundaEntrega)
         std::uintmax_t limite = te::TelaExperimentos::limite_leitura_direta;
         decltype(te::TelaExperimentos::ler_lista_fn) ler = te::TelaExperimentos::ler_lista_fn;
         std::int64_t fatia = te::TelaExperimentos::fatia_montagem_ns;
-        ~Restaurar() {
+        ~Restaurar()
+        {
             te::TelaExperimentos::limite_leitura_direta = limite;
             te::TelaExperimentos::ler_lista_fn = ler;
             te::TelaExperimentos::fatia_montagem_ns = fatia;
@@ -264,7 +269,8 @@ TEST_F(TelaExp, RedesenhoEmTurnosNaoPerdeASegundaEntrega)
         auto liberar = std::make_shared<vt_teste::Sinal>();
         struct Soltar {
             std::shared_ptr<vt_teste::Sinal> s;
-            ~Soltar() {
+            ~Soltar()
+            {
                 s->soltar();
                 comum::aguardar_trabalhos(std::chrono::seconds(10));
             }
@@ -357,16 +363,24 @@ TEST_F(TelaExp, ListagemSubstituidaLiberadaForaDaLinhaDaTela)
         semear("aula", "A");
         ger::excluir("aula", semear("aula", "T")["id"].get<std::string>());
         abrir();
-        ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return ver(tela_).render_feito() && comum::trabalhos_em_curso() == 0; },
-                                              std::chrono::seconds(10)));
+        ASSERT_TRUE(
+            vt_app_teste::esperar_ate([this] { return ver(tela_).render_feito() && comum::trabalhos_em_curso() == 0; },
+                                      std::chrono::seconds(10)));
         const std::size_t antes = liberadas();
         semear("aula", "B");  // written: the store holds no listing ready
-        if (como == Como::sync_em_turnos) ver(tela_).on_sync_concluido(1, 0);
-        else if (como == Como::direto) ver(tela_).toggle_resumo(tela_->lista()->specs().front().exp_id);
-        else if (como == Como::lixeira) premir("btn_lixeira");
-        else delete tela_.data();
+        if (como == Como::sync_em_turnos)
+            ver(tela_).on_sync_concluido(1, 0);
+        else if (como == Como::direto)
+            ver(tela_).toggle_resumo(tela_->lista()->specs().front().exp_id);
+        else if (como == Como::lixeira)
+            premir("btn_lixeira");
+        else
+            delete tela_.data();
         ASSERT_TRUE(vt_app_teste::esperar_ate(
-            [&] { return (!tela_ || !tela_->redesenho_em_curso()) && comum::trabalhos_em_curso() == 0 && liberadas() > antes; },
+            [&] {
+                return (!tela_ || !tela_->redesenho_em_curso()) && comum::trabalhos_em_curso() == 0 &&
+                       liberadas() > antes;
+            },
             std::chrono::seconds(10)))
             << "the replaced listing is freed";
         {
@@ -396,7 +410,10 @@ TEST_F(TelaExp, ListaLongaDesenhaSoOQueSeVe)
     for (int n = N; n >= 1; --n) {
         char nome[16];
         std::snprintf(nome, sizeof nome, "Exp %03d", n);
-        lista.push_back({{"id", "id-" + std::to_string(n)}, {"nome", nome}, {"criado_em", "16/12/2026 10:24"}, {"fases", J::array()}});
+        lista.push_back({{"id", "id-" + std::to_string(n)},
+                         {"nome", nome},
+                         {"criado_em", "16/12/2026 10:24"},
+                         {"fases", J::array()}});
     }
     ger::_salvar(ger::_caminho("aula"), lista);
     auto* tela = abrir();
@@ -448,7 +465,8 @@ TEST_F(TelaExp, ListaLongaDesenhaSoOQueSeVe)
                        l->faixas().back().base - l->faixas().back().topo);
     QGraphicsItem* excluir = nullptr;
     for (QGraphicsItem* it : l->_cv()->items(banda))
-        if (auto* s = dynamic_cast<QGraphicsSimpleTextItem*>(it); s && s->text() == QString::fromStdString(t("experimentos.excluir")))
+        if (auto* s = dynamic_cast<QGraphicsSimpleTextItem*>(it);
+            s && s->text() == QString::fromStdString(t("experimentos.excluir")))
             excluir = s;
     clicar(excluir);
     const auto restantes = ger::listar("aula");
@@ -471,7 +489,8 @@ TEST_F(TelaExp, ExperimentosNovosDesdeAUltimaVisita)
     const J copia = ger::duplicar(ger::listar("aula")[0], "aula");
     auto* tela = abrir();
     EXPECT_EQ(ver(tela).n_novos_construcao(), 1);
-    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return tela->findChild<QFrame*>(QStringLiteral("banner_sync"))->isVisible(); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(vt_app_teste::esperar_ate(
+        [&] { return tela->findChild<QFrame*>(QStringLiteral("banner_sync"))->isVisible(); }, std::chrono::seconds(5)));
     EXPECT_EQ(tela->findChild<QLabel*>(QStringLiteral("lbl_sync"))->text(),
               QString::fromStdString(t("experimentos.sync_banner_recebido",
                                        {{"lista", t("experimentos.sync_novo_singular", {{"n", "1"}})}})));
@@ -581,7 +600,8 @@ TEST_F(TelaExp, ListaEmTurnosIgualAFeitaDeUmaVez)
         const int n = (i * 17) % N;
         char nome[16];
         std::snprintf(nome, sizeof nome, n % 3 ? "exp %02d" : "Exp %02d", n);
-        J e = {{"id", "id-" + std::to_string(i)}, {"nome", n == 7 ? std::string("Exp 08") : std::string(nome)},
+        J e = {{"id", "id-" + std::to_string(i)},
+               {"nome", n == 7 ? std::string("Exp 08") : std::string(nome)},
                {"criado_em", "16/12/2026 10:24"}};
         if (n % 5 == 0) e["nome_exibido"] = "Z " + std::to_string(n);
         if (n % 4 == 1) e["travado"] = true;
@@ -611,7 +631,8 @@ TEST_F(TelaExp, ListaEmTurnosIgualAFeitaDeUmaVez)
         return v;
     };
     std::vector<std::string> esperados;
-    for (const auto& e : ex::ordenar_para_lista(std::vector<J>(lista.begin(), lista.end()))) esperados.push_back(e["id"]);
+    for (const auto& e : ex::ordenar_para_lista(std::vector<J>(lista.begin(), lista.end())))
+        esperados.push_back(e["id"]);
 
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -621,7 +642,8 @@ TEST_F(TelaExp, ListaEmTurnosIgualAFeitaDeUmaVez)
         tela_->resize(1920, 1080);
         tela_->show();
         if (c.redesenho) {
-            ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return !tela_->lista_carregando(); }, std::chrono::seconds(10)));
+            ASSERT_TRUE(
+                vt_app_teste::esperar_ate([this] { return !tela_->lista_carregando(); }, std::chrono::seconds(10)));
             for (int i = 0; i < N; i += 3) ver(tela_).resumo_expandido()["id-" + std::to_string(i)] = true;
             te::TelaExperimentos::fatia_montagem_ns = c.fatia_ns;
             ver(tela_).redesenhar_em_turnos();
@@ -672,7 +694,8 @@ TEST_F(TelaExp, ListaEmTurnosIgualAFeitaDeUmaVez)
         if (!c.redesenho) {
             te::TelaExperimentos::fatia_montagem_ns = c.fatia_ns;
             ver(tela_).redesenhar_em_turnos();
-            ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return !tela_->redesenho_em_curso(); }, std::chrono::seconds(20)));
+            ASSERT_TRUE(
+                vt_app_teste::esperar_ate([this] { return !tela_->redesenho_em_curso(); }, std::chrono::seconds(20)));
             vt_app_teste::esvaziar_fila();
             std::size_t k = 2;
             while (k < esperados.size() && lista[std::stoi(esperados[k].substr(3))].contains("travado")) ++k;
@@ -765,7 +788,8 @@ TEST_F(TelaExp, ListaLongaComecaAsFatiasNoTurnoSeguinte)
         SCOPED_TRACE(c.nome);
         J lista = J::array();
         for (int i = 0; i < c.n; ++i)
-            lista.push_back({{"id", "id-" + std::to_string(i)}, {"nome", "Exp " + std::to_string(i)}, {"fases", J::array()}});
+            lista.push_back(
+                {{"id", "id-" + std::to_string(i)}, {"nome", "Exp " + std::to_string(i)}, {"fases", J::array()}});
         ger::_salvar(ger::_caminho("aula"), lista);
         ger::listar("aula");
         abrir();
@@ -776,7 +800,8 @@ TEST_F(TelaExp, ListaLongaComecaAsFatiasNoTurnoSeguinte)
         ver(tela_).redesenhar_em_turnos();
         EXPECT_EQ(tela_->redesenho_em_curso(), !c.no_mesmo_turno);
         EXPECT_EQ(tela_->lista()->specs().size(), static_cast<std::size_t>(c.no_mesmo_turno ? c.n + 1 : c.n));
-        ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return !tela_->redesenho_em_curso(); }, std::chrono::seconds(10)));
+        ASSERT_TRUE(
+            vt_app_teste::esperar_ate([this] { return !tela_->redesenho_em_curso(); }, std::chrono::seconds(10)));
         EXPECT_EQ(tela_->lista()->specs().size(), static_cast<std::size_t>(c.n + 1));
         delete tela_.data();
         vt_app_teste::esvaziar_fila();
@@ -837,7 +862,8 @@ TEST_F(TelaExp, CardsForaDaVistaDepoisDaPintura)
     } restaurar;
     J lista = J::array();
     for (int i = 0; i < 60; ++i)
-        lista.push_back({{"id", "id-" + std::to_string(i)}, {"nome", "Exp " + std::to_string(100 + i)}, {"fases", J::array()}});
+        lista.push_back(
+            {{"id", "id-" + std::to_string(i)}, {"nome", "Exp " + std::to_string(100 + i)}, {"fases", J::array()}});
     ger::_salvar(ger::_caminho("aula"), lista);
     auto* l = abrir()->lista();
     ASSERT_EQ(l->specs().size(), 60u);
@@ -866,7 +892,8 @@ TEST_F(TelaExp, CardsForaDaVistaDepoisDaPintura)
             vista->repaint();
             EXPECT_EQ(l->cards_desenhados(), a_vista) << "drawn within the paint";
         }
-        EXPECT_TRUE(vt_app_teste::esperar_ate([&] { return l->cards_desenhados() > a_vista; }, std::chrono::seconds(5)));
+        EXPECT_TRUE(
+            vt_app_teste::esperar_ate([&] { return l->cards_desenhados() > a_vista; }, std::chrono::seconds(5)));
         vista->setUpdatesEnabled(true);
         vt_app_teste::esvaziar_fila();
     }
@@ -901,8 +928,12 @@ TEST_F(TelaExp, TextosDaListaPintadosComoOsSimples)
     const Caso casos[] = {
         {"one line", QStringLiteral("Publicar no lab"), {}, false},
         {"two lines", QStringLiteral("Enviar ao\nMini"), {}, false},
-        {"accents and a symbol", QStringLiteral("\u25BC Resumo \u00B7 refor\u00E7os vari\u00E1veis \U0001F504"), {}, false},
-        {"text changed after a paint", QStringLiteral("Vis\u00EDvel para alunos"), QStringLiteral("Oculto para alunos, mais longo"), false},
+        {"accents and a symbol",
+         QStringLiteral("\u25BC Resumo \u00B7 refor\u00E7os vari\u00E1veis \U0001F504"),
+         {},
+         false},
+        {"text changed after a paint", QStringLiteral("Vis\u00EDvel para alunos"),
+         QStringLiteral("Oculto para alunos, mais longo"), false},
         {"font changed after a paint", QStringLiteral("Experimento 0042"), {}, true},
     };
     for (const auto& c : casos) {

@@ -93,12 +93,14 @@ TEST_F(TelaExp, BotoesDoAvisoDePacotes)
     ASSERT_NE(banner, nullptr);
     ASSERT_TRUE(vt_teste::esperar_ate("the banner up", [&] { return banner->isVisible(); }));
     premir("ver_pacotes", banner);
-    ASSERT_TRUE(vt_teste::esperar_ate("the packages' dialog", [&] { return ver(tela).dlg_pacotes() && ver(tela).dlg_pacotes()->isVisible(); }));
+    ASSERT_TRUE(vt_teste::esperar_ate("the packages' dialog",
+                                      [&] { return ver(tela).dlg_pacotes() && ver(tela).dlg_pacotes()->isVisible(); }));
     EXPECT_EQ(ver(tela).dlg_pacotes()->findChildren<QPushButton*>(QStringLiteral("instalar")).size(), 1);
     // The list's own Close puts it away.
     QPointer<QDialog> lista = ver(tela).dlg_pacotes();
     premir("fechar", lista);
-    EXPECT_TRUE(vt_teste::esperar_ate("the packages' dialog closed", [&] { return lista.isNull() || !lista->isVisible(); }));
+    EXPECT_TRUE(
+        vt_teste::esperar_ate("the packages' dialog closed", [&] { return lista.isNull() || !lista->isVisible(); }));
     premir("fechar_banner", banner);
     EXPECT_FALSE(banner->isVisible());
 }
@@ -205,8 +207,10 @@ TEST_F(TelaExp, FormulariosDeSenhaGravamOuRecusam)
         {"too short", false, "tecnico", "1234", "abc", "abc", "senha.erro_curta", false},
         {"confirmation differs", false, "tecnico", "1234", "abcd", "abce", "senha.erro_confirmar", false},
         {"saved", false, "tecnico", "1234", "abcd", "abcd", "senha.sucesso", true},
-        {"the Responsible Professor, without the current one", true, "tecnico", nullptr, "wxyz", "wxyz", "senha.sucesso", true},
-        {"the Responsible Professor's own, too short", true, "responsavel", "velha", "ab", "ab", "senha.erro_curta", false},
+        {"the Responsible Professor, without the current one", true, "tecnico", nullptr, "wxyz", "wxyz",
+         "senha.sucesso", true},
+        {"the Responsible Professor's own, too short", true, "responsavel", "velha", "ab", "ab", "senha.erro_curta",
+         false},
         {"the Responsible Professor's own, no membership", true, "responsavel", "velha", "nova!", "nova!",
          "senha.erro_resp_sem_vinculo", false},
         {"the Responsible Professor's own, saved", true, "responsavel", "velha", "nova!", "nova!", "senha.sucesso_inst",
@@ -292,9 +296,8 @@ TEST_F(TelaExp, FormulariosDeSenhaGravamOuRecusam)
             // What this machine now keeps of the password (it checks it with
             // that when the backend cannot be reached).
             const auto guardado = rc::ler_cache(J(plano));
-            const bool nova_guardada =
-                guardado && guardado->value("senha_hash", J()).is_string() &&
-                rc::pbkdf2_verify(c.nova, (*guardado)["senha_hash"].get<std::string>());
+            const bool nova_guardada = guardado && guardado->value("senha_hash", J()).is_string() &&
+                                       rc::pbkdf2_verify(c.nova, (*guardado)["senha_hash"].get<std::string>());
             EXPECT_EQ(nova_guardada, c.gravada);
         }
         if (form) {
@@ -342,25 +345,27 @@ TEST_F(TelaExp, EntradaManualDoMenuBaixaOManualNaPastaDeResultados)
     EXPECT_FALSE(ver(tela_).overlay_opcoes()) << "the menu stayed open";
     QPointer<QDialog> d = vt_teste::janela_exposta<QDialog>("dlg_manual");
     ASSERT_TRUE(d) << "the entry opened no manuals";
-    for (const char* arquivo : {"Manual_Aluno_Veltramond.pdf", "Manual_Professor_Veltramond.pdf",
-                                "Manual_Pesquisador_Veltramond.pdf", "Manual_Tecnico_Veltramond.pdf",
-                                "Manual_Completo_Veltramond.pdf"})
+    for (const char* arquivo :
+         {"Manual_Aluno_Veltramond.pdf", "Manual_Professor_Veltramond.pdf", "Manual_Pesquisador_Veltramond.pdf",
+          "Manual_Tecnico_Veltramond.pdf", "Manual_Completo_Veltramond.pdf"})
         EXPECT_TRUE(vt_teste::ao_alcance(vt_teste::achar(d, arquivo), arquivo));
     const std::string pasta_mostrada = pc::resolver();
     EXPECT_EQ(fs::path(pasta_mostrada), pasta.lexically_normal());
     const QString onde = veltramond::base::i18n::tq("experimentos.sera_salvo_em", {{"pasta", pasta_mostrada}});
     const auto rotulos = d->findChildren<QLabel*>();
-    EXPECT_TRUE(std::any_of(rotulos.begin(), rotulos.end(), [&](QLabel* l) { return l->isVisible() && l->text() == onde; }))
-        << "the dialog does not name the results folder";
+    EXPECT_TRUE(std::any_of(rotulos.begin(), rotulos.end(), [&](QLabel* l) {
+        return l->isVisible() && l->text() == onde;
+    })) << "the dialog does not name the results folder";
 
     premir("Manual_Professor_Veltramond.pdf", d);
     auto* caminho = vt_teste::achar<QLabel>(d, "caminho");
     ASSERT_NE(caminho, nullptr);
     const fs::path destino = fs::path(pasta_mostrada) / "Manual_Professor_Veltramond.pdf";
-    const QString dito = veltramond::base::i18n::tq(
-        "experimentos.manual_disponivel_em", {{"label", t("perfil.professor")}, {"destino", destino.string()}});
-    EXPECT_TRUE(vt_teste::esperar_ate("the download's end", [&] { return caminho->isVisible() && caminho->text() == dito; },
-                                      std::chrono::seconds(10)))
+    const QString dito = veltramond::base::i18n::tq("experimentos.manual_disponivel_em",
+                                                    {{"label", t("perfil.professor")}, {"destino", destino.string()}});
+    EXPECT_TRUE(vt_teste::esperar_ate(
+        "the download's end", [&] { return caminho->isVisible() && caminho->text() == dito; },
+        std::chrono::seconds(10)))
         << caminho->text().toStdString();
     std::ifstream baixado(destino, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(baixado), {}), pdf);

@@ -55,7 +55,8 @@ TEST_F(TelaExp, TextosDoCardIguaisAosDaFormaEntregue)
             ASSERT_EQ(lista->size(), 2u);
             for (std::size_t i = 0; i < lista->size(); ++i) {
                 const ex::SpecCard de_lista = ex::_spec_card(lista, i, static_cast<int>(i) + 1, ctx, {});
-                const ex::SpecCard de_entregue = ex::_spec_card(J(ger::listar("aula")[i]), static_cast<int>(i) + 1, ctx, {});
+                const ex::SpecCard de_entregue =
+                    ex::_spec_card(J(ger::listar("aula")[i]), static_cast<int>(i) + 1, ctx, {});
                 EXPECT_EQ(de_lista.exp_id, de_entregue.exp_id);
                 EXPECT_EQ(de_lista.titulo, de_entregue.titulo);
                 EXPECT_EQ(de_lista.datas, de_entregue.datas);
@@ -92,7 +93,9 @@ TEST_F(TelaExp, BotaoEntregaORegistroConvertidoSoAoSerClicado)
     EXPECT_EQ(guardada->_convertidos(), 0u) << "the opening converts nothing";
 
     std::vector<std::string> rotas;
-    veltramond::telas::janela::VeltramondApp::_antes_de_construir_para_testes = [&rotas](const std::string& n) { rotas.push_back(n); };
+    veltramond::telas::janela::VeltramondApp::_antes_de_construir_para_testes = [&rotas](const std::string& n) {
+        rotas.push_back(n);
+    };
     clicar(item_texto(t("experimentos.testar"), 0));  // Alfa, first in order
     veltramond::telas::janela::VeltramondApp::_antes_de_construir_para_testes = nullptr;
     ASSERT_FALSE(rotas.empty());

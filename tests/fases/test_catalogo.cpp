@@ -69,9 +69,9 @@ struct CasoParse {
 TEST(ParseInt, TruncaOuDaOPadrao)
 {
     const std::vector<CasoParse> casos{
-        {"3", 3},      {" 7 ", 7},   {"4.9", 4},     {"-2.7", -2}, {"1e2", 100}, {"+5", 5},
-        {"abc", 99},   {"", 99},     {"1e400", 99},  {"nan", 99},  {"inf", 99},  {"3,5", 99},
-        {json(6), 6},  {json(7.9), 7}, {json(nullptr), 99}, {"--1", 99}, {".5", 0}, {"5.", 5},
+        {"3", 3},     {" 7 ", 7},     {"4.9", 4},          {"-2.7", -2}, {"1e2", 100}, {"+5", 5},
+        {"abc", 99},  {"", 99},       {"1e400", 99},       {"nan", 99},  {"inf", 99},  {"3,5", 99},
+        {json(6), 6}, {json(7.9), 7}, {json(nullptr), 99}, {"--1", 99},  {".5", 0},    {"5.", 5},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.texto.dump());

@@ -54,11 +54,22 @@ TEST(ExemplosEnviados, SaoRegistrosCompletosQueOEditorAceitaEGravaIguais)
     const std::regex criado(R"(\d{2}/\d{2}/\d{4} \d{2}:\d{2})");
     const std::regex modificado(R"(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\+00:00)");
     const std::set<std::string> tipos{"Sem texto", "Só texto", "Texto + caixa de resposta"};
-    const std::vector<std::string> chaves_fase{
-        "esquema",    "n_segundos", "x_segundos",         "criterio_reforcos", "criterio_tempo_min",
-        "figura_alvo", "figura_fixa", "pasta_figuras",     "estimulos",         "num_figuras",
-        "posicoes_estimulos", "modo_posicao", "params",   "tipo_entre_fases",  "texto_entre_fases",
-        "reforco_condicionado"};
+    const std::vector<std::string> chaves_fase{"esquema",
+                                               "n_segundos",
+                                               "x_segundos",
+                                               "criterio_reforcos",
+                                               "criterio_tempo_min",
+                                               "figura_alvo",
+                                               "figura_fixa",
+                                               "pasta_figuras",
+                                               "estimulos",
+                                               "num_figuras",
+                                               "posicoes_estimulos",
+                                               "modo_posicao",
+                                               "params",
+                                               "tipo_entre_fases",
+                                               "texto_entre_fases",
+                                               "reforco_condicionado"};
 
     for (const auto& arq : arquivos) {
         SCOPED_TRACE(arq.filename().string());

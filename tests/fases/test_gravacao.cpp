@@ -81,11 +81,13 @@ TEST(Totais, SomamSoOsInteiros)
 
 TEST(ComposicaoDoRegistro, DezChavesAparadas)
 {
-    fa::TextosExperimento t{"  Nome  ", " Mostrado ", "Descricao\n\n", " Leia ", json{{"frequencia", "acumulada"}, {"por_minuto", false}}};
+    fa::TextosExperimento t{"  Nome  ", " Mostrado ", "Descricao\n\n", " Leia ",
+                            json{{"frequencia", "acumulada"}, {"por_minuto", false}}};
     const json r = fa::compor_registro(t, json::array({fase("FR", "5", "10")}));
-    EXPECT_EQ(chaves_gravadas(r), (std::vector<std::string>{"nome", "nome_exibido", "descricao", "instrucoes", "registro",
-                                                   "fases", "tempo_total_min", "tempo_total_indefinido",
-                                                   "reforcos_total", "reforcos_indefinido"}));
+    EXPECT_EQ(chaves_gravadas(r),
+              (std::vector<std::string>{"nome", "nome_exibido", "descricao", "instrucoes", "registro", "fases",
+                                        "tempo_total_min", "tempo_total_indefinido", "reforcos_total",
+                                        "reforcos_indefinido"}));
     EXPECT_EQ(r["nome"], "Nome");
     EXPECT_EQ(r["nome_exibido"], "Mostrado");
     EXPECT_EQ(r["descricao"], "Descricao");  // trailing newlines are not stored
@@ -203,8 +205,8 @@ TEST(PreTeste, NuncaGravadoTemIdNulo)
 // The pre-test runs the edits but carries the totals of the copy as opened.
 TEST(PreTeste, GuardaTotaisDaCopia)
 {
-    const json copia = json{{"id", "abc"}, {"nome", "Antigo"}, {"criado_em", "01/01/2026 10:00"},
-                            {"tempo_total_min", 7}, {"travado", true}, {"fases", json::array()}};
+    const json copia = json{{"id", "abc"},          {"nome", "Antigo"}, {"criado_em", "01/01/2026 10:00"},
+                            {"tempo_total_min", 7}, {"travado", true},  {"fases", json::array()}};
     fa::TextosExperimento t;
     t.nome = "Editado";
     const json fases = json::array({fase("FR", "50", "10")});

@@ -23,9 +23,9 @@ std::vector<std::string> chaves(const json& obj)
 }
 
 const std::vector<std::string> QUINZE{
-    "esquema", "n_segundos", "x_segundos", "criterio_reforcos", "criterio_tempo_min", "figura_alvo",
-    "figura_fixa", "pasta_figuras", "estimulos", "num_figuras", "posicoes_estimulos", "modo_posicao",
-    "params", "tipo_entre_fases", "texto_entre_fases"};
+    "esquema",     "n_segundos",       "x_segundos",       "criterio_reforcos", "criterio_tempo_min", "figura_alvo",
+    "figura_fixa", "pasta_figuras",    "estimulos",        "num_figuras",       "posicoes_estimulos", "modo_posicao",
+    "params",      "tipo_entre_fases", "texto_entre_fases"};
 
 TEST(RegistroDeFase, FaseNovaSoTemReforcoCondicionado)
 {
@@ -71,8 +71,8 @@ struct CasoParams {
 TEST(RegistroDeFase, ParametrosMostradosPeloFormulario)
 {
     const std::vector<CasoParams> casos{
-        {"FR", R"({"fr_valor": ""})", R"({"fr_valor": ""})"},       // stored empty stays empty
-        {"FR", R"({})", R"({"fr_valor": "3"})"},                      // missing: proposed value
+        {"FR", R"({"fr_valor": ""})", R"({"fr_valor": ""})"},  // stored empty stays empty
+        {"FR", R"({})", R"({"fr_valor": "3"})"},               // missing: proposed value
         {"FR", R"({"fr_valor": 0})", R"({"fr_valor": ""})"},
         {"FR", R"({"fr_valor": 7})", R"({"fr_valor": "7"})"},
         {"FR", R"({"fr_valor": " 4 "})", R"({"fr_valor": " 4 "})"},
@@ -145,7 +145,8 @@ TEST(RegistroDeFase, TemposECelulas)
 
 TEST(RegistroDeFase, AlvoGuardadoMesmoSemSecao)
 {
-    auto c = fa::campos_do_registro(json::parse(R"({"esquema": "LAG", "figura_alvo": "Fixa", "figura_fixa": "b.jpg"})"));
+    auto c =
+        fa::campos_do_registro(json::parse(R"({"esquema": "LAG", "figura_alvo": "Fixa", "figura_fixa": "b.jpg"})"));
     json r = fa::montar_registro(c);
     EXPECT_EQ(r["figura_alvo"], "Fixa");
     EXPECT_EQ(r["figura_fixa"], "b.jpg");

@@ -30,8 +30,10 @@ json fase_valida()
 json com(json fase, const json& mudancas)
 {
     for (auto it = mudancas.begin(); it != mudancas.end(); ++it) {
-        if (it.value().is_string() && it.value().get<std::string>() == REMOVER) fase.erase(it.key());
-        else fase[it.key()] = it.value();
+        if (it.value().is_string() && it.value().get<std::string>() == REMOVER)
+            fase.erase(it.key());
+        else
+            fase[it.key()] = it.value();
     }
     return fase;
 }
@@ -123,15 +125,18 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"editor.erro_n_excede",
                    {{"n", 1}, {"esquema", "FI"}, {"n_seg", 90}, {"tmp_min", "1"}, {"teto", 60}}}}},
         CasoFase{"exibicao_excede_fora_do_tempo_passa",
-                 R"({"n_segundos": 90, "x_segundos": -40, "criterio_tempo_min": "1"})", {}},
+                 R"({"n_segundos": 90, "x_segundos": -40, "criterio_tempo_min": "1"})",
+                 {}},
         // Rule 4: the count is read from num_figuras.
         CasoFase{"sem_num_figuras", R"({"num_figuras": "__remover__"})", {MIN_FIG}},
         // Rule 5.
-        CasoFase{"sem_criterio_de_tempo", R"({"criterio_tempo_min": "  "})",
+        CasoFase{"sem_criterio_de_tempo",
+                 R"({"criterio_tempo_min": "  "})",
                  {{"editor.erro_sem_tempo", {{"n", 1}, {"esquema", "FR"}}}}},
         CasoFase{"ext_sem_criterio_de_tempo",
                  R"({"esquema": "EXT", "criterio_tempo_min": "", "criterio_reforcos": "",
-                     "params": {"ext_inatividade": ""}})", {}},
+                     "params": {"ext_inatividade": ""}})",
+                 {}},
         // Rule 6: parameters.
         CasoFase{"fr_vazio", R"({"params": {"fr_valor": ""}})", {obrig(1, "FR", "editor.fr_valor")}},
         CasoFase{"fr_ausente", R"({"params": {}})", {obrig(1, "FR", "editor.fr_valor")}},
@@ -145,7 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {obrig(1, "VR", "editor.vr_media"), amp("VR"), obrig(1, "VR", "editor.vr_lista")}},
         CasoFase{"vi_lista_com_peca_vazia",
                  R"({"esquema": "VI", "criterio_tempo_min": "5",
-                     "params": {"vi_media": "5", "vi_lista": "3,,5, 7,", "vi_amplitude": "-0.5"}})", {}},
+                     "params": {"vi_media": "5", "vi_lista": "3,,5, 7,", "vi_amplitude": "-0.5"}})",
+                 {}},
         CasoFase{"vi_lista_com_ponto_e_virgula",
                  R"({"esquema": "VI", "params": {"vi_media": "5", "vi_lista": "3;5", "vi_amplitude": ""}})",
                  {lista("VI", "editor.vi_lista")}},
@@ -155,9 +161,11 @@ INSTANTIATE_TEST_SUITE_P(
         CasoFase{"vt_lista_so_virgulas",
                  R"({"esquema": "VT", "params": {"vt_media": "5", "vt_lista": " , ,", "vt_amplitude": "-1"}})",
                  {amp("VT"), lista("VT", "editor.vt_lista")}},
-        CasoFase{"drh_sem_nada", R"({"esquema": "DRH", "params": {}})",
+        CasoFase{"drh_sem_nada",
+                 R"({"esquema": "DRH", "params": {}})",
                  {obrig(1, "DRH", "editor.drh_janela"), obrig(1, "DRH", "editor.drh_respostas")}},
-        CasoFase{"drl_e_ft", R"({"esquema": "DRL", "params": {"drl_segundos": "1e3"}})",
+        CasoFase{"drl_e_ft",
+                 R"({"esquema": "DRL", "params": {"drl_segundos": "1e3"}})",
                  {positivo("DRL", "editor.drl_segundos")}},
         CasoFase{"lag_8", R"({"esquema": "LAG", "params": {"lag_n": "8"}})", {}},
         CasoFase{"lag_9", R"({"esquema": "LAG", "params": {"lag_n": "9"}})", {lag()}},
@@ -167,7 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Any digit string worth 1 to 8, however many leading zeros it carries.
         CasoFase{"lag_008", R"({"esquema": "LAG", "params": {"lag_n": "008"}})", {}},
         CasoFase{"lag_01", R"({"esquema": "LAG", "params": {"lag_n": "01"}})", {}},
-        CasoFase{"lag_0000000000000000000005", R"({"esquema": "LAG", "params": {"lag_n": "0000000000000000000005"}})", {}},
+        CasoFase{
+            "lag_0000000000000000000005", R"({"esquema": "LAG", "params": {"lag_n": "0000000000000000000005"}})", {}},
         CasoFase{"lag_numero_json_8", R"({"esquema": "LAG", "params": {"lag_n": 8}})", {}},
         CasoFase{"lag_000", R"({"esquema": "LAG", "params": {"lag_n": "000"}})", {lag()}},
         CasoFase{"lag_009", R"({"esquema": "LAG", "params": {"lag_n": "009"}})", {lag()}},
@@ -177,29 +186,37 @@ INSTANTIATE_TEST_SUITE_P(
         CasoFase{"lag_negativo", R"({"esquema": "LAG", "params": {"lag_n": "-3"}})", {lag()}},
         CasoFase{"lag_digito_arabe", R"({"esquema": "LAG", "params": {"lag_n": "\u0663"}})", {lag()}},
         // Rule 7: the target; LAG and EXT are never checked.
-        CasoFase{"fixa_sem_nome", R"({"figura_alvo": "Fixa", "figura_fixa": ""})",
+        CasoFase{"fixa_sem_nome",
+                 R"({"figura_alvo": "Fixa", "figura_fixa": ""})",
                  {alvo("editor.erro_figura_alvo_fixa_nao_selecionada")}},
-        CasoFase{"fixa_travessao", R"({"figura_alvo": "Fixa", "figura_fixa": "\u2014"})",
+        CasoFase{"fixa_travessao",
+                 R"({"figura_alvo": "Fixa", "figura_fixa": "\u2014"})",
                  {alvo("editor.erro_figura_alvo_fixa_nao_selecionada")}},
-        CasoFase{"fixa_fora", R"({"figura_alvo": "Fixa", "figura_fixa": "b.jpg"})",
+        CasoFase{"fixa_fora",
+                 R"({"figura_alvo": "Fixa", "figura_fixa": "b.jpg"})",
                  {alvo("editor.erro_figura_alvo_fora_estimulos", {{"nome", "b.jpg"}})}},
         CasoFase{"fixa_valida", R"({"figura_alvo": "Fixa", "figura_fixa": "c.jpg"})", {}},
         CasoFase{"fixa_dada_como_caminho", R"({"figura_alvo": "Fixa", "figura_fixa": "/f/c.jpg"})", {}},
-        CasoFase{"manter_na_primeira", R"({"figura_alvo": "Manter da fase anterior"})",
+        CasoFase{"manter_na_primeira",
+                 R"({"figura_alvo": "Manter da fase anterior"})",
                  {alvo("editor.erro_fase_anterior_nao_encontrada")}},
         CasoFase{"lag_nao_checa_alvo",
-                 R"({"esquema": "LAG", "params": {"lag_n": "2"}, "figura_alvo": "Fixa", "figura_fixa": ""})", {}},
+                 R"({"esquema": "LAG", "params": {"lag_n": "2"}, "figura_alvo": "Fixa", "figura_fixa": ""})",
+                 {}},
         // Rule 8.
-        CasoFase{"texto_entre_fases_em_branco", R"({"tipo_entre_fases": "Só texto", "texto_entre_fases": "  \n"})",
+        CasoFase{"texto_entre_fases_em_branco",
+                 R"({"tipo_entre_fases": "Só texto", "texto_entre_fases": "  \n"})",
                  {{"editor.erro_texto_fim_fase", {{"n", 1}}}}},
         CasoFase{"sem_texto_com_texto", R"({"tipo_entre_fases": "Sem texto", "texto_entre_fases": "oi"})", {}},
         // Rule 9.
-        CasoFase{"som_sem_escolha",
-                 R"({"reforco_condicionado": {"espiral": true, "som": true, "sons": [], "brilho": true, "mais1": true}})",
-                 {{"editor.erro_rc_sem_som", {{"n", 1}}}}},
-        CasoFase{"som_desligado_sem_escolha",
-                 R"({"reforco_condicionado": {"espiral": true, "som": false, "sons": [], "brilho": true, "mais1": true}})",
-                 {}}),
+        CasoFase{
+            "som_sem_escolha",
+            R"({"reforco_condicionado": {"espiral": true, "som": true, "sons": [], "brilho": true, "mais1": true}})",
+            {{"editor.erro_rc_sem_som", {{"n", 1}}}}},
+        CasoFase{
+            "som_desligado_sem_escolha",
+            R"({"reforco_condicionado": {"espiral": true, "som": false, "sons": [], "brilho": true, "mais1": true}})",
+            {}}),
     [](const ::testing::TestParamInfo<CasoFase>& i) { return std::string(i.param.nome); });
 
 class ValidacaoDoExperimento : public ::testing::Test {
@@ -289,17 +306,41 @@ TEST(ListaDeErros, UmaLinhaPorMensagem)
 // Every key the validation and saving raise has a real text in each language.
 TEST(TextosDasMensagens, ExistemNasTresLinguas)
 {
-    const std::vector<std::string> chaves{
-        "editor.erro_tempo_invalido", "editor.erro_n_range", "editor.erro_ciclo_excede", "editor.erro_n_excede",
-        "editor.erro_min_figuras", "editor.erro_sem_tempo", "editor.erro_param_obrigatorio",
-        "editor.erro_param_positivo", "editor.erro_param_lista_invalida", "editor.erro_param_amplitude",
-        "editor.erro_fase_prefixo", "editor.erro_texto_fim_fase", "editor.erro_rc_sem_som",
-        "editor.erro_figuras_homonimas", "editor.erro_fase_anterior_nao_encontrada",
-        "editor.erro_manter_figuras_diferentes", "editor.erro_figura_alvo_fixa_nao_selecionada",
-        "editor.erro_figura_alvo_fora_estimulos", "editor.fr_valor", "editor.vr_media", "editor.vr_lista",
-        "editor.fi_segundos", "editor.vi_media", "editor.vi_lista", "editor.ft_segundos", "editor.vt_media",
-        "editor.vt_lista", "editor.drl_segundos", "editor.drh_janela", "editor.drh_respostas", "editor.erro_nome",
-        "editor.erro_salvar", "editor.salvando", "editor.salvo_as", "editor.pre_teste_validado"};
+    const std::vector<std::string> chaves{"editor.erro_tempo_invalido",
+                                          "editor.erro_n_range",
+                                          "editor.erro_ciclo_excede",
+                                          "editor.erro_n_excede",
+                                          "editor.erro_min_figuras",
+                                          "editor.erro_sem_tempo",
+                                          "editor.erro_param_obrigatorio",
+                                          "editor.erro_param_positivo",
+                                          "editor.erro_param_lista_invalida",
+                                          "editor.erro_param_amplitude",
+                                          "editor.erro_fase_prefixo",
+                                          "editor.erro_texto_fim_fase",
+                                          "editor.erro_rc_sem_som",
+                                          "editor.erro_figuras_homonimas",
+                                          "editor.erro_fase_anterior_nao_encontrada",
+                                          "editor.erro_manter_figuras_diferentes",
+                                          "editor.erro_figura_alvo_fixa_nao_selecionada",
+                                          "editor.erro_figura_alvo_fora_estimulos",
+                                          "editor.fr_valor",
+                                          "editor.vr_media",
+                                          "editor.vr_lista",
+                                          "editor.fi_segundos",
+                                          "editor.vi_media",
+                                          "editor.vi_lista",
+                                          "editor.ft_segundos",
+                                          "editor.vt_media",
+                                          "editor.vt_lista",
+                                          "editor.drl_segundos",
+                                          "editor.drh_janela",
+                                          "editor.drh_respostas",
+                                          "editor.erro_nome",
+                                          "editor.erro_salvar",
+                                          "editor.salvando",
+                                          "editor.salvo_as",
+                                          "editor.pre_teste_validado"};
     for (const char* idioma : {"pt", "en", "es"}) {
         i18n::carregar(idioma);
         for (const auto& c : chaves) EXPECT_NE(i18n::t(c), c) << idioma << " " << c;

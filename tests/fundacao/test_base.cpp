@@ -81,7 +81,7 @@ TEST(Pastas, AppImageEAppdir)
     c.vars["APPIMAGE"] = "/tmp/Veltramond.AppImage";
     c.vars["APPDIR"] = (c.raiz / "montado").string();
     fs::create_directories(c.raiz / "montado");
-    c.build_dev = true;                       // never development under an image
+    c.build_dev = true;  // never development under an image
     fs::create_directories(c.fontes / ".git");
     const Pastas p = _detectar(c.ambiente());
     EXPECT_EQ(p.base, c.home / ".local" / "share" / "Veltramond");
@@ -228,16 +228,24 @@ std::string utf16(const std::string& ascii, bool le, bool bom)
 INSTANTIATE_TEST_SUITE_P(
     Casos, Ini,
     ::testing::Values(
-        CasoIni{"bom_utf8", "\xef\xbb\xbfpasta_dados=/d\r\npasta_csv=/c\n", {{"pasta_dados", "/d"}, {"pasta_csv", "/c"}}},
-        CasoIni{"utf16le", utf16("pasta_dados=/d\r\nsync_api=1\r\n", true, true), {{"pasta_dados", "/d"}, {"sync_api", "1"}}},
-        CasoIni{"utf16be", utf16("pasta_dados=/d\nsync_api=1", false, true), {{"pasta_dados", "/d"}, {"sync_api", "1"}}},
+        CasoIni{
+            "bom_utf8", "\xef\xbb\xbfpasta_dados=/d\r\npasta_csv=/c\n", {{"pasta_dados", "/d"}, {"pasta_csv", "/c"}}},
+        CasoIni{"utf16le",
+                utf16("pasta_dados=/d\r\nsync_api=1\r\n", true, true),
+                {{"pasta_dados", "/d"}, {"sync_api", "1"}}},
+        CasoIni{
+            "utf16be", utf16("pasta_dados=/d\nsync_api=1", false, true), {{"pasta_dados", "/d"}, {"sync_api", "1"}}},
         CasoIni{"maiusculas_e_brancos", "  PASTA_DADOS = D:\\Dados  \n", {{"pasta_dados", "D:\\Dados"}}},
         CasoIni{"sem_valor_e_sem_igual", "pasta_csv=\n[secao]\n=x\n", {}},
         CasoIni{"comentarios", "   # pasta_dados=/x\npasta_csv=/c # nota   \n", {{"pasta_csv", "/c # nota"}}},
         CasoIni{"ponto_e_virgula_e_igual", ";k=v\nsync_api=a=b\n", {{";k", "v"}, {"sync_api", "a=b"}}},
         CasoIni{"repetida", "pasta_csv=/1\npasta_csv=/2\n", {{"pasta_csv", "/2"}}},
-        CasoIni{"bytes_invalidos", "pasta_csv=/a\xff\xfe" "b\n", {{"pasta_csv", "/ab"}}},
-        CasoIni{"variaveis", "a=$VT_TESTE_INI/x\nb=${VT_TESTE_INI}y\nc=$VT_NAO_DEFINIDA/z\n",
+        CasoIni{"bytes_invalidos",
+                "pasta_csv=/a\xff\xfe"
+                "b\n",
+                {{"pasta_csv", "/ab"}}},
+        CasoIni{"variaveis",
+                "a=$VT_TESTE_INI/x\nb=${VT_TESTE_INI}y\nc=$VT_NAO_DEFINIDA/z\n",
                 {{"a", "/raiz/x"}, {"b", "/raizy"}, {"c", "$VT_NAO_DEFINIDA/z"}}}),
     [](const auto& info) { return std::string(info.param.nome); });
 

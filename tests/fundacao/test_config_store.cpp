@@ -42,8 +42,8 @@ TEST_F(ConfigStore, ObterAusenteNuloEPadrao)
 TEST_F(ConfigStore, ArquivosIlegiveisLemComoVazios)
 {
     for (const std::string& conteudo :
-         {std::string("[1, 2]"), std::string("{\"idioma\": \"en\", \"modo_j"), std::string("\xef\xbb\xbf{\"idioma\": \"en\"}"),
-          std::string("{\"idioma\": \"\xff\"}"), std::string("")}) {
+         {std::string("[1, 2]"), std::string("{\"idioma\": \"en\", \"modo_j"),
+          std::string("\xef\xbb\xbf{\"idioma\": \"en\"}"), std::string("{\"idioma\": \"\xff\"}"), std::string("")}) {
         vt_fund::escrever(arquivo(), conteudo);
         EXPECT_EQ(ler(), ordered_json::object()) << conteudo;
         EXPECT_EQ(obter("idioma", "pt"), "pt");
@@ -74,11 +74,10 @@ TEST_F(ConfigStore, FalhaDeEscritaDevolveMescladoMasNaoMudaODisco)
 // next write instead of being kept with the damaged file.
 TEST_F(ConfigStore, ArquivoDanificadoFicaGuardadoAntesDaEscrita)
 {
-    for (const std::string& danificado :
-         {std::string("{\"idioma\": \"en\", \"analytics\": tr"),
-          std::string("{\"idioma\": \"en\"}") + '\0' + "\n{\"pasta_csv\": \"/dados\"}",
-          std::string("{\"idioma\": \"en\"} {\"pasta_csv\": \"/dados\"}"),
-          "{\"x\": " + std::string(5000, '[') + std::string(5000, ']') + "}"}) {
+    for (const std::string& danificado : {std::string("{\"idioma\": \"en\", \"analytics\": tr"),
+                                          std::string("{\"idioma\": \"en\"}") + '\0' + "\n{\"pasta_csv\": \"/dados\"}",
+                                          std::string("{\"idioma\": \"en\"} {\"pasta_csv\": \"/dados\"}"),
+                                          "{\"x\": " + std::string(5000, '[') + std::string(5000, ']') + "}"}) {
         SetUp();
         vt_fund::escrever(arquivo(), danificado);
         EXPECT_EQ(ler(), ordered_json::object());

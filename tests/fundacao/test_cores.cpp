@@ -26,7 +26,8 @@ TEST_F(Cores, ValorGuardadoInvalidoEPadrao)
 {
     EXPECT_EQ(cores::perfil_atual(), "padrao");
     EXPECT_EQ(cores::cor("ERRO"), "#EF5350");
-    for (const ordered_json& v : {ordered_json("Protanopia"), ordered_json("verde"), ordered_json::array({1}), ordered_json(3)}) {
+    for (const ordered_json& v :
+         {ordered_json("Protanopia"), ordered_json("verde"), ordered_json::array({1}), ordered_json(3)}) {
         store::atualizar({{"daltonismo", v}});
         EXPECT_EQ(cores::perfil_atual(), "padrao") << v.dump();
         EXPECT_EQ(store::obter("daltonismo"), v);  // the stored value is left alone
@@ -48,7 +49,8 @@ TEST_F(Cores, DefinirPerfilSoAceitaOsCinco)
     p["OK"] = "#000000";
     EXPECT_EQ(cores::paleta()["OK"], "#FFFFFF");
     EXPECT_EQ(cores::paleta("deuteranopia"),
-              (std::map<std::string, std::string>{{"OK", "#64B5F6"}, {"ATENCAO", "#F0E442"}, {"ERRO", "#FF8A80"}, {"INATIVO", "#8A8A8A"}}));
+              (std::map<std::string, std::string>{
+                  {"OK", "#64B5F6"}, {"ATENCAO", "#F0E442"}, {"ERRO", "#FF8A80"}, {"INATIVO", "#8A8A8A"}}));
 }
 
 TEST(NomesDeCor, CinzasENomes)
@@ -57,10 +59,11 @@ TEST(NomesDeCor, CinzasENomes)
         const char* nome;
         QColor esperado;
     };
-    for (const auto& [nome, esperado] : {Caso{"gray12", QColor(0x1F, 0x1F, 0x1F)}, Caso{"gray17", QColor(0x2B, 0x2B, 0x2B)},
-                                         Caso{"gray25", QColor(0x40, 0x40, 0x40)}, Caso{"grey85", QColor(0xD9, 0xD9, 0xD9)},
-                                         Caso{"gray50", QColor(0x7F, 0x7F, 0x7F)}, Caso{"#1B365D", QColor(0x1B, 0x36, 0x5D)},
-                                         Caso{"lime", QColor(0, 255, 0)}, Caso{"white", QColor(255, 255, 255)}})
+    for (const auto& [nome, esperado] :
+         {Caso{"gray12", QColor(0x1F, 0x1F, 0x1F)}, Caso{"gray17", QColor(0x2B, 0x2B, 0x2B)},
+          Caso{"gray25", QColor(0x40, 0x40, 0x40)}, Caso{"grey85", QColor(0xD9, 0xD9, 0xD9)},
+          Caso{"gray50", QColor(0x7F, 0x7F, 0x7F)}, Caso{"#1B365D", QColor(0x1B, 0x36, 0x5D)},
+          Caso{"lime", QColor(0, 255, 0)}, Caso{"white", QColor(255, 255, 255)}})
         EXPECT_EQ(cores::qcor(nome), esperado) << nome;
     EXPECT_EQ(cores::qcor("transparent").alpha(), 0);
     EXPECT_FALSE(cores::qcor("nada").isValid());

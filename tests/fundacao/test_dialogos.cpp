@@ -37,7 +37,7 @@ TEST(Dialogos, SimNaoComRespostasPreparadas)
         pedidos.push_back(p);
         return resposta;
     });
-    EXPECT_TRUE(dialogo_sim_nao(nullptr, QStringLiteral("Apagar?"), QStringLiteral("#7C2D2F")));
+    EXPECT_TRUE(dialogo_sim_nao(nullptr, QStringLiteral("Apagar?"), veltramond::telas::comum::estilo::cor::vinho));
     resposta = "";
     EXPECT_FALSE(dialogo_sim_nao(nullptr, QStringLiteral("Apagar?")));  // closed
     dialogo_erro(nullptr, QStringLiteral("falhou"));
@@ -85,10 +85,11 @@ TEST(Dialogos, CliqueDevolveOValorDoBotaoEFecharDevolveVazio)
 TEST(Dialogos, MensagemComoTextoSimplesEBotoesNaOrdem)
 {
     std::string r;
-    QDialog* d = _construir_dialogo(nullptr, QStringLiteral("<b>nome</b>"), QStringLiteral("?"), QStringLiteral("#B5894A"),
-                                    {{QStringLiteral("Não"), "nao", QStringLiteral("gray30"), QStringLiteral("gray20")},
-                                     {QStringLiteral("Sim"), "sim", QStringLiteral("#1B365D"), QStringLiteral("#2a4d7a")}},
-                                    &r);
+    QDialog* d =
+        _construir_dialogo(nullptr, QStringLiteral("<b>nome</b>"), QStringLiteral("?"), QStringLiteral("#B5894A"),
+                           {{QStringLiteral("Não"), "nao", QStringLiteral("gray30"), QStringLiteral("gray20")},
+                            {QStringLiteral("Sim"), "sim", QStringLiteral("#1B365D"), QStringLiteral("#2a4d7a")}},
+                           &r);
     auto* msg = d->findChild<QLabel*>(QStringLiteral("mensagem"));
     ASSERT_NE(msg, nullptr);
     EXPECT_EQ(msg->textFormat(), Qt::PlainText);

@@ -31,12 +31,12 @@ class Registro {
 public:
     Registro()
     {
-        crash::_definir_envio_evento([this](const std::string&, const std::string& m, const std::string&,
-                                            const std::string* th) {
-            std::lock_guard t(mutex_);
-            threads_.push_back(th ? *th : std::string("?"));
-            mensagens_.push_back(m);
-        });
+        crash::_definir_envio_evento(
+            [this](const std::string&, const std::string& m, const std::string&, const std::string* th) {
+                std::lock_guard t(mutex_);
+                threads_.push_back(th ? *th : std::string("?"));
+                mensagens_.push_back(m);
+            });
     }
     ~Registro() { crash::_definir_envio_evento(nullptr); }
     std::vector<std::string> threads()
@@ -55,7 +55,7 @@ struct Caso {
     bool alvo_destruido;  // before the job ends
     bool lanca;
     bool com_falha;
-    int fim_esperado;    // -1: fim not called
+    int fim_esperado;  // -1: fim not called
     bool falha_esperada;
 };
 
@@ -99,15 +99,14 @@ TEST_P(EmFundo, EntregaSoAoAlvoVivoEContaAteZero)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Casos, EmFundo,
-    ::testing::Values(Caso{"vivo", false, false, false, 42, false},
-                      Caso{"vivo_com_falha_dada", false, false, true, 42, false},
-                      Caso{"vivo_erro_com_falha", false, true, true, -1, true},
-                      Caso{"vivo_erro_sem_falha", false, true, false, -1, false},
-                      Caso{"destruido", true, false, false, -1, false},
-                      Caso{"destruido_erro_com_falha", true, true, true, -1, false}),
-    [](const auto& info) { return std::string(info.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Casos, EmFundo,
+                         ::testing::Values(Caso{"vivo", false, false, false, 42, false},
+                                           Caso{"vivo_com_falha_dada", false, false, true, 42, false},
+                                           Caso{"vivo_erro_com_falha", false, true, true, -1, true},
+                                           Caso{"vivo_erro_sem_falha", false, true, false, -1, false},
+                                           Caso{"destruido", true, false, false, -1, false},
+                                           Caso{"destruido_erro_com_falha", true, true, true, -1, false}),
+                         [](const auto& info) { return std::string(info.param.nome); });
 
 // A job that returns nothing calls fim without an argument; several workers
 // are counted together and the count only comes back to zero when the last
@@ -117,8 +116,10 @@ TEST(EmFundoContagem, VariosTrabalhosContadosAteOUltimo)
     QObject alvo;
     vt_teste::Sinal primeiro, segundo;
     int fins = 0;
-    comum::em_fundo(&alvo, "teste-a", [&] { primeiro.esperar(); }, [&] { ++fins; });
-    comum::em_fundo(&alvo, "teste-b", [&] { segundo.esperar(); }, [&] { ++fins; });
+    comum::em_fundo(
+        &alvo, "teste-a", [&] { primeiro.esperar(); }, [&] { ++fins; });
+    comum::em_fundo(
+        &alvo, "teste-b", [&] { segundo.esperar(); }, [&] { ++fins; });
     EXPECT_EQ(comum::trabalhos_em_curso(), 2);
 
     primeiro.soltar();
@@ -139,8 +140,10 @@ TEST(EmFundoContagem, ErroNoFimNaoDerrubaOLaco)
 {
     QObject alvo;
     int entregues = 0;
-    comum::em_fundo(&alvo, "teste-c", [] { return 1; }, [](int) { throw std::runtime_error("falhou na tela"); });
-    comum::em_fundo(&alvo, "teste-d", [] { return 2; }, [&](int r) { entregues += r; });
+    comum::em_fundo(
+        &alvo, "teste-c", [] { return 1; }, [](int) { throw std::runtime_error("falhou na tela"); });
+    comum::em_fundo(
+        &alvo, "teste-d", [] { return 2; }, [&](int r) { entregues += r; });
     ASSERT_TRUE(comum::aguardar_trabalhos(10s));
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(entregues, 2);
@@ -156,7 +159,9 @@ TEST(EmFundoContagem, TrabalhadorRecusadoNaoFicaContado)
     vt_teste::recusa::conferir({
         {"a named thread", vt_teste::recusa::recusada(nomeada), nomeada, crash::_aguardar_threads_para_testes, true},
         {"a screen's worker", vt_teste::recusa::recusada(de_tela), de_tela,
-         [](std::chrono::milliseconds l) { return comum::aguardar_trabalhos(l) && crash::_aguardar_threads_para_testes(l); },
+         [](std::chrono::milliseconds l) {
+             return comum::aguardar_trabalhos(l) && crash::_aguardar_threads_para_testes(l);
+         },
          true},
     });
 }

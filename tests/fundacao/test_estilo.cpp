@@ -98,7 +98,8 @@ TEST(Estilo, CadaCorDoBotaoNaSuaRegra)
         EXPECT_EQ(regra(folha, QStringLiteral("QPushButton"), QStringLiteral("color")), estilo::css(texto)) << c.nome;
         EXPECT_EQ(regra(folha, QString::fromUtf8(c.seletor_hover), QStringLiteral("background")), estilo::css(hover))
             << c.nome;
-        EXPECT_EQ(regra(folha, QStringLiteral("QPushButton:disabled"), QStringLiteral("color")), estilo::css(c.desativado))
+        EXPECT_EQ(regra(folha, QStringLiteral("QPushButton:disabled"), QStringLiteral("color")),
+                  estilo::css(c.desativado))
             << c.nome;
         // A sheet Qt cannot read leaves the platform's grey button.
         b->resize(120, 40);
@@ -197,9 +198,7 @@ TEST(Estilo, RotuloNaFamiliaDoPaiENaCorDada)
          [&] { return estilo::rotulo(&pai, QStringLiteral("<b>x</b>"), estilo::fonte(17, true), "#204060"); },
          "Familia Do Pai"},
         {"rotulo, familia",
-         [&] {
-             return estilo::rotulo(&pai, QStringLiteral("<b>x</b>"), 17, "#204060", true, QStringLiteral("Outra"));
-         },
+         [&] { return estilo::rotulo(&pai, QStringLiteral("<b>x</b>"), 17, "#204060", true, QStringLiteral("Outra")); },
          "Outra"},
     };
     for (const Caso& c : casos) {
@@ -257,14 +256,14 @@ TEST(Estilo, FolhaTrocaCadaNomePelaSuaCor)
     };
     const Caso casos[] = {
         // A name that begins a longer one (marca, marca_clara) is taken whole.
-        {estilo::folha("QLabel{color:@marca;background:@marca_clara;}"), "QLabel{color:#1B365D;background:#2a4d7a;}"},
-        {estilo::folha("QLabel{color:@marca_clara;background:@marca;}"), "QLabel{color:#2a4d7a;background:#1B365D;}"},
+        {estilo::folha("QLabel{color:@marca;background:@marca_clara;}"), "QLabel{color:#1b365d;background:#2a4d7a;}"},
+        {estilo::folha("QLabel{color:@marca_clara;background:@marca;}"), "QLabel{color:#2a4d7a;background:#1b365d;}"},
         // At the very start and end, and before a comma or a parenthesis.
-        {estilo::folha("@ouro"), "#B5894A"},
-        {estilo::folha("stop:0 @vinho,stop:1 @creme)"), "stop:0 #7C2D2F,stop:1 #F8F4EC)"},
+        {estilo::folha("@ouro"), "#b5894a"},
+        {estilo::folha("stop:0 @vinho,stop:1 @creme)"), "stop:0 #7c2d2f,stop:1 #f8f4ec)"},
         // The text around stays as written: placeholders, digits in a name, non-ASCII.
         {estilo::folha("QPushButton{background:%1;color:@mais1_2;} \u2713 @erro"),
-         "QPushButton{background:%1;color:#2D8C2D;} \u2713 #E53935"},
+         "QPushButton{background:%1;color:#2d8c2d;} \u2713 #e53935"},
         {estilo::folha("QFrame{border:none;}"), "QFrame{border:none;}"},
         // A role valued by a colour name goes in as the #rrggbb the palette gives it: a sheet knows no grayN,
         // and its "gray" and "green" are not the palette's.
@@ -273,29 +272,55 @@ TEST(Estilo, FolhaTrocaCadaNomePelaSuaCor)
          "color:#ffffff;border-color:#bebebe;background:#00ff00;"},
     };
     for (const Caso& c : casos) EXPECT_EQ(c.obtido, QString::fromUtf8(c.esperado)) << c.esperado;
-    EXPECT_EQ(estilo::folha("a:%1;b:@erro;").arg(QStringLiteral("x")), QStringLiteral("a:x;b:#E53935;"));
+    EXPECT_EQ(estilo::folha("a:%1;b:@erro;").arg(QStringLiteral("x")), QStringLiteral("a:x;b:#e53935;"));
 }
 
 // A sheet's names are looked up when the program is built; an unknown one
 // (a typo) has no colour and stops the build.
-static_assert(estilo::detalhe::valor_de_cor("marca") == estilo::cor::marca);
-static_assert(estilo::detalhe::valor_de_cor("mini_erro") == estilo::cor::mini_erro);
+static_assert(*estilo::detalhe::valor_de_cor("marca") == estilo::cor::marca);
+static_assert(*estilo::detalhe::valor_de_cor("mini_erro") == estilo::cor::mini_erro);
 static_assert(estilo::detalhe::valor_de_cor("marca_") == nullptr);
 static_assert(estilo::detalhe::valor_de_cor("") == nullptr);
 
-TEST(Estilo, CadaPapelDeCorTemNomeProprioECorValida)
+TEST(Estilo, CadaPapelDeCorTemNomeProprio)
 {
-    // A value is a "#rrggbb" or a colour name the palette knows (the greys
-    // and the few names the screens always wrote), never "transparent".
-    const QRegularExpression rrggbb(QStringLiteral("^#[0-9A-Fa-f]{6}$"));
-    const QRegularExpression nome(QStringLiteral("^(gray([0-9]|[1-9][0-9]|100)|gray|white|green|red|lightgreen|orange)$"));
     std::set<std::string_view> nomes;
     for (const estilo::NomeDeCor& c : estilo::CORES) {
         EXPECT_TRUE(nomes.insert(c.nome).second) << c.nome;
-        const QString valor = QString::fromLatin1(c.valor);
-        EXPECT_TRUE(rrggbb.match(valor).hasMatch() || nome.match(valor).hasMatch()) << c.nome;
-        EXPECT_TRUE(cores::qcor(c.valor).isValid()) << c.nome;
-        EXPECT_EQ(estilo::detalhe::valor_de_cor(c.nome), c.valor) << c.nome;
+        EXPECT_EQ(*estilo::detalhe::valor_de_cor(c.nome), c.valor) << c.nome;
+    }
+}
+
+// A role's value is read when the program is built, each spelling as the
+// palette reads it at run time: "#rrggbb" in either case, the greys
+// round(N * 2.55), and the X11 "gray" and "green" rather than the web's.
+TEST(Estilo, PapelLeSeuValorComoAPaleta)
+{
+    struct Caso {
+        estilo::Cor cor;
+        const char* texto;
+    };
+    const Caso casos[] = {
+        {estilo::Cor("#1B365D"), "#1B365D"}, {estilo::Cor("#5b9cf6"), "#5b9cf6"},
+        {estilo::Cor("#000000"), "#000000"}, {estilo::Cor("#FFFFFF"), "#FFFFFF"},
+        {estilo::Cor("gray0"), "gray0"},     {estilo::Cor("gray10"), "gray10"},
+        {estilo::Cor("gray17"), "gray17"},   {estilo::Cor("gray50"), "gray50"},
+        {estilo::Cor("gray100"), "gray100"}, {estilo::Cor("gray"), "gray"},
+        {estilo::Cor("white"), "white"},     {estilo::Cor("red"), "red"},
+        {estilo::Cor("green"), "green"},     {estilo::Cor("lightgreen"), "lightgreen"},
+        {estilo::Cor("orange"), "orange"},
+    };
+    for (const Caso& c : casos) {
+        const QColor esperada = cores::qcor(c.texto);
+        ASSERT_TRUE(esperada.isValid()) << c.texto;
+        EXPECT_EQ(QColor(c.cor), esperada) << c.texto;
+        EXPECT_EQ(estilo::css(c.cor), esperada.name()) << c.texto;
+        EXPECT_EQ(estilo::css(c.cor), estilo::css(std::string_view(c.texto))) << c.texto;
+        EXPECT_EQ(c.cor.com_alfa(40), QColor(esperada.red(), esperada.green(), esperada.blue(), 40)) << c.texto;
+    }
+    for (int n = 0; n <= 100; ++n) {
+        const std::string texto = "gray" + std::to_string(n);
+        EXPECT_EQ(estilo::detalhe::cinza(n), cores::qcor(texto).red()) << texto;
     }
 }
 

@@ -122,7 +122,9 @@ TEST_F(I18n, TabelaComoODocumentoDaria)
         std::string texto;
         const char* esperado;  // t("k"); "k" when the key is absent
     } casos[] = {
-        {R"({"k": "a"}  )" "\n", "a"},
+        {R"({"k": "a"}  )"
+         "\n",
+         "a"},
         {R"({"k": "\u00e9\n"})", "\xc3\xa9\n"},
         {R"({"k": "a", "k": "b"})", "b"},
         {R"({"k": "a", "k": 1})", "k"},
@@ -178,12 +180,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "1.23e+03|1234.5|1.23E+03|1,234.5|INF"},
         CasoFormato{"{s:s}|{s:>6}|{s:.2}|{s:*<5}", {{"s", "ção"}}, "ção|   ção|çã|ção**"},
         CasoFormato{"{b} {z}", {{"b", true}, {"z", nullptr}}, "True None"},
-        CasoFormato{"{falta}", {{"a", 1}}, std::nullopt},
-        CasoFormato{"{a", {{"a", 1}}, std::nullopt},
-        CasoFormato{"a}", {{"a", 1}}, std::nullopt},
-        CasoFormato{"{0} {}", {{"a", 1}}, std::nullopt},
-        CasoFormato{"{a:d}", {{"a", "texto"}}, std::nullopt},
-        CasoFormato{"{a:d}", {{"a", 1.5}}, std::nullopt},
+        CasoFormato{"{falta}", {{"a", 1}}, std::nullopt}, CasoFormato{"{a", {{"a", 1}}, std::nullopt},
+        CasoFormato{"a}", {{"a", 1}}, std::nullopt}, CasoFormato{"{0} {}", {{"a", 1}}, std::nullopt},
+        CasoFormato{"{a:d}", {{"a", "texto"}}, std::nullopt}, CasoFormato{"{a:d}", {{"a", 1.5}}, std::nullopt},
         CasoFormato{"{a:q}", {{"a", 1}}, std::nullopt}));
 
 // The shipped language files: same keys, and per key the same placeholders.

@@ -36,7 +36,8 @@ const std::pair<const char*, Escritor> ESCRITORES[] = {
     {"privado", [](const fs::path& p, std::string_view d) { escrever_atomico_privado(p, d); }},
     {"sem pasta", [](const fs::path& p, std::string_view d) { escrever_atomico_sem_sincronizar_pasta(p, d); }},
     {"por nome fixo", [](const fs::path& p, std::string_view d) { escrever_atomico_por(fs::path(p) += ".tmp", p, d); }},
-    {"aos poucos", [](const fs::path& p, std::string_view d) {
+    {"aos poucos",
+     [](const fs::path& p, std::string_view d) {
          EscritaAtomica e(p);
          e.escrever(d);
          e.concluir();
@@ -124,13 +125,16 @@ TEST(EscreverAtomico, FalhaEmCadaEtapaNaoDeixaTemporarioNemTocaNoAlvo)
     using Escritor = void (*)(const fs::path&, std::string_view);
     const std::pair<const char*, Escritor> escritores[] = {
         {"comum", [](const fs::path& p, std::string_view d) { escrever_atomico(p, d); }},
-        {"pedacos", [](const fs::path& p, std::string_view d) {
+        {"pedacos",
+         [](const fs::path& p, std::string_view d) {
              escrever_atomico(p, std::vector<std::string_view>{d.substr(0, 3), d.substr(3)});
          }},
         {"privado", [](const fs::path& p, std::string_view d) { escrever_atomico_privado(p, d); }},
         {"sem pasta", [](const fs::path& p, std::string_view d) { escrever_atomico_sem_sincronizar_pasta(p, d); }},
-        {"por nome fixo", [](const fs::path& p, std::string_view d) { escrever_atomico_por(fs::path(p) += ".tmp", p, d); }},
-        {"aos poucos", [](const fs::path& p, std::string_view d) {
+        {"por nome fixo",
+         [](const fs::path& p, std::string_view d) { escrever_atomico_por(fs::path(p) += ".tmp", p, d); }},
+        {"aos poucos",
+         [](const fs::path& p, std::string_view d) {
              EscritaAtomica e(p);
              e.escrever(d.substr(0, 3));
              e.escrever(d.substr(3));
@@ -251,8 +255,7 @@ TEST(EscreverJson, Utf8SemEscapesSemBomSemQuebraFinalNaOrdemDada)
     v["alfa"] = ordered_json::array({1, 2.5});
     v["vazio"] = ordered_json::object();
     escrever_json_atomico(alvo, v);
-    EXPECT_EQ(vt_fund::ler(alvo),
-              "{\n  \"zeta\": \"ação\",\n  \"alfa\": [\n    1,\n    2.5\n  ],\n  \"vazio\": {}\n}");
+    EXPECT_EQ(vt_fund::ler(alvo), "{\n  \"zeta\": \"ação\",\n  \"alfa\": [\n    1,\n    2.5\n  ],\n  \"vazio\": {}\n}");
     escrever_json_atomico(alvo, v, -1);
     EXPECT_EQ(vt_fund::ler(alvo), "{\"zeta\": \"ação\", \"alfa\": [1, 2.5], \"vazio\": {}}");
     escrever_json_atomico(alvo, {{"a", "é"}}, OpcoesJson{std::nullopt, true});

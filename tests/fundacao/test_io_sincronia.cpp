@@ -120,42 +120,41 @@ fs::path pasta_nova() { return vt_teste::nova_pasta("sinc"); }
 
 INSTANTIATE_TEST_SUITE_P(
     Escritores, Sincronia,
-    ::testing::Values(
-        Caso{"atomico",
-             [] {
-                 const fs::path p = pasta_nova() / "sub" / "a.json";
-                 io::escrever_atomico(p, "{}");
-                 return p;
-             }},
-        Caso{"privado",
-             [] {
-                 const fs::path p = pasta_nova() / "senhas.json";
-                 io::escrever_atomico_privado(p, "{}");
-                 return p;
-             }},
-        Caso{"configuracoes",
-             [] {
-                 EXPECT_TRUE(veltramond::base::config_store::atualizar_ok({{"idioma", "pt"}}));
-                 return veltramond::base::config_store::caminho_config();
-             }},
-        Caso{"fila_de_envio",
-             [] {
-                 const fs::path p = pasta_nova() / "fila_upload.json";
-                 EXPECT_TRUE(veltramond::dados::arquivo_fila::salvar(p, {{{"arquivo", "a.csv"}}}));
-                 return p;
-             }},
-        Caso{"fila_de_uso",
-             [] {
-                 veltramond::base::config_store::atualizar_ok({{"x", 1}});  // makes the folder
-                 veltramond::analytics::fila::registrar({{"evento", "teste"}});
-                 return veltramond::analytics::fila::ARQUIVO_FILA();
-             }},
-        Caso{"chave",
-             [] {
-                 const fs::path p = pasta_nova() / "inst_key.bin";
-                 EXPECT_TRUE(veltramond::cripto::interno::escrever_segredo(p, std::string(32, 'k')));
-                 return p;
-             }}),
+    ::testing::Values(Caso{"atomico",
+                           [] {
+                               const fs::path p = pasta_nova() / "sub" / "a.json";
+                               io::escrever_atomico(p, "{}");
+                               return p;
+                           }},
+                      Caso{"privado",
+                           [] {
+                               const fs::path p = pasta_nova() / "senhas.json";
+                               io::escrever_atomico_privado(p, "{}");
+                               return p;
+                           }},
+                      Caso{"configuracoes",
+                           [] {
+                               EXPECT_TRUE(veltramond::base::config_store::atualizar_ok({{"idioma", "pt"}}));
+                               return veltramond::base::config_store::caminho_config();
+                           }},
+                      Caso{"fila_de_envio",
+                           [] {
+                               const fs::path p = pasta_nova() / "fila_upload.json";
+                               EXPECT_TRUE(veltramond::dados::arquivo_fila::salvar(p, {{{"arquivo", "a.csv"}}}));
+                               return p;
+                           }},
+                      Caso{"fila_de_uso",
+                           [] {
+                               veltramond::base::config_store::atualizar_ok({{"x", 1}});  // makes the folder
+                               veltramond::analytics::fila::registrar({{"evento", "teste"}});
+                               return veltramond::analytics::fila::ARQUIVO_FILA();
+                           }},
+                      Caso{"chave",
+                           [] {
+                               const fs::path p = pasta_nova() / "inst_key.bin";
+                               EXPECT_TRUE(veltramond::cripto::interno::escrever_segredo(p, std::string(32, 'k')));
+                               return p;
+                           }}),
     [](const ::testing::TestParamInfo<Caso>& info) { return std::string(info.param.nome); });
 
 }  // namespace

@@ -13,10 +13,7 @@ using nlohmann::json;
 using nlohmann::ordered_json;
 
 namespace {
-std::string aninhado(std::size_t n, char abre, char fecha)
-{
-    return std::string(n, abre) + std::string(n, fecha);
-}
+std::string aninhado(std::size_t n, char abre, char fecha) { return std::string(n, abre) + std::string(n, fecha); }
 }  // namespace
 
 // Nesting far beyond the bound is refused before any value is built: copying
@@ -49,7 +46,7 @@ TEST(JsonEntrada, OTextoInteiroEUmValor)
     const Caso casos[] = {
         {"{\"a\": [1, 2]}", true},
         {" \t\r\n[1] \n\t ", true},
-        {std::string("[1]\0", 4), false},                // a NUL ended the parse before
+        {std::string("[1]\0", 4), false},  // a NUL ended the parse before
         {std::string("[1]\0[2, 3]", 10), false},
         {std::string("[\"a\0b\"]", 7), false},
         {"[1] x", false},

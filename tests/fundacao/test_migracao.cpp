@@ -72,7 +72,7 @@ TEST_F(Migracao, InstalacaoAntigaSemSobrescreverNemRecursos)
     EXPECT_TRUE(fs::exists(dados / "dados" / "experimentos_aula.json"));
     EXPECT_TRUE(fs::exists(dados / "figuras" / "a" / "b.png"));
     for (const char* n : {"idiomas", "fontes", "_backup_dev"}) EXPECT_FALSE(fs::exists(dados / "dados" / n)) << n;
-    EXPECT_FALSE(fs::exists(dados / "instrucoes"));  // only empty folders: nothing made
+    EXPECT_FALSE(fs::exists(dados / "instrucoes"));                 // only empty folders: nothing made
     EXPECT_TRUE(fs::exists(instalacao / "dados" / "config.json"));  // sources stay
     EXPECT_NE(log().find("[MIGRACAO] 3 arquivo(s) vieram da instalacao antiga (" + base::PASTA_BASE().string() + ")"),
               std::string::npos);
@@ -102,7 +102,8 @@ TEST_F(Migracao, RoamingVenceAPastaDaMaquinaQuandoOsDadosMudaram)
     EXPECT_EQ(vt_fund::ler(raiz / "lad" / "Veltramond" / "inst_key.bin"), "M");
     EXPECT_NE(log().find("[MIGRACAO] inst_key.bin migrada do Roaming para a pasta de dados"), std::string::npos);
     EXPECT_NE(log().find("[MIGRACAO] 1 arquivo(s) vieram do Roaming ("), std::string::npos);
-    EXPECT_NE(log().find("[MIGRACAO] 2 arquivo(s) vieram de " + (raiz / "lad" / "Veltramond").string()), std::string::npos);
+    EXPECT_NE(log().find("[MIGRACAO] 2 arquivo(s) vieram de " + (raiz / "lad" / "Veltramond").string()),
+              std::string::npos);
     EXPECT_EQ(log().find("recuperada de %LOCALAPPDATA%"), std::string::npos);  // its key was not the one copied
 }
 
@@ -146,7 +147,8 @@ TEST_F(Migracao, FabricaSoPreencheOQueFalta)
     preparar();
     EXPECT_EQ(vt_fund::ler(dados / "figuras" / "f1.png"), "do usuario");
     EXPECT_EQ(vt_fund::ler(dados / "figuras" / "f2.png"), "fabrica");
-    EXPECT_NE(log().find("[MIGRACAO] 2 arquivo(s) de fabrica semeados de " + (raiz / "fab").string()), std::string::npos);
+    EXPECT_NE(log().find("[MIGRACAO] 2 arquivo(s) de fabrica semeados de " + (raiz / "fab").string()),
+              std::string::npos);
     fs::remove(dados / "figuras" / "f2.png");
     preparar();  // a factory figure the user removed comes back
     EXPECT_TRUE(fs::exists(dados / "figuras" / "f2.png"));
@@ -169,7 +171,8 @@ TEST_F(Migracao, CopiarSeAusenteCasosDeBorda)
     vt_fund::escrever(d / "arvore" / "ok.txt", "ok");
     const int n = _copiar_se_ausente(d / "arvore", d / "destino");
     int presentes = 0;
-    if (fs::exists(d / "destino")) presentes = static_cast<int>(std::distance(fs::directory_iterator(d / "destino"), {}));
+    if (fs::exists(d / "destino"))
+        presentes = static_cast<int>(std::distance(fs::directory_iterator(d / "destino"), {}));
     EXPECT_EQ(n, presentes);
     EXPECT_NE(log().find("[MIGRACAO] falha copiando " + (d / "arvore").string() + " -> "), std::string::npos);
 }

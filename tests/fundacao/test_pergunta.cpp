@@ -22,7 +22,8 @@ namespace pergunta = veltramond::telas::comum::pergunta;
 
 namespace {
 
-pergunta::Pergunta exemplo() {
+pergunta::Pergunta exemplo()
+{
     pergunta::Pergunta p;
     p.nome = QStringLiteral("dlg_teste");
     p.titulo = {.chave = "comum.sim", .fonte = 20, .negrito = true};
@@ -43,7 +44,8 @@ pergunta::Pergunta exemplo() {
 
 }  // namespace
 
-TEST(Pergunta, FormaDadaEBotoesNaOrdem) {
+TEST(Pergunta, FormaDadaEBotoesNaOrdem)
+{
     veltramond::base::i18n::carregar("pt");
     QWidget dono;
     auto* dlg = new QDialog(&dono);
@@ -66,7 +68,8 @@ TEST(Pergunta, FormaDadaEBotoesNaOrdem) {
 
 // Each way out, and a second one after it: the first decides, once; the
 // dialog is gone after it.
-TEST(Pergunta, UmaRespostaPorQualquerSaida) {
+TEST(Pergunta, UmaRespostaPorQualquerSaida)
+{
     veltramond::base::i18n::carregar("pt");
     enum class Saida { nao, sim, fechar };
     struct Caso {
@@ -110,7 +113,8 @@ TEST(Pergunta, UmaRespostaPorQualquerSaida) {
 // The message-box question: the answer is yes only for the Yes button's own
 // value; No, a box closed otherwise and anything unexpected are no. The box
 // shows the message as given, the question's glyph and No before Yes.
-TEST(Pergunta, NaCaixaDeMensagemSoOSimEhSim) {
+TEST(Pergunta, NaCaixaDeMensagemSoOSimEhSim)
+{
     namespace utils = veltramond::telas::comum::utils;
     veltramond::base::i18n::carregar("pt");
     struct Caso {
@@ -138,37 +142,38 @@ TEST(Pergunta, NaCaixaDeMensagemSoOSimEhSim) {
 // The common question's buttons: grey No; Yes navy (lighter on hover) by
 // default or when asked for in any case, else the colour asked for, wine-dark
 // on hover.
-TEST(Pergunta, CoresDoSimNao) {
-    namespace cor = veltramond::telas::comum::estilo::cor;
+TEST(Pergunta, CoresDoSimNao)
+{
+    namespace estilo = veltramond::telas::comum::estilo;
+    namespace cor = estilo::cor;
     struct Caso {
-        const char* pedida;
-        const char* cor;
-        const char* hover;
+        std::optional<estilo::Cor> pedida;
+        estilo::Cor cor;
+        estilo::Cor hover;
     };
     const std::vector<Caso> casos{
-        {nullptr, cor::marca, cor::marca_clara},
-        {cor::marca, cor::marca, cor::marca_clara},
-        {"#1b365d", "#1b365d", cor::marca_clara},
-        {cor::vinho, cor::vinho, cor::vinho_escuro},
+        {std::nullopt, cor::marca, cor::marca_clara},           {cor::marca, cor::marca, cor::marca_clara},
+        {estilo::Cor("#1b365d"), cor::marca, cor::marca_clara}, {cor::vinho, cor::vinho, cor::vinho_escuro},
         {cor::perigo, cor::perigo, cor::vinho_escuro},
     };
     for (const Caso& c : casos) {
-        SCOPED_TRACE(c.pedida ? c.pedida : "none");
+        SCOPED_TRACE(c.pedida ? c.pedida->nome() : "none");
         const pergunta::Mensagem m = pergunta::sim_nao(QStringLiteral("?"), c.pedida);
-        EXPECT_STREQ(m.cor_glifo, cor::ouro);
+        EXPECT_EQ(m.cor_glifo, cor::ouro.nome());
         EXPECT_STREQ(m.nao.chave, "comum.nao");
-        EXPECT_STREQ(m.nao.cor, "gray30");
-        EXPECT_STREQ(m.nao.hover, "gray20");
+        EXPECT_EQ(m.nao.cor, cor::botao.nome());
+        EXPECT_EQ(m.nao.hover, cor::botao_hover.nome());
         EXPECT_STREQ(m.sim.chave, "comum.sim");
-        EXPECT_STREQ(m.sim.cor, c.cor);
-        EXPECT_STREQ(m.sim.hover, c.hover);
+        EXPECT_EQ(m.sim.cor, c.cor.nome());
+        EXPECT_EQ(m.sim.hover, c.hover.nome());
     }
 }
 
 // The forms the screens' questions take, from their data alone: which button
 // stands left (and comes first for the keyboard), their names, whether the
 // texts wrap and which part takes the height left over.
-TEST(Pergunta, MontarPelosDados) {
+TEST(Pergunta, MontarPelosDados)
+{
     veltramond::base::i18n::carregar("pt");
     struct Caso {
         const char* nome;
@@ -183,7 +188,10 @@ TEST(Pergunta, MontarPelosDados) {
         {"title and line, No first", [](pergunta::Pergunta&) {}, "btn_nao", "btn_sim", 2, false, Qt::ArrowCursor},
         {"one wrapped message that takes the height, Yes first",
          [](pergunta::Pergunta& p) {
-             p.titulo = {.traduzido = QStringLiteral("Fechar o programa?"), .fonte = 15, .quebra = true, .estica = 1,
+             p.titulo = {.traduzido = QStringLiteral("Fechar o programa?"),
+                         .fonte = 15,
+                         .quebra = true,
+                         .estica = 1,
                          .nome = QStringLiteral("mensagem")};
              p.linha = {};
              p.sim_primeiro = true;
@@ -226,8 +234,10 @@ TEST(Pergunta, MontarPelosDados) {
         // title keeps its own height, the room going below the buttons.
         const int livre = dlg->height() - esq->height() - p.margens->top() - p.margens->bottom() - p.entre - p.folga -
                           p.folga_baixo;
-        if (c.mensagem_toma_a_altura) EXPECT_EQ(primeiro->height(), livre);
-        else EXPECT_LT(primeiro->height(), livre / 2);
+        if (c.mensagem_toma_a_altura)
+            EXPECT_EQ(primeiro->height(), livre);
+        else
+            EXPECT_LT(primeiro->height(), livre / 2);
         delete dlg;
     }
 }

@@ -43,8 +43,7 @@ struct Visto {
     QString botao;
 };
 
-QString escolher(const std::function<QString()>& abrir, const QString& subpasta, Visto& visto,
-                 const QString& digitar)
+QString escolher(const std::function<QString()>& abrir, const QString& subpasta, Visto& visto, const QString& digitar)
 {
     bool feito = false;
     QTimer vigia;
@@ -60,16 +59,19 @@ QString escolher(const std::function<QString()>& abrir, const QString& subpasta,
             if (auto* b = caixa->button(QDialogButtonBox::Open)) visto.botao = b->text();
         auto* vista = d->findChild<QTreeView*>(QStringLiteral("treeView"));
         if (vista != nullptr && !subpasta.isEmpty()) {
-            esperar_ate("the chooser lists the folder", [&] {
-                const QAbstractItemModel* m = vista->model();
-                const QModelIndex raiz = vista->rootIndex();
-                for (int r = 0; r < m->rowCount(raiz); ++r)
-                    if (m->index(r, 0, raiz).data().toString() == subpasta) {
-                        visto.tipo_da_subpasta = m->index(r, 2, raiz).data().toString();
-                        return true;
-                    }
-                return false;
-            }, std::chrono::seconds(10));
+            esperar_ate(
+                "the chooser lists the folder",
+                [&] {
+                    const QAbstractItemModel* m = vista->model();
+                    const QModelIndex raiz = vista->rootIndex();
+                    for (int r = 0; r < m->rowCount(raiz); ++r)
+                        if (m->index(r, 0, raiz).data().toString() == subpasta) {
+                            visto.tipo_da_subpasta = m->index(r, 2, raiz).data().toString();
+                            return true;
+                        }
+                    return false;
+                },
+                std::chrono::seconds(10));
         }
         auto* nome = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         if (nome == nullptr || digitar.isEmpty()) {
@@ -83,9 +85,9 @@ QString escolher(const std::function<QString()>& abrir, const QString& subpasta,
         // holds the name.
         nome->setText(digitar);
         const QString nome_dado = QFileInfo(digitar).fileName();
-        esperar_ate("the chooser holds the name typed", [&] {
-            return QFileInfo(d->selectedFiles().value(0)).fileName() == nome_dado;
-        }, std::chrono::seconds(10));
+        esperar_ate(
+            "the chooser holds the name typed",
+            [&] { return QFileInfo(d->selectedFiles().value(0)).fileName() == nome_dado; }, std::chrono::seconds(10));
         QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
         // A name the dialog refuses (not in the folder it opened in) leaves it
         // open: closed after a bound, the answer is then empty.
@@ -115,7 +117,8 @@ TEST(SeletorArquivos, NoIdiomaDoProgramaENaUltimaPastaSenaoResultadosSenaoInicio
         const char* pasta;  // the kind of a folder
         bool botao_ingles;  // the toolkit's English "Choose" stays
     };
-    for (const Idioma& l : {Idioma{"pt", "Pasta", false}, Idioma{"en", "Folder", true}, Idioma{"es", "Carpeta", false}}) {
+    for (const Idioma& l :
+         {Idioma{"pt", "Pasta", false}, Idioma{"en", "Folder", true}, Idioma{"es", "Carpeta", false}}) {
         SCOPED_TRACE(l.codigo);
         i18n::carregar(l.codigo);
         sa::_esquecer_ultima_pasta();
@@ -130,11 +133,12 @@ TEST(SeletorArquivos, NoIdiomaDoProgramaENaUltimaPastaSenaoResultadosSenaoInicio
         // The results folder; the kind column and the buttons in the language.
         cfg::atualizar({{"pasta_csv", resultados.string()}});
         v = {};
-        const QString escolhida = escolher([&] { return sa::pasta(&dono, QStringLiteral("t")); }, QStringLiteral("sub"), v,
-                                           qs(outra));
+        const QString escolhida =
+            escolher([&] { return sa::pasta(&dono, QStringLiteral("t")); }, QStringLiteral("sub"), v, qs(outra));
         EXPECT_EQ(v.pasta, qs(resultados));
         EXPECT_EQ(v.tipo_da_subpasta, QString::fromUtf8(l.pasta));
-        EXPECT_EQ(v.botao.remove(QLatin1Char('&')) == QStringLiteral("Choose"), l.botao_ingles) << v.botao.toStdString();
+        EXPECT_EQ(v.botao.remove(QLatin1Char('&')) == QStringLiteral("Choose"), l.botao_ingles)
+            << v.botao.toStdString();
         EXPECT_EQ(escolhida, qs(outra));
 
         // The last folder chosen, also for a file to open (an experiment to import).

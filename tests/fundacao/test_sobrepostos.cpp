@@ -142,11 +142,13 @@ TEST(Sobrepostos, JanelaPorCimaRecebeAteclaEATelaFica)
              return d;
          },
          false},
-        {"a modal dialog of no owner", [](QWidget*) {
+        {"a modal dialog of no owner",
+         [](QWidget*) {
              auto* d = new QDialog(nullptr);
              d->setWindowModality(Qt::ApplicationModal);
              return d;
-         }, true},
+         },
+         true},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);

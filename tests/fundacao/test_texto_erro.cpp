@@ -59,12 +59,12 @@ const std::vector<Caso>& casos()
         {ENOSPC, "comum.erro_sem_espaco"},       {EDQUOT, "comum.erro_sem_espaco"},
         {EACCES, "comum.erro_sem_permissao"},    {EPERM, "comum.erro_sem_permissao"},
         {ENOENT, "comum.erro_nao_encontrado"},   {ENOTDIR, "comum.erro_nao_e_pasta"},
-        {EROFS, "comum.erro_somente_leitura"},
-        {EMFILE, "comum.erro_arquivos_abertos"}, {ENFILE, "comum.erro_arquivos_abertos"},
-        {EEXIST, "comum.erro_ja_existe"},        {ENOMEM, "comum.erro_memoria"},
-        {EIO, "comum.erro_disco"},               {ENAMETOOLONG, "comum.erro_nome_longo"},
-        {EBUSY, "comum.erro_em_uso"},            {ETXTBSY, "comum.erro_em_uso"},
-        {EXDEV, "comum.erro_inesperado"},        {ECONNRESET, "comum.erro_inesperado"},
+        {EROFS, "comum.erro_somente_leitura"},   {EMFILE, "comum.erro_arquivos_abertos"},
+        {ENFILE, "comum.erro_arquivos_abertos"}, {EEXIST, "comum.erro_ja_existe"},
+        {ENOMEM, "comum.erro_memoria"},          {EIO, "comum.erro_disco"},
+        {ENAMETOOLONG, "comum.erro_nome_longo"}, {EBUSY, "comum.erro_em_uso"},
+        {ETXTBSY, "comum.erro_em_uso"},          {EXDEV, "comum.erro_inesperado"},
+        {ECONNRESET, "comum.erro_inesperado"},
     };
     return c;
 }

@@ -25,7 +25,8 @@ TEST(ThreadsContadas, EsperaVoltaQuandoAUltimaTermina)
         SCOPED_TRACE(rodada);
         // Never destroyed: after a failure the waiter left behind still uses it.
         auto* contadas = new veltramond::base::ThreadsContadas();
-        auto soltar = std::make_shared<Sinal>(), esperando = std::make_shared<Sinal>(), voltou = std::make_shared<Sinal>();
+        auto soltar = std::make_shared<Sinal>(), esperando = std::make_shared<Sinal>(),
+             voltou = std::make_shared<Sinal>();
         for (int i = 0; i < 2; ++i) contadas->iniciar([soltar] { soltar->esperar(60s); });
         EXPECT_FALSE(contadas->aguardar(0ms));
         // The waiter's limit is far beyond the test's own bound below.

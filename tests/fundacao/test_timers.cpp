@@ -47,13 +47,15 @@ TEST(AgendarRepetido, PrimeiroAposInicioDepoisACadaPeriodo)
     RelogioManual relogio;
     QWidget w;
     std::vector<long long> quando;
-    agendar_repetido(&w, 80, [&] { quando.push_back(relogio.agora()); }, 200);
+    agendar_repetido(
+        &w, 80, [&] { quando.push_back(relogio.agora()); }, 200);
     relogio.avancar(440);
     EXPECT_EQ(quando, (std::vector<long long>{200, 280, 360, 440}));
 
     std::vector<long long> zero;
     QWidget w2;
-    agendar_repetido(&w2, 30, [&] { zero.push_back(relogio.agora()); }, 0);
+    agendar_repetido(
+        &w2, 30, [&] { zero.push_back(relogio.agora()); }, 0);
     relogio.avancar(0);
     EXPECT_EQ(zero, (std::vector<long long>{440}));
 }
@@ -136,7 +138,8 @@ TEST(AfterReal, QTimerDisparaNoLacoDeEventos)
     // a zero delay fires on the next pass of the event loop.
     QWidget w;
     bool rodou = false;
-    after(&w, 0, [&] { rodou = true; }, Qt::PreciseTimer);
+    after(
+        &w, 0, [&] { rodou = true; }, Qt::PreciseTimer);
     EXPECT_EQ(afters_pendentes(&w), 1);
     for (int i = 0; i < 100 && !rodou; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
     EXPECT_TRUE(rodou);

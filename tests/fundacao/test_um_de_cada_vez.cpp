@@ -137,7 +137,8 @@ TEST(FilaAvisos, AvisoQueApareceUmPoucoDepoisSeguraOSeguinte)
     fila::enfileirar(&janela, [&janela]() -> QWidget* { return aviso(&janela, "consentimento"); });
     ASSERT_TRUE(vt_teste::esperar_ate([&] { return visivel(&janela, "pasta") != nullptr; }));
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
-    EXPECT_EQ(visivel(&janela, "consentimento"), nullptr) << "two notices at once: the second opened before the first showed";
+    EXPECT_EQ(visivel(&janela, "consentimento"), nullptr)
+        << "two notices at once: the second opened before the first showed";
     visivel(&janela, "pasta")->close();
     EXPECT_TRUE(vt_teste::esperar_ate([&] { return visivel(&janela, "consentimento") != nullptr; }));
     visivel(&janela, "consentimento")->close();
@@ -285,7 +286,8 @@ TEST(EscapeDoPopup, EscapeNumaListaAbertaFechaSoALista)
     QTest::keyClick(QApplication::activePopupWidget()->focusWidget() ? QApplication::activePopupWidget()->focusWidget()
                                                                      : QApplication::activePopupWidget(),
                     Qt::Key_Escape);
-    EXPECT_TRUE(vt_teste::esperar_ate([] { return QApplication::activePopupWidget() == nullptr; })) << "the list stayed open";
+    EXPECT_TRUE(vt_teste::esperar_ate([] { return QApplication::activePopupWidget() == nullptr; }))
+        << "the list stayed open";
     EXPECT_EQ(saidas, 0) << "Escape in the list also reached the window";
     EXPECT_EQ(combo->currentIndex(), 0);
 
@@ -302,7 +304,9 @@ TEST(FocoDeVolta, JanelaQueFechaDevolveOTecladoAQuemFica)
     janela.resize(800, 600);
     janela.show();
     foco::instalar(&janela);
-    auto ativa = [](QWidget* w) { return vt_teste::esperar_ate([w] { return QApplication::activeWindow() == w; }, 2s); };
+    auto ativa = [](QWidget* w) {
+        return vt_teste::esperar_ate([w] { return QApplication::activeWindow() == w; }, 2s);
+    };
     auto abrir = [&](QWidget* dono, const char* nome) {
         QDialog* d = aviso(dono, nome);
         d->activateWindow();
@@ -375,7 +379,9 @@ TEST(FocoDeVolta, ModalAindaAbertoRecebeOTecladoAntesDoDono)
     janela.resize(800, 600);
     janela.show();
     foco::instalar(&janela);
-    auto ativa = [](QWidget* w) { return vt_teste::esperar_ate([w] { return QApplication::activeWindow() == w; }, 2s); };
+    auto ativa = [](QWidget* w) {
+        return vt_teste::esperar_ate([w] { return QApplication::activeWindow() == w; }, 2s);
+    };
     janela.activateWindow();
     ASSERT_TRUE(ativa(&janela));
     QDialog* primeira = modal(&janela, "primeira");
@@ -402,7 +408,9 @@ TEST(FocoDeVolta, JanelaQueTomouOTecladoNoMeioFicaComEle)
     janela.resize(800, 600);
     janela.show();
     foco::instalar(&janela);
-    auto ativa = [](QWidget* w) { return vt_teste::esperar_ate([w] { return QApplication::activeWindow() == w; }, 2s); };
+    auto ativa = [](QWidget* w) {
+        return vt_teste::esperar_ate([w] { return QApplication::activeWindow() == w; }, 2s);
+    };
     QWidget outra(&janela, Qt::Window);
     outra.resize(300, 200);
     outra.show();

@@ -30,7 +30,8 @@
 #include "suporte/espera.h"
 
 namespace fs = std::filesystem;
-using namespace veltramond::telas::comum::utils; using namespace veltramond::base::utils;
+using namespace veltramond::telas::comum::utils;
+using namespace veltramond::base::utils;
 namespace i18n = veltramond::base::i18n;
 
 namespace {
@@ -71,8 +72,10 @@ TEST_F(ComIdiomas, BotoesDoQtNoIdiomaEscolhido)
         QDialogButtonBox caixa(QDialogButtonBox::Yes | QDialogButtonBox::Cancel);
         return caixa.button(QDialogButtonBox::Yes)->text().remove(QLatin1Char('&'));
     };
-    const std::pair<const char*, QString> casos[] = {
-        {"pt", QStringLiteral("Sim")}, {"es", QStringLiteral("S\u00ed")}, {"en", QStringLiteral("Yes")}, {"pt", QStringLiteral("Sim")}};
+    const std::pair<const char*, QString> casos[] = {{"pt", QStringLiteral("Sim")},
+                                                     {"es", QStringLiteral("S\u00ed")},
+                                                     {"en", QStringLiteral("Yes")},
+                                                     {"pt", QStringLiteral("Sim")}};
     for (const auto& [codigo, esperado] : casos) {
         i18n::carregar(codigo);
         EXPECT_EQ(texto_sim(), esperado) << codigo;
@@ -103,10 +106,11 @@ TEST(NormalizarChave, Casos)
         const char* entrada;
         const char* saida;
     };
-    for (const auto& [e, s] : {Caso{"Sorteada", "sorteada"}, Caso{"Só texto", "so_texto"},
-                               Caso{"Texto + caixa de resposta", "texto_caixa_de_resposta"}, Caso{"ÇÃO", "cao"},
-                               Caso{"  -Todos- ", "todos"}, Caso{"+ - *", ""}, Caso{"Últimos 30 dias", "ultimos_30_dias"},
-                               Caso{"Manter da fase anterior", "manter_da_fase_anterior"}})
+    for (const auto& [e, s] :
+         {Caso{"Sorteada", "sorteada"}, Caso{"Só texto", "so_texto"},
+          Caso{"Texto + caixa de resposta", "texto_caixa_de_resposta"}, Caso{"ÇÃO", "cao"}, Caso{"  -Todos- ", "todos"},
+          Caso{"+ - *", ""}, Caso{"Últimos 30 dias", "ultimos_30_dias"},
+          Caso{"Manter da fase anterior", "manter_da_fase_anterior"}})
         EXPECT_EQ(_normalizar_chave(e), s) << e;
 }
 
@@ -114,8 +118,8 @@ TEST(NormalizarChave, Casos)
 // columns) count characters, never bytes.
 TEST(CaracteresUtf8, ContaCaracteresNaoBytes)
 {
-    for (const auto& [texto, n] : {std::pair<const char*, std::size_t>{"", 0}, {"abcd", 4}, {"ção", 3}, {"—", 1},
-                                   {"açaí😀", 5}, {"\xC3", 1}})
+    for (const auto& [texto, n] :
+         {std::pair<const char*, std::size_t>{"", 0}, {"abcd", 4}, {"ção", 3}, {"—", 1}, {"açaí😀", 5}, {"\xC3", 1}})
         EXPECT_EQ(caracteres_utf8(texto), n) << texto;
 }
 
@@ -166,7 +170,8 @@ TEST_F(ComIdiomas, DropdownIgnoraARodaEPassaAoPai)
     DropdownI18n m(&pai, {"Sorteada", "Fixa"}, "editor.figura_alvo_", nullptr, [&](const std::string&) { ++chamadas; });
     for (int delta : {-120, 120, -120}) {
         const QPointF p(5, 5);
-        QWheelEvent ev(p, m.mapToGlobal(p), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent ev(p, m.mapToGlobal(p), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                       false);
         QApplication::sendEvent(&m, &ev);
         if (!ev.isAccepted()) ++ignoradas;  // what lets the application hand it to the parent
     }
@@ -193,8 +198,9 @@ TEST(Marca, TamanhosPelaAltura)
     struct Caso {
         int sh, fonte, celula, raio, pad, conteudo, espaco, regua;
     };
-    for (const Caso& c : {Caso{900, 34, 11, 2, 1, 8, 12, 3}, Caso{1080, 41, 13, 2, 1, 9, 15, 4}, Caso{768, 29, 9, 2, 1, 6, 10, 3},
-                          Caso{1440, 55, 18, 3, 2, 13, 20, 5}, Caso{400, 20, 8, 2, 1, 6, 10, 3}}) {
+    for (const Caso& c :
+         {Caso{900, 34, 11, 2, 1, 8, 12, 3}, Caso{1080, 41, 13, 2, 1, 9, 15, 4}, Caso{768, 29, 9, 2, 1, 6, 10, 3},
+          Caso{1440, 55, 18, 3, 2, 13, 20, 5}, Caso{400, 20, 8, 2, 1, 6, 10, 3}}) {
         const DimsMarca d = dims_marca(c.sh);
         EXPECT_EQ(d.fonte, c.fonte) << c.sh;
         EXPECT_EQ(d.celula, c.celula) << c.sh;
@@ -282,8 +288,9 @@ TEST(ScrollRapido, FundoNaSuaCorEIgualAUmaPinturaNova)
             const QImage nova = pintada();
             return imagem(janela.screen()->grabWindow(janela.winId())) == nova;
         };
-        const QColor esperada = QString::fromLatin1(cor) == QStringLiteral("transparent") ? QColor(0x33, 0x66, 0x99)
-                                                                                         : veltramond::base::cores::qcor(cor);
+        const QColor esperada = QString::fromLatin1(cor) == QStringLiteral("transparent")
+                                    ? QColor(0x33, 0x66, 0x99)
+                                    : veltramond::base::cores::qcor(cor);
         EXPECT_EQ(pintada().pixelColor(s->x() + 250, s->y() + 100), esperada);
         EXPECT_TRUE(igual_a_nova());
         s->verticalScrollBar()->setValue(150);
@@ -502,8 +509,8 @@ TEST(CanvasLista, ListaQueNaoRolaDeixaARodaParaOQuadroDeFora)
     EXPECT_TRUE(girar(rola));
 
     ASSERT_GT(fora.verticalScrollBar()->maximum(), 80);
-    QWheelEvent roda(QPointF(5, 5), fora.viewport()->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
-                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent roda(QPointF(5, 5), fora.viewport()->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
+                     Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(fora.viewport(), &roda);
     EXPECT_EQ(fora.verticalScrollBar()->value(), 80);
 }
@@ -547,7 +554,9 @@ TEST_F(ComIdiomas, SeletorDestacaOIdiomaAtualETroca)
         EXPECT_EQ(sel->geometry().right() + 1, 800 - dx);
         EXPECT_EQ(sel->geometry().bottom() + 1, 600 - dy);
         EXPECT_TRUE(en->styleSheet().contains(QStringLiteral("#5b9cf6")));  // English is loaded
-        EXPECT_FALSE(sel->findChild<QPushButton*>(QStringLiteral("idioma_pt"))->styleSheet().contains(QStringLiteral("#5b9cf6")));
+        EXPECT_FALSE(sel->findChild<QPushButton*>(QStringLiteral("idioma_pt"))
+                         ->styleSheet()
+                         .contains(QStringLiteral("#5b9cf6")));
         delete sel;
     }
     // Each language's button, pressed as a person presses it: that language

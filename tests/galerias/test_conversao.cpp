@@ -20,19 +20,22 @@ namespace im = veltramond::importacao;
 namespace fs = std::filesystem;
 
 namespace {
-fs::path png(const fs::path& p, int w, int h, QColor cor, bool alfa = false) {
+fs::path png(const fs::path& p, int w, int h, QColor cor, bool alfa = false)
+{
     QImage img(w, h, alfa ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     img.fill(cor);
     EXPECT_TRUE(img.save(QString::fromStdString(p.string()), "PNG"));
     return p;
 }
-void escrever_arquivo(const fs::path& p, const std::string& conteudo) {
+void escrever_arquivo(const fs::path& p, const std::string& conteudo)
+{
     std::ofstream f(p, std::ios::binary);
     f << conteudo;
 }
 }  // namespace
 
-TEST(GaleriasConversao, GravaJpegRgb72dpiSemSubstituir) {
+TEST(GaleriasConversao, GravaJpegRgb72dpiSemSubstituir)
+{
     const fs::path origem = vt_teste::nova_pasta("origem");
     const fs::path destino = vt_teste::nova_pasta("destino");
     png(origem / "gato.png", 1920, 1080, QColor(200, 30, 30));
@@ -62,15 +65,16 @@ struct Rgb {
 struct CasoConversao {
     const char* nome;
     const char* arquivo;
-    int w, h;              // expected size after the conversion
-    double bx, by;         // the block covers [0, bx·w) × [0, by·h)
-    Rgb bloco, campo;      // the colours a pixel must have in the result
-    bool bloco_em_colunas; // the block is the whole left part (every row)
+    int w, h;               // expected size after the conversion
+    double bx, by;          // the block covers [0, bx·w) × [0, by·h)
+    Rgb bloco, campo;       // the colours a pixel must have in the result
+    bool bloco_em_colunas;  // the block is the whole left part (every row)
 };
 
 // A palette picture: index 0 opaque (200, 100, 50) on the left, index 1 a
 // fully transparent (0, 0, 255) on the right.
-void gravar_paleta(const fs::path& p) {
+void gravar_paleta(const fs::path& p)
+{
     QImage img(16, 12, QImage::Format_Indexed8);
     img.setColorTable({qRgba(200, 100, 50, 255), qRgba(0, 0, 255, 0)});
     for (int y = 0; y < 12; ++y)
@@ -82,7 +86,8 @@ void gravar_paleta(const fs::path& p) {
 // within `margem` of the block's edge are left out (JPEG and the resampling
 // blur an edge).
 void comparar(const char* onde, const CasoConversao& c, int w, int h, int margem,
-              const std::function<Rgb(int, int)>& pixel) {
+              const std::function<Rgb(int, int)>& pixel)
+{
     const int bw = static_cast<int>(c.bx * w), bh = c.bloco_em_colunas ? h : static_cast<int>(c.by * h);
     int errados = 0, vistos = 0;
     for (int y = 0; y < h; ++y) {
@@ -96,8 +101,8 @@ void comparar(const char* onde, const CasoConversao& c, int w, int h, int margem
             ++vistos;
             if (std::abs(v.r - e.r) > 8 || std::abs(v.g - e.g) > 8 || std::abs(v.b - e.b) > 8) {
                 if (++errados <= 3)
-                    ADD_FAILURE() << onde << " " << c.nome << " (" << x << ", " << y << "): " << v.r << "," << v.g << ","
-                                  << v.b << " em vez de " << e.r << "," << e.g << "," << e.b;
+                    ADD_FAILURE() << onde << " " << c.nome << " (" << x << ", " << y << "): " << v.r << "," << v.g
+                                  << "," << v.b << " em vez de " << e.r << "," << e.g << "," << e.b;
             }
         }
     }
@@ -112,12 +117,20 @@ void comparar(const char* onde, const CasoConversao& c, int w, int h, int margem
 // hidden pixel keeps its colour, CMYK ink gives the same colour as light,
 // the pixels are not turned by an orientation tag), and its thumbnail shows
 // the same colours.
-TEST(GaleriasConversao, CadaTipoDeImagemSaiRgbComAsCoresGuardadas) {
+TEST(GaleriasConversao, CadaTipoDeImagemSaiRgbComAsCoresGuardadas)
+{
     const CasoConversao casos[] = {
         {"cinza 8 bits", "cinza8.png", 16, 12, 0.5, 0.5, {30, 30, 30}, {128, 128, 128}, false},
         {"cinza 16 bits", "cinza16.png", 16, 12, 0.5, 0.5, {30, 30, 30}, {128, 128, 128}, false},
-        {"cinza 16 bits reduzida", "cinza16_grande.png", 245, 165, 246.0 / 490, 166.0 / 330, {30, 30, 30},
-         {128, 128, 128}, false},
+        {"cinza 16 bits reduzida",
+         "cinza16_grande.png",
+         245,
+         165,
+         246.0 / 490,
+         166.0 / 330,
+         {30, 30, 30},
+         {128, 128, 128},
+         false},
         {"paleta com transparencia", "paleta.png", 16, 12, 0.5, 1, {200, 100, 50}, {0, 0, 255}, true},
         {"alfa", "alfa.png", 16, 12, 0.5, 1, {10, 20, 30}, {0, 255, 0}, true},
         {"CMYK", "cmyk.jpg", 16, 12, 0.5, 0.5, {0, 0, 0}, {0, 0xAA, 0xFF}, false},
@@ -127,42 +140,44 @@ TEST(GaleriasConversao, CadaTipoDeImagemSaiRgbComAsCoresGuardadas) {
     const fs::path origem = vt_teste::nova_pasta("tipos");
     const fs::path destino = vt_teste::nova_pasta("tipos_dest");
     // Each case in its own call: a fatal failure ends that case only.
-    for (const auto& c : casos) [&] {
-        SCOPED_TRACE(c.nome);
-        const fs::path src = origem / c.arquivo;
-        const std::string tipo = fs::path(c.arquivo).stem().string();
-        if (tipo == "paleta")
-            gravar_paleta(src);
-        else
-            gravar_amostra(tipo, src.string());
-        const auto r = im::converter_imagem(src, destino, 245, 165);
-        ASSERT_TRUE(r.ok) << r.motivo << " " << r.detalhe;
+    for (const auto& c : casos)
+        [&] {
+            SCOPED_TRACE(c.nome);
+            const fs::path src = origem / c.arquivo;
+            const std::string tipo = fs::path(c.arquivo).stem().string();
+            if (tipo == "paleta")
+                gravar_paleta(src);
+            else
+                gravar_amostra(tipo, src.string());
+            const auto r = im::converter_imagem(src, destino, 245, 165);
+            ASSERT_TRUE(r.ok) << r.motivo << " " << r.detalhe;
 
-        const PixelsLidos px = ler_pixels(r.destino.string());
-        EXPECT_EQ(px.canais, 3);
-        EXPECT_FALSE(px.orientacao);
-        ASSERT_EQ(px.largura, c.w);
-        ASSERT_EQ(px.altura, c.h);
-        if (px.canais == 3)
-            comparar("arquivo", c, px.largura, px.altura, c.w > 16 ? 3 : 2, [&](int x, int y) {
-                const auto* p = &px.bytes[(static_cast<std::size_t>(y) * px.largura + x) * 3];
-                return Rgb{p[0], p[1], p[2]};
+            const PixelsLidos px = ler_pixels(r.destino.string());
+            EXPECT_EQ(px.canais, 3);
+            EXPECT_FALSE(px.orientacao);
+            ASSERT_EQ(px.largura, c.w);
+            ASSERT_EQ(px.altura, c.h);
+            if (px.canais == 3)
+                comparar("arquivo", c, px.largura, px.altura, c.w > 16 ? 3 : 2, [&](int x, int y) {
+                    const auto* p = &px.bytes[(static_cast<std::size_t>(y) * px.largura + x) * 3];
+                    return Rgb{p[0], p[1], p[2]};
+                });
+
+            const QImage thumb = veltramond::telas::galerias::ler_thumb(r.destino, QSize(120, 90));
+            ASSERT_FALSE(thumb.isNull());
+            EXPECT_LE(thumb.width(), 120);
+            EXPECT_LE(thumb.height(), 90);
+            EXPECT_TRUE(thumb.width() == std::min(120, c.w) || thumb.height() == std::min(90, c.h))
+                << thumb.width() << "x" << thumb.height();
+            comparar("miniatura", c, thumb.width(), thumb.height(), thumb.width() > 16 ? 3 : 2, [&](int x, int y) {
+                const QColor q = thumb.pixelColor(x, y);
+                return Rgb{q.red(), q.green(), q.blue()};
             });
-
-        const QImage thumb = veltramond::telas::galerias::ler_thumb(r.destino, QSize(120, 90));
-        ASSERT_FALSE(thumb.isNull());
-        EXPECT_LE(thumb.width(), 120);
-        EXPECT_LE(thumb.height(), 90);
-        EXPECT_TRUE(thumb.width() == std::min(120, c.w) || thumb.height() == std::min(90, c.h))
-            << thumb.width() << "x" << thumb.height();
-        comparar("miniatura", c, thumb.width(), thumb.height(), thumb.width() > 16 ? 3 : 2, [&](int x, int y) {
-            const QColor q = thumb.pixelColor(x, y);
-            return Rgb{q.red(), q.green(), q.blue()};
-        });
-    }();
+        }();
 }
 
-TEST(GaleriasConversao, LoteContaEExplicaAsFalhasERespeitaCancelar) {
+TEST(GaleriasConversao, LoteContaEExplicaAsFalhasERespeitaCancelar)
+{
     const fs::path origem = vt_teste::nova_pasta("lote");
     const fs::path destino = vt_teste::nova_pasta("lote_dest") / "sub";
     png(origem / "a.png", 300, 100, Qt::blue);
@@ -177,7 +192,8 @@ TEST(GaleriasConversao, LoteContaEExplicaAsFalhasERespeitaCancelar) {
 
     std::atomic<bool> cancelar{false};
     std::vector<int> passos;
-    const auto r = gl::importar_lote(lista, destino, 245, 165, [&](int n) { passos.push_back(n); }, cancelar);
+    const auto r = gl::importar_lote(
+        lista, destino, 245, 165, [&](int n) { passos.push_back(n); }, cancelar);
     EXPECT_EQ(r.total, 5);
     EXPECT_EQ(r.importadas, 2);
     ASSERT_EQ(r.falhas.size(), 3u);
@@ -202,7 +218,8 @@ TEST(GaleriasConversao, LoteContaEExplicaAsFalhasERespeitaCancelar) {
 // imported with its missing part made up: it is one of the pictures that
 // could not be imported, and nothing of it lands in the pool. JPEG large
 // enough to be decoded reduced and small enough to be decoded whole, and PNG.
-TEST(GaleriasConversao, FiguraCortadaNaoEImportada) {
+TEST(GaleriasConversao, FiguraCortadaNaoEImportada)
+{
     const fs::path origem = vt_teste::nova_pasta("cortadas");
     const fs::path destino = vt_teste::nova_pasta("cortadas_dest");
     struct Caso {
@@ -237,4 +254,3 @@ TEST(GaleriasConversao, FiguraCortadaNaoEImportada) {
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(destino)) ++no_destino;
     EXPECT_EQ(no_destino, 3) << "restos de uma importacao que falhou";
 }
-

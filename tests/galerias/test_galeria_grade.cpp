@@ -41,7 +41,8 @@ namespace {
 // resampling and never equals the placeholder's grey.
 QColor cor_de(int i) { return QColor::fromHsv((i * 47) % 360, 255, 255); }
 
-std::vector<std::string> figuras(const fs::path& pasta, int n, int deslocamento = 0) {
+std::vector<std::string> figuras(const fs::path& pasta, int n, int deslocamento = 0)
+{
     fs::create_directories(pasta);
     std::vector<std::string> r;
     for (int i = 0; i < n; ++i) {
@@ -55,59 +56,70 @@ std::vector<std::string> figuras(const fs::path& pasta, int n, int deslocamento 
     return r;
 }
 
-QColor centro_do_icone(const gl::GaleriaEstimulos& g, const QToolButton* b) {
+QColor centro_do_icone(const gl::GaleriaEstimulos& g, const QToolButton* b)
+{
     const QImage img = b->icon().pixmap(g.TAM_THUMB).toImage();
     return img.pixelColor(img.width() / 2, img.height() / 2);
 }
 
-bool mesma_cor(QColor a, QColor b) {
-    return std::abs(a.red() - b.red()) <= 6 && std::abs(a.green() - b.green()) <= 6 && std::abs(a.blue() - b.blue()) <= 6;
+bool mesma_cor(QColor a, QColor b)
+{
+    return std::abs(a.red() - b.red()) <= 6 && std::abs(a.green() - b.green()) <= 6 &&
+           std::abs(a.blue() - b.blue()) <= 6;
 }
 
 class GradeFiguras : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         fs::remove_all(gl::PASTA_FIGURAS());
         fs::create_directories(gl::PASTA_FIGURAS() / "_lixeira");
         gl::definir_fonte_uso([] { return gl::MapaUso{}; });
         gl::_CACHE_THUMBS().limpar();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         gl::definir_fonte_uso({});
         gl::_THUMB_EXECUTOR().waitForDone(10000);
     }
 
     // Whether every cell shows its own picture's thumbnail yet.
-    static bool prontas(gl::GaleriaEstimulos& g, int n, int deslocamento = 0) {
+    static bool prontas(gl::GaleriaEstimulos& g, int n, int deslocamento = 0)
+    {
         if (static_cast<int>(ver(&g).botoes_thumb().size()) != n) return false;
         for (int i = 0; i < n; ++i) {
             const auto it = ver(&g).cell_cache().find(i);
-            if (it == ver(&g).cell_cache().end() || !mesma_cor(centro_do_icone(g, it->second.btn), cor_de(i + deslocamento)))
+            if (it == ver(&g).cell_cache().end() ||
+                !mesma_cor(centro_do_icone(g, it->second.btn), cor_de(i + deslocamento)))
                 return false;
         }
         return true;
     }
 
     // Every cell in index order: its picture, its place, its thumbnail.
-    static void conferir(gl::GaleriaEstimulos& g, const std::vector<std::string>& caminhos, int deslocamento = 0) {
+    static void conferir(gl::GaleriaEstimulos& g, const std::vector<std::string>& caminhos, int deslocamento = 0)
+    {
         ASSERT_EQ(ver(&g).botoes_thumb().size(), caminhos.size());
         for (int i = 0; i < static_cast<int>(caminhos.size()); ++i) {
             SCOPED_TRACE(i);
             const auto& cel = ver(&g).cell_cache().at(i);
             EXPECT_EQ(cel.caminho, caminhos[static_cast<std::size_t>(i)]);
-            EXPECT_EQ(cel.cell->pos(), QPoint((i % g.COLS_GRID) * ver(&g).tam_celula().width(), (i / g.COLS_GRID) * ver(&g).tam_celula().height()));
+            EXPECT_EQ(cel.cell->pos(), QPoint((i % g.COLS_GRID) * ver(&g).tam_celula().width(),
+                                              (i / g.COLS_GRID) * ver(&g).tam_celula().height()));
             EXPECT_FALSE(cel.cell->isHidden());
             EXPECT_TRUE(mesma_cor(centro_do_icone(g, cel.btn), cor_de(i + deslocamento)))
                 << centro_do_icone(g, cel.btn).name().toStdString();
         }
         const int linhas = (static_cast<int>(caminhos.size()) + g.COLS_GRID - 1) / g.COLS_GRID;
-        EXPECT_EQ(ver(&g).grade_figuras()->size(), QSize(g.COLS_GRID * ver(&g).tam_celula().width(), linhas * ver(&g).tam_celula().height()));
+        EXPECT_EQ(ver(&g).grade_figuras()->size(),
+                  QSize(g.COLS_GRID * ver(&g).tam_celula().width(), linhas * ver(&g).tam_celula().height()));
     }
 };
 
 }  // namespace
 
-TEST_F(GradeFiguras, CadaFiguraNaSuaCelulaAntesEDepoisDeMudarColunas) {
+TEST_F(GradeFiguras, CadaFiguraNaSuaCelulaAntesEDepoisDeMudarColunas)
+{
     const auto trinta = figuras(gl::PASTA_FIGURAS() / "trinta", 30);
     const auto cinco = figuras(gl::PASTA_FIGURAS() / "cinco", 5, 100);
     gl::GaleriaEstimulos g(nullptr, {}, 13, 11, 36, 768, 1366, true, {}, gl::MapaUso{});
@@ -134,7 +146,8 @@ TEST_F(GradeFiguras, CadaFiguraNaSuaCelulaAntesEDepoisDeMudarColunas) {
     EXPECT_EQ(ver(&g).thumbs_na_tela(), 5);
 }
 
-TEST_F(GradeFiguras, MiniaturaAtrasadaDeOutraFiguraEDescartada) {
+TEST_F(GradeFiguras, MiniaturaAtrasadaDeOutraFiguraEDescartada)
+{
     const auto b = figuras(gl::PASTA_FIGURAS() / "b", 4);
     figuras(gl::PASTA_FIGURAS() / "a", 4, 200);
     gl::GaleriaEstimulos g(nullptr, {}, 13, 11, 36, 768, 1366, true, {}, gl::MapaUso{});
@@ -148,7 +161,8 @@ TEST_F(GradeFiguras, MiniaturaAtrasadaDeOutraFiguraEDescartada) {
     std::atomic<bool> soltar{false};
     for (int i = 0; i < gl::_THUMB_EXECUTOR().maxThreadCount(); ++i)
         gl::_THUMB_EXECUTOR().start([&soltar] {
-            vt_teste::esperar_ate([&soltar] { return soltar.load(); }, std::chrono::seconds(10), std::chrono::milliseconds(1));
+            vt_teste::esperar_ate([&soltar] { return soltar.load(); }, std::chrono::seconds(10),
+                                  std::chrono::milliseconds(1));
         });
     ver(&g).selecionar_subpasta("a");
     ASSERT_TRUE(vt_teste::esperar_ate([&] { return ver(&g).botoes_thumb().size() == 4; }));
@@ -163,7 +177,8 @@ TEST_F(GradeFiguras, MiniaturaAtrasadaDeOutraFiguraEDescartada) {
 
 // The first cells show their thumbnails while the workers are still held on
 // the others: nothing waits for the whole folder to be decoded.
-TEST_F(GradeFiguras, PrimeirasMiniaturasNaTelaAntesDeAsOutrasSeremLidas) {
+TEST_F(GradeFiguras, PrimeirasMiniaturasNaTelaAntesDeAsOutrasSeremLidas)
+{
     constexpr int N = 40, LIVRES = 4;
     figuras(gl::PASTA_FIGURAS() / "quarenta", N);
     std::atomic<bool> segurar{false};
@@ -178,7 +193,8 @@ TEST_F(GradeFiguras, PrimeirasMiniaturasNaTelaAntesDeAsOutrasSeremLidas) {
     });
     struct Soltar {
         std::atomic<bool>& s;
-        ~Soltar() {
+        ~Soltar()
+        {
             s = false;
             gl::_THUMB_EXECUTOR().waitForDone(10000);
             gl::definir_leitor_miniatura({});
@@ -212,7 +228,8 @@ TEST_F(GradeFiguras, PrimeirasMiniaturasNaTelaAntesDeAsOutrasSeremLidas) {
 // Thumbnails are decoded below the interface thread's share, and below an
 // ordinary worker's: on one core two decoders at a worker's share took two
 // fifths of the interface thread while the editor built a phase.
-TEST_F(GradeFiguras, MiniaturasLidasAbaixoDaParteDeUmTrabalhador) {
+TEST_F(GradeFiguras, MiniaturasLidasAbaixoDaParteDeUmTrabalhador)
+{
     const int nice_da_tela = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
     if (nice_da_tela >= gl::NICE_MINIATURAS) GTEST_SKIP() << "the tests already run at the decoders' share";
     figuras(gl::PASTA_FIGURAS() / "seis", 6);
@@ -227,7 +244,8 @@ TEST_F(GradeFiguras, MiniaturasLidasAbaixoDaParteDeUmTrabalhador) {
         return gl::ler_thumb(arquivo, tam);
     });
     struct Restaurar {
-        ~Restaurar() {
+        ~Restaurar()
+        {
             gl::_THUMB_EXECUTOR().waitForDone(10000);
             gl::definir_leitor_miniatura({});
         }
@@ -245,7 +263,8 @@ TEST_F(GradeFiguras, MiniaturasLidasAbaixoDaParteDeUmTrabalhador) {
 // A chosen picture's thumbnail reaches the strip below the grid, decoded on
 // a worker (a placeholder meanwhile), also when the strip is rebuilt by a
 // second choice before it comes back.
-TEST_F(GradeFiguras, EscolhidaApareceNaFaixa) {
+TEST_F(GradeFiguras, EscolhidaApareceNaFaixa)
+{
     const auto tres = figuras(gl::PASTA_FIGURAS() / "tres", 3, 300);
     gl::GaleriaEstimulos g(nullptr, {}, 13, 11, 36, 768, 1366, true, {}, gl::MapaUso{});
     g.resize(900, 700);
@@ -279,7 +298,8 @@ TEST_F(GradeFiguras, EscolhidaApareceNaFaixa) {
 // after a resize, a column change or a choice leaves old pixels behind. The
 // gallery sits in a larger window that keeps its size, as in the program,
 // so a resize of the gallery repaints only what Qt finds changed.
-TEST_F(GradeFiguras, TelaIgualAUmaPinturaNovaDepoisDeRedimensionar) {
+TEST_F(GradeFiguras, TelaIgualAUmaPinturaNovaDepoisDeRedimensionar)
+{
     constexpr int N = 60;
     figuras(gl::PASTA_FIGURAS() / "sessenta", N);
     struct Tela {
@@ -296,7 +316,8 @@ TEST_F(GradeFiguras, TelaIgualAUmaPinturaNovaDepoisDeRedimensionar) {
         g.resize(t.tamanhos.front());
         janela.show();
         QScrollArea* area = nullptr;
-        for (QWidget* w = ver(&g).grade_figuras(); w && !area; w = w->parentWidget()) area = qobject_cast<QScrollArea*>(w);
+        for (QWidget* w = ver(&g).grade_figuras(); w && !area; w = w->parentWidget())
+            area = qobject_cast<QScrollArea*>(w);
         ASSERT_TRUE(area);
         const auto imagem = [](const QPixmap& p) { return p.toImage().convertToFormat(QImage::Format_RGB32); };
         // Once the repaints already asked for have run: a later one (the
@@ -313,9 +334,8 @@ TEST_F(GradeFiguras, TelaIgualAUmaPinturaNovaDepoisDeRedimensionar) {
         const auto assentada = [&](const char* quando) {
             SCOPED_TRACE(quando);
             const int k = g.TAM_THUMB.width() + 10 + 8;
-            ASSERT_TRUE(vt_teste::esperar_ate([&] {
-                return g.COLS_GRID == std::max(2, area->viewport()->width() / k) && prontas(g, N);
-            }));
+            ASSERT_TRUE(vt_teste::esperar_ate(
+                [&] { return g.COLS_GRID == std::max(2, area->viewport()->width() / k) && prontas(g, N); }));
             EXPECT_TRUE(igual_a_nova());
         };
         ver(&g).selecionar_subpasta("sessenta");

@@ -63,9 +63,8 @@ struct Respostas {
 };
 
 // The next window that opens over the gallery (by its name, or its class for
-// the toolkit's own), answered by `acao` once it is on screen (a modal box runs its own event loop: the answer comes from a
-// timer). One not answered within the bound is turned down, so that no test
-// stays inside it.
+// the toolkit's own), answered by `acao` once it is on screen (a modal box runs its own event loop: the answer comes
+// from a timer). One not answered within the bound is turned down, so that no test stays inside it.
 void ao_abrir(QObject* dono, const char* nome, std::function<void(QWidget*)> acao)
 {
     auto* t = new QTimer(dono);
@@ -110,13 +109,17 @@ protected:
     static std::vector<QToolButton*> celulas(QWidget* g, std::size_t n)
     {
         std::vector<QToolButton*> r;
-        EXPECT_TRUE(vt_teste::esperar_ate("the grid's cells", [&] {
-            r.clear();
-            for (auto* b : g->findChildren<QToolButton*>(QStringLiteral("thumb")))
-                if (b->isVisible() && b->property("_caminho_thumb").isValid()) r.push_back(b);
-            return r.size() == n;
-        }, 10s)) << g->findChildren<QToolButton*>(QStringLiteral("thumb")).size() << " thumbs, "
-                 << g->findChildren<QToolButton*>().size() << " tool buttons";
+        EXPECT_TRUE(vt_teste::esperar_ate(
+            "the grid's cells",
+            [&] {
+                r.clear();
+                for (auto* b : g->findChildren<QToolButton*>(QStringLiteral("thumb")))
+                    if (b->isVisible() && b->property("_caminho_thumb").isValid()) r.push_back(b);
+                return r.size() == n;
+            },
+            10s))
+            << g->findChildren<QToolButton*>(QStringLiteral("thumb")).size() << " thumbs, "
+            << g->findChildren<QToolButton*>().size() << " tool buttons";
         return r;
     }
     // The visible button named `nome` whose text is `texto` (any, when empty).
@@ -134,8 +137,9 @@ TEST_F(Controles, GaleriaDeFigurasPeloNomeDeCadaControle)
 {
     Respostas r;
     std::vector<std::vector<std::string>> avisos;
-    gl::GaleriaEstimulos g(nullptr, {}, 13, 11, 36, 768, 1366, true,
-                           [&](std::vector<std::string> v) { avisos.push_back(std::move(v)); }, gl::MapaUso{});
+    gl::GaleriaEstimulos g(
+        nullptr, {}, 13, 11, 36, 768, 1366, true, [&](std::vector<std::string> v) { avisos.push_back(std::move(v)); },
+        gl::MapaUso{});
     g.resize(1200, 700);
     ASSERT_TRUE(vt_teste::mostrar(&g));
     auto cel = celulas(&g, 2);
@@ -192,7 +196,8 @@ TEST_F(Controles, GaleriaDeFigurasPeloNomeDeCadaControle)
 
     // Refresh shows a picture that came from outside the program (the new
     // folder is the one on show).
-    ASSERT_TRUE(vt_teste::esperar_ate([&] { return botao(&g, "pasta_atual", QStringLiteral("nova")) != nullptr; }, 10s));
+    ASSERT_TRUE(
+        vt_teste::esperar_ate([&] { return botao(&g, "pasta_atual", QStringLiteral("nova")) != nullptr; }, 10s));
     desenhar_figura(raiz() / "nova" / "de_fora.png");
     ASSERT_TRUE(vt_teste::premir(&g, "btn_atualizar"));
     EXPECT_EQ(celulas(&g, 1).size(), 1u);
@@ -210,7 +215,8 @@ TEST_F(Controles, ImportarDeArquivosEscolhidos)
     Respostas r;
     const fs::path fora = vt_teste::nova_pasta("de_fora");
     desenhar_figura(fora / "nova_figura.png");
-    gl::GaleriaEstimulos g(nullptr, {}, 13, 11, 36, 768, 1366, true, [](std::vector<std::string>) {}, gl::MapaUso{});
+    gl::GaleriaEstimulos g(
+        nullptr, {}, 13, 11, 36, 768, 1366, true, [](std::vector<std::string>) {}, gl::MapaUso{});
     g.resize(1200, 700);
     ASSERT_TRUE(vt_teste::mostrar(&g));
     ASSERT_EQ(celulas(&g, 2).size(), 2u);
@@ -232,7 +238,8 @@ TEST_F(Controles, ImportarDeArquivosEscolhidos)
     });
     ASSERT_TRUE(vt_teste::premir(&g, "btn_importar"));
     EXPECT_TRUE(vt_teste::esperar_ate("the picture imported", importada, 20s));
-    EXPECT_TRUE(vt_teste::esperar_ate("the summary", [&] { return !r.msgs.empty(); }, 20s));
+    EXPECT_TRUE(vt_teste::esperar_ate(
+        "the summary", [&] { return !r.msgs.empty(); }, 20s));
     EXPECT_EQ(celulas(&g, 3).size(), 3u) << "the new picture on the grid";
 }
 
@@ -282,11 +289,13 @@ TEST_F(Controles, GaleriaDeTextosPeloNomeDeCadaControle)
     // Edit opens the text in use; its Confirm keeps what was typed.
     ASSERT_TRUE(vt_teste::premir(&g, "btn_editar_texto"));
     QWidget* editor = nullptr;
-    ASSERT_TRUE(vt_teste::esperar_ate([&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == QStringLiteral("editor_texto_uso") && w->isVisible()) editor = w;
-        return editor != nullptr;
-    }, 10s));
+    ASSERT_TRUE(vt_teste::esperar_ate(
+        [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == QStringLiteral("editor_texto_uso") && w->isVisible()) editor = w;
+            return editor != nullptr;
+        },
+        10s));
     auto* caixa = vt_teste::achar<QPlainTextEdit>(editor, "caixa");
     ASSERT_NE(caixa, nullptr);
     caixa->selectAll();
@@ -316,9 +325,11 @@ TEST_F(Controles, GaleriaDeTextosPeloNomeDeCadaControle)
         EXPECT_TRUE(vt_teste::premir(d, "btn_ok"));
     });
     ASSERT_TRUE(vt_teste::premir(&g, "gi_nova"));
-    EXPECT_TRUE(vt_teste::esperar_ate([&] {
-        for (const auto& e : fs::directory_iterator(pasta))
-            if (e.path().stem() == "nova") return true;
-        return false;
-    }, 10s));
+    EXPECT_TRUE(vt_teste::esperar_ate(
+        [&] {
+            for (const auto& e : fs::directory_iterator(pasta))
+                if (e.path().stem() == "nova") return true;
+            return false;
+        },
+        10s));
 }

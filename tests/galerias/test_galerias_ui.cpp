@@ -39,15 +39,18 @@ namespace {
 
 std::string s8(const fs::path& p) { return p.string(); }
 
-void gravar_bytes(const fs::path& p, const std::string& conteudo) {
+void gravar_bytes(const fs::path& p, const std::string& conteudo)
+{
     std::ofstream f(p, std::ios::binary);
     f << conteudo;
 }
-std::string ler_bytes(const fs::path& p) {
+std::string ler_bytes(const fs::path& p)
+{
     std::ifstream f(p, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 }
-fs::path figura(const fs::path& p, QColor cor = Qt::darkCyan) {
+fs::path figura(const fs::path& p, QColor cor = Qt::darkCyan)
+{
     QImage img(60, 40, QImage::Format_RGB32);
     img.fill(cor);
     EXPECT_TRUE(img.save(QString::fromStdString(p.string())));
@@ -58,7 +61,8 @@ fs::path figura(const fs::path& p, QColor cor = Qt::darkCyan) {
 struct Dialogos {
     std::vector<QString> msgs;
     std::string resposta = "sim";
-    Dialogos() {
+    Dialogos()
+    {
         ut::_responder_dialogos([this](const ut::PedidoDialogo& p) {
             msgs.push_back(p.msg);
             return resposta;
@@ -69,12 +73,14 @@ struct Dialogos {
 
 class GaleriaFiguras : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         fs::remove_all(gl::PASTA_FIGURAS());
         fs::create_directories(gl::PASTA_FIGURAS() / "_lixeira");
         gl::definir_fonte_uso([] { return gl::MapaUso{}; });
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         gl::definir_fonte_uso({});
         gl::_THUMB_EXECUTOR().waitForDone(10000);
     }
@@ -83,13 +89,16 @@ protected:
 
 }  // namespace
 
-TEST_F(GaleriaFiguras, EscolhaNumeradaNaOrdemComLimiteENotificacao) {
-    std::vector<std::string> nomes{"a.png", "b.png", "c.png", "d.png", "e.png", "f.png", "g.png", "h.png", "i.png", "j.png"};
+TEST_F(GaleriaFiguras, EscolhaNumeradaNaOrdemComLimiteENotificacao)
+{
+    std::vector<std::string> nomes{"a.png", "b.png", "c.png", "d.png", "e.png",
+                                   "f.png", "g.png", "h.png", "i.png", "j.png"};
     std::vector<std::string> p;
     for (const auto& n : nomes) p.push_back(s8(figura(raiz() / n)));
     std::vector<std::vector<std::string>> avisos;
-    gl::GaleriaEstimulos g(nullptr, {p[0], s8(raiz() / "sumiu.png")}, 13, 11, 36, 768, 1366, false,
-                           [&](std::vector<std::string> v) { avisos.push_back(std::move(v)); }, gl::MapaUso{});
+    gl::GaleriaEstimulos g(
+        nullptr, {p[0], s8(raiz() / "sumiu.png")}, 13, 11, 36, 768, 1366, false,
+        [&](std::vector<std::string> v) { avisos.push_back(std::move(v)); }, gl::MapaUso{});
     EXPECT_EQ(g.get_estimulos(), std::vector<std::string>{p[0]});  // the missing file is dropped
     ver(&g).toggle(p[0]);
     EXPECT_TRUE(g.get_estimulos().empty());
@@ -120,7 +129,8 @@ TEST_F(GaleriaFiguras, EscolhaNumeradaNaOrdemComLimiteENotificacao) {
     EXPECT_EQ(avisos.size(), n_avisos);
 }
 
-TEST_F(GaleriaFiguras, ProtegidaOuMapaIlegivelRecusamLixeiraEMover) {
+TEST_F(GaleriaFiguras, ProtegidaOuMapaIlegivelRecusamLixeiraEMover)
+{
     const auto trava = s8(figura(raiz() / "trava.png"));
     const auto livre = s8(figura(raiz() / "livre.png"));
     fs::create_directory(raiz() / "outra");
@@ -166,7 +176,8 @@ TEST_F(GaleriaFiguras, ProtegidaOuMapaIlegivelRecusamLixeiraEMover) {
     EXPECT_TRUE(fs::exists(livre));
 }
 
-TEST_F(GaleriaFiguras, LixeiraERestauroGuardamNomesOcupados) {
+TEST_F(GaleriaFiguras, LixeiraERestauroGuardamNomesOcupados)
+{
     const auto gato = s8(figura(raiz() / "gato.png", Qt::red));
     const auto outro = s8(figura(raiz() / "outro.png"));
     gravar_bytes(raiz() / "_lixeira" / "gato.png", "ja na lixeira");
@@ -202,7 +213,8 @@ TEST_F(GaleriaFiguras, LixeiraERestauroGuardamNomesOcupados) {
     EXPECT_EQ(gl::arquivos_imagem(raiz() / "_lixeira").size(), n_antes);
 }
 
-TEST_F(GaleriaFiguras, ImportacaoNoTrabalhadorRelataFalhasENuncaCaiNaLixeira) {
+TEST_F(GaleriaFiguras, ImportacaoNoTrabalhadorRelataFalhasENuncaCaiNaLixeira)
+{
     const fs::path fora = vt_teste::nova_pasta("fora");
     figura(fora / "boa.png");
     gravar_bytes(fora / "ruim.png", "nao e imagem");
@@ -224,20 +236,21 @@ TEST_F(GaleriaFiguras, ImportacaoNoTrabalhadorRelataFalhasENuncaCaiNaLixeira) {
 
 class GaleriaTextos : public ::testing::Test {
 protected:
-    void SetUp() override {
-        pasta = vt_teste::nova_pasta("textos");
-    }
+    void SetUp() override { pasta = vt_teste::nova_pasta("textos"); }
     fs::path pasta;
 };
 
-TEST_F(GaleriaTextos, TextoEmUsoLimitadoENuncaTrocadoPorArquivoIlegivel) {
+TEST_F(GaleriaTextos, TextoEmUsoLimitadoENuncaTrocadoPorArquivoIlegivel)
+{
     std::string trinta;
     for (int i = 1; i <= 30; ++i) trinta += "linha " + std::to_string(i) + "\n";
     gl::GaleriaInstrucoes g(nullptr, "  \n" + trinta, s8(pasta));
     EXPECT_TRUE(fs::is_directory(pasta / "_lixeira"));
     EXPECT_EQ(g.get_texto().substr(g.get_texto().size() - 8), "linha 24");  // blank first line counts
 
-    gravar_bytes(pasta / "velho.txt", "Instru\xE7\xF5" "es em Latin-1");
+    gravar_bytes(pasta / "velho.txt",
+                 "Instru\xE7\xF5"
+                 "es em Latin-1");
     gravar_bytes(pasta / "bom.md", "\xEF\xBB\xBFPrimeira\r\nSegunda\r\n");
     Dialogos d;
     const std::string antes = g.get_texto();
@@ -249,7 +262,8 @@ TEST_F(GaleriaTextos, TextoEmUsoLimitadoENuncaTrocadoPorArquivoIlegivel) {
     EXPECT_EQ(ver(&g).lbl_previa()->text(), QStringLiteral("Primeira\nSegunda"));
 }
 
-TEST_F(GaleriaTextos, EditorNaoSalvaSobreArquivoIlegivelESalvaAtomicamente) {
+TEST_F(GaleriaTextos, EditorNaoSalvaSobreArquivoIlegivelESalvaAtomicamente)
+{
     Dialogos d;
     gl::GaleriaInstrucoes g(nullptr, "", s8(pasta));
     const std::string bruto = "caf\xE9 \xFF\xFE bytes";
@@ -280,7 +294,8 @@ TEST_F(GaleriaTextos, EditorNaoSalvaSobreArquivoIlegivelESalvaAtomicamente) {
 // Every failure of the text gallery reaches its dialog as a translated
 // sentence of the failure's kind, in the chosen language, never in the
 // system's words.
-TEST_F(GaleriaTextos, FalhasChegamAoDialogoTraduzidasEmCadaIdioma) {
+TEST_F(GaleriaTextos, FalhasChegamAoDialogoTraduzidasEmCadaIdioma)
+{
     namespace i18n = veltramond::base::i18n;
     namespace io = veltramond::base::io_atomico;
     gl::GaleriaInstrucoes g(nullptr, "", s8(pasta));
@@ -299,19 +314,28 @@ TEST_F(GaleriaTextos, FalhasChegamAoDialogoTraduzidasEmCadaIdioma) {
              io::_simular_falha(std::nullopt);
              return ok;
          },
-         [] { return i18n::tq("galerias.falha_salvar", {{"nome", "aula.txt"}, {"erro", i18n::t("comum.erro_sem_espaco")}}); },
+         [] {
+             return i18n::tq("galerias.falha_salvar",
+                             {{"nome", "aula.txt"}, {"erro", i18n::t("comum.erro_sem_espaco")}});
+         },
          ENOSPC},
         {"a file where the folder should be",
          [&] { return ver(&g).salvar_edicao(pasta / "arquivo.txt" / "x.txt", QStringLiteral("x")); },
-         [] { return i18n::tq("galerias.falha_salvar", {{"nome", "x.txt"}, {"erro", i18n::t("comum.erro_nao_e_pasta")}}); },
+         [] {
+             return i18n::tq("galerias.falha_salvar", {{"nome", "x.txt"}, {"erro", i18n::t("comum.erro_nao_e_pasta")}});
+         },
          ENOTDIR},
-        {"deleting what is gone",
-         [&] { return ver(&g).excluir_permanente(pasta / "sumiu.txt", false); },
-         [] { return i18n::tq("galerias.falha_excluir", {{"nome", "sumiu.txt"}, {"erro", i18n::t("comum.erro_nao_encontrado")}}); },
+        {"deleting what is gone", [&] { return ver(&g).excluir_permanente(pasta / "sumiu.txt", false); },
+         [] {
+             return i18n::tq("galerias.falha_excluir",
+                             {{"nome", "sumiu.txt"}, {"erro", i18n::t("comum.erro_nao_encontrado")}});
+         },
          ENOENT},
-        {"moving what is gone to the trash",
-         [&] { return ver(&g).excluir(pasta / "sumiu.txt", false); },
-         [] { return i18n::tq("galerias.falha_mover", {{"nome", "sumiu.txt"}, {"erro", i18n::t("comum.erro_nao_encontrado")}}); },
+        {"moving what is gone to the trash", [&] { return ver(&g).excluir(pasta / "sumiu.txt", false); },
+         [] {
+             return i18n::tq("galerias.falha_mover",
+                             {{"nome", "sumiu.txt"}, {"erro", i18n::t("comum.erro_nao_encontrado")}});
+         },
          ENOENT},
     };
     for (const char* idioma : {"pt", "en", "es"}) {
@@ -328,7 +352,8 @@ TEST_F(GaleriaTextos, FalhasChegamAoDialogoTraduzidasEmCadaIdioma) {
     i18n::carregar("pt");
 }
 
-TEST_F(GaleriaTextos, EditorDoTextoEmUsoRecusaAVigesimaSextaLinha) {
+TEST_F(GaleriaTextos, EditorDoTextoEmUsoRecusaAVigesimaSextaLinha)
+{
     gl::GaleriaInstrucoes g(nullptr, "", s8(pasta));
     ver(&g).abrir_editor_texto();
     QPlainTextEdit* caixa = nullptr;
@@ -359,7 +384,8 @@ TEST_F(GaleriaTextos, EditorDoTextoEmUsoRecusaAVigesimaSextaLinha) {
     EXPECT_EQ(g.get_texto(), "a\nb\nc");
 }
 
-TEST_F(GaleriaFiguras, JanelaDeSelecaoEntregaAEscolhaAoConfirmar) {
+TEST_F(GaleriaFiguras, JanelaDeSelecaoEntregaAEscolhaAoConfirmar)
+{
     const auto a = s8(figura(raiz() / "a.png"));
     const auto b = s8(figura(raiz() / "b.png"));
     std::optional<std::vector<std::string>> recebido;
@@ -374,7 +400,8 @@ TEST_F(GaleriaFiguras, JanelaDeSelecaoEntregaAEscolhaAoConfirmar) {
 
 // The folder column follows every change of the entries or of the marked
 // one, and is left as it is (the same buttons) when neither changed.
-TEST(CorpoGaleria, ColunaDePastasSegueAsMudancasEFicaQuandoNadaMuda) {
+TEST(CorpoGaleria, ColunaDePastasSegueAsMudancasEFicaQuandoNadaMuda)
+{
     using E = gl::CorpoGaleria::Entrada;
     using Grupos = std::vector<std::vector<E>>;
     gl::CorpoGaleria corpo(nullptr, 110, 150, 768, 11);
@@ -383,7 +410,8 @@ TEST(CorpoGaleria, ColunaDePastasSegueAsMudancasEFicaQuandoNadaMuda) {
         std::vector<std::pair<std::string, std::string>> r;
         auto* lay = corpo.pastas()->conteudo()->layout();
         for (int i = 0; i < lay->count(); ++i)
-            if (auto* b = qobject_cast<QPushButton*>(lay->itemAt(i)->widget())) r.emplace_back(b->text().toStdString(), b->objectName().toStdString());
+            if (auto* b = qobject_cast<QPushButton*>(lay->itemAt(i)->widget()))
+                r.emplace_back(b->text().toStdString(), b->objectName().toStdString());
         return r;
     };
     const E a{QStringLiteral("a"), "a"}, b{QStringLiteral("b"), "b"}, lixo{QStringLiteral("Lixeira"), "_lixeira", true};
@@ -396,8 +424,14 @@ TEST(CorpoGaleria, ColunaDePastasSegueAsMudancasEFicaQuandoNadaMuda) {
     } casos[] = {
         {"first", {{a}, {lixo}}, "a", {{"a", "pasta_atual"}, {"Lixeira", "pasta_lixeira"}}},
         {"other marked", {{a}, {lixo}}, "_lixeira", {{"a", "pasta"}, {"Lixeira", "pasta_lixeira_atual"}}},
-        {"new folder", {{a, b}, {lixo}}, "_lixeira", {{"a", "pasta"}, {"b", "pasta"}, {"Lixeira", "pasta_lixeira_atual"}}},
-        {"new text", {{a, {QStringLiteral("B"), "b"}}, {lixo}}, "b", {{"a", "pasta"}, {"B", "pasta_atual"}, {"Lixeira", "pasta_lixeira"}}},
+        {"new folder",
+         {{a, b}, {lixo}},
+         "_lixeira",
+         {{"a", "pasta"}, {"b", "pasta"}, {"Lixeira", "pasta_lixeira_atual"}}},
+        {"new text",
+         {{a, {QStringLiteral("B"), "b"}}, {lixo}},
+         "b",
+         {{"a", "pasta"}, {"B", "pasta_atual"}, {"Lixeira", "pasta_lixeira"}}},
         {"folder gone", {{a}, {lixo}}, "a", {{"a", "pasta_atual"}, {"Lixeira", "pasta_lixeira"}}},
     };
     for (const auto& c : casos) {

@@ -27,9 +27,13 @@ namespace fs = std::filesystem;
 namespace xr = vt_teste::x;
 using namespace std::chrono_literals;
 
-bool esperar(const std::function<bool()>& ok, std::chrono::milliseconds limite = 15s) { return xr::esperar(ok, limite, 150ms); }
+bool esperar(const std::function<bool()>& ok, std::chrono::milliseconds limite = 15s)
+{
+    return xr::esperar(ok, limite, 150ms);
+}
 
-void figura(const fs::path& p) {
+void figura(const fs::path& p)
+{
     QImage img(320, 200, QImage::Format_RGB32);
     img.fill(QColor(40, 120, 200));
     ASSERT_TRUE(img.save(QString::fromStdString(p.string())));
@@ -42,7 +46,8 @@ struct Botao {
 
 class GaleriasX : public xr::Passeio {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         xr::Passeio::SetUp();
         if (IsSkipped()) return;
         home_ = vt_teste::nova_pasta("home_x");
@@ -56,7 +61,8 @@ protected:
         std::ofstream(fora_ / "ruim.png") << "nao e uma imagem";
         lista_ = home_ / "botoes.txt";
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         if (HasFailure()) {
             // What the window showed last, and where the data went.
             std::ifstream f(lista_);
@@ -67,7 +73,8 @@ protected:
         xr::Passeio::TearDown();
     }
 
-    bool iniciar(const QString& aba = QStringLiteral("0")) {
+    bool iniciar(const QString& aba = QStringLiteral("0"))
+    {
         if (!x_.iniciar(QSize(1366, 768))) return false;
         QProcessEnvironment amb = x_.ambiente();
         amb.insert(QStringLiteral("HOME"), QString::fromStdString(home_.string()));
@@ -78,21 +85,25 @@ protected:
         amb.insert(QStringLiteral("APPDIR"), QString::fromStdString(vt_teste::pasta_bin().string()));
         amb.insert(QStringLiteral("VT_BOTOES"), QString::fromStdString(lista_.string()));
         amb.insert(QStringLiteral("VT_ABA"), aba);
-        amb.insert(QStringLiteral("VT_FIGURAS_TRAVADAS"), QString::fromStdString((figuras_ / "fotos" / "a2.png").string()));
-        return abrir_programa(QString::fromStdString((vt_teste::pasta_bin().parent_path() / "tests" / "vitrine_galerias").string()),
+        amb.insert(QStringLiteral("VT_FIGURAS_TRAVADAS"),
+                   QString::fromStdString((figuras_ / "fotos" / "a2.png").string()));
+        return abrir_programa(QString::fromStdString(
+                                  (vt_teste::pasta_bin().parent_path() / "tests" / "vitrine_galerias").string()),
                               {}, amb);
     }
 
     bool xdotool(const QStringList& args) { return x_.xdotool(args); }
 
     // The class of the widget that has the keyboard, as the window lists it.
-    std::string foco() const {
+    std::string foco() const
+    {
         for (const auto& b : botoes())
             if (b.objeto == "#foco") return b.texto;
         return {};
     }
 
-    std::vector<Botao> botoes() const {
+    std::vector<Botao> botoes() const
+    {
         std::vector<Botao> r;
         std::ifstream f(lista_);
         std::string linha;
@@ -114,7 +125,8 @@ protected:
     }
 
     // Waits for a visible button (or label) matching `ok`.
-    std::optional<Botao> achar(const std::function<bool(const Botao&)>& ok, std::chrono::milliseconds limite = 15s) {
+    std::optional<Botao> achar(const std::function<bool(const Botao&)>& ok, std::chrono::milliseconds limite = 15s)
+    {
         std::optional<Botao> achou;
         esperar(
             [&] {
@@ -128,19 +140,23 @@ protected:
             limite);
         return achou;
     }
-    std::optional<Botao> por_texto(const std::string& t) {
+    std::optional<Botao> por_texto(const std::string& t)
+    {
         return achar([&](const Botao& b) { return b.objeto != "#rotulo" && b.texto == t; });
     }
-    bool rotulo_com(const std::string& trecho) {
+    bool rotulo_com(const std::string& trecho)
+    {
         return achar([&](const Botao& b) { return b.objeto == "#rotulo" && b.texto.find(trecho) != std::string::npos; })
             .has_value();
     }
-    bool clicar(const std::optional<Botao>& b) {
+    bool clicar(const std::optional<Botao>& b)
+    {
         if (!b) return false;
         return x_.clicar(QPoint(b->x, b->y));
     }
     // The Move/Delete button of the cell that shows `nome`: same column, below the thumbnail.
-    std::optional<Botao> da_celula(const std::string& nome, const std::string& objeto) {
+    std::optional<Botao> da_celula(const std::string& nome, const std::string& objeto)
+    {
         return achar([&](const Botao& b) {
             if (b.objeto != objeto) return false;
             for (const auto& t : botoes())
@@ -153,7 +169,8 @@ protected:
     fs::path home_, figuras_, fora_, lista_;
 };
 
-TEST_F(GaleriasX, EscolherImportarLixeiraRestaurarEProtegida) {
+TEST_F(GaleriasX, EscolherImportarLixeiraRestaurarEProtegida)
+{
     ASSERT_TRUE(iniciar());
     // Choose two pictures: their numbers show on the cells.
     auto thumb = [&](const char* nome) {
@@ -184,7 +201,8 @@ TEST_F(GaleriasX, EscolherImportarLixeiraRestaurarEProtegida) {
     // Import a folder with an unreadable picture: progress, then the summary names it.
     ASSERT_TRUE(clicar(achar([](const Botao& b) { return b.objeto == "btn_importar"; })));
     ASSERT_TRUE(clicar(achar([](const Botao& b) { return b.objeto == "btn_pasta"; })));
-    ASSERT_TRUE(achar([](const Botao& b) { return b.texto.find("colher") != std::string::npos; }));  // the folder chooser
+    ASSERT_TRUE(
+        achar([](const Botao& b) { return b.texto.find("colher") != std::string::npos; }));  // the folder chooser
     ASSERT_TRUE(esperar([&] { return foco() == "QLineEdit"; })) << "the chooser's path entry did not take the keyboard";
     ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
                          QString::fromStdString(fora_.string())}));
@@ -202,7 +220,8 @@ TEST_F(GaleriasX, EscolherImportarLixeiraRestaurarEProtegida) {
     EXPECT_TRUE(fs::is_empty(figuras_ / "_lixeira"));
 }
 
-TEST_F(GaleriasX, EditarEUsarTextoDeInstrucao) {
+TEST_F(GaleriasX, EditarEUsarTextoDeInstrucao)
+{
     fs::create_directories(home_ / "Veltramond" / "instrucoes");
     std::ofstream(home_ / "Veltramond" / "instrucoes" / "roteiro.txt") << "Toque na figura certa.\nBoa sorte.";
     ASSERT_TRUE(iniciar(QStringLiteral("1")));
@@ -211,7 +230,8 @@ TEST_F(GaleriasX, EditarEUsarTextoDeInstrucao) {
     ASSERT_TRUE(confirmar);
     ASSERT_TRUE(esperar([&] { return foco() == "QPlainTextEdit"; })) << "the text box did not take the keyboard";
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+End")}));
-    ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral(" Obrigado!")}));
+    ASSERT_TRUE(xdotool(
+        {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral(" Obrigado!")}));
     ASSERT_TRUE(clicar(confirmar));
     EXPECT_TRUE(rotulo_com("Obrigado!"));
     ASSERT_TRUE(clicar(por_texto("Usar")));

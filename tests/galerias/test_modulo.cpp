@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 
 // The count under the phase's selection, in each language, and a width that
 // holds its longest text in the language on screen.
-TEST(ModuloEditor, ContagemNoIdiomaDaTelaSemPluralSoComUmELarguraFixa) {
+TEST(ModuloEditor, ContagemNoIdiomaDaTelaSemPluralSoComUmELarguraFixa)
+{
     struct Caso {
         const char* idioma;
         const char* zero;
@@ -40,7 +41,8 @@ TEST(ModuloEditor, ContagemNoIdiomaDaTelaSemPluralSoComUmELarguraFixa) {
     veltramond::base::i18n::carregar("pt");
 }
 
-TEST(ModuloEditor, TiposDeArquivoIgnoramCaixa) {
+TEST(ModuloEditor, TiposDeArquivoIgnoramCaixa)
+{
     EXPECT_TRUE(gl::eh_imagem("a/B.PNG"));
     EXPECT_TRUE(gl::eh_imagem("x.webp"));
     EXPECT_FALSE(gl::eh_imagem("x.tiff"));
@@ -49,7 +51,8 @@ TEST(ModuloEditor, TiposDeArquivoIgnoramCaixa) {
     EXPECT_FALSE(gl::eh_imagem("sem_extensao"));
 }
 
-TEST(ModuloEditor, CacheSeparaTamanhosEVersoesDoArquivo) {
+TEST(ModuloEditor, CacheSeparaTamanhosEVersoesDoArquivo)
+{
     const fs::path pasta = vt_teste::nova_pasta("thumbs");
     const fs::path arq = pasta / "a.png";
     QImage img(400, 200, QImage::Format_RGB32);
@@ -83,7 +86,8 @@ TEST(ModuloEditor, CacheSeparaTamanhosEVersoesDoArquivo) {
     EXPECT_FALSE(gl::CacheThumbs::chave_de(pasta / "sumiu.png", QSize(10, 10)).has_value());
 }
 
-TEST(ModuloEditor, PlaceholderUmPorTamanho) {
+TEST(ModuloEditor, PlaceholderUmPorTamanho)
+{
     const QPixmap& a = gl::_get_placeholder(QSize(30, 20));
     const QPixmap& b = gl::_get_placeholder(QSize(30, 20));
     EXPECT_EQ(&a, &b);

@@ -15,24 +15,29 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void escrever(const fs::path& p, const std::string& conteudo) {
+void escrever(const fs::path& p, const std::string& conteudo)
+{
     std::ofstream f(p, std::ios::binary);
     f << conteudo;
 }
 
-std::string ler(const fs::path& p) {
+std::string ler(const fs::path& p)
+{
     std::ifstream f(p, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 }
 
 // A minimal Word document holding `corpo` inside w:body.
-fs::path docx(const fs::path& pasta, const std::string& nome, const std::string& corpo) {
+fs::path docx(const fs::path& pasta, const std::string& nome, const std::string& corpo)
+{
     const fs::path p = pasta / nome;
     int erro = 0;
     zip_t* z = zip_open(p.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &erro);
     static std::string xml;
-    xml = "<?xml version=\"1.0\"?><w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
-          "<w:body>" + corpo + "</w:body></w:document>";
+    xml =
+        "<?xml version=\"1.0\"?><w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+        "<w:body>" +
+        corpo + "</w:body></w:document>";
     zip_source_t* s = zip_source_buffer(z, xml.data(), xml.size(), 0);
     zip_file_add(z, "word/document.xml", s, ZIP_FL_OVERWRITE);
     zip_close(z);
@@ -41,7 +46,8 @@ fs::path docx(const fs::path& pasta, const std::string& nome, const std::string&
 
 }  // namespace
 
-TEST(GaleriasNomes, BaseExtensaoENomesLivres) {
+TEST(GaleriasNomes, BaseExtensaoENomesLivres)
+{
     const std::vector<std::tuple<std::string, std::string, std::string>> casos{
         {"gato.jpg", "gato", ".jpg"}, {"a.b.png", "a.b", ".png"}, {"gato", "gato", ""},
         {".hidden", ".hidden", ""},   {"..x.txt", "..x", ".txt"}, {"fim.", "fim", "."}};
@@ -63,7 +69,8 @@ TEST(GaleriasNomes, BaseExtensaoENomesLivres) {
     EXPECT_EQ(gl::nome_simples("  fotos novas \t"), "fotos novas");
 }
 
-TEST(GaleriasMover, NuncaSubstituiUmArquivoExistente) {
+TEST(GaleriasMover, NuncaSubstituiUmArquivoExistente)
+{
     const fs::path d = vt_teste::nova_pasta("mover");
     fs::create_directory(d / "lixeira");
     escrever(d / "gato.jpg", "novo");
@@ -97,7 +104,8 @@ TEST(GaleriasMover, NuncaSubstituiUmArquivoExistente) {
     EXPECT_EQ(ler(d / "sub" / "x.png"), "a");
 }
 
-TEST(GaleriasPastas, PreparaEListaSubpastasEArquivos) {
+TEST(GaleriasPastas, PreparaEListaSubpastasEArquivos)
+{
     const fs::path d = vt_teste::nova_pasta("pastas");
     EXPECT_EQ(gl::_preparar_pastas(d / "figuras", "_lixeira"), "");
     EXPECT_TRUE(fs::is_directory(d / "figuras" / "_lixeira"));
@@ -113,7 +121,8 @@ TEST(GaleriasPastas, PreparaEListaSubpastasEArquivos) {
     EXPECT_TRUE(gl::listar_subpastas(d / "nao_existe", "_lixeira").empty());
 }
 
-TEST(GaleriasTexto, LeituraRecusaOQueNaoEhTextoEDescartaBom) {
+TEST(GaleriasTexto, LeituraRecusaOQueNaoEhTextoEDescartaBom)
+{
     const fs::path d = vt_teste::nova_pasta("ler");
     escrever(d / "bom.txt", "\xEF\xBB\xBFOl\xC3\xA1\r\nmundo\rfim");
     escrever(d / "latin1.txt", "Ol\xE1 mundo");
@@ -133,12 +142,14 @@ TEST(GaleriasTexto, LeituraRecusaOQueNaoEhTextoEDescartaBom) {
     EXPECT_EQ(rtf.texto, "Primeira linha\nCaf\xC3\xA9 \xE2\x82\xAC fim");
 }
 
-TEST(GaleriasTexto, DocxParagrafosDoCorpoSemTabelasNemEntidadesExternas) {
+TEST(GaleriasTexto, DocxParagrafosDoCorpoSemTabelasNemEntidadesExternas)
+{
     const fs::path d = vt_teste::nova_pasta("docx");
-    const auto p = docx(d, "aula.DOCX",
-                        "<w:p><w:r><w:t>A</w:t><w:tab/><w:t>b</w:t></w:r></w:p><w:p/>"
-                        "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>tabela</w:t></w:r></w:p></w:tc></w:tr></w:tbl>"
-                        "<w:p><w:hyperlink><w:r><w:t>link</w:t></w:r></w:hyperlink><w:ins><w:r><w:t>X</w:t></w:r></w:ins></w:p>");
+    const auto p =
+        docx(d, "aula.DOCX",
+             "<w:p><w:r><w:t>A</w:t><w:tab/><w:t>b</w:t></w:r></w:p><w:p/>"
+             "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>tabela</w:t></w:r></w:p></w:tc></w:tr></w:tbl>"
+             "<w:p><w:hyperlink><w:r><w:t>link</w:t></w:r></w:hyperlink><w:ins><w:r><w:t>X</w:t></w:r></w:ins></w:p>");
     const auto r = gl::ler_arquivo(p);
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.texto, "A\tb\n\nlink");
@@ -168,7 +179,8 @@ TEST(GaleriasTexto, DocxParagrafosDoCorpoSemTabelasNemEntidadesExternas) {
     EXPECT_EQ(gl::ler_arquivo(danificado).erro, "docx_invalido");
 }
 
-TEST(GaleriasTexto, LimiteDeLinhasPreviaEAparar) {
+TEST(GaleriasTexto, LimiteDeLinhasPreviaEAparar)
+{
     std::string trinta;
     for (int i = 1; i <= 30; ++i) trinta += "L" + std::to_string(i) + "\n";
     const std::string cortado = gl::cortar_linhas(trinta);

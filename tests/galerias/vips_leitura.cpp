@@ -6,14 +6,16 @@
 
 namespace {
 
-bool iniciar() {
+bool iniciar()
+{
     static const bool iniciado = VIPS_INIT("testes") == 0;
     return iniciado;
 }
 
 // w × h of `fundo`, with the block [x0, x1) × [y0, y1) in `bloco`.
 vips::VImage campo(int w, int h, int bandas, VipsBandFormat formato, const std::vector<double>& fundo,
-                   const std::vector<double>& bloco, int x0, int y0, int x1, int y1) {
+                   const std::vector<double>& bloco, int x0, int y0, int x1, int y1)
+{
     // Constants take the format of the image they are made from.
     auto base = vips::VImage::black(w, h, vips::VImage::option()->set("bands", bandas)).cast(formato);
     auto f = base.new_from_image(fundo);
@@ -25,13 +27,15 @@ vips::VImage campo(int w, int h, int bandas, VipsBandFormat formato, const std::
 
 }  // namespace
 
-double dpi_gravado(const std::string& caminho) {
+double dpi_gravado(const std::string& caminho)
+{
     if (!iniciar()) return 0;
     auto img = vips::VImage::new_from_file(caminho.c_str());
     return img.xres() * 25.4;
 }
 
-void gravar_amostra(const std::string& tipo, const std::string& caminho) {
+void gravar_amostra(const std::string& tipo, const std::string& caminho)
+{
     if (!iniciar()) throw std::runtime_error("libvips");
     const char* c = caminho.c_str();
     if (tipo == "cinza8") {
@@ -69,7 +73,8 @@ void gravar_amostra(const std::string& tipo, const std::string& caminho) {
     }
 }
 
-PixelsLidos ler_pixels(const std::string& caminho) {
+PixelsLidos ler_pixels(const std::string& caminho)
+{
     PixelsLidos r;
     if (!iniciar()) return r;
     auto img = vips::VImage::new_from_file(caminho.c_str());

@@ -15,7 +15,7 @@ struct PixelsLidos {
     int largura = 0;
     int altura = 0;
     int canais = 0;
-    bool orientacao = false;  // an orientation tag other than "as stored"
+    bool orientacao = false;           // an orientation tag other than "as stored"
     std::vector<unsigned char> bytes;  // rows packed, `canais` bytes a pixel
 };
 // The file's pixels as stored, 8 bits a channel, no orientation applied.

@@ -18,7 +18,8 @@
 
 namespace gl = veltramond::telas::galerias;
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     QApplication app(argc, argv);
     veltramond::base::i18n::carregar("pt");
     const QString travadas = qEnvironmentVariable("VT_FIGURAS_TRAVADAS");
@@ -34,8 +35,10 @@ int main(int argc, char** argv) {
     janela.setStyleSheet(QStringLiteral("#vitrine { background:#1f1f1f; }"));
     auto* lay = new QVBoxLayout(&janela);
     auto* abas = new QTabWidget(&janela);
-    abas->addTab(new gl::GaleriaEstimulos(abas, {}, 13, 11, 36, tela.height(), tela.width(), true), QStringLiteral("Figuras"));
-    abas->addTab(new gl::GaleriaInstrucoes(abas, "Bem-vindo!\nLeia com aten\u00e7\u00e3o.", {}, 13, 11, 36, tela.height()),
+    abas->addTab(new gl::GaleriaEstimulos(abas, {}, 13, 11, 36, tela.height(), tela.width(), true),
+                 QStringLiteral("Figuras"));
+    abas->addTab(new gl::GaleriaInstrucoes(abas, "Bem-vindo!\nLeia com aten\u00e7\u00e3o.", {}, 13, 11, 36,
+                                           tela.height()),
                  QStringLiteral("Instru\u00e7\u00f5es"));
     if (qEnvironmentVariableIsSet("VT_ABA")) abas->setCurrentIndex(qEnvironmentVariableIntValue("VT_ABA"));
     lay->addWidget(abas);

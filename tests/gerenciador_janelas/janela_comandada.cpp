@@ -83,8 +83,8 @@ std::string estado(const VeltramondApp& app)
     const QRect area = w->screen() ? w->screen()->availableGeometry() : QRect();
     const QWidget* tela = app.frame_atual();
     return "estado modo=" + app.modo_atual() + " estados=" + estados + " quadro=" + texto(w->frameGeometry().size()) +
-           " janela=" + texto(app.size()) + " tela=" + texto(tela ? tela->size() : QSize()) + " area=" +
-           std::to_string(area.x()) + "," + std::to_string(area.y()) + "," + texto(area.size());
+           " janela=" + texto(app.size()) + " tela=" + texto(tela ? tela->size() : QSize()) +
+           " area=" + std::to_string(area.x()) + "," + std::to_string(area.y()) + "," + texto(area.size());
 }
 
 std::string executar(VeltramondApp& app, const std::string& comando)
@@ -122,8 +122,9 @@ int main(int argc, char** argv)
     veltramond::telas::janela::servicos::_modo_teste(true);
     veltramond::base::config_store::atualizar({{"aviso_resolucao_visto", true}, {"analytics_consent_shown", true}});
     g_janela = new VeltramondApp();
-    if (!vt_teste::esperar_ate([] { return g_janela && g_janela->_arranque.pronto.load() && g_janela->_splash_viva() == nullptr; },
-                               120s)) {
+    if (!vt_teste::esperar_ate(
+            [] { return g_janela && g_janela->_arranque.pronto.load() && g_janela->_splash_viva() == nullptr; },
+            120s)) {
         responder("erro the window did not get past its splash");
         return 1;
     }
@@ -137,7 +138,8 @@ int main(int argc, char** argv)
                 QCoreApplication::instance(),
                 [linha] { responder(g_janela ? executar(*g_janela, linha) : "erro the window is gone"); },
                 Qt::QueuedConnection);
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     });
     responder("pronto");
     const int rc = QCoreApplication::exec();

@@ -54,8 +54,9 @@ inline std::optional<Janela> ler_janela(const std::string& linha)
 {
     char modo[32] = {}, estados[64] = {};
     int qw = 0, qh = 0, jw = 0, jh = 0, tw = 0, th = 0, ax = 0, ay = 0, aw = 0, ah = 0;
-    if (std::sscanf(linha.c_str(), "estado modo=%31s estados=%63s quadro=%dx%d janela=%dx%d tela=%dx%d area=%d,%d,%dx%d",
-                    modo, estados, &qw, &qh, &jw, &jh, &tw, &th, &ax, &ay, &aw, &ah) != 12)
+    if (std::sscanf(linha.c_str(),
+                    "estado modo=%31s estados=%63s quadro=%dx%d janela=%dx%d tela=%dx%d area=%d,%d,%dx%d", modo,
+                    estados, &qw, &qh, &jw, &jh, &tw, &th, &ax, &ay, &aw, &ah) != 12)
         return std::nullopt;
     return Janela{modo, estados, QSize(qw, qh), QSize(jw, jh), QSize(tw, th), QRect(ax, ay, aw, ah)};
 }
@@ -112,9 +113,11 @@ protected:
             << "the session bus did not come up";
 
         QProcessEnvironment amb = QProcessEnvironment::systemEnvironment();
-        for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XAUTHORITY"}) amb.remove(QString::fromLatin1(v));
+        for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XAUTHORITY"})
+            amb.remove(QString::fromLatin1(v));
         amb.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime_.string()));
-        amb.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + QString::fromStdString(bus.string()));
+        amb.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                   QStringLiteral("unix:path=") + QString::fromStdString(bus.string()));
         QProcessEnvironment amb_compositor = amb;
         // Its own settings, the same at every run, whatever the machine's user set.
         amb_compositor.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
@@ -128,8 +131,9 @@ protected:
                            QStringLiteral("--wayland-display"), QStringLiteral("vt-wl")});
         ASSERT_TRUE(compositor_.waitForStarted(10000)) << "mutter did not start";
         const fs::path socket = runtime_ / "vt-wl";
-        ASSERT_TRUE(x::esperar([&] { return aceita(socket) || compositor_.state() == QProcess::NotRunning; }, 30s, 20ms) &&
-                    compositor_.state() == QProcess::Running)
+        ASSERT_TRUE(
+            x::esperar([&] { return aceita(socket) || compositor_.state() == QProcess::NotRunning; }, 30s, 20ms) &&
+            compositor_.state() == QProcess::Running)
             << "mutter did not take its Wayland socket";
 
         nlohmann::ordered_json ajustes = {{"idioma", "pt"},

@@ -26,7 +26,10 @@
 
 namespace vt_teste::x {
 
-inline bool tem(const std::vector<std::string>& v, const char* s) { return std::find(v.begin(), v.end(), s) != v.end(); }
+inline bool tem(const std::vector<std::string>& v, const char* s)
+{
+    return std::find(v.begin(), v.end(), s) != v.end();
+}
 
 class SobOpenbox : public Passeio {
 protected:
@@ -78,7 +81,8 @@ protected:
             outro_.setStandardOutputFile(QProcess::nullDevice());
             outro_.setStandardErrorFile(QProcess::nullDevice());
             const std::size_t antes = x_.propriedade(x_.raiz(), "_NET_CLIENT_LIST").size();
-            outro_.start(xmessage, {QStringLiteral("-geometry"), QStringLiteral("+40+40"), QStringLiteral("outro programa")});
+            outro_.start(xmessage,
+                         {QStringLiteral("-geometry"), QStringLiteral("+40+40"), QStringLiteral("outro programa")});
             if (outro_.waitForStarted(10000))
                 esperar([&] { return x_.propriedade(x_.raiz(), "_NET_CLIENT_LIST").size() > antes; }, 20s);
         }
@@ -164,8 +168,8 @@ protected:
         for (auto acima = it + 1; acima != pilha.end(); ++acima) {
             const QRect g = x_.geometria(*acima);
             if (proprias.count(*acima) == 0 && g.intersects(tela))
-                return "window " + std::to_string(*acima) + " at " + std::to_string(g.x()) + "," + std::to_string(g.y()) +
-                       " " + std::to_string(g.width()) + "x" + std::to_string(g.height());
+                return "window " + std::to_string(*acima) + " at " + std::to_string(g.x()) + "," +
+                       std::to_string(g.y()) + " " + std::to_string(g.width()) + "x" + std::to_string(g.height());
         }
         return {};
     }

@@ -48,8 +48,9 @@ protected:
                     texto(j->janela) + ", screen in view " + texto(j->tela) + ", work area " + texto(j->area.size()) +
                     " at " + std::to_string(j->area.x()) + "," + std::to_string(j->area.y());
             const bool no_modo = j->modo == modo && (cheia ? j->estados == "cheia" : j->estados == "maximizada");
-            const bool no_lugar = cheia ? j->quadro == tamanho_ && j->janela == tamanho_
-                                        : !j->area.isEmpty() && monitor.contains(j->area) && j->quadro == j->area.size();
+            const bool no_lugar = cheia
+                                      ? j->quadro == tamanho_ && j->janela == tamanho_
+                                      : !j->area.isEmpty() && monitor.contains(j->area) && j->quadro == j->area.size();
             return no_modo && no_lugar && j->tela == j->janela && j->janela.width() <= j->quadro.width() &&
                    j->janela.height() <= j->quadro.height();
         };

@@ -104,8 +104,8 @@ protected:
                    std::to_string(it->second) + " at first (window at " + texto(g) + ")";
         for (int y = b.bottom() + 1; y <= g.bottom(); ++y)
             if ((img.pixel(b.center().x(), y) & 0xFFFFFF) != FUNDO)
-                return "row " + std::to_string(y) + " under the bottom-left button is not the screen's fill (window at " +
-                       texto(g) + ")";
+                return "row " + std::to_string(y) +
+                       " under the bottom-left button is not the screen's fill (window at " + texto(g) + ")";
         return {};
     }
 
@@ -157,8 +157,8 @@ protected:
                 return l && l->janela == g.size() && l->tela == g.size();
             },
             10s))
-            << "the window is " << texto(g.size()) << ", laid out for " << (l ? texto(l->janela) : "?") << ", its screen for "
-            << (l ? texto(l->tela) : "?");
+            << "the window is " << texto(g.size()) << ", laid out for " << (l ? texto(l->janela) : "?")
+            << ", its screen for " << (l ? texto(l->tela) : "?");
         if (nome_tela.empty()) return;
         std::string erro;
         EXPECT_TRUE(esperar([&] { return (erro = pintura(tela(), nome_tela)).empty(); }, 5s)) << erro;
@@ -174,8 +174,8 @@ protected:
             return caixa;
         }
         const QPoint centro = x_.geometria(janela_).center();
-        EXPECT_TRUE(esperar(
-            [&] { return (x_.geometria(x_.topo_de(*caixa)).center() - centro).manhattanLength() <= 2; }, 10s))
+        EXPECT_TRUE(
+            esperar([&] { return (x_.geometria(x_.topo_de(*caixa)).center() - centro).manhattanLength() <= 2; }, 10s))
             << qual << ": its frame at " << texto(x_.geometria(x_.topo_de(*caixa))) << ", the window's centre at "
             << centro.x() << "," << centro.y();
         return caixa;
@@ -222,7 +222,8 @@ class LinkX : public JanelaX, public ::testing::WithParamInterface<QSize> {};
 // screen opened.
 TEST_P(LinkX, TresIdasAoSiteEVoltasNoTamanhoDaTela)
 {
-    if (const auto falta = xr::ausente({"xmessage"}); !falta.empty()) GTEST_SKIP() << falta << " stands in for the browser";
+    if (const auto falta = xr::ausente({"xmessage"}); !falta.empty())
+        GTEST_SKIP() << falta << " stands in for the browser";
     // The desktop's program for a link: a window that comes in front, as a
     // browser does, and tells its process id.
     const fs::path pasta = vt_teste::nova_pasta("navegador");
@@ -262,11 +263,14 @@ TEST_P(LinkX, TresIdasAoSiteEVoltasNoTamanhoDaTela)
         const auto caixa = caixa_centrada("About");
         ASSERT_TRUE(caixa);
         std::optional<QRect> links;
-        ASSERT_TRUE(esperar([&] {
-            const QImage img = tela();
-            return xr::caixa(img, FAIXA_SOBRE, regiao_de(*caixa), 2000) &&
-                   (links = xr::caixa(img, LINK, regiao_de(*caixa), 20)).has_value();
-        }, 10s)) << "About shows no links";
+        ASSERT_TRUE(esperar(
+            [&] {
+                const QImage img = tela();
+                return xr::caixa(img, FAIXA_SOBRE, regiao_de(*caixa), 2000) &&
+                       (links = xr::caixa(img, LINK, regiao_de(*caixa), 20)).has_value();
+            },
+            10s))
+            << "About shows no links";
         if (vez == 1) tela("link_02_sobre.png");
         const auto clientes = [&] { return x_.propriedade(x_.raiz(), "_NET_CLIENT_LIST"); };
         const auto antes = clientes();
@@ -274,21 +278,26 @@ TEST_P(LinkX, TresIdasAoSiteEVoltasNoTamanhoDaTela)
 
         EXPECT_TRUE(esperar([&] { return tem(x_.propriedade(janela_, "_NET_WM_STATE"), "_NET_WM_STATE_HIDDEN"); }, 10s))
             << "the window did not minimize for the link: " << juntar(x_.propriedade(janela_, "_NET_WM_STATE"));
-        ASSERT_TRUE(esperar([&] { return navegadores().size() == static_cast<std::size_t>(vez); }, 20s)) << "no browser";
+        ASSERT_TRUE(esperar([&] { return navegadores().size() == static_cast<std::size_t>(vez); }, 20s))
+            << "no browser";
         const qint64 pid = navegadores().back();
         // (it names no process of its own: the window the manager took on since the click)
         std::string janela_do_navegador;
-        ASSERT_TRUE(esperar([&] {
-            for (const std::string& w : clientes())
-                if (!tem(antes, w.c_str())) janela_do_navegador = w;
-            return !janela_do_navegador.empty();
-        }, 20s)) << "the browser shows no window";
+        ASSERT_TRUE(esperar(
+            [&] {
+                for (const std::string& w : clientes())
+                    if (!tem(antes, w.c_str())) janela_do_navegador = w;
+                return !janela_do_navegador.empty();
+            },
+            20s))
+            << "the browser shows no window";
         if (vez == 1) tela("link_03_navegador.png");
         // A moment in front, then closed.
         EXPECT_TRUE(tem(x_.propriedade(janela_, "_NET_WM_STATE"), "_NET_WM_STATE_HIDDEN"))
             << "the window came back by itself while the browser was open";
         ::kill(static_cast<pid_t>(pid), SIGTERM);
-        ASSERT_TRUE(esperar([&] { return !tem(clientes(), janela_do_navegador.c_str()); }, 10s)) << "the browser stayed";
+        ASSERT_TRUE(esperar([&] { return !tem(clientes(), janela_do_navegador.c_str()); }, 10s))
+            << "the browser stayed";
 
         // Back from the panel's task (the first one on it), or by activation
         // as a pager or a window switcher brings a window.
@@ -312,7 +321,8 @@ TEST_P(LinkX, TresIdasAoSiteEVoltasNoTamanhoDaTela)
     const auto aluno = esperar_cor(ALUNO, QRectF(0, 0, 1, 1), 10s);
     ASSERT_TRUE(aluno);
     ASSERT_TRUE(clicar(aluno->center()));
-    ASSERT_TRUE(esperar([&] { return !xr::caixa(tela(), PARTICIPANTE).has_value(); }, 20s)) << "no identification screen";
+    ASSERT_TRUE(esperar([&] { return !xr::caixa(tela(), PARTICIPANTE).has_value(); }, 20s))
+        << "no identification screen";
     ASSERT_NO_FATAL_FAILURE(conferir("tela_cheia", "the identification screen after the links", ""));
     tela("link_05_identificacao.png");
 }
@@ -410,23 +420,27 @@ TEST_F(JanelaX, TiradaDoModoPeloGerenciadorCabeNaAreaDeTrabalho)
         return QPoint(quadro.center().x(), (quadro.top() + g.top()) / 2);
     };
     const auto duplo = [&](QPoint p) {
-        return x_.xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()), QStringLiteral("click"),
-                           QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"), QStringLiteral("80"),
-                           QStringLiteral("1")});
+        return x_.xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
+                           QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                           QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
     };
     ASSERT_TRUE(duplo(titulo()));
-    ASSERT_TRUE(esperar([&] { return !tem(x_.propriedade(janela_, "_NET_WM_STATE"), "_NET_WM_STATE_MAXIMIZED_VERT"); }, 10s))
+    ASSERT_TRUE(
+        esperar([&] { return !tem(x_.propriedade(janela_, "_NET_WM_STATE"), "_NET_WM_STATE_MAXIMIZED_VERT"); }, 10s))
         << "the double click did not take the window out of its state";
     const QRect area = area_de_trabalho();
     EXPECT_TRUE(esperar([&] { return area.contains(x_.geometria(x_.topo_de(janela_))); }, 10s))
         << "the window's frame at " << texto(x_.geometria(x_.topo_de(janela_))) << ", the work area " << texto(area);
     const QRect g = x_.geometria(janela_);
     std::optional<Leiaute> l;
-    EXPECT_TRUE(esperar([&] {
-        const auto linha = sincronizar(janela_);
-        l = linha ? leiaute(*linha) : std::nullopt;
-        return l && l->janela == x_.geometria(janela_).size() && l->tela == l->janela;
-    }, 10s)) << "the window is " << texto(g.size()) << ", laid out for " << (l ? texto(l->janela) : "?");
+    EXPECT_TRUE(esperar(
+        [&] {
+            const auto linha = sincronizar(janela_);
+            l = linha ? leiaute(*linha) : std::nullopt;
+            return l && l->janela == x_.geometria(janela_).size() && l->tela == l->janela;
+        },
+        10s))
+        << "the window is " << texto(g.size()) << ", laid out for " << (l ? texto(l->janela) : "?");
     std::string erro;
     EXPECT_TRUE(esperar([&] { return (erro = pintura(tela(), "perfil")).empty(); }, 5s)) << erro;
     tela("titulo_01_fora_do_modo.png");
@@ -488,7 +502,8 @@ TEST_F(JanelaX, DuranteASplashOPainelNaoCobreATelaCheia)
     const auto olhar = [&] {
         std::vector<std::string> nossas_agora;
         for (const std::string& w : x_.propriedade(x_.raiz(), "_NET_CLIENT_LIST"))
-            if (x_.propriedade(static_cast<std::uint32_t>(std::stoul(w)), "_NET_WM_PID") == std::vector<std::string>{pid})
+            if (x_.propriedade(static_cast<std::uint32_t>(std::stoul(w)), "_NET_WM_PID") ==
+                std::vector<std::string>{pid})
                 nossas_agora.push_back(w);
         if (nossas_agora.size() < 2) return vistas > 0 && nossas_agora.size() == 1;
         std::string cheia, splash;

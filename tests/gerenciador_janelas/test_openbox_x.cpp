@@ -38,11 +38,11 @@ namespace xr = vt_teste::x;
 using xr::esperar;
 using namespace std::chrono_literals;
 
-constexpr QRgb CONTINUAR_EXP = 0x2E7D32;  // the Escape question's Continue
-constexpr QRgb ENCERRAR = 0xB71C1C;       // its End
-constexpr QRgb EMAIL = 0x1565C0;          // the saved-data box's e-mail button
-constexpr QRgb CANCELAR_EMAIL = 0x595959; // its e-mail form's Cancel (and its copy button)
-constexpr QRgb OK_AZUL = 0x1B365D;        // a start-up notice's Continue
+constexpr QRgb CONTINUAR_EXP = 0x2E7D32;   // the Escape question's Continue
+constexpr QRgb ENCERRAR = 0xB71C1C;        // its End
+constexpr QRgb EMAIL = 0x1565C0;           // the saved-data box's e-mail button
+constexpr QRgb CANCELAR_EMAIL = 0x595959;  // its e-mail form's Cancel (and its copy button)
+constexpr QRgb OK_AZUL = 0x1B365D;         // a start-up notice's Continue
 
 using xr::tem;
 
@@ -62,8 +62,7 @@ protected:
     // close request to that window: the box stays above and no other opens.
     // (Alt+F4 is the manager's: it sends the box its close request, which
     // closes it as its own close button does.)
-    void clique_e_fechar_nao_mudam(std::uint32_t caixa, std::uint32_t janela, const char* qual, QRgb cor,
-                                   bool alt_f4)
+    void clique_e_fechar_nao_mudam(std::uint32_t caixa, std::uint32_t janela, const char* qual, QRgb cor, bool alt_f4)
     {
         const QRect g = x_.geometria(caixa);
         ASSERT_TRUE(clicar(QPoint(std::max(20, g.left() / 4), std::max(20, g.top() / 4))));
@@ -130,7 +129,8 @@ TEST_F(GerenciadorX, TelaCheiaDoGerenciadorComAsCaixasAcimaEOTecladoDeVolta)
     for (int vez = 0; vez < std::max(3, vezes); ++vez) {
         SCOPED_TRACE("close " + std::to_string(vez + 1));
         std::uint32_t pergunta = 0;
-        ASSERT_NO_FATAL_FAILURE(perguntar_e_continuar(janela, vez == 0 ? "wm_02_pergunta.png" : nullptr, false, pergunta));
+        ASSERT_NO_FATAL_FAILURE(
+            perguntar_e_continuar(janela, vez == 0 ? "wm_02_pergunta.png" : nullptr, false, pergunta));
         EXPECT_TRUE(esperar([&] { return x_.foco() == janela; }, 10s))
             << "the keyboard did not come back to the session but went to " << x_.foco();
     }
@@ -139,13 +139,18 @@ TEST_F(GerenciadorX, TelaCheiaDoGerenciadorComAsCaixasAcimaEOTecladoDeVolta)
     // answer is the desktop's; brought back, the window is full screen with
     // the session as it was, and Escape still reaches it.
     ASSERT_TRUE(tecla("super+d"));
-    EXPECT_TRUE(esperar([&] { return !acima_de(janela).empty() || !tem(x_.propriedade(janela, "_NET_WM_STATE"), "_NET_WM_STATE_FULLSCREEN") || x_.foco() != janela; }, 10s));
+    EXPECT_TRUE(esperar(
+        [&] {
+            return !acima_de(janela).empty() ||
+                   !tem(x_.propriedade(janela, "_NET_WM_STATE"), "_NET_WM_STATE_FULLSCREEN") || x_.foco() != janela;
+        },
+        10s));
     ASSERT_TRUE(x_.xdotool({QStringLiteral("windowactivate"), QString::number(janela)}));
     EXPECT_TRUE(esperar([&] { return x_.foco() == janela; }, 10s)) << "the window did not take the keyboard back";
     em_tela_cheia("after super+d");
     EXPECT_TRUE(esperar([&] { return sessao_na_tela(tela()); }, 10s)) << "the session is not as it was";
-    ASSERT_TRUE(tecla("alt+space"));   // the manager's window menu
-    ASSERT_TRUE(tecla("Escape"));      // closes it
+    ASSERT_TRUE(tecla("alt+space"));  // the manager's window menu
+    ASSERT_TRUE(tecla("Escape"));     // closes it
     EXPECT_TRUE(esperar([&] { return x_.foco() == janela; }, 10s));
     em_tela_cheia("after alt+space");
 
@@ -153,18 +158,22 @@ TEST_F(GerenciadorX, TelaCheiaDoGerenciadorComAsCaixasAcimaEOTecladoDeVolta)
     const auto outra = esperar_caixa(janela);
     ASSERT_TRUE(outra) << "Escape after the manager's keys did nothing";
     std::optional<QRect> encerrar;
-    ASSERT_TRUE(esperar([&] { return (encerrar = xr::caixa(tela(), ENCERRAR, regiao_de(*outra), 200)).has_value(); }, 10s));
+    ASSERT_TRUE(
+        esperar([&] { return (encerrar = xr::caixa(tela(), ENCERRAR, regiao_de(*outra), 200)).has_value(); }, 10s));
 
     // End: the saved-data box, the same way.
     ASSERT_TRUE(clicar(encerrar->center()));
     std::optional<std::uint32_t> salvo;
-    ASSERT_TRUE(esperar([&] {
-        salvo.reset();
-        const auto todas = nossas();
-        for (const std::uint32_t w : todas)
-            if (todas.size() == 2 && w != janela && w != *outra) salvo = w;
-        return salvo && xr::caixa(tela(), EMAIL, regiao_de(*salvo), 200).has_value();
-    }, 20s)) << "no saved-data box";
+    ASSERT_TRUE(esperar(
+        [&] {
+            salvo.reset();
+            const auto todas = nossas();
+            for (const std::uint32_t w : todas)
+                if (todas.size() == 2 && w != janela && w != *outra) salvo = w;
+            return salvo && xr::caixa(tela(), EMAIL, regiao_de(*salvo), 200).has_value();
+        },
+        20s))
+        << "no saved-data box";
     caixa_da_sessao(*salvo, janela, "the saved-data box");
     EXPECT_TRUE(esperar([&] { return x_.foco() == *salvo; }, 10s)) << "the saved-data box has no keyboard";
     tela("wm_03_dados_salvos.png");
@@ -186,7 +195,8 @@ TEST_F(GerenciadorX, TelaCheiaDoGerenciadorComAsCaixasAcimaEOTecladoDeVolta)
         const auto botao = xr::caixa(tela(), EMAIL, regiao_de(*salvo), 200);
         ASSERT_TRUE(botao);
         ASSERT_TRUE(clicar(botao->center()));
-        ASSERT_TRUE(esperar([&] { return x_.geometria(*salvo).height() > antes; }, 10s)) << "the e-mail form did not open";
+        ASSERT_TRUE(esperar([&] { return x_.geometria(*salvo).height() > antes; }, 10s))
+            << "the e-mail form did not open";
         EXPECT_TRUE(centrada("with its e-mail form open"));
         tela("wm_03b_dados_salvos_email.png");
         // (the copy button above it has the same grey: the lowest patch)
@@ -305,7 +315,8 @@ TEST_F(GerenciadorX, AvisoAdiadoNaJanelaComOTecladoQueVoltaAoFechar)
     namespace av = veltramond::dados::avisos_adiados;
     av::guardar({"20260301_101500", "execucao.motivo_somente_leitura", PASTA_LONGA,
                  veltramond::base::texto_caminho(veltramond::base::PASTA_LOCAL() / "recuperacao")});
-    ASSERT_NO_FATAL_FAILURE(comecar("maximizado", xr::tamanho_pedido("VT_GERENCIADOR_TELA", QSize(1920, 1080)), {{"idioma", idioma_pedido()}}));
+    ASSERT_NO_FATAL_FAILURE(comecar("maximizado", xr::tamanho_pedido("VT_GERENCIADOR_TELA", QSize(1920, 1080)),
+                                    {{"idioma", idioma_pedido()}}));
     ASSERT_TRUE(esperar_fim_do_arranque());
     ASSERT_TRUE(esperar([&] { return principal() != 0; }, 20s));
     const std::uint32_t janela = principal();
@@ -317,7 +328,8 @@ TEST_F(GerenciadorX, AvisoAdiadoNaJanelaComOTecladoQueVoltaAoFechar)
     const auto centrada = [&] {
         const QPoint da_janela = x_.geometria(x_.topo_de(janela)).center();
         // (within half the title bar, which the manager adds after the box has placed itself)
-        return esperar([&] { return (x_.geometria(x_.topo_de(*aviso)).center() - da_janela).manhattanLength() <= 16; }, 10s);
+        return esperar([&] { return (x_.geometria(x_.topo_de(*aviso)).center() - da_janela).manhattanLength() <= 16; },
+                       10s);
     };
     EXPECT_TRUE(centrada()) << "the notice's frame at " << x_.geometria(x_.topo_de(*aviso)).x() << ","
                             << x_.geometria(x_.topo_de(*aviso)).y() << ", its window's at "

@@ -30,17 +30,31 @@ protected:
 
 }  // namespace
 
-TEST_F(Nucleo, Duracoes) {
-    const std::vector<std::pair<J, std::string>> casos = {
-        {0, "0s"},           {59, "59s"},          {60, "1m00s"}, {65, "1m05s"},  {3725, "62m05s"},
-        {75.9, "1m15s"},     {"90", "1m30s"},      {-5, "-5s"},   {"90.5", "—"},  {J(), "—"},
-        {"", "—"},           {"abc", "—"},         {J::array(), "—"},
-        // Past 64 bits a number is no duration.
-        {1e21, "—"},         {-1e21, "—"},         {J(18446744073709551615ULL), "—"}, {-0.0, "0s"}};
+TEST_F(Nucleo, Duracoes)
+{
+    const std::vector<std::pair<J, std::string>> casos = {{0, "0s"},
+                                                          {59, "59s"},
+                                                          {60, "1m00s"},
+                                                          {65, "1m05s"},
+                                                          {3725, "62m05s"},
+                                                          {75.9, "1m15s"},
+                                                          {"90", "1m30s"},
+                                                          {-5, "-5s"},
+                                                          {"90.5", "—"},
+                                                          {J(), "—"},
+                                                          {"", "—"},
+                                                          {"abc", "—"},
+                                                          {J::array(), "—"},
+                                                          // Past 64 bits a number is no duration.
+                                                          {1e21, "—"},
+                                                          {-1e21, "—"},
+                                                          {J(18446744073709551615ULL), "—"},
+                                                          {-0.0, "0s"}};
     for (const auto& [v, esperado] : casos) EXPECT_EQ(h::_fmt_dur(v), esperado) << v.dump();
 }
 
-TEST_F(Nucleo, DatasCurtasELocais) {
+TEST_F(Nucleo, DatasCurtasELocais)
+{
     EXPECT_EQ(h::_fmt_data("2026-08-15T12:30:00Z"), "15/08 09h30");
     EXPECT_EQ(h::_fmt_data("2026-08-15T12:30:00+00:00"), "15/08 09h30");
     // The backend writes UTC: a stamp without an offset is UTC too.
@@ -58,7 +72,8 @@ TEST_F(Nucleo, DatasCurtasELocais) {
 
 // One stamp without an offset, near midnight UTC: the table, the export and
 // the match of the session's files must all read it as the same moment.
-TEST_F(Nucleo, CarimboSemFusoLidoComoUtcPorTodos) {
+TEST_F(Nucleo, CarimboSemFusoLidoComoUtcPorTodos)
+{
     const std::string s = "2026-03-01T01:30:00";
     EXPECT_EQ(h::_fmt_data(s), "28/02 22h30");
     EXPECT_EQ(h::_iso_local(s), "2026-02-28 22:30:00");
@@ -67,16 +82,23 @@ TEST_F(Nucleo, CarimboSemFusoLidoComoUtcPorTodos) {
     EXPECT_EQ(h::_fmt_data(s), h::_fmt_data(s + "+00:00"));
 }
 
-TEST_F(Nucleo, CelulasDaTabela) {
-    auto c = h::celulas(J{{"iniciado_em", "2026-08-15T12:30:00Z"}, {"numero_maquina", 3}, {"experimento_nome", ""},
-                          {"sujeito", "Ana"}, {"total_respostas", 12}, {"total_reforcos", 4}, {"concluido", true}});
+TEST_F(Nucleo, CelulasDaTabela)
+{
+    auto c = h::celulas(J{{"iniciado_em", "2026-08-15T12:30:00Z"},
+                          {"numero_maquina", 3},
+                          {"experimento_nome", ""},
+                          {"sujeito", "Ana"},
+                          {"total_respostas", 12},
+                          {"total_reforcos", 4},
+                          {"concluido", true}});
     EXPECT_EQ(c, (std::vector<std::string>{"15/08 09h30", "Máquina 3", "", "Ana", "12", "4", "✓"}));
     c = h::celulas(J::object());
     EXPECT_EQ(c, (std::vector<std::string>{"—", "Máquina 1", "—", "—", "0", "0", "✗"}));
     EXPECT_EQ(h::celulas(J{{"sujeito", ""}})[3], "—");
 }
 
-TEST_F(Nucleo, LargurasDasColunas) {
+TEST_F(Nucleo, LargurasDasColunas)
+{
     EXPECT_EQ(h::calc_col_widths(1920), (std::vector<int>{262, 262, 525, 262, 131, 131, 262}));
     EXPECT_EQ(h::calc_col_widths(1366), (std::vector<int>{183, 183, 367, 183, 91, 91, 183}));
     EXPECT_EQ(h::calc_col_widths(100), (std::vector<int>(7, 30)));
@@ -87,7 +109,8 @@ TEST_F(Nucleo, LargurasDasColunas) {
     EXPECT_EQ(h::dias_do_periodo("2 anos"), 30);
 }
 
-TEST_F(Nucleo, Filtros) {
+TEST_F(Nucleo, Filtros)
+{
     const std::vector<J> dados = {
         J{{"ambiente", "aula"}, {"numero_maquina", 2}, {"experimento_nome", "Alfa"}, {"sujeito", "Mariana"}},
         J{{"ambiente", "pesquisa"}, {"numero_maquina", 10}, {"experimento_nome", "alfa"}, {"sujeito", "ana"}},
@@ -113,8 +136,10 @@ TEST_F(Nucleo, Filtros) {
     EXPECT_EQ(r.sessoes, 5u);
 }
 
-TEST_F(Nucleo, DatasDaSessao) {
-    EXPECT_EQ(h::datas_sessao("2023-03-01T00:30:00+00:00"), (std::set<std::string>{"20230227", "20230228", "20230301"}));
+TEST_F(Nucleo, DatasDaSessao)
+{
+    EXPECT_EQ(h::datas_sessao("2023-03-01T00:30:00+00:00"),
+              (std::set<std::string>{"20230227", "20230228", "20230301"}));
     EXPECT_EQ(h::datas_sessao("2023-03-01T00:30:00Z"), (std::set<std::string>{"20230227", "20230228", "20230301"}));
     EXPECT_EQ(h::datas_sessao("2024-03-01T00:30:00Z"), (std::set<std::string>{"20240228", "20240229", "20240301"}));
     EXPECT_EQ(h::datas_sessao("2025-12-31T12:00:00"), (std::set<std::string>{"20251230", "20251231", "20260101"}));
@@ -123,7 +148,8 @@ TEST_F(Nucleo, DatasDaSessao) {
     EXPECT_TRUE(h::datas_sessao("ontem").empty());
 }
 
-TEST_F(Nucleo, ArquivosDaSessao) {
+TEST_F(Nucleo, ArquivosDaSessao)
+{
     int chamadas = 0;
     std::vector<J> listagem;
     auto listar = [&](const std::string& inst, const std::string& suj) {
@@ -138,7 +164,9 @@ TEST_F(Nucleo, ArquivosDaSessao) {
         EXPECT_EQ(amb, "pesquisa");
         return nome == "Alfa" ? std::set<std::string>{"Alfa", "Alfa_Nova"} : std::set<std::string>{nome};
     };
-    const J row{{"sujeito", "Ana"}, {"experimento_nome", "Alfa"}, {"ambiente", "pesquisa"},
+    const J row{{"sujeito", "Ana"},
+                {"experimento_nome", "Alfa"},
+                {"ambiente", "pesquisa"},
                 {"iniciado_em", "2023-03-01T00:30:00+00:00"}};
     auto achados = [&](const J& r) {
         std::vector<std::string> v;
@@ -146,10 +174,10 @@ TEST_F(Nucleo, ArquivosDaSessao) {
         return v;
     };
     using V = std::vector<std::string>;
-    listagem = {J{{"name", "Alfa_20230301_101010.csv"}},      J{{"name", "Alfa_Nova_20230227_090000.csv"}},
-                J{{"name", "Alfa_20230302_101010.csv"}},      J{{"name", "Beta_20230301_101010.csv"}},
-                J{{"name", "Alfa_2_20230301_101010.csv"}},    J{{"name", "xAlfa_20230301_101010.csv"}},
-                J{{"name", "Alfa_20230301_101010.csv.bak"}},  J::object()};
+    listagem = {J{{"name", "Alfa_20230301_101010.csv"}},     J{{"name", "Alfa_Nova_20230227_090000.csv"}},
+                J{{"name", "Alfa_20230302_101010.csv"}},     J{{"name", "Beta_20230301_101010.csv"}},
+                J{{"name", "Alfa_2_20230301_101010.csv"}},   J{{"name", "xAlfa_20230301_101010.csv"}},
+                J{{"name", "Alfa_20230301_101010.csv.bak"}}, J::object()};
     EXPECT_EQ(achados(row), (V{"Alfa_20230301_101010.csv", "Alfa_Nova_20230227_090000.csv"}))
         << "only this experiment's files, dated within a day";
 
@@ -173,11 +201,14 @@ TEST_F(Nucleo, ArquivosDaSessao) {
     EXPECT_EQ(chamadas, antes);  // no subject: no listing
 }
 
-TEST_F(Nucleo, SlugsDoExperimentoIncluemONomeExibidoDestaMaquina) {
+TEST_F(Nucleo, SlugsDoExperimentoIncluemONomeExibidoDestaMaquina)
+{
     namespace g = veltramond::dados::gerenciador;
-    g::salvar("pesquisa", nlohmann::ordered_json{{"id", "h1"}, {"nome", "Esquema FR"}, {"nome_exibido", "Ação — teste"}});
+    g::salvar("pesquisa",
+              nlohmann::ordered_json{{"id", "h1"}, {"nome", "Esquema FR"}, {"nome_exibido", "Ação — teste"}});
     g::salvar("aula", nlohmann::ordered_json{{"id", "h2"}, {"nome", "Esquema FR"}, {"nome_exibido", "Aula X"}});
-    EXPECT_EQ(h::slugs_experimento_padrao("Esquema FR", "pesquisa"), (std::set<std::string>{"Esquema_FR", "Acao__teste"}));
+    EXPECT_EQ(h::slugs_experimento_padrao("Esquema FR", "pesquisa"),
+              (std::set<std::string>{"Esquema_FR", "Acao__teste"}));
     EXPECT_EQ(h::slugs_experimento_padrao("Esquema FR", ""),
               (std::set<std::string>{"Esquema_FR", "Acao__teste", "Aula_X"}));
     EXPECT_EQ(h::slugs_experimento_padrao("Outro", "aula"), (std::set<std::string>{"Outro"}));
@@ -186,7 +217,8 @@ TEST_F(Nucleo, SlugsDoExperimentoIncluemONomeExibidoDestaMaquina) {
     EXPECT_EQ(h::carimbo_do_nome("Outro_20260903_111129.csv", {"Esquema_FR"}), std::nullopt);
 }
 
-TEST_F(Nucleo, LoteSoLevaOsExperimentosDasLinhasDoSujeito) {
+TEST_F(Nucleo, LoteSoLevaOsExperimentosDasLinhasDoSujeito)
+{
     // Ana's folder holds a class session the batch's rows do not show, and
     // Bia's holds Alfa, which only Ana's rows carry.
     const auto lote = h::resumo_lote({J{{"sujeito", "Ana"}, {"experimento_nome", "Alfa"}, {"ambiente", "pesquisa"}},
@@ -202,19 +234,24 @@ TEST_F(Nucleo, LoteSoLevaOsExperimentosDasLinhasDoSujeito) {
     EXPECT_EQ(r, (std::vector<std::string>{"Ana/Alfa_20260903_111129.csv", "Bia/Beta_20260902_111129.csv"}));
 }
 
-TEST_F(Nucleo, NomesLocaisDeUmaExecucaoNuncaSeRepetem) {
+TEST_F(Nucleo, NomesLocaisDeUmaExecucaoNuncaSeRepetem)
+{
     h::NomesUnicos n;
-    const std::vector<std::pair<fs::path, fs::path>> casos = {
-        {"/d/Ana/Ana_1.csv", "/d/Ana/Ana_1.csv"},       {"/d/Ana/Ana_1.csv", "/d/Ana/Ana_1 (2).csv"},
-        {"/d/ana/ANA_1.csv", "/d/ana/ANA_1 (3).csv"},   {"/d/Bia/Ana_1.csv", "/d/Bia/Ana_1.csv"},
-        {"/d/Ana/Ana_1 (2).csv", "/d/Ana/Ana_1 (2) (2).csv"}, {"/d/Ana/sem_ext", "/d/Ana/sem_ext"},
-        {"/d/Ana/sem_ext", "/d/Ana/sem_ext (2)"}};
+    const std::vector<std::pair<fs::path, fs::path>> casos = {{"/d/Ana/Ana_1.csv", "/d/Ana/Ana_1.csv"},
+                                                              {"/d/Ana/Ana_1.csv", "/d/Ana/Ana_1 (2).csv"},
+                                                              {"/d/ana/ANA_1.csv", "/d/ana/ANA_1 (3).csv"},
+                                                              {"/d/Bia/Ana_1.csv", "/d/Bia/Ana_1.csv"},
+                                                              {"/d/Ana/Ana_1 (2).csv", "/d/Ana/Ana_1 (2) (2).csv"},
+                                                              {"/d/Ana/sem_ext", "/d/Ana/sem_ext"},
+                                                              {"/d/Ana/sem_ext", "/d/Ana/sem_ext (2)"}};
     for (const auto& [pedido, esperado] : casos) EXPECT_EQ(n.reservar(pedido), esperado) << pedido;
 }
 
-TEST_F(Nucleo, PastaDoSujeitoNuncaSaiDoDestino) {
+TEST_F(Nucleo, PastaDoSujeitoNuncaSaiDoDestino)
+{
     const fs::path base = "/destino";
-    for (const std::string nome : {"Ana Maria", "..", ".", "...", "../../etc", "a/b", "a\\b", "C:x", "x\ny", "/abs", ""}) {
+    for (const std::string nome :
+         {"Ana Maria", "..", ".", "...", "../../etc", "a/b", "a\\b", "C:x", "x\ny", "/abs", ""}) {
         const std::string p = h::pasta_do_sujeito(nome);
         const fs::path dentro = (base / fs::path(p)).lexically_normal();
         EXPECT_EQ(dentro.parent_path(), base) << nome << " -> " << p;
@@ -237,11 +274,17 @@ TEST_F(Nucleo, PastaDoSujeitoNuncaSaiDoDestino) {
     EXPECT_EQ(h::texto_encontrados(3), "3 arquivos encontrados.");
 }
 
-TEST_F(Nucleo, ArquivoExportado) {
+TEST_F(Nucleo, ArquivoExportado)
+{
     const std::vector<J> linhas = {
-        J{{"iniciado_em", "2026-09-03T14:11:29Z"}, {"finalizado_em", nullptr}, {"duracao_segundos", 75.5},
-          {"sujeito", "Silva, \"Zé\" Ação"}, {"experimento_nome", "=HYPERLINK(\"x\")"}, {"numero_maquina", 2},
-          {"concluido", true}, {"extra", "ignorado"}},
+        J{{"iniciado_em", "2026-09-03T14:11:29Z"},
+          {"finalizado_em", nullptr},
+          {"duracao_segundos", 75.5},
+          {"sujeito", "Silva, \"Zé\" Ação"},
+          {"experimento_nome", "=HYPERLINK(\"x\")"},
+          {"numero_maquina", 2},
+          {"concluido", true},
+          {"extra", "ignorado"}},
         J{{"sujeito", "-5"}, {"ambiente", "@cmd"}, {"concluido", false}},
         // Unreadable stamps are written as they came, escaped like any text.
         J{{"iniciado_em", "=HYPERLINK(\"x\")"}, {"finalizado_em", "+cmd"}},
@@ -276,23 +319,21 @@ TEST_F(Nucleo, ArquivoExportado) {
 
 // The export follows the session file's spreadsheet rule, full-width signs
 // and signed numbers followed by words included.
-TEST_F(Nucleo, ExportacaoSegueARegraDaPlanilhaDoArquivoDeSessao) {
+TEST_F(Nucleo, ExportacaoSegueARegraDaPlanilhaDoArquivoDeSessao)
+{
     const std::pair<const char*, const char*> casos[] = {
-        {"-5 pontos", "-5 pontos"},
-        {"+2,5", "\"+2,5\""},
-        {"-5+3", "'-5+3"},
-        {"\uFF1Dcmd", "'\uFF1Dcmd"},
-        {"\uFF20ana", "'\uFF20ana"},
-        {"\uFF0D5", "\uFF0D5"},
-        {"Ana", "Ana"},
+        {"-5 pontos", "-5 pontos"},  {"+2,5", "\"+2,5\""},   {"-5+3", "'-5+3"}, {"\uFF1Dcmd", "'\uFF1Dcmd"},
+        {"\uFF20ana", "'\uFF20ana"}, {"\uFF0D5", "\uFF0D5"}, {"Ana", "Ana"},
     };
     for (const auto& [sujeito, celula] : casos) {
         const std::string txt = h::texto_exportacao({J{{"sujeito", sujeito}}});
-        EXPECT_NE(txt.find("\r\n,,,,," + std::string(celula) + ",,,,,,,\r\n"), std::string::npos) << sujeito << "\n" << txt;
+        EXPECT_NE(txt.find("\r\n,,,,," + std::string(celula) + ",,,,,,,\r\n"), std::string::npos) << sujeito << "\n"
+                                                                                                  << txt;
     }
 }
 
-TEST_F(Nucleo, EnderecoLembradoPorInstituicao) {
+TEST_F(Nucleo, EnderecoLembradoPorInstituicao)
+{
     const fs::path arq = veltramond::base::PASTA_LOCAL() / "emails_sujeitos.json";
     std::error_code ec;
     fs::remove(arq, ec);
@@ -325,7 +366,8 @@ TEST_F(Nucleo, EnderecoLembradoPorInstituicao) {
     fs::remove(arq, ec);
 }
 
-TEST_F(Nucleo, AvisoDeCopiaLocal) {
+TEST_F(Nucleo, AvisoDeCopiaLocal)
+{
     EXPECT_EQ(h::_aviso_copia_local(0), "");
     EXPECT_NE(h::_aviso_copia_local(1), h::_aviso_copia_local(2));
     EXPECT_NE(h::_aviso_copia_local(2).find('2'), std::string::npos);

@@ -53,25 +53,40 @@ using V = veltramond::telas::historico::TelaHistoricoTeste;
 const std::string CSV = "\xEF\xBB\xBFParticipante,Ana\r\nTempo_em_segundos,Fase\r\n1,1\r\n";
 const std::string INST = "Inst Teste";
 
-std::vector<J> linhas_exemplo() {
+std::vector<J> linhas_exemplo()
+{
     return {
-        J{{"iniciado_em", "2026-09-03T14:11:29+00:00"}, {"ambiente", "aula"}, {"numero_maquina", 2},
-          {"experimento_nome", "Alfa"}, {"sujeito", "Ana"}, {"total_respostas", 40}, {"total_reforcos", 7},
-          {"duracao_segundos", 65}, {"concluido", true}},
-        J{{"iniciado_em", "2026-09-02T10:00:00+00:00"}, {"ambiente", "pesquisa"}, {"numero_maquina", 10},
-          {"experimento_nome", "Beta"}, {"sujeito", "Bruno"}, {"concluido", false}},
-        J{{"iniciado_em", "2026-09-01T10:00:00+00:00"}, {"ambiente", "pesquisa"}, {"experimento_nome", "Alfa"},
+        J{{"iniciado_em", "2026-09-03T14:11:29+00:00"},
+          {"ambiente", "aula"},
+          {"numero_maquina", 2},
+          {"experimento_nome", "Alfa"},
+          {"sujeito", "Ana"},
+          {"total_respostas", 40},
+          {"total_reforcos", 7},
+          {"duracao_segundos", 65},
+          {"concluido", true}},
+        J{{"iniciado_em", "2026-09-02T10:00:00+00:00"},
+          {"ambiente", "pesquisa"},
+          {"numero_maquina", 10},
+          {"experimento_nome", "Beta"},
+          {"sujeito", "Bruno"},
+          {"concluido", false}},
+        J{{"iniciado_em", "2026-09-01T10:00:00+00:00"},
+          {"ambiente", "pesquisa"},
+          {"experimento_nome", "Alfa"},
           {"sujeito", "../fuga"}},
     };
 }
 
 class TelaHist : public vt_teste::DownloadsDeSujeito<vt_teste::ComAppFalso<>> {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_NO_FATAL_FAILURE(DownloadsDeSujeito::SetUp());
         destino_ = vt_teste::nova_pasta("destino");
         veltramond::telas::historico::TelaHistorico::executar_fn = [](std::function<void()> f) { f(); };
-        veltramond::telas::historico::TelaHistorico::listar_fn = [this](const std::string& i, const std::string& m, const std::string& a, int d) {
+        veltramond::telas::historico::TelaHistorico::listar_fn = [this](const std::string& i, const std::string& m,
+                                                                        const std::string& a, int d) {
             pedidos_.push_back({i, m, a, std::to_string(d)});
             return linhas_;
         };
@@ -79,10 +94,11 @@ protected:
             titulos_.push_back(titulo);
             return pasta_escolhida_;
         };
-        veltramond::telas::comum::utils::_responder_dialogos([this](const veltramond::telas::comum::utils::PedidoDialogo& p) {
-            dialogos_.push_back(p.msg.toStdString());
-            return std::string("ok");
-        });
+        veltramond::telas::comum::utils::_responder_dialogos(
+            [this](const veltramond::telas::comum::utils::PedidoDialogo& p) {
+                dialogos_.push_back(p.msg.toStdString());
+                return std::string("ok");
+            });
         // A 1920 x 1080 display, whatever the offscreen screen says.
         tam_antes_ = {app->sw_, app->sh_};
         app->sw_ = 1920;
@@ -92,7 +108,8 @@ protected:
         linhas_ = linhas_exemplo();
         pasta_escolhida_ = destino_.string();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         delete tela_.data();
         for (auto* w : QApplication::topLevelWidgets())
             if (qobject_cast<veltramond::telas::historico::_DialogoDownload*>(w)) delete w;
@@ -102,48 +119,56 @@ protected:
         DownloadsDeSujeito::TearDown();
     }
 
-    veltramond::telas::historico::TelaHistorico* abrir() {
+    veltramond::telas::historico::TelaHistorico* abrir()
+    {
         veltramond::telas::comum::utils::RelogioManual relogio;
         tela_ = new veltramond::telas::historico::TelaHistorico(app, nlohmann::ordered_json::object());
         tela_->resize(app->sw_, app->sh_);
         tela_->show();
         EXPECT_TRUE(vt_teste::mostrar(app));
         relogio.avancar(150);
-        vt_app_teste::esperar_ate([this] { return !V::dados(tela_).empty() || linhas_.empty(); }, std::chrono::seconds(5));
+        vt_app_teste::esperar_ate([this] { return !V::dados(tela_).empty() || linhas_.empty(); },
+                                  std::chrono::seconds(5));
         vt_app_teste::esvaziar_fila();
         return tela_;
     }
-    void por(const std::string& sujeito, const std::string& nome, const std::string& conteudo) {
+    void por(const std::string& sujeito, const std::string& nome, const std::string& conteudo)
+    {
         const auto pasta = veltramond::dados::historico::_pasta_sujeito(INST, sujeito);
         ASSERT_TRUE(pasta);
         backend_.por_objeto("dados-sessao", *pasta + "/" + nome, conteudo);
     }
     // The table as a person sees it: its canvas, a row by a text it shows,
     // and the download glyph drawn on that row.
-    QGraphicsView* vista() {
+    QGraphicsView* vista()
+    {
         auto* tab = vt_teste::achar<veltramond::telas::comum::utils::CanvasListaBase>(tela_, "tabela_sessoes");
         return tab ? tab->_vista() : nullptr;
     }
-    QGraphicsSimpleTextItem* texto_na_tabela(const QString& texto) {
+    QGraphicsSimpleTextItem* texto_na_tabela(const QString& texto)
+    {
         if (!vista()) return nullptr;
         for (auto* item : vista()->scene()->items())
             if (auto* txt = dynamic_cast<QGraphicsSimpleTextItem*>(item); txt && txt->text() == texto) return txt;
         return nullptr;
     }
-    void premir_linha(const QString& texto) {
+    void premir_linha(const QString& texto)
+    {
         auto* item = texto_na_tabela(texto);
         ASSERT_NE(item, nullptr) << texto.toStdString();
         ASSERT_TRUE(vt_teste::premir_item(vista(), item));
         vt_app_teste::esvaziar_fila();
     }
-    void premir_glifo(const QString& texto_da_linha) {
+    void premir_glifo(const QString& texto_da_linha)
+    {
         auto* linha = texto_na_tabela(texto_da_linha);
         ASSERT_NE(linha, nullptr) << texto_da_linha.toStdString();
         const double cy = linha->sceneBoundingRect().center().y();
         QGraphicsItem* glifo = nullptr;
         for (auto* item : vista()->scene()->items()) {
             auto* txt = dynamic_cast<QGraphicsSimpleTextItem*>(item);
-            if (txt && txt->text() == QStringLiteral("\u2B07") && std::abs(txt->sceneBoundingRect().center().y() - cy) < 2)
+            if (txt && txt->text() == QStringLiteral("\u2B07") &&
+                std::abs(txt->sceneBoundingRect().center().y() - cy) < 2)
                 glifo = txt;
         }
         ASSERT_NE(glifo, nullptr) << "no download glyph on the row of " << texto_da_linha.toStdString();
@@ -151,13 +176,15 @@ protected:
         vt_app_teste::esvaziar_fila();
     }
     // A control of the filter bar or the header, pressed.
-    void premir(const char* nome) {
+    void premir(const char* nome)
+    {
         ASSERT_TRUE(vt_teste::premir(tela_, nome));
         vt_app_teste::esvaziar_fila();
     }
     // A menu's option picked with the arrow keys, as a person does without
     // opening it; each step is an option the menu passes through.
-    void escolher(const char* nome, const QString& texto) {
+    void escolher(const char* nome, const QString& texto)
+    {
         auto* combo = vt_teste::achar<QComboBox>(tela_, nome);
         ASSERT_NE(combo, nullptr) << nome;
         const int alvo = combo->findText(texto);
@@ -171,7 +198,8 @@ protected:
         vt_app_teste::esvaziar_fila();
     }
     // Text typed into the subject field over what it held, then Return.
-    void digitar_sujeito(const QString& texto) {
+    void digitar_sujeito(const QString& texto)
+    {
         auto* e = vt_teste::achar<QLineEdit>(tela_, "entry_sujeito");
         ASSERT_TRUE(vt_teste::digitar_sobre(e, texto));
         ASSERT_TRUE(vt_teste::teclar(e, Qt::Key_Return));
@@ -179,7 +207,8 @@ protected:
     }
     veltramond::telas::historico::_DialogoDownload* dialogo() { return V::dialogo_aberto(tela_).data(); }
     // A button of the open download dialog, once the dialog is on screen.
-    void apertar(const char* nome) {
+    void apertar(const char* nome)
+    {
         ASSERT_NE(dialogo(), nullptr);
         ASSERT_TRUE(vt_teste::esperar_ate("the download dialog on screen", [this] {
             return dialogo() && dialogo()->windowHandle() && dialogo()->windowHandle()->isExposed();
@@ -190,11 +219,13 @@ protected:
         vt_app_teste::esvaziar_fila();
     }
     // The dialog's address field, typed over.
-    void digitar_email(const QString& texto) {
+    void digitar_email(const QString& texto)
+    {
         ASSERT_NE(dialogo(), nullptr);
         ASSERT_TRUE(vt_teste::digitar_sobre(dialogo()->findChild<QLineEdit*>(QStringLiteral("entry_email")), texto));
     }
-    static void capturar(QWidget* w, const char* nome) {
+    static void capturar(QWidget* w, const char* nome)
+    {
         const fs::path pasta = fs::path(veltramond::base::PASTA_APP()) / ".." / "capturas";
         fs::create_directories(pasta);
         if (w->layout()) w->layout()->activate();
@@ -213,7 +244,8 @@ protected:
 
 }  // namespace
 
-TEST_F(TelaHist, CarregaFiltraEDesenha) {
+TEST_F(TelaHist, CarregaFiltraEDesenha)
+{
     abrir();
     ASSERT_EQ(pedidos_.size(), 1u);
     EXPECT_EQ(pedidos_[0], (std::vector<std::string>{INST, "", "", "30"}));  // both environments, no machine id
@@ -259,7 +291,8 @@ TEST_F(TelaHist, CarregaFiltraEDesenha) {
     EXPECT_EQ(pedidos_.back()[3], "365");
 }
 
-TEST_F(TelaHist, PesquisadorSemInstituicao) {
+TEST_F(TelaHist, PesquisadorSemInstituicao)
+{
     app->sessao()["perfil"] = "pesquisador";
     app->sessao()["vinculo"] = J::object();
     abrir();
@@ -274,7 +307,8 @@ TEST_F(TelaHist, PesquisadorSemInstituicao) {
     EXPECT_EQ(dialogo(), nullptr);
 }
 
-TEST_F(TelaHist, UmSujeitoParaPastaEPorEmail) {
+TEST_F(TelaHist, UmSujeitoParaPastaEPorEmail)
+{
     por("Ana", "Alfa_20260903_111129.csv", cripto::criptografar(CSV));
     por("Ana", "Beta_20260904_090000.csv", cripto::criptografar(CSV));  // another experiment: not this session
     por("Ana", "Alfa_20260910_090000.csv", cripto::criptografar(CSV));  // another week: not this session
@@ -283,7 +317,9 @@ TEST_F(TelaHist, UmSujeitoParaPastaEPorEmail) {
     premir_linha(QStringLiteral("Ana"));
     premir("btn_baixar_dados");
     ASSERT_NE(dialogo(), nullptr);
-    ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return V::msg(dialogo())->text().contains(QStringLiteral("encontrados")); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(
+        vt_app_teste::esperar_ate([this] { return V::msg(dialogo())->text().contains(QStringLiteral("encontrados")); },
+                                  std::chrono::seconds(10)));
     EXPECT_EQ(V::msg(dialogo())->text().toStdString(), "2 arquivos encontrados.");
     EXPECT_EQ(dialogo()->size(), QSize(std::max(340, app->sw_ / 5), std::max(200, app->sh_ / 6)));
     capturar(dialogo(), "historico_dialogo_escolha.png");
@@ -298,7 +334,8 @@ TEST_F(TelaHist, UmSujeitoParaPastaEPorEmail) {
     // E-mail: a header-breaking address is refused, a plain one goes out.
     premir_glifo(QStringLiteral("Ana"));
     ASSERT_NE(dialogo(), nullptr);
-    ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return V::frame_btns(dialogo())->isVisible(); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(
+        vt_app_teste::esperar_ate([this] { return V::frame_btns(dialogo())->isVisible(); }, std::chrono::seconds(10)));
     apertar("execucao.enviar_email");
     ASSERT_NE(V::entry(dialogo()), nullptr);
     // What a paste brings: the line break comes in with the text.
@@ -312,7 +349,8 @@ TEST_F(TelaHist, UmSujeitoParaPastaEPorEmail) {
     vt_app_teste::esvaziar_fila();
     EXPECT_EQ(h::_ler_email_prof(INST), "prof@uni.br");
     ASSERT_NE(V::status(dialogo()), nullptr);
-    EXPECT_EQ(V::status(dialogo())->text().toStdString(), veltramond::base::i18n::t("historico.email_enviado_para", {{"dest", "prof@uni.br"}}));
+    EXPECT_EQ(V::status(dialogo())->text().toStdString(),
+              veltramond::base::i18n::t("historico.email_enviado_para", {{"dest", "prof@uni.br"}}));
     EXPECT_TRUE(dialogo()->fechavel);
     const auto msgs = relay_.recebidas();
     ASSERT_EQ(msgs.size(), 1u);
@@ -329,14 +367,16 @@ TEST_F(TelaHist, UmSujeitoParaPastaEPorEmail) {
     // The next form starts with the remembered address and its note.
     premir_glifo(QStringLiteral("Ana"));
     ASSERT_NE(dialogo(), nullptr);
-    ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return V::frame_btns(dialogo())->isVisible(); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(
+        vt_app_teste::esperar_ate([this] { return V::frame_btns(dialogo())->isVisible(); }, std::chrono::seconds(10)));
     apertar("execucao.enviar_email");
     EXPECT_EQ(V::entry(dialogo())->text().toStdString(), "prof@uni.br");
     EXPECT_NE(dialogo()->findChild<QLabel*>(QStringLiteral("nota_lembrado")), nullptr);
 }
 
 // The way back: the header's arrow and Escape both return to the experiments.
-TEST_F(TelaHist, VoltarPelaSetaOuPeloEscape) {
+TEST_F(TelaHist, VoltarPelaSetaOuPeloEscape)
+{
     for (const bool pela_seta : {true, false}) {
         SCOPED_TRACE(pela_seta ? "arrow" : "Escape");
         delete tela_.data();
@@ -352,14 +392,16 @@ TEST_F(TelaHist, VoltarPelaSetaOuPeloEscape) {
 }
 
 // Each way out of the download dialog's choices closes it and sends nothing.
-TEST_F(TelaHist, DialogoDeDownloadCanceladoNaoEnviaNada) {
+TEST_F(TelaHist, DialogoDeDownloadCanceladoNaoEnviaNada)
+{
     por("Ana", "Alfa_20260903_111129.csv", cripto::criptografar(CSV));
     abrir();
     for (const char* escolha : {"execucao.enviar_email", "historico.salvar_enviar"}) {
         SCOPED_TRACE(escolha);
         premir_glifo(QStringLiteral("Ana"));
         ASSERT_NE(dialogo(), nullptr);
-        ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return V::frame_btns(dialogo())->isVisible(); }, std::chrono::seconds(10)));
+        ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return V::frame_btns(dialogo())->isVisible(); },
+                                              std::chrono::seconds(10)));
         apertar(escolha);
         ASSERT_NE(V::entry(dialogo()), nullptr) << "the address form did not open";
         digitar_email(QStringLiteral("prof@uni.br"));
@@ -371,11 +413,13 @@ TEST_F(TelaHist, DialogoDeDownloadCanceladoNaoEnviaNada) {
     EXPECT_EQ(h::_ler_email_prof(INST), "");
 }
 
-TEST_F(TelaHist, SujeitoSemArquivos) {
+TEST_F(TelaHist, SujeitoSemArquivos)
+{
     linhas_ = {J{{"iniciado_em", "2026-09-03T14:11:29+00:00"}}};
     abrir();
     premir_glifo(QString::fromStdString(h::_fmt_data("2026-09-03T14:11:29+00:00")));
-    ASSERT_TRUE(vt_app_teste::esperar_ate([this] { return V::frame_btns(dialogo())->isVisible(); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(
+        vt_app_teste::esperar_ate([this] { return V::frame_btns(dialogo())->isVisible(); }, std::chrono::seconds(10)));
     EXPECT_EQ(V::msg(dialogo())->text(), veltramond::base::i18n::tq("historico.csv_nao_encontrado"));
     EXPECT_EQ(dialogo()->windowTitle().toStdString(), "Dados de —");
     EXPECT_EQ(backend_.contar("/storage/v1/object/list/dados-sessao"), 0u);
@@ -384,7 +428,8 @@ TEST_F(TelaHist, SujeitoSemArquivos) {
                                           std::chrono::seconds(10)));
 }
 
-TEST_F(TelaHist, LoteZipComCopiaLocalSemSairDaPasta) {
+TEST_F(TelaHist, LoteZipComCopiaLocalSemSairDaPasta)
+{
     por("Ana", "Alfa_20260903_111129.csv", cripto::criptografar(CSV));
     por("Bruno", "Beta_20260902_070000.csv", cripto::criptografar(CSV));
     por("../fuga", "Alfa_20260901_070000.csv", cripto::criptografar(CSV));
@@ -394,8 +439,10 @@ TEST_F(TelaHist, LoteZipComCopiaLocalSemSairDaPasta) {
     ASSERT_NE(dialogo(), nullptr);
     EXPECT_EQ(dialogo()->lote.sujeitos, (std::vector<std::string>{"../fuga", "Ana", "Bruno"}));
     EXPECT_EQ(V::msg(dialogo())->text().toStdString(),
-              veltramond::base::i18n::t("historico.filtro_resumo", {{"sessoes", veltramond::base::i18n::t("historico.sessao_filtrada_plural", {{"n", 3}})},
-                                                      {"sujeitos", veltramond::base::i18n::t("historico.sujeito_n_plural", {{"n", 3}})}}));
+              veltramond::base::i18n::t(
+                  "historico.filtro_resumo",
+                  {{"sessoes", veltramond::base::i18n::t("historico.sessao_filtrada_plural", {{"n", 3}})},
+                   {"sujeitos", veltramond::base::i18n::t("historico.sujeito_n_plural", {{"n", 3}})}}));
     capturar(dialogo(), "historico_lote.png");
     apertar("historico.salvar_enviar_zip");
     EXPECT_EQ(dialogo()->size().height(), std::max(std::max(220, app->sh_ / 5) + 70, app->sh_ / 4));
@@ -408,7 +455,8 @@ TEST_F(TelaHist, LoteZipComCopiaLocalSemSairDaPasta) {
     pasta_escolhida_ = destino_.string();
     apertar("comum.confirmar");
     ASSERT_NE(V::status(dialogo()), nullptr);
-    EXPECT_EQ(V::status(dialogo())->text().toStdString(), veltramond::base::i18n::t("historico.zip_enviado_para", {{"dest", "prof@uni.br"}}));
+    EXPECT_EQ(V::status(dialogo())->text().toStdString(),
+              veltramond::base::i18n::t("historico.zip_enviado_para", {{"dest", "prof@uni.br"}}));
     const auto msgs = relay_.recebidas();
     ASSERT_EQ(msgs.size(), 1u);
     ASSERT_EQ(msgs[0].anexos.size(), 1u);
@@ -426,7 +474,8 @@ TEST_F(TelaHist, LoteZipComCopiaLocalSemSairDaPasta) {
     EXPECT_TRUE(fs::is_empty(tmp_));
 }
 
-TEST_F(TelaHist, LoteParaPastaSemArquivos) {
+TEST_F(TelaHist, LoteParaPastaSemArquivos)
+{
     abrir();
     premir("btn_lote");
     apertar("selecao.destino_local");
@@ -436,7 +485,8 @@ TEST_F(TelaHist, LoteParaPastaSemArquivos) {
 
 // Where a download went is told on the window even when the screen was left
 // before the download ended.
-TEST_F(TelaHist, LoteParaPastaTerminadoDepoisDeSairDaTelaAvisaNaJanela) {
+TEST_F(TelaHist, LoteParaPastaTerminadoDepoisDeSairDaTelaAvisaNaJanela)
+{
     abrir();
     std::function<void()> baixar;
     veltramond::telas::historico::TelaHistorico::executar_fn = [&](std::function<void()> f) { baixar = std::move(f); };
@@ -449,17 +499,22 @@ TEST_F(TelaHist, LoteParaPastaTerminadoDepoisDeSairDaTelaAvisaNaJanela) {
     EXPECT_EQ(dialogos_, (std::vector<std::string>{veltramond::base::i18n::t("historico.nenhum_arquivo_baixado")}));
 }
 
-TEST_F(TelaHist, ExportaALista) {
+TEST_F(TelaHist, ExportaALista)
+{
     linhas_.push_back(J{{"sujeito", "=1+1"}, {"ambiente", "aula"}});
     abrir();
     const fs::path alvo = destino_ / "lista.csv";
-    veltramond::telas::historico::TelaHistorico::salvar_arquivo_fn = [&](QWidget*, const std::string&) { return alvo.string(); };
+    veltramond::telas::historico::TelaHistorico::salvar_arquivo_fn = [&](QWidget*, const std::string&) {
+        return alvo.string();
+    };
     premir("btn_exportar");
     ASSERT_EQ(dialogos_.size(), 1u);
     EXPECT_EQ(dialogos_[0], "Exportado:\n" + alvo.string());
     EXPECT_EQ(vt_app_teste::ler_arquivo(alvo), h::texto_exportacao(V::dados_filtrados(tela_)));
     EXPECT_NE(vt_app_teste::ler_arquivo(alvo).find(",'=1+1,"), std::string::npos);
-    veltramond::telas::historico::TelaHistorico::salvar_arquivo_fn = [](QWidget*, const std::string&) { return std::string(); };
+    veltramond::telas::historico::TelaHistorico::salvar_arquivo_fn = [](QWidget*, const std::string&) {
+        return std::string();
+    };
     premir("btn_exportar");
     EXPECT_EQ(dialogos_.size(), 1u);  // cancelled: nothing
     linhas_.clear();
@@ -468,7 +523,8 @@ TEST_F(TelaHist, ExportaALista) {
     EXPECT_EQ(dialogos_.back(), veltramond::base::i18n::t("historico.nenhum_dado_exportar"));
 }
 
-TEST_F(TelaHist, SujeitoDigitadoFiltraDepoisDaPausa) {
+TEST_F(TelaHist, SujeitoDigitadoFiltraDepoisDaPausa)
+{
     abrir();
     veltramond::telas::comum::utils::RelogioManual relogio;
     auto* campo = vt_teste::achar<QLineEdit>(tela_, "entry_sujeito");
@@ -488,22 +544,23 @@ TEST_F(TelaHist, SujeitoDigitadoFiltraDepoisDaPausa) {
     EXPECT_EQ(V::lbl_rodape(tela_)->text().toStdString(), "1 sessão encontrada");
 }
 
-TEST_F(TelaHist, DialogoNativoPassaAFalhaAdiante) {
+TEST_F(TelaHist, DialogoNativoPassaAFalhaAdiante)
+{
     abrir();
-    EXPECT_THROW(V::dialogo(tela_, [&]() -> std::string {
-        throw std::runtime_error("falhou");
-    }),
-                 std::runtime_error);
+    EXPECT_THROW(V::dialogo(tela_, [&]() -> std::string { throw std::runtime_error("falhou"); }), std::runtime_error);
 }
 
 // E-mail outcomes of one subject's files: the relay refusing, nothing to
 // download, a name that would break the mail's headers, a local copy that
 // cannot be made.
-TEST_F(TelaHist, DesfechosDoEmailIndividual) {
+TEST_F(TelaHist, DesfechosDoEmailIndividual)
+{
     por("Ana", "Alfa_20260903_111129.csv", cripto::criptografar(CSV));
     por("Ana\r\nBcc: x@y.com", "Alfa_20260903_111129.csv", cripto::criptografar(CSV));
     const fs::path arquivo = destino_ / "um_arquivo";
-    { std::ofstream(arquivo) << "x"; }
+    {
+        std::ofstream(arquivo) << "x";
+    }
     struct Caso {
         const char* sujeito;
         int status_relay;
@@ -533,7 +590,8 @@ TEST_F(TelaHist, DesfechosDoEmailIndividual) {
     EXPECT_TRUE(fs::is_empty(tmp_));
 }
 
-TEST_F(TelaHist, TabelaVaziaLimpaETruncada) {
+TEST_F(TelaHist, TabelaVaziaLimpaETruncada)
+{
     linhas_.push_back(J{{"experimento_nome", std::string(200, 'X')}, {"sujeito", "Zeca"}});
     abrir();
     auto* tab = V::tabela(tela_);
@@ -559,7 +617,8 @@ TEST_F(TelaHist, TabelaVaziaLimpaETruncada) {
     EXPECT_EQ(dialogo(), nullptr);
 }
 
-TEST_F(TelaHist, MinimosNumaTelaDe768) {
+TEST_F(TelaHist, MinimosNumaTelaDe768)
+{
     app->sw_ = 1366;
     app->sh_ = 768;
     abrir();
@@ -573,7 +632,8 @@ TEST_F(TelaHist, MinimosNumaTelaDe768) {
     capturar(tela_, "historico_768.png");
 }
 
-TEST_F(TelaHist, DialogoFechadoDuranteABusca) {
+TEST_F(TelaHist, DialogoFechadoDuranteABusca)
+{
     por("Ana", "Alfa_20260903_111129.csv", cripto::criptografar(CSV));
     abrir();
     std::function<void()> busca;
@@ -591,7 +651,8 @@ TEST_F(TelaHist, DialogoFechadoDuranteABusca) {
 
 // A fetch that fails shows why in the footer, and the previous period's rows
 // do not come back under the new one (redrawn, exported or batched).
-TEST_F(TelaHist, FalhaAoCarregarMostraOErroESemLinhasAntigas) {
+TEST_F(TelaHist, FalhaAoCarregarMostraOErroESemLinhasAntigas)
+{
     abrir();
     premir_linha(QStringLiteral("Ana"));
     ASSERT_TRUE(V::painel_detalhe(tela_));
@@ -651,9 +712,11 @@ TEST_F(TelaHist, FalhaAoCarregarMostraOErroESemLinhasAntigas) {
 // A machine or experiment chosen in a menu that a new answer no longer holds
 // goes back to the catch-all, so the new rows are not hidden by a choice the
 // user can no longer see; a choice that is still there stays.
-TEST_F(TelaHist, EscolhaQueSumiuDaNovaRespostaVoltaATodas) {
+TEST_F(TelaHist, EscolhaQueSumiuDaNovaRespostaVoltaATodas)
+{
     abrir();
-    const std::string todas = veltramond::base::i18n::t("historico.filtro_todas"), todos = veltramond::base::i18n::t("historico.filtro_todos");
+    const std::string todas = veltramond::base::i18n::t("historico.filtro_todas"),
+                      todos = veltramond::base::i18n::t("historico.filtro_todos");
     escolher("opt_maquina", QStringLiteral("Máquina 10"));
     escolher("opt_exp", QStringLiteral("Beta"));
     ASSERT_EQ(V::dados_filtrados(tela_).size(), 1u);
@@ -677,9 +740,12 @@ TEST_F(TelaHist, EscolhaQueSumiuDaNovaRespostaVoltaATodas) {
 // The batch takes, per subject, only the files of the experiments of the
 // rows it was made from: a researcher's batch leaves a subject's class
 // sessions in storage.
-TEST_F(TelaHist, LoteDoPesquisadorSoLevaOsExperimentosQueEleVe) {
+TEST_F(TelaHist, LoteDoPesquisadorSoLevaOsExperimentosQueEleVe)
+{
     app->sessao()["perfil"] = "pesquisador";
-    linhas_ = {J{{"iniciado_em", "2026-09-02T10:00:00+00:00"}, {"ambiente", "pesquisa"}, {"experimento_nome", "Beta"},
+    linhas_ = {J{{"iniciado_em", "2026-09-02T10:00:00+00:00"},
+                 {"ambiente", "pesquisa"},
+                 {"experimento_nome", "Beta"},
                  {"sujeito", "Ana"}}};
     por("Ana", "Beta_20260902_070000.csv", cripto::criptografar(CSV));
     por("Ana", "Aula1_20260902_080000.csv", cripto::criptografar(CSV));  // a class session
@@ -693,11 +759,16 @@ TEST_F(TelaHist, LoteDoPesquisadorSoLevaOsExperimentosQueEleVe) {
 
 // Two stored files that map to one local name (two subjects whose names
 // give one folder; one experiment stored under two slugs) are both kept.
-TEST_F(TelaHist, DoisArquivosComOMesmoNomeLocalNaoSeSobrepoem) {
+TEST_F(TelaHist, DoisArquivosComOMesmoNomeLocalNaoSeSobrepoem)
+{
     const std::string outro = "X" + CSV;
-    linhas_ = {J{{"iniciado_em", "2026-09-03T14:11:29+00:00"}, {"ambiente", "pesquisa"}, {"experimento_nome", "Alfa"},
+    linhas_ = {J{{"iniciado_em", "2026-09-03T14:11:29+00:00"},
+                 {"ambiente", "pesquisa"},
+                 {"experimento_nome", "Alfa"},
                  {"sujeito", "a/b"}},
-               J{{"iniciado_em", "2026-09-03T14:11:29+00:00"}, {"ambiente", "pesquisa"}, {"experimento_nome", "Alfa"},
+               J{{"iniciado_em", "2026-09-03T14:11:29+00:00"},
+                 {"ambiente", "pesquisa"},
+                 {"experimento_nome", "Alfa"},
                  {"sujeito", "a_b"}}};
     por("a/b", "Alfa_20260903_111129.csv", cripto::criptografar(CSV));
     por("a_b", "Alfa_20260903_111129.csv", cripto::criptografar(outro));
@@ -711,7 +782,8 @@ TEST_F(TelaHist, DoisArquivosComOMesmoNomeLocalNaoSeSobrepoem) {
     // One subject: the same session stored under the name's slug and the display name's.
     por("Ana", "Alfa_20260903_111129.csv", cripto::criptografar(CSV));
     por("Ana", "Alfa_Nova_20260903_111129.csv", cripto::criptografar(outro));
-    const std::vector<J> itens = {J{{"name", "Alfa_20260903_111129.csv"}}, J{{"name", "Alfa_Nova_20260903_111129.csv"}}};
+    const std::vector<J> itens = {J{{"name", "Alfa_20260903_111129.csv"}},
+                                  J{{"name", "Alfa_Nova_20260903_111129.csv"}}};
     const fs::path pasta = vt_teste::nova_pasta("um_sujeito");
     EXPECT_EQ(h::executar_dl_local(INST, "Ana", itens, pasta.string()).size(), 2u);
     EXPECT_EQ(vt_app_teste::ler_arquivo(pasta / "Ana" / "Ana_20260903_111129.csv"), CSV);
@@ -727,7 +799,8 @@ TEST_F(TelaHist, DoisArquivosComOMesmoNomeLocalNaoSeSobrepoem) {
 // An empty list says why it is empty: on a machine without an institution
 // the list holds only this computer's sessions sent to the cloud, and says
 // so, and whether sending is off; in an institution, when its sending is off.
-TEST_F(TelaHist, ListaVaziaDizPorque) {
+TEST_F(TelaHist, ListaVaziaDizPorque)
+{
     struct Caso {
         J vinculo;
         bool envio;

@@ -40,10 +40,7 @@ namespace nomes = veltramond::dados::nomes_participante;
 // also kept by name only.
 class AppFalso : public vt_teste::AppTelasFalso {
 public:
-    AppFalso()
-    {
-        _sessao = Json{{"perfil", "aluno"}, {"nome_ficticio", ""}, {"vinculo", Json::object()}};
-    }
+    AppFalso() { _sessao = Json{{"perfil", "aluno"}, {"nome_ficticio", ""}, {"vinculo", Json::object()}}; }
     void navegar(const std::string& nome, const Json& kwargs = Json::object()) override
     {
         AppTelasFalso::navegar(nome, kwargs);
@@ -54,18 +51,21 @@ public:
 
 class Identificacao : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         veltramond::base::i18n::carregar("pt");
         std::error_code ec;
         std::filesystem::remove(nomes::_nomes_locais_path(), ec);
         app = std::make_shared<AppFalso>();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         delete tela.data();
         std::error_code ec;
         std::filesystem::remove(nomes::_nomes_locais_path(), ec);
     }
-    TelaIdentificacao* criar(ServicosIdentificacao s = {}) {
+    TelaIdentificacao* criar(ServicosIdentificacao s = {})
+    {
         if (!s.ativo_local) s.ativo_local = [] { return false; };
         tela = new TelaIdentificacao(app.get(), std::move(s));
         tela->resize(1920, 1080);
@@ -80,7 +80,8 @@ protected:
     // Continuar pressed.
     void continuar() { EXPECT_TRUE(vt_teste::premir(tela, "btn_continuar")); }
     void escape() { EXPECT_TRUE(vt_teste::teclar(tela, Qt::Key_Escape)); }
-    void digitar(const QString& texto) {
+    void digitar(const QString& texto)
+    {
         tela->entry_nome->clear();
         QTest::keyClicks(tela->entry_nome, texto);
     }
@@ -89,7 +90,8 @@ protected:
     veltramond::telas::comum::utils::RelogioManual relogio;
 };
 
-TEST_F(Identificacao, ErroSoAparecePorContinuarEDesapareceAoCorrigirOuEsvaziar) {
+TEST_F(Identificacao, ErroSoAparecePorContinuarEDesapareceAoCorrigirOuEsvaziar)
+{
     criar();
     digitar(QStringLiteral("nome<invalido>"));
     EXPECT_FALSE(tela->erro_visivel()) << "typing alone checks nothing";
@@ -99,12 +101,12 @@ TEST_F(Identificacao, ErroSoAparecePorContinuarEDesapareceAoCorrigirOuEsvaziar) 
     ASSERT_TRUE(tela->erro_visivel());
     EXPECT_FALSE(tela->regras_visiveis());
     EXPECT_EQ(tela->lbl_erro->text(), veltramond::base::i18n::tq("identificacao.erro_vazio"));
-    EXPECT_EQ(tela->cor_borda_entry(), "#E53935");
+    EXPECT_EQ(tela->cor_borda_entry(), "#e53935");
     EXPECT_TRUE(btn_continuar(tela)->isEnabled());
     relogio.avancar(1999);
-    EXPECT_EQ(tela->cor_borda_entry(), "#E53935");
+    EXPECT_EQ(tela->cor_borda_entry(), "#e53935");
     relogio.avancar(1);
-    EXPECT_EQ(tela->cor_borda_entry(), "gray35");
+    EXPECT_EQ(tela->cor_borda_entry(), "#595959");
     EXPECT_TRUE(tela->erro_visivel()) << "the message outlives the border flash";
 
     // 61 disallowed characters: length error; one fewer: character error, at key release.
@@ -130,7 +132,8 @@ TEST_F(Identificacao, ErroSoAparecePorContinuarEDesapareceAoCorrigirOuEsvaziar) 
 
 // Enter shows the message at its press; its release, and any other key that
 // leaves the entry as it was, must not take the message away again.
-TEST_F(Identificacao, MensagemDoEnterFicaAteAEntradaMudar) {
+TEST_F(Identificacao, MensagemDoEnterFicaAteAEntradaMudar)
+{
     criar();
     struct Caso {
         const char* nome;
@@ -145,7 +148,8 @@ TEST_F(Identificacao, MensagemDoEnterFicaAteAEntradaMudar) {
         QTest::keyClick(tela->entry_nome, Qt::Key_Return);  // press and release
         ASSERT_TRUE(tela->erro_visivel()) << "the message went at the key's release";
         EXPECT_EQ(tela->lbl_erro->text(), veltramond::base::i18n::tq(c.chave, {{"limite", 60}}));
-        for (Qt::Key k : {Qt::Key_Return, Qt::Key_Shift, Qt::Key_Left, Qt::Key_End}) QTest::keyClick(tela->entry_nome, k);
+        for (Qt::Key k : {Qt::Key_Return, Qt::Key_Shift, Qt::Key_Left, Qt::Key_End})
+            QTest::keyClick(tela->entry_nome, k);
         EXPECT_TRUE(tela->erro_visivel()) << "a key that changed nothing took the message away";
         // A change is checked again: a good name clears it.
         tela->entry_nome->clear();
@@ -156,7 +160,8 @@ TEST_F(Identificacao, MensagemDoEnterFicaAteAEntradaMudar) {
 
 // The info and hint lines keep all their words: on a small screen, and when a
 // long error message widens the card.
-TEST_F(Identificacao, DicaEInfoInteirasComOCartaoMaisLargo) {
+TEST_F(Identificacao, DicaEInfoInteirasComOCartaoMaisLargo)
+{
     for (const QSize tam : {QSize(1366, 768), QSize(1920, 1080)}) {
         SCOPED_TRACE(tam.width());
         app->sw_ = tam.width();
@@ -183,9 +188,9 @@ TEST_F(Identificacao, DicaEInfoInteirasComOCartaoMaisLargo) {
             tela->toggle_ajuda();
             QApplication::processEvents();
             const QLabel* a = tela->lbl_ajuda;
-            EXPECT_GE(a->height(), a->fontMetrics()
-                                       .boundingRect(QRect(0, 0, a->width(), 100000), Qt::TextWordWrap, a->text())
-                                       .height());
+            EXPECT_GE(
+                a->height(),
+                a->fontMetrics().boundingRect(QRect(0, 0, a->width(), 100000), Qt::TextWordWrap, a->text()).height());
         }
         delete tela.data();
     }
@@ -196,7 +201,8 @@ TEST_F(Identificacao, DicaEInfoInteirasComOCartaoMaisLargo) {
 // Back its place, in every language and at both screen sizes, and the field's
 // label, the rules line, the recent-names heading and an error start at the
 // field's left edge.
-TEST_F(Identificacao, CartaoIgualAoVoltarERotulosAlinhadosAoCampo) {
+TEST_F(Identificacao, CartaoIgualAoVoltarERotulosAlinhadosAoCampo)
+{
     QFont fonte = QApplication::font();
     fonte.setFamily(QStringLiteral("Inter"));  // the program's own family
     QApplication::setFont(fonte);
@@ -233,7 +239,9 @@ TEST_F(Identificacao, CartaoIgualAoVoltarERotulosAlinhadosAoCampo) {
                 }
                 const int campo = onde(tela->findChild<QFrame*>(QStringLiteral("entry_frame"))).left();
                 const QWidget* rotulo_nome = tela->btn_ajuda->parentWidget()->layout()->itemAt(0)->widget();
-                const auto inicio_do_texto = [&](const QLabel* l) { return onde(l).left() + l->contentsMargins().left(); };
+                const auto inicio_do_texto = [&](const QLabel* l) {
+                    return onde(l).left() + l->contentsMargins().left();
+                };
                 EXPECT_EQ(onde(rotulo_nome).left(), campo) << "the field's label is out of line";
                 EXPECT_EQ(inicio_do_texto(VI::lbl_regras(tela)), campo) << "the rules line is out of line";
                 for (const QLabel* l : tela->findChildren<QLabel*>()) {
@@ -245,7 +253,8 @@ TEST_F(Identificacao, CartaoIgualAoVoltarERotulosAlinhadosAoCampo) {
                 continuar();
                 QApplication::processEvents();
                 EXPECT_EQ(inicio_do_texto(tela->lbl_erro), campo) << "the error is out of line";
-                EXPECT_EQ(onde(tela->findChild<QFrame*>(QStringLiteral("card"))).width(), cartao.width()) << "a long error widened the card";
+                EXPECT_EQ(onde(tela->findChild<QFrame*>(QStringLiteral("card"))).width(), cartao.width())
+                    << "a long error widened the card";
                 EXPECT_EQ(onde(rotulo_nome).left(), campo);
                 delete tela.data();
             }
@@ -253,7 +262,8 @@ TEST_F(Identificacao, CartaoIgualAoVoltarERotulosAlinhadosAoCampo) {
     veltramond::base::i18n::carregar("pt");
 }
 
-TEST_F(Identificacao, HandOverStoresTrimmedNameAndHistory) {
+TEST_F(Identificacao, HandOverStoresTrimmedNameAndHistory)
+{
     struct Caso {
         const char* nome;
         bool ativo;
@@ -306,7 +316,8 @@ TEST_F(Identificacao, HandOverStoresTrimmedNameAndHistory) {
     }
 }
 
-TEST_F(Identificacao, SlowFetchGivesNullAfterThirtyRoundsAndLeavingStopsTheChain) {
+TEST_F(Identificacao, SlowFetchGivesNullAfterThirtyRoundsAndLeavingStopsTheChain)
+{
     std::function<void()> pendente;
     ServicosIdentificacao s;
     s.ativo_local = [] { return true; };
@@ -337,7 +348,8 @@ TEST_F(Identificacao, SlowFetchGivesNullAfterThirtyRoundsAndLeavingStopsTheChain
     EXPECT_FALSE(app->sessao().contains("historico_sujeito"));
 }
 
-TEST_F(Identificacao, NearDuplicateDialogPaths) {
+TEST_F(Identificacao, NearDuplicateDialogPaths)
+{
     nomes::_registrar_nome_local("Girassol Azul", "aula");
     for (int caminho = 0; caminho < 3; ++caminho) {
         SCOPED_TRACE(caminho);
@@ -382,7 +394,8 @@ TEST_F(Identificacao, NearDuplicateDialogPaths) {
 // only the next Escape leaves the screen; pressed in the question or on the
 // window under it. Its two buttons stand centred in the window, at 1366 and
 // at 1920 wide.
-TEST_F(Identificacao, PerguntaDoNomeParecidoFechaComEscapeEBotoesAoCentro) {
+TEST_F(Identificacao, PerguntaDoNomeParecidoFechaComEscapeEBotoesAoCentro)
+{
     nomes::_registrar_nome_local("Girassol Azul", "aula");
     struct Caso {
         const char* nome;
@@ -424,7 +437,8 @@ TEST_F(Identificacao, PerguntaDoNomeParecidoFechaComEscapeEBotoesAoCentro) {
     }
 }
 
-TEST_F(Identificacao, ShortensLongNamesOnButtons) {
+TEST_F(Identificacao, ShortensLongNamesOnButtons)
+{
     const std::vector<std::pair<std::string, std::string>> casos = {
         {"abcdefghijklmnopqrstuv", "abcdefghijklmnopqrstuv"},
         {"abcdefghijklmnopqrstuvw", "abcdefghijklmnopqrs\u2026"},
@@ -433,10 +447,11 @@ TEST_F(Identificacao, ShortensLongNamesOnButtons) {
     for (const auto& [entrada, saida] : casos) EXPECT_EQ(VI::encurtar(entrada), saida);
 }
 
-TEST_F(Identificacao, ProfileDecidesEnvironmentAndColoursAndPrefillIsNotChecked) {
+TEST_F(Identificacao, ProfileDecidesEnvironmentAndColoursAndPrefillIsNotChecked)
+{
     const std::vector<std::tuple<std::string, std::string, std::string, std::string>> casos = {
-        {"aluno", "aula", "#2E5492", "#1B365D"},
-        {"participante", "pesquisa", "#9B7535", "#6B4E1E"},
+        {"aluno", "aula", "#2e5492", "#1b365d"},
+        {"participante", "pesquisa", "#9b7535", "#6b4e1e"},
         {"visitante", "pesquisa", "#5b9cf6", "#3a7de0"},
     };
     for (const auto& [perfil, ambiente, glow, hover] : casos) {
@@ -455,8 +470,9 @@ TEST_F(Identificacao, ProfileDecidesEnvironmentAndColoursAndPrefillIsNotChecked)
 
 // The profile badge is a pill at both screen sizes: its corners show the card,
 // not the badge colour, while the middle of its left end is badge colour.
-TEST_F(Identificacao, SeloDoPerfilComCantosRedondos) {
-    for (const auto& [perfil, glow] : {std::pair{"aluno", "#2E5492"}, std::pair{"participante", "#9B7535"}})
+TEST_F(Identificacao, SeloDoPerfilComCantosRedondos)
+{
+    for (const auto& [perfil, glow] : {std::pair{"aluno", "#2e5492"}, std::pair{"participante", "#9b7535"}})
         for (const QSize tam : {QSize(1366, 768), QSize(1920, 1080)}) {
             SCOPED_TRACE(std::string(perfil) + " " + std::to_string(tam.height()));
             app = std::make_shared<AppFalso>();
@@ -479,7 +495,8 @@ TEST_F(Identificacao, SeloDoPerfilComCantosRedondos) {
         }
 }
 
-TEST_F(Identificacao, HelpToggleAndRecentListHeight) {
+TEST_F(Identificacao, HelpToggleAndRecentListHeight)
+{
     for (int i = 0; i < 5; ++i) nomes::_registrar_nome_local("Nome " + std::to_string(i), "aula");
     criar();
     EXPECT_TRUE(tela->lbl_ajuda->isHidden());
@@ -502,7 +519,8 @@ TEST_F(Identificacao, HelpToggleAndRecentListHeight) {
 
 // Every control by its name and the input a person gives it, with what the
 // person then sees or where the screen goes.
-TEST_F(Identificacao, CadaControlePeloNomeEPelaEntradaDeUmaPessoa) {
+TEST_F(Identificacao, CadaControlePeloNomeEPelaEntradaDeUmaPessoa)
+{
     nomes::_registrar_nome_local("Lua Nova", "aula");
     struct Caso {
         const char* nome;  // "" for the window's Escape
@@ -523,8 +541,7 @@ TEST_F(Identificacao, CadaControlePeloNomeEPelaEntradaDeUmaPessoa) {
          "keypad Enter goes on"},
         {"btn_voltar", Qt::Key_unknown, [&] { return app->destinos == std::vector<std::string>{"perfil"}; },
          "back to the profiles"},
-        {"", Qt::Key_Escape, [&] { return app->destinos == std::vector<std::string>{"perfil"}; },
-         "Escape goes back"},
+        {"", Qt::Key_Escape, [&] { return app->destinos == std::vector<std::string>{"perfil"}; }, "Escape goes back"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.o_que);
@@ -537,7 +554,8 @@ TEST_F(Identificacao, CadaControlePeloNomeEPelaEntradaDeUmaPessoa) {
             ASSERT_TRUE(vt_teste::premir(tela, c.nome));
         } else {
             if (*c.nome) vt_teste::achar(tela, c.nome)->setFocus();
-            ASSERT_TRUE(vt_teste::teclar(tela, c.tecla, c.tecla == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier));
+            ASSERT_TRUE(
+                vt_teste::teclar(tela, c.tecla, c.tecla == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier));
         }
         QApplication::processEvents();
         EXPECT_TRUE(c.efeito());
@@ -546,7 +564,8 @@ TEST_F(Identificacao, CadaControlePeloNomeEPelaEntradaDeUmaPessoa) {
 
 // Tab goes through the card's controls in the order they stand on it, from
 // the entry down to the buttons and round to the help button above the entry.
-TEST_F(Identificacao, TabPercorreOsControlesNaOrdemDoCartao) {
+TEST_F(Identificacao, TabPercorreOsControlesNaOrdemDoCartao)
+{
     struct Caso {
         std::vector<std::string> nomes_usados;  // registered oldest first
         std::vector<std::string> ordem;         // what each Tab reaches: name, and a recent name's text
@@ -578,7 +597,8 @@ TEST_F(Identificacao, TabPercorreOsControlesNaOrdemDoCartao) {
 
 // Back and Continuar take one press per intent: a press right after the
 // screen came up is the rest of the double click on the screen before.
-TEST_F(Identificacao, VoltarEContinuarUmaVezPorIntencao) {
+TEST_F(Identificacao, VoltarEContinuarUmaVezPorIntencao)
+{
     for (const char* nome : {"btn_voltar", "btn_continuar"}) {
         SCOPED_TRACE(nome);
         app = std::make_shared<AppFalso>();
@@ -596,7 +616,8 @@ TEST_F(Identificacao, VoltarEContinuarUmaVezPorIntencao) {
 }
 
 // Not a check: leaves a picture of the screen and of the dialog for a person to look at.
-TEST_F(Identificacao, Captura) {
+TEST_F(Identificacao, Captura)
+{
     nomes::_registrar_nome_local("Girassol Azul", "aula");
     nomes::_registrar_nome_local("Lua Nova", "aula");
     criar();

@@ -22,6 +22,9 @@ struct TelaIdentificacaoTeste {
 };
 
 // Continue, by its name.
-inline QPushButton* btn_continuar(const QWidget* t) { return t->findChild<QPushButton*>(QStringLiteral("btn_continuar")); }
+inline QPushButton* btn_continuar(const QWidget* t)
+{
+    return t->findChild<QPushButton*>(QStringLiteral("btn_continuar"));
+}
 
 }  // namespace veltramond::telas::identificacao

@@ -19,7 +19,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // A w × h picture of one colour (RGB, 8 bits) saved in the format its name says.
-fs::path salvar(const fs::path& p, int w, int h, bool com_orientacao = false) {
+fs::path salvar(const fs::path& p, int w, int h, bool com_orientacao = false)
+{
     EXPECT_EQ(VIPS_INIT("testes"), 0);
     auto img = vips::VImage::black(w, h, vips::VImage::option()->set("bands", 3))
                    .new_from_image(std::vector<double>{200, 30, 30})
@@ -29,7 +30,8 @@ fs::path salvar(const fs::path& p, int w, int h, bool com_orientacao = false) {
     return p;
 }
 
-std::string ler(const fs::path& p) {
+std::string ler(const fs::path& p)
+{
     std::ifstream f(p, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(f)), {});
 }
@@ -38,7 +40,8 @@ void escrever(const fs::path& p, const std::string& bytes) { std::ofstream(p, st
 
 }  // namespace
 
-TEST(Conversao, TamanhoCabeNaCaixaSemAmpliarTruncando) {
+TEST(Conversao, TamanhoCabeNaCaixaSemAmpliarTruncando)
+{
     struct Caso {
         int w, h, nw, nh;
     };
@@ -51,7 +54,8 @@ TEST(Conversao, TamanhoCabeNaCaixaSemAmpliarTruncando) {
 
 // The bytes are a JPEG of the box's size, three channels, 72 dpi, with the
 // source's orientation tag left behind (the pixels stay as stored).
-TEST(Conversao, JpegRgb72dpiDoTamanhoDaCaixaSemOrientacao) {
+TEST(Conversao, JpegRgb72dpiDoTamanhoDaCaixaSemOrientacao)
+{
     const fs::path d = vt_teste::nova_pasta("conversao");
     for (const char* nome : {"gato.png", "gato.jpg"}) {
         SCOPED_TRACE(nome);
@@ -73,7 +77,8 @@ TEST(Conversao, JpegRgb72dpiDoTamanhoDaCaixaSemOrientacao) {
 // What cannot be imported says why and gives no bytes: a file that is no
 // picture, a picture too thin for the box, a picture cut short (a copy
 // interrupted), JPEG decoded reduced and PNG alike.
-TEST(Conversao, OQueNaoSeImportaDizPorque) {
+TEST(Conversao, OQueNaoSeImportaDizPorque)
+{
     const fs::path d = vt_teste::nova_pasta("recusas");
     escrever(d / "texto.png", "isto nao e uma imagem");
     salvar(d / "fina.png", 3000, 2);
@@ -81,9 +86,11 @@ TEST(Conversao, OQueNaoSeImportaDizPorque) {
         const std::string inteira = ler(salvar(d / (std::string("inteira_") + nome), 1920, 1080));
         escrever(d / nome, inteira.substr(0, inteira.size() * 3 / 5));
     }
-    const std::pair<const char*, const char*> casos[] = {
-        {"texto.png", "ilegivel"}, {"fina.png", "fina"}, {"grande.jpg", "ilegivel"}, {"grande.png", "ilegivel"},
-        {"nao_existe.png", "ilegivel"}};
+    const std::pair<const char*, const char*> casos[] = {{"texto.png", "ilegivel"},
+                                                         {"fina.png", "fina"},
+                                                         {"grande.jpg", "ilegivel"},
+                                                         {"grande.png", "ilegivel"},
+                                                         {"nao_existe.png", "ilegivel"}};
     for (const auto& [nome, motivo] : casos) {
         const auto r = im::converter_para_jpeg(d / nome, 245, 165);
         EXPECT_FALSE(r.ok) << nome;
@@ -96,7 +103,8 @@ TEST(Conversao, OQueNaoSeImportaDizPorque) {
 namespace {
 
 // Every entry of `pasta` by name.
-std::vector<std::string> entradas(const fs::path& pasta) {
+std::vector<std::string> entradas(const fs::path& pasta)
+{
     std::vector<std::string> r;
     for (const auto& e : fs::directory_iterator(pasta)) r.push_back(e.path().filename().string());
     std::sort(r.begin(), r.end());
@@ -108,7 +116,8 @@ std::vector<std::string> entradas(const fs::path& pasta) {
 // The picture lands under its own name or the first free numbered one: no
 // file, folder or link of the pool is replaced, and a write that cannot be
 // made leaves nothing behind.
-TEST(Conversao, GravaNaPastaSemSubstituirNadaNemDeixarRestos) {
+TEST(Conversao, GravaNaPastaSemSubstituirNadaNemDeixarRestos)
+{
     const fs::path origem = vt_teste::nova_pasta("gravar_origem");
     salvar(origem / "gato.png", 490, 330);
 

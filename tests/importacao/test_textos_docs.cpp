@@ -15,7 +15,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // A DOCX whose word/document.xml is exactly `xml`.
-fs::path docx(const fs::path& p, const std::string& xml) {
+fs::path docx(const fs::path& p, const std::string& xml)
+{
     int erro = 0;
     zip_t* z = zip_open(p.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &erro);
     EXPECT_NE(z, nullptr);
@@ -25,7 +26,8 @@ fs::path docx(const fs::path& p, const std::string& xml) {
     return p;
 }
 
-std::string corpo(const std::string& dentro) {
+std::string corpo(const std::string& dentro)
+{
     return "<?xml version=\"1.0\"?><w:document xmlns:w=\"x\"><w:body>" + dentro + "</w:body></w:document>";
 }
 
@@ -34,7 +36,8 @@ std::string corpo(const std::string& dentro) {
 // Breaks inside a run are line feeds; a document.xml past the bound (a
 // small zip that unpacks to more than the program reads) is no text, and
 // one just inside it is read whole.
-TEST(TextosDocs, DocxQuebrasELimiteDoXml) {
+TEST(TextosDocs, DocxQuebrasELimiteDoXml)
+{
     const fs::path d = vt_teste::nova_pasta("docx");
     const auto quebras = im::ler_docx(
         docx(d / "quebras.docx", corpo("<w:p><w:r><w:t>a</w:t><w:br/><w:t>b</w:t><w:cr/><w:t>c</w:t></w:r></w:p>")));
@@ -53,14 +56,19 @@ TEST(TextosDocs, DocxQuebrasELimiteDoXml) {
     EXPECT_FALSE(im::ler_docx(docx(d / "passa.docx", passa)));
 }
 
-TEST(TextosDocs, RtfComoTexto) {
+TEST(TextosDocs, RtfComoTexto)
+{
     const std::pair<const char*, std::optional<std::string>> casos[] = {
         {"{\\rtf1 Ola\\par mundo}", "Ola\nmundo"},
         {"{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red0;}{\\*\\generator X;}texto}", "texto"},
         // The blank after a control word ends it and is no text.
-        {"{\\rtf1 Caf\\'e9\\tab \\u8364? \\uc0\\u8364 fim}", "Caf\xC3\xA9\t\xE2\x82\xAC \xE2\x82\xAC" "fim"},
+        {"{\\rtf1 Caf\\'e9\\tab \\u8364? \\uc0\\u8364 fim}",
+         "Caf\xC3\xA9\t\xE2\x82\xAC \xE2\x82\xAC"
+         "fim"},
         {"{\\rtf1 \\{chaves\\} e \\\\barra}", "{chaves} e \\barra"},
-        {"{\\rtf1 \\uc2\\u-3913 xxA}", "\xEF\x82\xB7" "A"},  // a negative code point counts from 65536
+        {"{\\rtf1 \\uc2\\u-3913 xxA}",
+         "\xEF\x82\xB7"
+         "A"},  // a negative code point counts from 65536
         {"{\\rtf1 linhas\\par\\par}", "linhas"},
         {"texto simples", std::nullopt},
         {"", std::nullopt},

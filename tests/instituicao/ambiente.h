@@ -42,7 +42,8 @@ inline void gravar_arquivo(const std::filesystem::path& p, std::string_view dado
 inline std::string de_hex(const std::string& h)
 {
     std::string r;
-    for (std::size_t i = 0; i + 1 < h.size(); i += 2) r.push_back(static_cast<char>(std::stoi(h.substr(i, 2), nullptr, 16)));
+    for (std::size_t i = 0; i + 1 < h.size(); i += 2)
+        r.push_back(static_cast<char>(std::stoi(h.substr(i, 2), nullptr, 16)));
     return r;
 }
 

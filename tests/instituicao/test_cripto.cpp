@@ -271,12 +271,12 @@ TEST_F(Cripto, BlobDanificadoDeOutroEsquemaOuGananciosoNaoAbre)
     }
     const std::vector<std::string> ruins = {
         "v3:pbkdf2:1000:abc",
-        "v4:scrypt:32768:8:1:c2FsdA==",                      // five fields after the prefix check
-        "v4:scrypt:abc:8:1:AAAAAAAAAAAAAAAAAAAAAA==:AAAA",   // N not a number
+        "v4:scrypt:32768:8:1:c2FsdA==",                                         // five fields after the prefix check
+        "v4:scrypt:abc:8:1:AAAAAAAAAAAAAAAAAAAAAA==:AAAA",                      // N not a number
         "v4:scrypt:1000:8:1:AAAAAAAAAAAAAAAAAAAAAA==:" + std::string(80, 'A'),  // N not a power of two
         "v4:scrypt:1073741824:8:1:AAAAAAAAAAAAAAAAAAAAAA==:" + std::string(80, 'A'),  // 1 TiB of memory
         "v4:scrypt:32768:8:1000:AAAAAAAAAAAAAAAAAAAAAA==:" + std::string(80, 'A'),    // p unbounded
-        "v4:scrypt:32768:8:1:AAAAAAAAAAAAAAAAAAAAAA==:AAA",  // payload not base64
+        "v4:scrypt:32768:8:1:AAAAAAAAAAAAAAAAAAAAAA==:AAA",                           // payload not base64
         "",
     };
     for (const auto& b : ruins) EXPECT_FALSE(cr::_abrir_blob_v4(b, rc)) << b;

@@ -37,9 +37,10 @@ TEST(Http, TabelaFiltraSelecionaEFazUpsert)
                                   {"Prefer", "resolution=merge-duplicates,return=minimal"}};
     for (const auto& [mid, data] : std::vector<std::pair<std::string, std::string>>{
              {"m1", "2026-01-01"}, {"m2", "2026-06-01"}, {"m1", "2026-07-01"}})
-        ASSERT_TRUE(http::post(b.url() + "/rest/v1/maquinas_ativas", upsert,
-                               nlohmann::json{{"fingerprint", "g 1"}, {"machine_id", mid}, {"ultimo_acesso", data}}.dump())
-                        .ok());
+        ASSERT_TRUE(
+            http::post(b.url() + "/rest/v1/maquinas_ativas", upsert,
+                       nlohmann::json{{"fingerprint", "g 1"}, {"machine_id", mid}, {"ultimo_acesso", data}}.dump())
+                .ok());
     EXPECT_EQ(b.linhas("maquinas_ativas").size(), 2u);
     const auto r = http::get(b.url() + "/rest/v1/maquinas_ativas?fingerprint=eq." + http::codificar_url("g 1") +
                              "&ultimo_acesso=gte.2026-05-01&select=machine_id");
@@ -87,7 +88,9 @@ TEST(Http, CodificacaoDeUrl)
 TEST(Http, StorageGuardaLeEApaga)
 {
     BackendFalso b;
-    ASSERT_TRUE(http::post(b.url() + "/storage/v1/object/csv/g/a.csv", {{"x-upsert", "true"}}, std::string("\x00\x01", 2)).ok());
+    ASSERT_TRUE(
+        http::post(b.url() + "/storage/v1/object/csv/g/a.csv", {{"x-upsert", "true"}}, std::string("\x00\x01", 2))
+            .ok());
     EXPECT_EQ(b.objeto("csv", "g/a.csv"), std::string("\x00\x01", 2));
     EXPECT_EQ(http::get(b.url() + "/storage/v1/object/csv/g/a.csv").corpo, std::string("\x00\x01", 2));
     EXPECT_TRUE(http::del(b.url() + "/storage/v1/object/csv/g/a.csv").ok());
@@ -124,17 +127,27 @@ TEST(Http, CorpoEmPedacosParaUmArquivoEInterrupcao)
 TEST(Http, SoHttpsOuEsteComputadorPodemLevarSegredos)
 {
     const std::pair<const char*, bool> casos[] = {
-        {"https://abc.supabase.co", true},           {"HTTPS://Host.Exemplo.org:8443/x", true},
-        {"http://127.0.0.1:5000", true},             {"http://127.45.6.7/rest", true},
-        {"http://localhost:1", true},                {"http://LocalHost", true},
-        {"http://[::1]:9000/api", true},             {"http://[0:0:0:0:0:0:0:1]", true},
+        {"https://abc.supabase.co", true},
+        {"HTTPS://Host.Exemplo.org:8443/x", true},
+        {"http://127.0.0.1:5000", true},
+        {"http://127.45.6.7/rest", true},
+        {"http://localhost:1", true},
+        {"http://LocalHost", true},
+        {"http://[::1]:9000/api", true},
+        {"http://[0:0:0:0:0:0:0:1]", true},
         {"http://user:senha@127.0.0.1:1", true},
-        {"http://backend.exemplo.org", false},       {"http://10.0.0.1:5000", false},
-        {"http://128.0.0.1", false},                 {"http://127.0.0.1.exemplo.org", false},
-        {"http://127.0.0.1@exemplo.org", false},     {"http://localhost.exemplo.org", false},
-        {"http://[::2]", false},                     {"http://[::ffff:7f00:1]", false},
-        {"ftp://127.0.0.1", false},                  {"127.0.0.1:5000", false},
-        {"backend.exemplo.org", false},              {"", false},
+        {"http://backend.exemplo.org", false},
+        {"http://10.0.0.1:5000", false},
+        {"http://128.0.0.1", false},
+        {"http://127.0.0.1.exemplo.org", false},
+        {"http://127.0.0.1@exemplo.org", false},
+        {"http://localhost.exemplo.org", false},
+        {"http://[::2]", false},
+        {"http://[::ffff:7f00:1]", false},
+        {"ftp://127.0.0.1", false},
+        {"127.0.0.1:5000", false},
+        {"backend.exemplo.org", false},
+        {"", false},
     };
     for (const auto& [url, protegido] : casos) EXPECT_EQ(http::endereco_protegido(url), protegido) << url;
 }
@@ -146,12 +159,12 @@ TEST(Http, SoHttpsOuEsteComputadorPodemLevarSegredos)
 TEST(Http, EsteComputadorEhOEnderecoQueAConexaoUsa)
 {
     const std::pair<const char*, bool> casos[] = {
-        {"http://127.0.0.09/", false},    {"http://127.2.211.09/x", false}, {"http://127.0.0.01", true},
-        {"http://127.00.0.1:80", true},  {"http://00127.0.0.1", false},    {"http://0127.0.0.1/", false},
-        {"http://127.0.0.1./", false},    {"http://localhost./", false},    {"http://127.0.0.256", false},
-        {"http://0x7f.0.0.1/", true},     {"http://0177.0.0.1/", true},     {"http://127.1/", true},
-        {"http://2130706433/", true},     {"http://127.0.0.010/", true},    {"http://127.0.0.0/", true},
-        {"http://127.255.255.255/", true}, {"http://[0:0::01]/", true},     {"http://[0000::0001]:8/", true},
+        {"http://127.0.0.09/", false},     {"http://127.2.211.09/x", false}, {"http://127.0.0.01", true},
+        {"http://127.00.0.1:80", true},    {"http://00127.0.0.1", false},    {"http://0127.0.0.1/", false},
+        {"http://127.0.0.1./", false},     {"http://localhost./", false},    {"http://127.0.0.256", false},
+        {"http://0x7f.0.0.1/", true},      {"http://0177.0.0.1/", true},     {"http://127.1/", true},
+        {"http://2130706433/", true},      {"http://127.0.0.010/", true},    {"http://127.0.0.0/", true},
+        {"http://127.255.255.255/", true}, {"http://[0:0::01]/", true},      {"http://[0000::0001]:8/", true},
         {"https://127.0.0.09/", true},
     };
     for (const auto& [url, protegido] : casos) EXPECT_EQ(http::endereco_protegido(url), protegido) << url;

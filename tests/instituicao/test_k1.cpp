@@ -74,8 +74,8 @@ TEST_F(K1, CriacaoBackupETrocaDeCodigoIdaEVolta)
 
     const auto notif = backend_.pedidos_em("/functions/v1/notificar-codigo-k1");
     ASSERT_EQ(notif.size(), 1u);
-    EXPECT_EQ(notif[0].json(), (nlohmann::ordered_json{{"plano_id", 77}, {"hostname", cr::nome_do_host()},
-                                                       {"houve_anterior", nullptr}}));
+    EXPECT_EQ(notif[0].json(), (nlohmann::ordered_json{
+                                   {"plano_id", 77}, {"hostname", cr::nome_do_host()}, {"houve_anterior", nullptr}}));
     EXPECT_FALSE(notif[0].tem_cabecalho("apikey"));
     EXPECT_EQ(notif[0].cabecalho("Authorization"), "Bearer chave-publica-teste");
 

@@ -150,11 +150,12 @@ TEST_F(Maquina, AvisoDePastaPerdida)
                                   {"hostname", "lab-1"},
                                   {"ultimo_acesso", "2026-03-04"}});
     maq::_avisar_se_perdeu_a_pasta("Inst A");
-    EXPECT_NE(log().find("ATENCAO: esta maquina ja rodou antes (visto em 2026-03-04) e a pasta de dados foi perdida \u2014"),
+    EXPECT_NE(log().find(
+                  "ATENCAO: esta maquina ja rodou antes (visto em 2026-03-04) e a pasta de dados foi perdida \u2014"),
               std::string::npos);
     ASSERT_EQ(b.pedidos().size(), 1u);
-    EXPECT_EQ(b.pedidos()[0].consulta, "fingerprint=eq.Inst%20A&machine_id=eq." + maq::obter_machine_id() +
-                                           "&select=hostname,ultimo_acesso");
+    EXPECT_EQ(b.pedidos()[0].consulta,
+              "fingerprint=eq.Inst%20A&machine_id=eq." + maq::obter_machine_id() + "&select=hostname,ultimo_acesso");
 
     // Origin "arquivo" at the next start: no request.
     reiniciar();
@@ -169,7 +170,8 @@ TEST_F(Maquina, AvisoDePastaPerdida)
     EXPECT_TRUE(b.pedidos().empty());
     usar_backend(b.url());
     maq::_avisar_se_perdeu_a_pasta("Inst A");
-    EXPECT_NE(log().find("identidade derivada do hardware pela primeira vez (" + maq::obter_machine_id().substr(0, 8) + ")"),
+    EXPECT_NE(log().find("identidade derivada do hardware pela primeira vez (" + maq::obter_machine_id().substr(0, 8) +
+                         ")"),
               std::string::npos);
 }
 
@@ -214,20 +216,22 @@ TEST_F(Maquina, PresencaPelaApiDeSincronizacao)
     const std::vector<Caso> casos = {
         {"", [] {}, false, ""},
         {"Inst A", [] {}, false, ""},
-        {"Outra", [] {}, true, "presenca: grupo do token (Outra) != grupo local (Inst A) \u2014 usando o caminho antigo"},
-        {"", [] { throw api::ErroHTTP(403, "proibido"); }, false, "presenca: servidor recusou (HTTP 403: proibido) \u2014 nao registra"},
-        {"", [] { throw api::ErroTransporte("timeout"); }, true, "presenca: VPS indisponivel (timeout) \u2014 caminho antigo"},
+        {"Outra", [] {}, true,
+         "presenca: grupo do token (Outra) != grupo local (Inst A) \u2014 usando o caminho antigo"},
+        {"", [] { throw api::ErroHTTP(403, "proibido"); }, false,
+         "presenca: servidor recusou (HTTP 403: proibido) \u2014 nao registra"},
+        {"", [] { throw api::ErroTransporte("timeout"); }, true,
+         "presenca: VPS indisponivel (timeout) \u2014 caminho antigo"},
     };
     for (const auto& c : casos) {
         int chamadas = 0;
-        maq::_definir_api_para_testes(maq::ApiPresenca{
-            [] { return true; }, [&] { return c.grupo_token; },
-            [&](const std::string&, bool k1_ok, const std::string& campus) {
-                ++chamadas;
-                EXPECT_TRUE(k1_ok);
-                EXPECT_EQ(campus, "");
-                c.presenca();
-            }});
+        maq::_definir_api_para_testes(maq::ApiPresenca{[] { return true; }, [&] { return c.grupo_token; },
+                                                       [&](const std::string&, bool k1_ok, const std::string& campus) {
+                                                           ++chamadas;
+                                                           EXPECT_TRUE(k1_ok);
+                                                           EXPECT_EQ(campus, "");
+                                                           c.presenca();
+                                                       }});
         b.limpar_pedidos();
         maq::registrar_ativa("Inst A", "", "c-1", true);
         EXPECT_EQ(upserts(b).size(), c.direto ? 1u : 0u) << c.linha;
@@ -245,8 +249,8 @@ TEST_F(Maquina, ListagensFiltramEDeduplicam)
     const auto limite = QDate(2026, 12, 17).addDays(-150).toString(Qt::ISODate).toStdString();
     const auto velho = QDate(2026, 12, 17).addDays(-151).toString(Qt::ISODate).toStdString();
     auto linha = [](const char* mid, nlohmann::json host, std::string data) {
-        return nlohmann::ordered_json{{"fingerprint", "Inst A"}, {"machine_id", mid}, {"hostname", host},
-                                      {"ultimo_acesso", data}};
+        return nlohmann::ordered_json{
+            {"fingerprint", "Inst A"}, {"machine_id", mid}, {"hostname", host}, {"ultimo_acesso", data}};
     };
     b.inserir("maquinas_ativas", linha("m1", "lab-1", limite));
     b.inserir("maquinas_ativas", linha("m1", "lab-1b", "2026-12-01"));

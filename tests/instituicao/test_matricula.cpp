@@ -138,7 +138,8 @@ TEST_F(Matricula, EnvelopeQueJaEsperavaEUsadoSemPedidoNovo)
     ASSERT_TRUE(veltramond::instituicao::cripto::criar_k1("Inst A"));
     inst_->definir_janela("Inst A", true);
     maquina_b();
-    ASSERT_TRUE(veltramond::instituicao::cripto::solicitar_matricula("Inst A", "fp", maq::obter_machine_id(), "host-b"));
+    ASSERT_TRUE(
+        veltramond::instituicao::cripto::solicitar_matricula("Inst A", "fp", maq::obter_machine_id(), "host-b"));
     maquina_a();
     EXPECT_EQ(veltramond::instituicao::cripto::atender_matriculas("Inst A"), 1);
     maquina_b();
@@ -188,8 +189,9 @@ TEST_F(Matricula, FalhaNaConfirmacaoNaoDesfazAInstalacao)
 {
     const auto par = veltramond::instituicao::cripto::_par_matricula();
     const std::string k1 = cr::aleatorio(32);
-    backend_.rpc("obter_k1_selada",
-                 [&](const nlohmann::ordered_json&) { return nlohmann::ordered_json(cr::base64(zk::selar(k1, par->publica))); });
+    backend_.rpc("obter_k1_selada", [&](const nlohmann::ordered_json&) {
+        return nlohmann::ordered_json(cr::base64(zk::selar(k1, par->publica)));
+    });
     backend_.falhar("/rest/v1/rpc/confirmar_k1_recebida", Falha::erro_http, 500);
     EXPECT_TRUE(veltramond::instituicao::cripto::buscar_k1_selada("Inst A", "mid-12345678", true));
     EXPECT_EQ(cr::carregar_k1(), k1);
@@ -259,7 +261,9 @@ TEST_F(Matricula, LacoTemNoMaximoUmDiaDeCiclos)
     inst_->definir_janela("Inst A", true);
     // Answer the listing locally so thousands of cycles stay quick.
     backend_.rpc("listar_solicitacoes_k1", [](const nlohmann::ordered_json&) {
-        return nlohmann::ordered_json{{"ok", true}, {"janela_aberta", true}, {"pendentes", nlohmann::ordered_json::array()}};
+        return nlohmann::ordered_json{{"ok", true},
+                                      {"janela_aberta", true},
+                                      {"pendentes", nlohmann::ordered_json::array()}};
     });
     std::atomic<int> pausas{0};
     veltramond::instituicao::cripto::_definir_pausa_para_testes([&](int) { ++pausas; });

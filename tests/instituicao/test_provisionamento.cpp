@@ -133,10 +133,10 @@ TEST_F(Provisionamento, CodigoErradoOuAusenteMantemOArquivo)
     EXPECT_TRUE(fs::exists(base_ / "provisionamento.json"));
     EXPECT_EQ(contar("K1 via c\u00f3digo de recupera\u00e7\u00e3o: falhou"), 1);
 
-    for (const auto& sem_codigo : {nlohmann::json::object(), nlohmann::json{{"codigo_recuperacao_k1", "   "}},
-                                   nlohmann::json{{"codigo_recuperacao_k1", nullptr}},
-                                   nlohmann::json{{"codigo_recuperacao_k1", false}},
-                                   nlohmann::json{{"codigo_recuperacao_k1", 0}}}) {
+    for (const auto& sem_codigo :
+         {nlohmann::json::object(), nlohmann::json{{"codigo_recuperacao_k1", "   "}},
+          nlohmann::json{{"codigo_recuperacao_k1", nullptr}}, nlohmann::json{{"codigo_recuperacao_k1", false}},
+          nlohmann::json{{"codigo_recuperacao_k1", 0}}}) {
         provisionamento(sem_codigo);
         prov::aplicar_silencioso();
         EXPECT_TRUE(fs::exists(base_ / "provisionamento.json")) << sem_codigo.dump();

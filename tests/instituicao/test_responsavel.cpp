@@ -98,7 +98,8 @@ TEST_F(Responsavel, SemPlanoAceitaSoOPadraoESemPedido)
 TEST_F(Responsavel, OnlineComRegistroGravaCacheEAceitaSoASenhaDele)
 {
     const std::string hash = rp::pbkdf2_hash("senha-do-rp");
-    responsavel(nlohmann::ordered_json::array({{{"nome", "Profa. Ana"}, {"email", "ana@inst.br"}, {"senha_hash", hash}}}));
+    responsavel(
+        nlohmann::ordered_json::array({{{"nome", "Profa. Ana"}, {"email", "ana@inst.br"}, {"senha_hash", hash}}}));
     EXPECT_FALSE(rp::verificar_senha_responsavel("errada"));
     EXPECT_EQ(cache()["senha_hash"], hash);  // written even for a wrong password
     EXPECT_EQ(cache()["confirmado_ausente"], false);
@@ -272,8 +273,7 @@ TEST_F(Responsavel, HashDeOutroTipoNaoEAusenciaNemRegistro)
             rp::limpar_cache();
             if (antes == Antes::ausencia) rp::salvar_cache("plano-1", "", "", std::nullopt, true);
             if (antes == Antes::registro) rp::salvar_cache("plano-1", "Ana", "a@b", hash_guardado);
-            const std::string cache_antes =
-                antes == Antes::nada ? std::string() : ler_arquivo(rp::caminho_cache());
+            const std::string cache_antes = antes == Antes::nada ? std::string() : ler_arquivo(rp::caminho_cache());
             J linha{{"nome", "Ana"}, {"email", "a@b"}};
             if (c.valor) linha["senha_hash"] = *c.valor;
             responsavel(J::array({linha}));
@@ -282,29 +282,29 @@ TEST_F(Responsavel, HashDeOutroTipoNaoEAusenciaNemRegistro)
             const bool do_registro = rp::verificar_senha_responsavel("senha-do-rp");
             const bool da_guardada = rp::verificar_senha_responsavel("guardada");
             switch (c.tipo) {
-                case Tipo::ausencia:
-                    EXPECT_TRUE(padrao);
-                    EXPECT_FALSE(do_registro);
-                    EXPECT_FALSE(da_guardada);
-                    EXPECT_EQ(cache()["confirmado_ausente"], true);
-                    break;
-                case Tipo::registro:
-                    EXPECT_FALSE(padrao);
-                    EXPECT_TRUE(do_registro);
-                    EXPECT_FALSE(da_guardada);
-                    EXPECT_EQ(cache()["senha_hash"], hash);
-                    break;
-                case Tipo::sem_resposta:
-                    EXPECT_EQ(padrao, antes == Antes::ausencia);
-                    EXPECT_FALSE(do_registro);
-                    EXPECT_EQ(da_guardada, antes == Antes::registro);
-                    EXPECT_FALSE(rp::buscar_supabase("plano-1"));
-                    rp::sincronizar();
-                    EXPECT_EQ(std::filesystem::exists(rp::caminho_cache()), antes != Antes::nada);
-                    if (antes != Antes::nada) {
-                        EXPECT_EQ(ler_arquivo(rp::caminho_cache()), cache_antes);
-                    }
-                    break;
+            case Tipo::ausencia:
+                EXPECT_TRUE(padrao);
+                EXPECT_FALSE(do_registro);
+                EXPECT_FALSE(da_guardada);
+                EXPECT_EQ(cache()["confirmado_ausente"], true);
+                break;
+            case Tipo::registro:
+                EXPECT_FALSE(padrao);
+                EXPECT_TRUE(do_registro);
+                EXPECT_FALSE(da_guardada);
+                EXPECT_EQ(cache()["senha_hash"], hash);
+                break;
+            case Tipo::sem_resposta:
+                EXPECT_EQ(padrao, antes == Antes::ausencia);
+                EXPECT_FALSE(do_registro);
+                EXPECT_EQ(da_guardada, antes == Antes::registro);
+                EXPECT_FALSE(rp::buscar_supabase("plano-1"));
+                rp::sincronizar();
+                EXPECT_EQ(std::filesystem::exists(rp::caminho_cache()), antes != Antes::nada);
+                if (antes != Antes::nada) {
+                    EXPECT_EQ(ler_arquivo(rp::caminho_cache()), cache_antes);
+                }
+                break;
             }
         }
 }

@@ -51,8 +51,9 @@ TEST(Url, CadaDadoViraUmSegmentoOuUmValor)
                               .filtro("grupo", "eq", "A&B")
                               .param("select", "uuid,nome")
                               .texto();
-    EXPECT_EQ(u, "https://h.example/base/storage/v1/object/balde/Universidade%20Exemplo/aula/e%231.vltmd"
-                 "?grupo=eq.A%26B&select=uuid,nome");
+    EXPECT_EQ(u,
+              "https://h.example/base/storage/v1/object/balde/Universidade%20Exemplo/aula/e%231.vltmd"
+              "?grupo=eq.A%26B&select=uuid,nome");
     EXPECT_EQ(http::Url("https://h").rota("rest/v1").segmento("t").com_interrogacao().texto(), "https://h/rest/v1/t?");
 }
 
@@ -89,11 +90,10 @@ public:
         });
         srv.Get("/cortada", [](const httplib::Request&, httplib::Response& res) {
             // Announces more than it sends, then closes.
-            res.set_content_provider(1000, "application/octet-stream",
-                                     [](size_t, size_t, httplib::DataSink& s) {
-                                         s.write("abc", 3);
-                                         return false;
-                                     });
+            res.set_content_provider(1000, "application/octet-stream", [](size_t, size_t, httplib::DataSink& s) {
+                s.write("abc", 3);
+                return false;
+            });
         });
         srv.Get("/muda", [this](const httplib::Request&, httplib::Response& res) {
             std::unique_lock t(m);
@@ -171,16 +171,11 @@ TEST(Falhas, CadaTipoTemSeuTextoTraduzidoEONomeTecnicoFicaNoDetalhe)
         http::Falha esperada;
     };
     const std::vector<Caso> casos = {
-        {porta_fechada(), http::Falha::sem_conexao},
-        {s.url("/muda"), http::Falha::tempo_esgotado},
-        {s.url("/status/401"), http::Falha::recusado},
-        {s.url("/status/403"), http::Falha::recusado},
-        {s.url("/status/409"), http::Falha::recusado},
-        {s.url("/status/404"), http::Falha::nao_encontrado},
-        {s.url("/status/500"), http::Falha::erro_servidor},
-        {s.url("/status/503"), http::Falha::erro_servidor},
-        {s.url("/cortada"), http::Falha::resposta_invalida},
-        {s.url("/status/200"), http::Falha::nenhuma},
+        {porta_fechada(), http::Falha::sem_conexao},         {s.url("/muda"), http::Falha::tempo_esgotado},
+        {s.url("/status/401"), http::Falha::recusado},       {s.url("/status/403"), http::Falha::recusado},
+        {s.url("/status/409"), http::Falha::recusado},       {s.url("/status/404"), http::Falha::nao_encontrado},
+        {s.url("/status/500"), http::Falha::erro_servidor},  {s.url("/status/503"), http::Falha::erro_servidor},
+        {s.url("/cortada"), http::Falha::resposta_invalida}, {s.url("/status/200"), http::Falha::nenhuma},
     };
     std::vector<std::pair<http::Falha, std::string>> detalhes;
     for (const auto& c : casos) {

@@ -147,8 +147,7 @@ TEST_F(Verificar, LeituraLinuxComFallbackParaMachineId)
     EXPECT_EQ(vf::_ler_partes_linux(dmi, mid), (std::vector<std::string>{"0123456789abcdef0123456789abcdef", ""}));
     gravar_arquivo(dmi / "product_uuid", "4C4C4544-0052-3510-8057-B4C04F4E4D32\n");
     gravar_arquivo(dmi / "board_serial", "Default string\n");
-    EXPECT_EQ(vf::_ler_partes_linux(dmi, mid),
-              (std::vector<std::string>{"4C4C4544-0052-3510-8057-B4C04F4E4D32", ""}));
+    EXPECT_EQ(vf::_ler_partes_linux(dmi, mid), (std::vector<std::string>{"4C4C4544-0052-3510-8057-B4C04F4E4D32", ""}));
     gravar_arquivo(dmi / "product_uuid", "00000000-0000-0000-0000-000000000000");
     gravar_arquivo(dmi / "board_serial", "SN123");
     EXPECT_EQ(vf::_ler_partes_linux(dmi, mid), (std::vector<std::string>{"0123456789abcdef0123456789abcdef", "SN123"}));

@@ -214,8 +214,8 @@ TEST_F(Download, EnderecosDaLinhaDeConfiguracao)
         {"http_simples_recusado", "", "", "", Fim::erro, t("analisador.erro_so_https")},
         {"lista_vazia", "[]", "", "", Fim::sem_link, ""},
         {"linha_sem_campos", "[{}]", "", "", Fim::sem_link, ""},
-        {"campos_nulos", R"([{"analisador_url_download":null,"analisador_url_fallback":null}])", "", "",
-         Fim::sem_link, ""},
+        {"campos_nulos", R"([{"analisador_url_download":null,"analisador_url_fallback":null}])", "", "", Fim::sem_link,
+         ""},
         {"objeto_em_vez_de_lista", R"({"analisador_url_download":"x"})", "", "", Fim::sem_link, ""},
         {"nao_json", "isto nao", "", "", Fim::sem_link, ""},
     };
@@ -337,10 +337,12 @@ TEST_F(Download, TemporarioComONomeDoProgramaEDiscoCheioNaLinguaDoPrograma)
 
     std::optional<std::string> resultado = std::string("nao terminou");
     std::thread baixando([&] { resultado = ta::baixar_instalador(url("/segurar"), destino, {}); });
-    const bool metade = esperar_ate([&] {
-        std::lock_guard<std::mutex> trava(mutex);
-        return segurando;
-    }, std::chrono::seconds(30));
+    const bool metade = esperar_ate(
+        [&] {
+            std::lock_guard<std::mutex> trava(mutex);
+            return segurando;
+        },
+        std::chrono::seconds(30));
     EXPECT_TRUE(metade);
     const std::vector<fs::path> durante = conteudo(pasta);
     {
@@ -437,8 +439,8 @@ TEST_F(Download, MensagemFinalFechaODialogo)
     EXPECT_TRUE(esperar_ate([&] { return ref.isNull(); }, std::chrono::seconds(5)));
     const std::string destino = (pasta / ta::NOME_INSTALADOR).string();
     ASSERT_EQ(mensagens.size(), 1u);
-    EXPECT_EQ(mensagens[0],
-              t("analisador.download_concluido_titulo") + "\n\n" + t("analisador.instalador_salvo_em", {{"destino", destino}}));
+    EXPECT_EQ(mensagens[0], t("analisador.download_concluido_titulo") + "\n\n" +
+                                t("analisador.instalador_salvo_em", {{"destino", destino}}));
     EXPECT_NE(mensagens[0].find(destino), std::string::npos);
 }
 
@@ -453,10 +455,12 @@ TEST_F(Download, CancelarDuranteODownloadFechaJaEArquivoChegaDepois)
     EXPECT_EQ(Vista::workers_ativos(), 1);
     EXPECT_FALSE(lt::botao(dlg)->isEnabled());
     EXPECT_EQ(lt::botao(dlg)->text(), QStringLiteral("Baixando…"));
-    ASSERT_TRUE(esperar_ate([this] {
-        std::lock_guard<std::mutex> trava(mutex);
-        return segurando;
-    }, std::chrono::seconds(30)));
+    ASSERT_TRUE(esperar_ate(
+        [this] {
+            std::lock_guard<std::mutex> trava(mutex);
+            return segurando;
+        },
+        std::chrono::seconds(30)));
     ASSERT_TRUE(vt_teste::premir(dlg, "cancelar"));
     EXPECT_FALSE(dlg->isVisible()) << "closes at once";
     EXPECT_TRUE(esperar_ate([&] { return ref.isNull(); }, std::chrono::seconds(5)));
@@ -497,10 +501,12 @@ TEST_F(Download, AparenciaDosEstados)
 
     linha_cfg(url("/segurar"), "");
     ASSERT_TRUE(vt_teste::premir(lt::botao(dlg)));
-    ASSERT_TRUE(esperar_ate([this] {
-        std::lock_guard<std::mutex> trava(mutex);
-        return segurando;
-    }, std::chrono::seconds(30)));
+    ASSERT_TRUE(esperar_ate(
+        [this] {
+            std::lock_guard<std::mutex> trava(mutex);
+            return segurando;
+        },
+        std::chrono::seconds(30)));
     esperar_ate([&] { return lt::barra(ref)->value() > 0; }, std::chrono::seconds(10));
     ref->grab().save(saida + QStringLiteral("/lancador_baixando.png"));
     ASSERT_TRUE(vt_teste::premir(lt::cancelar(ref)));
@@ -518,8 +524,8 @@ TEST_F(Download, AparenciaDosEstados)
     ASSERT_FALSE(ref2.isNull());
     ref2->grab().save(saida + QStringLiteral("/lancador_erro.png"));
     // A long folder path on the saved line.
-    lt::linha(ref2)->setText(QStringLiteral("✓  Salvo em: /home/laboratorio/Documentos/Resultados_Veltramond/")
-                             + QString::fromUtf8(ta::NOME_INSTALADOR));
+    lt::linha(ref2)->setText(QStringLiteral("✓  Salvo em: /home/laboratorio/Documentos/Resultados_Veltramond/") +
+                             QString::fromUtf8(ta::NOME_INSTALADOR));
     vt_app_teste::esvaziar_fila();
     ref2->grab().save(saida + QStringLiteral("/lancador_salvo.png"));
 
@@ -532,7 +538,9 @@ TEST_F(Download, AparenciaDosEstados)
         baixar(ref2);
         io::_simular_falha(std::nullopt);
         ASSERT_FALSE(ref2.isNull());
-        EXPECT_EQ(lt::linha(ref2)->text().toStdString(), t("comum.erro_prefixo", {{"msg", t("analisador.erro_gravar_instalador")}})) << idioma;
+        EXPECT_EQ(lt::linha(ref2)->text().toStdString(),
+                  t("comum.erro_prefixo", {{"msg", t("analisador.erro_gravar_instalador")}}))
+            << idioma;
         const QRect linha(lt::linha(ref2)->mapTo(ref2, QPoint(0, 0)), lt::linha(ref2)->size());
         EXPECT_GE(lt::linha(ref2)->height(), lt::linha(ref2)->heightForWidth(lt::linha(ref2)->width())) << idioma;
         EXPECT_TRUE(ref2->rect().contains(linha)) << idioma;

@@ -29,8 +29,8 @@
 namespace ta = veltramond::telas::lancador::tela_analisador;
 namespace fs = std::filesystem;
 using vt_app_teste::esperar_ate;
-using vt_lancador_teste::janela;
 using vt_lancador_teste::cedida;
+using vt_lancador_teste::janela;
 
 namespace {
 
@@ -67,15 +67,15 @@ void definir_daltonismo(const std::optional<std::string>& valor)
 // FIFO $FIFO until the test lets it end.
 void escrever_filho(const fs::path& caminho)
 {
-    escrever(caminho,
-             "#!/bin/sh\nenv > \"$SAIDA.tmp\" && mv \"$SAIDA.tmp\" \"$SAIDA\"\nread x < \"$FIFO\"\n", true);
+    escrever(caminho, "#!/bin/sh\nenv > \"$SAIDA.tmp\" && mv \"$SAIDA.tmp\" \"$SAIDA\"\nread x < \"$FIFO\"\n", true);
 }
 
 // Lets the child blocked on `fifo` end (the write end opens once it reads).
 bool liberar(const fs::path& fifo)
 {
     int fd = -1;
-    if (!vt_app_teste::esperar_ate([&] { return (fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; }, std::chrono::seconds(20)))
+    if (!vt_app_teste::esperar_ate([&] { return (fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; },
+                                   std::chrono::seconds(20)))
         return false;
     const bool ok = ::write(fd, "\n", 1) == 1;
     ::close(fd);
@@ -191,7 +191,9 @@ TEST_F(SemLocaisDeTeste, AmbienteDoFilhoEJanelaCedidaEnquantoRoda)
         std::string enviado;
         const char* idioma;
     };
-    const Caso casos[] = {{std::nullopt, "padrao", "es"}, {"deuteranopia", "deuteranopia", "pt"}, {"roxo", "roxo", "en"}};
+    const Caso casos[] = {{std::nullopt, "padrao", "es"},
+                          {"deuteranopia", "deuteranopia", "pt"},
+                          {"roxo", "roxo", "en"}};
     int n = 0;
     for (const Caso& c : casos) {
         const fs::path saida = raiz / ("ambiente" + std::to_string(++n) + ".txt");
@@ -215,7 +217,8 @@ TEST_F(SemLocaisDeTeste, AmbienteDoFilhoEJanelaCedidaEnquantoRoda)
         EXPECT_EQ(env.at("VT_TESTE_HERDADA"), "sim");
 
         ASSERT_TRUE(liberar(fifo));
-        EXPECT_TRUE(esperar_ate([&] { return cedida(app) == 0; }, std::chrono::seconds(20))) << "given back once the child has ended";
+        EXPECT_TRUE(esperar_ate([&] { return cedida(app) == 0; }, std::chrono::seconds(20)))
+            << "given back once the child has ended";
     }
     ::unsetenv("VELTRAMOND_CSV");
     ::unsetenv("VELTRAMOND_DALTONISMO");
@@ -285,7 +288,8 @@ TEST_F(SemLocaisDeTeste, UmaCopiaDeCadaVezAteAcabar)
     ASSERT_TRUE(esperar_ate([&] { return fs::exists(raiz / "saida4"); }, std::chrono::seconds(20)));
     EXPECT_EQ(cedida(app), 1);
     ASSERT_TRUE(liberar(raiz / "fifo4"));
-    EXPECT_TRUE(esperar_ate([&] { return cedida(app) == 0 && !ta::_analisador_em_execucao(); }, std::chrono::seconds(20)));
+    EXPECT_TRUE(
+        esperar_ate([&] { return cedida(app) == 0 && !ta::_analisador_em_execucao(); }, std::chrono::seconds(20)));
     ::unsetenv("FIFO");
     ::unsetenv("SAIDA");
 }

@@ -49,10 +49,12 @@ inline std::shared_ptr<SenhasFalsas> procedimentos_senhas(BackendFalso& b)
         s->definir(escopo, perfil, texto_json(c, "p_hash_novo"));
         return nlohmann::ordered_json(true);
     };
-    b.rpc("verificar_senha_campus",
-          [verificar](const nlohmann::ordered_json& c) { return verificar("campus:" + texto_json(c, "p_campus_id"), c); });
-    b.rpc("verificar_senha_inst",
-          [verificar](const nlohmann::ordered_json& c) { return verificar("inst:" + texto_json(c, "p_instituicao"), c); });
+    b.rpc("verificar_senha_campus", [verificar](const nlohmann::ordered_json& c) {
+        return verificar("campus:" + texto_json(c, "p_campus_id"), c);
+    });
+    b.rpc("verificar_senha_inst", [verificar](const nlohmann::ordered_json& c) {
+        return verificar("inst:" + texto_json(c, "p_instituicao"), c);
+    });
     b.rpc("alterar_senha_campus",
           [alterar](const nlohmann::ordered_json& c) { return alterar("campus:" + texto_json(c, "p_campus_id"), c); });
     b.rpc("alterar_senha_inst",

@@ -41,9 +41,12 @@ TEST_F(Decisoes, LeituraEmSegundoPlanoContaAteAChaveEstarGravada)
         bool antes;
         std::function<void()> sincronizar_async;
     } casos[] = {
-        {"dados da sessao", "obter_sync_sessao", "sync_dados_sessao", false, veltramond::dados::sync_sessao::sincronizar_async},
-        {"e-mail", "obter_email_institucional", "email_aluno_ativo", true, veltramond::dados::email_institucional::sincronizar_async},
-        {"atualizacao", "obter_update_automatico", "update_automatico", false, veltramond::dados::update_auto::sincronizar_async},
+        {"dados da sessao", "obter_sync_sessao", "sync_dados_sessao", false,
+         veltramond::dados::sync_sessao::sincronizar_async},
+        {"e-mail", "obter_email_institucional", "email_aluno_ativo", true,
+         veltramond::dados::email_institucional::sincronizar_async},
+        {"atualizacao", "obter_update_automatico", "update_automatico", false,
+         veltramond::dados::update_auto::sincronizar_async},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);

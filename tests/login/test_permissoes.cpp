@@ -73,8 +73,12 @@ TEST_F(Permissoes, PastaDeDadosNovaGuardaSegredosSoParaOUsuario)
     ASSERT_TRUE(cripto::salvar_k1_guardando_anterior(std::string(32, 'b'), &anterior));
     ASSERT_TRUE(veltramond::instituicao::cripto::_par_matricula().has_value());
 
-    const std::vector<fs::path> segredos = {g::caminho_senhas(), g::caminho_cache_senha(), rp::caminho_cache(),
-                                            cripto::_caminho_k1(), anterior, veltramond::instituicao::cripto::_caminho_priv_matricula()};
+    const std::vector<fs::path> segredos = {g::caminho_senhas(),
+                                            g::caminho_cache_senha(),
+                                            rp::caminho_cache(),
+                                            cripto::_caminho_k1(),
+                                            anterior,
+                                            veltramond::instituicao::cripto::_caminho_priv_matricula()};
     for (const auto& p : segredos) EXPECT_EQ(modo(p), 0600) << p;
     EXPECT_EQ(modo(base::PASTA_LOCAL()), 0700);
     EXPECT_EQ(modo(dados()), 0700);
@@ -84,10 +88,12 @@ TEST_F(Permissoes, PastaDeDadosNovaGuardaSegredosSoParaOUsuario)
 TEST_F(Permissoes, ModosAntigosSaoApertadosNoArranqueENaProximaEscrita)
 {
     // As an older version left them.
-    const std::vector<fs::path> segredos = {
-        g::caminho_senhas(),          g::caminho_cache_senha(),
-        rp::caminho_cache(),          cripto::_caminho_k1(),
-        local_ / "inst_key.bin.anterior-20260101T000000Z", veltramond::instituicao::cripto::_caminho_priv_matricula()};
+    const std::vector<fs::path> segredos = {g::caminho_senhas(),
+                                            g::caminho_cache_senha(),
+                                            rp::caminho_cache(),
+                                            cripto::_caminho_k1(),
+                                            local_ / "inst_key.bin.anterior-20260101T000000Z",
+                                            veltramond::instituicao::cripto::_caminho_priv_matricula()};
     for (const auto& p : segredos) {
         gravar_arquivo(p, "{}");
         abrir_para_todos(p, 0644);

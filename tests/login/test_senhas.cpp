@@ -91,16 +91,16 @@ TEST_F(Senhas, CampusConfirmadoGravaCacheEPedidoLevaSoOHash)
 
     const auto pedidos = backend_.pedidos_em("/rest/v1/rpc/verificar_senha_campus");
     ASSERT_EQ(pedidos.size(), 1u);
-    EXPECT_EQ(pedidos[0].corpo, R"({"p_campus_id":"c1","p_perfil":"professor","p_hash_tentativa":")" +
-                                    g::_hash("segredo-1") + "\"}");
+    EXPECT_EQ(pedidos[0].corpo,
+              R"({"p_campus_id":"c1","p_perfil":"professor","p_hash_tentativa":")" + g::_hash("segredo-1") + "\"}");
     EXPECT_EQ(pedidos[0].cabecalho("apikey"), "chave-publica-teste");
     EXPECT_EQ(pedidos[0].cabecalho("Authorization"), "Bearer chave-publica-teste");
     EXPECT_EQ(pedidos[0].cabecalho("Content-Type"), "application/json");
     EXPECT_FALSE(backend_.algum_pedido_contem("segredo-1"));
     EXPECT_EQ(backend_.contar("/rest/v1/rpc/verificar_senha_inst"), 0u);
 
-    const J esperado = {{"instituicao", "UFX"},  {"hash_professor", g::_hash("segredo-1")},
-                        {"hash_pesquisador", ""}, {"hash_tecnico", ""},
+    const J esperado = {{"instituicao", "UFX"},       {"hash_professor", g::_hash("segredo-1")},
+                        {"hash_pesquisador", ""},     {"hash_tecnico", ""},
                         {"cache_data", "2026-12-17"}, {"campus_id", "c1"}};
     EXPECT_EQ(ler_cache(), esperado);
     EXPECT_EQ(ler_cache().dump(), esperado.dump()) << "keys in their fixed order";
@@ -120,7 +120,10 @@ TEST_F(Senhas, SoOTrueDoBackendAbreOPerfilEVaiParaOCache)
         std::function<void()> vinculo;
     } rotas[] = {
         {"campus", "verificar_senha_campus", [&] { campus(); }},
-        {"institution", "verificar_senha_inst", [&] { gravar_vinculo({{"instituicao", "UFX"}, {"plano_id", "plano-1"}}); }},
+        {"institution", "verificar_senha_inst",
+         [&] {
+             gravar_vinculo({{"instituicao", "UFX"}, {"plano_id", "plano-1"}});
+         }},
     };
     for (const auto& r : rotas) {
         for (const J& resposta : respostas_de_todo_tipo()) {
@@ -138,7 +141,8 @@ TEST_F(Senhas, SoOTrueDoBackendAbreOPerfilEVaiParaOCache)
             if (fs::exists(g::caminho_cache_senha())) {
                 EXPECT_EQ(ler_cache()["hash_professor"], g::_hash("errada"));
             }
-            const bool registrado = contar_ocorrencias(log(), "[RESPOSTA] " + std::string(r.procedimento)) > linhas_antes;
+            const bool registrado = contar_ocorrencias(log(), "[RESPOSTA] " + std::string(r.procedimento)) >
+                                    linhas_antes;
             EXPECT_EQ(registrado, !resposta.is_boolean() && !resposta.is_null());
             // Offline afterwards, the wrong password still opens nothing.
             usar_backend("");
@@ -165,7 +169,8 @@ TEST_F(Senhas, TrocaSoAceitaComOTrueDoBackend)
             fs::remove(g::caminho_senhas());
             senhas_->definir(no_campus ? "campus:c1" : "inst:UFX", "professor", g::_hash("velha"));
             ASSERT_TRUE(g::verificar_senha("professor", "velha"));
-            backend_.rpc(no_campus ? "alterar_senha_campus" : "alterar_senha_inst", [resposta](const J&) { return resposta; });
+            backend_.rpc(no_campus ? "alterar_senha_campus" : "alterar_senha_inst",
+                         [resposta](const J&) { return resposta; });
             const bool sim = resposta == J(true);
             EXPECT_EQ(g::salvar_senha("professor", "nova"), sim);
             const std::string cache_txt = ler_arquivo(g::caminho_cache_senha());
@@ -184,8 +189,9 @@ TEST_F(Senhas, RecusaDoBackendNaoEVencidaPeloCacheNemPeloLegado)
     online();
     campus();
     senhas_->definir("campus:c1", "professor", g::_hash("nova"));
-    const J rec = {{"instituicao", "UFX"}, {"hash_professor", g::_hash("velha")}, {"hash_pesquisador", ""},
-                   {"hash_tecnico", ""}, {"cache_data", data(1)}, {"campus_id", "c1"}};
+    const J rec = {{"instituicao", "UFX"},   {"hash_professor", g::_hash("velha")},
+                   {"hash_pesquisador", ""}, {"hash_tecnico", ""},
+                   {"cache_data", data(1)},  {"campus_id", "c1"}};
     cache(rec);
     legado({{"professor", "velha"}});
     EXPECT_FALSE(g::verificar_senha("professor", "velha"));
@@ -199,8 +205,9 @@ TEST_F(Senhas, NaoDoCampusEFinalMesmoComSimDaInstituicaoOuDoCache)
     online();
     campus();
     senhas_->definir("campus:c1", "professor", g::_hash("do-campus"));
-    const J rec = {{"instituicao", "UFX"}, {"hash_professor", g::_hash("tentada")}, {"hash_pesquisador", ""},
-                   {"hash_tecnico", ""}, {"cache_data", data(1)}, {"campus_id", "c1"}};
+    const J rec = {{"instituicao", "UFX"},   {"hash_professor", g::_hash("tentada")},
+                   {"hash_pesquisador", ""}, {"hash_tecnico", ""},
+                   {"cache_data", data(1)},  {"campus_id", "c1"}};
     const struct {
         const char* nome;
         bool instituicao_diz_sim;
@@ -248,9 +255,10 @@ TEST_F(Senhas, RespostasQueNaoDecidemSeguemParaOsDadosLocais)
     gravar_vinculo({{"instituicao", "UFX"}});
     legado({{"pesquisador", g::_hash("local")}});
     const std::vector<std::function<void()>> casos = {
-        [&] { backend_.rota("POST", "/rest/v1/rpc/verificar_senha_inst", [](const PedidoGravado&) {
-                  return RespostaFalsa::texto("", 200, "application/json");
-              }); },
+        [&] {
+            backend_.rota("POST", "/rest/v1/rpc/verificar_senha_inst",
+                          [](const PedidoGravado&) { return RespostaFalsa::texto("", 200, "application/json"); });
+        },
         [&] { backend_.rpc("verificar_senha_inst", [](const J&) { return J(nullptr); }); },
         [&] { backend_.falhar("/rest/v1/rpc/", Falha::lixo); },
         [&] { backend_.falhar("/rest/v1/rpc/", Falha::erro_http, 500); },
@@ -275,10 +283,13 @@ TEST_F(Senhas, IdadeDoCache)
     };
     // A record dated after today is stale too: a file set forward would
     // otherwise keep its hashes valid for ever.
-    for (const Caso c : {Caso{0, true}, Caso{30, true}, Caso{31, false}, Caso{-1, false}, Caso{-5, false},
-                         Caso{-30000, false}}) {
-        cache({{"instituicao", "UFX"}, {"hash_professor", g::_hash("do-cache")}, {"hash_pesquisador", ""},
-               {"hash_tecnico", ""}, {"cache_data", data(c.dias_atras)}});
+    for (const Caso c :
+         {Caso{0, true}, Caso{30, true}, Caso{31, false}, Caso{-1, false}, Caso{-5, false}, Caso{-30000, false}}) {
+        cache({{"instituicao", "UFX"},
+               {"hash_professor", g::_hash("do-cache")},
+               {"hash_pesquisador", ""},
+               {"hash_tecnico", ""},
+               {"cache_data", data(c.dias_atras)}});
         EXPECT_EQ(g::verificar_senha("professor", "do-cache"), c.vale) << c.dias_atras;
         EXPECT_EQ(g::verificar_senha("professor", "do-legado"), !c.vale) << c.dias_atras;
     }
@@ -291,8 +302,11 @@ TEST_F(Senhas, IdadeDoCache)
 TEST_F(Senhas, CacheDeOutroCampusOuInstituicaoECampoVazioCedemAoLegado)
 {
     legado({{"professor", g::_hash("do-legado")}});
-    const J base = {{"instituicao", "UFX"}, {"hash_professor", g::_hash("do-cache")}, {"hash_pesquisador", ""},
-                    {"hash_tecnico", ""}, {"cache_data", data(2)}};
+    const J base = {{"instituicao", "UFX"},
+                    {"hash_professor", g::_hash("do-cache")},
+                    {"hash_pesquisador", ""},
+                    {"hash_tecnico", ""},
+                    {"cache_data", data(2)}};
 
     campus("c2");
     J outro = base;
@@ -342,8 +356,8 @@ TEST_F(Senhas, LegadoComSenhaEmClaroEAceitoEReescritoComoHash)
     EXPECT_TRUE(g::verificar_senha("professor", "minha senha"));
     // The first read leaves no password in clear on disk; entries that are
     // not text are no entry and stay untouched.
-    EXPECT_EQ(ler_legado(), (J{{"professor", g::_hash("minha senha")}, {"tecnico", g::_hash("tec")},
-                               {"pesquisador", 1234}}));
+    EXPECT_EQ(ler_legado(),
+              (J{{"professor", g::_hash("minha senha")}, {"tecnico", g::_hash("tec")}, {"pesquisador", 1234}}));
     EXPECT_EQ(ler_arquivo(g::caminho_senhas()).find("minha senha"), std::string::npos);
     EXPECT_TRUE(g::verificar_senha("professor", "minha senha"));
     EXPECT_FALSE(g::verificar_senha("professor", g::_hash("minha senha")));
@@ -360,14 +374,26 @@ TEST_F(Senhas, ConfirmacaoMantemOsOutrosCamposSoDoMesmoCampus)
     online();
     campus("c1");
     senhas_->definir("campus:c1", "tecnico", g::_hash("tec"));
-    cache({{"instituicao", "UFX"}, {"hash_professor", g::_hash("prof")}, {"hash_pesquisador", ""},
-           {"hash_tecnico", ""}, {"cache_data", data(20)}, {"campus_id", "c1"}});
+    cache({{"instituicao", "UFX"},
+           {"hash_professor", g::_hash("prof")},
+           {"hash_pesquisador", ""},
+           {"hash_tecnico", ""},
+           {"cache_data", data(20)},
+           {"campus_id", "c1"}});
     ASSERT_TRUE(g::verificar_senha("tecnico", "tec"));
-    EXPECT_EQ(ler_cache(), (J{{"instituicao", "UFX"}, {"hash_professor", g::_hash("prof")}, {"hash_pesquisador", ""},
-                              {"hash_tecnico", g::_hash("tec")}, {"cache_data", "2026-12-17"}, {"campus_id", "c1"}}));
+    EXPECT_EQ(ler_cache(), (J{{"instituicao", "UFX"},
+                              {"hash_professor", g::_hash("prof")},
+                              {"hash_pesquisador", ""},
+                              {"hash_tecnico", g::_hash("tec")},
+                              {"cache_data", "2026-12-17"},
+                              {"campus_id", "c1"}}));
 
-    cache({{"instituicao", "UFX"}, {"hash_professor", g::_hash("prof")}, {"hash_pesquisador", g::_hash("p")},
-           {"hash_tecnico", ""}, {"cache_data", data(1)}, {"campus_id", "c7"}});
+    cache({{"instituicao", "UFX"},
+           {"hash_professor", g::_hash("prof")},
+           {"hash_pesquisador", g::_hash("p")},
+           {"hash_tecnico", ""},
+           {"cache_data", data(1)},
+           {"campus_id", "c7"}});
     ASSERT_TRUE(g::verificar_senha("tecnico", "tec"));
     EXPECT_EQ(ler_cache()["hash_professor"], "");
     EXPECT_EQ(ler_cache()["hash_pesquisador"], "");
@@ -397,7 +423,6 @@ TEST_F(Senhas, TrocaNumaMaquinaSozinhaFicaNoLegadoSalgada)
 }
 
 namespace {
-
 
 // A fixed clock for the set-aside names, and the damaged file's set-aside
 // made to fail in the file system itself: a folder already stands at the
@@ -458,8 +483,7 @@ TEST_F(Senhas, TrocaNaoGravadaNumaMaquinaSozinhaFalhaComOMotivo)
         {"damaged file set aside, then the disk is full", Antes::danificado, false, io::Etapa::escrita, ENOSPC,
          "disco_cheio"},
         {"stored password, disk full", Antes::com_entrada, false, io::Etapa::escrita, ENOSPC, "disco_cheio"},
-        {"stored password, read-only folder", Antes::com_entrada, false, io::Etapa::renomear, EROFS,
-         "somente_leitura"},
+        {"stored password, read-only folder", Antes::com_entrada, false, io::Etapa::renomear, EROFS, "somente_leitura"},
         {"stored password, flush refused", Antes::com_entrada, false, io::Etapa::fsync, EIO, "outro"},
         {"another profile's entry only, disk full", Antes::so_de_outro, false, io::Etapa::escrita, ENOSPC,
          "disco_cheio"},
@@ -534,8 +558,8 @@ TEST_F(Senhas, TrocaNaoGravadaNumaMaquinaSozinhaFalhaComOMotivo)
             const V esperado = entrada_decide ? (c.antes == Antes::com_entrada || c.antes == Antes::em_claro
                                                      ? V::guardada
                                                      : V::entrada_danificada)
-                               : padrao_abre ? V::padrao
-                                             : V::nenhuma;
+                               : padrao_abre  ? V::padrao
+                                              : V::nenhuma;
             EXPECT_EQ(*dito, esperado);
             EXPECT_EQ(g::senha_vigente("professor"), esperado);
             EXPECT_EQ(g::verificar_senha("professor", "velha"), esperado == V::guardada);
@@ -557,7 +581,8 @@ TEST_F(Senhas, TrocaNaoGravadaNumaMaquinaSozinhaFalhaComOMotivo)
 // were in the damaged file, open with the default as before the change.
 TEST_F(Senhas, TrocaComLegadoDanificadoPoeODeLadoEGrava)
 {
-    const std::string danificado = J{{"professor", g::_hash("velha")}, {"tecnico", g::_hash("tec")}}.dump().substr(0, 40);
+    const std::string danificado =
+        J{{"professor", g::_hash("velha")}, {"tecnico", g::_hash("tec")}}.dump().substr(0, 40);
     gravar_arquivo(g::caminho_senhas(), danificado);
     EXPECT_TRUE(g::verificar_senha("professor", PADRAO)) << "an unreadable file counts as empty";
     veltramond::base::de_lado::_definir_relogio_para_testes([] { return DeLadoRecusado::INSTANTE; });
@@ -630,8 +655,8 @@ TEST_F(Senhas, TrocaConverteEntradasAntigas)
     senhas_->definir("inst:UFX", "pesquisador", g::_hash(PADRAO));
     legado({{"professor", "a1"}, {"tecnico", g::_hash("t1")}});
     ASSERT_TRUE(g::salvar_senha("pesquisador", "p2"));
-    EXPECT_EQ(ler_legado(), (J{{"professor", g::_hash("a1")}, {"tecnico", g::_hash("t1")},
-                               {"pesquisador", g::_hash("p2")}}));
+    EXPECT_EQ(ler_legado(),
+              (J{{"professor", g::_hash("a1")}, {"tecnico", g::_hash("t1")}, {"pesquisador", g::_hash("p2")}}));
 }
 
 TEST_F(Senhas, MaquinaSozinhaSalgaAEntradaAntigaNaEntradaQueConfere)
@@ -667,15 +692,22 @@ TEST_F(Senhas, TrocaNoCampusAceitaOuRecusada)
     online();
     campus("c1");
     senhas_->definir("campus:c1", "professor", g::_hash("atual"));
-    cache({{"instituicao", "UFX"}, {"hash_professor", g::_hash("atual")}, {"hash_pesquisador", g::_hash("pq")},
-           {"hash_tecnico", ""}, {"cache_data", data(3)}, {"campus_id", "c1"}});
+    cache({{"instituicao", "UFX"},
+           {"hash_professor", g::_hash("atual")},
+           {"hash_pesquisador", g::_hash("pq")},
+           {"hash_tecnico", ""},
+           {"cache_data", data(3)},
+           {"campus_id", "c1"}});
     EXPECT_EQ(g::escopo_senha(), "campus");
 
     ASSERT_TRUE(g::salvar_senha("professor", "nova"));
     EXPECT_EQ(senhas_->hash("campus:c1", "professor"), g::_hash("nova"));
-    EXPECT_EQ(ler_cache(), (J{{"instituicao", "UFX"}, {"hash_professor", g::_hash("nova")},
-                              {"hash_pesquisador", g::_hash("pq")}, {"hash_tecnico", ""},
-                              {"cache_data", "2026-12-17"}, {"campus_id", "c1"}}));
+    EXPECT_EQ(ler_cache(), (J{{"instituicao", "UFX"},
+                              {"hash_professor", g::_hash("nova")},
+                              {"hash_pesquisador", g::_hash("pq")},
+                              {"hash_tecnico", ""},
+                              {"cache_data", "2026-12-17"},
+                              {"campus_id", "c1"}}));
     EXPECT_FALSE(backend_.algum_pedido_contem("nova\""));
 
     EXPECT_EQ(ler_legado(), (J{{"professor", g::_hash("nova")}})) << "accepted: the legacy file follows";
@@ -704,7 +736,8 @@ TEST_F(Senhas, TrocaNaoAceitaNaoAbreAMaquinaOffline)
     const std::vector<Caso> casos = {
         {"campus refuses", {{"instituicao", "UFX"}, {"campus_id", "c1"}}, [] {}},
         {"institution refuses", {{"instituicao", "UFX"}}, [] {}},
-        {"campus unreachable", {{"instituicao", "UFX"}, {"campus_id", "c1"}},
+        {"campus unreachable",
+         {{"instituicao", "UFX"}, {"campus_id", "c1"}},
          [this] { backend_.falhar("", Falha::erro_http, 503); }},
         {"institution unreachable", {{"instituicao", "UFX"}}, [this] { usar_backend(""); }},
     };
@@ -758,8 +791,8 @@ TEST_F(Senhas, ColisaoComOPadraoDoResponsavelQuandoOBackendConfirmaQueNaoHaSenha
     EXPECT_FALSE(g::senha_colide_com_responsavel("outra"));
     {
         std::lock_guard trava(inst->mutex);
-        inst->responsaveis["plano-1"] = J::array({{{"nome", "R"}, {"email", "r@x.org"},
-                                                   {"senha_hash", rp::pbkdf2_hash("propria")}}});
+        inst->responsaveis["plano-1"] =
+            J::array({{{"nome", "R"}, {"email", "r@x.org"}, {"senha_hash", rp::pbkdf2_hash("propria")}}});
     }
     EXPECT_TRUE(g::senha_colide_com_responsavel("propria"));
     EXPECT_FALSE(g::senha_colide_com_responsavel("resp-fabrica"));
@@ -851,19 +884,19 @@ TEST_F(Senhas, RecusaDizOQueOArquivoDeSenhasImpede)
             g::_definir_senha_padrao_staff_para_testes(p.valor);
             std::filesystem::remove(g::caminho_senhas());
             switch (a.tipo) {
-                case Arquivo::ausente: break;
-                case Arquivo::danificado:
-                    gravar_arquivo(g::caminho_senhas(), J{{"professor", salgada_velha}}.dump().substr(0, 30));
-                    break;
-                case Arquivo::lista: legado(J::array({salgada_velha})); break;
-                case Arquivo::salgada: legado({{"professor", salgada_velha}}); break;
-                case Arquivo::em_claro: legado({{"professor", "velha"}}); break;
-                case Arquivo::cortada: legado({{"professor", "pbkdf2:sha256:200000:00"}}); break;
-                case Arquivo::digest_curto:
-                    legado({{"professor", salgada_velha.substr(0, salgada_velha.size() - 2)}});
-                    break;
-                case Arquivo::de_outro: legado({{"tecnico", g::forma_salgada("do-tecnico")}}); break;
-                case Arquivo::numero: legado({{"professor", 1234}}); break;
+            case Arquivo::ausente: break;
+            case Arquivo::danificado:
+                gravar_arquivo(g::caminho_senhas(), J{{"professor", salgada_velha}}.dump().substr(0, 30));
+                break;
+            case Arquivo::lista: legado(J::array({salgada_velha})); break;
+            case Arquivo::salgada: legado({{"professor", salgada_velha}}); break;
+            case Arquivo::em_claro: legado({{"professor", "velha"}}); break;
+            case Arquivo::cortada: legado({{"professor", "pbkdf2:sha256:200000:00"}}); break;
+            case Arquivo::digest_curto:
+                legado({{"professor", salgada_velha.substr(0, salgada_velha.size() - 2)}});
+                break;
+            case Arquivo::de_outro: legado({{"tecnico", g::forma_salgada("do-tecnico")}}); break;
+            case Arquivo::numero: legado({{"professor", 1234}}); break;
             }
             const bool entrada_abre = a.tipo == Arquivo::salgada || a.tipo == Arquivo::em_claro;
             const bool entrada_inutil = a.tipo == Arquivo::cortada || a.tipo == Arquivo::digest_curto;
@@ -891,7 +924,7 @@ TEST_F(Senhas, RecusaDizOQueOArquivoDeSenhasImpede)
             EXPECT_EQ(g::conferir_senha("professor", PADRAO), com_o_padrao);
             EXPECT_EQ(g::senha_vigente("professor"), vigente);
             EXPECT_EQ(g::chave_senha_vigente(vigente),
-                      std::string(vigente == V::guardada            ? "senha.vale_guardada"
+                      std::string(vigente == V::guardada             ? "senha.vale_guardada"
                                   : vigente == V::padrao             ? "senha.vale_padrao"
                                   : vigente == V::entrada_danificada ? "senha.vale_entrada_danificada"
                                                                      : "senha.vale_nenhuma"));

@@ -38,8 +38,8 @@ namespace vt_teste::mini_tela {
 namespace fs = std::filesystem;
 namespace cr = veltramond::cripto;
 using J = nlohmann::ordered_json;
-using vt_app_teste::esperar_ate;
 using veltramond::base::i18n::t;
+using vt_app_teste::esperar_ate;
 using V = veltramond::telas::mini::TelaMiniTeste;
 
 using vt_teste::definir_tamanho;
@@ -55,12 +55,15 @@ protected:
         maquina_.backend(backend_.url(), "pk").fingerprint("fp-teste");
         veltramond::mini::_definir_mini_url_para_testes(falso_.url());
         fs::remove(cr::_caminho_k1());
-        veltramond::telas::comum::utils::_responder_dialogos([this](const veltramond::telas::comum::utils::PedidoDialogo& p) {
-            dialogos_.push_back(p.msg.toStdString());
-            return std::string(resposta_);
-        });
+        veltramond::telas::comum::utils::_responder_dialogos(
+            [this](const veltramond::telas::comum::utils::PedidoDialogo& p) {
+                dialogos_.push_back(p.msg.toStdString());
+                return std::string(resposta_);
+            });
         veltramond::telas::mini::TelaMini::abrir_url_fn = [this](const std::string& u) { urls_.push_back(u); };
-        veltramond::telas::mini::TelaMini::escolher_pasta_fn = [this](QWidget*, const std::string&) { return pasta_.string(); };
+        veltramond::telas::mini::TelaMini::escolher_pasta_fn = [this](QWidget*, const std::string&) {
+            return pasta_.string();
+        };
         tam_antes_ = tamanho(this->app);
         definir_tamanho(this->app, 1920, 1080);
         this->app->sessao()["perfil"] = "pesquisador";
@@ -83,7 +86,8 @@ protected:
         tela_->resize(tamanho(this->app).first, tamanho(this->app).second);
         tela_->show();
         EXPECT_TRUE(vt_teste::mostrar(this->app));
-        EXPECT_TRUE(esperar_ate([this] { return !cartoes().empty() || rotulo_com(t("mini.campus_sem_pesquisa")); }, std::chrono::seconds(10)));
+        EXPECT_TRUE(esperar_ate([this] { return !cartoes().empty() || rotulo_com(t("mini.campus_sem_pesquisa")); },
+                                std::chrono::seconds(10)));
         vt_app_teste::esvaziar_fila();  // widgets added to a shown layout appear one event later
         return tela_;
     }

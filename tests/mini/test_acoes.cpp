@@ -39,8 +39,8 @@ using namespace veltramond;
 namespace fs = std::filesystem;
 namespace cr = veltramond::cripto;
 namespace zk = veltramond::cripto::cripto_zk;
-using veltramond::mini::Json;
 using veltramond::base::i18n::t;
+using veltramond::mini::Json;
 using vt_teste::Falha;
 
 // How often `pasta` is in the list of folders the start-up cleans.
@@ -165,7 +165,8 @@ TEST_F(Acoes, VisaoGeralPeloCampusOuPelaMaquina)
     falso.maquina("fp-1", "7");
     falso.criar("7", "a", "A");
     // A campus id: one overview call, no lookup.
-    veltramond::mini::Carga c = veltramond::mini::buscar_visao(Json{{"campus_id", "7"}}, "7", [] { return std::string("fp-1"); });
+    veltramond::mini::Carga c =
+        veltramond::mini::buscar_visao(Json{{"campus_id", "7"}}, "7", [] { return std::string("fp-1"); });
     EXPECT_EQ(c.blocos.size(), 1u);
     EXPECT_EQ(c.chaves.size(), 1u);
     EXPECT_EQ(backend.contar("/rest/v1/rpc/get_campus_info"), 0u);
@@ -177,16 +178,21 @@ TEST_F(Acoes, VisaoGeralPeloCampusOuPelaMaquina)
     EXPECT_EQ(visoes.back().json()["p_campus_id"], "7");
     // An unknown machine, or a failing lookup: no overview call and no error.
     backend.limpar_pedidos();
-    EXPECT_TRUE(veltramond::mini::buscar_visao(Json{{"plano_id", 3}}, nullptr, [] { return std::string("outra"); }).blocos.empty());
+    EXPECT_TRUE(veltramond::mini::buscar_visao(Json{{"plano_id", 3}}, nullptr, [] {
+                    return std::string("outra");
+                }).blocos.empty());
     backend.falhar("/rest/v1/rpc/get_campus_info", Falha::erro_http, 500);
-    EXPECT_TRUE(veltramond::mini::buscar_visao(Json{{"plano_id", 3}}, nullptr, [] { return std::string("fp-1"); }).blocos.empty());
+    EXPECT_TRUE(veltramond::mini::buscar_visao(Json{{"plano_id", 3}}, nullptr, [] {
+                    return std::string("fp-1");
+                }).blocos.empty());
     EXPECT_EQ(backend.contar("/rest/v1/rpc/get_mini_campus_overview"), 0u);
     // No record at all: no call.
     EXPECT_TRUE(veltramond::mini::buscar_visao(Json::object(), nullptr, [] { return std::string(); }).blocos.empty());
     // The overview failing reaches the caller.
     backend.restaurar();
     backend.falhar("/rest/v1/rpc/get_mini_campus_overview", Falha::lixo);
-    EXPECT_THROW(veltramond::mini::buscar_visao(Json::object(), "7", [] { return std::string(); }), veltramond::mini::ErroMini);
+    EXPECT_THROW(veltramond::mini::buscar_visao(Json::object(), "7", [] { return std::string(); }),
+                 veltramond::mini::ErroMini);
 }
 
 TEST_F(Acoes, CriacaoComK1GuardaSoAChaveEnvelopada)
@@ -370,11 +376,17 @@ TEST_F(Acoes, PortaoDeSenha)
     ASSERT_FALSE(falso.pedidos().empty());
     EXPECT_EQ(falso.pedidos().back().corpo, "senha=com+espacos");
 
-    const std::vector<std::pair<std::string, E>> respostas = {
-        {R"({"ok":true})", E::ok},         {R"({"ok":1})", E::recusada},     {R"({"ok":"true"})", E::recusada},
-        {R"({"ok":"false"})", E::recusada}, {R"({"ok":[true]})", E::recusada}, {R"({"ok":{"v":true}})", E::recusada},
-        {"{}", E::recusada},                {R"({"ok":""})", E::recusada},    {"[true]", E::falha},
-        {R"("ok")", E::falha},              {"", E::falha}};
+    const std::vector<std::pair<std::string, E>> respostas = {{R"({"ok":true})", E::ok},
+                                                              {R"({"ok":1})", E::recusada},
+                                                              {R"({"ok":"true"})", E::recusada},
+                                                              {R"({"ok":"false"})", E::recusada},
+                                                              {R"({"ok":[true]})", E::recusada},
+                                                              {R"({"ok":{"v":true}})", E::recusada},
+                                                              {"{}", E::recusada},
+                                                              {R"({"ok":""})", E::recusada},
+                                                              {"[true]", E::falha},
+                                                              {R"("ok")", E::falha},
+                                                              {"", E::falha}};
     for (const auto& [corpo, estado] : respostas) {
         backend.rota("POST", "/api/pesquisas/x/verificar-senha",
                      [c = corpo](const vt_teste::PedidoGravado&) { return vt_teste::RespostaFalsa::texto(c); });
@@ -400,16 +412,17 @@ TEST_F(Acoes, TrocaDaSenhaDoPainel)
 {
     const std::string id = falso.criar("7", "s", "S", "velha");
     const std::string chave = falso.pesquisa(id).chave_painel;
-    const std::string recusado =
-        veltramond::rede::http::mensagem_falha(veltramond::rede::http::Falha::recusado);
+    const std::string recusado = veltramond::rede::http::mensagem_falha(veltramond::rede::http::Falha::recusado);
     // The Mini refusing the current password says so; a refused panel key
     // (another refusal) keeps the general text.
-    EXPECT_EQ(veltramond::mini::alterar_senha_painel("s", chave, "errada", "nova1"), t("mini.erro_senha_atual_incorreta"));
+    EXPECT_EQ(veltramond::mini::alterar_senha_painel("s", chave, "errada", "nova1"),
+              t("mini.erro_senha_atual_incorreta"));
     EXPECT_EQ(veltramond::mini::alterar_senha_painel("s", "outra-chave", "velha", "nova1"), recusado);
     EXPECT_EQ(falso.pesquisa(id).senha, "velha");
     EXPECT_EQ(veltramond::mini::alterar_senha_painel("s", chave, "velha", "nova1"), std::nullopt);
     EXPECT_EQ(falso.pesquisa(id).senha, "nova1");
-    EXPECT_EQ(veltramond::mini::alterar_senha_painel("s", chave, "velha", "nova2"), t("mini.erro_senha_atual_incorreta"));
+    EXPECT_EQ(veltramond::mini::alterar_senha_painel("s", chave, "velha", "nova2"),
+              t("mini.erro_senha_atual_incorreta"));
     falso.falhar("/p/", Falha::erro_http, 503);
     EXPECT_EQ(veltramond::mini::alterar_senha_painel("s", chave, "nova1", "nova2"), t("rede.falha_erro_servidor"));
 }
@@ -506,7 +519,8 @@ TEST_F(Acoes, DownloadDeUmResultadoAbreOSeladoEGravaOCsv)
     ASSERT_TRUE(maquina_.k1(k1));
     const std::string csv = "sujeito;fase\nAna;1\n";
     falso.alterar(id, [&](vt_teste::PesquisaFalsa& s) {
-        s.resultados = {{"Sessão 1.csv.vtrm", zk::selar(csv, pub)}, {"bruto.vtrm", "texto puro"},
+        s.resultados = {{"Sessão 1.csv.vtrm", zk::selar(csv, pub)},
+                        {"bruto.vtrm", "texto puro"},
                         {"../../fora.csv", "x"}};
     });
     // An older copy is replaced without asking.
@@ -553,8 +567,8 @@ TEST_F(Acoes, ArquivoDeTodosOsResultados)
     const std::string pub = com_chave(id);
     ASSERT_TRUE(maquina_.k1(k1));
     falso.alterar(id, [&](vt_teste::PesquisaFalsa& s) {
-        s.resultados = {{"b.csv.vtrm", zk::selar("B", pub)}, {"a.csv", "A"}, {"sub/chave-zk.json", "fica"},
-                        {"puro.vtrm", "P"}};
+        s.resultados = {
+            {"b.csv.vtrm", zk::selar("B", pub)}, {"a.csv", "A"}, {"sub/chave-zk.json", "fica"}, {"puro.vtrm", "P"}};
     });
     const auto r = veltramond::mini::baixar_tudo("estudo 1?", chave, pasta.caminho());
     ASSERT_TRUE(r.ok) << r.mensagem;

@@ -23,10 +23,10 @@
 namespace {
 
 using namespace veltramond;
+using veltramond::base::i18n::t;
 using veltramond::mini::ErroMini;
 using veltramond::mini::Json;
 using veltramond::mini::TipoErro;
-using veltramond::base::i18n::t;
 using vt_teste::Falha;
 using vt_teste::RespostaFalsa;
 
@@ -71,7 +71,8 @@ TEST_F(Cliente, RespostaEmBrancoDaListaVaziaNoGetERegistroVazioNosOutros)
     EXPECT_TRUE(lista.is_array() && lista.empty());
     for (const Json& r : {veltramond::mini::_mini_post_json("nada", chave, Json::object()),
                           veltramond::mini::_mini_post_form("nada", chave, {{"a", "1"}}),
-                          veltramond::mini::_mini_patch_form("nada", chave, {{"a", "1"}}), veltramond::mini::_mini_delete("nada", chave)})
+                          veltramond::mini::_mini_patch_form("nada", chave, {{"a", "1"}}),
+                          veltramond::mini::_mini_delete("nada", chave)})
         EXPECT_TRUE(r.is_object() && r.empty()) << r.dump();
 }
 
@@ -79,18 +80,17 @@ TEST_F(Cliente, RespostaQueNaoEJsonNoGetTrazEnderecoEOsPrimeiros200Bytes)
 {
     // 199 ASCII bytes, then "é" (2 bytes) cut at byte 200, then more.
     const std::string html = std::string(199, 'x') + "\xC3\xA9" + std::string(99, 'y');
-    backend.rota("*", "/pagina", [html](const vt_teste::PedidoGravado&) {
-        return RespostaFalsa::texto(html, 200, "text/html");
-    });
+    backend.rota("*", "/pagina",
+                 [html](const vt_teste::PedidoGravado&) { return RespostaFalsa::texto(html, 200, "text/html"); });
     veltramond::mini::_definir_mini_url_para_testes(backend.url());
     const ErroMini e = erro_de([] { veltramond::mini::_mini_get("pagina", ""); });
     EXPECT_EQ(e.tipo(), TipoErro::resposta_inesperada);
     EXPECT_EQ(std::string(e.what()),
-              t("mini.resposta_inesperada", {{"url", backend.url() + "/pagina"},
-                                             {"snippet", std::string(199, 'x') + "\xEF\xBF\xBD"}}));
+              t("mini.resposta_inesperada",
+                {{"url", backend.url() + "/pagina"}, {"snippet", std::string(199, 'x') + "\xEF\xBF\xBD"}}));
     // Shown through the friendly message it becomes the detail of the generic text.
-    EXPECT_EQ(veltramond::mini::_msg_erro_amigavel(e), t("mini.erro_generico_contexto",
-                                             {{"contexto_sufixo", ""}, {"detalhe", std::string(e.what())}}));
+    EXPECT_EQ(veltramond::mini::_msg_erro_amigavel(e),
+              t("mini.erro_generico_contexto", {{"contexto_sufixo", ""}, {"detalhe", std::string(e.what())}}));
     // The other helpers let the JSON reader's failure through.
     EXPECT_EQ(erro_de([] { veltramond::mini::_mini_post_form("pagina", "", {}); }).tipo(), TipoErro::json);
 }
@@ -162,7 +162,8 @@ TEST_F(Cliente, FiltrosDaTabelaCodificadosNaOrdemDoChamador)
 TEST_F(Cliente, RpcVazioFalhaENullDevolveNull)
 {
     backend.rota("POST", "/rest/v1/rpc/vazio", [](const vt_teste::PedidoGravado&) { return RespostaFalsa::texto(""); });
-    backend.rota("POST", "/rest/v1/rpc/nulo", [](const vt_teste::PedidoGravado&) { return RespostaFalsa::texto("null"); });
+    backend.rota("POST", "/rest/v1/rpc/nulo",
+                 [](const vt_teste::PedidoGravado&) { return RespostaFalsa::texto("null"); });
     EXPECT_EQ(erro_de([] { veltramond::mini::_sup_rpc("vazio", Json::object()); }).tipo(), TipoErro::json);
     EXPECT_TRUE(veltramond::mini::_sup_rpc("nulo", Json::object()).is_null());
 }
@@ -187,13 +188,15 @@ TEST_F(Cliente, MensagemAmigavelPorStatus)
     for (const auto& [status, esperado] : casos) {
         falso.restaurar();
         falso.falhar("/p/", Falha::erro_http, status);
-        const ErroMini e = erro_de([] { veltramond::mini::_mini_get(veltramond::mini::caminho_painel("s", "csvs"), ""); });
+        const ErroMini e =
+            erro_de([] { veltramond::mini::_mini_get(veltramond::mini::caminho_painel("s", "csvs"), ""); });
         EXPECT_EQ(e.tipo(), TipoErro::http);
         EXPECT_EQ(e.status(), status);
         EXPECT_EQ(veltramond::mini::_msg_erro_amigavel(e, "ctx"), esperado) << status;
         // What the failure itself says is its kind's translated text; the
         // status line stays in the detail.
-        EXPECT_EQ(std::string(e.what()), veltramond::rede::http::mensagem_falha(veltramond::rede::http::falha(veltramond::rede::http::Resposta{status})))
+        EXPECT_EQ(std::string(e.what()), veltramond::rede::http::mensagem_falha(
+                                             veltramond::rede::http::falha(veltramond::rede::http::Resposta{status})))
             << status;
         EXPECT_EQ(e.detalhe(), "HTTP " + std::to_string(status));
     }
@@ -211,13 +214,15 @@ TEST_F(Cliente, SemConexaoETempoEsgotadoDaoAMesmaMensagem)
     const ErroMini recusado = erro_de([] { veltramond::mini::_mini_get("x", ""); });
     EXPECT_EQ(recusado.tipo(), TipoErro::conexao);
     EXPECT_EQ(veltramond::mini::_msg_erro_amigavel(recusado), t("mini.erro_conexao"));
-    EXPECT_EQ(std::string(recusado.what()), veltramond::rede::http::mensagem_falha(veltramond::rede::http::Falha::sem_conexao));
+    EXPECT_EQ(std::string(recusado.what()),
+              veltramond::rede::http::mensagem_falha(veltramond::rede::http::Falha::sem_conexao));
     EXPECT_FALSE(recusado.detalhe().empty());
 
     veltramond::mini::_definir_mini_url_para_testes(falso.url());
     veltramond::rede::http::_limitar_timeout_para_testes(300);
     falso.falhar("/p/", Falha::sem_resposta);
-    const ErroMini parado = erro_de([] { veltramond::mini::_mini_get(veltramond::mini::caminho_painel("s", "csvs"), ""); });
+    const ErroMini parado =
+        erro_de([] { veltramond::mini::_mini_get(veltramond::mini::caminho_painel("s", "csvs"), ""); });
     EXPECT_EQ(parado.tipo(), TipoErro::tempo_esgotado);
     EXPECT_EQ(veltramond::mini::_msg_erro_amigavel(parado), t("mini.erro_conexao"));
 }
@@ -308,9 +313,9 @@ TEST_F(Cliente, SegmentosDoCaminhoSaoCodificadosENuncaMudamDeNivel)
         const char* slug;
         bool valido;
     };
-    for (const Caso c : {Caso{"estudo-1", true}, Caso{"über-ñandu", true}, Caso{"", false}, Caso{".", false},
-                         Caso{"..", false}, Caso{"a/b", false}, Caso{"a\\b", false}, Caso{"a\nb", false},
-                         Caso{"\xC3", false}})
+    for (const Caso c :
+         {Caso{"estudo-1", true}, Caso{"über-ñandu", true}, Caso{"", false}, Caso{".", false}, Caso{"..", false},
+          Caso{"a/b", false}, Caso{"a\\b", false}, Caso{"a\nb", false}, Caso{"\xC3", false}})
         EXPECT_EQ(veltramond::mini::slug_valido(c.slug), c.valido) << c.slug;
     EXPECT_THROW(veltramond::mini::caminho_painel("..", "pesquisa"), ErroMini);
 }
@@ -321,9 +326,9 @@ TEST_F(Cliente, EnderecoDoMiniSoComHttpsOuNestaMaquina)
         const char* ini;
         const char* esperado;
     };
-    for (const Caso c : {Caso{"https://mini.exemplo.org/", "https://mini.exemplo.org"},
-                         Caso{"http://mini.exemplo.org", ""}, Caso{"http://127.0.0.1:8080", "http://127.0.0.1:8080"},
-                         Caso{"", ""}, Caso{"ftp://mini.exemplo.org", ""}}) {
+    for (const Caso c :
+         {Caso{"https://mini.exemplo.org/", "https://mini.exemplo.org"}, Caso{"http://mini.exemplo.org", ""},
+          Caso{"http://127.0.0.1:8080", "http://127.0.0.1:8080"}, Caso{"", ""}, Caso{"ftp://mini.exemplo.org", ""}}) {
         veltramond::mini::_definir_mini_url_para_testes(c.ini);
         EXPECT_EQ(veltramond::mini::MINI_URL(), c.esperado) << c.ini;
     }

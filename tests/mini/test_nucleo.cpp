@@ -26,8 +26,9 @@ TEST(MiniNucleo, MedidasDaTelaPelaAltura)
 
 TEST(MiniNucleo, TamanhoEmKbArredondadoParaCima)
 {
-    const std::vector<std::pair<long long, const char*>> casos = {
-        {0, "0 KB"}, {-5, "0 KB"}, {1, "1 KB"}, {600, "1 KB"}, {1024, "1 KB"}, {1025, "2 KB"}, {1048576, "1024 KB"}};
+    const std::vector<std::pair<long long, const char*>> casos = {{0, "0 KB"},         {-5, "0 KB"},   {1, "1 KB"},
+                                                                  {600, "1 KB"},       {1024, "1 KB"}, {1025, "2 KB"},
+                                                                  {1048576, "1024 KB"}};
     for (const auto& [bytes, texto] : casos) EXPECT_EQ(veltramond::mini::tamanho_kb(bytes), texto) << bytes;
 }
 
@@ -71,7 +72,8 @@ TEST(MiniNucleo, ChecagensDoFormularioParamNaPrimeiraFalha)
         {"N", "s", "abcd", "abce", "senha.erro_confirmar"},
         {"N", "s", "abcd", "abcd", std::nullopt},
     };
-    for (const Caso& c : casos) EXPECT_EQ(veltramond::mini::checar_nova(c.nome, c.slug, c.senha, c.conf), c.erro) << c.senha;
+    for (const Caso& c : casos)
+        EXPECT_EQ(veltramond::mini::checar_nova(c.nome, c.slug, c.senha, c.conf), c.erro) << c.senha;
 
     EXPECT_EQ(veltramond::mini::checar_troca_senha("abc", "abd"), "mini.erro_senhas_nao_conferem");  // mismatch first
     EXPECT_EQ(veltramond::mini::checar_troca_senha("abc", "abc"), "mini.erro_senha_curta");
@@ -168,10 +170,9 @@ TEST(MiniNucleo, CotaComNumerosForaDaFaixa)
 
 TEST(MiniNucleo, ChavesSoDoProprioCampusEIdsComoTexto)
 {
-    const Json blocos = Json::array(
-        {bloco(7, {Json{{"id", 42}, {"chave_painel", "k42"}}, Json{{"id", "a"}, {"chave_painel", ""}},
-                   Json{{"id", "b"}}}),
-         bloco("8", {Json{{"id", "outro"}, {"chave_painel", "segredo-de-outro-campus"}}})});
+    const Json blocos = Json::array({bloco(7, {Json{{"id", 42}, {"chave_painel", "k42"}},
+                                               Json{{"id", "a"}, {"chave_painel", ""}}, Json{{"id", "b"}}}),
+                                     bloco("8", {Json{{"id", "outro"}, {"chave_painel", "segredo-de-outro-campus"}}})});
     const auto chaves = veltramond::mini::chaves_do_campus(blocos, "7");
     EXPECT_EQ(chaves, (std::map<std::string, std::string>{{"42", "k42"}}));
     EXPECT_TRUE(veltramond::mini::chaves_do_campus(blocos, nullptr).empty());
@@ -186,7 +187,8 @@ TEST(MiniNucleo, LimitesDeAtivasEDePesquisas)
     };
     EXPECT_TRUE(veltramond::mini::pode_ativar(Json::array({bloco("1", estudos(3, 1))}), "1"));
     EXPECT_FALSE(veltramond::mini::pode_ativar(Json::array({bloco("1", estudos(3, 2))}), "1"));
-    EXPECT_TRUE(veltramond::mini::pode_ativar(Json::array({bloco("2", estudos(3, 3))}), "1"));  // no own block: no limit
+    EXPECT_TRUE(
+        veltramond::mini::pode_ativar(Json::array({bloco("2", estudos(3, 3))}), "1"));  // no own block: no limit
     // The first matching block decides.
     EXPECT_FALSE(veltramond::mini::pode_ativar(Json::array({bloco(1, estudos(2, 2)), bloco("1", {})}), "1"));
 
@@ -200,17 +202,17 @@ TEST(MiniNucleo, LimitesDeAtivasEDePesquisas)
 
 TEST(MiniNucleo, VistasDasListasDoEditor)
 {
-    const auto v = veltramond::mini::vista_pesquisadores(Json::array({Json{{"id", "1"}, {"orientador", false}},
-                                                          Json{{"id", "2"}, {"orientador", true}},
-                                                          Json{{"id", "3"}, {"orientador", true}}, Json{{"id", "4"}}}));
+    const auto v = veltramond::mini::vista_pesquisadores(
+        Json::array({Json{{"id", "1"}, {"orientador", false}}, Json{{"id", "2"}, {"orientador", true}},
+                     Json{{"id", "3"}, {"orientador", true}}, Json{{"id", "4"}}}));
     ASSERT_TRUE(v.orientador);
     EXPECT_EQ((*v.orientador)["id"], "2");
     ASSERT_EQ(v.adicionais.size(), 2u);  // the second advisor is shown nowhere
     EXPECT_EQ(v.adicionais[1]["id"], "4");
 
     const auto nomes = veltramond::mini::nomes_experimentos(
-        Json::array({Json{{"id", 1}, {"nome_exibido", "Exibido"}, {"nome", "n"}}, Json{{"id", "b"}, {"nome_exibido", ""}, {"nome", "Nome"}},
-                     Json{{"id", "c"}}}));
+        Json::array({Json{{"id", 1}, {"nome_exibido", "Exibido"}, {"nome", "n"}},
+                     Json{{"id", "b"}, {"nome_exibido", ""}, {"nome", "Nome"}}, Json{{"id", "c"}}}));
     ASSERT_TRUE(nomes);
     EXPECT_EQ(*nomes, (std::map<std::string, std::string>{{"1", "Exibido"}, {"b", "Nome"}, {"c", "c"}}));
     EXPECT_FALSE(veltramond::mini::nomes_experimentos(Json::array({Json{{"nome", "sem id"}}})));
@@ -218,8 +220,11 @@ TEST(MiniNucleo, VistasDasListasDoEditor)
     EXPECT_EQ(veltramond::mini::lista_json({"a1", "ç"}), "[\"a1\", \"\\u00e7\"]");
 
     const auto linhas = veltramond::mini::linhas_participantes(
-        Json::array({Json{{"id", "abc"}, {"fase_atual", 0}}, Json{{"id", "0123456789"}, {"dispositivo", "celular"},
-                                                                 {"fase_atual", 2}, {"pontos_total", 30}, {"concluido", true}}}));
+        Json::array({Json{{"id", "abc"}, {"fase_atual", 0}}, Json{{"id", "0123456789"},
+                                                                  {"dispositivo", "celular"},
+                                                                  {"fase_atual", 2},
+                                                                  {"pontos_total", 30},
+                                                                  {"concluido", true}}}));
     ASSERT_EQ(linhas.size(), 2u);
     EXPECT_EQ(linhas[0].id, "01234567");  // the last received comes first
     EXPECT_EQ(linhas[0].fase, "3");

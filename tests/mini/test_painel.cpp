@@ -42,7 +42,8 @@ protected:
 TEST_F(Painel, SequenciasDepoisOsNomesDosExperimentos)
 {
     falso.alterar(id, [](vt_teste::PesquisaFalsa& s) {
-        s.experimentos = J::array({J{{"id", "e1"}, {"nome_exibido", "Mem\u00f3ria"}}, J{{"id", 2}, {"nome", "Aten\u00e7\u00e3o"}}});
+        s.experimentos =
+            J::array({J{{"id", "e1"}, {"nome_exibido", "Mem\u00f3ria"}}, J{{"id", 2}, {"nome", "Aten\u00e7\u00e3o"}}});
         s.sequencias = J::array({J{{"id", "s1"}, {"nome", "Bloco"}, {"experimentos", J::array({"e1", 2})}}});
     });
     falso.limpar_pedidos();
@@ -148,8 +149,8 @@ TEST_F(Painel, BotoesDasAbas)
     veltramond::mini::remover_pesquisador("estudo", chave, "a/b c");
     veltramond::mini::alternar_sequencia("estudo", chave, "s/1");
     veltramond::mini::excluir_sequencia("estudo", chave, "s?1");
-    EXPECT_EQ(painel_pedidos(), (std::vector<std::string>{"DELETE pesquisadores/a%2Fb%20c", "POST sequencias/s%2F1/ativar",
-                                                          "DELETE sequencias/s%3F1"}));
+    EXPECT_EQ(painel_pedidos(), (std::vector<std::string>{"DELETE pesquisadores/a%2Fb%20c",
+                                                          "POST sequencias/s%2F1/ativar", "DELETE sequencias/s%3F1"}));
     for (const auto& p : falso.pedidos()) EXPECT_EQ(p.cabecalho("X-Chave-Painel"), chave) << p.caminho;
 }
 

@@ -45,8 +45,8 @@ namespace fs = std::filesystem;
 namespace te = veltramond::base::i18n;
 namespace cr = veltramond::cripto;
 using J = nlohmann::ordered_json;
-using vt_app_teste::esperar_ate;
 using veltramond::base::i18n::t;
+using vt_app_teste::esperar_ate;
 using V = veltramond::telas::mini::TelaMiniTeste;
 
 class TelaMiniTeste : public vt_teste::mini_tela::FixtureTelaMini<vt_teste::ComAppFalso<>> {
@@ -123,8 +123,8 @@ TEST_F(TelaMiniTeste, ContagensDeUmNoSingularEmCadaLingua)
             ASSERT_NE(V::scroll_inst(tela_), nullptr);
             EXPECT_NE(rotulo_com(c.outro_campus, V::scroll_inst(tela_)), nullptr);
         }
-        const J textos = J::parse(vt_app_teste::ler_arquivo(vt_teste::pasta_bin() / "dados" / "idiomas" /
-                                                            (std::string(c.lingua) + ".json")));
+        const J textos = J::parse(
+            vt_app_teste::ler_arquivo(vt_teste::pasta_bin() / "dados" / "idiomas" / (std::string(c.lingua) + ".json")));
         for (auto it = textos.begin(); it != textos.end(); ++it) {
             if (it.key().rfind("mini.", 0) != 0) continue;
             for (const char* forma : {"(s)", "(es)", "(ies)"})
@@ -212,7 +212,12 @@ TEST_F(TelaMiniTeste, PortaoDeSenhaEExclusao)
     QPushButton* confirmar = achar<QPushButton>("confirmar");
     ASSERT_TRUE(vt_teste::premir(confirmar));
     EXPECT_FALSE(confirmar->isEnabled());  // one check at a time
-    ASSERT_TRUE(esperar_ate([this] { auto* l = achar<QLabel>("lbl_err"); return l && l->text() == veltramond::base::i18n::tq("login.erro"); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(esperar_ate(
+        [this] {
+            auto* l = achar<QLabel>("lbl_err");
+            return l && l->text() == veltramond::base::i18n::tq("login.erro");
+        },
+        std::chrono::seconds(5)));
     EXPECT_TRUE(e->text().isEmpty());
     // The right password, then a declined confirmation: nothing is deleted.
     resposta_ = "nao";
@@ -223,7 +228,8 @@ TEST_F(TelaMiniTeste, PortaoDeSenhaEExclusao)
     EXPECT_TRUE(falso_.existe(id));
     resposta_ = "sim";
     ASSERT_TRUE(vt_teste::premir(confirmar));
-    ASSERT_TRUE(esperar_ate([this] { return rotulo_com(t("mini.campus_sem_pesquisa")) != nullptr; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(
+        esperar_ate([this] { return rotulo_com(t("mini.campus_sem_pesquisa")) != nullptr; }, std::chrono::seconds(10)));
     EXPECT_FALSE(falso_.existe(id));
     EXPECT_TRUE(backend_.linhas("mini_pesquisas").empty());
 }
@@ -253,21 +259,29 @@ TEST_F(TelaMiniTeste, EditorComTodasAsAbas)
     ASSERT_EQ(V::tabs_edicao(tela_)->count(), 8);
     // Identification: the stored description arrives, then a save.
     QTextEdit* desc = achar<QTextEdit>("id_desc");
-    ASSERT_TRUE(esperar_ate([desc] { return desc->toPlainText() == QStringLiteral("Texto guardado"); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(esperar_ate([desc] { return desc->toPlainText() == QStringLiteral("Texto guardado"); },
+                            std::chrono::seconds(5)));
     achar<QLineEdit>("id_nome")->setText(QStringLiteral("Estudo novo"));
     ASSERT_TRUE(vt_teste::premir(achar<QPushButton>("id_salvar")));
-    ASSERT_TRUE(esperar_ate([this] { auto* l = achar<QLabel>("id_msg"); return l && l->text() == veltramond::base::i18n::tq("mini.identificacao_salva"); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(esperar_ate(
+        [this] {
+            auto* l = achar<QLabel>("id_msg");
+            return l && l->text() == veltramond::base::i18n::tq("mini.identificacao_salva");
+        },
+        std::chrono::seconds(5)));
     EXPECT_EQ(backend_.linhas("mini_pesquisas")[0]["nome_pesquisa"], "Estudo novo");
     EXPECT_EQ(backend_.linhas("mini_pesquisas")[0]["descricao"], "Texto guardado");
     capturar("mini_editor_1920.png");
 
     // Researchers: the advisor's form.
     V::tabs_edicao(tela_)->setCurrentIndex(1);
-    ASSERT_TRUE(esperar_ate([this] { return achar<QPushButton>("add_orientador") != nullptr; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(
+        esperar_ate([this] { return achar<QPushButton>("add_orientador") != nullptr; }, std::chrono::seconds(5)));
     achar<QLineEdit>("add_orientador_nome")->setText(QStringLiteral("  Profa. Ana "));
     achar<QLineEdit>("add_orientador_email")->setText(QStringLiteral("ana@exemplo.org"));
     ASSERT_TRUE(vt_teste::premir(achar<QPushButton>("add_orientador")));
-    ASSERT_TRUE(esperar_ate([this, id] { return falso_.pesquisa(id).pesquisadores.size() == 1; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(
+        esperar_ate([this, id] { return falso_.pesquisa(id).pesquisadores.size() == 1; }, std::chrono::seconds(5)));
     const J r = falso_.pesquisa(id).pesquisadores[0];
     EXPECT_EQ(r["nome"], "Profa. Ana");
     EXPECT_EQ(r["orientador"], true);
@@ -278,21 +292,34 @@ TEST_F(TelaMiniTeste, EditorComTodasAsAbas)
     ASSERT_TRUE(esperar_ate([salvar_instr] { return salvar_instr->isEnabled(); }, std::chrono::seconds(5)));
     achar<QTextEdit>("txt_instrucoes")->setPlainText(QStringLiteral("\n  Leia com calma.\nDepois clique.  \n"));
     ASSERT_TRUE(vt_teste::premir(salvar_instr));
-    ASSERT_TRUE(esperar_ate([this] { return backend_.linhas("mini_pesquisas")[0]["instrucoes"] == "Leia com calma.\nDepois clique."; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(esperar_ate(
+        [this] { return backend_.linhas("mini_pesquisas")[0]["instrucoes"] == "Leia com calma.\nDepois clique."; },
+        std::chrono::seconds(5)));
     EXPECT_TRUE(backend_.linhas("mini_pesquisas")[0]["tcle"].is_null());
     // Each save says what it saved.
-    ASSERT_TRUE(esperar_ate([this] { auto* l = achar<QLabel>("msg_instrucoes"); return l && l->text() == veltramond::base::i18n::tq("mini.instrucoes_salvas"); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(esperar_ate(
+        [this] {
+            auto* l = achar<QLabel>("msg_instrucoes");
+            return l && l->text() == veltramond::base::i18n::tq("mini.instrucoes_salvas");
+        },
+        std::chrono::seconds(5)));
     V::tabs_edicao(tela_)->setCurrentIndex(3);
     QPushButton* salvar_tcle = achar<QPushButton>("salvar_tcle");
     ASSERT_TRUE(esperar_ate([salvar_tcle] { return salvar_tcle->isEnabled(); }, std::chrono::seconds(5)));
     achar<QTextEdit>("txt_tcle")->setPlainText(QStringLiteral("Concordo."));
     ASSERT_TRUE(vt_teste::premir(salvar_tcle));
-    ASSERT_TRUE(esperar_ate([this] { auto* l = achar<QLabel>("msg_tcle"); return l && l->text() == veltramond::base::i18n::tq("mini.tcle_salvo"); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(esperar_ate(
+        [this] {
+            auto* l = achar<QLabel>("msg_tcle");
+            return l && l->text() == veltramond::base::i18n::tq("mini.tcle_salvo");
+        },
+        std::chrono::seconds(5)));
     EXPECT_EQ(backend_.linhas("mini_pesquisas")[0]["tcle"], "Concordo.");
 
     // Task sequences: a new one with the second experiment ticked first.
     V::tabs_edicao(tela_)->setCurrentIndex(4);
-    ASSERT_TRUE(esperar_ate([this] { return rotulo_com(t("mini.nenhum_experimento")) != nullptr; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(
+        esperar_ate([this] { return rotulo_com(t("mini.nenhum_experimento")) != nullptr; }, std::chrono::seconds(5)));
     ASSERT_TRUE(vt_teste::premir(achar<QPushButton>("nova_seq")));
     ASSERT_TRUE(esperar_ate([this] { return tela_->findChildren<QCheckBox*>().size() == 2; }, std::chrono::seconds(5)));
     achar<QLineEdit>("seq_nome")->setText(QStringLiteral("Bloco A"));
@@ -308,12 +335,17 @@ TEST_F(TelaMiniTeste, EditorComTodasAsAbas)
 
     // Participants.
     V::tabs_edicao(tela_)->setCurrentIndex(5);
-    ASSERT_TRUE(esperar_ate([this] { return rotulo_com(t("mini.total_participantes", {{"n", 1}})) != nullptr; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(esperar_ate(
+        [this] {
+            return rotulo_com(t("mini.total_participantes", {{"n", 1}})) != nullptr;
+        },
+        std::chrono::seconds(5)));
     EXPECT_NE(rotulo_com("p-0001-a"), nullptr);
 
     // Results: the sealed file lands opened, under its CSV name.
     V::tabs_edicao(tela_)->setCurrentIndex(6);
-    ASSERT_TRUE(esperar_ate([this] { return achar<QPushButton>("baixar:ana.csv.vtrm") != nullptr; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(
+        esperar_ate([this] { return achar<QPushButton>("baixar:ana.csv.vtrm") != nullptr; }, std::chrono::seconds(5)));
     capturar("mini_resultados_1920.png");
     ASSERT_TRUE(vt_teste::premir(achar<QPushButton>("baixar:ana.csv.vtrm")));
     ASSERT_TRUE(esperar_ate([this] { return fs::exists(pasta_ / "ana.csv"); }, std::chrono::seconds(5)));
@@ -328,7 +360,10 @@ TEST_F(TelaMiniTeste, EditorComTodasAsAbas)
     achar<QLineEdit>("seg_conf")->setText(QStringLiteral("nova1"));
     ASSERT_TRUE(vt_teste::premir(achar<QPushButton>("seg_salvar")));
     ASSERT_TRUE(esperar_ate(
-        [this] { return achar<QLabel>("seg_msg")->text() == veltramond::base::i18n::tq("mini.erro_senha_atual_incorreta"); }, std::chrono::seconds(5)))
+        [this] {
+            return achar<QLabel>("seg_msg")->text() == veltramond::base::i18n::tq("mini.erro_senha_atual_incorreta");
+        },
+        std::chrono::seconds(5)))
         << achar<QLabel>("seg_msg")->text().toStdString();
     EXPECT_EQ(falso_.pesquisa(id).senha, "velha");
     EXPECT_FALSE(V::frame_edicao(tela_)->isHidden());
@@ -346,7 +381,9 @@ TEST_F(TelaMiniTeste, EditorComTodasAsAbas)
     ASSERT_TRUE(vt_teste::premir(achar<QPushButton>("seg_salvar")));
     ASSERT_TRUE(esperar_ate([this, id] { return falso_.pesquisa(id).senha == "nova1"; }, std::chrono::seconds(5)));
     ASSERT_TRUE(esperar_ate([this] { return V::frame_edicao(tela_)->isHidden(); }, std::chrono::seconds(5)));
-    ASSERT_TRUE(esperar_ate([this, cargas] { return backend_.contar("/rest/v1/rpc/get_mini_campus_overview") > cargas; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(
+        esperar_ate([this, cargas] { return backend_.contar("/rest/v1/rpc/get_mini_campus_overview") > cargas; },
+                    std::chrono::seconds(5)));
 
     // A change of slug: the link follows the entry, and a second save in the
     // same editor reaches the study under its new slug.
@@ -360,13 +397,24 @@ TEST_F(TelaMiniTeste, EditorComTodasAsAbas)
     ASSERT_TRUE(esperar_ate([this] { return achar<QLineEdit>("e_senha") != nullptr; }, std::chrono::seconds(5)));
     achar<QLineEdit>("e_senha")->setText(QStringLiteral("nova1"));
     ASSERT_TRUE(vt_teste::premir(achar<QPushButton>("confirmar")));
-    ASSERT_TRUE(esperar_ate([this] { auto* b = achar<QPushButton>("id_salvar"); return b && b->isEnabled(); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(esperar_ate(
+        [this] {
+            auto* b = achar<QPushButton>("id_salvar");
+            return b && b->isEnabled();
+        },
+        std::chrono::seconds(5)));
     achar<QLineEdit>("id_slug")->setText(QStringLiteral("estudo-novo"));
     EXPECT_EQ(achar<QLineEdit>("id_link")->text().toStdString(), falso_.url() + "/p/estudo-novo/");
     ASSERT_TRUE(vt_teste::premir(achar<QPushButton>("id_salvar")));
-    ASSERT_TRUE(esperar_ate([this] { auto* l = achar<QLabel>("id_msg"); return l && l->text() == veltramond::base::i18n::tq("mini.identificacao_salva"); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(esperar_ate(
+        [this] {
+            auto* l = achar<QLabel>("id_msg");
+            return l && l->text() == veltramond::base::i18n::tq("mini.identificacao_salva");
+        },
+        std::chrono::seconds(5)));
     ASSERT_TRUE(vt_teste::premir(achar<QPushButton>("id_salvar")));
-    ASSERT_TRUE(esperar_ate([this] { return falso_.contar("PATCH", "/p/estudo-novo/painel/identificacao") == 1; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(esperar_ate([this] { return falso_.contar("PATCH", "/p/estudo-novo/painel/identificacao") == 1; },
+                            std::chrono::seconds(5)));
 }
 
 // The editor's own ways out: a new sequence's Cancel closes its form and
@@ -374,16 +422,28 @@ TEST_F(TelaMiniTeste, EditorComTodasAsAbas)
 TEST_F(TelaMiniTeste, EditorCancelaASequenciaEVoltaAsPesquisas)
 {
     const std::string id = falso_.criar("7", "estudo", "Estudo");
-    falso_.alterar(id, [](vt_teste::PesquisaFalsa& s) { s.experimentos = J::array({J{{"id", "e1"}, {"nome", "Memória"}}}); });
+    falso_.alterar(id, [](vt_teste::PesquisaFalsa& s) {
+        s.experimentos = J::array({J{{"id", "e1"}, {"nome", "Memória"}}});
+    });
     abrir();
     ASSERT_EQ(cartoes().size(), 1u);
     ASSERT_TRUE(vt_teste::premir(achar<QPushButton>("editar", cartoes()[0])));
     ASSERT_TRUE(esperar_ate([this] { return !V::frame_edicao(tela_)->isHidden(); }, std::chrono::seconds(5)));
 
     V::tabs_edicao(tela_)->setCurrentIndex(4);
-    ASSERT_TRUE(esperar_ate([this] { auto* b = achar<QPushButton>("nova_seq"); return b && b->isVisible(); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(esperar_ate(
+        [this] {
+            auto* b = achar<QPushButton>("nova_seq");
+            return b && b->isVisible();
+        },
+        std::chrono::seconds(5)));
     ASSERT_TRUE(vt_teste::premir(achar<QPushButton>("nova_seq")));
-    ASSERT_TRUE(esperar_ate([this] { auto* b = achar<QPushButton>("seq_cancelar"); return b && b->isVisible(); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(esperar_ate(
+        [this] {
+            auto* b = achar<QPushButton>("seq_cancelar");
+            return b && b->isVisible();
+        },
+        std::chrono::seconds(5)));
     QPointer<QLineEdit> nome(achar<QLineEdit>("seq_nome"));
     ASSERT_TRUE(nome);
     ASSERT_TRUE(vt_teste::digitar_em(nome, QStringLiteral("Bloco A")));
@@ -396,7 +456,8 @@ TEST_F(TelaMiniTeste, EditorCancelaASequenciaEVoltaAsPesquisas)
     ASSERT_TRUE(vt_teste::premir(achar<QPushButton>("voltar_pesquisas")));
     EXPECT_TRUE(esperar_ate([this] { return V::frame_edicao(tela_)->isHidden(); }, std::chrono::seconds(5)))
         << "the editor stayed";
-    EXPECT_TRUE(esperar_ate([this] { return cartoes().size() == 1 && cartoes()[0]->isVisible(); }, std::chrono::seconds(5)));
+    EXPECT_TRUE(
+        esperar_ate([this] { return cartoes().size() == 1 && cartoes()[0]->isVisible(); }, std::chrono::seconds(5)));
 }
 
 // The editor's copy buttons put the participants' link and the panel's
@@ -405,7 +466,8 @@ TEST_F(TelaMiniTeste, EditorCopiaOsEnderecosERemoveUmPesquisador)
 {
     const std::string id = falso_.criar("7", "estudo", "Estudo");
     falso_.alterar(id, [](vt_teste::PesquisaFalsa& s) {
-        s.pesquisadores = J::array({J{{"id", "r1"}, {"nome", "Bia"}, {"email", "bia@exemplo.org"}, {"orientador", false}}});
+        s.pesquisadores =
+            J::array({J{{"id", "r1"}, {"nome", "Bia"}, {"email", "bia@exemplo.org"}, {"orientador", false}}});
     });
     abrir();
     ASSERT_EQ(cartoes().size(), 1u);
@@ -424,15 +486,20 @@ TEST_F(TelaMiniTeste, EditorCopiaOsEnderecosERemoveUmPesquisador)
     }
 
     V::tabs_edicao(tela_)->setCurrentIndex(1);
-    ASSERT_TRUE(esperar_ate([this] { auto* b = achar<QPushButton>("remover_pesquisador"); return b && b->isVisible(); },
-                            std::chrono::seconds(5)));
+    ASSERT_TRUE(esperar_ate(
+        [this] {
+            auto* b = achar<QPushButton>("remover_pesquisador");
+            return b && b->isVisible();
+        },
+        std::chrono::seconds(5)));
     dialogos_.clear();
     ASSERT_TRUE(vt_teste::premir(achar<QPushButton>("remover_pesquisador")));
     EXPECT_TRUE(esperar_ate([this, id] { return falso_.pesquisa(id).pesquisadores.empty(); }, std::chrono::seconds(5)))
         << "the researcher stayed";
     ASSERT_FALSE(dialogos_.empty());
     EXPECT_EQ(dialogos_[0], t("mini.remover_pesquisador_confirm")) << "removed without asking";
-    EXPECT_TRUE(esperar_ate([this] { return achar<QPushButton>("remover_pesquisador") == nullptr; }, std::chrono::seconds(5)))
+    EXPECT_TRUE(
+        esperar_ate([this] { return achar<QPushButton>("remover_pesquisador") == nullptr; }, std::chrono::seconds(5)))
         << "the list still shows them";
 }
 
@@ -449,7 +516,8 @@ TEST_F(TelaMiniTeste, BotoesVoltamUsaveisDepoisDeUmaFalha)
     abrir();
     ASSERT_TRUE(vt_teste::premir(achar<QPushButton>("editar", cartoes()[0])));
     ASSERT_TRUE(esperar_ate([this] { return !V::frame_edicao(tela_)->isHidden(); }, std::chrono::seconds(5)));
-    const QString salvando = veltramond::base::i18n::tq("comum.salvando"), criando = veltramond::base::i18n::tq("mini.criando");
+    const QString salvando = veltramond::base::i18n::tq("comum.salvando"),
+                  criando = veltramond::base::i18n::tq("mini.criando");
     // A message label that says something other than the wait.
     auto diz = [this](const char* nome, const QString& espera) {
         return [this, nome, espera] {
@@ -465,29 +533,42 @@ TEST_F(TelaMiniTeste, BotoesVoltamUsaveisDepoisDeUmaFalha)
         std::function<bool()> feito;
     };
     const Caso casos[] = {
-        {"identification", 0, {"id_salvar"}, [this] { falso_.falhar("/p/estudo/painel/identificacao", vt_teste::Falha::erro_http, 500); },
+        {"identification",
+         0,
+         {"id_salvar"},
+         [this] { falso_.falhar("/p/estudo/painel/identificacao", vt_teste::Falha::erro_http, 500); },
          diz("id_msg", salvando)},
-        {"researcher", 1, {"add_orientador"},
+        {"researcher",
+         1,
+         {"add_orientador"},
          [this] {
              achar<QLineEdit>("add_orientador_nome")->setText(QStringLiteral("Ana"));
              achar<QLineEdit>("add_orientador_email")->setText(QStringLiteral("ana@exemplo.org"));
              falso_.falhar("/p/estudo/painel/pesquisadores", vt_teste::Falha::erro_http, 500);
          },
          diz("add_orientador_msg", QString())},
-        {"instructions", 2, {"salvar_instrucoes"},
+        {"instructions",
+         2,
+         {"salvar_instrucoes"},
          [this] { backend_.falhar("/rest/v1/mini_pesquisas", vt_teste::Falha::erro_http, 500); },
          diz("msg_instrucoes", salvando)},
-        {"sequence toggle", 4, {"seq_ativar", "seq_excluir"},
+        {"sequence toggle",
+         4,
+         {"seq_ativar", "seq_excluir"},
          [this] { falso_.falhar("/p/estudo/painel/sequencias", vt_teste::Falha::erro_http, 500); },
          [this] { return !dialogos_.empty(); }},
-        {"new sequence", 4, {"seq_criar"},
+        {"new sequence",
+         4,
+         {"seq_criar"},
          [this] {
              achar<QWidget>("seq_area")->findChildren<QCheckBox*>()[0]->setChecked(true);
              achar<QLineEdit>("seq_nome")->setText(QStringLiteral("Bloco B"));
              falso_.falhar("/p/estudo/painel/sequencias", vt_teste::Falha::erro_http, 500);
          },
          diz("seq_msg", criando)},
-        {"panel password", 7, {"seg_salvar"},
+        {"panel password",
+         7,
+         {"seg_salvar"},
          [this] {
              achar<QLineEdit>("seg_atual")->setText(QStringLiteral("velha"));
              achar<QLineEdit>("seg_nova")->setText(QStringLiteral("nova1"));
@@ -504,10 +585,16 @@ TEST_F(TelaMiniTeste, BotoesVoltamUsaveisDepoisDeUmaFalha)
         V::tabs_edicao(tela_)->setCurrentIndex(c.aba);
         if (c.botoes[0] == std::string("seq_criar")) {
             ASSERT_TRUE(vt_teste::premir(achar<QPushButton>("nova_seq")));
-            ASSERT_TRUE(esperar_ate([this] { return !achar<QWidget>("seq_area")->findChildren<QCheckBox*>().empty(); }, std::chrono::seconds(5)));
+            ASSERT_TRUE(esperar_ate([this] { return !achar<QWidget>("seq_area")->findChildren<QCheckBox*>().empty(); },
+                                    std::chrono::seconds(5)));
         }
         // Each tab has loaded what it shows: its button is usable to begin with.
-        ASSERT_TRUE(esperar_ate([&] { auto* b = achar<QPushButton>(c.botoes[0]); return b && b->isEnabled(); }, std::chrono::seconds(5)));
+        ASSERT_TRUE(esperar_ate(
+            [&] {
+                auto* b = achar<QPushButton>(c.botoes[0]);
+                return b && b->isEnabled();
+            },
+            std::chrono::seconds(5)));
         c.preparar();
         std::vector<QPointer<QPushButton>> botoes;
         std::vector<QString> textos;
@@ -528,16 +615,27 @@ TEST_F(TelaMiniTeste, BotoesVoltamUsaveisDepoisDeUmaFalha)
 
 TEST_F(TelaMiniTeste, TextoQueNaoCarregouNaoESalvoPorCima)
 {
-    const std::string id = falso_.criar("7", "estudo", "Estudo", "", J{{"descricao", "Guardada"}, {"instrucoes", "Guardadas"}});
+    const std::string id =
+        falso_.criar("7", "estudo", "Estudo", "", J{{"descricao", "Guardada"}, {"instrucoes", "Guardadas"}});
     abrir();
     backend_.falhar("/rest/v1/mini_pesquisas", vt_teste::Falha::erro_http, 500, 3);
     ASSERT_EQ(cartoes().size(), 1u);
     ASSERT_TRUE(vt_teste::premir(achar<QPushButton>("editar", cartoes()[0])));
-    ASSERT_TRUE(esperar_ate([this] { auto* l = achar<QLabel>("id_msg"); return l && !l->text().isEmpty(); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(esperar_ate(
+        [this] {
+            auto* l = achar<QLabel>("id_msg");
+            return l && !l->text().isEmpty();
+        },
+        std::chrono::seconds(5)));
     EXPECT_EQ(achar<QLabel>("id_msg")->text(), veltramond::base::i18n::tq("mini.texto_nao_carregado"));
     EXPECT_FALSE(achar<QPushButton>("id_salvar")->isEnabled());
     V::tabs_edicao(tela_)->setCurrentIndex(2);
-    ASSERT_TRUE(esperar_ate([this] { auto* l = achar<QLabel>("msg_instrucoes"); return l && !l->text().isEmpty(); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(esperar_ate(
+        [this] {
+            auto* l = achar<QLabel>("msg_instrucoes");
+            return l && !l->text().isEmpty();
+        },
+        std::chrono::seconds(5)));
     EXPECT_FALSE(achar<QPushButton>("salvar_instrucoes")->isEnabled());
     ASSERT_TRUE(vt_teste::premir(achar<QPushButton>("salvar_instrucoes")));  // disabled: no save starts
     vt_app_teste::esvaziar_fila();
@@ -550,7 +648,9 @@ TEST_F(TelaMiniTeste, IndicadorDeSaude)
 {
     falso_.falhar("/health", vt_teste::Falha::erro_http, 204);
     abrir();
-    ASSERT_TRUE(esperar_ate([this] { return V::lbl_status(tela_)->text() == veltramond::base::i18n::tq("mini.status_indisponivel"); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(esperar_ate(
+        [this] { return V::lbl_status(tela_)->text() == veltramond::base::i18n::tq("mini.status_indisponivel"); },
+        std::chrono::seconds(5)));
     EXPECT_FALSE(V::pulse_ativo(tela_));
     EXPECT_NE(V::ping_job(tela_), 0u);
     // Up: the pulse runs on one pending timer; leaving cancels both timers.
@@ -736,7 +836,8 @@ TEST_F(TelaMiniTeste, DISABLED_Demonstracao)
     ASSERT_TRUE(cr::salvar_k1(cr::aleatorio(32)));
     falso_.campus("8", "Campus Norte");
     falso_.criar("8", "norte", "Estudo do norte");
-    const std::string id = falso_.criar("7", "atencao", "Estudo de atenção", "", J{{"ativa", true}, {"sessoes", 930}, {"autores", "Ana"}});
+    const std::string id =
+        falso_.criar("7", "atencao", "Estudo de atenção", "", J{{"ativa", true}, {"sessoes", 930}, {"autores", "Ana"}});
     falso_.criar("7", "protegido", "Estudo protegido", "s3nh4");
     auto [priv, pub] = veltramond::cripto::cripto_zk::gerar_par();
     falso_.alterar(id, [&](vt_teste::PesquisaFalsa& s) {
@@ -757,7 +858,8 @@ TEST_F(TelaMiniTeste, DISABLED_Demonstracao)
     tela_->raise();
     tela_->activateWindow();
     esperar_ate([this] { return tela_.isNull() || !tela_->isVisible(); },
-                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::duration<double>(std::atof(segundos))));
+                std::chrono::duration_cast<std::chrono::milliseconds>(
+                    std::chrono::duration<double>(std::atof(segundos))));
 }
 
 }  // namespace

@@ -44,7 +44,8 @@ namespace {
 // "Download concluído" dialog, looked at from the X server's side.
 TEST_F(TelaMiniJanela, DownloadNoXFilho)
 {
-    if (std::getenv("VT_MINI_X_FILHO") == nullptr) GTEST_SKIP() << "run by TelaMiniX.DownloadConcluidoFicaAcimaDaJanela";
+    if (std::getenv("VT_MINI_X_FILHO") == nullptr)
+        GTEST_SKIP() << "run by TelaMiniX.DownloadConcluidoFicaAcimaDaJanela";
     veltramond::telas::comum::utils::_responder_dialogos(nullptr);
     veltramond::telas::mini::TelaMini::escolher_pasta_fn = escolher_padrao;
     const std::string id = falso_.criar("7", "estudo", "Estudo");
@@ -55,7 +56,8 @@ TEST_F(TelaMiniJanela, DownloadNoXFilho)
     achar<QPushButton>("editar", cartoes()[0])->click();
     ASSERT_TRUE(esperar_ate([this] { return !V::frame_edicao(tela_)->isHidden(); }, std::chrono::seconds(5)));
     V::tabs_edicao(tela_)->setCurrentIndex(6);
-    ASSERT_TRUE(esperar_ate([this] { return achar<QPushButton>("baixar:bia.csv") != nullptr; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(
+        esperar_ate([this] { return achar<QPushButton>("baixar:bia.csv") != nullptr; }, std::chrono::seconds(5)));
 
     // What the X server says of a window: its owner and the windows above it.
     auto rodar = [](const QStringList& args) {
@@ -87,15 +89,16 @@ TEST_F(TelaMiniJanela, DownloadNoXFilho)
             vt_app_teste::esvaziar_fila();
             id_dialogo = m->winId();
             dono_qt = m->windowHandle()->transientParent();
-            dono_no_x = rodar({QStringLiteral("xprop"), QStringLiteral("-id"), hex(id_dialogo),
-                               QStringLiteral("WM_TRANSIENT_FOR")});
+            dono_no_x = rodar(
+                {QStringLiteral("xprop"), QStringLiteral("-id"), hex(id_dialogo), QStringLiteral("WM_TRANSIENT_FOR")});
             pilha = rodar({QStringLiteral("xwininfo"), QStringLiteral("-root"), QStringLiteral("-children")});
             for (auto* b : m->findChildren<QPushButton*>()) b->click();
         }
     });
     vigia.start();
     achar<QPushButton>("baixar:bia.csv")->click();
-    ASSERT_TRUE(esperar_ate([&] { return visto && QApplication::activeModalWidget() == nullptr; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(
+        esperar_ate([&] { return visto && QApplication::activeModalWidget() == nullptr; }, std::chrono::seconds(20)));
     EXPECT_TRUE(seletor_visto) << "no folder chooser";
     EXPECT_FALSE(janela_no_topo_no_seletor) << "the always-on-top window would cover the chooser";
     EXPECT_TRUE(fs::exists(pasta_ / "bia.csv"));
@@ -129,7 +132,8 @@ TEST(TelaMiniX, DownloadConcluidoFicaAcimaDaJanela)
     amb.insert(QStringLiteral("VT_MINI_X_FILHO"), QStringLiteral("1"));
     filho.setProcessEnvironment(amb);
     filho.setProcessChannelMode(QProcess::MergedChannels);
-    filho.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=TelaMiniJanela.DownloadNoXFilho")});
+    filho.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=TelaMiniJanela.DownloadNoXFilho")});
     ASSERT_TRUE(filho.waitForStarted(5000));
     const bool terminou = filho.waitForFinished(90000);
     if (!terminou) xr::encerrar(filho);
@@ -138,4 +142,3 @@ TEST(TelaMiniX, DownloadConcluidoFicaAcimaDaJanela)
     EXPECT_EQ(filho.exitCode(), 0) << saida;
     EXPECT_NE(saida.find("[  PASSED  ] 1 test"), std::string::npos) << saida;
 }
-

@@ -68,21 +68,22 @@ TEST_F(DialogosX, PerguntaDeFecharFeitaNaSplashFicaAcimaDaJanela)
     ASSERT_TRUE(esperar([&] { return (sim = caixa(tela(), SIM, QRectF(0.2, 0.2, 0.6, 0.6), 300)).has_value(); }, 10s))
         << "no close question";
     const bool splash_ainda = caixa(tela("d_01_pergunta.png"), CREME, QRectF(0, 0, 1, 1), 20000).has_value();
-    if (!splash_ainda) GTEST_SKIP() << "the splash was gone before the question came: too slow a machine to show the case";
+    if (!splash_ainda)
+        GTEST_SKIP() << "the splash was gone before the question came: too slow a machine to show the case";
 
     // The splash goes; the main window takes the focus back 80 ms later (its
     // log says when). The question must still be on top: a covered modal
     // question leaves the program deaf to every click.
     ASSERT_TRUE(esperar([&] { return !caixa(tela(), CREME, QRectF(0, 0, 1, 1), 20000); }, 20s)) << "the splash stayed";
-    ASSERT_TRUE(vt_teste::esperar_ate("the window's focus step after the splash",
-                                      [&] { return linhas_de_foco_no_log() > focos_antes; }, 20s, 20ms));
+    ASSERT_TRUE(vt_teste::esperar_ate(
+        "the window's focus step after the splash", [&] { return linhas_de_foco_no_log() > focos_antes; }, 20s, 20ms));
     // An input handled after that step: whatever the step asked of the
     // display has reached it. The pointer moves over the question's text,
     // off its buttons, so that neither shows its hover colour; a window
     // covering the question is blocked by it and handles no move.
     const std::size_t antes = entradas().size();
-    ASSERT_TRUE(x_.xdotool({QStringLiteral("mousemove"), QString::number(sim->left()),
-                            QString::number(sim->top() - sim->height())}));
+    ASSERT_TRUE(x_.xdotool(
+        {QStringLiteral("mousemove"), QString::number(sim->left()), QString::number(sim->top() - sim->height())}));
     const bool movimento = esperar_entrada(antes, "movimento").has_value();
     EXPECT_TRUE(caixa(tela("d_02_depois_da_splash.png"), SIM, QRectF(0.2, 0.2, 0.6, 0.6), 300))
         << "the main window covered the close question (see " << capturas_ << ")";

@@ -37,23 +37,22 @@ using xr::esperar;
 using xr::pecas;
 using namespace std::chrono_literals;
 
-constexpr QRgb PROFESSOR = 0x142748;     // the professor's button on the profile screen
-constexpr QRgb AZUL = 0x2B5EA7;          // the notices' button, and New on the Experiments screen
-constexpr QRgb CINZA = 0x4D4D4D;         // the grey buttons of the Experiments screen's bar
-constexpr QRgb PRE_TESTE = 0xB5894A;     // the editor's pre-test button
-constexpr QRgb ENTRADA = 0x333333;       // the editor's name entries
-constexpr QRgb MENU = 0x1F6AA5;          // the phase form's option menus
-constexpr QRgb CELULA = 0x404040;        // an empty cell of the stimulus grid
-constexpr QRgb CAIXA_DIALOGO = 0x242424; // the editor's "leave without saving?" question
+constexpr QRgb PROFESSOR = 0x142748;      // the professor's button on the profile screen
+constexpr QRgb AZUL = 0x2B5EA7;           // the notices' button, and New on the Experiments screen
+constexpr QRgb CINZA = 0x4D4D4D;          // the grey buttons of the Experiments screen's bar
+constexpr QRgb PRE_TESTE = 0xB5894A;      // the editor's pre-test button
+constexpr QRgb ENTRADA = 0x333333;        // the editor's name entries
+constexpr QRgb MENU = 0x1F6AA5;           // the phase form's option menus
+constexpr QRgb CELULA = 0x404040;         // an empty cell of the stimulus grid
+constexpr QRgb CAIXA_DIALOGO = 0x242424;  // the editor's "leave without saving?" question
 
-const QRectF MEIO(0.15, 0.12, 0.7, 0.8);    // where a notice shows, clear of the screens' bars
-const QRectF BARRA(0.0, 0.9, 1.0, 0.1);     // the Experiments screen's bottom bar
-const QRectF GRADE(0.6, 0.15, 0.4, 0.75);   // the phase form's stimulus grid
+const QRectF MEIO(0.15, 0.12, 0.7, 0.8);   // where a notice shows, clear of the screens' bars
+const QRectF BARRA(0.0, 0.9, 1.0, 0.1);    // the Experiments screen's bottom bar
+const QRectF GRADE(0.6, 0.15, 0.4, 0.75);  // the phase form's stimulus grid
 
 // Pixels where the two pictures differ plainly.
 class PrimeiroUsoX : public xr::Passeio {
 protected:
-
     // The notice's button in the middle of the screen (its one blue button).
     std::optional<QRect> botao_de_aviso(const QImage& img) { return caixa(img, AZUL, MEIO, 1500); }
 
@@ -77,13 +76,14 @@ protected:
     {
         QProcess p;
         p.setProcessEnvironment(x_.ambiente());
-        p.start(xr::programa("xdotool"),
-                {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"), QStringLiteral("Veltramond")});
+        p.start(xr::programa("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                          QStringLiteral("--class"), QStringLiteral("Veltramond")});
         if (!p.waitForFinished(5000)) {
             xr::encerrar(p);
             return -1;
         }
-        return static_cast<int>(QString::fromLatin1(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size());
+        return static_cast<int>(
+            QString::fromLatin1(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size());
     }
 };
 
@@ -106,8 +106,8 @@ TEST_F(PrimeiroUsoX, AvisosUmDeCadaVezEscapeSoNaListaETeclaAposAGaleria)
     // VT_PRIMEIRO_USO_TELA=1366x768 walks a smaller screen; VT_PRIMEIRO_USO_IDIOMA=en
     // (or es) another language, to look at it.
     const char* idioma = std::getenv("VT_PRIMEIRO_USO_IDIOMA");
-    ASSERT_NO_FATAL_FAILURE(comecar_veltramond("VT_PRIMEIRO_USO_TELA", QSize(1920, 1080),
-                                               {{"idioma", idioma && *idioma ? idioma : "pt"}}));
+    ASSERT_NO_FATAL_FAILURE(
+        comecar_veltramond("VT_PRIMEIRO_USO_TELA", QSize(1920, 1080), {{"idioma", idioma && *idioma ? idioma : "pt"}}));
     const QSize tam = x_.tamanho();
 
     // First start: the usage-data question over the profile screen; its
@@ -115,10 +115,12 @@ TEST_F(PrimeiroUsoX, AvisosUmDeCadaVezEscapeSoNaListaETeclaAposAGaleria)
     ASSERT_TRUE(esperar_fim_do_arranque()) << "the program did not finish its start";
     ASSERT_TRUE(esperar_cor(PROFESSOR, QRectF(0, 0, 1, 1), 40s)) << "no profile screen";
     std::optional<QRect> aceitar;
-    ASSERT_TRUE(esperar([&] { return (aceitar = botao_de_aviso(tela())).has_value(); }, 15s)) << "no usage-data question";
+    ASSERT_TRUE(esperar([&] { return (aceitar = botao_de_aviso(tela())).has_value(); }, 15s))
+        << "no usage-data question";
     tela("p_01_consentimento.png");
     ASSERT_TRUE(clicar(aceitar->center()));
-    ASSERT_TRUE(esperar([&] { return !botao_de_aviso(tela()); }, 10s)) << "the usage-data question stayed after its click";
+    ASSERT_TRUE(esperar([&] { return !botao_de_aviso(tela()); }, 10s))
+        << "the usage-data question stayed after its click";
 
     // Login with the factory password.
     const auto professor = esperar_cor(PROFESSOR);
@@ -133,12 +135,15 @@ TEST_F(PrimeiroUsoX, AvisosUmDeCadaVezEscapeSoNaListaETeclaAposAGaleria)
     // inside the program and nothing it draws tells that the second is due
     // while the first shows: the program's input probe counts its notices.
     // Shift changes nothing here; each press brings a fresh count.
-    ASSERT_TRUE(esperar([&] {
-        const std::size_t antes = entradas().size();
-        if (!x_.tecla("shift")) return false;
-        const auto linha = esperar_entrada(antes, "tecla");
-        return linha && xr::avisos_na_entrada(*linha) == 2;
-    }, 20s, 0ms)) << "the two login notices were never both due";
+    ASSERT_TRUE(esperar(
+        [&] {
+            const std::size_t antes = entradas().size();
+            if (!x_.tecla("shift")) return false;
+            const auto linha = esperar_entrada(antes, "tecla");
+            return linha && xr::avisos_na_entrada(*linha) == 2;
+        },
+        20s, 0ms))
+        << "the two login notices were never both due";
     EXPECT_EQ(janelas_visiveis(), 2) << "not the main window and one notice";
     int avisos = 0;
     for (; avisos < 4; ++avisos) {
@@ -148,13 +153,17 @@ TEST_F(PrimeiroUsoX, AvisosUmDeCadaVezEscapeSoNaListaETeclaAposAGaleria)
         ASSERT_TRUE(clicar(ok->center()));
         // The notice that took the click is gone: the screen changes where it
         // was (another notice may show in its place, but not the same one).
-        ASSERT_TRUE(esperar([&] { return diferentes(antes.copy(ok->adjusted(-40, -200, 40, 10)),
-                                                    tela().copy(ok->adjusted(-40, -200, 40, 10))) > 200; },
-                            5s))
+        ASSERT_TRUE(esperar(
+            [&] {
+                return diferentes(antes.copy(ok->adjusted(-40, -200, 40, 10)),
+                                  tela().copy(ok->adjusted(-40, -200, 40, 10))) > 200;
+            },
+            5s))
             << "notice " << avisos + 1 << " did not take its click (see " << capturas_ << ")";
         ASSERT_TRUE(afastar_ponteiro());
         if (avisos == 0) {
-            ASSERT_TRUE(esperar([&] { return botao_de_aviso(tela()).has_value(); }, 5s)) << "the second notice never came";
+            ASSERT_TRUE(esperar([&] { return botao_de_aviso(tela()).has_value(); }, 5s))
+                << "the second notice never came";
             EXPECT_EQ(janelas_visiveis(), 2) << "not the main window and one notice";
         }
     }
@@ -192,10 +201,13 @@ TEST_F(PrimeiroUsoX, AvisosUmDeCadaVezEscapeSoNaListaETeclaAposAGaleria)
     // History: its filter lists are the dark boxes of the filter bar (four
     // lists, then the name entry); the period list is the third.
     std::vector<QRect> caixas;
-    ASSERT_TRUE(esperar([&] {
-        caixas = pecas(tela(), ENTRADA, QRectF(0, 0.04, 0.75, 0.08), 300);
-        return caixas.size() == 5;
-    }, 10s)) << "not History's filter bar (" << caixas.size() << " boxes)";
+    ASSERT_TRUE(esperar(
+        [&] {
+            caixas = pecas(tela(), ENTRADA, QRectF(0, 0.04, 0.75, 0.08), 300);
+            return caixas.size() == 5;
+        },
+        10s))
+        << "not History's filter bar (" << caixas.size() << " boxes)";
     // The sessions come from a worker a moment after the screen opens; on
     // this machine they end in the empty-list text under the table's heading.
     // Until then the table is blank, so the reference picture waits for it.
@@ -211,8 +223,8 @@ TEST_F(PrimeiroUsoX, AvisosUmDeCadaVezEscapeSoNaListaETeclaAposAGaleria)
     tela("p_05_historico.png");
     const QRect periodo = caixas[2];
     entradas_antes = entradas().size();
-    ASSERT_TRUE(x_.xdotool({QStringLiteral("mousemove"), QString::number(periodo.center().x()),
-                            QString::number(periodo.center().y())}));
+    ASSERT_TRUE(x_.xdotool(
+        {QStringLiteral("mousemove"), QString::number(periodo.center().x()), QString::number(periodo.center().y())}));
     // Any hover drawn before the reference picture.
     ASSERT_TRUE(esperar_entrada(entradas_antes, "movimento")) << "the program did not see the pointer move";
     const QImage lista_fechada = tela();
@@ -242,8 +254,9 @@ TEST_F(PrimeiroUsoX, AvisosUmDeCadaVezEscapeSoNaListaETeclaAposAGaleria)
     ASSERT_TRUE(esperar_cor(PRE_TESTE, QRectF(0.6, 0.85, 0.4, 0.15), 20s)) << "no editor";
     // The two names: shown to the student, and internal.
     std::vector<QRect> nomes;
-    ASSERT_TRUE(esperar([&] { return (nomes = pecas(tela(), ENTRADA, QRectF(0.1, 0.07, 0.85, 0.04), 2000)).size() == 2; },
-                        10s)) << "not the editor's two name entries";
+    ASSERT_TRUE(
+        esperar([&] { return (nomes = pecas(tela(), ENTRADA, QRectF(0.1, 0.07, 0.85, 0.04), 2000)).size() == 2; }, 10s))
+        << "not the editor's two name entries";
     for (const auto& [onde, texto] : {std::pair{nomes[0], "Caminhada"}, std::pair{nomes[1], "Caminhada X"}})
         ASSERT_TRUE(x_.xdotool({QStringLiteral("mousemove"), QString::number(onde.center().x()),
                                 QString::number(onde.center().y()), QStringLiteral("sleep"), QStringLiteral("0.1"),
@@ -265,12 +278,15 @@ TEST_F(PrimeiroUsoX, AvisosUmDeCadaVezEscapeSoNaListaETeclaAposAGaleria)
     // picture where that gold button is gone.
     constexpr QRgb NAVY = 0x1B365D;  // the overlay's Confirm
     std::optional<QRect> cancelar;
-    ASSERT_TRUE(esperar([&] {
-        const QImage img = tela();
-        if (img.isNull() || caixa(img, PRE_TESTE, QRectF(0.6, 0.85, 0.4, 0.15))) return false;
-        return caixa(img, NAVY, QRectF(0.5, 0.85, 0.5, 0.15)).has_value() &&
-               (cancelar = caixa(img, CINZA, QRectF(0, 0.85, 0.5, 0.15))).has_value();
-    }, 10s)) << "the stimulus overlay did not open, or shows no Confirm and Cancel (see " << capturas_ << ")";
+    ASSERT_TRUE(esperar(
+        [&] {
+            const QImage img = tela();
+            if (img.isNull() || caixa(img, PRE_TESTE, QRectF(0.6, 0.85, 0.4, 0.15))) return false;
+            return caixa(img, NAVY, QRectF(0.5, 0.85, 0.5, 0.15)).has_value() &&
+                   (cancelar = caixa(img, CINZA, QRectF(0, 0.85, 0.5, 0.15))).has_value();
+        },
+        10s))
+        << "the stimulus overlay did not open, or shows no Confirm and Cancel (see " << capturas_ << ")";
     tela("p_11_galeria.png");
     ASSERT_TRUE(clicar(cancelar->center()));
     ASSERT_TRUE(esperar_cor(PRE_TESTE, QRectF(0.6, 0.85, 0.4, 0.15), 10s)) << "the overlay did not close";
@@ -287,17 +303,18 @@ TEST_F(PrimeiroUsoX, AvisosUmDeCadaVezEscapeSoNaListaETeclaAposAGaleria)
     const auto menus = esperar_cor(MENU, QRectF(0.15, 0.12, 0.6, 0.5), 10s);
     ASSERT_TRUE(menus) << "no schedule list";
     const QImage img_menus = tela();
-    const auto esquema = caixa(img_menus, MENU,
-                               QRectF(0.15, static_cast<double>(menus->top()) / img_menus.height(), 0.6, 0.05), 50);
+    const auto esquema =
+        caixa(img_menus, MENU, QRectF(0.15, static_cast<double>(menus->top()) / img_menus.height(), 0.6, 0.05), 50);
     ASSERT_TRUE(esquema);
     entradas_antes = entradas().size();
-    ASSERT_TRUE(x_.xdotool({QStringLiteral("mousemove"), QString::number(esquema->center().x()),
-                            QString::number(esquema->center().y())}));
+    ASSERT_TRUE(x_.xdotool(
+        {QStringLiteral("mousemove"), QString::number(esquema->center().x()), QString::number(esquema->center().y())}));
     // Any hover drawn before the reference picture.
     ASSERT_TRUE(esperar_entrada(entradas_antes, "movimento")) << "the program did not see the pointer move";
     const QImage editor_antes = tela("p_08_editor.png");
     ASSERT_TRUE(clicar(esquema->center()));
-    ASSERT_TRUE(esperar([&] { return diferentes(editor_antes, tela()) > 2000; }, 5s)) << "the schedule list did not open";
+    ASSERT_TRUE(esperar([&] { return diferentes(editor_antes, tela()) > 2000; }, 5s))
+        << "the schedule list did not open";
     tela("p_09_editor_lista.png");
     entradas_antes = entradas().size();
     ASSERT_TRUE(tecla("Escape"));
@@ -307,5 +324,4 @@ TEST_F(PrimeiroUsoX, AvisosUmDeCadaVezEscapeSoNaListaETeclaAposAGaleria)
     ASSERT_TRUE(esperar_entrada(entradas_antes, "tecla")) << "the program did not handle the Escape";
     ASSERT_LT(diferentes(editor_antes, tela("p_10_editor_esc.png")), 300)
         << "Escape in the schedule list also asked to leave the editor";
-
 }

@@ -106,8 +106,9 @@ protected:
         tela_->resize(app->sw_, app->sh_);
         tela_->show();
         EXPECT_TRUE(vt_teste::mostrar(tela_->window()));
-        vt_app_teste::esperar_ate([this] { return tela_->lista()->_vista()->viewport()->width() > 10 && !tela_->lista_carregando(); },
-                                  std::chrono::seconds(5));
+        vt_app_teste::esperar_ate(
+            [this] { return tela_->lista()->_vista()->viewport()->width() > 10 && !tela_->lista_carregando(); },
+            std::chrono::seconds(5));
         return tela_;
     }
     J semear(const std::string& nome, const std::string& amb = "aula")
@@ -117,7 +118,10 @@ protected:
     }
     void indexar(const std::string& uuid, const std::string& status = "ativo_visivel")
     {
-        back.inserir(pub::_IDX_TABLE, {{"uuid", uuid}, {"grupo", "G1"}, {"ambiente", "aula"}, {"status", status},
+        back.inserir(pub::_IDX_TABLE, {{"uuid", uuid},
+                                       {"grupo", "G1"},
+                                       {"ambiente", "aula"},
+                                       {"status", status},
                                        {"modificado_em", "2020-01-01T00:00:00+00:00"}});
     }
     std::string status_no_index(const std::string& uuid)

@@ -8,8 +8,11 @@ namespace {
 // A status of a publication that is on the lab and up to date.
 J publicado_agora()
 {
-    return {{"status", "verde"}, {"srv_status", "ativo_visivel"}, {"publicado_em", "2999-01-01T00:00:00Z"},
-            {"oculto_campi", "[]"}, {"faltando", J::array()}};
+    return {{"status", "verde"},
+            {"srv_status", "ativo_visivel"},
+            {"publicado_em", "2999-01-01T00:00:00Z"},
+            {"oculto_campi", "[]"},
+            {"faltando", J::array()}};
 }
 
 }  // namespace
@@ -49,7 +52,8 @@ TEST_F(TelaPub, CartaoDoPublicadoFechaERepublica)
     EXPECT_NE(achar<QLabel>("pub_detalhes"), nullptr);
     premir("btn_fechar_popup");
     EXPECT_TRUE(esperar_ate([&] { return !tela->publicacao()->sobreposicao(); })) << "the card stayed open";
-    EXPECT_TRUE(esperar_ate([&] { return achar<QPushButton>("btn_republicar") == nullptr; })) << "the card's buttons stayed";
+    EXPECT_TRUE(esperar_ate([&] { return achar<QPushButton>("btn_republicar") == nullptr; }))
+        << "the card's buttons stayed";
     EXPECT_TRUE(corridas().empty());
 
     clicar_botao(id, "pub");
@@ -82,19 +86,22 @@ TEST_F(TelaPub, VisibilidadeCanceladaNaoMudaNada)
         m[id] = publicado_agora();
         return m;
     };
-    for (const J& vinculo : {J{{"instituicao", "G1"}, {"campus_id", 12}, {"campus_nome", "Sul"}}, J{{"instituicao", "G1"}}}) {
+    for (const J& vinculo :
+         {J{{"instituicao", "G1"}, {"campus_id", 12}, {"campus_nome", "Sul"}}, J{{"instituicao", "G1"}}}) {
         SCOPED_TRACE(vinculo.dump());
         delete tela_.data();
         app->sessao()["vinculo"] = vinculo;
         auto* tela = abrir();
-        ASSERT_TRUE(esperar_ate([&] { return ver(tela).status_pub_carregado() && ver(tela).status_pub().count(id) > 0; }));
+        ASSERT_TRUE(
+            esperar_ate([&] { return ver(tela).status_pub_carregado() && ver(tela).status_pub().count(id) > 0; }));
         const J status_antes = ver(tela).status_pub()[id];
         const std::string disp_antes = texto_botao(id, "disp");
         clicar_botao(id, "disp");
         ASSERT_NE(achar<QPushButton>("btn_cancelar_popup"), nullptr);
         premir("btn_cancelar_popup");
         EXPECT_TRUE(esperar_ate([&] { return !tela->publicacao()->sobreposicao(); })) << "the card stayed open";
-        EXPECT_TRUE(esperar_ate([&] { return achar<QPushButton>("btn_visibilidade") == nullptr; })) << "the card's buttons stayed";
+        EXPECT_TRUE(esperar_ate([&] { return achar<QPushButton>("btn_visibilidade") == nullptr; }))
+            << "the card's buttons stayed";
         EXPECT_EQ(ver(tela).status_pub()[id], status_antes);
         EXPECT_EQ(texto_botao(id, "disp"), disp_antes);
         EXPECT_TRUE(ger::listar("aula")[0].value("disponivel", true)) << "the store was changed";
@@ -120,7 +127,8 @@ TEST_F(TelaPub, EscopoCanceladoNaoPublica)
     ASSERT_NE(achar<QPushButton>("escopo_cancelar"), nullptr);
     premir("escopo_cancelar");
     EXPECT_TRUE(esperar_ate([&] { return !tela->publicacao()->sobreposicao(); })) << "the card stayed open";
-    EXPECT_TRUE(esperar_ate([&] { return achar<QPushButton>("escopo_campus") == nullptr; })) << "the card's buttons stayed";
+    EXPECT_TRUE(esperar_ate([&] { return achar<QPushButton>("escopo_campus") == nullptr; }))
+        << "the card's buttons stayed";
     EXPECT_EQ(runs.load(), 0);
     EXPECT_TRUE(dialogos.empty());
     EXPECT_EQ(texto_botao(a["id"], "pub"), t("experimentos.publicar_lab"));

@@ -128,11 +128,12 @@ TEST_F(Nucleo, LinhasDosDetalhesDaPublicacao)
     };
     const std::vector<Caso> casos = {
         {{{"faltando", rotulos(11)}, {"publicado_em", "nao data"}},
-         {t("experimentos.pub_faltando_plural", {{"n", 11}}), "   \u2022 LAB-1", "   \u2022 LAB-2", "   \u2022 LAB-3", "   \u2022 LAB-4",
-          "   \u2022 LAB-5", "   \u2022 LAB-6", "   \u2022 LAB-7", "   \u2022 LAB-8", t("experimentos.pub_mais", {{"n", 3}})}},
+         {t("experimentos.pub_faltando_plural", {{"n", 11}}), "   \u2022 LAB-1", "   \u2022 LAB-2", "   \u2022 LAB-3",
+          "   \u2022 LAB-4", "   \u2022 LAB-5", "   \u2022 LAB-6", "   \u2022 LAB-7", "   \u2022 LAB-8",
+          t("experimentos.pub_mais", {{"n", 3}})}},
         {{{"faltando", rotulos(8)}},
-         {t("experimentos.pub_faltando_plural", {{"n", 8}}), "   \u2022 LAB-1", "   \u2022 LAB-2", "   \u2022 LAB-3", "   \u2022 LAB-4",
-          "   \u2022 LAB-5", "   \u2022 LAB-6", "   \u2022 LAB-7", "   \u2022 LAB-8"}},
+         {t("experimentos.pub_faltando_plural", {{"n", 8}}), "   \u2022 LAB-1", "   \u2022 LAB-2", "   \u2022 LAB-3",
+          "   \u2022 LAB-4", "   \u2022 LAB-5", "   \u2022 LAB-6", "   \u2022 LAB-7", "   \u2022 LAB-8"}},
         {{{"faltando", rotulos(1)}}, {t("experimentos.pub_faltando_singular", {{"n", 1}}), "   \u2022 LAB-1"}},
         {{{"faltando", J::array()}, {"publicado_em", ""}}, {t("experimentos.pub_todas_receberam")}},
     };
@@ -141,7 +142,8 @@ TEST_F(Nucleo, LinhasDosDetalhesDaPublicacao)
     ASSERT_EQ(com_data.size(), 2u);
     EXPECT_EQ(com_data[0].substr(0, 5), pub);
     // The publication's own time, when the row has it, over the version's.
-    const auto publicado = pc::linhas_detalhes({{"publicado_em", "2026-03-01T12:00:00Z"}, {"status_em", "2026-03-09T18:45:00Z"}});
+    const auto publicado =
+        pc::linhas_detalhes({{"publicado_em", "2026-03-01T12:00:00Z"}, {"status_em", "2026-03-09T18:45:00Z"}});
     ASSERT_EQ(publicado.size(), 2u);
     EXPECT_EQ(publicado[0], t("experimentos.pub_em", {{"data", ex::_fmt_data_curta("2026-03-09T18:45:00Z")}}));
 }
@@ -213,12 +215,13 @@ TEST_F(Nucleo, NomeNoMiniECorpoDoEnvio)
     for (const auto& [exp, id] : casos) EXPECT_EQ(ex::_mini_exp_id(exp), id) << exp.dump();
 
     // Byte for byte, as the Mini's upload route reads it.
-    static const char esperado[] = "------vltmdboundary\r\n"
-                                   "Content-Disposition: form-data; name=\"arquivo\"; filename=\"X_\u00e9.vltmd\"\r\n"
-                                   "Content-Type: application/octet-stream\r\n"
-                                   "\r\n"
-                                   "P\0K\r\n"
-                                   "------vltmdboundary--\r\n";
+    static const char esperado[] =
+        "------vltmdboundary\r\n"
+        "Content-Disposition: form-data; name=\"arquivo\"; filename=\"X_\u00e9.vltmd\"\r\n"
+        "Content-Type: application/octet-stream\r\n"
+        "\r\n"
+        "P\0K\r\n"
+        "------vltmdboundary--\r\n";
     EXPECT_EQ(pc::corpo_upload_mini("X_\u00e9", std::string("P\0K", 3)), std::string(esperado, sizeof esperado - 1));
     for (const char* ruim : {"a\"b", "a\rb", "a\nb"}) EXPECT_FALSE(pc::mini_id_aceito(ruim)) << ruim;
     EXPECT_TRUE(pc::mini_id_aceito("Teste_A_\u2014_x/y"));

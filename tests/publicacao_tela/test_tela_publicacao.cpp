@@ -50,19 +50,24 @@ TEST_F(TelaPub, SeloDeEntregaSegueAsConfirmacoes)
     const J a = semear("a");
     const std::string id = a["id"];
     indexar(id);
-    back.inserir("maquinas_ativas", {{"machine_id", "m1"}, {"hostname", "LAB-01"}, {"fingerprint", "G1"}, {"ultimo_acesso", "2999-01-01"}});
+    back.inserir(
+        "maquinas_ativas",
+        {{"machine_id", "m1"}, {"hostname", "LAB-01"}, {"fingerprint", "G1"}, {"ultimo_acesso", "2999-01-01"}});
     auto* tela = abrir();
     // Checking first, then the yellow badge once the status arrives.
     ASSERT_TRUE(esperar_ate([&] { return ver(tela).status_pub_carregado(); }));
     EXPECT_EQ(texto_botao(id, "pub"), t("experimentos.aguardando_maquina", {{"n", 1}}));
 
-    back.inserir(pub::_ACK_TABLE, {{"uuid", id}, {"grupo", "G1"}, {"machine_id", "m1"}, {"modificado_em", "2020-01-01T00:00:00Z"}});
+    back.inserir(pub::_ACK_TABLE,
+                 {{"uuid", id}, {"grupo", "G1"}, {"machine_id", "m1"}, {"modificado_em", "2020-01-01T00:00:00Z"}});
     ver(tela->publicacao()).atualizar_status_um(id);
     EXPECT_TRUE(esperar_ate([&] { return texto_botao(id, "pub") == t("experimentos.publicado_lab"); }));
 
     // A status fetch that throws releases the buttons without badges.
     delete tela_.data();
-    pc::servicos().status_publicados = [](const std::string&, const std::string&) -> J { throw std::runtime_error("x"); };
+    pc::servicos().status_publicados = [](const std::string&, const std::string&) -> J {
+        throw std::runtime_error("x");
+    };
     tela = abrir();
     ASSERT_TRUE(esperar_ate([&] { return ver(tela).status_pub_carregado(); }));
     EXPECT_TRUE(esperar_ate([&] { return texto_botao(id, "pub") == t("experimentos.publicar_lab"); }));
@@ -72,8 +77,8 @@ TEST_F(TelaPub, SeloDeEntregaSegueAsConfirmacoes)
 TEST_F(TelaPub, PublicarRecusaNaOrdemEEscolheOCaminho)
 {
     std::vector<std::string> runs;
-    pc::servicos().publicar = [&](const J&, const std::string&, const std::string& g, const std::optional<std::string>& scope,
-                                  const std::optional<std::string>& campus) {
+    pc::servicos().publicar = [&](const J&, const std::string&, const std::string& g,
+                                  const std::optional<std::string>& scope, const std::optional<std::string>& campus) {
         runs.push_back(g + "|" + scope.value_or("-") + "|" + campus.value_or("-"));
         return std::make_pair(true, std::string("ok"));
     };
@@ -127,7 +132,10 @@ TEST_F(TelaPub, EscopoInstitucionalSoComAusenciaConfirmada)
         pedidos_aut.push_back(por);
         return true;
     };
-    s.aprovar_escopo_all = [](const std::string&, const std::string&) -> bool { ADD_FAILURE() << "no approval here"; return false; };
+    s.aprovar_escopo_all = [](const std::string&, const std::string&) -> bool {
+        ADD_FAILURE() << "no approval here";
+        return false;
+    };
     s.notificar = [&](const std::string&, const std::string&, const std::string&) { ++avisos; };
     pc::ConsultaResponsavel consulta;
     s.consultar_responsavel = [&] { return consulta; };
@@ -165,7 +173,8 @@ TEST_F(TelaPub, EscopoInstitucionalSoComAusenciaConfirmada)
     ASSERT_TRUE(esperar_ate([&] { return achar<QLineEdit>("e_senha") != nullptr; }));
     ASSERT_TRUE(vt_teste::digitar_sobre(achar<QLineEdit>("e_senha"), QStringLiteral("errada")));
     premir("escopo_confirmar");
-    ASSERT_TRUE(esperar_ate([&] { return achar<QLabel>("lbl_err")->text() == tq(t("experimentos.escopo_senha_erro")); }));
+    ASSERT_TRUE(
+        esperar_ate([&] { return achar<QLabel>("lbl_err")->text() == tq(t("experimentos.escopo_senha_erro")); }));
     EXPECT_TRUE(achar<QLineEdit>("e_senha")->text().isEmpty());
     ASSERT_TRUE(vt_teste::digitar_sobre(achar<QLineEdit>("e_senha"), QStringLiteral(" certa")));
     premir("escopo_confirmar");
@@ -180,12 +189,15 @@ TEST_F(TelaPub, CartaoDeProgressoSempreFecha)
 {
     auto& s = pc::servicos();
     s.publicar = [](const J&, const std::string&, const std::string&, const std::optional<std::string>&,
-                    const std::optional<std::string>&) -> std::pair<bool, std::string> { throw std::runtime_error("zip"); };
+                    const std::optional<std::string>&) -> std::pair<bool, std::string> {
+        throw std::runtime_error("zip");
+    };
     J a = semear("a");
     auto* tela = abrir();
     ver(tela->publicacao()).publicar_exec(a, "G1", std::nullopt, "");
     ASSERT_TRUE(esperar_ate([&] { return achar<QPushButton>("btn_fechar_pub") != nullptr; }));
-    EXPECT_EQ(achar<QLabel>("lbl_publicando")->text(), QStringLiteral("Erro: ") + tq(t("experimentos.pub_erro_inesperado")));
+    EXPECT_EQ(achar<QLabel>("lbl_publicando")->text(),
+              QStringLiteral("Erro: ") + tq(t("experimentos.pub_erro_inesperado")));
     premir("btn_fechar_pub");
     EXPECT_TRUE(esperar_ate([&] { return tela->publicacao()->sobreposicao() == nullptr; }));
 
@@ -225,12 +237,18 @@ TEST_F(TelaPub, PendenciasDesenhamUmaVez)
     // Asked right after the list, just before the answer is handed back.
     s.status_zk_instituicao = [segurar, sairam](const std::string&) -> std::optional<J> {
         if (segurar->load()) ++*sairam;
-        return J{{"maquinas_total", 2}, {"maquinas_com_k1", 1}, {"maquinas_faltando", J::array({{{"hostname", "LAB-9"}}})}};
+        return J{{"maquinas_total", 2},
+                 {"maquinas_com_k1", 1},
+                 {"maquinas_faltando", J::array({{{"hostname", "LAB-9"}}})}};
     };
     s.aprovar_escopo_all = [](const std::string&, const std::string&) { return false; };
     auto* tela = abrir();
     ASSERT_NE(tela->findChild<QPushButton*>(QStringLiteral("btn_pendencias")), nullptr);
-    EXPECT_TRUE(esperar_ate([&] { return tela->findChild<QPushButton*>(QStringLiteral("btn_pendencias"))->text().contains(QStringLiteral("(2) \u26A0")); }));
+    EXPECT_TRUE(esperar_ate([&] {
+        return tela->findChild<QPushButton*>(QStringLiteral("btn_pendencias"))
+            ->text()
+            .contains(QStringLiteral("(2) \u26A0"));
+    }));
     segurar->store(true);
     premir("btn_pendencias");
     ver(tela).renderizar_lista();  // a second drawing while the first fetch runs
@@ -360,7 +378,8 @@ TEST_F(TelaPub, TravaEOcultacaoDoSyncRedesenhamOCartao)
     EXPECT_FALSE(tem(t("experimentos.editar")));
     EXPECT_TRUE(tem("\U0001F512 " + t("experimentos.travado_btn")));
     EXPECT_EQ(texto_botao(id, "disp"), t("experimentos.oculto_aluno"));
-    EXPECT_TRUE(tela->findChild<QFrame*>(QStringLiteral("banner_sync"))->isHidden()) << "nothing was received: nothing to announce";
+    EXPECT_TRUE(tela->findChild<QFrame*>(QStringLiteral("banner_sync"))->isHidden())
+        << "nothing was received: nothing to announce";
 }
 
 // A published card's visibility comes from its status: a status fetch in
@@ -372,8 +391,12 @@ TEST_F(TelaPub, OcultacaoNoCampusSemMudarCarimboRedesenha)
     const std::string id = a["id"];
     auto ocultos = std::make_shared<J>(J::array());
     pc::servicos().status_publicados = [id, ocultos](const std::string&, const std::string&) {
-        return J{{id, {{"srv_status", "ativo_visivel"}, {"publicado_em", "2020-01-01T00:00:00+00:00"},
-                       {"status_em", "2020-01-01T00:00:00+00:00"}, {"faltando", J::array()}, {"oculto_campi", *ocultos}}}};
+        return J{{id,
+                  {{"srv_status", "ativo_visivel"},
+                   {"publicado_em", "2020-01-01T00:00:00+00:00"},
+                   {"status_em", "2020-01-01T00:00:00+00:00"},
+                   {"faltando", J::array()},
+                   {"oculto_campi", *ocultos}}}};
     };
     auto* tela = abrir();
     ASSERT_TRUE(esperar_ate([&] { return texto_botao(id, "disp") == t("experimentos.disponivel_aluno"); }))
@@ -410,8 +433,11 @@ TEST_F(TelaPub, VisibilidadeNoCampusETrava)
     const std::string id = a["id"];
     s.status_publicados = [id](const std::string&, const std::string&) {
         J m = J::object();
-        m[id] = {{"status", "verde"}, {"srv_status", "ativo_visivel"}, {"publicado_em", "2999-01-01T00:00:00Z"},
-                 {"oculto_campi", "[\"7\"]"}, {"faltando", J::array()}};
+        m[id] = {{"status", "verde"},
+                 {"srv_status", "ativo_visivel"},
+                 {"publicado_em", "2999-01-01T00:00:00Z"},
+                 {"oculto_campi", "[\"7\"]"},
+                 {"faltando", J::array()}};
         return m;
     };
     app->sessao()["vinculo"] = {{"instituicao", "G1"}, {"campus_id", 12}, {"campus_nome", "Sul"}};
@@ -478,8 +504,11 @@ TEST_F(TelaPub, TravaQueChegaComOPopupAbertoBarraOClique)
     const std::string id = a["id"];
     s.status_publicados = [id](const std::string&, const std::string&) {
         J m = J::object();
-        m[id] = {{"status", "verde"}, {"srv_status", "ativo_visivel"}, {"publicado_em", "2999-01-01T00:00:00Z"},
-                 {"oculto_campi", "[]"}, {"faltando", J::array()}};
+        m[id] = {{"status", "verde"},
+                 {"srv_status", "ativo_visivel"},
+                 {"publicado_em", "2999-01-01T00:00:00Z"},
+                 {"oculto_campi", "[]"},
+                 {"faltando", J::array()}};
         return m;
     };
     app->sessao()["vinculo"] = {{"instituicao", "G1"}, {"campus_id", 12}, {"campus_nome", "Sul"}};
@@ -670,21 +699,23 @@ TEST_F(TelaPub, BotaoDoMiniSaiDaEsperaAntesDeCadaMensagem)
     });
     struct Caso {
         const char* nome;
-        const char* campus;                  // none: the machine has no campus
-        std::function<void()> antes;         // before the screen opens
-        std::function<void()> depois;        // once the button shows its state
-        const char* usavel;                  // what the button says before and after
-        std::string mensagem;                // empty: any text
+        const char* campus;            // none: the machine has no campus
+        std::function<void()> antes;   // before the screen opens
+        std::function<void()> depois;  // once the button shows its state
+        const char* usavel;            // what the button says before and after
+        std::string mensagem;          // empty: any text
     };
     const Caso casos[] = {
         {"no campus", nullptr, [] {}, [] {}, "experimentos.enviar_mini", t("experimentos.mini_sem_campus")},
         {"studies not readable", "C1", [] {},
          [&] { back.falhar("/rest/v1/rpc/get_mini_campus_overview", vt_teste::Falha::erro_http, 500); },
          "experimentos.enviar_mini", t("experimentos.mini_falha_consulta")},
-        {"sending refused", "C1", [] {},
-         [&] { mini.falhar("/p/um/painel/upload", vt_teste::Falha::erro_http, 503); }, "experimentos.enviar_mini", ""},
+        {"sending refused", "C1", [] {}, [&] { mini.falhar("/p/um/painel/upload", vt_teste::Falha::erro_http, 503); },
+         "experimentos.enviar_mini", ""},
         {"removal refused", "C1",
-         [&] { mini.alterar(s1, [&](vt_teste::PesquisaFalsa& p) { p.experimentos = J::array({{{"id", mid}}}); }); },
+         [&] { mini.alterar(s1, [&](vt_teste::PesquisaFalsa& p) {
+                   p.experimentos = J::array({{{"id", mid}}});
+               }); },
          [&] { mini.falhar("/p/um/painel/experimentos", vt_teste::Falha::erro_http, 500); },
          "experimentos.enviado_mini", ""},
     };
@@ -694,13 +725,15 @@ TEST_F(TelaPub, BotaoDoMiniSaiDaEsperaAntesDeCadaMensagem)
         mini.restaurar();
         dialogos.clear();
         texto_na_mensagem.clear();
-        app->sessao()["vinculo"] = c.campus ? J{{"instituicao", "G1"}, {"campus_id", c.campus}} : J{{"instituicao", "G1"}};
+        app->sessao()["vinculo"] = c.campus ? J{{"instituicao", "G1"}, {"campus_id", c.campus}}
+                                            : J{{"instituicao", "G1"}};
         c.antes();
         delete tela_.data();
         abrir();
         // Every redraw the opening brings is over before the clicks.
         ASSERT_TRUE(esperar_ate([&] {
-            return ver(tela_).status_pub_carregado() && (!c.campus || ver(tela_->publicacao()).mini_config().size() == 1) &&
+            return ver(tela_).status_pub_carregado() &&
+                   (!c.campus || ver(tela_->publicacao()).mini_config().size() == 1) &&
                    texto_botao(id, "mini") == t(c.usavel);
         })) << texto_botao(id, "mini");
         vt_app_teste::esvaziar_fila();
@@ -734,15 +767,14 @@ TEST_F(TelaPub, BotaoDoMiniCabeCadaTexto)
             app->sh_ = sh;
             delete tela_.data();
             auto* tela = abrir();
-            for (const char* chave : {"experimentos.enviar_mini", "experimentos.enviado_mini",
-                                      "experimentos.confirmar_upload_mini", "experimentos.confirmar_remocao_mini",
-                                      "experimentos.mini_aguarde"}) {
+            for (const char* chave :
+                 {"experimentos.enviar_mini", "experimentos.enviado_mini", "experimentos.confirmar_upload_mini",
+                  "experimentos.confirmar_remocao_mini", "experimentos.mini_aguarde"}) {
                 ASSERT_TRUE(tela->lista()->atualizar_botao(id, "mini", t(chave), std::nullopt, std::nullopt, [] {}));
                 const auto& reg = tela->lista()->botoes().at({id, "mini"});
                 const QRectF botao = reg->rect->sceneBoundingRect(), texto = reg->txt->sceneBoundingRect();
-                EXPECT_TRUE(botao.contains(texto))
-                    << idioma << " " << sw << "x" << sh << " " << chave << ": text " << texto.width() << " px in a "
-                    << botao.width() << " px button";
+                EXPECT_TRUE(botao.contains(texto)) << idioma << " " << sw << "x" << sh << " " << chave << ": text "
+                                                   << texto.width() << " px in a " << botao.width() << " px button";
             }
         }
     veltramond::base::i18n::carregar("pt");

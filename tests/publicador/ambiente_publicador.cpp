@@ -19,15 +19,13 @@ std::vector<std::string> separar(const std::string& s, char sep)
 {
     std::vector<std::string> partes;
     std::size_t ini = 0;
-    for (std::size_t p; (p = s.find(sep, ini)) != std::string::npos; ini = p + 1) partes.push_back(s.substr(ini, p - ini));
+    for (std::size_t p; (p = s.find(sep, ini)) != std::string::npos; ini = p + 1)
+        partes.push_back(s.substr(ini, p - ini));
     partes.push_back(s.substr(ini));
     return partes;
 }
 
-std::string como_texto(const nlohmann::ordered_json& v)
-{
-    return v.is_string() ? v.get<std::string>() : v.dump();
-}
+std::string como_texto(const nlohmann::ordered_json& v) { return v.is_string() ? v.get<std::string>() : v.dump(); }
 
 }  // namespace
 
@@ -76,7 +74,8 @@ void AmbientePublicador::SetUp()
         const auto nova = p.json();
         if (!nova.is_object()) return RespostaFalsa::json({{"message", "corpo invalido"}}, 400);
         for (const auto& linha : back.linhas(pub::_IDX_TABLE))
-            if (linha.value("uuid", "") == nova.value("uuid", "") && linha.value("grupo", "") == nova.value("grupo", ""))
+            if (linha.value("uuid", "") == nova.value("uuid", "") &&
+                linha.value("grupo", "") == nova.value("grupo", ""))
                 return RespostaFalsa::json({{"message", "duplicate key"}}, 409);
         back.inserir(pub::_IDX_TABLE, nova);
         return RespostaFalsa::texto("", 201);
@@ -89,9 +88,8 @@ void AmbientePublicador::SetUp()
     api::_definir_relogio_para_testes([this] { return agora.load(); });
     api::_definir_espera_para_testes([this](double s) { agora = agora + s; });
     api::_definir_log_para_testes([](const std::string&) {});
-    api::_definir_ini_para_testes([this](const std::string& chave) {
-        return ini.count(chave) ? ini[chave] : std::string();
-    });
+    api::_definir_ini_para_testes(
+        [this](const std::string& chave) { return ini.count(chave) ? ini[chave] : std::string(); });
     api::_definir_credenciais_para_testes([] { return std::pair<std::string, std::string>{"fp-1", "mid-1"}; });
     ::unsetenv(api::_ENV_ATIVA);
     ::setenv(api::_ENV_BASE, api.base().c_str(), 1);

@@ -28,9 +28,16 @@ protected:
     }
     void linha(const std::string& uuid, const std::string& amb, const std::string& em)
     {
-        back.inserir(pub::_IDX_TABLE, {{"uuid", uuid}, {"grupo", "G1"}, {"ambiente", amb}, {"nome", uuid},
-                                       {"status", "ativo_visivel"}, {"scope", "campus"}, {"autorizacao", "pendente"},
-                                       {"solicitado_por", "Norte"}, {"solicitado_em", em}, {"modificado_em", em}});
+        back.inserir(pub::_IDX_TABLE, {{"uuid", uuid},
+                                       {"grupo", "G1"},
+                                       {"ambiente", amb},
+                                       {"nome", uuid},
+                                       {"status", "ativo_visivel"},
+                                       {"scope", "campus"},
+                                       {"autorizacao", "pendente"},
+                                       {"solicitado_por", "Norte"},
+                                       {"solicitado_em", em},
+                                       {"modificado_em", em}});
     }
     Json row(const std::string& uuid) const
     {
@@ -43,10 +50,10 @@ protected:
 TEST_F(Autorizacao, Expiracao)
 {
     const std::pair<const char*, bool> casos[] = {
-        {"2026-03-02T00:00:00+00:00", true},    // exactly 30 days
-        {"2026-03-02T00:00:01Z", false},        // 29 days 23:59:59
+        {"2026-03-02T00:00:00+00:00", true},  // exactly 30 days
+        {"2026-03-02T00:00:01Z", false},      // 29 days 23:59:59
         {"2026-03-01T21:00:00-03:00", true},
-        {"2026-01-01T00:00:00", false},         // no offset: never
+        {"2026-01-01T00:00:00", false},  // no offset: never
         {"", false},
         {"ontem", false},
     };

@@ -75,7 +75,8 @@ TEST_F(Baixar, ApiPrimeiroDepoisProxyDepoisBucket)
 {
     // Sync API answers: its body is opened with K1.
     ligar_api();
-    api.enfileirar("/baixar", RespostaApi{200, cripto::criptografar_com(K1_BAIXAR, "pacote-da-api"), "application/octet-stream"});
+    api.enfileirar("/baixar",
+                   RespostaApi{200, cripto::criptografar_com(K1_BAIXAR, "pacote-da-api"), "application/octet-stream"});
     EXPECT_EQ(pub::baixar_vltmd(CAMINHO, "exp-1234-abcd", "G1"), "pacote-da-api");
     EXPECT_TRUE(proxy_consultas.empty());
     ASSERT_EQ(api.pedidos_em("/baixar").size(), 1u);
@@ -83,7 +84,8 @@ TEST_F(Baixar, ApiPrimeiroDepoisProxyDepoisBucket)
 
     // API without a decision (also on its retry): the proxy, with the path as one encoded value.
     api.padrao("/baixar", RespostaApi::detalhe(503, "fora"));
-    proxy_resposta = RespostaFalsa::texto(cripto::criptografar_com(K1_BAIXAR, "pacote-do-proxy"), 200, "application/octet-stream");
+    proxy_resposta =
+        RespostaFalsa::texto(cripto::criptografar_com(K1_BAIXAR, "pacote-do-proxy"), 200, "application/octet-stream");
     EXPECT_EQ(pub::baixar_vltmd(CAMINHO, "exp-1234-abcd", "G1"), "pacote-do-proxy");
     ASSERT_EQ(proxy_consultas.size(), 1u);
     EXPECT_EQ(proxy_consultas[0], "path=G1%2Faula%2Fexp-1234-abcd.vltmd");
@@ -148,9 +150,12 @@ TEST_F(Baixar, DigestoDoIndexConfereComOPacoteAberto)
         std::string sha256;
         bool aceito;
     } casos[] = {
-        {"", true}, {sha, true}, {maiusculo, true},
+        {"", true},
+        {sha, true},
+        {maiusculo, true},
         {pub::_sha256(selado), false},  // the digest of the sealed bytes is not the package's
-        {pub::_sha256("outro"), false}, {"nao-e-hex", false},
+        {pub::_sha256("outro"), false},
+        {"nao-e-hex", false},
     };
     for (const auto& c : casos)
         EXPECT_EQ(pub::baixar_vltmd(CAMINHO, "", "G1", c.sha256).has_value(), c.aceito) << c.sha256;
@@ -158,7 +163,8 @@ TEST_F(Baixar, DigestoDoIndexConfereComOPacoteAberto)
 
     // The API's package is held to the same digest, and a mismatch ends the chain.
     ligar_api();
-    api.enfileirar("/baixar", RespostaApi{200, cripto::criptografar_com(K1_BAIXAR, "pacote-da-api"), "application/octet-stream"});
+    api.enfileirar("/baixar",
+                   RespostaApi{200, cripto::criptografar_com(K1_BAIXAR, "pacote-da-api"), "application/octet-stream"});
     back.limpar_pedidos();
     EXPECT_EQ(pub::baixar_vltmd(CAMINHO, "exp-1234-abcd", "G1", sha), std::nullopt);
     EXPECT_TRUE(back.pedidos().empty());

@@ -89,20 +89,25 @@ protected:
         const std::string plano = pacote(id, v);
         const std::string caminho = "G1/aula/" + id + ".vltmd";
         back.por_objeto(pub::_BUCKET, caminho, cripto::criptografar_com(K1_CICLO, plano));
-        Json linha{{"uuid", id}, {"grupo", "G1"}, {"ambiente", "aula"}, {"status", "ativo_visivel"},
-                   {"modificado_em", v}, {"storage_path", caminho}, {"travado", false}, {"sha256", pub::_sha256(plano)}};
+        Json linha{{"uuid", id},         {"grupo", "G1"},
+                   {"ambiente", "aula"}, {"status", "ativo_visivel"},
+                   {"modificado_em", v}, {"storage_path", caminho},
+                   {"travado", false},   {"sha256", pub::_sha256(plano)}};
         linha.update(extra);
         back.inserir(pub::_IDX_TABLE, linha);
     }
     static std::string pacote(const std::string& id, const std::string& v, const std::string& nome = {})
     {
-        return pub::_gerar_vltmd_bytes(
-            Json{{"id", id}, {"nome", nome.empty() ? "E " + id : nome}, {"modificado_em", v}, {"fases", Json::array()}});
+        return pub::_gerar_vltmd_bytes(Json{
+            {"id", id}, {"nome", nome.empty() ? "E " + id : nome}, {"modificado_em", v}, {"fases", Json::array()}});
     }
     // Trashed locally at `excluido_em`, written straight to the trash file.
     void na_lixeira(const std::string& id, const std::string& excluido_em)
     {
-        lixeira.push_back(Json{{"id", id}, {"nome", "L " + id}, {"modificado_em", V1}, {"fases", Json::array()},
+        lixeira.push_back(Json{{"id", id},
+                               {"nome", "L " + id},
+                               {"modificado_em", V1},
+                               {"fases", Json::array()},
                                {"_excluido_em", excluido_em}});
         fs::create_directories(gr::_caminho("aula", true).parent_path());
         std::ofstream(gr::_caminho("aula", true), std::ios::binary | std::ios::trunc) << lixeira.dump();
@@ -161,7 +166,8 @@ TEST_F(Ciclo, LixeiraOutroCampusDeletadosEVisibilidade)
     publicado("lix-00001", V1, {{"status", "lixeira"}});
     publicado("campus-01", V1, {{"scope", "campus"}, {"campus_id", 9}});
     publicado("oculto-01", V1, {{"oculto_campi", "[7, 8]"}, {"storage_path", nullptr}});
-    back.inserir(pub::_IDX_TABLE, {{"uuid", "del-00001"}, {"grupo", "G1"}, {"ambiente", "aula"}, {"status", "deletado"}});
+    back.inserir(pub::_IDX_TABLE,
+                 {{"uuid", "del-00001"}, {"grupo", "G1"}, {"ambiente", "aula"}, {"status", "deletado"}});
     for (const auto* id : {"lix-00001", "campus-01", "del-00001"}) local(id, V1);
     local("oculto-01", V1);
     sinc::_sincronizar("G1", "aula", "7");
@@ -183,8 +189,8 @@ TEST_F(Ciclo, TravaOuVisibilidadeSemImportacaoChamaOCallback)
     // says about the local copy changes (or does not).
     struct Caso {
         const char* nome;
-        Json linha;       // over a visible, unlocked published row
-        Json local;       // over a plain local copy
+        Json linha;  // over a visible, unlocked published row
+        Json local;  // over a plain local copy
         bool chama;
         Json travado, disponivel;  // stored afterwards
     };
@@ -270,7 +276,9 @@ TEST_F(Ciclo, PacoteEnderecadoPeloGrupoLocalENaoPelaLinha)
     back.por_objeto(pub::_BUCKET, "G1/aula/alheio.vltmd", cripto::criptografar_com(K1_CICLO, pacote("alheio", V1)));
     back.tabela("maquinas_ativas", {"machine_id"});
     back.inserir("maquinas_ativas", {{"machine_id", veltramond::instituicao::maquina::obter_machine_id()},
-                                     {"hostname", "LAB-01"}, {"fingerprint", "G1"}, {"ultimo_acesso", "2999-01-01"}});
+                                     {"hostname", "LAB-01"},
+                                     {"fingerprint", "G1"},
+                                     {"ultimo_acesso", "2999-01-01"}});
     sinc::_sincronizar("G1", "aula", "");
     ASSERT_TRUE(registro("alvo-0001"));
     EXPECT_EQ((*registro("alvo-0001"))["nome"], "E alvo-0001");
@@ -286,7 +294,9 @@ TEST_F(Ciclo, AutorizacaoPendenteGuardaOPacote)
     // keeps its package for the campuses still to receive it.
     back.tabela("maquinas_ativas", {"machine_id"});
     back.inserir("maquinas_ativas", {{"machine_id", veltramond::instituicao::maquina::obter_machine_id()},
-                                     {"hostname", "LAB-01"}, {"fingerprint", "G1"}, {"ultimo_acesso", "2999-01-01"}});
+                                     {"hostname", "LAB-01"},
+                                     {"fingerprint", "G1"},
+                                     {"ultimo_acesso", "2999-01-01"}});
     publicado("livre-001", V1, {{"autorizacao", "aprovada"}});
     publicado("pend-0001", V1, {{"autorizacao", "pendente"}});
     sinc::_sincronizar("G1", "aula", "");
@@ -338,13 +348,14 @@ TEST_F(Ciclo, EdicaoDuranteODownloadNaoEhSobrescrita)
     publicado("edit-0001", V2);
     local("edit-0001", V1);
     // The package is on its way when someone saves the experiment here.
-    back.rota("GET", "/storage/v1/object/experimentos-lab/G1/aula/edit-0001.vltmd", [this](const vt_teste::PedidoGravado&) {
-        Json r = *registro("edit-0001");
-        r["nome"] = "editado aqui";
-        gr::salvar("aula", r);
-        return vt_teste::RespostaFalsa::texto(*back.objeto(pub::_BUCKET, "G1/aula/edit-0001.vltmd"), 200,
-                                              "application/octet-stream");
-    });
+    back.rota("GET", "/storage/v1/object/experimentos-lab/G1/aula/edit-0001.vltmd",
+              [this](const vt_teste::PedidoGravado&) {
+                  Json r = *registro("edit-0001");
+                  r["nome"] = "editado aqui";
+                  gr::salvar("aula", r);
+                  return vt_teste::RespostaFalsa::texto(*back.objeto(pub::_BUCKET, "G1/aula/edit-0001.vltmd"), 200,
+                                                        "application/octet-stream");
+              });
     sinc::_sincronizar("G1", "aula", "");
     ASSERT_TRUE(registro("edit-0001"));
     EXPECT_EQ((*registro("edit-0001"))["nome"], "editado aqui");
@@ -362,7 +373,7 @@ TEST(PacoteTemporario, ArquivoPrivadoRemovidoComAPasta)
         EXPECT_NE(pasta, b.caminho().parent_path());  // a folder of its own each
         EXPECT_EQ(pasta.parent_path(), fs::temp_directory_path());
         EXPECT_EQ(arquivo.extension(), ".vltmd");
-        struct stat st{};
+        struct stat st {};
         ASSERT_EQ(::lstat(arquivo.c_str(), &st), 0);
         EXPECT_TRUE(S_ISREG(st.st_mode));
         EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -450,8 +461,8 @@ TEST_F(Ciclo, DisparoEmSegundoPlanoChamaOCallback)
         recebido = {n, a};
         cv.notify_all();
     });
-    sinc::sincronizar_em_background("", "aula");        // no group: nothing starts
-    sinc::sincronizar_em_background("G1", "outro");     // unknown environment: nothing starts
+    sinc::sincronizar_em_background("", "aula");     // no group: nothing starts
+    sinc::sincronizar_em_background("G1", "outro");  // unknown environment: nothing starts
     sinc::sincronizar_em_background("G1", "aula");
     std::unique_lock t(mm);
     ASSERT_TRUE(cv.wait_for(t, std::chrono::seconds(30), [&] { return recebido.has_value(); }));

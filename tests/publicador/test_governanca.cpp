@@ -23,8 +23,11 @@ protected:
     void SetUp() override
     {
         AmbientePublicador::SetUp();
-        back.inserir(pub::_IDX_TABLE, {{"uuid", "exp-0001-x"}, {"grupo", "G1"}, {"ambiente", "aula"},
-                                       {"status", "ativo_visivel"}, {"travado", false}});
+        back.inserir(pub::_IDX_TABLE, {{"uuid", "exp-0001-x"},
+                                       {"grupo", "G1"},
+                                       {"ambiente", "aula"},
+                                       {"status", "ativo_visivel"},
+                                       {"travado", false}});
     }
     Json linha() const { return back.linhas(pub::_IDX_TABLE).at(0); }
 };

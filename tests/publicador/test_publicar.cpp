@@ -85,10 +85,13 @@ protected:
     Json experimento(bool disponivel = true) const
     {
         const std::string a = (pasta / "a.png").string(), b = (pasta / "sub" / "b.png").string();
-        return Json{{"id", "exp-1234-abcd"}, {"nome", "Ação"}, {"modificado_em", "2026-03-01T12:00:00+00:00"},
+        return Json{{"id", "exp-1234-abcd"},
+                    {"nome", "Ação"},
+                    {"modificado_em", "2026-03-01T12:00:00+00:00"},
                     {"disponivel", disponivel},
-                    {"fases", Json::array({Json{{"estimulos", {a, b}}}, Json{{"estimulos", {a, (pasta / "falta.png").string()}}},
-                                           Json{{"outra", 1}}})}};
+                    {"fases",
+                     Json::array({Json{{"estimulos", {a, b}}}, Json{{"estimulos", {a, (pasta / "falta.png").string()}}},
+                                  Json{{"outra", 1}}})}};
     }
     Json linha() const { return back.linhas(pub::_IDX_TABLE).at(0); }
     std::size_t uploads() const { return pedidos_backend("/storage/v1/object/"); }
@@ -104,7 +107,7 @@ TEST_F(Publicar, PacotePlanoComFigurasUmaVezCada)
     EXPECT_EQ(e[1], (std::pair<std::string, std::string>{"figuras/a.png", "figura-a"}));
     EXPECT_EQ(e[2], (std::pair<std::string, std::string>{"figuras/b.png", "figura-b"}));
     const Json copia = Json::parse(e[0].second);
-    EXPECT_NE(e[0].second.find("Ação"), std::string::npos);  // not escaped
+    EXPECT_NE(e[0].second.find("Ação"), std::string::npos);        // not escaped
     EXPECT_NE(e[0].second.find("\n  \"id\""), std::string::npos);  // indent 2
     EXPECT_EQ(copia["fases"][0]["estimulos"], Json::array({"a.png", "b.png"}));
     EXPECT_EQ(copia["fases"][1]["estimulos"], Json::array({"a.png", "falta.png"}));
@@ -164,8 +167,8 @@ TEST_F(Publicar, RecusasAntesDeQualquerPedido)
 
 TEST_F(Publicar, PrimeiraPublicacaoDiretaEReplublicacao)
 {
-    back.inserir(pub::_ACK_TABLE, {{"uuid", "exp-1234-abcd"}, {"grupo", "G1"}, {"machine_id", "outra"},
-                                   {"modificado_em", "velho"}});
+    back.inserir(pub::_ACK_TABLE,
+                 {{"uuid", "exp-1234-abcd"}, {"grupo", "G1"}, {"machine_id", "outra"}, {"modificado_em", "velho"}});
     auto [ok, msg] = pub::publicar(experimento(false), "aula", "G1", "all", "");
     ASSERT_TRUE(ok) << msg;
     EXPECT_EQ(msg, t("experimentos.pub_sucesso"));
@@ -240,11 +243,13 @@ TEST_F(Publicar, NomesComEspacosAcentosESinaisPublicamEVoltam)
 
 TEST_F(Publicar, StatusDeRepublicacao)
 {
-    const std::pair<const char*, const char*> casos[] = {
-        {"lixeira", "lixeira"}, {"ativo_oculto", "ativo_oculto"}, {"deletado", "ativo_visivel"}, {"?", "ativo_visivel"}};
+    const std::pair<const char*, const char*> casos[] = {{"lixeira", "lixeira"},
+                                                         {"ativo_oculto", "ativo_oculto"},
+                                                         {"deletado", "ativo_visivel"},
+                                                         {"?", "ativo_visivel"}};
     for (const auto& [antes, depois] : casos) {
-        back.inserir(pub::_IDX_TABLE, {{"uuid", std::string("r-") + antes}, {"grupo", "G1"}, {"status", antes},
-                                       {"travado", true}});
+        back.inserir(pub::_IDX_TABLE,
+                     {{"uuid", std::string("r-") + antes}, {"grupo", "G1"}, {"status", antes}, {"travado", true}});
         Json exp = experimento(true);
         exp["id"] = std::string("r-") + antes;
         ASSERT_TRUE(pub::publicar(exp, "aula", "G1").first);
@@ -260,7 +265,8 @@ TEST_F(Publicar, ConflitoReleALinhaAntesDeAtualizar)
 {
     // A locked row in the trash, whose status read fails once: the insert meets
     // the row (409), which is read again and updated as a republication.
-    back.inserir(pub::_IDX_TABLE, {{"uuid", "exp-1234-abcd"}, {"grupo", "G1"}, {"status", "lixeira"}, {"travado", true}});
+    back.inserir(pub::_IDX_TABLE,
+                 {{"uuid", "exp-1234-abcd"}, {"grupo", "G1"}, {"status", "lixeira"}, {"travado", true}});
     std::string rota = "/rest/v1/";
     rota.append(pub::_IDX_TABLE);
     back.falhar(rota, Falha::erro_http, 500, 1);
@@ -343,10 +349,8 @@ TEST_F(Publicar, CadaFalhaChegaAoUsuarioComoOTextoDoSeuTipo)
         int status;
     } casos[] = {
         {http::Falha::sem_conexao, Falha::nenhuma, 0},  // nothing listens on the backend's port
-        {http::Falha::tempo_esgotado, Falha::sem_resposta, 0},
-        {http::Falha::recusado, Falha::erro_http, 403},
-        {http::Falha::nao_encontrado, Falha::erro_http, 404},
-        {http::Falha::erro_servidor, Falha::erro_http, 503},
+        {http::Falha::tempo_esgotado, Falha::sem_resposta, 0}, {http::Falha::recusado, Falha::erro_http, 403},
+        {http::Falha::nao_encontrado, Falha::erro_http, 404},  {http::Falha::erro_servidor, Falha::erro_http, 503},
     };
     http::_limitar_timeout_para_testes(300);
     const std::string idioma = i18n::idioma_atual();
@@ -354,14 +358,17 @@ TEST_F(Publicar, CadaFalhaChegaAoUsuarioComoOTextoDoSeuTipo)
         i18n::carregar(lang);
         for (const auto& c : casos) {
             back.restaurar();
-            if (c.tipo == http::Falha::sem_conexao) veltramond::rede::supabase_config::_definir_para_testes(fechado, "chave-pub");
-            else back.falhar("/storage/v1/object/", c.falha, c.status);
+            if (c.tipo == http::Falha::sem_conexao)
+                veltramond::rede::supabase_config::_definir_para_testes(fechado, "chave-pub");
+            else
+                back.falhar("/storage/v1/object/", c.falha, c.status);
             const auto [ok, msg] = pub::publicar(experimento(), "aula", "G1");
             veltramond::rede::supabase_config::_definir_para_testes(back.url(), "chave-pub");
             EXPECT_FALSE(ok);
             EXPECT_EQ(msg, t("experimentos.pub_erro_upload", {{"erro", http::mensagem_falha(c.tipo)}}))
                 << lang << " " << http::nome_falha(c.tipo);
-            for (const char* bruto : {"Couldn't", "Timeout", "timed out", "HTTP", "curl", "403", "404", "503", "Failure", "Connection refused"})
+            for (const char* bruto : {"Couldn't", "Timeout", "timed out", "HTTP", "curl", "403", "404", "503",
+                                      "Failure", "Connection refused"})
                 EXPECT_EQ(msg.find(bruto), std::string::npos) << lang << ": " << msg;
         }
     }

@@ -22,8 +22,11 @@ protected:
     }
     void ativa(const std::string& mid, const std::string& host, const Json& campus_id, const std::string& campus_nome)
     {
-        back.inserir("maquinas_ativas", {{"machine_id", mid}, {"hostname", host}, {"fingerprint", "G1"},
-                                         {"campus_id", campus_id}, {"campus_nome", campus_nome},
+        back.inserir("maquinas_ativas", {{"machine_id", mid},
+                                         {"hostname", host},
+                                         {"fingerprint", "G1"},
+                                         {"campus_id", campus_id},
+                                         {"campus_nome", campus_nome},
                                          {"ultimo_acesso", "2999-01-01"}});
     }
     void ack(const std::string& uuid, const std::string& mid, const std::string& v)
@@ -32,7 +35,11 @@ protected:
     }
     void publicado(const std::string& uuid, Json extra = Json::object())
     {
-        Json l{{"uuid", uuid}, {"grupo", "G1"}, {"ambiente", "aula"}, {"status", "ativo_visivel"}, {"modificado_em", MODIFICADO_EM}};
+        Json l{{"uuid", uuid},
+               {"grupo", "G1"},
+               {"ambiente", "aula"},
+               {"status", "ativo_visivel"},
+               {"modificado_em", MODIFICADO_EM}};
         l.update(extra);
         back.inserir(pub::_IDX_TABLE, l);
     }
@@ -57,7 +64,7 @@ TEST_F(StatusEntrega, RotulosVersaoEEscopo)
     ativa("m4", "LAB-2", "A", " Norte ");
     publicado("e", {{"autorizacao", "pendente"}, {"oculto_campi", nullptr}});
     publicado("c", {{"scope", "campus"}, {"campus_id", "A"}, {"status_em", "2026-03-04T09:00:00+00:00"}});
-    ack("e", "m1b", "2026-03-01T12:00:00Z");  // same instant, other spelling
+    ack("e", "m1b", "2026-03-01T12:00:00Z");      // same instant, other spelling
     ack("e", "m3", "2026-02-01T12:00:00+00:00");  // previous version only
     const Json r = pub::status_publicados("G1", "aula");
     ASSERT_EQ(r.size(), 2u);

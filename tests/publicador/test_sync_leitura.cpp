@@ -25,7 +25,8 @@ protected:
         AmbientePublicador::SetUp();
         sinc::_definir_log_para_testes([this](const std::string& l) { sync_log.push_back(l); });
         back.tabela("maquinas_ativas", {"machine_id"});
-        back.inserir(pub::_IDX_TABLE, {{"uuid", "a"}, {"grupo", "G1"}, {"ambiente", "aula"}, {"status", "ativo_visivel"}});
+        back.inserir(pub::_IDX_TABLE,
+                     {{"uuid", "a"}, {"grupo", "G1"}, {"ambiente", "aula"}, {"status", "ativo_visivel"}});
         back.inserir(pub::_IDX_TABLE, {{"uuid", "d"}, {"grupo", "G1"}, {"ambiente", "aula"}, {"status", "deletado"}});
         back.inserir(pub::_ACK_TABLE, {{"uuid", "a"}, {"grupo", "G1"}, {"machine_id", "m1"}, {"modificado_em", V}});
     }
@@ -42,8 +43,8 @@ protected:
     }
     void ativa(const std::string& mid, const std::string& host)
     {
-        back.inserir("maquinas_ativas", {{"machine_id", mid}, {"hostname", host}, {"fingerprint", "G1"},
-                                         {"ultimo_acesso", "2999-01-01"}});
+        back.inserir("maquinas_ativas",
+                     {{"machine_id", mid}, {"hostname", host}, {"fingerprint", "G1"}, {"ultimo_acesso", "2999-01-01"}});
     }
     std::vector<std::string> sync_log;
 };
@@ -128,7 +129,8 @@ TEST_F(SyncLeitura, LimpezaDoStorageSoComTodosOsHostsConfirmados)
     ativa("m3", "LAB-03");
     sinc::_registrar_acks_lote("G1", "m2", acks, candidatos);
     EXPECT_FALSE(limpou());  // LAB-03 lacks it
-    back.inserir(pub::_ACK_TABLE, {{"uuid", "a"}, {"grupo", "G1"}, {"machine_id", "m3"}, {"modificado_em", "2026-03-01T12:00:00Z"}});
+    back.inserir(pub::_ACK_TABLE,
+                 {{"uuid", "a"}, {"grupo", "G1"}, {"machine_id", "m3"}, {"modificado_em", "2026-03-01T12:00:00Z"}});
     sinc::_registrar_acks_lote("G1", "m2", acks, candidatos);
     EXPECT_TRUE(limpou());
     EXPECT_TRUE(back.linhas(pub::_IDX_TABLE)[0]["storage_path"].is_null());

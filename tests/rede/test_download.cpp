@@ -38,16 +38,15 @@ const std::string& corpo_final()
 // Routes every server of the test has: the file, the redirect shapes, the
 // failures. `outro` is the address of another server (another origin).
 template <class S>
-void rotas(S& s, const std::string& outro, const std::string& proprio, std::vector<std::string>& pedidos,
-           std::mutex& m, vt_teste::Sinal& soltar)
+void rotas(S& s, const std::string& outro, const std::string& proprio, std::vector<std::string>& pedidos, std::mutex& m,
+           vt_teste::Sinal& soltar)
 {
     s.set_logger([&](const httplib::Request& req, const httplib::Response&) {
         std::lock_guard t(m);
         pedidos.push_back(req.path + " apikey=" + req.get_header_value("apikey"));
     });
-    s.Get("/downloads/arquivo.pdf", [](const httplib::Request&, httplib::Response& r) {
-        r.set_content(corpo_final(), "application/pdf");
-    });
+    s.Get("/downloads/arquivo.pdf",
+          [](const httplib::Request&, httplib::Response& r) { r.set_content(corpo_final(), "application/pdf"); });
     // A redirect's own body is a page that must never reach the file.
     auto para = [](httplib::Response& r, int status, const std::string& destino) {
         r.status = status;
@@ -55,20 +54,16 @@ void rotas(S& s, const std::string& outro, const std::string& proprio, std::vect
         r.set_content("<html>moved</html>", "text/html");
     };
     s.Get("/downloads/relativo", [=](const httplib::Request&, httplib::Response& r) { para(r, 302, "arquivo.pdf"); });
-    s.Get("/downloads/sub/acima", [=](const httplib::Request&, httplib::Response& r) {
-        para(r, 302, "../arquivo.pdf");
-    });
-    s.Get("/outro/raiz", [=](const httplib::Request&, httplib::Response& r) {
-        para(r, 307, "/downloads/arquivo.pdf");
-    });
-    s.Get("/downloads/absoluto", [=](const httplib::Request&, httplib::Response& r) {
-        para(r, 301, proprio + "/downloads/arquivo.pdf");
-    });
+    s.Get("/downloads/sub/acima",
+          [=](const httplib::Request&, httplib::Response& r) { para(r, 302, "../arquivo.pdf"); });
+    s.Get("/outro/raiz",
+          [=](const httplib::Request&, httplib::Response& r) { para(r, 307, "/downloads/arquivo.pdf"); });
+    s.Get("/downloads/absoluto",
+          [=](const httplib::Request&, httplib::Response& r) { para(r, 301, proprio + "/downloads/arquivo.pdf"); });
     s.Get("/downloads/308", [=](const httplib::Request&, httplib::Response& r) { para(r, 308, "arquivo.pdf"); });
     s.Get("/downloads/303", [=](const httplib::Request&, httplib::Response& r) { para(r, 303, "arquivo.pdf"); });
-    s.Get("/downloads/fora", [=](const httplib::Request&, httplib::Response& r) {
-        para(r, 302, outro + "/downloads/arquivo.pdf");
-    });
+    s.Get("/downloads/fora",
+          [=](const httplib::Request&, httplib::Response& r) { para(r, 302, outro + "/downloads/arquivo.pdf"); });
     // /cadeia/N takes N more redirects to reach the file.
     s.Get(R"(/cadeia/(\d+))", [=](const httplib::Request& req, httplib::Response& r) {
         const int n = std::stoi(req.matches[1]);
@@ -90,7 +85,8 @@ void rotas(S& s, const std::string& outro, const std::string& proprio, std::vect
     s.Get("/downloads/sem_tamanho", [](const httplib::Request&, httplib::Response& r) {
         r.set_chunked_content_provider("application/pdf", [](size_t, httplib::DataSink& sink) {
             sink.write(corpo_final().data(), corpo_final().size() / 2);
-            sink.write(corpo_final().data() + corpo_final().size() / 2, corpo_final().size() - corpo_final().size() / 2);
+            sink.write(corpo_final().data() + corpo_final().size() / 2,
+                       corpo_final().size() - corpo_final().size() / 2);
             sink.done();
             return true;
         });
@@ -135,7 +131,9 @@ protected:
             x.corpo.append(pedaco);
             return true;
         };
-        p.ao_progresso = [&x](long long recebidos, long long anunciado) { x.progresso.emplace_back(recebidos, anunciado); };
+        p.ao_progresso = [&x](long long recebidos, long long anunciado) {
+            x.progresso.emplace_back(recebidos, anunciado);
+        };
         x.r = download::baixar(p);
         return x;
     }
@@ -155,12 +153,12 @@ protected:
 
 struct Caso {
     const char* nome;
-    const char* caminho;      // on the HTTPS stand-in, or on the plain one with `em_http`
+    const char* caminho;  // on the HTTPS stand-in, or on the plain one with `em_http`
     bool em_http;
     Protocolos protocolos;
     long long max_bytes;
     Motivo esperado;
-    long status;              // of the last answer
+    long status;  // of the last answer
     http::Falha falha;
 };
 
@@ -228,8 +226,8 @@ INSTANTIATE_TEST_SUITE_P(
              F::nenhuma},
         Caso{"anunciado_acima_do_limite", "/downloads/arquivo.pdf", false, P::so_https, 1000, Motivo::grande_demais,
              200, F::resposta_invalida},
-        Caso{"recebido_acima_do_limite", "/downloads/sem_tamanho", false, P::so_https, 1000, Motivo::grande_demais,
-             200, F::resposta_invalida},
+        Caso{"recebido_acima_do_limite", "/downloads/sem_tamanho", false, P::so_https, 1000, Motivo::grande_demais, 200,
+             F::resposta_invalida},
         // The limit at the byte: a body of exactly the limit is taken, one
         // byte more is not, whether its size is announced or only counted
         // as it arrives.
@@ -239,8 +237,8 @@ INSTANTIATE_TEST_SUITE_P(
              Motivo::grande_demais, 200, F::resposta_invalida},
         Caso{"recebido_igual_ao_limite", "/downloads/sem_tamanho", false, P::so_https, TAMANHO, Motivo::ok, 200,
              F::nenhuma},
-        Caso{"recebido_um_byte_acima", "/downloads/sem_tamanho", false, P::so_https, TAMANHO - 1,
-             Motivo::grande_demais, 200, F::resposta_invalida},
+        Caso{"recebido_um_byte_acima", "/downloads/sem_tamanho", false, P::so_https, TAMANHO - 1, Motivo::grande_demais,
+             200, F::resposta_invalida},
         // Plain HTTP: refused before any request when every hop must be
         // HTTPS; to this machine, taken when the caller allows it.
         Caso{"http_recusado", "/downloads/arquivo.pdf", true, P::so_https, SEM_LIMITE, Motivo::endereco_recusado, 0,
@@ -272,8 +270,8 @@ TEST_F(Download, CabecalhosDoChamadorSoVaoAoPrimeiroServidor)
     p.url = tls.url("/downloads/relativo");
     p.cabecalhos = {{"apikey", "segredo"}};
     ASSERT_TRUE(baixar(p).r.ok());
-    EXPECT_EQ(pedidos(pedidos_tls),
-              (std::vector<std::string>{"/downloads/relativo apikey=segredo", "/downloads/arquivo.pdf apikey=segredo"}));
+    EXPECT_EQ(pedidos(pedidos_tls), (std::vector<std::string>{"/downloads/relativo apikey=segredo",
+                                                              "/downloads/arquivo.pdf apikey=segredo"}));
 
     p.url = tls.url("/downloads/fora");
     ASSERT_TRUE(baixar(p).r.ok());

@@ -33,9 +33,8 @@ TEST(ManualDownload, SoUmArquivoCompletoTomaONome)
 {
     httplib::Server srv;
     const std::string corpo(1000000, 'x');
-    srv.Get("/downloads/ok.pdf", [&](const httplib::Request&, httplib::Response& res) {
-        res.set_content(corpo, "application/pdf");
-    });
+    srv.Get("/downloads/ok.pdf",
+            [&](const httplib::Request&, httplib::Response& res) { res.set_content(corpo, "application/pdf"); });
     srv.Get("/downloads/curto.pdf", [](const httplib::Request&, httplib::Response& res) {
         res.set_content_provider(1000, "application/pdf", [](size_t, size_t, httplib::DataSink& sink) {
             sink.write("metade", 6);
@@ -53,7 +52,8 @@ TEST(ManualDownload, SoUmArquivoCompletoTomaONome)
     auto hook = [&](long long b, long long t_, long long total) { chamadas.emplace_back(b, t_, total); };
 
     // The download site's redirects, relative ones included.
-    srv.Get("/downloads/movido.pdf", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("ok.pdf"); });
+    srv.Get("/downloads/movido.pdf",
+            [](const httplib::Request&, httplib::Response& res) { res.set_redirect("ok.pdf"); });
     EXPECT_EQ(manuais::baixar_manual(base + "movido.pdf", destino, {}), "");
     EXPECT_EQ(fs::file_size(destino), corpo.size());
     EXPECT_EQ(manuais::baixar_manual(base + "ok.pdf", destino, hook), "");

@@ -22,8 +22,7 @@ inline std::string ler(const std::filesystem::path& p)
 
 inline void escrever(const std::filesystem::path& p, const std::string& bytes)
 {
-    if (p.has_parent_path())
-        std::filesystem::create_directories(p.parent_path());
+    if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path());
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     out << bytes;
 }

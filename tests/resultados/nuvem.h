@@ -36,18 +36,14 @@ protected:
             fs::remove(local_ / nome, ec);
         fs::remove_all(local_ / "fila_uploads_backup", ec);
         for (const auto& e : fs::directory_iterator(local_, ec))
-            if (e.path().filename().string().find(".corrompido-") != std::string::npos)
-                fs::remove(e.path(), ec);
+            if (e.path().filename().string().find(".corrompido-") != std::string::npos) fs::remove(e.path(), ec);
         veltramond::cripto::_definir_cripto_ok_para_testes(true);
         veltramond::rede::http::_limitar_timeout_para_testes(1500);
         maquina_.backend(backend_.url()).fingerprint();
         registrar_rotas();
         pasta_ = vt_teste::nova_pasta("resultados");
     }
-    void TearDown() override
-    {
-        maquina_.desfazer();
-    }
+    void TearDown() override { maquina_.desfazer(); }
 
     void com_k1() { ASSERT_TRUE(maquina_.k1(std::string(32, '\x07'))); }
 
@@ -90,8 +86,7 @@ protected:
     {
         std::lock_guard t(mutex_);
         auto a = nlohmann::ordered_json::array();
-        for (const auto& r : registros_)
-            a.push_back(r);
+        for (const auto& r : registros_) a.push_back(r);
         return a;
     }
 

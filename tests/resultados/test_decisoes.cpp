@@ -23,8 +23,10 @@ protected:
     void SetUp() override
     {
         Nuvem::SetUp();
-        cfg::atualizar({{"sync_dados_sessao", nullptr}, {"email_aluno_ativo", nullptr}, {"update_automatico", nullptr}});
-        idm::_definir_responsavel_para_testes(std::optional<idm::Responsavel>(idm::Responsavel{"Profa. L\u00facia", "l@x.org"}));
+        cfg::atualizar(
+            {{"sync_dados_sessao", nullptr}, {"email_aluno_ativo", nullptr}, {"update_automatico", nullptr}});
+        idm::_definir_responsavel_para_testes(
+            std::optional<idm::Responsavel>(idm::Responsavel{"Profa. L\u00facia", "l@x.org"}));
     }
     void TearDown() override
     {
@@ -83,9 +85,17 @@ TEST_F(Decisoes, LeituraDoServidorPelaVerdadeDaResposta)
     struct Caso {
         nlohmann::ordered_json resposta;
         bool valor;
-    } casos[] = {{nullptr, false}, {true, true}, {1, false}, {"sim", false}, {"true", false}, {"0", false},
-                 {0, false}, {"", false}, {nlohmann::ordered_json::array(), false},
-                 {nlohmann::ordered_json::array({true}), false}, {nlohmann::ordered_json{{"ok", true}}, false}};
+    } casos[] = {{nullptr, false},
+                 {true, true},
+                 {1, false},
+                 {"sim", false},
+                 {"true", false},
+                 {"0", false},
+                 {0, false},
+                 {"", false},
+                 {nlohmann::ordered_json::array(), false},
+                 {nlohmann::ordered_json::array({true}), false},
+                 {nlohmann::ordered_json{{"ok", true}}, false}};
     for (const auto& c : casos) {
         responder("obter_email_institucional", c.resposta);
         ei::sincronizar();
@@ -112,8 +122,7 @@ TEST_F(Decisoes, DefinirSoGuardaQuandoOServidorConfirma)
     for (const auto& c : casos) {
         backend_.restaurar();
         responder("definir_sync_sessao", c.resposta);
-        if (c.status != 200)
-            backend_.falhar("/rest/v1/rpc/definir_sync_sessao", vt_teste::Falha::erro_http, c.status);
+        if (c.status != 200) backend_.falhar("/rest/v1/rpc/definir_sync_sessao", vt_teste::Falha::erro_http, c.status);
         EXPECT_EQ(ss::definir(true), c.ok) << c.resposta.dump();
         EXPECT_EQ(ss::ativo_local(), c.ok);
     }
@@ -185,7 +194,8 @@ TEST_F(Decisoes, SoOTrueDoServidorContaComoGravadoOuLigado)
 TEST_F(Decisoes, AuditoriaVemComoOServidorMandou)
 {
     vinculo({{"plano_id", "p1"}});
-    const nlohmann::ordered_json linhas = {{{"valor", true}, {"responsavel", "A"}}, {{"valor", false}, {"responsavel", "B"}}};
+    const nlohmann::ordered_json linhas = {{{"valor", true}, {"responsavel", "A"}},
+                                           {{"valor", false}, {"responsavel", "B"}}};
     responder("obter_email_log", linhas);
     EXPECT_EQ(ei::log(1).size(), 2u);
     EXPECT_EQ(ultimo("obter_email_log"),
@@ -203,9 +213,16 @@ TEST_F(Decisoes, NumeroDeCampusECampusLocal)
     struct Caso {
         nlohmann::json n;
         int esperado;
-    } casos[] = {{nullptr, 1}, {0, 1}, {4, 4}, {"3", 3}, {2.9, 2}, {"abc", 1}, {"2.5", 1},
+    } casos[] = {{nullptr, 1},
+                 {0, 1},
+                 {4, 4},
+                 {"3", 3},
+                 {2.9, 2},
+                 {"abc", 1},
+                 {"2.5", 1},
                  // Past an int's range the count stays at its end.
-                 {1e21, std::numeric_limits<int>::max()}, {4294967297LL, std::numeric_limits<int>::max()},
+                 {1e21, std::numeric_limits<int>::max()},
+                 {4294967297LL, std::numeric_limits<int>::max()},
                  {-1e21, std::numeric_limits<int>::min()}};
     for (const auto& c : casos) {
         vinculo({{"plano_id", "p1"}, {"n_campus", c.n}});

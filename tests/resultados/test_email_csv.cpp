@@ -27,7 +27,8 @@ protected:
         endpoint_.emplace("VELTRAMOND_EMAIL_ENDPOINT", relay_.endpoint());
         tmp_ = vt_teste::nova_pasta("tmp");
         tmpdir_.emplace("TMPDIR", tmp_.string());
-        veltramond::dados::identidade_maquina::_definir_fingerprint_para_testes(std::optional<std::string>("f" + std::string(63, '0')));
+        veltramond::dados::identidade_maquina::_definir_fingerprint_para_testes(
+            std::optional<std::string>("f" + std::string(63, '0')));
         pasta_ = vt_teste::nova_pasta("csvs");
     }
     void TearDown() override { veltramond::dados::identidade_maquina::_definir_fingerprint_para_testes(std::nullopt); }
@@ -62,17 +63,17 @@ TEST_F(EmailCsv, AlunoRecebeMensagemMimeValidaComAnexosEGuia)
     EXPECT_NE(m.de.find("<" + ec::_REMETENTE_ENDERECO + ">"), std::string::npos);
     EXPECT_EQ(m.destinatario, "ana@escola.edu.br");
     for (const auto& proibido : {"Date", "Message-Id", "Reply-To"})
-        for (const auto& n : m.nomes_cabecalhos)
-            EXPECT_NE(n, proibido);
+        for (const auto& n : m.nomes_cabecalhos) EXPECT_NE(n, proibido);
     ASSERT_EQ(m.anexos.size(), 2u);
     EXPECT_EQ(m.anexos[0].nome, "Ana_20260903_141129.csv");
     EXPECT_EQ(m.anexos[0].tipo, "application/octet-stream");
     EXPECT_EQ(m.anexos[0].conteudo, vt_res::ler(a));
     EXPECT_EQ(m.anexos[1].nome, "Sess\u00e3o 2.csv");
     EXPECT_EQ(m.anexos[1].conteudo, vt_res::ler(b));
-    EXPECT_EQ(m.texto, "Ol\u00e1, Ana Maria!\n\nSeguem em anexo os dados de sess\u00e3o do experimento \"Exp \u00c1gua\".\n\n"
-                       "2 arquivo(s) em anexo." +
-                           ec::_INSTRUCOES_EXCEL_ABRIR + ec::_INSTRUCOES_EXCEL_ABSOLUTA + ec::_RODAPE_AUTO);
+    EXPECT_EQ(m.texto,
+              "Ol\u00e1, Ana Maria!\n\nSeguem em anexo os dados de sess\u00e3o do experimento \"Exp \u00c1gua\".\n\n"
+              "2 arquivo(s) em anexo." +
+                  ec::_INSTRUCOES_EXCEL_ABRIR + ec::_INSTRUCOES_EXCEL_ABSOLUTA + ec::_RODAPE_AUTO);
 }
 
 TEST_F(EmailCsv, TextosPorPerfil)
@@ -93,15 +94,17 @@ TEST_F(EmailCsv, TextosPorPerfil)
                   ec::_RODAPE_AUTO);
     EXPECT_EQ(ec::_assunto_individual("E", ""), "Veltramond \u2014 Resultados: E");
 
-    EXPECT_EQ(ec::_corpo_lote(2, std::vector<std::string>{"Ana", "Bia"}, std::vector<std::string>{"E1"}, "tecnico"),
-              "Ol\u00e1, professor!\n\nSeguem em anexo os dados de sess\u00e3o coletados pelo Veltramond, compactados em um "
-              "arquivo ZIP.\n\n  Total de arquivos CSV : 2\n  Total de sujeitos     : 2\n"
-              "Experimento(s) inclu\u00eddo(s) (1):\n  \u2022 E1\n\nSujeito(s) (2):\n  \u2022 Ana\n  \u2022 Bia\n" +
-                  ec::_RODAPE_AUTO);
-    EXPECT_EQ(ec::_corpo_lote(0, std::nullopt, std::vector<std::string>{}, "pesquisador"),
-              "Ol\u00e1, pesquisador!\n\nSeguem em anexo os dados de sess\u00e3o coletados pelo Veltramond, compactados em "
-              "um arquivo ZIP.\n\n  Total de arquivos CSV : 0\n  Total de sujeitos     : \u2014" +
-                  ec::_RODAPE_AUTO);
+    EXPECT_EQ(
+        ec::_corpo_lote(2, std::vector<std::string>{"Ana", "Bia"}, std::vector<std::string>{"E1"}, "tecnico"),
+        "Ol\u00e1, professor!\n\nSeguem em anexo os dados de sess\u00e3o coletados pelo Veltramond, compactados em um "
+        "arquivo ZIP.\n\n  Total de arquivos CSV : 2\n  Total de sujeitos     : 2\n"
+        "Experimento(s) inclu\u00eddo(s) (1):\n  \u2022 E1\n\nSujeito(s) (2):\n  \u2022 Ana\n  \u2022 Bia\n" +
+            ec::_RODAPE_AUTO);
+    EXPECT_EQ(
+        ec::_corpo_lote(0, std::nullopt, std::vector<std::string>{}, "pesquisador"),
+        "Ol\u00e1, pesquisador!\n\nSeguem em anexo os dados de sess\u00e3o coletados pelo Veltramond, compactados em "
+        "um arquivo ZIP.\n\n  Total de arquivos CSV : 0\n  Total de sujeitos     : \u2014" +
+            ec::_RODAPE_AUTO);
     EXPECT_EQ(ec::_assunto_lote(std::vector<std::string>{"E1"}, "20260903"),
               "Veltramond \u2014 Dados em lote: E1 (20260903)");
     EXPECT_EQ(ec::_assunto_lote(std::vector<std::string>{"E1", "E2"}, "20260903"),
@@ -154,8 +157,8 @@ TEST_F(EmailCsv, CabecalhosNaoAceitamQuebraDeLinhaNemVariosDestinatarios)
     EXPECT_NE(vt_res::log_atual().find("falha ao enviar (dominio=?): "), std::string::npos);
 
     // Without the checks, the encoder still keeps a break inside one header.
-    const auto m = vt_teste::RelayFalso::analisar(
-        ec::_montar_mensagem("Ol\u00e1 mundo", "a@x.org", "corpo", {{"n\u00e3o.csv", "application/octet-stream", "x"}}));
+    const auto m = vt_teste::RelayFalso::analisar(ec::_montar_mensagem(
+        "Ol\u00e1 mundo", "a@x.org", "corpo", {{"n\u00e3o.csv", "application/octet-stream", "x"}}));
     EXPECT_TRUE(m.valida()) << ::testing::PrintToString(m.problemas);
     EXPECT_EQ(m.assunto, "Ol\u00e1 mundo");
 }
@@ -166,7 +169,8 @@ TEST_F(EmailCsv, SoOTrueDoRelayDaOEmailPorEnviado)
     const std::string a = csv("a.csv", "x");
     for (const auto& ok : vt_teste::respostas_de_todo_tipo()) {
         relay_.responder(200, nlohmann::ordered_json{{"ok", ok}}.dump());
-        EXPECT_EQ(ec::enviar_csvs({a}, "E", "", "ana@escola.org", "participante").first, ok == nlohmann::ordered_json(true))
+        EXPECT_EQ(ec::enviar_csvs({a}, "E", "", "ana@escola.org", "participante").first,
+                  ok == nlohmann::ordered_json(true))
             << ok.dump();
     }
 }
@@ -251,8 +255,7 @@ TEST(EmailChaveErro, TabelaNaOrdemDasLinhas)
         {"SSL: CERTIFICATE_VERIFY_FAILED", "execucao.email_erro_conexao"},
         {"algo estranho", "execucao.email_erro_generico"},
     };
-    for (const auto& c : casos)
-        EXPECT_EQ(ec::chave_erro(c.texto), c.chave) << c.texto;
+    for (const auto& c : casos) EXPECT_EQ(ec::chave_erro(c.texto), c.chave) << c.texto;
 }
 
 }  // namespace

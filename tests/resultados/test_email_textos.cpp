@@ -15,8 +15,7 @@ namespace {
 std::string csv_com_tipo_na_linha(int linha, const std::string& celula)
 {
     std::string t;
-    for (int i = 0; i < linha; ++i)
-        t += "Campo_" + std::to_string(i) + ",\"valor, com virgula\"\n";
+    for (int i = 0; i < linha; ++i) t += "Campo_" + std::to_string(i) + ",\"valor, com virgula\"\n";
     return t + "Tipo_de_registro," + celula + "\n";
 }
 

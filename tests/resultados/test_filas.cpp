@@ -28,10 +28,7 @@ namespace {
 
 using vt_res::Nuvem;
 
-nlohmann::json fila_upload_arquivo()
-{
-    return nlohmann::json::parse(vt_res::ler(fu::_path()), nullptr, false);
-}
+nlohmann::json fila_upload_arquivo() { return nlohmann::json::parse(vt_res::ler(fu::_path()), nullptr, false); }
 
 hist::Sessao sessao(const std::string& sujeito = "Ana Maria", ti::Instante inicio = ti::agora())
 {
@@ -139,11 +136,12 @@ TEST_F(Estado, TentativaQueFalhaDepoisDeUmaPassagemJaTerEnviadoNaoDesfazOOk)
     com_k1();
     const std::string path = csv("Ana_20260903_141129.csv", "Titulo,x\n");
     vt_teste::Sinal chegou, liberar;
-    us::_definir_upload_para_testes([&](const std::string&, const std::string&, const std::string&, const std::string&) {
-        chegou.soltar();
-        liberar.esperar();
-        return false;  // this attempt's network gave up...
-    });
+    us::_definir_upload_para_testes(
+        [&](const std::string&, const std::string&, const std::string&, const std::string&) {
+            chegou.soltar();
+            liberar.esperar();
+            return false;  // this attempt's network gave up...
+        });
     us::iniciar(&app_, path, "Inst", "Ana", "Exp_20260903_141129.csv");
     if (!chegou.esperar()) {
         liberar.soltar();
@@ -227,7 +225,8 @@ TEST_F(Nuvem, FilaDeCsvSobreviveEEnviaACopiaQuandoOOriginalSome)
     const auto objeto = backend_.objeto("dados-sessao", "inst/" + *cripto::indice_cego("Ana") + "/Sessao_1.csv");
     ASSERT_TRUE(objeto.has_value());
     EXPECT_EQ(cripto::descriptografar(*objeto), "Titulo,x\n");
-    EXPECT_NE(vt_res::log_atual().find("reenviado a partir da copia da fila (original sumiu): 'Ana_20260903_141129.csv'"),
+    EXPECT_NE(vt_res::log_atual().find(
+                  "reenviado a partir da copia da fila (original sumiu): 'Ana_20260903_141129.csv'"),
               std::string::npos);
 }
 
@@ -259,7 +258,8 @@ TEST_F(Nuvem, FilaDeCsvExpiraPerdeEEsperaPastaInacessivel)
     EXPECT_TRUE(fs::exists(velho)) << "expiry never touches the results folder";
     const std::string log = vt_res::log_atual();
     EXPECT_NE(log.find("descartado por idade (>30 dias): velho.csv"), std::string::npos);
-    EXPECT_NE(log.find("PERDIDO: o CSV nunca foi enviado e nao existe mais em '" + perdido + "' (sujeito=Ana, tentativas=0)"),
+    EXPECT_NE(log.find("PERDIDO: o CSV nunca foi enviado e nao existe mais em '" + perdido +
+                       "' (sujeito=Ana, tentativas=0)"),
               std::string::npos);
     EXPECT_NE(log.find("pasta inacessivel (rede fora do ar?): '" + (pasta_ / "pendrive").string() +
                        "' — mantendo 'x.csv' na fila (tentativa 1)"),
@@ -285,14 +285,12 @@ TEST_F(Nuvem, FilaDeCsvGuardaOItemDeExatamente30Dias)
     } casos[] = {{"29_dias.csv", agora - days(29), true},
                  {"30_dias.csv", agora - days(30), true},
                  {"30_dias_e_1us.csv", agora - days(30) - microseconds(1), false}};
-    for (const auto& c : casos)
-        fu::enfileirar(csv(c.nome, "x"), "", "Ana", c.nome, ti::local_com_fuso(c.desde));
+    for (const auto& c : casos) fu::enfileirar(csv(c.nome, "x"), "", "Ana", c.nome, ti::local_com_fuso(c.desde));
     EXPECT_EQ(fu::processar(), 0);
     std::set<std::string> ficaram;
     for (const auto& item : fila_upload_arquivo())
         ficaram.insert(fs::path(item["path_local"].get<std::string>()).filename().string());
-    for (const auto& c : casos)
-        EXPECT_EQ(ficaram.count(c.nome) == 1, c.fica) << c.nome;
+    for (const auto& c : casos) EXPECT_EQ(ficaram.count(c.nome) == 1, c.fica) << c.nome;
 }
 
 TEST_F(Nuvem, FilaIlegivelEPostaDeLadoEElementosEstranhosNaoTravam)
@@ -352,9 +350,9 @@ TEST_F(Nuvem, FilaDeCsvGuardaOQueEntraDuranteAPassagem)
 TEST_F(Nuvem, FilaDeHistoricoGuardaDuasSessoesDaMesmaMaquina)
 {
     auto registro = [](const std::string& inicio) {
-        return nlohmann::ordered_json{{"p_instituicao", ""}, {"p_machine_id", "m1"}, {"p_ambiente", "aula"},
-                                      {"p_iniciado_em", inicio}, {"p_numero_maquina", 1},
-                                      {"p_sujeito_idx", ""}, {"p_payload", "x"}};
+        return nlohmann::ordered_json{{"p_instituicao", ""},     {"p_machine_id", "m1"},  {"p_ambiente", "aula"},
+                                      {"p_iniciado_em", inicio}, {"p_numero_maquina", 1}, {"p_sujeito_idx", ""},
+                                      {"p_payload", "x"}};
     };
     const std::string primeira = ti::utc(ti::agora() - std::chrono::minutes(10)), segunda = ti::utc(ti::agora());
     fh::enfileirar(registro(primeira));
@@ -374,9 +372,10 @@ TEST_F(Nuvem, FilaDeHistoricoGuardaDuasSessoesDaMesmaMaquina)
 TEST_F(Nuvem, FilaDeHistoricoGuardaOQueEntraDuranteAPassagem)
 {
     auto registro = [](const std::string& maquina) {
-        return nlohmann::ordered_json{{"p_instituicao", ""}, {"p_machine_id", maquina}, {"p_ambiente", "aula"},
-                                      {"p_iniciado_em", ti::utc(ti::agora())}, {"p_numero_maquina", 1},
-                                      {"p_sujeito_idx", ""}, {"p_payload", "x"}};
+        return nlohmann::ordered_json{{"p_instituicao", ""},   {"p_machine_id", maquina},
+                                      {"p_ambiente", "aula"},  {"p_iniciado_em", ti::utc(ti::agora())},
+                                      {"p_numero_maquina", 1}, {"p_sujeito_idx", ""},
+                                      {"p_payload", "x"}};
     };
     fh::enfileirar(registro("m1"));
     std::atomic<int> chamadas{0};
@@ -402,8 +401,7 @@ TEST(FilaUploadNomes, NomeRemotoNormalizado)
                  {"\u00e7\u00e3o\u2603.csv", "cao.csv"},
                  {"semponto", "semponto"},
                  {"a b.", "a_b"}};
-    for (const auto& c : casos)
-        EXPECT_EQ(fu::_normalizar_nome_arq(c.entrada), c.saida) << c.entrada;
+    for (const auto& c : casos) EXPECT_EQ(fu::_normalizar_nome_arq(c.entrada), c.saida) << c.entrada;
 }
 
 // ---- history record and its queue ----
@@ -418,8 +416,7 @@ TEST_F(Nuvem, RegistroSeladoChegaComCamposDeRotaEOPayloadAbre)
     ASSERT_EQ(regs.size(), 1u);
     const auto& r = regs[0];
     std::vector<std::string> chaves;
-    for (auto it = r.begin(); it != r.end(); ++it)
-        chaves.push_back(it.key());
+    for (auto it = r.begin(); it != r.end(); ++it) chaves.push_back(it.key());
     EXPECT_EQ(chaves, (std::vector<std::string>{"p_instituicao", "p_machine_id", "p_ambiente", "p_iniciado_em",
                                                 "p_numero_maquina", "p_sujeito_idx", "p_payload"}));
     EXPECT_EQ(r["p_ambiente"], "aula");
@@ -500,9 +497,9 @@ TEST_F(Nuvem, RegistroQueFalhaEsperaNaFilaEUmaPassagemPosteriorEnvia)
 TEST_F(Nuvem, FilaDeHistoricoDescartaApos30DiasDoInicio)
 {
     auto registro = [](const std::string& maquina, const std::string& inicio) {
-        return nlohmann::ordered_json{{"p_instituicao", ""}, {"p_machine_id", maquina}, {"p_ambiente", "aula"},
-                                      {"p_iniciado_em", inicio}, {"p_numero_maquina", 1},
-                                      {"p_sujeito_idx", ""}, {"p_payload", "x"}};
+        return nlohmann::ordered_json{{"p_instituicao", ""},     {"p_machine_id", maquina}, {"p_ambiente", "aula"},
+                                      {"p_iniciado_em", inicio}, {"p_numero_maquina", 1},   {"p_sujeito_idx", ""},
+                                      {"p_payload", "x"}};
     };
     const auto agora = ti::agora();
     fh::enfileirar(registro("m1", ti::utc(agora - days(30) - minutes(1))));
@@ -513,8 +510,7 @@ TEST_F(Nuvem, FilaDeHistoricoDescartaApos30DiasDoInicio)
     EXPECT_EQ(fh::processar(), 2);
     EXPECT_EQ(fh::tamanho(), 0);
     EXPECT_NE(vt_res::log_atual().find("processada: 2 enviado(s), 0 pendente(s), 1 expirado(s)"), std::string::npos);
-    for (const auto& r : registros())
-        EXPECT_NE(r["p_machine_id"], "m1");
+    for (const auto& r : registros()) EXPECT_NE(r["p_machine_id"], "m1");
 }
 
 TEST_F(Nuvem, LeituraLegadaNuncaMandaONomeEmClaro)
@@ -528,10 +524,8 @@ TEST_F(Nuvem, LeituraLegadaNuncaMandaONomeEmClaro)
             nlohmann::ordered_json l{{"instituicao", "Inst"}, {"sujeito", s}, {"ambiente", "aula"}};
             bool casa = true;
             for (const auto& [k, v] : p.parametros)
-                if (v.rfind("eq.", 0) == 0 && (!l.contains(k) || l[k] != v.substr(3)))
-                    casa = false;
-            if (casa)
-                linhas.push_back(l);
+                if (v.rfind("eq.", 0) == 0 && (!l.contains(k) || l[k] != v.substr(3))) casa = false;
+            if (casa) linhas.push_back(l);
         }
         return vt_teste::RespostaFalsa::json(linhas);
     });
@@ -553,7 +547,8 @@ TEST_F(Nuvem, LeituraLegadaNuncaMandaONomeEmClaro)
 TEST_F(Nuvem, LinhaCujoPayloadNaoAbreVoltaSoComARota)
 {
     com_k1();
-    const auto r = hist::_reidratar(nlohmann::json{{"machine_id", "m"}, {"payload", "nao-e-base64!"}, {"sujeito_idx", "i"}});
+    const auto r =
+        hist::_reidratar(nlohmann::json{{"machine_id", "m"}, {"payload", "nao-e-base64!"}, {"sujeito_idx", "i"}});
     EXPECT_EQ(r, (nlohmann::json{{"machine_id", "m"}}));
     const nlohmann::json antiga{{"sujeito", "Ana"}, {"payload", ""}};
     EXPECT_EQ(hist::_reidratar(antiga), antiga);

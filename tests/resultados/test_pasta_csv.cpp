@@ -88,8 +88,7 @@ TEST_F(PastaCsv, SemIniNemEscolhaUsaDocumentosEPerguntaNaPrimeiraVez)
     EXPECT_FALSE(pc::travada());
     EXPECT_TRUE(pc::precisa_perguntar());
     EXPECT_TRUE(fs::is_directory(pc::resolver()));
-    EXPECT_NE(vt_res::log_atual().find("pasta efetiva = " + pc::resolver() + "  (origem: padrao)"),
-              std::string::npos);
+    EXPECT_NE(vt_res::log_atual().find("pasta efetiva = " + pc::resolver() + "  (origem: padrao)"), std::string::npos);
 }
 
 TEST_F(PastaCsv, IniVazioEscolheProgramDataForaDoPerfil)
@@ -99,8 +98,7 @@ TEST_F(PastaCsv, IniVazioEscolheProgramDataForaDoPerfil)
     EXPECT_EQ(pc::resolver(), esperado);
     EXPECT_EQ(pc::origem(), "programdata");
     EXPECT_FALSE(pc::precisa_perguntar());
-    EXPECT_NE(vt_res::log_atual().find("padrao institucional: " + esperado + " (via programdata)"),
-              std::string::npos);
+    EXPECT_NE(vt_res::log_atual().find("padrao institucional: " + esperado + " (via programdata)"), std::string::npos);
 }
 
 TEST_F(PastaCsv, PastaDadosDoIniVemAntesDoProgramDataSalvoDentroDeUmPerfil)
@@ -180,8 +178,7 @@ TEST_F(PastaCsv, DefinirGuardaAFormaQueSegueOPerfilEPassaAValerNaHora)
         {home + "2/R", home + "2/R"},
         {"/opt/R", "/opt/R"},
     };
-    for (const auto& c : casos)
-        EXPECT_EQ(pc::_forma_guardada(c.pasta), c.guardado) << c.pasta;
+    for (const auto& c : casos) EXPECT_EQ(pc::_forma_guardada(c.pasta), c.guardado) << c.pasta;
 
     const fs::path escolhida = fs::path(home) / "Documents" / "R";
     ASSERT_TRUE(pc::definir(texto_caminho(escolhida) + "/"));
@@ -226,14 +223,12 @@ TEST(PastaCsvRegras, TesteDePerfilEDeEscrita)
                  {"C:\\ProgramData\\Veltramond", false},
                  {"/home/ana/dados", true},
                  {"/srv/dados", false}};
-    for (const auto& c : casos)
-        EXPECT_EQ(pc::_volatil(c.caminho), c.volatil) << c.caminho;
+    for (const auto& c : casos) EXPECT_EQ(pc::_volatil(c.caminho), c.volatil) << c.caminho;
 
     // Whatever this machine has mounted: existing folders, in order.
     const auto drives = pc::drives_removiveis();
     EXPECT_TRUE(std::is_sorted(drives.begin(), drives.end()));
-    for (const auto& d : drives)
-        EXPECT_TRUE(fs::is_directory(d)) << d;
+    for (const auto& d : drives) EXPECT_TRUE(fs::is_directory(d)) << d;
 
     EXPECT_FALSE(pc::_gravavel(""));
     const fs::path p = vt_teste::nova_pasta("sonda") / "nova" / "funda";
@@ -257,23 +252,33 @@ TEST_F(PastaCsv, PastaPedidaQueRecusaFicaDitaENadaDeixaNela)
         bool existia;
     };
     const Caso casos[] = {
-        {"full", [](const fs::path& p) {
+        {"full",
+         [](const fs::path& p) {
              fs::create_directories(p);
-             io::_simular_falha(io::Falha{io::Etapa::escrita, 0, ENOSPC, [p](const fs::path& a) { return a.parent_path() == p; }});
+             io::_simular_falha(
+                 io::Falha{io::Etapa::escrita, 0, ENOSPC, [p](const fs::path& a) { return a.parent_path() == p; }});
              return std::optional<vt_teste::SomenteLeitura>();
-         }, "execucao.motivo_disco_cheio", true},
-        {"full, folder still to make", [](const fs::path& p) {
-             io::_simular_falha(io::Falha{io::Etapa::escrita, 0, ENOSPC, [p](const fs::path& a) { return a.parent_path() == p; }});
+         },
+         "execucao.motivo_disco_cheio", true},
+        {"full, folder still to make",
+         [](const fs::path& p) {
+             io::_simular_falha(
+                 io::Falha{io::Etapa::escrita, 0, ENOSPC, [p](const fs::path& a) { return a.parent_path() == p; }});
              return std::optional<vt_teste::SomenteLeitura>();
-         }, "execucao.motivo_disco_cheio", false},
-        {"read-only", [](const fs::path& p) {
+         },
+         "execucao.motivo_disco_cheio", false},
+        {"read-only",
+         [](const fs::path& p) {
              fs::create_directories(p);
              return std::optional<vt_teste::SomenteLeitura>(std::in_place, p);
-         }, "execucao.motivo_somente_leitura", true},
-        {"gone", [](const fs::path& p) {
+         },
+         "execucao.motivo_somente_leitura", true},
+        {"gone",
+         [](const fs::path& p) {
              vt_res::escrever(p.parent_path(), "not a folder");
              return std::optional<vt_teste::SomenteLeitura>();
-         }, "execucao.motivo_pasta_ausente", false},
+         },
+         "execucao.motivo_pasta_ausente", false},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);

@@ -41,8 +41,7 @@ TEST(TempoIso, LeFormasComESemFuso)
         {"ontem", std::nullopt},
         {"", std::nullopt},
     };
-    for (const auto& c : casos)
-        EXPECT_EQ(ti::ler(c.texto), c.esperado) << c.texto;
+    for (const auto& c : casos) EXPECT_EQ(ti::ler(c.texto), c.esperado) << c.texto;
 }
 
 TEST(TempoIso, HoraLocalComFusoVoltaAoMesmoInstante)

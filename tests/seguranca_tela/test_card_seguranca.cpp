@@ -84,10 +84,11 @@ protected:
         sg::Tentativas::_definir_relogio_para_testes([this] { return agora_; });
         sg::tentativas_codigo().acertou();
         sg::tentativas_senha().acertou();
-        veltramond::telas::comum::utils::_responder_dialogos([this](const veltramond::telas::comum::utils::PedidoDialogo& p) {
-            dialogos_.push_back(p.msg.toStdString());
-            return std::string("ok");
-        });
+        veltramond::telas::comum::utils::_responder_dialogos(
+            [this](const veltramond::telas::comum::utils::PedidoDialogo& p) {
+                dialogos_.push_back(p.msg.toStdString());
+                return std::string("ok");
+            });
         // Each test starts on a machine of its own, without a key.
         eu_ = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         usar_maquina(eu_);
@@ -109,8 +110,9 @@ protected:
         if (!pastas.count(nome)) pastas[nome] = vt_teste::nova_pasta("maquina_" + nome);
         ::setenv("LOCALAPPDATA", pastas[nome].c_str(), 1);
         veltramond::base::_reiniciar_para_testes();
-        veltramond::instituicao::verificar::_definir_coletor_para_testes(
-            [nome] { return std::vector<std::string>{"UUID-" + nome, "CPU-" + nome}; });
+        veltramond::instituicao::verificar::_definir_coletor_para_testes([nome] {
+            return std::vector<std::string>{"UUID-" + nome, "CPU-" + nome};
+        });
         veltramond::instituicao::maquina::_reiniciar_para_testes();
     }
 
@@ -130,9 +132,10 @@ protected:
 
     ::testing::AssertionResult status_e(const char* chave)
     {
-        return esperar_ate(std::string("the status ") + chave,
-                           [&] { return achar<QLabel>(host_, "lbl_cripto_status")->text() == veltramond::base::i18n::tq(chave); },
-                           std::chrono::seconds(20));
+        return esperar_ate(
+            std::string("the status ") + chave,
+            [&] { return achar<QLabel>(host_, "lbl_cripto_status")->text() == veltramond::base::i18n::tq(chave); },
+            std::chrono::seconds(20));
     }
 
     template <class W>
@@ -345,7 +348,9 @@ TEST_F(Cerimonia, ResumoDaInstituicaoEmDuasLinhasEAvisoQuandoFaltaAlgo)
     ASSERT_EQ(linhas.size(), 3);
     EXPECT_TRUE(linhas[0].contains(QStringLiteral("LAB-03")));
     EXPECT_EQ(linhas[2], veltramond::base::i18n::tq("zk.tecnico_acao"));
-    EXPECT_TRUE(achar<QLabel>(host_, "lbl_zk_institucional")->styleSheet().contains(QStringLiteral("#e0a030"), Qt::CaseInsensitive));
+    EXPECT_TRUE(achar<QLabel>(host_, "lbl_zk_institucional")
+                    ->styleSheet()
+                    .contains(QStringLiteral("#e0a030"), Qt::CaseInsensitive));
 }
 
 TEST_F(Cerimonia, BackendMudoNuncaLevaACriarOutraChave)
@@ -374,7 +379,8 @@ TEST_F(Cerimonia, RecusaChegaNaJanelaDepoisQueOCartaoSaiu)
     };
     const Caso casos[] = {
         {"create the key", [](sg::CardSeguranca* c) { VC::cripto_gerar_prosseguir(c); }, "cripto.gerar_sem_resposta"},
-        {"open the enrolment window", [](sg::CardSeguranca* c) { VC::cripto_janela_prosseguir(c); }, "cripto.janela_erro"},
+        {"open the enrolment window", [](sg::CardSeguranca* c) { VC::cripto_janela_prosseguir(c); },
+         "cripto.janela_erro"},
     };
     backend_.falhar("", vt_teste::Falha::erro_http, 503);
     for (const Caso& caso : casos) {
@@ -496,7 +502,9 @@ TEST_F(Cerimonia, PaginaFicaOndeEstavaQuandoUmDialogoDaChaveAbreEFecha)
     {
         std::lock_guard t(estado_->mutex);
         estado_->responsaveis["78"] = nlohmann::ordered_json::array(
-            {{{"nome", "Prof"}, {"email", "p@x"}, {"senha_hash", veltramond::instituicao::responsavel_cache::pbkdf2_hash("certa")}}});
+            {{{"nome", "Prof"},
+              {"email", "p@x"},
+              {"senha_hash", veltramond::instituicao::responsavel_cache::pbkdf2_hash("certa")}}});
     }
     veltramond::instituicao::responsavel_cache::limpar_cache();
     // The card at the end of a page taller than its window, the page being
@@ -557,21 +565,28 @@ TEST_F(Cerimonia, EntregaAChaveSoAMaquinaConfirmada)
     {
         std::lock_guard t(estado_->mutex);
         estado_->responsaveis["77"] = nlohmann::ordered_json::array(
-            {{{"nome", "Prof"}, {"email", "p@x"}, {"senha_hash", veltramond::instituicao::responsavel_cache::pbkdf2_hash("certa")}}});
+            {{{"nome", "Prof"},
+              {"email", "p@x"},
+              {"senha_hash", veltramond::instituicao::responsavel_cache::pbkdf2_hash("certa")}}});
     }
     veltramond::instituicao::responsavel_cache::limpar_cache();
     {
         using namespace std::chrono;
         std::lock_guard t(estado_->mutex);
-        estado_->relogio = [] { return system_clock::time_point(sys_days{year{2026} / 12 / 18} + hours(9) + minutes(30)); };
+        estado_->relogio = [] {
+            return system_clock::time_point(sys_days{year{2026} / 12 / 18} + hours(9) + minutes(30));
+        };
     }
     // Machine B, a second data folder, asks for the key; so does a stranger.
     usar_maquina("b");
     ASSERT_TRUE(veltramond::instituicao::cripto::solicitar_matricula("inst-d", "fp-b", "m-b", "LAB-B"));
     const std::string impressao_b = sg::impressao_desta_maquina();
-    ASSERT_TRUE(veltramond::instituicao::cripto::_rpc("solicitar_k1", nlohmann::ordered_json{{"p_grupo", "inst-d"}, {"p_fingerprint", "fp-x"},
-                                                               {"p_machine_id", "m-x"}, {"p_hostname", "??"},
-                                                               {"p_pub", cr::base64(std::string(32, 'X'))}}));
+    ASSERT_TRUE(veltramond::instituicao::cripto::_rpc(
+        "solicitar_k1", nlohmann::ordered_json{{"p_grupo", "inst-d"},
+                                               {"p_fingerprint", "fp-x"},
+                                               {"p_machine_id", "m-x"},
+                                               {"p_hostname", "??"},
+                                               {"p_pub", cr::base64(std::string(32, 'X'))}}));
     usar_maquina(eu_);
     sg::CardSeguranca::verificar_tecnico_fn = [](const std::string&) { return false; };
 
@@ -587,7 +602,8 @@ TEST_F(Cerimonia, EntregaAChaveSoAMaquinaConfirmada)
     for (int i = 0; i < sg::Tentativas::LIVRES; ++i) {
         senha->setText(QStringLiteral("errada"));
         ASSERT_TRUE(vt_teste::premir(achar<QPushButton>(gate, "btn_confirmar")));
-        ASSERT_TRUE(esperar_ate([&] { return msg->text() == veltramond::base::i18n::tq("cripto.janela_senha_erro"); })) << i;
+        ASSERT_TRUE(esperar_ate([&] { return msg->text() == veltramond::base::i18n::tq("cripto.janela_senha_erro"); }))
+            << i;
         msg->clear();
     }
     senha->setText(QStringLiteral("certa"));
@@ -601,7 +617,8 @@ TEST_F(Cerimonia, EntregaAChaveSoAMaquinaConfirmada)
     ASSERT_TRUE(esperar_ate([&] { return !VC::dlg_janela(c).isNull(); }));
     QWidget* lista = VC::dlg_janela(c);
     // Open for four hours from the backend's clock, shown in local time.
-    const QString aberta = veltramond::base::i18n::tq("cripto.janela_aberta", {{"ate", sg::_hora_local_janela("2026-12-18T13:30:00Z")}});
+    const QString aberta =
+        veltramond::base::i18n::tq("cripto.janela_aberta", {{"ate", sg::_hora_local_janela("2026-12-18T13:30:00Z")}});
     bool mostra_fim = false;
     for (auto* l : lista->findChildren<QLabel*>()) mostra_fim = mostra_fim || l->text() == aberta;
     EXPECT_TRUE(mostra_fim) << aberta.toStdString();
@@ -621,7 +638,8 @@ TEST_F(Cerimonia, EntregaAChaveSoAMaquinaConfirmada)
     da_b->setChecked(true);
     ASSERT_TRUE(vt_teste::premir(achar<QPushButton>(lista, "btn_enviar")));
     ASSERT_TRUE(esperar_ate([&] {
-        return achar<QLabel>(lista, "lbl_msg")->text() == veltramond::base::i18n::tq("cripto.janela_atendidas_singular", {{"n", "1"}});
+        return achar<QLabel>(lista, "lbl_msg")->text() ==
+               veltramond::base::i18n::tq("cripto.janela_atendidas_singular", {{"n", "1"}});
     }));
     for (const auto& s : estado_->copia_solicitacoes()) EXPECT_EQ(s.selado.has_value(), s.machine_id == "m-b");
 
@@ -670,9 +688,11 @@ TEST(EntradaDoCodigo, CabeUmCodigoInteiro)
             EXPECT_GE(no_dialogo.left(), 20);
             EXPECT_LE(no_dialogo.right(), d.dlg_w - 20);
 
-            const QString largo = sg::codigo_mais_largo(veltramond::telas::comum::estilo::fonte(d.font_label + 4, true));
+            const QString largo =
+                sg::codigo_mais_largo(veltramond::telas::comum::estilo::fonte(d.font_label + 4, true));
             const int px = sg::fonte_do_codigo(d, largo);
-            EXPECT_LE(QFontMetrics(veltramond::telas::comum::estilo::fonte(px, true)).horizontalAdvance(largo), d.dlg_w - 50);
+            EXPECT_LE(QFontMetrics(veltramond::telas::comum::estilo::fonte(px, true)).horizontalAdvance(largo),
+                      d.dlg_w - 50);
             // A code of the alphabet's letters in their usual mix keeps the full
             // size: the alphabet once round, from each of its 32 starts. (A
             // random code may shrink by a pixel when it draws many wide letters.)

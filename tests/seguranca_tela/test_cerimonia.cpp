@@ -100,7 +100,7 @@ TEST_F(Cerimonia, CodigoDigitadoGuardaAChaveDiferenteQueEstavaAqui)
     ASSERT_EQ(guardadas().size(), 1u);
     EXPECT_EQ(guardadas()[0], anterior);
     EXPECT_EQ(vt_teste::ler_arquivo(anterior), k_local);
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(anterior.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
@@ -231,7 +231,8 @@ TEST_F(Cerimonia, UmaTentativaDeCadaVezContadaAoTerminar)
 
 TEST(SegundosDeEspera, ArredondaParaCima)
 {
-    const std::pair<long long, long long> casos[] = {{0, 0}, {1, 1}, {999, 1}, {1000, 1}, {1001, 2}, {5000, 5}, {299999, 300}};
+    const std::pair<long long, long long> casos[] = {{0, 0},    {1, 1},    {999, 1},     {1000, 1},
+                                                     {1001, 2}, {5000, 5}, {299999, 300}};
     for (const auto& [ms, s] : casos) EXPECT_EQ(sg::segundos_de_espera(ms), s) << ms;
 }
 
@@ -241,8 +242,9 @@ TEST(HoraJanela, HoraLocalDoFechamento)
     namespace i18n = veltramond::base::i18n;
     const vt_teste::FusoTemporario fuso("<-03>3");
     const std::string idioma = i18n::idioma_atual();
-    const std::pair<const char*, const char*> idiomas[] = {
-        {"pt", "01/03 \u00e0s 11:30"}, {"en", "01/03 at 11:30"}, {"es", "01/03 a las 11:30"}};
+    const std::pair<const char*, const char*> idiomas[] = {{"pt", "01/03 \u00e0s 11:30"},
+                                                           {"en", "01/03 at 11:30"},
+                                                           {"es", "01/03 a las 11:30"}};
     for (const auto& [lang, esperado] : idiomas) {
         i18n::carregar(lang);
         EXPECT_EQ(sg::_hora_local_janela("2025-03-01T14:30:00Z"), esperado);
@@ -264,8 +266,11 @@ TEST_F(Cerimonia, ChaveSoParaAsMaquinasConfirmadas)
     const std::string pub_b = cr::base64(std::string(32, 'B'));
     const std::string pub_c = cr::base64(std::string(32, 'C'));
     for (const auto& [mid, host, pub] : {std::tuple{"m-b", "LAB-07", pub_b}, std::tuple{"m-c", "intruso", pub_c}}) {
-        nlohmann::ordered_json corpo{{"p_grupo", "inst"}, {"p_fingerprint", std::string("fp-") + mid},
-                                     {"p_machine_id", mid}, {"p_hostname", host}, {"p_pub", pub}};
+        nlohmann::ordered_json corpo{{"p_grupo", "inst"},
+                                     {"p_fingerprint", std::string("fp-") + mid},
+                                     {"p_machine_id", mid},
+                                     {"p_hostname", host},
+                                     {"p_pub", pub}};
         ASSERT_TRUE(veltramond::instituicao::cripto::_rpc("solicitar_k1", corpo));
     }
     const auto lista = sg::listar_pendentes("inst");

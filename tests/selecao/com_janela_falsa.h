@@ -10,11 +10,13 @@ namespace vt_selecao_teste {
 
 class ComJanelaFalsa : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite()
+    {
         app = new vt_teste::AppTelasFalso();
         app->show();
     }
-    static void TearDownTestSuite() {
+    static void TearDownTestSuite()
+    {
         delete app;
         app = nullptr;
     }

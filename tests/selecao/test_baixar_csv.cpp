@@ -54,7 +54,8 @@ std::string ler(const fs::path& p) { return vt_app_teste::ler_arquivo(p); }
 
 }  // namespace
 
-TEST(SelecaoDownload, MedidasDoDialogo) {
+TEST(SelecaoDownload, MedidasDoDialogo)
+{
     struct Caso {
         int sw, sh;
         std::vector<int> esperado;  // font_b, font_s, btn_h, w_dlg, h_dlg, btn_w2
@@ -68,7 +69,8 @@ TEST(SelecaoDownload, MedidasDoDialogo) {
     }
 }
 
-TEST(SelecaoDownload, EmailPermitidoPorPerfilEChave) {
+TEST(SelecaoDownload, EmailPermitidoPorPerfilEChave)
+{
     const auto pasta = vt_teste::nova_pasta();
     const auto cfg = pasta / "config.json";
     struct Caso {
@@ -97,7 +99,8 @@ TEST(SelecaoDownload, EmailPermitidoPorPerfilEChave) {
     }
 }
 
-TEST(SelecaoDownload, EnderecoAceito) {
+TEST(SelecaoDownload, EnderecoAceito)
+{
     struct Caso {
         const char* endereco;
         bool aceito;
@@ -108,9 +111,9 @@ TEST(SelecaoDownload, EnderecoAceito) {
         {"", false},
         {"ana", false},
         {"ana@escola", false},
-        {"ana.maria@escola", false},           // the only "." before the "@"
-        {"ana@x.y@escola", false},             // nothing after the last "@" has a "."
-        {"ana@escola.br@outra.com", false},    // two "@": not one plain mailbox
+        {"ana.maria@escola", false},         // the only "." before the "@"
+        {"ana@x.y@escola", false},           // nothing after the last "@" has a "."
+        {"ana@escola.br@outra.com", false},  // two "@": not one plain mailbox
         {"ana@escola.br\r\nBcc: x@y.z", false},
         {"ana@escola.br\nx", false},
         {"ana@escola.br,bia@escola.br", false},
@@ -124,14 +127,15 @@ TEST(SelecaoDownload, EnderecoAceito) {
 
 // Names from the server never leave the folder and only the experiment's own
 // whole names are downloaded.
-TEST(SelecaoDownload, ListarEBaixarFiltraNomesEFicaNaPasta) {
+TEST(SelecaoDownload, ListarEBaixarFiltraNomesEFicaNaPasta)
+{
     const auto pasta = vt_teste::nova_pasta("res");
     const sel::ListarCsvs listar = [](const std::string&, const std::string&, const std::string& prefixo) {
         EXPECT_EQ(prefixo, "Alfa_");
         std::vector<nlohmann::json> r;
-        for (const char* n : {"Alfa_20260903_141129.csv", "Alfa_B_20260903_141129.csv", "../x",
-                              "Alfa_/../../x_20240101_101010.csv", "a/b_20240101_101010.csv", "Alfa_20260903_1411.csv", "",
-                              "Alfa_20260905_090000.csv"})
+        for (const char* n :
+             {"Alfa_20260903_141129.csv", "Alfa_B_20260903_141129.csv", "../x", "Alfa_/../../x_20240101_101010.csv",
+              "a/b_20240101_101010.csv", "Alfa_20260903_1411.csv", "", "Alfa_20260905_090000.csv"})
             r.push_back({{"name", n}});
         r.push_back({{"id", 3}});
         return r;
@@ -162,40 +166,45 @@ namespace {
 
 class TelaDownload : public vt_teste::DownloadsDeSujeito<vt_selecao_teste::ComJanelaFalsa> {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_NO_FATAL_FAILURE(DownloadsDeSujeito::SetUp());
         resultados_ = vt_teste::nova_pasta("resultados");
         ASSERT_TRUE(veltramond::dados::pasta_csv::definir(resultados_.string()));
         te::TelaSelecao::listar_csvs_fn = [](const std::string& i, const std::string& s, const std::string& p) {
             return veltramond::dados::historico::listar_csvs(i, s, p);
         };
-        veltramond::telas::comum::utils::_responder_dialogos([this](const veltramond::telas::comum::utils::PedidoDialogo& p) {
-            infos_.push_back(p.msg.toStdString());
-            return std::string("ok");
-        });
+        veltramond::telas::comum::utils::_responder_dialogos(
+            [this](const veltramond::telas::comum::utils::PedidoDialogo& p) {
+                infos_.push_back(p.msg.toStdString());
+                return std::string("ok");
+            });
         namespace g = veltramond::dados::gerenciador;
         for (const char* amb : {"aula", "pesquisa"}) g::salvar(amb, J{{"id", "alfa"}, {"nome", "Alfa"}});
         app->sessao()["nome_ficticio"] = "Ana Maria";
         app->sessao()["vinculo"] = J::object();
-        app->sessao()["historico_sujeito"] =
-            J::array({J{{"experimento_nome", "Alfa"}, {"iniciado_em", "2026-09-03T14:11:29+00:00"}, {"concluido", true}}});
+        app->sessao()["historico_sujeito"] = J::array(
+            {J{{"experimento_nome", "Alfa"}, {"iniciado_em", "2026-09-03T14:11:29+00:00"}, {"concluido", true}}});
         perfil("aluno", true);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         delete tela_.data();
         if (auto* d = QApplication::activeModalWidget()) delete d;
         veltramond::telas::comum::utils::_responder_dialogos(nullptr);
         DownloadsDeSujeito::TearDown();
     }
 
-    void perfil(const char* p, bool email_aluno) {
+    void perfil(const char* p, bool email_aluno)
+    {
         app->sessao()["perfil"] = p;
         veltramond::base::config_store::atualizar({{"email_aluno_ativo", email_aluno}});
     }
 
     // Three sealed objects of "Alfa" (the middle one under a foreign key) and
     // two of other experiments, one whose slug merely begins with "Alfa_".
-    void semear() {
+    void semear()
+    {
         const std::string pasta = "sem_inst/" + *cripto::indice_cego("Ana Maria") + "/";
         backend_.por_objeto("dados-sessao", pasta + "Alfa_20260903_141129.csv", cripto::criptografar(CSV1));
         backend_.por_objeto("dados-sessao", pasta + "Alfa_20260904_101010.csv",
@@ -205,14 +214,16 @@ protected:
         backend_.por_objeto("dados-sessao", pasta + "Beta_20260906_090000.csv", cripto::criptografar(CSV1));
     }
 
-    QLabel* abrir_tela() {
+    QLabel* abrir_tela()
+    {
         tela_ = new te::TelaSelecao(app, J::object());
         tela_->resize(app->size());
         tela_->show();
         // The other items ask the storage whether they have files: let those
         // requests end before a test counts its own.
         const std::size_t checagens = tela_->itens().size() - 1;
-        EXPECT_TRUE(vt_app_teste::esperar_ate([&] { return listagens() >= base_listagens_ + checagens; }, std::chrono::seconds(10)));
+        EXPECT_TRUE(vt_app_teste::esperar_ate([&] { return listagens() >= base_listagens_ + checagens; },
+                                              std::chrono::seconds(10)));
         base_listagens_ = listagens();
         for (auto& [exp, card] : tela_->itens())
             if (exp["nome"] == "Alfa" && card) return card->findChild<QLabel*>(QStringLiteral("lbl_dl"));
@@ -223,24 +234,30 @@ protected:
     static void clicar(QWidget* w) { EXPECT_TRUE(vt_teste::premir(w)); }
     static void tecla(QWidget* w, Qt::Key k) { QTest::keyClick(w, k); }
     template <class T>
-    static T* filho(QWidget* pai, const char* nome) {
+    static T* filho(QWidget* pai, const char* nome)
+    {
         return pai ? pai->findChild<T*>(QString::fromUtf8(nome)) : nullptr;
     }
     static bool texto_e(QLabel* l, const char* chave) { return l && l->text() == veltramond::base::i18n::tq(chave); }
-    static bool cor_e(QLabel* l, const char* papel) {
-        return l && l->styleSheet().contains(QStringLiteral("color:%1;").arg(veltramond::base::cores::qcor(veltramond::base::cores::cor(papel)).name()));
+    static bool cor_e(QLabel* l, const char* papel)
+    {
+        return l && l->styleSheet().contains(
+                        QStringLiteral("color:%1;")
+                            .arg(veltramond::base::cores::qcor(veltramond::base::cores::cor(papel)).name()));
     }
     std::size_t listagens() const { return backend_.contar("/storage/v1/object/list/dados-sessao"); }
     // Listing requests made by the download itself.
     std::size_t listagens_do_download() const { return listagens() - base_listagens_; }
-    static std::vector<std::string> arquivos(const fs::path& pasta) {
+    static std::vector<std::string> arquivos(const fs::path& pasta)
+    {
         std::vector<std::string> r;
         for (const auto& e : fs::directory_iterator(pasta)) r.push_back(e.path().filename().string());
         std::sort(r.begin(), r.end());
         return r;
     }
     // The label no longer answers a click: no dialog, no request.
-    void sem_reacao(QLabel* lbl) {
+    void sem_reacao(QLabel* lbl)
+    {
         const auto antes = listagens();
         const QString texto = lbl->text();
         clicar(lbl);
@@ -261,7 +278,8 @@ protected:
 
 }  // namespace
 
-TEST_F(TelaDownload, ParticipanteSalvaNaPastaDeResultadosSemDialogo) {
+TEST_F(TelaDownload, ParticipanteSalvaNaPastaDeResultadosSemDialogo)
+{
     semear();
     perfil("participante", true);
     // A file of the same name is replaced.
@@ -282,25 +300,29 @@ TEST_F(TelaDownload, ParticipanteSalvaNaPastaDeResultadosSemDialogo) {
     EXPECT_EQ(ler(resultados_ / "Ana_Maria_20260903_141129.csv"), CSV1);
     EXPECT_EQ(ler(resultados_ / "Ana_Maria_20260905_090000.csv"), CSV3);
     ASSERT_EQ(infos_.size(), 1u);
-    EXPECT_EQ(infos_[0], veltramond::base::i18n::t("comum.dica_excel", {{"pasta", veltramond::dados::pasta_csv::resolver()}}));
+    EXPECT_EQ(infos_[0],
+              veltramond::base::i18n::t("comum.dica_excel", {{"pasta", veltramond::dados::pasta_csv::resolver()}}));
     EXPECT_NE(infos_[0].find(resultados_.filename().string()), std::string::npos);
     sem_reacao(lbl);
 }
 
-TEST_F(TelaDownload, AlunoSemEmailLiberadoBaixaDireto_NadaBaixavelDaErro) {
+TEST_F(TelaDownload, AlunoSemEmailLiberadoBaixaDireto_NadaBaixavelDaErro)
+{
     perfil("aluno", false);
     QLabel* lbl = abrir_tela();
     ASSERT_NE(lbl, nullptr);
     clicar(lbl);
     EXPECT_TRUE(tela_->dialogo_download.isNull());
-    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return texto_e(lbl, "selecao.baixar_erro"); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(
+        vt_app_teste::esperar_ate([&] { return texto_e(lbl, "selecao.baixar_erro"); }, std::chrono::seconds(20)));
     EXPECT_TRUE(cor_e(lbl, "ERRO"));
     EXPECT_TRUE(infos_.empty());
     EXPECT_TRUE(arquivos(resultados_).empty());
     sem_reacao(lbl);
 }
 
-TEST_F(TelaDownload, GeometriaDoDialogoNasDuasTelas) {
+TEST_F(TelaDownload, GeometriaDoDialogoNasDuasTelas)
+{
     struct Caso {
         int sw, sh;
         QRect escolha, form;
@@ -311,7 +333,9 @@ TEST_F(TelaDownload, GeometriaDoDialogoNasDuasTelas) {
     const QSize antes = app->size();
     for (const auto& c : casos) {
         app->setFixedSize(c.sw, c.sh);
-        ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return veltramond::telas::comum::utils::dims_uteis(app) == std::make_pair(c.sw, c.sh); }, std::chrono::seconds(5)));
+        ASSERT_TRUE(vt_app_teste::esperar_ate(
+            [&] { return veltramond::telas::comum::utils::dims_uteis(app) == std::make_pair(c.sw, c.sh); },
+            std::chrono::seconds(5)));
         QLabel* lbl = abrir_tela();
         clicar(lbl);
         QDialog* dlg = tela_->dialogo_download;
@@ -351,7 +375,8 @@ TEST_F(TelaDownload, GeometriaDoDialogoNasDuasTelas) {
     app->resize(antes);
 }
 
-TEST_F(TelaDownload, FecharEmQualquerPassoRearmaOSemNadaFazer) {
+TEST_F(TelaDownload, FecharEmQualquerPassoRearmaOSemNadaFazer)
+{
     semear();
     QLabel* lbl = abrir_tela();
     for (int passo = 0; passo < 2; ++passo) {
@@ -383,7 +408,8 @@ TEST_F(TelaDownload, FecharEmQualquerPassoRearmaOSemNadaFazer) {
     EXPECT_TRUE(arquivos(resultados_).empty());
 }
 
-TEST_F(TelaDownload, EscolhaLocalNoDialogo) {
+TEST_F(TelaDownload, EscolhaLocalNoDialogo)
+{
     semear();
     QLabel* lbl = abrir_tela();
     clicar(lbl);
@@ -396,7 +422,8 @@ TEST_F(TelaDownload, EscolhaLocalNoDialogo) {
     EXPECT_EQ(infos_.size(), 1u);
 }
 
-TEST_F(TelaDownload, EmailLevaDoisAnexosELembraOEndereco) {
+TEST_F(TelaDownload, EmailLevaDoisAnexosELembraOEndereco)
+{
     semear();
     QLabel* lbl = abrir_tela();
     clicar(lbl);
@@ -424,7 +451,8 @@ TEST_F(TelaDownload, EmailLevaDoisAnexosELembraOEndereco) {
     tecla(entry, Qt::Key_Return);
     ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return dlg.isNull(); }, std::chrono::seconds(5)));
     EXPECT_TRUE(texto_e(lbl, "selecao.enviando_email"));
-    ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return texto_e(lbl, "selecao.email_enviado"); }, std::chrono::seconds(20)))
+    ASSERT_TRUE(
+        vt_app_teste::esperar_ate([&] { return texto_e(lbl, "selecao.email_enviado"); }, std::chrono::seconds(20)))
         << lbl->text().toStdString();
     EXPECT_TRUE(cor_e(lbl, "OK"));
     const auto msgs = relay_.recebidas();
@@ -438,7 +466,7 @@ TEST_F(TelaDownload, EmailLevaDoisAnexosELembraOEndereco) {
     EXPECT_EQ(msgs[0].anexos[1].nome, "Ana_Maria_20260905_090000.csv");
     EXPECT_EQ(msgs[0].anexos[1].conteudo, CSV3);
     EXPECT_EQ(veltramond::dados::email_csv::ler_email_salvo("Ana Maria"), "ana@escola.edu.br");
-    EXPECT_TRUE(arquivos(tmp_).empty());        // the temporary folder is gone
+    EXPECT_TRUE(arquivos(tmp_).empty());         // the temporary folder is gone
     EXPECT_TRUE(arquivos(resultados_).empty());  // nothing kept on this machine
     EXPECT_TRUE(infos_.empty());
     sem_reacao(lbl);
@@ -466,7 +494,8 @@ TEST_F(TelaDownload, EmailLevaDoisAnexosELembraOEndereco) {
     dlg->close();
 }
 
-TEST_F(TelaDownload, EmailSemNadaBaixavelOuComRelayRecusando) {
+TEST_F(TelaDownload, EmailSemNadaBaixavelOuComRelayRecusando)
+{
     struct Caso {
         bool semear;
         int status_relay;
@@ -482,7 +511,8 @@ TEST_F(TelaDownload, EmailSemNadaBaixavelOuComRelayRecusando) {
         clicar(filho<QPushButton>(dlg, "btn_destino_email"));
         filho<QLineEdit>(dlg, "entry_email")->setText(QStringLiteral("ana@escola.edu.br"));
         clicar(filho<QPushButton>(dlg, "btn_enviar"));
-        ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return texto_e(lbl, c.chave); }, std::chrono::seconds(20))) << lbl->text().toStdString();
+        ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return texto_e(lbl, c.chave); }, std::chrono::seconds(20)))
+            << lbl->text().toStdString();
         EXPECT_TRUE(cor_e(lbl, "ERRO"));
         EXPECT_EQ(veltramond::dados::email_csv::ler_email_salvo("Ana Maria"), "");
         EXPECT_TRUE(arquivos(tmp_).empty());
@@ -492,7 +522,8 @@ TEST_F(TelaDownload, EmailSemNadaBaixavelOuComRelayRecusando) {
     EXPECT_EQ(relay_.recebidas().size(), 1u);
 }
 
-TEST_F(TelaDownload, SairDaTelaDuranteOSalvamentoAindaMostraAPasta) {
+TEST_F(TelaDownload, SairDaTelaDuranteOSalvamentoAindaMostraAPasta)
+{
     semear();
     perfil("participante", true);
     // The real modal dialog this time, closed by a watcher once it is up.
@@ -513,7 +544,8 @@ TEST_F(TelaDownload, SairDaTelaDuranteOSalvamentoAindaMostraAPasta) {
     EXPECT_TRUE(lbl.isNull());
     ASSERT_TRUE(vt_app_teste::esperar_ate([&] { return !infos_.empty(); }, std::chrono::seconds(20)));
     vigia.stop();
-    const std::string esperado = veltramond::base::i18n::t("comum.dica_excel", {{"pasta", veltramond::dados::pasta_csv::resolver()}});
+    const std::string esperado =
+        veltramond::base::i18n::t("comum.dica_excel", {{"pasta", veltramond::dados::pasta_csv::resolver()}});
     EXPECT_TRUE(std::find(infos_.begin(), infos_.end(), esperado) != infos_.end()) << ::testing::PrintToString(infos_);
     EXPECT_EQ(arquivos(resultados_).size(), 2u);
 }

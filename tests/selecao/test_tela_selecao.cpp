@@ -28,7 +28,8 @@ namespace te = veltramond::telas::selecao;
 namespace sel = veltramond::telas::selecao;
 using J = nlohmann::ordered_json;
 
-TEST(SelecaoDatas, LocalEFallbacks) {
+TEST(SelecaoDatas, LocalEFallbacks)
+{
     vt_teste::FusoTemporario fuso("BRT3");  // three hours behind UTC
     EXPECT_EQ(te::_formatar_data("2026-08-30T00:21:53+00:00"), "29/08/2026 \xc3\xa0s 21h21");
     EXPECT_EQ(te::_formatar_data("2026-08-30T00:21:53Z"), "29/08/2026 \xc3\xa0s 21h21");
@@ -41,33 +42,42 @@ TEST(SelecaoDatas, LocalEFallbacks) {
     EXPECT_EQ(te::_formatar_data_curta(""), "\xe2\x80\x94");
 }
 
-TEST(SelecaoItens, SlugNomeEDuracao) {
+TEST(SelecaoItens, SlugNomeEDuracao)
+{
     EXPECT_EQ(te::_exp_slug(J{{"nome", "Esquema FR-5 (versão 2)"}}), "Esquema_FR-5__versao_2_");
     EXPECT_EQ(te::_exp_slug(J{{"nome_exibido", "Ação — teste"}}), "Acao__teste");
     EXPECT_EQ(te::_exp_slug(J::object()), "exp");
     EXPECT_EQ(te::_exp_slug(J{{"nome_exibido", std::string(47, 'a')}}), std::string(30, 'a'));
 
-    struct Caso { J exp; std::string nome; };
+    struct Caso {
+        J exp;
+        std::string nome;
+    };
     const std::vector<Caso> nomes{{J{{"nome", "N"}, {"nome_exibido", ""}}, "N"},
                                   {J{{"nome", "N"}, {"nome_exibido", "E"}}, "E"},
                                   {J::object(), "SEM"},
                                   {J{{"nome", ""}}, ""}};
     for (const auto& c : nomes) EXPECT_EQ(sel::nome_mostrado(c.exp, "SEM"), c.nome) << c.exp.dump();
 
-    struct Dur { J exp; std::string texto; };
+    struct Dur {
+        J exp;
+        std::string texto;
+    };
     const std::vector<Dur> durs{{J{{"tempo_total_indefinido", true}, {"tempo_total_min", 30}}, "\xe2\x89\xa5 30 min"},
                                 {J{{"tempo_total_indefinido", true}, {"tempo_total_min", 0}}, "\xe2\x80\x94"},
                                 {J{{"tempo_total_indefinido", false}, {"tempo_total_min", 25}}, "25 min"},
                                 {J::object(), "\xe2\x80\x94"},
                                 // A total past 64 bits stays at the end of the range; a fraction loses it.
-                                {J{{"tempo_total_indefinido", false}, {"tempo_total_min", 1e21}}, "9223372036854775807 min"},
+                                {J{{"tempo_total_indefinido", false}, {"tempo_total_min", 1e21}},
+                                 "9223372036854775807 min"},
                                 {J{{"tempo_total_indefinido", true}, {"tempo_total_min", -1e21}}, "\xe2\x80\x94"},
                                 {J{{"tempo_total_indefinido", false}, {"tempo_total_min", 25.9}}, "25 min"},
                                 {J{{"tempo_total_indefinido", false}, {"tempo_total_min", "25"}}, "0 min"}};
     for (const auto& d : durs) EXPECT_EQ(sel::texto_duracao(d.exp), d.texto) << d.exp.dump();
 }
 
-TEST(SelecaoLista, OrdemEDisponibilidade) {
+TEST(SelecaoLista, OrdemEDisponibilidade)
+{
     const J lista = J::array({J{{"nome", "b"}, {"nome_exibido", "beta"}}, J{{"nome", "g"}, {"nome_exibido", "Gama"}},
                               J{{"nome", "a"}, {"nome_exibido", "Alfa"}}, J{{"nome", "x"}, {"disponivel", false}}});
     auto nomes = [](const std::vector<J>& v) {
@@ -84,7 +94,8 @@ TEST(SelecaoLista, OrdemEDisponibilidade) {
     EXPECT_EQ(nomes(sel::ordenar(lista, sel::agrupar_historico(J("desativado")))), "abg");
 }
 
-TEST(SelecaoTela, MedidasSeguemATela) {
+TEST(SelecaoTela, MedidasSeguemATela)
+{
     const auto a = sel::medidas(1366, 768);
     EXPECT_EQ((std::vector<int>{a.font_titulo, a.font_sub, a.font_label, a.font_ajuda, a.font_botao, a.btn_height,
                                 a.btn_width, a.scroll_w, a.btn_height / 4, a.pad_lista, a.pad_botao_x, a.pad_botao_y}),
@@ -96,9 +107,13 @@ TEST(SelecaoTela, MedidasSeguemATela) {
     EXPECT_EQ(sel::medidas(1080, 1920).btn_width, 320);
 }
 
-TEST(SelecaoTela, AnalisadorLiberadoSoComAChaveVerdadeira) {
+TEST(SelecaoTela, AnalisadorLiberadoSoComAChaveVerdadeira)
+{
     const auto pasta = vt_teste::nova_pasta();
-    struct Caso { const char* conteudo; bool liberado; };
+    struct Caso {
+        const char* conteudo;
+        bool liberado;
+    };
     const std::vector<Caso> casos{{R"({"analisador_liberado_alunos": true})", true},
                                   {R"({"analisador_liberado_alunos": false})", false},
                                   {R"({})", false},
@@ -111,18 +126,19 @@ TEST(SelecaoTela, AnalisadorLiberadoSoComAChaveVerdadeira) {
     EXPECT_FALSE(sel::analisador_liberado_em((pasta / "nao_existe.json").string()));
 }
 
-TEST(SelecaoTela, LinhaDoHistorico) {
+TEST(SelecaoTela, LinhaDoHistorico)
+{
     veltramond::base::i18n::carregar("pt");
     vt_teste::FusoTemporario fuso("BRT3");  // three hours behind UTC
     const J des("desativado"), vazio = J::array(), cheio = J::array({J{{"iniciado_em", "2026-08-30T00:21:53+00:00"}}});
-    EXPECT_STREQ(sel::linha_historico(&des).cor, "gray40");
+    EXPECT_STREQ(sel::linha_historico(&des).cor, "#666666");
     EXPECT_EQ(sel::linha_historico(&des).texto, veltramond::base::i18n::t("selecao.historico_desativado"));
     EXPECT_EQ(sel::linha_historico(nullptr).texto, veltramond::base::i18n::t("selecao.historico_offline"));
     const J nulo;
     EXPECT_EQ(sel::linha_historico(&nulo).texto, veltramond::base::i18n::t("selecao.historico_offline"));
-    EXPECT_STREQ(sel::linha_historico(&vazio).cor, "#B5894A");
+    EXPECT_STREQ(sel::linha_historico(&vazio).cor, "#b5894a");
     const auto l = sel::linha_historico(&cheio);
-    EXPECT_STREQ(l.cor, "gray55");
+    EXPECT_STREQ(l.cor, "#8c8c8c");
     EXPECT_NE(l.texto.find("29/08/2026 \xc3\xa0s 21h21"), std::string::npos) << l.texto;
 }
 
@@ -130,14 +146,16 @@ namespace {
 
 class TelaSel : public vt_selecao_teste::ComJanelaFalsa {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite()
+    {
         veltramond::base::config_store::atualizar({{"pasta_csv", "/tmp"}});
         ComJanelaFalsa::SetUpTestSuite();
     }
     static int intervalo() { return QGuiApplication::styleHints()->mouseDoubleClickInterval(); }
     // The screen shown in the window, with the keyboard, long enough on
     // screen that a press is a new intent.
-    te::TelaSelecao* mostrar_tela() {
+    te::TelaSelecao* mostrar_tela()
+    {
         auto* tela = new te::TelaSelecao(app, J::object());
         tela->resize(app->size());
         tela->show();
@@ -146,7 +164,8 @@ protected:
         return tela;
     }
     // A press on the card of experiment `id`, scrolled into view first.
-    static void escolher(te::TelaSelecao* tela, const char* id) {
+    static void escolher(te::TelaSelecao* tela, const char* id)
+    {
         QFrame* card = nullptr;
         for (const auto& [exp, f] : tela->itens())
             if (exp["id"] == id) card = f;
@@ -170,7 +189,8 @@ using Vista = te::TelaSelecaoTeste;
 // Escape lead to identification; Start with nothing chosen stays here and
 // writes nothing into the session; a press on a card chooses it and Start
 // then runs it; the analysis program's button opens it.
-TEST_F(TelaSel, CadaControlePeloNomeEPelaEntradaDeUmaPessoa) {
+TEST_F(TelaSel, CadaControlePeloNomeEPelaEntradaDeUmaPessoa)
+{
     namespace g = veltramond::dados::gerenciador;
     g::salvar("aula", J{{"id", "sel-controles"}, {"nome", "Controles"}, {"tempo_total_min", 5}});
     veltramond::base::config_store::atualizar({{"analisador_liberado_alunos", true}});
@@ -183,8 +203,8 @@ TEST_F(TelaSel, CadaControlePeloNomeEPelaEntradaDeUmaPessoa) {
     const struct {
         Acao acao;
         const char* destino;  // null: stays on the selection
-    } casos[] = {{Acao::voltar, "identificacao"},         {Acao::escape, "identificacao"},
-                 {Acao::iniciar_sem_escolha, nullptr},    {Acao::escolher_e_iniciar, "instrucoes"},
+    } casos[] = {{Acao::voltar, "identificacao"},          {Acao::escape, "identificacao"},
+                 {Acao::iniciar_sem_escolha, nullptr},     {Acao::escolher_e_iniciar, "instrucoes"},
                  {Acao::iniciar_com_return, "instrucoes"}, {Acao::analisador, nullptr}};
     for (const auto& c : casos) {
         SCOPED_TRACE(static_cast<int>(c.acao));
@@ -196,30 +216,26 @@ TEST_F(TelaSel, CadaControlePeloNomeEPelaEntradaDeUmaPessoa) {
         analisadores = 0;
         auto* tela = mostrar_tela();
         switch (c.acao) {
-            case Acao::voltar:
-                ASSERT_TRUE(vt_teste::premir(tela, "btn_voltar"));
-                break;
-            case Acao::escape:
-                ASSERT_TRUE(vt_teste::teclar(tela, Qt::Key_Escape));
-                break;
-            case Acao::iniciar_sem_escolha:
-                EXPECT_FALSE(vt_teste::achar(tela, "btn_iniciar")->isEnabled());
-                ASSERT_TRUE(vt_teste::premir(tela, "btn_iniciar"));
-                break;
-            case Acao::escolher_e_iniciar:
-                escolher(tela, "sel-controles");
-                ASSERT_TRUE(vt_teste::premir(tela, "btn_iniciar"));
-                break;
-            case Acao::iniciar_com_return:
-                // The keyboard's own press of the focused Start: Space.
-                escolher(tela, "sel-controles");
-                vt_teste::achar(tela, "btn_iniciar")->setFocus();
-                ASSERT_TRUE(vt_teste::teclar(tela, Qt::Key_Space));
-                break;
-            case Acao::analisador:
-                ASSERT_TRUE(vt_teste::premir(tela, "btn_analisador"));
-                EXPECT_EQ(analisadores, 1);
-                break;
+        case Acao::voltar: ASSERT_TRUE(vt_teste::premir(tela, "btn_voltar")); break;
+        case Acao::escape: ASSERT_TRUE(vt_teste::teclar(tela, Qt::Key_Escape)); break;
+        case Acao::iniciar_sem_escolha:
+            EXPECT_FALSE(vt_teste::achar(tela, "btn_iniciar")->isEnabled());
+            ASSERT_TRUE(vt_teste::premir(tela, "btn_iniciar"));
+            break;
+        case Acao::escolher_e_iniciar:
+            escolher(tela, "sel-controles");
+            ASSERT_TRUE(vt_teste::premir(tela, "btn_iniciar"));
+            break;
+        case Acao::iniciar_com_return:
+            // The keyboard's own press of the focused Start: Space.
+            escolher(tela, "sel-controles");
+            vt_teste::achar(tela, "btn_iniciar")->setFocus();
+            ASSERT_TRUE(vt_teste::teclar(tela, Qt::Key_Space));
+            break;
+        case Acao::analisador:
+            ASSERT_TRUE(vt_teste::premir(tela, "btn_analisador"));
+            EXPECT_EQ(analisadores, 1);
+            break;
         }
         QApplication::processEvents();
         if (c.destino) {
@@ -244,7 +260,8 @@ TEST_F(TelaSel, CadaControlePeloNomeEPelaEntradaDeUmaPessoa) {
 
 // Back and Start take one press per intent: a press right after the screen
 // came up is the rest of the double click that brought it.
-TEST_F(TelaSel, VoltarEIniciarUmaVezPorIntencao) {
+TEST_F(TelaSel, VoltarEIniciarUmaVezPorIntencao)
+{
     namespace g = veltramond::dados::gerenciador;
     g::salvar("aula", J{{"id", "sel-guarda"}, {"nome", "Guarda"}, {"tempo_total_min", 5}});
     te::TelaSelecao::listar_csvs_fn = [](const std::string&, const std::string&, const std::string&) {
@@ -261,7 +278,8 @@ TEST_F(TelaSel, VoltarEIniciarUmaVezPorIntencao) {
         ASSERT_TRUE(vt_teste::mostrar(app));
         escolher(tela, "sel-guarda");
         EXPECT_TRUE(vt_teste::um_toque_por_intencao(
-            vt_teste::achar(tela, nome), [&](int ms) { relogio.avancar(ms); }, [&] { return !app->navegacoes.empty(); }));
+            vt_teste::achar(tela, nome), [&](int ms) { relogio.avancar(ms); },
+            [&] { return !app->navegacoes.empty(); }));
         EXPECT_EQ(app->navegacoes.size(), 1u);
         delete tela;
     }
@@ -271,7 +289,8 @@ TEST_F(TelaSel, VoltarEIniciarUmaVezPorIntencao) {
 // With no experiment a participant may run (every one switched off), the
 // list area holds the empty-state notice alone; switching one back on
 // brings the list and takes the notice away.
-TEST_F(TelaSel, SemExperimentoDisponivelSoOAvisoDeVazio) {
+TEST_F(TelaSel, SemExperimentoDisponivelSoOAvisoDeVazio)
+{
     veltramond::base::i18n::carregar("pt");
     namespace g = veltramond::dados::gerenciador;
     g::salvar("aula", J{{"id", "desligado"}, {"nome", "Desligado"}, {"disponivel", false}});
@@ -284,7 +303,8 @@ TEST_F(TelaSel, SemExperimentoDisponivelSoOAvisoDeVazio) {
     }
     struct Religar {
         std::vector<std::string>& ids;
-        ~Religar() {
+        ~Religar()
+        {
             for (const auto& id : ids) veltramond::dados::gerenciador::set_disponivel("aula", id, true);
             veltramond::dados::gerenciador::excluir("aula", "desligado");
         }
@@ -297,7 +317,8 @@ TEST_F(TelaSel, SemExperimentoDisponivelSoOAvisoDeVazio) {
     };
     auto* tela = new te::TelaSelecao(app, J::object());
     EXPECT_TRUE(tela->itens().empty());
-    EXPECT_TRUE(tela->findChildren<veltramond::telas::comum::utils::CTkScrollRapido*>().isEmpty()) << "a list was built";
+    EXPECT_TRUE(tela->findChildren<veltramond::telas::comum::utils::CTkScrollRapido*>().isEmpty())
+        << "a list was built";
     EXPECT_NE(tela->lbl_vazio, nullptr);
     if (tela->lbl_vazio) {
         EXPECT_EQ(tela->lbl_vazio->text().toStdString(), veltramond::base::i18n::t("selecao.vazio"));
@@ -313,14 +334,16 @@ TEST_F(TelaSel, SemExperimentoDisponivelSoOAvisoDeVazio) {
     delete tela;
 }
 
-TEST_F(TelaSel, ItensChipsSelecaoECaptura) {
+TEST_F(TelaSel, ItensChipsSelecaoECaptura)
+{
     veltramond::base::i18n::carregar("pt");
     namespace g = veltramond::dados::gerenciador;
     g::salvar("aula", J{{"id", "e1"}, {"nome", "Alfa"}, {"tempo_total_min", 20}, {"tempo_total_indefinido", false}});
     g::salvar("aula", J{{"id", "e2"}, {"nome", "Beta"}, {"tempo_total_min", 30}});
     J hist = J::array();
     for (int i = 0; i < 5; ++i)
-        hist.push_back(J{{"experimento_nome", "Beta"}, {"iniciado_em", "2026-08-2" + std::to_string(5 - i) + "T12:00:00+00:00"},
+        hist.push_back(J{{"experimento_nome", "Beta"},
+                         {"iniciado_em", "2026-08-2" + std::to_string(5 - i) + "T12:00:00+00:00"},
                          {"concluido", i % 2 == 0}});
     app->sessao()["perfil"] = "aluno";
     app->sessao()["nome_ficticio"] = "Ana";
@@ -332,14 +355,15 @@ TEST_F(TelaSel, ItensChipsSelecaoECaptura) {
     tela->resize(1920, 1080);
     tela->show();
     EXPECT_EQ(app->sessao()["ambiente"], "aula");
-    ASSERT_GE(tela->itens().size(), 2u);  // the store may hold earlier tests' experiments too
+    ASSERT_GE(tela->itens().size(), 2u);                    // the store may hold earlier tests' experiments too
     EXPECT_EQ(tela->itens().back().first["nome"], "Beta");  // the only one already run comes last
     QFrame* beta = tela->itens().back().second;
     EXPECT_EQ(beta->findChildren<QLabel*>(QStringLiteral("chip")).size(), 3);
     EXPECT_FALSE(tela->btn_iniciar->isEnabled());
     auto* mais = beta->findChild<QLabel*>(QStringLiteral("_lbl_mais"));
     ASSERT_NE(mais, nullptr);
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
     QCoreApplication::sendEvent(mais, &press);
     EXPECT_EQ(beta->findChildren<QLabel*>(QStringLiteral("chip")).size(), 5);
     EXPECT_FALSE(tela->escolhido().has_value());  // the toggle does not select
@@ -347,7 +371,7 @@ TEST_F(TelaSel, ItensChipsSelecaoECaptura) {
     ASSERT_TRUE(tela->escolhido().has_value());
     EXPECT_EQ((*tela->escolhido())["nome"], "Beta");
     EXPECT_TRUE(tela->btn_iniciar->isEnabled());
-    EXPECT_EQ(beta->property("fundo").toString(), QStringLiteral("#1A3A5C"));
+    EXPECT_EQ(beta->property("fundo").toString(), QStringLiteral("#1a3a5c"));
     vt_app_teste::esvaziar_fila();
     tela->grab().save(qEnvironmentVariable("VT_CAPTURAS", QStringLiteral("/tmp")) + QStringLiteral("/selecao.png"));
     // Hover: the pointer exactly on the bottom-right edge counts as inside; the selected card gets its own colour.
@@ -355,10 +379,10 @@ TEST_F(TelaSel, ItensChipsSelecaoECaptura) {
     QPoint alvo = primeiro->mapToGlobal(QPoint(primeiro->width(), primeiro->height()));
     tela->posicao_ponteiro = [&alvo] { return alvo; };
     Vista::conferir_ponteiro(tela);
-    EXPECT_EQ(primeiro->property("borda").toString(), QStringLiteral("gray40"));
+    EXPECT_EQ(primeiro->property("borda").toString(), QStringLiteral("#666666"));
     alvo = beta->mapToGlobal(QPoint(5, 5));
     Vista::conferir_ponteiro(tela);
-    EXPECT_EQ(primeiro->property("borda").toString(), QStringLiteral("gray22"));
-    EXPECT_EQ(beta->property("borda").toString(), QStringLiteral("#3D7DD4"));
+    EXPECT_EQ(primeiro->property("borda").toString(), QStringLiteral("#383838"));
+    EXPECT_EQ(beta->property("borda").toString(), QStringLiteral("#3d7dd4"));
     delete tela;
 }

@@ -44,24 +44,26 @@ enum class Fim { criterio, tempo, inatividade, escape, fechar };
 // Where the session is when Escape → End or the window's close comes.
 enum class Momento { nenhum, exibicao, tela_vazia, encerrando, entre_fases };
 
-const char* nome(Fim f) {
+const char* nome(Fim f)
+{
     switch (f) {
-        case Fim::criterio: return "reinforcement criterion";
-        case Fim::tempo: return "time criterion";
-        case Fim::inatividade: return "inactivity";
-        case Fim::escape: return "Escape then End";
-        case Fim::fechar: return "window close";
+    case Fim::criterio: return "reinforcement criterion";
+    case Fim::tempo: return "time criterion";
+    case Fim::inatividade: return "inactivity";
+    case Fim::escape: return "Escape then End";
+    case Fim::fechar: return "window close";
     }
     return "?";
 }
 
-const char* nome(Momento m) {
+const char* nome(Momento m)
+{
     switch (m) {
-        case Momento::nenhum: return "";
-        case Momento::exibicao: return " during a display";
-        case Momento::tela_vazia: return " during an empty screen";
-        case Momento::encerrando: return " while the phase is ending";
-        case Momento::entre_fases: return " between phases";
+    case Momento::nenhum: return "";
+    case Momento::exibicao: return " during a display";
+    case Momento::tela_vazia: return " during an empty screen";
+    case Momento::encerrando: return " while the phase is ending";
+    case Momento::entre_fases: return " between phases";
     }
     return "?";
 }
@@ -69,7 +71,8 @@ const char* nome(Momento m) {
 const std::vector<std::string> ESQUEMAS = {"CRF", "LAG", "FR", "VR", "FI", "VI", "FT", "VT", "DRL", "DRH", "EXT"};
 
 // Small values, so that the counters and intervals turn over many times in a phase.
-Json params_de(const std::string& esq, Fim fim) {
+Json params_de(const std::string& esq, Fim fim)
+{
     if (esq == "LAG") return {{"lag_n", "2"}};
     if (esq == "FR") return {{"fr_valor", "2"}};
     if (esq == "VR") return {{"vr_media", "3"}, {"vr_lista", "1,3,5"}};
@@ -95,7 +98,8 @@ struct Foto {
     long long vazia_exib = 0, vazia = 0;
 };
 
-Foto foto(MotorSessao& m) {
+Foto foto(MotorSessao& m)
+{
     Foto f;
     f.pontos = m.pontos();
     f.progresso = por_dentro(m).progresso_str_csv();
@@ -107,14 +111,16 @@ Foto foto(MotorSessao& m) {
 }
 
 struct VistaDoTeste : VistaGravadora {
-    std::map<long long, Foto> fins;          // phase (1-based) -> its end
+    std::map<long long, Foto> fins;            // phase (1-based) -> its end
     std::map<long long, double> inicio_grade;  // phase -> grid clock at its first display
-    void exibir_celulas(const std::vector<std::optional<std::string>>& p, const std::set<std::string>& c) override {
+    void exibir_celulas(const std::vector<std::optional<std::string>>& p, const std::set<std::string>& c) override
+    {
         VistaGravadora::exibir_celulas(p, c);
         if (motor) inicio_grade.emplace(motor->fase_idx() + 1, por_dentro(*motor).relogio_grade());
     }
     // The phase end hides the grid once its last row is complete.
-    void ocultar_celulas() override {
+    void ocultar_celulas() override
+    {
         VistaGravadora::ocultar_celulas();
         if (motor && por_dentro(*motor).fase_encerrada()) fins.emplace(motor->fase_idx() + 1, foto(*motor));
     }
@@ -148,14 +154,16 @@ struct Arquivo {
     std::vector<std::vector<std::string>> p2, pmin;
 };
 
-long long inteiro(std::string_view s) {
+long long inteiro(std::string_view s)
+{
     const auto v = core::inteiro_decimal(core::aparar(s));
     if (!v) throw std::runtime_error("not a whole number: " + std::string(s));
     return *v;
 }
 
 // The rows of the sections the reader does not keep whole, split as the reader splits.
-Arquivo ler(const std::filesystem::path& caminho) {
+Arquivo ler(const std::filesystem::path& caminho)
+{
     const auto leitura = core::ler_csv(caminho);
     if (!leitura.dados || leitura.incompleto) throw std::runtime_error("the reader refused the file");
     Arquivo a;
@@ -205,7 +213,8 @@ Arquivo ler(const std::filesystem::path& caminho) {
 // The token's form for the schedule, and its elapsed time within the
 // schedule's bounds: an empty text when it holds, else what is wrong. The
 // forms take no sign, so a negative time (or "-0") fails them.
-std::string conferir_token(const std::string& esq, const Json& params, const std::string& tok, long long pontos_fase) {
+std::string conferir_token(const std::string& esq, const Json& params, const std::string& tok, long long pontos_fase)
+{
     static const std::map<std::string, std::regex> FORMAS = {
         {"CRF", std::regex(R"(CRF:(\d+))")},
         {"FR", std::regex(R"(FR2:([01])/2)")},
@@ -226,7 +235,8 @@ std::string conferir_token(const std::string& esq, const Json& params, const std
     if (it == FORMAS.end()) return falha("unknown schedule");
     std::smatch m;
     if (!std::regex_match(tok, m, it->second)) return falha("not the schedule's form");
-    if (esq == "CRF" && std::stoll(m[1]) != pontos_fase) return falha("not the phase's points " + std::to_string(pontos_fase));
+    if (esq == "CRF" && std::stoll(m[1]) != pontos_fase)
+        return falha("not the phase's points " + std::to_string(pontos_fase));
     if (esq == "VR" && std::stoll(m[1]) >= std::stoll(m[2])) return falha("count at or past the requirement");
     if ((esq == "VI" || esq == "VT") && m[1] != m[3]) return falha("two values of the list");
     // FI and VI count on past their interval while no response comes: no upper bound.
@@ -246,7 +256,8 @@ protected:
     const std::string& esquema() const { return std::get<0>(GetParam()); }
     bool absoluta() const { return std::get<1>(GetParam()) == "absoluta"; }
 
-    std::vector<Caso> casos() const {
+    std::vector<Caso> casos() const
+    {
         std::vector<Caso> r;
         const bool ext = esquema() == "EXT";
         for (bool por_minuto : {false, true}) {
@@ -270,7 +281,8 @@ protected:
 // moments before a whole second or a display's end, and across an
 // inactivity limit. After some holds the overdue timers run first, after
 // others a click comes in before them.
-void Sessoes::correr(const Caso& c, std::uint32_t semente, bool exibicao_longa, bool com_bloqueios) {
+void Sessoes::correr(const Caso& c, std::uint32_t semente, bool exibicao_longa, bool com_bloqueios)
+{
     TempoSimulado tempo;
     ServicosFalsos serv;
     VistaDoTeste vista;
@@ -280,8 +292,11 @@ void Sessoes::correr(const Caso& c, std::uint32_t semente, bool exibicao_longa, 
     Json estimulos = Json::array();
     for (const auto& f : figs) estimulos.push_back(f);
 
-    Json primeira = {{"esquema", c.esquema}, {"params", params_de(c.esquema, c.fim)}, {"estimulos", estimulos},
-                     {"n_segundos", "5"}, {"x_segundos", "2"}};
+    Json primeira = {{"esquema", c.esquema},
+                     {"params", params_de(c.esquema, c.fim)},
+                     {"estimulos", estimulos},
+                     {"n_segundos", "5"},
+                     {"x_segundos", "2"}};
     if (c.fim == Fim::criterio || c.momento == Momento::encerrando) primeira["criterio_reforcos"] = "3";
     if (c.fim == Fim::tempo || c.momento == Momento::entre_fases) primeira["criterio_tempo_min"] = "1";
     if (c.momento == Momento::entre_fases) {
@@ -291,8 +306,11 @@ void Sessoes::correr(const Caso& c, std::uint32_t semente, bool exibicao_longa, 
     // Extinction after it, ended by inactivity: the phase after one that ended
     // on a reinforcer. Its limit falls among short displays, or inside one
     // display longer than the limit.
-    const Json segunda = {{"esquema", "EXT"}, {"params", {{"ext_inatividade", "1"}}}, {"estimulos", estimulos},
-                          {"n_segundos", exibicao_longa ? "90" : "4"}, {"x_segundos", exibicao_longa ? "0" : "1"}};
+    const Json segunda = {{"esquema", "EXT"},
+                          {"params", {{"ext_inatividade", "1"}}},
+                          {"estimulos", estimulos},
+                          {"n_segundos", exibicao_longa ? "90" : "4"},
+                          {"x_segundos", exibicao_longa ? "0" : "1"}};
     const Json fases = c.so_uma_fase ? Json::array({primeira}) : Json::array({primeira, segunda});
 
     // Targets, layouts and list orders come from the program's generator: seeded, a failure can be run again.
@@ -326,7 +344,8 @@ void Sessoes::correr(const Caso& c, std::uint32_t semente, bool exibicao_longa, 
     const auto clicar = [&] {
         const double x = u(rng);
         std::vector<int> com_figura, vazias;
-        for (std::size_t i = 0; i < m.posicoes().size(); ++i) (m.posicoes()[i] ? com_figura : vazias).push_back(static_cast<int>(i));
+        for (std::size_t i = 0; i < m.posicoes().size(); ++i)
+            (m.posicoes()[i] ? com_figura : vazias).push_back(static_cast<int>(i));
         int idx = -1;
         if (x < 0.15 && !vazias.empty()) {
             idx = vazias[rng() % vazias.size()];
@@ -384,10 +403,12 @@ void Sessoes::correr(const Caso& c, std::uint32_t semente, bool exibicao_longa, 
         }
         if (c.fim == Fim::escape || c.fim == Fim::fechar) {
             const double frac = por_dentro(m).relogio_grade() - std::floor(por_dentro(m).relogio_grade());
-            const bool agora = (c.momento == Momento::exibicao && parede > 20.0 && m.grade_visivel() && frac > 0.2 && frac < 0.8) ||
-                               (c.momento == Momento::tela_vazia && parede > 20.0 && !m.grade_visivel() && por_dentro(m).vazia_desde() &&
-                                !por_dentro(m).fase_encerrada()) ||
-                               (c.momento == Momento::encerrando && por_dentro(m).fase_encerrando() && !por_dentro(m).fase_encerrada());
+            const bool agora =
+                (c.momento == Momento::exibicao && parede > 20.0 && m.grade_visivel() && frac > 0.2 && frac < 0.8) ||
+                (c.momento == Momento::tela_vazia && parede > 20.0 && !m.grade_visivel() &&
+                 por_dentro(m).vazia_desde() && !por_dentro(m).fase_encerrada()) ||
+                (c.momento == Momento::encerrando && por_dentro(m).fase_encerrando() &&
+                 !por_dentro(m).fase_encerrada());
             if (agora) {
                 // The question is open for a moment; the session runs meanwhile (none while the phase ends).
                 if (c.momento != Momento::encerrando) tempo.avancar(0.5);
@@ -400,12 +421,12 @@ void Sessoes::correr(const Caso& c, std::uint32_t semente, bool exibicao_longa, 
             const double frac = g - std::floor(g);
             const auto& f = feitos[fase()];
             const auto ini = vista.inicio_grade.find(fase());
-            const std::optional<double> desde = f.ultima_resposta ? f.ultima_resposta
+            const std::optional<double> desde = f.ultima_resposta                 ? f.ultima_resposta
                                                 : ini != vista.inicio_grade.end() ? std::optional<double>(ini->second)
-                                                                                 : std::nullopt;
-            const bool perto_do_limite = por_dentro(m).st().esq == "EXT" && por_dentro(m).st().inativ_ms && desde && m.grade_visivel() &&
-                                         g - *desde > INATIVIDADE_S - 1.5 && g - *desde < INATIVIDADE_S &&
-                                         bloqueado_na_inatividade != desde;
+                                                                                  : std::nullopt;
+            const bool perto_do_limite = por_dentro(m).st().esq == "EXT" && por_dentro(m).st().inativ_ms && desde &&
+                                         m.grade_visivel() && g - *desde > INATIVIDADE_S - 1.5 &&
+                                         g - *desde < INATIVIDADE_S && bloqueado_na_inatividade != desde;
             if (perto_do_limite) {
                 bloqueado_na_inatividade = desde;
                 bloquear();
@@ -452,8 +473,8 @@ void Sessoes::correr(const Caso& c, std::uint32_t semente, bool exibicao_longa, 
     for (std::size_t k = 2; k < 11; ++k) nomes.push_back(a.cabecalho.at(k).substr(std::string("Cliques_").size()));
 
     long long fase_ant = 0;
-    long long pontos_fase_ant = 0;    // the engine's, at the end of the phase before
-    long long pontos_linha_ant = 0;   // the file's, in that phase's last row
+    long long pontos_fase_ant = 0;   // the engine's, at the end of the phase before
+    long long pontos_linha_ant = 0;  // the file's, in that phase's last row
     for (std::size_t i = 0; i < a.p1.size(); ++i) {
         const Linha1& l = a.p1[i];
         SCOPED_TRACE("row of second " + std::to_string(l.t) + ", phase " + std::to_string(l.fase));
@@ -465,7 +486,8 @@ void Sessoes::correr(const Caso& c, std::uint32_t semente, bool exibicao_longa, 
             EXPECT_GE(l.fase, p.fase);
             EXPECT_GE(l.pontos, p.pontos) << "points went down";
             if (!absoluta()) {
-                for (std::size_t k = 0; k < 9; ++k) EXPECT_GE(l.cliques[k], p.cliques[k]) << "count of " << nomes[k] << " went down";
+                for (std::size_t k = 0; k < 9; ++k)
+                    EXPECT_GE(l.cliques[k], p.cliques[k]) << "count of " << nomes[k] << " went down";
                 EXPECT_GE(l.vazia_exib, p.vazia_exib) << "count of empty cells went down";
             }
         }
@@ -478,7 +500,8 @@ void Sessoes::correr(const Caso& c, std::uint32_t semente, bool exibicao_longa, 
         }
         // The phase after another holds none of that phase's points beyond its final ones.
         if (l.fase > 1 && texto_de(fj["esquema"]) == "EXT") {
-            EXPECT_EQ(l.pontos, pontos_linha_ant) << "a point of the phase before, missing from its last row, or one too many";
+            EXPECT_EQ(l.pontos, pontos_linha_ant)
+                << "a point of the phase before, missing from its last row, or one too many";
         }
         const std::string erro =
             conferir_token(texto_de(fj["esquema"]), campo(fj, "params"), l.progresso, l.pontos - pontos_fase_ant);
@@ -491,7 +514,8 @@ void Sessoes::correr(const Caso& c, std::uint32_t semente, bool exibicao_longa, 
             // A phase's last row stands for the fraction of a second after it too.
             const bool ultima_da_fase = i + 1 == a.p1.size() || a.p1[i + 1].fase != l.fase;
             if (nesta > 0 && std::regex_search(l.progresso, mm, ext)) {
-                EXPECT_LE(std::stoll(mm[1]), ultima_da_fase ? 2 : 1) << "a row that counts a response shows time since an older one";
+                EXPECT_LE(std::stoll(mm[1]), ultima_da_fase ? 2 : 1)
+                    << "a row that counts a response shows time since an older one";
             }
         }
         // The reader's values are the file's.
@@ -521,16 +545,20 @@ void Sessoes::correr(const Caso& c, std::uint32_t semente, bool exibicao_longa, 
             const long long antes_fase = ultima_linha_ant >= 0 ? serie[static_cast<std::size_t>(ultima_linha_ant)] : 0;
             const long long motor = fimf.cliques[nomes[k]] - antes.cliques[nomes[k]];
             EXPECT_EQ(ate - antes_fase, motor) << "clicks on " << nomes[k] << " in the file against the engine";
-            EXPECT_EQ(motor, feitos[f].figuras[nomes[k]]) << "clicks on " << nomes[k] << " the engine against the participant";
+            EXPECT_EQ(motor, feitos[f].figuras[nomes[k]])
+                << "clicks on " << nomes[k] << " the engine against the participant";
         }
         long long vazia_arquivo = 0;
         if (absoluta()) {
             for (std::size_t i : suas) vazia_arquivo += a.p1[i].vazia_exib;
         } else {
-            vazia_arquivo = ultima.vazia_exib - (ultima_linha_ant >= 0 ? a.p1[static_cast<std::size_t>(ultima_linha_ant)].vazia_exib : 0);
+            vazia_arquivo = ultima.vazia_exib -
+                            (ultima_linha_ant >= 0 ? a.p1[static_cast<std::size_t>(ultima_linha_ant)].vazia_exib : 0);
         }
-        EXPECT_EQ(vazia_arquivo, fimf.vazia_exib - antes.vazia_exib) << "clicks on empty cells in the file against the engine";
-        EXPECT_EQ(fimf.vazia_exib - antes.vazia_exib, feitos[f].vazias) << "clicks on empty cells, engine against participant";
+        EXPECT_EQ(vazia_arquivo, fimf.vazia_exib - antes.vazia_exib)
+            << "clicks on empty cells in the file against the engine";
+        EXPECT_EQ(fimf.vazia_exib - antes.vazia_exib, feitos[f].vazias)
+            << "clicks on empty cells, engine against participant";
 
         // An inactivity end: at the limit of grid time since the last response (or the phase's start).
         const bool por_inatividade = vista.fins.count(f) && (f == 2 || c.fim == Fim::inatividade);
@@ -562,9 +590,11 @@ void Sessoes::correr(const Caso& c, std::uint32_t semente, bool exibicao_longa, 
                 long long soma = 0;
                 if (absoluta()) {
                     for (const auto* b : blocos) soma += inteiro(b->at(4 + k));
-                    EXPECT_EQ(soma, fimf.cliques[nomes[k]] - antes.cliques[nomes[k]]) << "per-minute clicks on " << nomes[k];
+                    EXPECT_EQ(soma, fimf.cliques[nomes[k]] - antes.cliques[nomes[k]])
+                        << "per-minute clicks on " << nomes[k];
                 } else if (!blocos.empty()) {
-                    EXPECT_EQ(inteiro(blocos.back()->at(4 + k)), ultima.cliques[k]) << "last block against last row, " << nomes[k];
+                    EXPECT_EQ(inteiro(blocos.back()->at(4 + k)), ultima.cliques[k])
+                        << "last block against last row, " << nomes[k];
                 }
             }
         }
@@ -579,7 +609,8 @@ void Sessoes::correr(const Caso& c, std::uint32_t semente, bool exibicao_longa, 
     EXPECT_EQ(m.cliques_vazia(), vazias_fora);
 }
 
-TEST_P(Sessoes, ArquivoGuardaOEstadoDeCadaLinha) {
+TEST_P(Sessoes, ArquivoGuardaOEstadoDeCadaLinha)
+{
     std::uint32_t semente = 1, semente_bloqueios = 1'000'000;  // the runs with holds draw from seeds of their own
     for (const auto& c : casos()) {
         SCOPED_TRACE(c.esquema + ", " + std::get<1>(GetParam()) + ", ended by " + nome(c.fim) + nome(c.momento) +

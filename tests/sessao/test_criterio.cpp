@@ -13,18 +13,14 @@ using Json = nlohmann::ordered_json;
 
 // "-" stands for the phase without criterion, in the loaded language.
 struct Caso {
-    Json reforcos, tempo;  // null: key absent
-    const char* texto;     // every schedule, both places
+    Json reforcos, tempo;     // null: key absent
+    const char* texto;        // every schedule, both places
     const char* ext_monitor;  // an EXT phase in the monitor
 };
 
 const Caso casos[] = {
-    {"10", "5", "10 ref / 5 min", "5 min"},
-    {10, 5, "10 ref / 5 min", "5 min"},
-    {" 10 ", "", "10 ref", "-"},
-    {"", "\t5 ", "5 min", "5 min"},
-    {nullptr, nullptr, "-", "-"},
-    {"  ", " ", "-", "-"},
+    {"10", "5", "10 ref / 5 min", "5 min"}, {10, 5, "10 ref / 5 min", "5 min"}, {" 10 ", "", "10 ref", "-"},
+    {"", "\t5 ", "5 min", "5 min"},         {nullptr, nullptr, "-", "-"},       {"  ", " ", "-", "-"},
     {"abc", nullptr, "abc ref", "-"},
 };
 

@@ -12,7 +12,8 @@ using namespace veltramond::dados::csv_sessao;
 namespace {
 
 DadosSessaoCsv sessao(const std::string& titulo, const std::string& participante, const std::string& esquema,
-                      const std::vector<std::pair<std::string, long long>>& figuras, std::vector<Linha>& p1) {
+                      const std::vector<std::pair<std::string, long long>>& figuras, std::vector<Linha>& p1)
+{
     DadosSessaoCsv d;
     d.exp = Json{{"nome", titulo}, {"fases", Json::array({Json{{"esquema", esquema}, {"num_figuras", 2}}})}};
     d.nome_part = participante;
@@ -21,7 +22,8 @@ DadosSessaoCsv sessao(const std::string& titulo, const std::string& participante
     d.rc_da_fase = [](const Json&) { return veltramond::dados::reforco::RC{}; };
     for (long long t = 1; t <= 3; ++t) {
         Linha l{t, 1, t, 2 * t, 0, 0, 0, 0, 0, 0, 0, t, "\u2014", "Nao", 2, "\u2014", 0, 0, "", 0, "Fixa"};
-        for (int k = 0; k < 9; ++k) l.push_back(k < 2 ? Json(figuras[static_cast<std::size_t>(k)].first) : Json("vazio"));
+        for (int k = 0; k < 9; ++k)
+            l.push_back(k < 2 ? Json(figuras[static_cast<std::size_t>(k)].first) : Json("vazio"));
         p1.push_back(l);
     }
     d.linhas_p1 = &p1;
@@ -30,7 +32,8 @@ DadosSessaoCsv sessao(const std::string& titulo, const std::string& participante
 
 }  // namespace
 
-TEST(CsvLidoPeloAnalisador, NomesDigitadosVoltamComoForamDigitados) {
+TEST(CsvLidoPeloAnalisador, NomesDigitadosVoltamComoForamDigitados)
+{
     struct Caso {
         const char* titulo;
         const char* participante;
@@ -41,9 +44,9 @@ TEST(CsvLidoPeloAnalisador, NomesDigitadosVoltamComoForamDigitados) {
         {"Exp 1", "Lua Azul", "FR", "gato.png"},
         {"=HYPERLINK(\"http://x\",\"y\")", "=1+1", "=FR", "=gato.png"},
         {"+cmd|' /C calc'!A0", "@ana", "+FR", "@gato.jpg"},
-        {"-5", "-5 pontos", "-2", "-5.png"},          // signed numbers stay as typed
+        {"-5", "-5 pontos", "-2", "-5.png"},                    // signed numbers stay as typed
         {"\uFF1Dx", "\uFF20ana", "\uFF0BFR", "\uFF1Dfig.png"},  // full-width signs
-        {"'ja tinha apostrofo", "'ana", "FR", "'x.png"},  // an apostrophe typed first is kept
+        {"'ja tinha apostrofo", "'ana", "FR", "'x.png"},        // an apostrophe typed first is kept
         {"\tTab", "x", "FR", "y.png"},
     };
     for (const auto& c : casos) {
@@ -70,7 +73,8 @@ TEST(CsvLidoPeloAnalisador, NomesDigitadosVoltamComoForamDigitados) {
 
 // The one text the round trip cannot tell apart: typed with an apostrophe
 // already before a sign, it reads back without it, as the guarded form would.
-TEST(CsvLidoPeloAnalisador, ApostrofoDigitadoAntesDeSinalSeConfundeComOProtegido) {
+TEST(CsvLidoPeloAnalisador, ApostrofoDigitadoAntesDeSinalSeConfundeComOProtegido)
+{
     std::vector<Linha> p1;
     const auto d = sessao("t", "'=ana", "FR", {{"a.png", 3}, {"b.png", 6}}, p1);
     const auto r = analisador::core::parse_csv_bytes(compor_csv(d, QDateTime(QDate(2026, 3, 5), QTime(9, 0, 5))),
@@ -81,7 +85,8 @@ TEST(CsvLidoPeloAnalisador, ApostrofoDigitadoAntesDeSinalSeConfundeComOProtegido
 
 // Two sessions whose names sanitise alike, saved in the same second: both
 // files are kept, and the analysis program reads each one back.
-TEST(CsvLidoPeloAnalisador, ArquivosDoMesmoSegundoSaoLidosOsDois) {
+TEST(CsvLidoPeloAnalisador, ArquivosDoMesmoSegundoSaoLidosOsDois)
+{
     const auto pasta = vt_teste::nova_pasta("mesmo_segundo");
     const QDateTime agora(QDate(2026, 3, 5), QTime(9, 0, 5));
     std::vector<std::string> caminhos;

@@ -22,7 +22,8 @@ namespace io = veltramond::base::io_atomico;
 
 namespace csv_rec {
 
-std::string conteudo(const fs::path& p) {
+std::string conteudo(const fs::path& p)
+{
     std::ifstream f(p, std::ios::binary);
     std::stringstream ss;
     ss << f.rdbuf();
@@ -31,7 +32,8 @@ std::string conteudo(const fs::path& p) {
 
 QDateTime hora_fim() { return QDateTime(QDate(2026, 3, 5), QTime(10, 7, 2)); }
 
-DadosSessaoCsv sessao_csv(const char* participante = "Lua Azul") {
+DadosSessaoCsv sessao_csv(const char* participante = "Lua Azul")
+{
     DadosSessaoCsv d;
     d.exp = Json{{"nome", "exp"}, {"nome_exibido", "Teste"}, {"fases", Json::array()}};
     d.nome_part = participante;
@@ -40,7 +42,8 @@ DadosSessaoCsv sessao_csv(const char* participante = "Lua Azul") {
     return d;
 }
 
-std::vector<std::string> nomes_em(const fs::path& pasta) {
+std::vector<std::string> nomes_em(const fs::path& pasta)
+{
     std::vector<std::string> r;
     std::error_code ec;
     for (fs::directory_iterator it(pasta, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
@@ -51,7 +54,8 @@ std::vector<std::string> nomes_em(const fs::path& pasta) {
 
 struct Recuperacao : ::testing::Test {
     fs::path resultados;
-    void SetUp() override {
+    void SetUp() override
+    {
         std::error_code ec;
         fs::remove_all(recuperacao::pasta(), ec);
         resultados = vt_teste::nova_pasta() / "resultados";
@@ -67,7 +71,8 @@ using namespace csv_rec;
 // The disk fills up at the start, in the middle or at the last byte of the
 // file, or refuses its flush or rename: the session's file is whole in the
 // recovery folder and the results folder holds nothing of it.
-TEST_F(Recuperacao, PastaQueRecusaNoMeioDoArquivoDeixaOArquivoInteiroNaRecuperacao) {
+TEST_F(Recuperacao, PastaQueRecusaNoMeioDoArquivoDeixaOArquivoInteiroNaRecuperacao)
+{
     const std::string esperado = compor_csv(sessao_csv(), hora_fim());
     struct Caso {
         io::Etapa etapa;
@@ -86,9 +91,8 @@ TEST_F(Recuperacao, PastaQueRecusaNoMeioDoArquivoDeixaOArquivoInteiroNaRecuperac
         SCOPED_TRACE(std::to_string(static_cast<int>(c.etapa)) + " after " + std::to_string(c.apos));
         SetUp();
         const fs::path pasta = resultados;
-        io::_simular_falha(io::Falha{c.etapa, c.apos, c.erro, [pasta](const fs::path& alvo) {
-                                         return alvo.parent_path() == pasta;
-                                     }});
+        io::_simular_falha(
+            io::Falha{c.etapa, c.apos, c.erro, [pasta](const fs::path& alvo) { return alvo.parent_path() == pasta; }});
         const CsvSalvo r = salvar_csv_ou_recuperar(sessao_csv(), resultados, hora_fim());
         io::_simular_falha(std::nullopt);
         EXPECT_TRUE(r.em_recuperacao);
@@ -103,7 +107,8 @@ TEST_F(Recuperacao, PastaQueRecusaNoMeioDoArquivoDeixaOArquivoInteiroNaRecuperac
     }
 }
 
-TEST_F(Recuperacao, PastaSomenteLeituraDeVerdade) {
+TEST_F(Recuperacao, PastaSomenteLeituraDeVerdade)
+{
     vt_teste::SomenteLeitura ro(resultados);
     if (!ro.ok()) GTEST_SKIP() << "this file system cannot make a folder read-only for this user";
     const CsvSalvo r = salvar_csv_ou_recuperar(sessao_csv(), resultados, hora_fim());
@@ -115,7 +120,8 @@ TEST_F(Recuperacao, PastaSomenteLeituraDeVerdade) {
 
 // A folder that takes the file: the recovery folder is not touched. Two
 // sessions in recovery in one second keep their own names there too.
-TEST_F(Recuperacao, SoVaiParaARecuperacaoQuandoAPastaRecusa) {
+TEST_F(Recuperacao, SoVaiParaARecuperacaoQuandoAPastaRecusa)
+{
     const CsvSalvo r = salvar_csv_ou_recuperar(sessao_csv(), resultados, hora_fim());
     EXPECT_FALSE(r.em_recuperacao);
     EXPECT_EQ(fs::path(r.caminho), resultados / "Lua_Azul_20260305_100702.csv");
@@ -145,13 +151,15 @@ TEST_F(Recuperacao, SoVaiParaARecuperacaoQuandoAPastaRecusa) {
 // result under the name they were to have, with both reasons; a copy saved
 // from them elsewhere is the same file, and a place that refuses that copy
 // keeps nothing of it either.
-TEST_F(Recuperacao, SemNenhumaPastaOsBytesFicamRetidosAteUmaCopia) {
+TEST_F(Recuperacao, SemNenhumaPastaOsBytesFicamRetidosAteUmaCopia)
+{
     const std::string esperado = compor_csv(sessao_csv(), hora_fim());
     fs::create_directories(recuperacao::pasta());
     const fs::path rec = recuperacao::pasta();
     const fs::path pasta = resultados;
-    io::_simular_falhas({io::Falha{io::Etapa::escrita, 10, ENOSPC, [pasta](const fs::path& a) { return a.parent_path() == pasta; }},
-                         io::Falha{io::Etapa::renomear, 0, EROFS, [rec](const fs::path& a) { return a.parent_path() == rec; }}});
+    io::_simular_falhas(
+        {io::Falha{io::Etapa::escrita, 10, ENOSPC, [pasta](const fs::path& a) { return a.parent_path() == pasta; }},
+         io::Falha{io::Etapa::renomear, 0, EROFS, [rec](const fs::path& a) { return a.parent_path() == rec; }}});
     const CsvSalvo r = salvar_csv_ou_recuperar(sessao_csv(), resultados, hora_fim());
     io::_simular_falha(std::nullopt);
     EXPECT_TRUE(r.retido);
@@ -188,7 +196,8 @@ TEST_F(Recuperacao, SemNenhumaPastaOsBytesFicamRetidosAteUmaCopia) {
 
 // The log names a session's file by its time stamp, never by the
 // participant's name the file's name begins with, on every path.
-TEST_F(Recuperacao, OLogNaoGuardaONomeDoParticipante) {
+TEST_F(Recuperacao, OLogNaoGuardaONomeDoParticipante)
+{
     const fs::path log = veltramond::base::PASTA_LOG() / "veltramond.log";
     const fs::path rec = recuperacao::pasta();
     const fs::path pasta = resultados;

@@ -20,7 +20,8 @@ using veltramond::dados::reforco::RC;
 
 namespace {
 
-std::string ler(const std::filesystem::path& p) {
+std::string ler(const std::filesystem::path& p)
+{
     std::ifstream f(p, std::ios::binary);
     std::stringstream ss;
     ss << f.rdbuf();
@@ -32,7 +33,8 @@ QDateTime hora(int h, int m, int s) { return QDateTime(QDate(2026, 3, 5), QTime(
 struct Sessao {
     std::vector<Linha> p1, p2, p3, pmin, som;
     DadosSessaoCsv d;
-    Sessao() {
+    Sessao()
+    {
         d.exp = Json::parse(R"({"nome":"exp_a","nome_exibido":"Teste, \"A\"","fases":[
           {"esquema":"FR","params":{"fr_valor":5},"num_figuras":3,"n_segundos":4,"x_segundos":0,
            "criterio_reforcos":0,"criterio_tempo_min":2,"figura_alvo":"a.png"},
@@ -60,10 +62,11 @@ struct Sessao {
             ini.insert(ini.end(), g.begin(), g.end());
             return Linha(ini);
         };
-        this->p1 = {p1({1, 1, 2, 0, 1, 0, 0, 0, 0, 0, 0, 0, "FR5:3/5", "Sim", 3, "a.png", 0, 0, "", 0, "Fixa"}, g1),
-                    p1({2, 1, 5, 3, 2, 0, 0, 0, 0, 0, 0, 2, "FR5:0/5", "Sim", 3, "a.png", 1, 1, 0.5, 2, "Fixa"}, g1),
-                    p1({3, 2, 5, 4, 3, 0, 0, 0, 0, 0, 0, 3, "\u2014", "Nao", 3, "\u2014", 2, 3, 1.0, 2, "Sorteada"}, g2),
-                    p1({4, 2, 6, 4, 3, 0, 0, 0, 0, 0, 0, 3, "\u2014", "Nao", 3, "\u2014", 1, 4, 0.1234, 2, "Sorteada"}, g2)};
+        this->p1 = {
+            p1({1, 1, 2, 0, 1, 0, 0, 0, 0, 0, 0, 0, "FR5:3/5", "Sim", 3, "a.png", 0, 0, "", 0, "Fixa"}, g1),
+            p1({2, 1, 5, 3, 2, 0, 0, 0, 0, 0, 0, 2, "FR5:0/5", "Sim", 3, "a.png", 1, 1, 0.5, 2, "Fixa"}, g1),
+            p1({3, 2, 5, 4, 3, 0, 0, 0, 0, 0, 0, 3, "\u2014", "Nao", 3, "\u2014", 2, 3, 1.0, 2, "Sorteada"}, g2),
+            p1({4, 2, 6, 4, 3, 0, 0, 0, 0, 0, 0, 3, "\u2014", "Nao", 3, "\u2014", 1, 4, 0.1234, 2, "Sorteada"}, g2)};
         p2 = {{1, 1, 0}, {1, 1, 2}};
         p3 = {{1, "Diga: \"o qu\u00ea\"?", "sim,\nn\u00e3o"}, {2, "Fim", "=SOMA(A1)"}, {3, "Sem caixa", ""}};
         pmin = {{1, 1, 2, 2, 5, 3, 2, 0, 0, 0, 0, 0, 0}, {1, 2, 2, 4, 6, 4, 3, 0, 0, 0, 0, 0, 0}};
@@ -78,7 +81,8 @@ struct Sessao {
 
 }  // namespace
 
-TEST(CsvSessao, ComposicaoIgualAoArquivoEscritoAMao) {
+TEST(CsvSessao, ComposicaoIgualAoArquivoEscritoAMao)
+{
     Sessao s;
     const std::string esperado = ler(vt_teste::pasta_fixtures() / "encerramento" / "sessao_completa.csv");
     ASSERT_FALSE(esperado.empty());
@@ -87,14 +91,15 @@ TEST(CsvSessao, ComposicaoIgualAoArquivoEscritoAMao) {
 
 // A whole session run and written under the users' decimal-comma locale: the
 // sound rows' seconds and the interval schedules' progress keep a full stop.
-TEST(CsvSessao, SessaoSobLocaleDeVirgulaEscreveNumerosComPonto) {
+TEST(CsvSessao, SessaoSobLocaleDeVirgulaEscreveNumerosComPonto)
+{
     vt_teste::LocaleVirgula virgula;
     VT_EXIGIR_LOCALE_VIRGULA();
     vt_sessao_teste::Sessao s;
     veltramond::sessao::OpcoesSessao op;
     op.com_som = true;
-    const Json fases = Json::array({s.fase({{"esquema", "FI"}, {"params", {{"fi_segundos", "1"}}}, {"n_segundos", "60"},
-                                            {"_rc", {{"sons", {1}}}}})});
+    const Json fases = Json::array({s.fase(
+        {{"esquema", "FI"}, {"params", {{"fi_segundos", "1"}}}, {"n_segundos", "60"}, {"_rc", {{"sons", {1}}}}})});
     s.iniciar(fases, op);
     s.avancar(1.5);
     s.clicar_alvo();
@@ -114,7 +119,8 @@ TEST(CsvSessao, SessaoSobLocaleDeVirgulaEscreveNumerosComPonto) {
     EXPECT_EQ(csv.find("\"1,"), std::string::npos) << csv;
 }
 
-TEST(CsvSessao, SecoesOpcionaisEExperimentoSemFases) {
+TEST(CsvSessao, SecoesOpcionaisEExperimentoSemFases)
+{
     Sessao s;
     s.d.exp = Json::object();
     s.d.vinculo = nullptr;
@@ -125,7 +131,8 @@ TEST(CsvSessao, SecoesOpcionaisEExperimentoSemFases) {
     s.d.linhas_p1 = s.d.linhas_p2 = s.d.linhas_p3 = s.d.linhas_som = nullptr;
     s.d.freq_tipo = "absoluta";
     const std::string csv = compor_csv(s.d, hora(10, 0, 0));
-    EXPECT_NE(csv.find("\xEF\xBB\xBFTitulo,\r\nParticipante,\r\nMaquina,M\u00e1q. 1 \u2014 lab-pc\r\n"), std::string::npos);
+    EXPECT_NE(csv.find("\xEF\xBB\xBFTitulo,\r\nParticipante,\r\nMaquina,M\u00e1q. 1 \u2014 lab-pc\r\n"),
+              std::string::npos);
     // configuration header directly followed by the empty row, then section 1
     EXPECT_NE(csv.find("Reforco_condicionado_sons\r\n\r\nRespostas por segundo durante exibicao das figuras "
                        "(frequencia absoluta)\r\nTempo_em_segundos,Fase,Cliques_fig1,Cliques_fig2"),
@@ -140,12 +147,14 @@ TEST(CsvSessao, SecoesOpcionaisEExperimentoSemFases) {
     // a sound phase with nothing played: section 5 title and header only
     s.d.com_som = true;
     const std::string com_som = compor_csv(s.d, hora(10, 0, 0));
-    const std::string fim5 = "\r\n\r\n\r\n\r\n\r\nSons do reforco condicionado\r\nApresentacao,Fase,Tempo_em_segundos,"
-                             "Segundos_desde_o_inicio,Origem,Som,Volume\r\n";
+    const std::string fim5 =
+        "\r\n\r\n\r\n\r\n\r\nSons do reforco condicionado\r\nApresentacao,Fase,Tempo_em_segundos,"
+        "Segundos_desde_o_inicio,Origem,Som,Volume\r\n";
     EXPECT_EQ(com_som.substr(com_som.size() - fim5.size()), fim5);
 }
 
-TEST(CsvSessao, DozeFigurasGuardamNoveColunasDeCliques) {
+TEST(CsvSessao, DozeFigurasGuardamNoveColunasDeCliques)
+{
     Sessao s;
     s.d.cliques_fig.clear();
     for (int i = 1; i <= 12; ++i) s.d.cliques_fig.emplace_back("f" + std::to_string(i) + ".png", i);
@@ -157,7 +166,8 @@ TEST(CsvSessao, DozeFigurasGuardamNoveColunasDeCliques) {
     EXPECT_NE(csv.find("Tempo_em_segundos_fim,Cliques_f1.png,"), std::string::npos);
 }
 
-TEST(CsvSessao, TextoDosParametros) {
+TEST(CsvSessao, TextoDosParametros)
+{
     const struct {
         const char* fase;
         const char* texto;
@@ -179,7 +189,8 @@ TEST(CsvSessao, TextoDosParametros) {
     for (const auto& c : casos) EXPECT_EQ(_param_esquema(Json::parse(c.fase)), c.texto) << c.fase;
 }
 
-TEST(CsvSessao, NumerosDoRegistroEValorU) {
+TEST(CsvSessao, NumerosDoRegistroEValorU)
+{
     EXPECT_EQ(texto_celula(Json(0.5)), "0.5");
     EXPECT_EQ(texto_celula(Json(1.0)), "1.0");
     EXPECT_EQ(texto_celula(Json(0.0)), "0.0");
@@ -188,7 +199,8 @@ TEST(CsvSessao, NumerosDoRegistroEValorU) {
     EXPECT_EQ(texto_celula(Json(nullptr)), "");
 }
 
-TEST(CsvSessao, NomesDoArquivo) {
+TEST(CsvSessao, NomesDoArquivo)
+{
     const std::string ts = "20260305_100702";
     EXPECT_EQ(nome_arquivo_sessao(std::string("Lua Azul"), ts), "Lua_Azul_20260305_100702.csv");
     EXPECT_EQ(nome_arquivo_sessao(std::string("a\\b/c:d\"e*f?g<h>i|j\u00e7"), ts),
@@ -200,7 +212,8 @@ TEST(CsvSessao, NomesDoArquivo) {
               "pre_teste_a_b_c_20260305_100702.csv");
 }
 
-TEST(CsvSessao, DownloadGuardaOArquivoComOMesmoNome) {
+TEST(CsvSessao, DownloadGuardaOArquivoComOMesmoNome)
+{
     // A session's file and the same file downloaded later lie under one name.
     for (const char* nome : {"Lua Azul", "Jo\u00e3o d'\u00c1vila", "a_b", "x.y-z", "\u6771\u4eac 2"}) {
         const std::string ts = "20260305_100702";
@@ -210,7 +223,8 @@ TEST(CsvSessao, DownloadGuardaOArquivoComOMesmoNome) {
     }
 }
 
-TEST(CsvSessao, NomeRemoto) {
+TEST(CsvSessao, NomeRemoto)
+{
     const std::string ts = "20260305_100702";
     EXPECT_EQ(nome_remoto(Json{{"nome", "A\u00e7\u00e3o 1"}}, ts), "Acao_1_20260305_100702.csv");
     // cut to 30 characters before the accents go: 29 letters, then "é" (kept as e), then the rest dropped
@@ -222,7 +236,8 @@ TEST(CsvSessao, NomeRemoto) {
     EXPECT_EQ(slug_experimento(Json{{"nome_exibido", "\uff21-b c/\U0001F600"}}), "A-b_c_");
 }
 
-TEST(CsvSessao, ArquivoDoExperimentoPeloNomeInteiro) {
+TEST(CsvSessao, ArquivoDoExperimentoPeloNomeInteiro)
+{
     EXPECT_TRUE(nome_pertence("A_20260305_100702.csv", "A"));
     EXPECT_FALSE(nome_pertence("A_B_20260305_100702.csv", "A"));
     EXPECT_FALSE(nome_pertence("A_20260305_100702.csv.bak", "A"));
@@ -231,7 +246,8 @@ TEST(CsvSessao, ArquivoDoExperimentoPeloNomeInteiro) {
 
 // Names that sanitise alike, saved in one second: every file is kept under
 // its own name, and each records the clock's time, never a moved one.
-TEST(CsvSessao, SalvarNaoSubstituiOutraSessaoDoMesmoSegundo) {
+TEST(CsvSessao, SalvarNaoSubstituiOutraSessaoDoMesmoSegundo)
+{
     struct Caso {
         const char* participante;  // nullptr: a pre-test
         const char* nome;
@@ -266,7 +282,8 @@ TEST(CsvSessao, SalvarNaoSubstituiOutraSessaoDoMesmoSegundo) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(pasta), std::filesystem::directory_iterator()), 5);
 }
 
-TEST(CsvSessao, PastaImpossivelFalhaSemArquivo) {
+TEST(CsvSessao, PastaImpossivelFalhaSemArquivo)
+{
     const auto base = vt_teste::nova_pasta();
     std::ofstream(base / "arquivo") << "x";
     Sessao s;
@@ -277,7 +294,8 @@ TEST(CsvSessao, PastaImpossivelFalhaSemArquivo) {
 // The spreadsheet rule, one table: what a spreadsheet could run gets a "'",
 // a sign before a plain number (alone or followed by plain words) stays as
 // typed; the full-width signs count as the ASCII ones.
-TEST(CelulaPlanilha, SoGanhaApostrofoOQuePodeSerFormula) {
+TEST(CelulaPlanilha, SoGanhaApostrofoOQuePodeSerFormula)
+{
     const std::pair<const char*, const char*> casos[] = {
         {"", ""},
         {"sim", "sim"},
@@ -326,7 +344,8 @@ TEST(CelulaPlanilha, SoGanhaApostrofoOQuePodeSerFormula) {
 
 // Every cell a person typed goes through the rule: title, participant,
 // figure names (target and grid cells), parameters, texts and answers.
-TEST(CsvSessao, TodaCelulaDigitadaPassaPelaRegraDaPlanilha) {
+TEST(CsvSessao, TodaCelulaDigitadaPassaPelaRegraDaPlanilha)
+{
     Sessao s;
     s.d.exp["nome_exibido"] = "=HYPERLINK(\"x\")";
     s.d.exp["fases"][0]["params"]["fr_valor"] = "@soma";

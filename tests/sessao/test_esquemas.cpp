@@ -5,22 +5,23 @@
 
 using namespace veltramond::sessao;
 
-TEST(ParseLista, TabelaDeCasos) {
+TEST(ParseLista, TabelaDeCasos)
+{
     struct Caso {
         const char* s;
         int media;
         std::vector<int> esperado;
     };
     const Caso casos[] = {
-        {"2, 4, 6", 3, {2, 4, 6}},     {"3,,5", 3, {3, 5}},         {"0, -2, 4", 3, {1, 1, 4}},
-        {"2.5, 3", 3, {1, 2, 3, 4, 5}}, {"x", 3, {1, 2, 3, 4, 5}},  {"", 3, {1, 2, 3, 4, 5}},
-        {",", 3, {1, 2, 3, 4, 5}},      {"  7  ", 5, {7}},          {"", 1, {1, 2, 3}},
-        {"", 2, {1, 2, 3, 4}},          {"", 5, {3, 4, 5, 6, 7}},
+        {"2, 4, 6", 3, {2, 4, 6}}, {"3,,5", 3, {3, 5}},      {"0, -2, 4", 3, {1, 1, 4}}, {"2.5, 3", 3, {1, 2, 3, 4, 5}},
+        {"x", 3, {1, 2, 3, 4, 5}}, {"", 3, {1, 2, 3, 4, 5}}, {",", 3, {1, 2, 3, 4, 5}},  {"  7  ", 5, {7}},
+        {"", 1, {1, 2, 3}},        {"", 2, {1, 2, 3, 4}},    {"", 5, {3, 4, 5, 6, 7}},
     };
     for (const auto& c : casos) EXPECT_EQ(_parse_lista(c.s, c.media), c.esperado) << c.s << " / " << c.media;
 }
 
-TEST(MsAte, ArredondaParaCimaComTolerancia) {
+TEST(MsAte, ArredondaParaCimaComTolerancia)
+{
     EXPECT_EQ(_ms_ate(0.5), 500);
     EXPECT_EQ(_ms_ate(1.0), 1000);
     EXPECT_EQ(_ms_ate(1.0000004), 1001);
@@ -29,7 +30,8 @@ TEST(MsAte, ArredondaParaCimaComTolerancia) {
     EXPECT_EQ(_ms_ate(-3.0), 1);
 }
 
-TEST(ValorU, TabelaDeCasos) {
+TEST(ValorU, TabelaDeCasos)
+{
     struct Caso {
         std::vector<long long> c;
         int n;
@@ -60,7 +62,8 @@ TEST(ValorU, TabelaDeCasos) {
     EXPECT_EQ(_min_resp_u(7), 50);
 }
 
-TEST(QuadradoRC, AcendeEApagaEmEspiral) {
+TEST(QuadradoRC, AcendeEApagaEmEspiral)
+{
     EXPECT_TRUE(_rc_estado(0).empty());
     EXPECT_EQ(_rc_estado(1), (std::vector<int>{3}));
     EXPECT_EQ(_rc_estado(9).size(), 9u);
@@ -70,7 +73,8 @@ TEST(QuadradoRC, AcendeEApagaEmEspiral) {
     EXPECT_EQ(_rc_estado(19), (std::vector<int>{3}));
 }
 
-TEST(Tamanhos, ExemplosDeTela) {
+TEST(Tamanhos, ExemplosDeTela)
+{
     const double r = 245.0 / 165.0;
     auto t = calcular_tamanhos(1920, 1080, false, true, r);
     EXPECT_EQ(t.font_titulo, 24);
@@ -98,7 +102,8 @@ TEST(Tamanhos, ExemplosDeTela) {
     EXPECT_EQ(std::make_pair(t.fig_w, t.fig_h), std::make_pair(250, 50));
 }
 
-TEST(ResumoParametros, FormasPorEsquema) {
+TEST(ResumoParametros, FormasPorEsquema)
+{
     EXPECT_EQ(_resumo_params("FR", {{"fr_valor", "5"}}), "n=5");
     EXPECT_EQ(_resumo_params("FR", Json::object()), "n=?");
     EXPECT_EQ(_resumo_params("VI", {{"vi_media", "7"}}), "m=7s");
@@ -108,7 +113,8 @@ TEST(ResumoParametros, FormasPorEsquema) {
     EXPECT_EQ(_resumo_params("CRF", {{"fr_valor", "5"}}), "");
 }
 
-TEST(EstadoEsquema, LeituraDeParametrosETokensIniciais) {
+TEST(EstadoEsquema, LeituraDeParametrosETokensIniciais)
+{
     std::mt19937_64 rng(1);
     auto st = criar_estado({{"esquema", "FR"}, {"params", {{"fr_valor", "0"}}}}, 0, rng);
     EXPECT_EQ(st.n, 1);  // "0" typed is raised to 1
@@ -138,7 +144,8 @@ TEST(EstadoEsquema, LeituraDeParametrosETokensIniciais) {
 }
 
 // The tokens go into the results file: the users' decimal comma never reaches them.
-TEST(EstadoEsquema, NumerosComPontoSobLocaleDeVirgula) {
+TEST(EstadoEsquema, NumerosComPontoSobLocaleDeVirgula)
+{
     vt_teste::LocaleVirgula virgula;
     VT_EXIGIR_LOCALE_VIRGULA();
     std::mt19937_64 rng(1);

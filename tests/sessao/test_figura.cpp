@@ -84,7 +84,9 @@ TEST(FiguraDaSessao, BibliotecaSoEntraNoProcessoNaPrimeiraFiguraERespondeCerto)
     ASSERT_EQ(img->largura, 4);
     ASSERT_EQ(img->altura, 2);
     ASSERT_EQ(img->pixels.size(), 4u * 2u * 3u);
-    const auto px = [&](int x, int y, int c) { return static_cast<int>(img->pixels[static_cast<size_t>((y * 4 + x) * 3 + c)]); };
+    const auto px = [&](int x, int y, int c) {
+        return static_cast<int>(img->pixels[static_cast<size_t>((y * 4 + x) * 3 + c)]);
+    };
     EXPECT_GT(px(0, 0, 0), 200);
     EXPECT_LT(px(0, 0, 2), 60);
     EXPECT_GT(px(3, 0, 2), 200);

@@ -218,7 +218,8 @@ TEST_F(Ajudante, FalhaDoAjudanteCaiNaDecodificacaoNoProcesso)
          {"ausente", "sai", "mudo", "bate_e_cala", "lixo", "tamanho_errado", "altura_errada", "morre_no_meio"}) {
         SCOPED_TRACE(modo);
         if (std::string(modo) == "ausente")
-            veltramond::sessao::ajudante_figuras::definir_programa(fs::path(VT_FIGURAS_FALSO).parent_path() / "nao-existe");
+            veltramond::sessao::ajudante_figuras::definir_programa(fs::path(VT_FIGURAS_FALSO).parent_path() /
+                                                                   "nao-existe");
         else
             falso(modo);
         // Silence is what gives a hung helper away, well before the request's own limit.
@@ -320,7 +321,8 @@ TEST_F(Ajudante, FiguraQueOAjudanteLargouPorTempoNaoELidaNoProcesso)
         EXPECT_NE(log_do_programa().find("abandonada"), std::string::npos);
         const auto depois = a.carregar(png, 12, 7);
         ASSERT_TRUE(depois.has_value());
-        EXPECT_EQ(depois->pixels, std::vector<unsigned char>(12 * 7 * 3, 7)) << "a seguinte nao veio de um novo ajudante";
+        EXPECT_EQ(depois->pixels, std::vector<unsigned char>(12 * 7 * 3, 7))
+            << "a seguinte nao veio de um novo ajudante";
         EXPECT_EQ(a.em_processo(), 0);
     }
     EXPECT_TRUE(sem_filhos());

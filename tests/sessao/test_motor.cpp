@@ -13,7 +13,8 @@ namespace {
 long long tempo_linha(const Linha& l) { return l[0].get<long long>(); }
 }  // namespace
 
-TEST(SequenciaDeFases, SemFasesEncerraSemConcluir) {
+TEST(SequenciaDeFases, SemFasesEncerraSemConcluir)
+{
     Sessao s;
     s.iniciar(Json::array());
     EXPECT_TRUE(s.m->encerrado());
@@ -21,7 +22,8 @@ TEST(SequenciaDeFases, SemFasesEncerraSemConcluir) {
     EXPECT_EQ(s.vista.encerramentos, 1);
 }
 
-TEST(SequenciaDeFases, FaseSemFiguraLegivelEPuladaEmCemMs) {
+TEST(SequenciaDeFases, FaseSemFiguraLegivelEPuladaEmCemMs)
+{
     Sessao s;
     const Json faltando = {{"esquema", "CRF"}, {"estimulos", {(s.pasta / "nao_existe.jpg").string()}}};
     s.iniciar(Json::array({faltando, faltando}));
@@ -38,7 +40,8 @@ TEST(SequenciaDeFases, FaseSemFiguraLegivelEPuladaEmCemMs) {
     EXPECT_TRUE(s.m->linhas_p1().empty());
 }
 
-TEST(SequenciaDeFases, FiguraForaDaPastaNaoEAberta) {
+TEST(SequenciaDeFases, FiguraForaDaPastaNaoEAberta)
+{
     Sessao s;
     const auto fora = vt_teste::nova_pasta("fora");
     const auto estranha = figuras(fora, {"x.jpg"});
@@ -51,7 +54,8 @@ TEST(SequenciaDeFases, FiguraForaDaPastaNaoEAberta) {
     EXPECT_FALSE(s.m->tem_imagem("x.jpg"));
 }
 
-TEST(RegistrosPorSegundo, PrimeiraExibicaoEIntervalo) {
+TEST(RegistrosPorSegundo, PrimeiraExibicaoEIntervalo)
+{
     Sessao s;
     s.iniciar(Json::array({s.fase({{"n_segundos", "5"}, {"x_segundos", "2"}})}));
     ASSERT_EQ(s.m->linhas_p2().size(), 1u);
@@ -77,7 +81,8 @@ TEST(RegistrosPorSegundo, PrimeiraExibicaoEIntervalo) {
 
 class ModoRegistro : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(ModoRegistro, CliquesPorSegundoEDobraNaTelaVazia) {
+TEST_P(ModoRegistro, CliquesPorSegundoEDobraNaTelaVazia)
+{
     Sessao s;
     OpcoesSessao op;
     op.freq_tipo = GetParam();
@@ -109,7 +114,8 @@ TEST_P(ModoRegistro, CliquesPorSegundoEDobraNaTelaVazia) {
 
 INSTANTIATE_TEST_SUITE_P(Modos, ModoRegistro, ::testing::Values("acumulada", "absoluta"));
 
-TEST(RegistrosPorSegundo, LaçoBloqueadoNaoPerdeSegundos) {
+TEST(RegistrosPorSegundo, LaçoBloqueadoNaoPerdeSegundos)
+{
     Sessao s;
     OpcoesSessao op;
     op.freq_tipo = "absoluta";
@@ -133,9 +139,11 @@ TEST(RegistrosPorSegundo, LaçoBloqueadoNaoPerdeSegundos) {
 // own second, whichever overdue step looks at it first (extinction's polling
 // step or the second's tick): no row past the limit. The next phase starts
 // 200 ms after that end, as without the hold, among the overdue steps.
-TEST(RegistrosPorSegundo, CriterioDeTempoNumLacoBloqueadoEncerraNoSeuSegundo) {
+TEST(RegistrosPorSegundo, CriterioDeTempoNumLacoBloqueadoEncerraNoSeuSegundo)
+{
     Sessao s;
-    s.iniciar(Json::array({s.fase({{"esquema", "EXT"}, {"n_segundos", "100"}, {"criterio_tempo_min", "1"}}), s.fase({})}));
+    s.iniciar(
+        Json::array({s.fase({{"esquema", "EXT"}, {"n_segundos", "100"}, {"criterio_tempo_min", "1"}}), s.fase({})}));
     s.avancar(59.3);
     ASSERT_FALSE(por_dentro(*s.m).fase_encerrada());
     s.tempo.bloquear(2.5);
@@ -155,11 +163,13 @@ TEST(RegistrosPorSegundo, CriterioDeTempoNumLacoBloqueadoEncerraNoSeuSegundo) {
     EXPECT_EQ(s.m->linhas_p1().size(), 61u);
 }
 
-TEST(RegistrosPorSegundo, TimersAtrasadosEAdiantadosNaoPerdemNemEncurtam) {
+TEST(RegistrosPorSegundo, TimersAtrasadosEAdiantadosNaoPerdemNemEncurtam)
+{
     for (int semente = 0; semente < 4; ++semente) {
         Sessao s;
         std::mt19937 g(static_cast<unsigned>(semente));
-        s.tempo.definir_desvio([&g](int) { return static_cast<std::int64_t>(std::uniform_int_distribution<int>(-3000, 9000)(g)) * 1000; });
+        s.tempo.definir_desvio(
+            [&g](int) { return static_cast<std::int64_t>(std::uniform_int_distribution<int>(-3000, 9000)(g)) * 1000; });
         s.iniciar(Json::array({s.fase({{"n_segundos", "5"}, {"x_segundos", "2"}, {"criterio_tempo_min", "1"}}),
                                s.fase({{"n_segundos", "3"}, {"x_segundos", "0"}, {"criterio_tempo_min", "1"}})}));
         std::mt19937 c(99);
@@ -171,11 +181,13 @@ TEST(RegistrosPorSegundo, TimersAtrasadosEAdiantadosNaoPerdemNemEncurtam) {
         ASSERT_TRUE(s.m->encerrado());
         ASSERT_TRUE(s.m->concluido());
         long long soma = 0;
-        for (std::size_t i = 0; i < s.m->linhas_p1().size(); ++i) ASSERT_EQ(tempo_linha(s.m->linhas_p1()[i]), static_cast<long long>(i) + 1);
+        for (std::size_t i = 0; i < s.m->linhas_p1().size(); ++i)
+            ASSERT_EQ(tempo_linha(s.m->linhas_p1()[i]), static_cast<long long>(i) + 1);
         for (const auto& l : s.m->linhas_p1()) soma += 0 * l[0].get<long long>();
         (void)soma;
         // Phase 1: displays of 5 s and 2 s of empty screen for 60 s of wall time: about 43 grid seconds.
-        long long n1 = std::count_if(s.m->linhas_p1().begin(), s.m->linhas_p1().end(), [](const Linha& l) { return l[1] == 1; });
+        long long n1 =
+            std::count_if(s.m->linhas_p1().begin(), s.m->linhas_p1().end(), [](const Linha& l) { return l[1] == 1; });
         EXPECT_GE(n1, 42);
         EXPECT_LE(n1, 45);
         // Every click of the session is in the cumulative totals of the last row.
@@ -187,7 +199,8 @@ TEST(RegistrosPorSegundo, TimersAtrasadosEAdiantadosNaoPerdemNemEncurtam) {
     }
 }
 
-TEST(CicloDaGrade, TimerAdiantadoNaoEncerraExibicao) {
+TEST(CicloDaGrade, TimerAdiantadoNaoEncerraExibicao)
+{
     Sessao s;
     s.tempo.definir_desvio([](int ms) { return ms >= 10 ? -3'000'000 : 0; });
     s.iniciar(Json::array({s.fase({{"n_segundos", "5"}, {"x_segundos", "2"}})}));
@@ -198,7 +211,8 @@ TEST(CicloDaGrade, TimerAdiantadoNaoEncerraExibicao) {
     EXPECT_EQ(por_dentro(*s.m).contador1(), 5);
 }
 
-TEST(CicloDaGrade, CriterioDeTempoZeroNaoComecaCiclo) {
+TEST(CicloDaGrade, CriterioDeTempoZeroNaoComecaCiclo)
+{
     Sessao s;
     s.iniciar(Json::array({s.fase({{"criterio_tempo_min", "0"}}), s.fase({})}));
     EXPECT_TRUE(por_dentro(*s.m).fase_encerrada());
@@ -209,7 +223,8 @@ TEST(CicloDaGrade, CriterioDeTempoZeroNaoComecaCiclo) {
     EXPECT_TRUE(s.m->grade_visivel());
 }
 
-TEST(CicloDaGrade, CriterioDeTempoEmMinutosDeRelogio) {
+TEST(CicloDaGrade, CriterioDeTempoEmMinutosDeRelogio)
+{
     Sessao s;
     s.iniciar(Json::array({s.fase({{"n_segundos", "5"}, {"x_segundos", "2"}, {"criterio_tempo_min", "1"}}),
                            s.fase({{"criterio_tempo_min", "1.5"}})}));
@@ -222,7 +237,8 @@ TEST(CicloDaGrade, CriterioDeTempoEmMinutosDeRelogio) {
     EXPECT_FALSE(por_dentro(*s.m).fase_encerrada());  // 1.5 sets no limit
 }
 
-TEST(Respostas, LagApresentado) {
+TEST(Respostas, LagApresentado)
+{
     Sessao s;
     s.iniciar(Json::array({s.fase({})}));
     const int a = s.celula_de("a.jpg"), b = s.celula_de("b.jpg");
@@ -235,7 +251,8 @@ TEST(Respostas, LagApresentado) {
     EXPECT_EQ(por_dentro(*s.m).lag_apresentado_acum(), 2);
 }
 
-TEST(Respostas, ForaDaGradeEmPreTesteEControles) {
+TEST(Respostas, ForaDaGradeEmPreTesteEControles)
+{
     Sessao s;
     OpcoesSessao op;
     op.pre_teste = true;
@@ -245,9 +262,9 @@ TEST(Respostas, ForaDaGradeEmPreTesteEControles) {
     s.m->definir_monitor(true);
     s.m->pressao({.x_tela = 900.0});  // grid visible: nothing
     s.avancar(5.5);
-    s.m->pressao({.x_tela = 100.0});   // phase list
-    s.m->pressao({.x_tela = 1800.0});  // monitor
-    s.m->pressao({.x_tela = 900.0, .em_controle = true});    // volume control or the overlay's answer box
+    s.m->pressao({.x_tela = 100.0});                       // phase list
+    s.m->pressao({.x_tela = 1800.0});                      // monitor
+    s.m->pressao({.x_tela = 900.0, .em_controle = true});  // volume control or the overlay's answer box
     EXPECT_EQ(s.m->cliques_vazia(), 0);
     s.m->pressao({.x_tela = 900.0});
     EXPECT_EQ(s.m->cliques_vazia(), 1);
@@ -255,7 +272,8 @@ TEST(Respostas, ForaDaGradeEmPreTesteEControles) {
 
 // ---------------------------------------------------------------- schedules
 
-TEST(Esquemas, CRFComCriterioEncerraQuatrocentosMsDepois) {
+TEST(Esquemas, CRFComCriterioEncerraQuatrocentosMsDepois)
+{
     Sessao s;
     s.iniciar(Json::array({s.fase({{"criterio_reforcos", " 3 "}, {"n_segundos", "20"}})}));
     s.avancar(12.0);
@@ -281,7 +299,8 @@ TEST(Esquemas, CRFComCriterioEncerraQuatrocentosMsDepois) {
     EXPECT_EQ(soma, 4);
 }
 
-TEST(Esquemas, CriterioNaoInteiroEIgnorado) {
+TEST(Esquemas, CriterioNaoInteiroEIgnorado)
+{
     for (const char* crit : {"2.5", "dez", "", "   "}) {
         Sessao s;
         s.iniciar(Json::array({s.fase({{"criterio_reforcos", crit}})}));
@@ -291,7 +310,8 @@ TEST(Esquemas, CriterioNaoInteiroEIgnorado) {
     }
 }
 
-TEST(Esquemas, FRConta_SoRespostasNoAlvo) {
+TEST(Esquemas, FRConta_SoRespostasNoAlvo)
+{
     Sessao s;
     s.iniciar(Json::array({s.fase({{"esquema", "FR"}, {"params", {{"fr_valor", "3"}}}})}));
     por_dentro(*s.m).clicar(s.celula_outra());
@@ -301,7 +321,8 @@ TEST(Esquemas, FRConta_SoRespostasNoAlvo) {
     EXPECT_EQ(por_dentro(*s.m).st().cont, 1);
 }
 
-TEST(Esquemas, VRAlternaRequisitosDaLista) {
+TEST(Esquemas, VRAlternaRequisitosDaLista)
+{
     Sessao s;
     s.iniciar(Json::array({s.fase({{"esquema", "VR"}, {"params", {{"vr_lista", "2,4"}}}})}));
     const int primeiro = por_dentro(*s.m).st().lista[0];
@@ -319,9 +340,11 @@ TEST(Esquemas, VRAlternaRequisitosDaLista) {
     EXPECT_EQ(cliques_por_ponto, (std::vector<int>{primeiro, outro, primeiro, outro}));
 }
 
-TEST(Esquemas, FIMedeNoRelogioDaGrade) {
+TEST(Esquemas, FIMedeNoRelogioDaGrade)
+{
     Sessao s;
-    s.iniciar(Json::array({s.fase({{"esquema", "FI"}, {"params", {{"fi_segundos", "5"}}}, {"n_segundos", "4"}, {"x_segundos", "3"}})}));
+    s.iniciar(Json::array(
+        {s.fase({{"esquema", "FI"}, {"params", {{"fi_segundos", "5"}}}, {"n_segundos", "4"}, {"x_segundos", "3"}})}));
     s.avancar(3.9);
     s.clicar_alvo();
     EXPECT_EQ(s.m->pontos(), 0);
@@ -337,7 +360,8 @@ TEST(Esquemas, FIMedeNoRelogioDaGrade) {
 }
 
 // The pre-test monitor counts the phase's reinforcers in the singular for one.
-TEST(Esquemas, ProgressoCRFNoSingularComUmReforco) {
+TEST(Esquemas, ProgressoCRFNoSingularComUmReforco)
+{
     Sessao s;
     OpcoesSessao op;
     op.pre_teste = true;
@@ -353,11 +377,13 @@ TEST(Esquemas, ProgressoCRFNoSingularComUmReforco) {
                                                 "execucao.progresso_crf_plural"}));
 }
 
-TEST(Esquemas, DRLReiniciaAEspera) {
+TEST(Esquemas, DRLReiniciaAEspera)
+{
     Sessao s;
     OpcoesSessao op;
     op.pre_teste = true;
-    s.iniciar(Json::array({s.fase({{"esquema", "DRL"}, {"params", {{"drl_segundos", "4"}}}, {"n_segundos", "60"}})}), op);
+    s.iniciar(Json::array({s.fase({{"esquema", "DRL"}, {"params", {{"drl_segundos", "4"}}}, {"n_segundos", "60"}})}),
+              op);
     s.m->definir_monitor(true);
     s.avancar(3.9);
     s.clicar_alvo();
@@ -375,7 +401,8 @@ TEST(Esquemas, DRLReiniciaAEspera) {
     EXPECT_TRUE(por_dentro(*s.m).st().esperando);
 }
 
-TEST(Esquemas, DRLOcultarEMostrarNaoDuplicaTick) {
+TEST(Esquemas, DRLOcultarEMostrarNaoDuplicaTick)
+{
     Sessao s;
     s.iniciar(Json::array({s.fase({{"esquema", "DRL"}, {"n_segundos", "1"}, {"x_segundos", "1"}})}));
     s.avancar(20.0);
@@ -384,9 +411,11 @@ TEST(Esquemas, DRLOcultarEMostrarNaoDuplicaTick) {
     EXPECT_LE(pend, 4u);
 }
 
-TEST(Esquemas, DRHJanelaInclusiva) {
+TEST(Esquemas, DRHJanelaInclusiva)
+{
     Sessao s;
-    s.iniciar(Json::array({s.fase({{"esquema", "DRH"}, {"params", {{"drh_janela", "4"}, {"drh_respostas", "3"}}}, {"n_segundos", "60"}})}));
+    s.iniciar(Json::array({s.fase(
+        {{"esquema", "DRH"}, {"params", {{"drh_janela", "4"}, {"drh_respostas", "3"}}}, {"n_segundos", "60"}})}));
     s.avancar(0.5);
     s.clicar_alvo();
     s.avancar(1.5);
@@ -403,7 +432,8 @@ TEST(Esquemas, DRHJanelaInclusiva) {
     EXPECT_EQ(s.m->pontos(), 1);  // the first of the three fell out of the window
 }
 
-TEST(Esquemas, LAGPorNomeDaFigura) {
+TEST(Esquemas, LAGPorNomeDaFigura)
+{
     struct Caso {
         const char* lag;
         std::vector<const char*> seq;
@@ -422,9 +452,13 @@ TEST(Esquemas, LAGPorNomeDaFigura) {
     }
 }
 
-TEST(Esquemas, FTPontosNoRelogioDaGradeNuncaComGradeOculta) {
+TEST(Esquemas, FTPontosNoRelogioDaGradeNuncaComGradeOculta)
+{
     Sessao s;
-    s.iniciar(Json::array({s.fase({{"esquema", "FT"}, {"params", {{"ft_segundos", "5"}}}, {"n_segundos", "5"}, {"x_segundos", "2"},
+    s.iniciar(Json::array({s.fase({{"esquema", "FT"},
+                                   {"params", {{"ft_segundos", "5"}}},
+                                   {"n_segundos", "5"},
+                                   {"x_segundos", "2"},
                                    {"_rc", {{"brilho", true}}}})}));
     s.avancar(7.6);
     EXPECT_EQ(s.m->pontos(), 1);
@@ -439,9 +473,11 @@ TEST(Esquemas, FTPontosNoRelogioDaGradeNuncaComGradeOculta) {
     EXPECT_EQ(s.m->pontos(), 3);
 }
 
-TEST(Esquemas, VTSegueAOrdemSorteadaERepete) {
+TEST(Esquemas, VTSegueAOrdemSorteadaERepete)
+{
     Sessao s;
-    s.iniciar(Json::array({s.fase({{"esquema", "VT"}, {"params", {{"vt_lista", "3,4,5,6,7"}}}, {"n_segundos", "200"}})}));
+    s.iniciar(
+        Json::array({s.fase({{"esquema", "VT"}, {"params", {{"vt_lista", "3,4,5,6,7"}}}, {"n_segundos", "200"}})}));
     s.avancar(60.0);
     ASSERT_GE(s.vista.tempos_pontos.size(), 11u);
     std::vector<int> difs;
@@ -460,9 +496,11 @@ TEST(Esquemas, VTSegueAOrdemSorteadaERepete) {
     EXPECT_NEAR(s.vista.tempos_pontos[9], 50.0, 0.11);
 }
 
-TEST(Esquemas, EXTInatividadeNoRelogioDaGrade) {
+TEST(Esquemas, EXTInatividadeNoRelogioDaGrade)
+{
     Sessao s;
-    s.iniciar(Json::array({s.fase({{"esquema", "EXT"}, {"params", {{"ext_inatividade", "2"}}}, {"n_segundos", "10"}, {"x_segundos", "0"}})}));
+    s.iniciar(Json::array({s.fase(
+        {{"esquema", "EXT"}, {"params", {{"ext_inatividade", "2"}}}, {"n_segundos", "10"}, {"x_segundos", "0"}})}));
     s.avancar(60.0);
     por_dentro(*s.m).clicar(s.celula_de("c.jpg"));
     EXPECT_EQ(s.m->pontos(), 0);
@@ -473,7 +511,8 @@ TEST(Esquemas, EXTInatividadeNoRelogioDaGrade) {
     EXPECT_NEAR(static_cast<double>(por_dentro(*s.m).grade_acum()) / 1e9, 180.0, 1.0);
 }
 
-TEST(Esquemas, EXTSemLimiteSoTerminaPorTempo) {
+TEST(Esquemas, EXTSemLimiteSoTerminaPorTempo)
+{
     Sessao s;
     s.iniciar(Json::array({s.fase({{"esquema", "EXT"}, {"criterio_tempo_min", "5"}})}));
     s.avancar(299.0);
@@ -482,7 +521,8 @@ TEST(Esquemas, EXTSemLimiteSoTerminaPorTempo) {
     EXPECT_TRUE(s.m->encerrado());
 }
 
-TEST(Esquemas, EsquemaDesconhecidoNaoDaPontos) {
+TEST(Esquemas, EsquemaDesconhecidoNaoDaPontos)
+{
     Sessao s;
     s.iniciar(Json::array({s.fase({{"esquema", "ABC"}})}));
     for (int i = 0; i < 5; ++i) s.clicar_alvo();
@@ -491,7 +531,8 @@ TEST(Esquemas, EsquemaDesconhecidoNaoDaPontos) {
 
 // ---------------------------------------------------------------- target
 
-TEST(Alvo, ManterPulaFasesSemAlvoESorteadaEvitaAnterior) {
+TEST(Alvo, ManterPulaFasesSemAlvoESorteadaEvitaAnterior)
+{
     Sessao s({"a.jpg", "b.jpg"});
     s.iniciar(Json::array({s.fase({{"figura_alvo", "Fixa"}, {"figura_fixa", "b.jpg"}, {"criterio_reforcos", "1"}}),
                            s.fase({{"esquema", "EXT"}, {"criterio_tempo_min", "1"}}),
@@ -511,18 +552,21 @@ TEST(Alvo, ManterPulaFasesSemAlvoESorteadaEvitaAnterior) {
     EXPECT_EQ(*s.m->alvo(), "a.jpg");  // avoids the previous phase's target
 }
 
-TEST(Alvo, AlvoSemImagemEhTrocadoEAvisado) {
+TEST(Alvo, AlvoSemImagemEhTrocadoEAvisado)
+{
     Sessao s({"a.jpg", "b.jpg"});
     Json estim = Json::array({(s.pasta / "sumiu.jpg").string(), s.figs[0], s.figs[1]});
     s.iniciar(Json::array({s.fase({{"estimulos", estim}, {"figura_alvo", "Fixa"}, {"figura_fixa", "sumiu.jpg"}})}));
     ASSERT_TRUE(s.m->alvo().has_value());
     EXPECT_EQ(*s.m->alvo(), "a.jpg");
-    EXPECT_TRUE(std::any_of(s.serv.logs.begin(), s.serv.logs.end(), [](const std::string& l) { return l.rfind("AVISO", 0) == 0; }));
+    EXPECT_TRUE(std::any_of(s.serv.logs.begin(), s.serv.logs.end(),
+                            [](const std::string& l) { return l.rfind("AVISO", 0) == 0; }));
     s.clicar_alvo();
     EXPECT_EQ(s.m->pontos(), 1);
 }
 
-TEST(Alvo, LayoutFixoEMaisDeNoveFiguras) {
+TEST(Alvo, LayoutFixoEMaisDeNoveFiguras)
+{
     Sessao s({"1.jpg", "2.jpg", "3.jpg", "4.jpg", "5.jpg", "6.jpg", "7.jpg", "8.jpg", "9.jpg", "10.jpg", "11.jpg"});
     Json pos = Json::array({s.figs[1], nullptr, "", s.figs[1], "/outra/zz.jpg", nullptr, nullptr, nullptr, s.figs[0]});
     s.iniciar(Json::array({s.fase({{"modo_posicao", "Fixa"}, {"posicoes_estimulos", pos}, {"x_segundos", "0"}})}));
@@ -540,7 +584,8 @@ TEST(Alvo, LayoutFixoEMaisDeNoveFiguras) {
 
 // ---------------------------------------------------------------- points, sounds, spiral
 
-TEST(Pontos, SonsDeixamLinhaEEspiralAvanca) {
+TEST(Pontos, SonsDeixamLinhaEEspiralAvanca)
+{
     Sessao s;
     OpcoesSessao op;
     op.com_som = true;
@@ -568,7 +613,8 @@ TEST(Pontos, SonsDeixamLinhaEEspiralAvanca) {
 
 // A machine that cannot play a sound (no player, no file, an unknown number)
 // keeps every sound row: the file records what the session presented.
-TEST(Pontos, SomQueNaoTocaAindaDeixaLinha) {
+TEST(Pontos, SomQueNaoTocaAindaDeixaLinha)
+{
     struct Caso {
         const char* nome;
         const char* esquema;
@@ -606,11 +652,13 @@ TEST(Pontos, SomQueNaoTocaAindaDeixaLinha) {
     }
 }
 
-TEST(Pontos, ExtincaoMostraConsequenciasSemPonto) {
+TEST(Pontos, ExtincaoMostraConsequenciasSemPonto)
+{
     Sessao s;
     OpcoesSessao op;
     op.com_som = true;
-    s.iniciar(Json::array({s.fase({{"esquema", "EXT"}, {"_rc", {{"sons", {3}}, {"brilho", true}, {"espiral", true}}}})}), op);
+    s.iniciar(
+        Json::array({s.fase({{"esquema", "EXT"}, {"_rc", {{"sons", {3}}, {"brilho", true}, {"espiral", true}}}})}), op);
     por_dentro(*s.m).clicar(s.celula_de("d.jpg"));
     EXPECT_EQ(s.m->pontos(), 0);
     ASSERT_EQ(s.m->linhas_som().size(), 1u);
@@ -620,7 +668,8 @@ TEST(Pontos, ExtincaoMostraConsequenciasSemPonto) {
 
 // ---------------------------------------------------------------- minute blocks
 
-TEST(BlocosPorMinuto, BlocoCheioEParcialNoFimDaFase) {
+TEST(BlocosPorMinuto, BlocoCheioEParcialNoFimDaFase)
+{
     for (const char* modo : {"acumulada", "absoluta"}) {
         Sessao s;
         OpcoesSessao op;
@@ -650,7 +699,8 @@ TEST(BlocosPorMinuto, BlocoCheioEParcialNoFimDaFase) {
     }
 }
 
-TEST(BlocosPorMinuto, CliquesDepoisDoUltimoTickVaoAoBlocoAnterior) {
+TEST(BlocosPorMinuto, CliquesDepoisDoUltimoTickVaoAoBlocoAnterior)
+{
     Sessao s;
     OpcoesSessao op;
     op.reg_por_min = true;
@@ -674,12 +724,16 @@ TEST(BlocosPorMinuto, CliquesDepoisDoUltimoTickVaoAoBlocoAnterior) {
 
 // ---------------------------------------------------------------- between phases
 
-TEST(EntreFases, RespostaGravadaEProximaFase) {
+TEST(EntreFases, RespostaGravadaEProximaFase)
+{
     Sessao s;
     std::string longo(350, 'x');
-    s.iniciar(Json::array({s.fase({{"criterio_reforcos", "1"}, {"tipo_entre_fases", "Texto + caixa de resposta"}, {"texto_entre_fases", "  " + longo + " "}}),
-                           s.fase({{"criterio_reforcos", "1"}, {"tipo_entre_fases", "Só texto"}, {"texto_entre_fases", "   "}}),
-                           s.fase({{"tipo_entre_fases", "Sem texto"}, {"texto_entre_fases", "ignorado"}, {"criterio_reforcos", "1"}})}));
+    s.iniciar(Json::array(
+        {s.fase({{"criterio_reforcos", "1"},
+                 {"tipo_entre_fases", "Texto + caixa de resposta"},
+                 {"texto_entre_fases", "  " + longo + " "}}),
+         s.fase({{"criterio_reforcos", "1"}, {"tipo_entre_fases", "Só texto"}, {"texto_entre_fases", "   "}}),
+         s.fase({{"tipo_entre_fases", "Sem texto"}, {"texto_entre_fases", "ignorado"}, {"criterio_reforcos", "1"}})}));
     s.clicar_alvo();
     s.avancar(0.5);
     ASSERT_EQ(s.vista.entre_fases, (std::vector<int>{1}));
@@ -707,14 +761,15 @@ TEST(EntreFases, RespostaGravadaEProximaFase) {
 // through the view; Escape's answer, whose caller writes the file) stops
 // everything at once and happens once: a second ending from outside and the
 // engine's own end afterwards do nothing more.
-TEST(EncerramentoDaSessao, NadaAgeDepoisDoFim) {
+TEST(EncerramentoDaSessao, NadaAgeDepoisDoFim)
+{
     struct Caso {
         const char* nome;
         Seguimento seguimento;
         int pela_vista;  // endings handed to the view
     };
-    for (const Caso& c : {Caso{"close or signal", Seguimento::pela_vista, 1},
-                          Caso{"Escape's answer", Seguimento::pelo_chamador, 0}}) {
+    for (const Caso& c :
+         {Caso{"close or signal", Seguimento::pela_vista, 1}, Caso{"Escape's answer", Seguimento::pelo_chamador, 0}}) {
         SCOPED_TRACE(c.nome);
         Sessao s;
         s.iniciar(Json::array({s.fase({{"esquema", "FT"}, {"n_segundos", "5"}, {"x_segundos", "2"}})}));
@@ -740,7 +795,8 @@ TEST(EncerramentoDaSessao, NadaAgeDepoisDoFim) {
 // grid clock or of the phase's wall time: the boundary belongs to the later
 // side every time, whatever the clock reading was when the session started
 // or the anchor response came. Each case runs over a sweep of such offsets.
-TEST(CicloDaGrade, LimitesExatosEmSegundosInteiros) {
+TEST(CicloDaGrade, LimitesExatosEmSegundosInteiros)
+{
     struct Caso {
         const char* nome;
         Json fase;
@@ -821,7 +877,8 @@ TEST(CicloDaGrade, LimitesExatosEmSegundosInteiros) {
 // However late the timers run, a display ends, an empty screen ends and the
 // time criterion is met at the instants they were due: what is recorded is
 // the same as with punctual timers.
-TEST(CicloDaGrade, AtrasoDosTimersNaoMudaORegistrado) {
+TEST(CicloDaGrade, AtrasoDosTimersNaoMudaORegistrado)
+{
     struct Resultado {
         std::vector<double> ao_ocultar;
         std::size_t p1 = 0, p2 = 0;
@@ -830,10 +887,12 @@ TEST(CicloDaGrade, AtrasoDosTimersNaoMudaORegistrado) {
     auto rodar = [](std::int64_t atraso_ms) {
         Sessao s;
         s.tempo.definir_desvio([=](int) { return atraso_ms * 1'000'000; });
-        s.iniciar(Json::array({s.fase({{"n_segundos", "5"}, {"x_segundos", "2"}, {"criterio_tempo_min", "1"}}), s.fase({})}));
+        s.iniciar(
+            Json::array({s.fase({{"n_segundos", "5"}, {"x_segundos", "2"}, {"criterio_tempo_min", "1"}}), s.fase({})}));
         s.avancar(61.0);
         EXPECT_EQ(s.m->fase_idx(), 1) << atraso_ms;
-        return Resultado{s.vista.relogio_ao_ocultar, s.m->linhas_p1().size(), s.m->linhas_p2().size(), por_dentro(*s.m).contador1()};
+        return Resultado{s.vista.relogio_ao_ocultar, s.m->linhas_p1().size(), s.m->linhas_p2().size(),
+                         por_dentro(*s.m).contador1()};
     };
     const Resultado pontual = rodar(0);
     ASSERT_GE(pontual.ao_ocultar.size(), 8u);

@@ -17,19 +17,26 @@ using namespace vt_sessao_teste;
 namespace {
 
 // A session's records as the file gets them.
-Json registros(MotorSessao& m) {
+Json registros(MotorSessao& m)
+{
     m.preparar_gravacao();
     Json cliques = Json::object();
     for (const auto& [nome, c] : m.cliques_fig()) cliques[nome] = c;
-    return Json{{"p1", m.linhas_p1()},       {"p2", m.linhas_p2()},
-                {"p3", m.linhas_p3()},       {"pmin", m.linhas_pmin()},
-                {"pontos", m.pontos()},      {"cliques", cliques},
-                {"vazia", m.cliques_vazia()}, {"vazia_exib", m.cliques_vazia_exibicao()},
-                {"lag", por_dentro(m).lag_apresentado_acum()}, {"concluido", m.concluido()}};
+    return Json{{"p1", m.linhas_p1()},
+                {"p2", m.linhas_p2()},
+                {"p3", m.linhas_p3()},
+                {"pmin", m.linhas_pmin()},
+                {"pontos", m.pontos()},
+                {"cliques", cliques},
+                {"vazia", m.cliques_vazia()},
+                {"vazia_exib", m.cliques_vazia_exibicao()},
+                {"lag", por_dentro(m).lag_apresentado_acum()},
+                {"concluido", m.concluido()}};
 }
 
 // Where two records first differ, for the failure message.
-std::string primeira_diferenca(const Json& a, const Json& b) {
+std::string primeira_diferenca(const Json& a, const Json& b)
+{
     for (auto it = a.begin(); it != a.end(); ++it) {
         const Json& x = it.value();
         const Json& y = b.contains(it.key()) ? b[it.key()] : Json();
@@ -51,7 +58,8 @@ struct Corrida {
     std::mt19937_64 rng{20261229};
     std::int64_t t0 = 0;
 
-    void iniciar(const Json& fases, OpcoesSessao op) {
+    void iniciar(const Json& fases, OpcoesSessao op)
+    {
         s.m = std::make_unique<MotorSessao>(s.tempo, s.serv, s.vista, Json{{"nome", "t"}, {"fases", fases}}, op);
         por_dentro(*s.m).rng_programa() = &rng;
         s.vista.motor = s.m.get();
@@ -60,19 +68,23 @@ struct Corrida {
     }
     double parede() { return static_cast<double>(s.tempo.agora_ns() - t0) / 1e9; }
     // Runs the session up to `w` seconds after its start.
-    void ate(double w) {
+    void ate(double w)
+    {
         if (w > parede()) s.avancar(w - parede());
     }
     // The same to the nanosecond: `ns` after the start.
-    void ate_ns(std::int64_t ns) {
+    void ate_ns(std::int64_t ns)
+    {
         if (t0 + ns > s.tempo.agora_ns()) s.avancar(static_cast<double>(t0 + ns - s.tempo.agora_ns()) / 1e9);
     }
     // A press on cell `idx` and its release, as the screen hands them over.
-    void premir(int idx, std::optional<std::int64_t> instante) {
+    void premir(int idx, std::optional<std::int64_t> instante)
+    {
         s.m->pressao({.celula = idx, .x_tela = 900.0, .instante = instante});
     }
     void soltar(int idx, std::optional<std::int64_t> instante) { s.m->soltura_na_celula(idx, instante); }
-    void clicar(int idx) {
+    void clicar(int idx)
+    {
         premir(idx, std::nullopt);
         soltar(idx, std::nullopt);
     }
@@ -82,8 +94,8 @@ struct Corrida {
 
 struct Situacao {
     const char* nome;
-    Json fase;       // display, empty screen, time criterion and text between phases of the first phase
-    double segura;   // the hold begins this long after the session's start
+    Json fase;      // display, empty screen, time criterion and text between phases of the first phase
+    double segura;  // the hold begins this long after the session's start
     // The screen's first change inside the hold, from its start (a display's
     // end, the phase's end); none: the screen stays as it was.
     std::optional<double> mudanca;
@@ -91,16 +103,11 @@ struct Situacao {
 };
 
 const std::vector<std::pair<const char*, Json>> ESQUEMAS = {
-    {"CRF", Json::object()},
-    {"LAG", {{"lag_n", "2"}}},
-    {"FR", {{"fr_valor", "2"}}},
-    {"VR", {{"vr_lista", "1,2,3"}}},
-    {"FI", {{"fi_segundos", "1"}}},
-    {"VI", {{"vi_lista", "1,2"}}},
-    {"FT", {{"ft_segundos", "3"}}},
-    {"VT", {{"vt_lista", "2,4"}}},
-    {"DRL", {{"drl_segundos", "1"}}},
-    {"DRH", {{"drh_janela", "2"}, {"drh_respostas", "2"}}},
+    {"CRF", Json::object()},          {"LAG", {{"lag_n", "2"}}},
+    {"FR", {{"fr_valor", "2"}}},      {"VR", {{"vr_lista", "1,2,3"}}},
+    {"FI", {{"fi_segundos", "1"}}},   {"VI", {{"vi_lista", "1,2"}}},
+    {"FT", {{"ft_segundos", "3"}}},   {"VT", {{"vt_lista", "2,4"}}},
+    {"DRL", {{"drl_segundos", "1"}}}, {"DRH", {{"drh_janela", "2"}, {"drh_respostas", "2"}}},
     {"EXT", Json::object()},
 };
 
@@ -116,9 +123,9 @@ const std::vector<Situacao> SITUACOES = {
     {"tela vazia", {{"n_segundos", "5"}, {"x_segundos", "2"}}, 4.8, 0.2},
     {"fim da fase", {{"n_segundos", "7"}, {"x_segundos", "0"}}, 59.8, 0.2},
     {"texto entre fases",
-     {{"n_segundos", "7"}, {"x_segundos", "0"}, {"tipo_entre_fases", "Só texto"},
-      {"texto_entre_fases", "Pausa"}},
-     59.8, 0.2},
+     {{"n_segundos", "7"}, {"x_segundos", "0"}, {"tipo_entre_fases", "Só texto"}, {"texto_entre_fases", "Pausa"}},
+     59.8,
+     0.2},
     {"nada devido", {{"n_segundos", "5"}, {"x_segundos", "0"}}, 4.1, std::nullopt, 0.8},
     {"so a linha do segundo", {{"n_segundos", "5"}, {"x_segundos", "0"}}, 3.95, std::nullopt, 0.95},
 };
@@ -133,7 +140,8 @@ const std::vector<Situacao> SITUACOES = {
 // made just before that change: held, the frozen screen still showed the
 // figure it was made on.
 Json sessao(const char* esquema, const Json& params, const Situacao& sit, const std::string& modo, bool segurar,
-            long long* cliques_a_no_instante = nullptr) {
+            long long* cliques_a_no_instante = nullptr)
+{
     Corrida c;
     Json f1 = c.s.fase({{"esquema", esquema}, {"params", params}, {"criterio_tempo_min", "1"}});
     for (auto it = sit.fase.begin(); it != sit.fase.end(); ++it) f1[it.key()] = it.value();
@@ -151,8 +159,8 @@ Json sessao(const char* esquema, const Json& params, const Situacao& sit, const 
     const std::string nome_a = *c.s.m->posicoes().at(static_cast<std::size_t>(idx));
     const long long antes = c.s.m->cliques_de(nome_a);
     // (offset into the hold, press or release)
-    const std::vector<std::pair<double, bool>> entradas = {{0.10, true}, {0.12, false}, {0.15, true},
-                                                           {0.25, false}, {0.50, true}, {0.55, false}};
+    const std::vector<std::pair<double, bool>> entradas = {{0.10, true},  {0.12, false}, {0.15, true},
+                                                           {0.25, false}, {0.50, true},  {0.55, false}};
     std::vector<std::int64_t> instantes;
     for (const auto& [d, pressao] : entradas) {
         if (segurar)
@@ -167,7 +175,8 @@ Json sessao(const char* esquema, const Json& params, const Situacao& sit, const 
                 c.premir(idx, instantes.back());
             else
                 c.soltar(idx, instantes.back());
-            if (instantes.size() == 2 && cliques_a_no_instante) *cliques_a_no_instante = c.s.m->cliques_de(nome_a) - antes;
+            if (instantes.size() == 2 && cliques_a_no_instante)
+                *cliques_a_no_instante = c.s.m->cliques_de(nome_a) - antes;
         }
     }
     if (segurar) {
@@ -201,7 +210,8 @@ Json sessao(const char* esquema, const Json& params, const Situacao& sit, const 
 // schedule, both recording modes, a hold across a display's end, into an
 // empty screen, across the phase's end and into the text between phases, and
 // holds that end with nothing due or with only a second's row due.
-TEST(RespostaNoInstanteDaEntrada, SessaoSeguradaDaOArquivoDaSessaoSemEspera) {
+TEST(RespostaNoInstanteDaEntrada, SessaoSeguradaDaOArquivoDaSessaoSemEspera)
+{
     for (const auto& [esquema, params] : ESQUEMAS)
         for (const char* modo : {"acumulada", "absoluta"})
             for (const auto& sit : SITUACOES) {
@@ -224,7 +234,8 @@ TEST(RespostaNoInstanteDaEntrada, SessaoSeguradaDaOArquivoDaSessaoSemEspera) {
 // EXT ends a minute after the last click. The rows and points are
 // those of the session without the hold; the clicks' timing is what the
 // schedule decides on (the points the session without the hold earns).
-TEST(RespostaNoInstanteDaEntrada, CliqueSeguradoGuardaOProprioInstanteComOuSemPassoDevido) {
+TEST(RespostaNoInstanteDaEntrada, CliqueSeguradoGuardaOProprioInstanteComOuSemPassoDevido)
+{
     struct Caso {
         const char* nome;
         const char* esquema;
@@ -251,10 +262,10 @@ TEST(RespostaNoInstanteDaEntrada, CliqueSeguradoGuardaOProprioInstanteComOuSemPa
         op.freq_tipo = modo;
         op.reg_por_min = true;
         c.iniciar(Json::array({c.s.fase({{"esquema", caso.esquema},
-                                          {"params", caso.params},
-                                          {"n_segundos", "15"},
-                                          {"x_segundos", "0"},
-                                          {"criterio_tempo_min", "2"}})}),
+                                         {"params", caso.params},
+                                         {"n_segundos", "15"},
+                                         {"x_segundos", "0"},
+                                         {"criterio_tempo_min", "2"}})}),
                   op);
         for (const double w : {2.3, 4.4, 6.6}) {
             std::vector<std::int64_t> instantes;
@@ -297,7 +308,8 @@ TEST(RespostaNoInstanteDaEntrada, CliqueSeguradoGuardaOProprioInstanteComOuSemPa
 // never drawn), the empty cell, the empty screen (not the figure the next
 // display put there). Each session runs twice from the same draws: once
 // without the click, to know what came after the change, and once with it.
-TEST(RespostaNoInstanteDaEntrada, CliqueNaTelaCongeladaContaParaOQueElaMostrava) {
+TEST(RespostaNoInstanteDaEntrada, CliqueNaTelaCongeladaContaParaOQueElaMostrava)
+{
     enum class Visto { figura, celula_vazia, tela_vazia };
     struct Caso {
         const char* nome;
@@ -309,11 +321,20 @@ TEST(RespostaNoInstanteDaEntrada, CliqueNaTelaCongeladaContaParaOQueElaMostrava)
     };
     const std::vector<Caso> casos = {
         {"next layout, on a figure", {{"n_segundos", "5"}, {"x_segundos", "0"}}, 4.8, 5.3, Visto::figura, {}},
-        {"next layout, on an empty cell", {{"n_segundos", "5"}, {"x_segundos", "0"}}, 4.8, 5.3, Visto::celula_vazia, {}},
+        {"next layout, on an empty cell",
+         {{"n_segundos", "5"}, {"x_segundos", "0"}},
+         4.8,
+         5.3,
+         Visto::celula_vazia,
+         {}},
         {"empty screen after the display", {{"n_segundos", "5"}, {"x_segundos", "2"}}, 4.8, 5.3, Visto::figura, {}},
         {"display after the empty screen", {{"n_segundos", "5"}, {"x_segundos", "2"}}, 6.8, 7.3, Visto::tela_vazia, {}},
         {"the phase's end by its points and the next phase",
-         {{"n_segundos", "10"}, {"x_segundos", "0"}, {"criterio_reforcos", "1"}}, 3.3, 3.8, Visto::figura, 3.0},
+         {{"n_segundos", "10"}, {"x_segundos", "0"}, {"criterio_reforcos", "1"}},
+         3.3,
+         3.8,
+         Visto::figura,
+         3.0},
         // Held from before the row of second 59, whose step arms the one that ends the phase.
         {"the phase's end by time", {{"n_segundos", "7"}, {"x_segundos", "0"}}, 58.5, 60.2, Visto::figura, {}, 2.0},
     };
@@ -396,7 +417,8 @@ TEST(RespostaNoInstanteDaEntrada, CliqueNaTelaCongeladaContaParaOQueElaMostrava)
 // second of grid time, some on a display's end; each session run twice, its
 // timers of one deadline run in the order they were armed and in the
 // reverse order.
-TEST(PontoAutomaticoNoSegundoInteiro, PontoDevidoNoSegundoKNaLinhaKEmQualquerOrdemDosTimers) {
+TEST(PontoAutomaticoNoSegundoInteiro, PontoDevidoNoSegundoKNaLinhaKEmQualquerOrdemDosTimers)
+{
     struct Caso {
         const char* nome;
         const char* esquema;
@@ -415,16 +437,17 @@ TEST(PontoAutomaticoNoSegundoInteiro, PontoDevidoNoSegundoKNaLinhaKEmQualquerOrd
         for (const char* modo : {"acumulada", "absoluta"}) {
             std::optional<Json> anterior;
             for (const bool inverso : {false, true}) {
-                SCOPED_TRACE(std::string(caso.nome) + ", " + modo + (inverso ? ", last armed first" : ", first armed first"));
+                SCOPED_TRACE(std::string(caso.nome) + ", " + modo +
+                             (inverso ? ", last armed first" : ", first armed first"));
                 Corrida c;
                 c.s.tempo.ultimo_armado_primeiro(inverso);
                 OpcoesSessao op;
                 op.freq_tipo = modo;
                 c.iniciar(Json::array({c.s.fase({{"esquema", caso.esquema},
-                                                  {"params", caso.params},
-                                                  {"n_segundos", caso.n_segundos},
-                                                  {"x_segundos", "0"},
-                                                  {"criterio_tempo_min", "1"}})}),
+                                                 {"params", caso.params},
+                                                 {"n_segundos", caso.n_segundos},
+                                                 {"x_segundos", "0"},
+                                                 {"criterio_tempo_min", "1"}})}),
                           op);
                 while (!c.s.m->encerrado() && c.parede() < 90.0) c.ate(c.parede() + 0.5);
                 ASSERT_TRUE(c.s.m->encerrado());
@@ -433,7 +456,8 @@ TEST(PontoAutomaticoNoSegundoInteiro, PontoDevidoNoSegundoKNaLinhaKEmQualquerOrd
                 for (double t : pontos) ASSERT_NEAR(t, std::round(t), 1e-6) << "a point off a whole second";
                 for (const auto& linha : c.s.m->linhas_p1()) {
                     const double k = static_cast<double>(linha[0].get<long long>());
-                    const auto devidos = std::count_if(pontos.begin(), pontos.end(), [k](double t) { return t <= k + 1e-6; });
+                    const auto devidos =
+                        std::count_if(pontos.begin(), pontos.end(), [k](double t) { return t <= k + 1e-6; });
                     ASSERT_EQ(linha[11], static_cast<long long>(devidos)) << "row of second " << k;
                 }
                 const Json r = registros(*c.s.m);
@@ -449,7 +473,8 @@ TEST(PontoAutomaticoNoSegundoInteiro, PontoDevidoNoSegundoKNaLinhaKEmQualquerOrd
 // run (the display's end) cannot go back before them: it counts in the state
 // they left, at their instant at the earliest, and the steps still overdue
 // (the next second's row) come after it.
-TEST(RespostaNoInstanteDaEntrada, PressaoEntregueDepoisDeUmPassoNaoVoltaAntesDele) {
+TEST(RespostaNoInstanteDaEntrada, PressaoEntregueDepoisDeUmPassoNaoVoltaAntesDele)
+{
     Corrida c;
     c.iniciar(Json::array({c.s.fase({{"n_segundos", "5"}, {"x_segundos", "0"}})}), {});
     c.ate(4.8);
@@ -473,7 +498,8 @@ TEST(RespostaNoInstanteDaEntrada, PressaoEntregueDepoisDeUmPassoNaoVoltaAntesDel
 // instants, not by the cells on screen (behind it after a hold): a press
 // counts only on a cell without a figure, as a click off the figures; a
 // release only on a cell with one, as the response.
-TEST(RespostaNoInstanteDaEntrada, MetadesDoCliqueDecididasPeloEstadoDoMotor) {
+TEST(RespostaNoInstanteDaEntrada, MetadesDoCliqueDecididasPeloEstadoDoMotor)
+{
     Corrida c;
     c.iniciar(Json::array({c.s.fase({{"n_segundos", "5"}, {"x_segundos", "0"}})}), {});
     c.ate(1.0);
@@ -494,7 +520,8 @@ TEST(RespostaNoInstanteDaEntrada, MetadesDoCliqueDecididasPeloEstadoDoMotor) {
 }
 
 // The instants of input events on the session's clock.
-TEST(InstanteDaEntrada, EventoQueEsperouVoltaAoSeuInstante) {
+TEST(InstanteDaEntrada, EventoQueEsperouVoltaAoSeuInstante)
+{
     constexpr std::int64_t S = 1'000'000'000, MS = 1'000'000;
     struct Evento {
         std::uint64_t carimbo_ms;
@@ -507,22 +534,29 @@ TEST(InstanteDaEntrada, EventoQueEsperouVoltaAoSeuInstante) {
     const std::vector<Caso> casos = {
         // The third waited 1.1 s: it goes back by its wait, less the 0.1 ms a
         // second that the least gap may grow by.
-        {"held", {{1000, 50 * S, 50 * S}, {1100, 50 * S + 100 * MS, 50 * S + 100 * MS},
-                  {1200, 51 * S + 300 * MS, 50 * S + 200 * MS + 120'000}}},
+        {"held",
+         {{1000, 50 * S, 50 * S},
+          {1100, 50 * S + 100 * MS, 50 * S + 100 * MS},
+          {1200, 51 * S + 300 * MS, 50 * S + 200 * MS + 120'000}}},
         // A test's counter that runs ahead of the clock: each event at its arrival.
         {"stamps ahead", {{10, 5 * S, 5 * S}, {511, 5 * S, 5 * S}, {1012, 5 * S + MS, 5 * S + MS}}},
         // A 32-bit stamp that wraps around keeps counting.
-        {"wrap", {{4'294'967'000, 10 * S, 10 * S}, {200, 10 * S + 496 * MS, 10 * S + 496 * MS},
-                  {300, 11 * S + 596 * MS, 10 * S + 596 * MS + 110'000}}},
+        {"wrap",
+         {{4'294'967'000, 10 * S, 10 * S},
+          {200, 10 * S + 496 * MS, 10 * S + 496 * MS},
+          {300, 11 * S + 596 * MS, 10 * S + 596 * MS + 110'000}}},
         // Events out of order: a stamp 10 ms older than the last one is that
         // much older (the least gap grows by 0.1 ms a second meanwhile), not a
         // wrap of the 32-bit clock, and the stamps after it go on from the latest.
-        {"a little older", {{1000, 50 * S, 50 * S}, {1100, 50 * S + 100 * MS, 50 * S + 100 * MS},
-                            {1090, 50 * S + 101 * MS, 50 * S + 90 * MS + 100},
-                            {1200, 50 * S + 200 * MS, 50 * S + 200 * MS}}},
+        {"a little older",
+         {{1000, 50 * S, 50 * S},
+          {1100, 50 * S + 100 * MS, 50 * S + 100 * MS},
+          {1090, 50 * S + 101 * MS, 50 * S + 90 * MS + 100},
+          {1200, 50 * S + 200 * MS, 50 * S + 200 * MS}}},
         // The same across a wrap: one stamped just before it, arriving after one stamped just after.
         {"a little older across a wrap",
-         {{4'294'967'290, 10 * S, 10 * S}, {5, 10 * S + 11 * MS, 10 * S + 11 * MS},
+         {{4'294'967'290, 10 * S, 10 * S},
+          {5, 10 * S + 11 * MS, 10 * S + 11 * MS},
           {4'294'967'293, 10 * S + 12 * MS, 10 * S + 3 * MS + 100},
           {20, 10 * S + 30 * MS, 10 * S + 26 * MS + 1'900}}},
     };

@@ -11,7 +11,8 @@ using namespace vt_sessao_teste;
 
 namespace {
 
-int celula_vazia(const Sessao& s) {
+int celula_vazia(const Sessao& s)
+{
     for (std::size_t i = 0; i < s.m->posicoes().size(); ++i)
         if (!s.m->posicoes()[i]) return static_cast<int>(i);
     return -1;
@@ -24,7 +25,8 @@ constexpr std::size_t COL_PONTOS = 11, COL_PROGRESSO = 12, COL_VAZIA_EXIB = 19;
 class PorModo : public ::testing::TestWithParam<std::string> {
 protected:
     bool absoluta() const { return GetParam() == "absoluta"; }
-    OpcoesSessao opcoes() const {
+    OpcoesSessao opcoes() const
+    {
         OpcoesSessao op;
         op.freq_tipo = GetParam();
         return op;
@@ -35,7 +37,8 @@ protected:
 // the third and one after its tick, just before the phase ends by its
 // criterion: each second's row carries its own (absolute) or the running total
 // (cumulative), and the last one reaches the last row through the fold.
-TEST_P(PorModo, CliquesEmCelulaVaziaNasLinhasENaFracaoFinal) {
+TEST_P(PorModo, CliquesEmCelulaVaziaNasLinhasENaFracaoFinal)
+{
     Sessao s;
     s.iniciar(Json::array({s.fase({{"n_segundos", "10"}, {"criterio_reforcos", "1"}})}), opcoes());
     const int vazia = celula_vazia(s);
@@ -69,7 +72,8 @@ TEST_P(PorModo, CliquesEmCelulaVaziaNasLinhasENaFracaoFinal) {
 // FR: the last two responses come after the tick of second 3. FT: the last
 // automatic point falls on second 2, after that second's tick has run, with
 // no response pending to fold.
-TEST_P(PorModo, ReforcoQueEncerraAFaseFicaNaSuaUltimaLinha) {
+TEST_P(PorModo, ReforcoQueEncerraAFaseFicaNaSuaUltimaLinha)
+{
     struct Caso {
         const char* nome;
         Json fase;
@@ -86,27 +90,34 @@ TEST_P(PorModo, ReforcoQueEncerraAFaseFicaNaSuaUltimaLinha) {
              for (int i = 0; i < 2; ++i) s.clicar_alvo();
              s.avancar(1.0);
              for (int i = 0; i < 2; ++i) s.clicar_alvo();
-             s.avancar(1.6);  // grid 3.1, after the tick of second 3
+             s.avancar(1.6);                               // grid 3.1, after the tick of second 3
              for (int i = 0; i < 2; ++i) s.clicar_alvo();  // the third point: the phase ends at 3.5
          },
-         3, "FR2:0/2", 2},
+         3,
+         "FR2:0/2",
+         2},
         {"FT 1 ended by 2",
          {{"esquema", "FT"}, {"params", {{"ft_segundos", "1"}}}, {"criterio_reforcos", "2"}},
          // As the phase ends, 400 ms after its last point: that interval complete, no further one timed.
-         [](Sessao& s) { s.avancar(2.0); }, 2, "FT1:1.0/1s", 0},
+         [](Sessao& s) { s.avancar(2.0); },
+         2,
+         "FT1:1.0/1s",
+         0},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
         Sessao s;
         Json fase = s.fase({{"n_segundos", "10"}});
         for (auto it = c.fase.begin(); it != c.fase.end(); ++it) fase[it.key()] = it.value();
-        s.iniciar(Json::array({fase, s.fase({{"esquema", "EXT"}, {"n_segundos", "10"}, {"criterio_tempo_min", "1"}})}), opcoes());
+        s.iniciar(Json::array({fase, s.fase({{"esquema", "EXT"}, {"n_segundos", "10"}, {"criterio_tempo_min", "1"}})}),
+                  opcoes());
         c.roteiro(s);
         ASSERT_EQ(s.m->pontos(), c.pontos);
         s.avancar(0.7);  // the phase ends 400 ms after its last point, the next starts 200 ms later
         ASSERT_EQ(s.m->fase_idx(), 1);
         s.avancar(5.0);
-        const auto fim = std::find_if(s.m->linhas_p1().rbegin(), s.m->linhas_p1().rend(), [](const Linha& l) { return l[1] == 1; });
+        const auto fim =
+            std::find_if(s.m->linhas_p1().rbegin(), s.m->linhas_p1().rend(), [](const Linha& l) { return l[1] == 1; });
         ASSERT_NE(fim, s.m->linhas_p1().rend());
         EXPECT_EQ(col(*fim, COL_PONTOS), c.pontos);
         EXPECT_EQ((*fim)[COL_PROGRESSO], c.progresso);
@@ -135,13 +146,15 @@ INSTANTIATE_TEST_SUITE_P(Modos, PorModo, ::testing::Values("acumulada", "absolut
 // the late run, and the next ones keep the schedule's own times, counted from
 // the instant the late one was due. Held up past a whole interval, the points
 // do not come in a burst: the next interval starts at the late run.
-TEST(PontosAutomaticos, LacoParadoNaoDesviaOsTemposDoEsquema) {
+TEST(PontosAutomaticos, LacoParadoNaoDesviaOsTemposDoEsquema)
+{
     struct Caso {
         const char* nome;
         Json params;
         const char* esquema;
     };
-    const std::vector<Caso> casos = {{"FT 5", {{"ft_segundos", "5"}}, "FT"}, {"VT 2,3,4", {{"vt_lista", "2,3,4"}}, "VT"}};
+    const std::vector<Caso> casos = {{"FT 5", {{"ft_segundos", "5"}}, "FT"},
+                                     {"VT 2,3,4", {{"vt_lista", "2,3,4"}}, "VT"}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
         Sessao s;
@@ -160,7 +173,8 @@ TEST(PontosAutomaticos, LacoParadoNaoDesviaOsTemposDoEsquema) {
             s.avancar(devidos[i] - por_dentro(*s.m).relogio_grade() - 0.001);
             EXPECT_EQ(s.m->pontos(), static_cast<long long>(i)) << "point " << i + 1 << " came early";
             s.avancar(0.002);
-            EXPECT_EQ(s.m->pontos(), static_cast<long long>(i + 1)) << "point " << i + 1 << " not at " << devidos[i] << " s";
+            EXPECT_EQ(s.m->pontos(), static_cast<long long>(i + 1))
+                << "point " << i + 1 << " not at " << devidos[i] << " s";
         }
         // Held up for more than two intervals: one point at the late run, then a whole interval.
         const double agora = por_dentro(*s.m).relogio_grade();
@@ -183,10 +197,11 @@ TEST(PontosAutomaticos, LacoParadoNaoDesviaOsTemposDoEsquema) {
 // shown, not after the empty screen (FT 3 over displays of 5 s and 2 s of
 // empty screen: grid second 15), nor after the next display has begun (FT 2
 // over displays of 3 s back to back: grid second 6).
-TEST(PontosAutomaticos, PontoDevidoNoFimDaExibicaoVemNela) {
+TEST(PontosAutomaticos, PontoDevidoNoFimDaExibicaoVemNela)
+{
     struct Caso {
         const char* nome;
-        const char* ft, *n, *x;
+        const char *ft, *n, *x;
         double fim_parede;  // the end of the display, in wall seconds
         long long ponto;    // the point due then
         std::vector<double> tempos;
@@ -198,7 +213,8 @@ TEST(PontosAutomaticos, PontoDevidoNoFimDaExibicaoVemNela) {
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
         Sessao s;
-        s.iniciar(Json::array({s.fase({{"esquema", "FT"}, {"params", {{"ft_segundos", c.ft}}}, {"n_segundos", c.n}, {"x_segundos", c.x}})}));
+        s.iniciar(Json::array({s.fase(
+            {{"esquema", "FT"}, {"params", {{"ft_segundos", c.ft}}}, {"n_segundos", c.n}, {"x_segundos", c.x}})}));
         s.avancar(c.fim_parede - 0.0005);
         EXPECT_EQ(s.m->pontos(), c.ponto - 1);
         const int exibicoes = s.vista.exibicoes;

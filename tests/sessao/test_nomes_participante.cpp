@@ -12,13 +12,15 @@ using namespace veltramond::dados::nomes_participante;
 
 namespace {
 
-std::string ler_conteudo(const std::filesystem::path& p) {
+std::string ler_conteudo(const std::filesystem::path& p)
+{
     std::ifstream f(p, std::ios::binary);
     std::stringstream ss;
     ss << f.rdbuf();
     return ss.str();
 }
-void gravar(const std::filesystem::path& p, const std::string& s) {
+void gravar(const std::filesystem::path& p, const std::string& s)
+{
     std::filesystem::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary) << s;
 }
@@ -27,7 +29,8 @@ const QDateTime AGORA(QDate(2026, 3, 5), QTime(10, 0, 0));
 
 class NomesLocais : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         std::filesystem::remove(_nomes_locais_path());
         std::filesystem::remove(_ultimo_nome_path());
     }
@@ -35,7 +38,8 @@ protected:
 
 }  // namespace
 
-TEST(NomeParticipante, Regra) {
+TEST(NomeParticipante, Regra)
+{
     const struct {
         std::string nome;
         const char* chave;
@@ -45,7 +49,13 @@ TEST(NomeParticipante, Regra) {
         {std::string(61, 'a'), "identificacao.erro_longo"},
         {std::string(61, '%'), "identificacao.erro_longo"},
         {std::string(60, '%'), "identificacao.erro_chars"},
-        {std::string(30, 'a') + [] { std::string s; for (int i = 0; i < 30; ++i) s += "\u00e7"; return s; }(), ""},  // 60 code points, 90 bytes
+        {std::string(30, 'a') +
+             [] {
+                 std::string s;
+                 for (int i = 0; i < 30; ++i) s += "\u00e7";
+                 return s;
+             }(),
+         ""},  // 60 code points, 90 bytes
         {"Jo\u00e3o da Silva-Souza Jr.", ""},
         {"O'Brien", ""},
         {"Ana_2", ""},
@@ -65,7 +75,8 @@ TEST(NomeParticipante, Regra) {
     for (const auto& c : casos) EXPECT_EQ(validar_nome(c.nome), c.chave) << c.nome;
 }
 
-TEST(NomeParticipante, FormaDeComparacao) {
+TEST(NomeParticipante, FormaDeComparacao)
+{
     EXPECT_EQ(_normalizar("Jo\u00e3o"), "joao");
     EXPECT_EQ(_normalizar("JO\u00c3O"), "joao");
     EXPECT_EQ(_normalizar("joa\u0303o"), "joao");
@@ -77,21 +88,22 @@ TEST(NomeParticipante, FormaDeComparacao) {
     EXPECT_EQ(_normalizar("\u210cans"), "Hans");
 }
 
-TEST(NomeParticipante, QuaseRepetido) {
+TEST(NomeParticipante, QuaseRepetido)
+{
     const struct {
         const char* digitado;
         std::vector<std::string> guardados;
         const char* proposto;
     } casos[] = {
-        {"Anna", {"Ana"}, "Ana"},          // 6/7
-        {"Ane", {"Ana"}, ""},              // 2/3
-        {"Carlos", {"Carla"}, ""},         // 8/11
+        {"Anna", {"Ana"}, "Ana"},   // 6/7
+        {"Ane", {"Ana"}, ""},       // 2/3
+        {"Carlos", {"Carla"}, ""},  // 8/11
         {"Gabriela", {"Gabriel"}, "Gabriel"},
-        {"Nana", {"Anna"}, "Anna"},        // 0.75, the threshold itself
-        {"Anna", {"Nana"}, ""},            // 0.5: the ratio is not symmetric
+        {"Nana", {"Anna"}, "Anna"},  // 0.75, the threshold itself
+        {"Anna", {"Nana"}, ""},      // 0.5: the ratio is not symmetric
         {"Joao", {"Jo\u00e3o"}, "Jo\u00e3o"},
         {"Mario", {"Maria"}, "Maria"},
-        {"Maria", {"Maria"}, ""},          // an exact repeat is no near-duplicate
+        {"Maria", {"Maria"}, ""},  // an exact repeat is no near-duplicate
         {"Maria", {"Maria", "Mario"}, "Mario"},
         {"Mari", {"Maria", "Mario"}, "Maria"},  // equal ratios: the more recent
         {"Ana", {}, ""},
@@ -99,7 +111,8 @@ TEST(NomeParticipante, QuaseRepetido) {
     for (const auto& c : casos) EXPECT_EQ(_mais_parecido(c.digitado, c.guardados), c.proposto) << c.digitado;
 }
 
-TEST(NomeParticipante, RazaoComTextosLongos) {
+TEST(NomeParticipante, RazaoComTextosLongos)
+{
     // b of 200+ code points: its very frequent characters start no block, yet the
     // block found is lengthened over them
     std::u32string a(250, U'x'), b(250, U'x');
@@ -109,7 +122,8 @@ TEST(NomeParticipante, RazaoComTextosLongos) {
     EXPECT_DOUBLE_EQ(_razao_similar(U"", U""), 1.0);
 }
 
-TEST_F(NomesLocais, RegistroListaEArquivoNumaLinha) {
+TEST_F(NomesLocais, RegistroListaEArquivoNumaLinha)
+{
     _registrar_nome_local("jo\u00e3o", "aula", AGORA.addSecs(-100));
     _registrar_nome_local("Maria", "pesquisa", AGORA.addSecs(-50));
     _registrar_nome_local("Jo\u00e3o", "aula", AGORA.addMSecs(-250));
@@ -119,7 +133,8 @@ TEST_F(NomesLocais, RegistroListaEArquivoNumaLinha) {
               "\"pesquisa\": [{\"nome\": \"Maria\", \"usado_em\": \"2026-03-05T09:59:10\"}]}");
 }
 
-TEST_F(NomesLocais, ValidadeELimite) {
+TEST_F(NomesLocais, ValidadeELimite)
+{
     gravar(_nomes_locais_path(),
            R"({"aula": [{"nome": "Recente", "usado_em": "2026-01-06T10:00:00"},)"
            R"( {"nome": "Velho", "usado_em": "2026-01-04T09:59:59"}, {"nome": "Sem data", "usado_em": "ontem"},)"
@@ -138,7 +153,8 @@ TEST_F(NomesLocais, ValidadeELimite) {
     EXPECT_EQ(_carregar_registros("aula", AGORA).size(), 3u);
 }
 
-TEST_F(NomesLocais, ArquivoAntigoEListaDeTextos) {
+TEST_F(NomesLocais, ArquivoAntigoEListaDeTextos)
+{
     gravar(_ultimo_nome_path(), R"({"aula": "Antigo", "pesquisa": "P"})");
     EXPECT_EQ(_listar_nomes_locais("aula", AGORA), std::vector<std::string>{"Antigo"});
     _registrar_nome_local("Novo", "aula", AGORA);

@@ -1,4 +1,7 @@
-// The session and instructions screens, offscreen, driven in simulated time.
+// The session screen, offscreen, driven in simulated time: a whole session,
+// its pictures from the helper (too large, stuck), the cells through a cycle,
+// presses on them, Escape, the volume, the grid in a smaller window and the
+// between-phases Continue.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -38,6 +41,7 @@
 #include "suporte/como_pessoa.h"
 #include "suporte/espera.h"
 #include "suporte/pasta_temporaria.h"
+#include "apoio_telas.h"
 #include "telas/comum/utils.h"
 
 using namespace veltramond::telas::execucao;
@@ -47,17 +51,12 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-// The stand-in window, its session empty to start with.
-struct AppFalso : vt_teste::AppTelasFalso {
-    Json& sessao_ = _sessao;
-    AppFalso() {
-        sessao_ = Json::object();
-        setStyleSheet(QStringLiteral("background:black;"));
-    }
-};
+using vt_sessao_teste::AppFalso;
+using vt_sessao_teste::capturar;
 
 // Pictures of 245 x 165 in the figure pool, each a coloured card with its letter.
-std::vector<std::string> criar_figuras(const std::vector<std::pair<const char*, QColor>>& figs) {
+std::vector<std::string> criar_figuras(const std::vector<std::pair<const char*, QColor>>& figs)
+{
     const auto pasta = veltramond::dados::gerenciador::PASTA_FIGURAS() / "sessao_teste";
     std::filesystem::create_directories(pasta);
     std::vector<std::string> r;
@@ -79,33 +78,42 @@ std::vector<std::string> criar_figuras(const std::vector<std::pair<const char*, 
     return r;
 }
 
-void capturar(QWidget* w, const char* nome) {
-    const char* pasta = std::getenv("VT_CAPTURAS");
-    if (!pasta) return;
-    std::filesystem::create_directories(pasta);
-    w->grab().save(QString::fromStdString((std::filesystem::path(pasta) / nome).string()));
-}
-
 // A click as the window system delivers it: the press goes to the widget
 // under the point and, while ignored, up to each of its parents.
-void clicar_em(QWidget* w, QPoint p) {
+void clicar_em(QWidget* w, QPoint p)
+{
     QTest::mouseClick(w->window()->windowHandle(), Qt::LeftButton, {}, w->mapTo(w->window(), p));
 }
 void clicar_em(QWidget* w) { clicar_em(w, w->rect().center()); }
 
-Json experimento(const std::vector<std::string>& f) {
+Json experimento(const std::vector<std::string>& f)
+{
     Json estim = Json::array();
     for (const auto& c : f) estim.push_back(c);
     Json rc = {{"espiral", true}, {"som", false}, {"brilho", true}, {"mais1", true}};
     return Json{{"nome", "Exemplo de teste"},
                 {"instrucoes", "Clique nas figuras."},
                 {"fases",
-                 {{{"esquema", "CRF"}, {"estimulos", estim}, {"n_segundos", "5"}, {"x_segundos", "2"}, {"criterio_reforcos", "3"},
-                   {"figura_alvo", "Sorteada"}, {"reforco_condicionado", rc},
-                   {"tipo_entre_fases", "Texto + caixa de resposta"}, {"texto_entre_fases", "Muito bem! Descreva o que você fez."}},
-                  {{"esquema", "FR"}, {"params", {{"fr_valor", "2"}}}, {"estimulos", estim}, {"n_segundos", "5"}, {"x_segundos", "2"},
-                   {"criterio_reforcos", "2"}, {"reforco_condicionado", rc}},
-                  {{"esquema", "EXT"}, {"params", {{"ext_inatividade", "1"}}}, {"estimulos", estim}, {"n_segundos", "5"},
+                 {{{"esquema", "CRF"},
+                   {"estimulos", estim},
+                   {"n_segundos", "5"},
+                   {"x_segundos", "2"},
+                   {"criterio_reforcos", "3"},
+                   {"figura_alvo", "Sorteada"},
+                   {"reforco_condicionado", rc},
+                   {"tipo_entre_fases", "Texto + caixa de resposta"},
+                   {"texto_entre_fases", "Muito bem! Descreva o que você fez."}},
+                  {{"esquema", "FR"},
+                   {"params", {{"fr_valor", "2"}}},
+                   {"estimulos", estim},
+                   {"n_segundos", "5"},
+                   {"x_segundos", "2"},
+                   {"criterio_reforcos", "2"},
+                   {"reforco_condicionado", rc}},
+                  {{"esquema", "EXT"},
+                   {"params", {{"ext_inatividade", "1"}}},
+                   {"estimulos", estim},
+                   {"n_segundos", "5"},
                    {"x_segundos", "0"}}}}};
 }
 
@@ -116,7 +124,8 @@ struct Fixture : ::testing::Test {
     std::shared_ptr<veltramond::telas::encerramento::FimDeSessao> fluxo;
     std::vector<std::string> figs;
 
-    void SetUp() override {
+    void SetUp() override
+    {
         // This process is not in bin/, where the program finds its picture helper.
         veltramond::sessao::ajudante_figuras::definir_programa(VT_FIGURAS);
         veltramond::base::i18n::carregar("pt");
@@ -124,15 +133,22 @@ struct Fixture : ::testing::Test {
         veltramond::telas::encerramento::Costuras c;
         c.resposta_pre_teste = []() { return std::optional<bool>(false); };
         fluxo = std::make_shared<veltramond::telas::encerramento::FimDeSessao>(*app, std::move(c));
-        figs = criar_figuras({{"gato.jpg", QColor(0x2B, 0x5E, 0xA7)}, {"casa.jpg", QColor(0x7C, 0x2D, 0x2F)},
-                              {"sol.jpg", QColor(0xB5, 0x89, 0x4A)}, {"arvore.jpg", QColor(0x1B, 0x5E, 0x20)}});
+        figs = criar_figuras({{"gato.jpg", QColor(0x2B, 0x5E, 0xA7)},
+                              {"casa.jpg", QColor(0x7C, 0x2D, 0x2F)},
+                              {"sol.jpg", QColor(0xB5, 0x89, 0x4A)},
+                              {"arvore.jpg", QColor(0x1B, 0x5E, 0x20)}});
     }
-    void abrir(bool pre_teste) {
-        abrir_com(Json{{"perfil", "participante"}, {"ambiente", "aula"}, {"experimento", experimento(figs)},
-                       {"pre_teste", pre_teste}, {"pre_teste_origem", "editor"}});
+    void abrir(bool pre_teste)
+    {
+        abrir_com(Json{{"perfil", "participante"},
+                       {"ambiente", "aula"},
+                       {"experimento", experimento(figs)},
+                       {"pre_teste", pre_teste},
+                       {"pre_teste_origem", "editor"}});
     }
     // The session screen over `sessao`, in simulated time, `largura` x `altura`.
-    void abrir_com(Json sessao, int largura = 1920, int altura = 1080) {
+    void abrir_com(Json sessao, int largura = 1920, int altura = 1080)
+    {
         app->sessao_ = std::move(sessao);
         auto t = std::make_unique<TempoSimulado>();
         tempo = t.get();
@@ -144,7 +160,8 @@ struct Fixture : ::testing::Test {
         // the start, due at 300 ms, waits for them.
         ASSERT_TRUE(vt_teste::esperar_ate("as figuras da sessao", [this] { return tela->figuras_prontas(); }));
     }
-    void avancar(double s) {
+    void avancar(double s)
+    {
         tempo->avancar(s);
         QApplication::processEvents();
     }
@@ -152,7 +169,8 @@ struct Fixture : ::testing::Test {
     // between phases with its answer box and Continue, the volume buttons.
     QPushButton* celula(int i) { return vt_teste::achar<QPushButton>(tela, QStringLiteral("celula_%1").arg(i)); }
     QPushButton* celula_do_alvo() { return celula(celula_alvo()); }
-    std::vector<QPushButton*> celulas() {
+    std::vector<QPushButton*> celulas()
+    {
         std::vector<QPushButton*> r;
         for (int i = 0; i < 9; ++i) r.push_back(celula(i));
         return r;
@@ -160,7 +178,8 @@ struct Fixture : ::testing::Test {
     QPushButton* continuar_fase() { return vt_teste::achar<QPushButton>(tela, "btn_continuar_fase"); }
     QPlainTextEdit* caixa_resposta() { return vt_teste::achar<QPlainTextEdit>(tela, "caixa_resposta"); }
     QPushButton* volume(const char* nome) { return vt_teste::achar<QPushButton>(tela, nome); }
-    int celula_alvo() {
+    int celula_alvo()
+    {
         auto& m = tela->motor();
         for (std::size_t i = 0; i < m.posicoes().size(); ++i)
             if (m.posicoes()[i] && m.alvo() && *m.posicoes()[i] == *m.alvo()) return static_cast<int>(i);
@@ -170,7 +189,8 @@ struct Fixture : ::testing::Test {
 
 }  // namespace
 
-TEST_F(Fixture, SessaoCompletaEmPreTeste) {
+TEST_F(Fixture, SessaoCompletaEmPreTeste)
+{
     veltramond::telas::comum::utils::RelogioManual relogio;  // the between-phases Continue's guard
     abrir(true);
     auto& m = tela->motor();
@@ -195,7 +215,7 @@ TEST_F(Fixture, SessaoCompletaEmPreTeste) {
     capturar(app.get(), "02_ponto_mais1_espiral.png");
     ASSERT_EQ(vista(tela).mais1_pool().size(), 1u);
     EXPECT_TRUE(vista(tela).mais1_pool()[0].ativo);
-    EXPECT_EQ(vista(tela).rc_cor_cel()[3], "#F8F4EC");
+    EXPECT_EQ(vista(tela).rc_cor_cel()[3], "#f8f4ec");
     avancar(0.5);
     EXPECT_FALSE(vista(tela).mais1_pool()[0].ativo);
     tela->atualizar_monitor();
@@ -283,7 +303,8 @@ TEST_F(Fixture, SessaoCompletaEmPreTeste) {
     QApplication::processEvents();
 }
 
-bool vips_mapeada() {
+bool vips_mapeada()
+{
     std::ifstream in("/proc/self/maps");
     std::string linha;
     while (std::getline(in, linha))
@@ -294,7 +315,8 @@ bool vips_mapeada() {
 // The session's pictures (the picture ratio read when the screen opens, the
 // phases' pictures, the monitor's copy of the target) come from the helper:
 // they are all on screen and libvips never entered this process.
-TEST_F(Fixture, FigurasDaSessaoSemALibvipsNoProcesso) {
+TEST_F(Fixture, FigurasDaSessaoSemALibvipsNoProcesso)
+{
     const bool ja_mapeada = vips_mapeada();
     abrir(true);
     avancar(0.3);
@@ -316,7 +338,8 @@ TEST_F(Fixture, FigurasDaSessaoSemALibvipsNoProcesso) {
 // A picture of 20000 x 20000 in the pool (small on disk) is refused from its
 // header: the screen opens without waiting on its decoding and the phase
 // goes on without it, as without a missing picture.
-TEST_F(Fixture, FiguraGrandeDemaisNaoSeguraATelaEFicaDeFora) {
+TEST_F(Fixture, FiguraGrandeDemaisNaoSeguraATelaEFicaDeFora)
+{
     const auto enorme = veltramond::dados::gerenciador::PASTA_FIGURAS() / "sessao_teste" / "enorme.png";
     {
         QImage img(20'000, 20'000, QImage::Format_Mono);
@@ -345,7 +368,8 @@ TEST_F(Fixture, FiguraGrandeDemaisNaoSeguraATelaEFicaDeFora) {
 // interface thread never waits on it while the screen opens and the session
 // starts; each stuck picture is given up once and not asked for again; and
 // before the first grid the staff is told how many pictures cannot be shown.
-TEST_F(Fixture, AjudantePresoNaoSeguraATelaEAvisaAntesDaPrimeiraGrade) {
+TEST_F(Fixture, AjudantePresoNaoSeguraATelaEAvisaAntesDaPrimeiraGrade)
+{
     namespace af = veltramond::sessao::ajudante_figuras;
     namespace ut = veltramond::telas::comum::utils;
     struct Caso {
@@ -393,7 +417,9 @@ TEST_F(Fixture, AjudantePresoNaoSeguraATelaEAvisaAntesDaPrimeiraGrade) {
             std::ifstream in(veltramond::base::PASTA_LOG() / "veltramond.log", std::ios::binary);
             const std::string log((std::istreambuf_iterator<char>(in)), {});
             int n = 0;
-            for (auto p = log.find("figura abandonada"); p != std::string::npos; p = log.find("figura abandonada", p + 1)) ++n;
+            for (auto p = log.find("figura abandonada"); p != std::string::npos;
+                 p = log.find("figura abandonada", p + 1))
+                ++n;
             return n;
         };
         const int antes = abandonadas();
@@ -402,7 +428,8 @@ TEST_F(Fixture, AjudantePresoNaoSeguraATelaEAvisaAntesDaPrimeiraGrade) {
         EXPECT_EQ(abandonadas() - antes, static_cast<int>(c.largadas));
         avancar(0.3);
         // Without a picture the first phase has no grid: it is passed over, as the engine does.
-        ASSERT_TRUE(vt_teste::esperar_ate("o comeco da sessao", [&] { return !por_dentro(tela->motor()).caminhos().empty(); }));
+        ASSERT_TRUE(
+            vt_teste::esperar_ate("o comeco da sessao", [&] { return !por_dentro(tela->motor()).caminhos().empty(); }));
         EXPECT_EQ(tela->motor().grade_visivel(), c.com_figura > 0);
         sonda.stop();
         EXPECT_LT(maior, LIMITE_MS / 2) << "the interface thread waited on the helper";
@@ -425,7 +452,8 @@ TEST_F(Fixture, AjudantePresoNaoSeguraATelaEAvisaAntesDaPrimeiraGrade) {
         sonda.stop();
         EXPECT_LT(maior, LIMITE_MS / 2);
         // Whatever they asked the pre-loader for is answered by now or never went to the helper.
-        ASSERT_TRUE(vt_teste::esperar_ate("o pre-carregamento parado", [&] { return tela->pre_carga().em_curso() == 0; }));
+        ASSERT_TRUE(
+            vt_teste::esperar_ate("o pre-carregamento parado", [&] { return tela->pre_carga().em_curso() == 0; }));
         EXPECT_EQ(abandonadas(), depois_da_abertura) << "a picture given up was asked for again";
         EXPECT_EQ(avisos.size(), 1u) << "told again at a later phase";
 
@@ -443,7 +471,8 @@ TEST_F(Fixture, AjudantePresoNaoSeguraATelaEAvisaAntesDaPrimeiraGrade) {
 // Screenshots (VT_CAPTURAS) of what a stuck picture helper shows, in each
 // language: the screen while the start waits for the pictures, and the
 // notice to the staff. Run by hand.
-TEST_F(Fixture, DISABLED_CapturasDasFigurasPresas) {
+TEST_F(Fixture, DISABLED_CapturasDasFigurasPresas)
+{
     namespace af = veltramond::sessao::ajudante_figuras;
     namespace ut = veltramond::telas::comum::utils;
     ::setenv("VT_FIGURAS_FALSO", "lento", 1);
@@ -451,8 +480,8 @@ TEST_F(Fixture, DISABLED_CapturasDasFigurasPresas) {
     af::definir_limite(std::chrono::milliseconds(1000));
     for (const char* idioma : {"pt", "en", "es"}) {
         veltramond::base::i18n::carregar(idioma);
-        app->sessao_ = Json{{"perfil", "participante"}, {"ambiente", "aula"}, {"experimento", experimento(figs)},
-                            {"pre_teste", false}};
+        app->sessao_ = Json{
+            {"perfil", "participante"}, {"ambiente", "aula"}, {"experimento", experimento(figs)}, {"pre_teste", false}};
         auto t = std::make_unique<TempoSimulado>();
         tempo = t.get();
         tela = new TelaExecucao(*app, std::move(t), nullptr, fluxo);
@@ -465,8 +494,10 @@ TEST_F(Fixture, DISABLED_CapturasDasFigurasPresas) {
         capturar(app.get(), (std::string("figuras_preparando_") + idioma + ".png").c_str());
         const QString msg = veltramond::base::i18n::tq("execucao.figuras_abandonadas", {{"n", 4}, {"total", 4}});
         std::string r;
-        QDialog* d = ut::_construir_dialogo(app.get(), msg, QStringLiteral("!"), QStringLiteral("#E8A020"),
-                                            {{QStringLiteral("OK"), "ok", QStringLiteral("#1B365D"), QStringLiteral("#2a4d7a")}}, &r);
+        QDialog* d =
+            ut::_construir_dialogo(app.get(), msg, QStringLiteral("!"), QStringLiteral("#e8a020"),
+                                   {{QStringLiteral("OK"), "ok", QStringLiteral("#1b365d"), QStringLiteral("#2a4d7a")}},
+                                   &r);
         d->show();
         QApplication::processEvents();
         capturar(d, (std::string("figuras_aviso_") + idioma + ".png").c_str());
@@ -481,7 +512,8 @@ TEST_F(Fixture, DISABLED_CapturasDasFigurasPresas) {
     af::definir_limite(std::chrono::milliseconds(10'000));
 }
 
-TEST_F(Fixture, SessaoComumSemPaineis) {
+TEST_F(Fixture, SessaoComumSemPaineis)
+{
     abrir(false);
     EXPECT_TRUE(vista(tela).mon().empty());
     EXPECT_EQ(vista(tela).painel_esq(), nullptr);
@@ -497,10 +529,11 @@ TEST_F(Fixture, SessaoComumSemPaineis) {
 // What each cell looks like on screen through a cycle: a figure's cell,
 // an empty cell, the green flash of a point and its end, the hidden grid.
 // Showing and hiding leave each cell's sheet as it was (only enabling changes).
-TEST_F(Fixture, CoresDasCelulasAoLongoDoCiclo) {
+TEST_F(Fixture, CoresDasCelulasAoLongoDoCiclo)
+{
     abrir(false);
     auto& m = tela->motor();
-    const QColor com_figura(css("gray20")), vazia(css("gray15")), verde(css("green"));
+    const QColor com_figura(css("#333333")), vazia(css("#262626")), verde(css("green"));
     // The colour in the cell's padding, above its picture.
     auto cor = [&](int i) {
         auto* b = celula(i);
@@ -541,7 +574,8 @@ TEST_F(Fixture, CoresDasCelulasAoLongoDoCiclo) {
 // earned on still showing, on its cell; the grid hidden or laid out again in
 // between (a point due as a display ends), on no cell, neither now nor when
 // the grid shows again.
-TEST_F(Fixture, ClaraoDoPontoSoNaExibicaoEmQueFoiGanho) {
+TEST_F(Fixture, ClaraoDoPontoSoNaExibicaoEmQueFoiGanho)
+{
     const QColor verde(css("green"));
     struct Caso {
         const char* entre;
@@ -577,7 +611,8 @@ TEST_F(Fixture, ClaraoDoPontoSoNaExibicaoEmQueFoiGanho) {
 // press of a double click arrives as a double click); it is no empty-screen
 // click, no response, and it reaches the row of its second. While the grid
 // is hidden the same presses are empty-screen clicks.
-TEST_F(Fixture, PressaoEmCelulaVaziaDuranteAExibicao) {
+TEST_F(Fixture, PressaoEmCelulaVaziaDuranteAExibicao)
+{
     abrir(false);
     auto& m = tela->motor();
     avancar(1.3);
@@ -617,7 +652,8 @@ TEST_F(Fixture, PressaoEmCelulaVaziaDuranteAExibicao) {
 // before the display's end, or after it on the frozen screen that still
 // showed the figure: the figure's, in the row of second 5 (the end's own
 // instant, for the latter), never the empty screen's.
-TEST_F(Fixture, PressaoDuranteUmaEsperaContaParaAFiguraDoSeuInstante) {
+TEST_F(Fixture, PressaoDuranteUmaEsperaContaParaAFiguraDoSeuInstante)
+{
     struct Caso {
         const char* nome;
         int depois_do_movimento_ms;  // the press's stamp after the pointer's move at grid time 4.4
@@ -659,7 +695,8 @@ TEST_F(Fixture, PressaoDuranteUmaEsperaContaParaAFiguraDoSeuInstante) {
 
 // Escape during the session asks whether to end it: Continue goes back to
 // the session as it was, End ends it.
-TEST_F(Fixture, EscapePerguntaEOBotaoPremidoDecide) {
+TEST_F(Fixture, EscapePerguntaEOBotaoPremidoDecide)
+{
     abrir(false);
     auto& m = tela->motor();
     avancar(0.3);
@@ -684,97 +721,8 @@ TEST_F(Fixture, EscapePerguntaEOBotaoPremidoDecide) {
     tela = nullptr;
 }
 
-TEST(TelaInstrucoesTeste, TextoCortadoEVoltar) {
-    veltramond::base::i18n::carregar("pt");
-    auto app = std::make_shared<AppFalso>();
-    std::string trinta;
-    for (int i = 1; i <= 30; ++i) trinta += "Linha " + std::to_string(i) + (i < 30 ? "\n" : "");
-    const std::string cortado = TelaInstrucoes::texto_exibido(trinta);
-    EXPECT_NE(cortado.find("Linha 25"), std::string::npos);
-    EXPECT_EQ(cortado.find("Linha 26"), std::string::npos);
-    EXPECT_EQ(TelaInstrucoes::texto_exibido("a\nb"), "a\nb");
-
-    const Json exp = {{"nome", "Exemplo"}, {"instrucoes", "  Nesta tarefa, clique nas figuras que aparecerem.\n"
-                                                          "Você pode ganhar pontos.\n\nQuando estiver pronto, clique em Continuar.  "}};
-    app->sessao_ = Json{{"experimento", exp}, {"pre_teste", true}, {"pre_teste_origem", "editor"}};
-    veltramond::telas::comum::utils::RelogioManual relogio;  // the buttons' one-press guard
-    auto* tela = new TelaInstrucoes(app.get());
-    tela->setGeometry(0, 0, 1920, 1080);
-    tela->show();
-    ASSERT_TRUE(vt_teste::mostrar(app.get()));
-    relogio.avancar(QApplication::doubleClickInterval());
-    capturar(app.get(), "08_instrucoes.png");
-    app->pressionar_escape();
-    ASSERT_EQ(app->navegacoes.size(), 1u);
-    EXPECT_EQ(app->navegacoes[0].first, "editor");
-    EXPECT_EQ(app->navegacoes[0].second["experimento"]["nome"], "Exemplo");
-    ASSERT_TRUE(vt_teste::premir(tela, "btn_continuar"));
-    EXPECT_EQ(app->navegacoes.back().first, "execucao");
-    EXPECT_EQ(app->sessao_["pre_teste_origem"], "editor");
-    app->sessao_["pre_teste"] = false;
-    ASSERT_TRUE(vt_teste::premir(tela, "btn_continuar"));
-    EXPECT_EQ(app->sessao_["pre_teste_origem"], "selecao");
-    ASSERT_TRUE(vt_teste::premir(tela, "btn_voltar"));
-    EXPECT_EQ(app->navegacoes.back().first, "selecao");
-    delete tela;
-
-    app->navegacoes.clear();
-    app->sessao_ = Json{{"experimento", {{"nome", "x"}, {"instrucoes", "  \n  "}}}};
-    auto* direto = new TelaInstrucoes(app.get());
-    QApplication::processEvents();
-    ASSERT_EQ(app->navegacoes.size(), 1u);
-    EXPECT_EQ(app->navegacoes[0].first, "execucao");
-    EXPECT_FALSE(app->sessao_.contains("pre_teste_origem"));
-    delete direto;
-}
-
-// The instruction text is laid out at its wrap width with room for every
-// wrapped line, above the bottom bar, on both common screens.
-TEST(TelaInstrucoesTeste, TextoInteiroNaLarguraDeQuebra) {
-    veltramond::base::i18n::carregar("pt");
-    const std::string texto =
-        "Nesta tarefa aparecerão figuras numa grade. Clique nas figuras que quiser, quantas vezes quiser, "
-        "e observe o contador de pontos no alto da tela enquanto as figuras mudam de lugar.\n"
-        "Você pode ganhar pontos.\n\nQuando estiver pronto, clique em Continuar.";
-    for (const QSize tam : {QSize(1920, 1080), QSize(1366, 768)}) {
-        SCOPED_TRACE(tam.width());
-        auto app = std::make_shared<AppFalso>();
-        app->sw_ = tam.width();
-        app->sh_ = tam.height();
-        app->resize(tam);
-        app->sessao_ = Json{{"experimento", {{"nome", "Exemplo"}, {"instrucoes", texto}}}};
-        auto* tela = new TelaInstrucoes(app.get());
-        tela->setGeometry(QRect(QPoint(0, 0), tam));
-        app->show();
-        tela->show();
-        QApplication::processEvents();
-        const QLabel* l = tela->lbl_texto;
-        const int quebra = std::min(800, tam.width() - 100) - 40;
-        EXPECT_EQ(l->width(), quebra);
-        const QRect necessario = QFontMetrics(l->font()).boundingRect(QRect(0, 0, quebra, 100000), Qt::TextWordWrap,
-                                                                        l->text());
-        EXPECT_GE(necessario.height(), 5 * QFontMetrics(l->font()).lineSpacing());  // the text really wraps
-        EXPECT_GE(l->height(), necessario.height());
-        EXPECT_GE(l->height(), QFontMetrics(l->font())
-                                   .boundingRect(QRect(0, 0, l->width(), 100000), Qt::TextWordWrap, l->text())
-                                   .height());
-        EXPECT_LE(l->mapTo(tela, QPoint(0, l->height())).y(), tela->btn_continuar->mapTo(tela, QPoint(0, 0)).y());
-        if (tam.width() == 1366) capturar(app.get(), "08_instrucoes_1366.png");
-        delete tela;
-    }
-}
-
-TEST(TruncarFim, CortaComReticencias) {
-    QFont f;
-    f.setPixelSize(13);
-    EXPECT_EQ(_truncar_fim(QStringLiteral("abc"), f, 500), QStringLiteral("abc"));
-    EXPECT_EQ(_truncar_fim(QString(), f, 10), QString());
-    const QString r = _truncar_fim(QStringLiteral("um_nome_de_figura_muito_comprido.jpg"), f, 80);
-    EXPECT_TRUE(r.endsWith(QStringLiteral("\u2026")));
-    EXPECT_LT(r.size(), 36);
-}
-
-TEST_F(Fixture, VolumeDoAlunoEFimQueDestroiATela) {
+TEST_F(Fixture, VolumeDoAlunoEFimQueDestroiATela)
+{
     Json exp = experimento(figs);
     exp["fases"][0]["reforco_condicionado"]["som"] = true;
     exp["fases"][0]["reforco_condicionado"]["sons"] = {1, 4};
@@ -797,7 +745,7 @@ TEST_F(Fixture, VolumeDoAlunoEFimQueDestroiATela) {
     // The shell destroys the screen when the ending navigates: from inside the engine's own callback chain.
     QPointer<TelaExecucao> vivo(tela);
     por_dentro(tela->motor()).fases() = Json::array();
-    tela->motor().iniciar_experimento();  // no phases: the session ends at once
+    tela->motor().iniciar_experimento();    // no phases: the session ends at once
     ASSERT_EQ(app->navegacoes.size(), 0u);  // navigation waits until the engine's call returns
     QApplication::processEvents();
     ASSERT_EQ(app->navegacoes.size(), 1u);
@@ -812,7 +760,8 @@ TEST_F(Fixture, VolumeDoAlunoEFimQueDestroiATela) {
 
 // The session's pictures leave with the screen: nothing of Qt's (the pixmap
 // cache through which a button draws its picture) keeps them for later.
-TEST_F(Fixture, FigurasSaemComATela) {
+TEST_F(Fixture, FigurasSaemComATela)
+{
     abrir(false);
     avancar(0.3);
     ASSERT_TRUE(tela->motor().grade_visivel());
@@ -830,7 +779,8 @@ TEST_F(Fixture, FigurasSaemComATela) {
 // laid out in the window it has. No two cells overlap, every cell is inside
 // the window and below the points line, and the volume control covers none;
 // where the screen's sizes fit, the cells keep them.
-TEST_F(Fixture, GradeCabeNaJanelaQueTem) {
+TEST_F(Fixture, GradeCabeNaJanelaQueTem)
+{
     Json exp = experimento(figs);
     exp["fases"][0]["reforco_condicionado"]["som"] = true;
     exp["fases"][0]["reforco_condicionado"]["sons"] = {1, 4};
@@ -838,10 +788,10 @@ TEST_F(Fixture, GradeCabeNaJanelaQueTem) {
         int sw, sh, w, h;
         bool pre_teste;
     };
-    for (const Caso& c : {Caso{1920, 1080, 900, 600, false}, Caso{1920, 1080, 1280, 720, false},
-                          Caso{1920, 1080, 700, 900, false}, Caso{1366, 768, 900, 600, true},
-                          Caso{1920, 1080, 1920, 1080, false}, Caso{1366, 768, 1366, 768, false},
-                          Caso{1366, 768, 1366, 768, true}}) {
+    for (const Caso& c :
+         {Caso{1920, 1080, 900, 600, false}, Caso{1920, 1080, 1280, 720, false}, Caso{1920, 1080, 700, 900, false},
+          Caso{1366, 768, 900, 600, true}, Caso{1920, 1080, 1920, 1080, false}, Caso{1366, 768, 1366, 768, false},
+          Caso{1366, 768, 1366, 768, true}}) {
         const std::string onde = std::to_string(c.w) + "x" + std::to_string(c.h) + " on " + std::to_string(c.sw) +
                                  (c.pre_teste ? " pre-test" : "");
         SCOPED_TRACE(onde);
@@ -866,8 +816,9 @@ TEST_F(Fixture, GradeCabeNaJanelaQueTem) {
             EXPECT_EQ(celula(0)->size(), QSize(tam.fig_w + 2 * tam.cell_pad, tam.fig_h + 2 * tam.cell_pad))
                 << "the full screen lost the screen's sizes";
         }
-        capturar(app.get(), ("grade_" + std::to_string(c.w) + "x" + std::to_string(c.h) + (c.pre_teste ? "_pre" : "") +
-                                 ".png").c_str());
+        capturar(app.get(),
+                 ("grade_" + std::to_string(c.w) + "x" + std::to_string(c.h) + (c.pre_teste ? "_pre" : "") + ".png")
+                     .c_str());
         delete tela;
         tela = nullptr;
     }
@@ -876,39 +827,14 @@ TEST_F(Fixture, GradeCabeNaJanelaQueTem) {
     app->sh_ = 1080;
 }
 
-// The instructions come up where Start was: a press that arrives within the
-// double-click interval of their coming up is the rest of the click on Start
-// and moves nothing on; a press of its own later does.
-TEST(TelaInstrucoesTeste, PressionarLogoAposAparecerNaoContinua) {
-    veltramond::base::i18n::carregar("pt");
-    veltramond::telas::comum::utils::RelogioManual relogio;
-    auto app = std::make_shared<AppFalso>();
-    app->sessao_ = Json{{"experimento", {{"nome", "Exemplo"}, {"instrucoes", "Clique nas figuras."}}}, {"pre_teste", false}};
-    auto* tela = new TelaInstrucoes(app.get());
-    tela->setGeometry(0, 0, 1920, 1080);
-    tela->show();
-    ASSERT_TRUE(vt_teste::mostrar(app.get()));
-    const int intervalo = QApplication::doubleClickInterval();
-    auto* continuar = vt_teste::achar<QPushButton>(tela, "btn_continuar");
-    for (const char* nome : {"btn_continuar", "btn_voltar"})
-        ASSERT_TRUE(vt_teste::premir_duas_vezes(vt_teste::achar(tela, nome))) << nome;
-    relogio.avancar(intervalo - 1);
-    ASSERT_TRUE(vt_teste::premir(continuar));
-    EXPECT_TRUE(app->navegacoes.empty()) << "a press right after the instructions came up moved on";
-    relogio.avancar(1);
-    ASSERT_TRUE(vt_teste::premir(continuar));
-    ASSERT_EQ(app->navegacoes.size(), 1u);
-    EXPECT_EQ(app->navegacoes[0].first, "execucao");
-    delete tela;
-}
-
 // One press per intent on the between-phases Continue: the presses of a
 // double click that lands as the text comes up (the click on the target
 // that ends the phase, or a click just as its time runs out) are not taken
 // as Continue, so the text is not skipped; a press after the double-click
 // interval continues. On the hand-driven clock the button's guard reads,
 // whichever way the phase ends.
-TEST_F(Fixture, CliqueDuploQueEncerraAFaseNaoPulaOTextoEntreFases) {
+TEST_F(Fixture, CliqueDuploQueEncerraAFaseNaoPulaOTextoEntreFases)
+{
     veltramond::telas::comum::utils::RelogioManual relogio;
     const int intervalo = QApplication::doubleClickInterval();
     struct Caso {
@@ -926,7 +852,10 @@ TEST_F(Fixture, CliqueDuploQueEncerraAFaseNaoPulaOTextoEntreFases) {
         f1["tipo_entre_fases"] = "S\u00f3 texto";
         f1["texto_entre_fases"] = "Descanse um pouco.";
         exp["fases"] = Json::array({f1, exp["fases"][2]});
-        abrir_com(Json{{"perfil", "participante"}, {"ambiente", "aula"}, {"experimento", exp}, {"pre_teste", false},
+        abrir_com(Json{{"perfil", "participante"},
+                       {"ambiente", "aula"},
+                       {"experimento", exp},
+                       {"pre_teste", false},
                        {"pre_teste_origem", "selecao"}});
         auto& m = tela->motor();
         avancar(1.8);

@@ -32,7 +32,8 @@ using namespace veltramond::sessao;
 
 namespace {
 
-TEST(TempoReal, OrdemCancelamentoENuncaAntesDoPrazo) {
+TEST(TempoReal, OrdemCancelamentoENuncaAntesDoPrazo)
+{
     QObject dono;
     TempoQt t(&dono);
     std::vector<std::string> ordem;
@@ -61,7 +62,7 @@ TEST(TempoReal, OrdemCancelamentoENuncaAntesDoPrazo) {
     EXPECT_EQ(ordem.size(), 3u);
     std::erase(ordem, std::string("cosmetico"));
     const std::vector<std::string> esperada = tb + 10'500'000 < t0 + 30'000'000 ? std::vector<std::string>{"b", "a"}
-                                                                                 : std::vector<std::string>{"a", "b"};
+                                                                                : std::vector<std::string>{"a", "b"};
     EXPECT_EQ(ordem, esperada);
     EXPECT_TRUE(adiantados.empty());
     EXPECT_EQ(t.pendentes(), 0u);
@@ -71,7 +72,8 @@ TEST(TempoReal, OrdemCancelamentoENuncaAntesDoPrazo) {
 // runs after that deadline, so that its work does not hold the session back;
 // with no deadline pending it runs on its own time. (Delays of 20 ms or less:
 // the toolkit keeps those to the millisecond, longer coarse ones may come early.)
-TEST(TempoReal, DecoracaoCedeAoPrazoDaSessao) {
+TEST(TempoReal, DecoracaoCedeAoPrazoDaSessao)
+{
     QObject dono;
     TempoQt t(&dono);
     const std::int64_t prazo = t.agora_ns() + 15'000'000;
@@ -91,7 +93,8 @@ TEST(TempoReal, DecoracaoCedeAoPrazoDaSessao) {
 // Timers that fall due together run in the order of their deadlines; one armed
 // already due from inside a callback still runs; a cancelled earliest
 // deadline lets the next one through on time.
-TEST(TempoReal, PrazosJuntosArmadosDentroECanceladoPrimeiro) {
+TEST(TempoReal, PrazosJuntosArmadosDentroECanceladoPrimeiro)
+{
     QObject dono;
     TempoQt t(&dono);
     std::vector<std::string> ordem;
@@ -125,7 +128,8 @@ TEST(TempoReal, PrazosJuntosArmadosDentroECanceladoPrimeiro) {
 // their deadlines, and one that a late callback arms for a deadline already
 // past takes its place among them, not after them: on the real clock and on
 // the simulated one alike. One armed for now comes after them all.
-TEST(TempoReal, AtrasadosEmOrdemDePrazoComOsRearmadosNoPassado) {
+TEST(TempoReal, AtrasadosEmOrdemDePrazoComOsRearmadosNoPassado)
+{
     struct Relogio {
         const char* nome;
         std::function<void(Tempo&, std::int64_t)> segurar;  // holds the loop until that reading
@@ -138,7 +142,10 @@ TEST(TempoReal, AtrasadosEmOrdemDePrazoComOsRearmadosNoPassado) {
              }
          },
          [](Tempo&) {}},
-        {"simulated", [](Tempo& t, std::int64_t ate) { static_cast<TempoSimulado&>(t).bloquear(static_cast<double>(ate - t.agora_ns()) / 1e9); },
+        {"simulated",
+         [](Tempo& t, std::int64_t ate) {
+             static_cast<TempoSimulado&>(t).bloquear(static_cast<double>(ate - t.agora_ns()) / 1e9);
+         },
          [](Tempo& t) { static_cast<TempoSimulado&>(t).avancar(0.0); }},
     };
     for (const auto& r : relogios) {
@@ -169,7 +176,8 @@ TEST(TempoReal, AtrasadosEmOrdemDePrazoComOsRearmadosNoPassado) {
 // round (never before its time), ahead of whatever the round's calls left
 // for the event loop; a later one waits for a round of its own, and so does
 // one behind a timer armed during the round, which keeps the deadline order.
-TEST(TempoReal, PrazoQuaseJuntoEntraNaRodada) {
+TEST(TempoReal, PrazoQuaseJuntoEntraNaRodada)
+{
     for (const bool arma_na_rodada : {false, true}) {
         SCOPED_TRACE(arma_na_rodada ? "a timer armed for now in the round" : "nothing armed in the round");
         // A machine busy enough to hold this thread back past the later
@@ -229,7 +237,8 @@ TEST(TempoReal, PrazoQuaseJuntoEntraNaRodada) {
 // Work kept for after the due deadlines (a sound player's start) runs once
 // every deadline of the round has run, in the order asked, what it asks for
 // in turn after it; outside a round, and on the simulated clock, at once.
-TEST(TempoReal, TrabalhoDepoisDosDevidosEsperaOFimDaRodada) {
+TEST(TempoReal, TrabalhoDepoisDosDevidosEsperaOFimDaRodada)
+{
     QObject dono;
     TempoQt t(&dono);
     std::vector<std::string> ordem;
@@ -266,7 +275,8 @@ TEST(TempoReal, TrabalhoDepoisDosDevidosEsperaOFimDaRodada) {
     EXPECT_EQ(ordem, (std::vector<std::string>{"fora", "simulado", "depois de agendar"}));
 }
 
-TEST(TempoReal, RelogioDestruidoNoProprioCallback) {
+TEST(TempoReal, RelogioDestruidoNoProprioCallback)
+{
     QObject dono;
     auto* t = new TempoQt(&dono);
     int rodados = 0;
@@ -297,70 +307,73 @@ TEST(TempoReal, RelogioDestruidoNoProprioCallback) {
 // as when the whole program was stopped and its window system's reader
 // thread went on with this one, from another thread 2 ms after the hold.
 // Each hold arms the round's deadline itself, so nothing can run before it ends.
-TEST(TempoReal, RodadaAtrasadaDeixaPassarAntesAEntradaQueEsperou) {
+TEST(TempoReal, RodadaAtrasadaDeixaPassarAntesAEntradaQueEsperou)
+{
     static_assert(TempoQt::ESPERA_ENTRADA_MS >= 5, "the other thread's 2 ms must fall well inside the wait");
     for (const bool de_outro_fio : {false, true})
-    for (const int rodadas : {1, 2, 3}) {
-        SCOPED_TRACE(std::to_string(rodadas) + " late round(s)" + (de_outro_fio ? ", input from another thread" : ""));
-        std::vector<std::thread> leitores;
-        QObject dono;
-        TempoQt t(&dono);
-        const int fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-        ASSERT_GE(fd, 0);
-        std::vector<std::string> ordem;
-        std::unique_ptr<QSocketNotifier> entrada;
-        int segurada = 0, entradas = 0;
-        std::function<void()> segurar;
-        segurar = [&] {
-            const int n = ++segurada;
-            const std::int64_t prazo = t.agora_ns() + 1'000'000;
-            t.armar_em(0.001, [&, n] {
-                ordem.push_back("round " + std::to_string(n));
-                if (n < rodadas) QMetaObject::invokeMethod(&dono, segurar, Qt::QueuedConnection);
-            });
-            if (!entrada) {
-                entrada = std::make_unique<QSocketNotifier>(static_cast<qintptr>(fd), QSocketNotifier::Read);
-                QObject::connect(entrada.get(), &QSocketNotifier::activated, entrada.get(), [&] {
-                    std::uint64_t v = 0;
-                    (void)!::read(fd, &v, sizeof v);
-                    ordem.push_back("input " + std::to_string(++entradas));
+        for (const int rodadas : {1, 2, 3}) {
+            SCOPED_TRACE(std::to_string(rodadas) + " late round(s)" +
+                         (de_outro_fio ? ", input from another thread" : ""));
+            std::vector<std::thread> leitores;
+            QObject dono;
+            TempoQt t(&dono);
+            const int fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            std::vector<std::string> ordem;
+            std::unique_ptr<QSocketNotifier> entrada;
+            int segurada = 0, entradas = 0;
+            std::function<void()> segurar;
+            segurar = [&] {
+                const int n = ++segurada;
+                const std::int64_t prazo = t.agora_ns() + 1'000'000;
+                t.armar_em(0.001, [&, n] {
+                    ordem.push_back("round " + std::to_string(n));
+                    if (n < rodadas) QMetaObject::invokeMethod(&dono, segurar, Qt::QueuedConnection);
                 });
-            }
-            // Held past the deadline by more than the round's allowance; the
-            // input comes meanwhile, or from the other thread after the hold.
-            const std::int64_t fim = prazo + TempoQt::CEDE_NS + 10'000'000;
-            const std::uint64_t um = 1;
-            if (de_outro_fio) {
-                leitores.emplace_back([fd, fim, um, &t] {
-                    while (t.agora_ns() < fim + 2'000'000) std::this_thread::yield();
-                    (void)!::write(fd, &um, sizeof um);
-                });
-            } else {
-                while (t.agora_ns() < prazo + TempoQt::CEDE_NS / 2) {
+                if (!entrada) {
+                    entrada = std::make_unique<QSocketNotifier>(static_cast<qintptr>(fd), QSocketNotifier::Read);
+                    QObject::connect(entrada.get(), &QSocketNotifier::activated, entrada.get(), [&] {
+                        std::uint64_t v = 0;
+                        (void)!::read(fd, &v, sizeof v);
+                        ordem.push_back("input " + std::to_string(++entradas));
+                    });
                 }
-                (void)!::write(fd, &um, sizeof um);
+                // Held past the deadline by more than the round's allowance; the
+                // input comes meanwhile, or from the other thread after the hold.
+                const std::int64_t fim = prazo + TempoQt::CEDE_NS + 10'000'000;
+                const std::uint64_t um = 1;
+                if (de_outro_fio) {
+                    leitores.emplace_back([fd, fim, um, &t] {
+                        while (t.agora_ns() < fim + 2'000'000) std::this_thread::yield();
+                        (void)!::write(fd, &um, sizeof um);
+                    });
+                } else {
+                    while (t.agora_ns() < prazo + TempoQt::CEDE_NS / 2) {
+                    }
+                    (void)!::write(fd, &um, sizeof um);
+                }
+                while (t.agora_ns() < fim) {
+                }
+            };
+            segurar();
+            const std::size_t todos = 2 * static_cast<std::size_t>(rodadas);
+            EXPECT_TRUE(vt_teste::esperar_ate("every round and input", [&] { return ordem.size() >= todos; }));
+            std::vector<std::string> esperada;
+            for (int n = 1; n <= rodadas; ++n) {
+                esperada.push_back("input " + std::to_string(n));
+                esperada.push_back("round " + std::to_string(n));
             }
-            while (t.agora_ns() < fim) {
-            }
-        };
-        segurar();
-        const std::size_t todos = 2 * static_cast<std::size_t>(rodadas);
-        EXPECT_TRUE(vt_teste::esperar_ate("every round and input", [&] { return ordem.size() >= todos; }));
-        std::vector<std::string> esperada;
-        for (int n = 1; n <= rodadas; ++n) {
-            esperada.push_back("input " + std::to_string(n));
-            esperada.push_back("round " + std::to_string(n));
+            EXPECT_EQ(ordem, esperada);
+            for (auto& l : leitores) l.join();
+            entrada.reset();
+            ::close(fd);
         }
-        EXPECT_EQ(ordem, esperada);
-        for (auto& l : leitores) l.join();
-        entrada.reset();
-        ::close(fd);
-    }
 }
 
 // The calling thread's time slice by the kernel's account (sched_attr's
 // sched_runtime, the third 64-bit field after size, policy and flags).
-std::uint64_t fatia_ns() {
+std::uint64_t fatia_ns()
+{
     struct {
         std::uint32_t size, politica;
         std::uint64_t flags;
@@ -377,14 +390,16 @@ std::uint64_t fatia_ns() {
 // then refuses some scheduling requests that it grants to root.
 class SemPrivilegioDeEscalonamento {
 public:
-    SemPrivilegioDeEscalonamento() {
+    SemPrivilegioDeEscalonamento()
+    {
         if (::syscall(SYS_capget, &cab_, antes_) != 0) return;
         __user_cap_data_struct sem[2];
         std::memcpy(sem, antes_, sizeof sem);
         sem[CAP_TO_INDEX(CAP_SYS_NICE)].effective &= ~CAP_TO_MASK(CAP_SYS_NICE);
         ok_ = ::syscall(SYS_capset, &cab_, sem) == 0;
     }
-    ~SemPrivilegioDeEscalonamento() {
+    ~SemPrivilegioDeEscalonamento()
+    {
         if (ok_) (void)::syscall(SYS_capset, &cab_, antes_);
     }
     SemPrivilegioDeEscalonamento(const SemPrivilegioDeEscalonamento&) = delete;
@@ -399,7 +414,8 @@ private:
 // Whether this machine gives a thread of an ordinary user a slice of its
 // own, asked without the clock: on a thread of its own, so that this one
 // keeps its slice.
-bool maquina_da_fatia_propria() {
+bool maquina_da_fatia_propria()
+{
     bool pode = false;
     std::thread([&] {
         struct {
@@ -425,12 +441,15 @@ bool maquina_da_fatia_propria() {
 // one, the default back only when the last one goes; a clock without timers
 // asks nothing.
 std::vector<std::uint64_t> g_pedidos;
-TEST(TempoReal, FatiaPedidaComOPrimeiroRelogioEDevolvidaComOUltimo) {
+TEST(TempoReal, FatiaPedidaComOPrimeiroRelogioEDevolvidaComOUltimo)
+{
     g_pedidos.clear();
     const auto antes = veltramond::sessao::fatia_do_fio::trocar([](std::uint64_t ns) { g_pedidos.push_back(ns); });
     {
         QObject dono;
-        { TempoQt sem_timers(&dono); }
+        {
+            TempoQt sem_timers(&dono);
+        }
         EXPECT_TRUE(g_pedidos.empty());
         auto primeiro = std::make_unique<TempoQt>(&dono);
         primeiro->armar(1000, [] {});
@@ -439,7 +458,8 @@ TEST(TempoReal, FatiaPedidaComOPrimeiroRelogioEDevolvidaComOUltimo) {
             TempoQt segundo(&dono);
             segundo.armar(1000, [] {});
         }
-        EXPECT_EQ(g_pedidos, (std::vector<std::uint64_t>{veltramond::sessao::fatia_do_fio::CURTA_NS})) << "given back while a clock still had a timer";
+        EXPECT_EQ(g_pedidos, (std::vector<std::uint64_t>{veltramond::sessao::fatia_do_fio::CURTA_NS}))
+            << "given back while a clock still had a timer";
         primeiro.reset();
         EXPECT_EQ(g_pedidos, (std::vector<std::uint64_t>{veltramond::sessao::fatia_do_fio::CURTA_NS, 0}));
         // Again with the second clock outliving the first.
@@ -461,7 +481,8 @@ TEST(TempoReal, FatiaPedidaComOPrimeiroRelogioEDevolvidaComOUltimo) {
 // short slice, a thread started meanwhile keeps the default one, and the
 // default comes back with the last clock. Skipped only where the kernel gives
 // an ordinary thread no slice of its own (asked above without the clock).
-TEST(TempoReal, FatiaCurtaEnquantoHaRelogio) {
+TEST(TempoReal, FatiaCurtaEnquantoHaRelogio)
+{
     SemPrivilegioDeEscalonamento sem_privilegio;
     if (!maquina_da_fatia_propria()) GTEST_SKIP() << "this kernel gives an ordinary thread no slice of its own";
     const std::uint64_t padrao = fatia_ns();

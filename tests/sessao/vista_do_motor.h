@@ -38,7 +38,7 @@ struct VistaDoMotor {
     std::string progresso_str_csv() const { return m._progresso_str_csv(); }
 
     // The generator of targets and layouts, and the experiment's phases, replaced.
-    std::mt19937_64*& rng_programa() { return m.rng_programa; }
+    std::mt19937_64*& rng_programa() { return m._rng_programa; }
     Json& fases() { return m._fases; }
 
     // Steps run out of turn.

@@ -307,12 +307,13 @@ TEST_F(Substitutos, CodigoDeRecuperacaoServeUmaVezParaOSeuAlvo)
     const std::string nova = senhas::_hash("nova-senha");
     std::string codigo = pedir("campus");
     ASSERT_EQ(codigo.find_first_not_of("0123456789"), std::string::npos) << codigo;
-    Json campus{{"p_plano_id", substitutos::PLANO_ID}, {"p_codigo", codigo}, {"p_hash_novo", nova}, {"p_campus_id", "1"}};
+    Json campus{
+        {"p_plano_id", substitutos::PLANO_ID}, {"p_codigo", codigo}, {"p_hash_novo", nova}, {"p_campus_id", "1"}};
     Json errado = campus;
     errado["p_codigo"] = codigo == "000000" ? "000001" : "000000";
     EXPECT_FALSE(redefinir("redefinir_senha_campus_otp", errado));
-    EXPECT_FALSE(redefinir("redefinir_senha_responsavel", {{"p_plano_id", substitutos::PLANO_ID}, {"p_codigo", codigo},
-                                                           {"p_senha_hash", "x"}}))
+    EXPECT_FALSE(redefinir("redefinir_senha_responsavel",
+                           {{"p_plano_id", substitutos::PLANO_ID}, {"p_codigo", codigo}, {"p_senha_hash", "x"}}))
         << "a campus code reset the Responsible Professor's password";
     ASSERT_TRUE(redefinir("redefinir_senha_campus_otp", campus));
     EXPECT_FALSE(redefinir("redefinir_senha_campus_otp", campus)) << "the code served twice";
@@ -320,9 +321,11 @@ TEST_F(Substitutos, CodigoDeRecuperacaoServeUmaVezParaOSeuAlvo)
         EXPECT_EQ(senhas::_verificar_supabase_senha_campus(substitutos::CAMPUS_ID, perfil, nova), true) << perfil;
 
     codigo = pedir("responsavel");
-    ASSERT_TRUE(redefinir("redefinir_senha_responsavel",
-                          {{"p_plano_id", substitutos::PLANO_ID}, {"p_codigo", codigo}, {"p_senha_hash", "pbkdf2$novo"}}));
-    const auto r = c.Post("/rest/v1/rpc/get_responsavel", Json{{"p_plano_id", substitutos::PLANO_ID}}.dump(), "application/json");
+    ASSERT_TRUE(
+        redefinir("redefinir_senha_responsavel",
+                  {{"p_plano_id", substitutos::PLANO_ID}, {"p_codigo", codigo}, {"p_senha_hash", "pbkdf2$novo"}}));
+    const auto r =
+        c.Post("/rest/v1/rpc/get_responsavel", Json{{"p_plano_id", substitutos::PLANO_ID}}.dump(), "application/json");
     ASSERT_TRUE(r);
     EXPECT_EQ(Json::parse(r->body).at(0).value("senha_hash", ""), "pbkdf2$novo");
 }
@@ -344,7 +347,8 @@ TEST_F(Substitutos, VersaoOferecidaTemImagemAssinadaComAChaveImpressa)
     const std::string b64 = valor_ini(ini, "chave_publica_atualizacao");
     ASSERT_EQ(b64.size(), 44u) << ini;
     unsigned char pub[48];
-    ASSERT_EQ(EVP_DecodeBlock(pub, reinterpret_cast<const unsigned char*>(b64.data()), static_cast<int>(b64.size())), 33);
+    ASSERT_EQ(EVP_DecodeBlock(pub, reinterpret_cast<const unsigned char*>(b64.data()), static_cast<int>(b64.size())),
+              33);
     EVP_PKEY* k = EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, pub, 32);
     ASSERT_NE(k, nullptr);
     EVP_MD_CTX* ctx = EVP_MD_CTX_new();
@@ -385,7 +389,8 @@ TEST_F(Substitutos, ProcedimentosDaInstituicaoComoOProgramaOsChama)
     EXPECT_EQ(sessao::obter_online(), true);
     ASSERT_EQ(sessao::log(5).size(), 1u);
 
-    s->backend().inserir("maquinas_ativas", {{"fingerprint", INST}, {"machine_id", "m1"}, {"hostname", "LAB-01"}, {"k1_ok", true}});
+    s->backend().inserir("maquinas_ativas",
+                         {{"fingerprint", INST}, {"machine_id", "m1"}, {"hostname", "LAB-01"}, {"k1_ok", true}});
     s->backend().inserir("maquinas_ativas", {{"fingerprint", INST}, {"machine_id", "m2"}, {"hostname", "LAB-02"}});
     s->backend().inserir("maquinas_ativas", {{"fingerprint", "Outra"}, {"machine_id", "m3"}, {"hostname", "X"}});
     const auto zk = veltramond::instituicao::maquina::status_zk_instituicao(INST);

@@ -40,18 +40,18 @@ using xr::esperar;
 using namespace std::chrono_literals;
 using Json = nlohmann::ordered_json;
 
-constexpr QRgb PROFESSOR = 0x142748;    // the professor's button on the profile screen
-constexpr QRgb AZUL = 0x2B5EA7;         // the notices' button, and New on the Experiments screen
-constexpr QRgb PUBLICAR = 0x37474F;     // "Publish to the lab" on an experiment's card
-constexpr QRgb CINZA = 0x4D4D4D;        // the bar's grey buttons, and a locked card's button for others
-constexpr QRgb DESTRAVADO = 0xB5894A;   // the Responsible Professor's lock button on an unlocked card and
-                                        // banner; the editor's Pre-test
-constexpr QRgb VISIVEL = 0x2E7D32;      // the visibility button of a visible card
-constexpr QRgb OCULTAR = 0x4A148C;      // "Hide" in the visibility popup
-constexpr QRgb FAIXA_LEITURA = 0x2A2A2A;  // the editor's read-only banner
-constexpr QRgb SALVAR = 0x1B365D;       // the editor's Save
-constexpr QRgb OK_ERRO = 0x7C2D2F;      // an error dialog's OK, and Confirm on leaving the editor
-constexpr QRgb TRAVADO_A = 0x595959;    // the Responsible Professor's lock button on a locked card (gray35)
+constexpr QRgb PROFESSOR = 0x142748;         // the professor's button on the profile screen
+constexpr QRgb AZUL = 0x2B5EA7;              // the notices' button, and New on the Experiments screen
+constexpr QRgb PUBLICAR = 0x37474F;          // "Publish to the lab" on an experiment's card
+constexpr QRgb CINZA = 0x4D4D4D;             // the bar's grey buttons, and a locked card's button for others
+constexpr QRgb DESTRAVADO = 0xB5894A;        // the Responsible Professor's lock button on an unlocked card and
+                                             // banner; the editor's Pre-test
+constexpr QRgb VISIVEL = 0x2E7D32;           // the visibility button of a visible card
+constexpr QRgb OCULTAR = 0x4A148C;           // "Hide" in the visibility popup
+constexpr QRgb FAIXA_LEITURA = 0x2A2A2A;     // the editor's read-only banner
+constexpr QRgb SALVAR = 0x1B365D;            // the editor's Save
+constexpr QRgb OK_ERRO = 0x7C2D2F;           // an error dialog's OK, and Confirm on leaving the editor
+constexpr QRgb TRAVADO_A = 0x595959;         // the Responsible Professor's lock button on a locked card (gray35)
 const QRectF CARTOES(0.0, 0.13, 1.0, 0.77);  // the card list, clear of the bars and the Responsible banner
 
 const QRectF MEIO(0.15, 0.12, 0.7, 0.8);  // where a notice shows, clear of the screens' bars
@@ -224,8 +224,8 @@ protected:
     // Profile screen, Professor, the staff password; then the two notices
     // that follow this login (the factory password, the cloud session data),
     // each answered with its one blue button.
-    void entrar_como_professor(const char* prefixo, const fs::path& localappdata, const char* senha_digitada = SENHA_STAFF,
-                               QProcess* programa = nullptr, int avisos = 2)
+    void entrar_como_professor(const char* prefixo, const fs::path& localappdata,
+                               const char* senha_digitada = SENHA_STAFF, QProcess* programa = nullptr, int avisos = 2)
     {
         QProcess& app = programa ? *programa : app_;
         // The start itself gets a wide bound: under the sanitizers with the
@@ -242,9 +242,8 @@ protected:
             180s, 250ms);
         const auto professor = esperar_cor(PROFESSOR, QRectF(0, 0, 1, 1), 30s);
         ASSERT_TRUE(professor) << "no profile screen (" << prefixo << "); the program "
-                               << (app.state() == QProcess::NotRunning
-                                       ? "ended with " + std::to_string(app.exitCode())
-                                       : std::string("is running"))
+                               << (app.state() == QProcess::NotRunning ? "ended with " + std::to_string(app.exitCode())
+                                                                       : std::string("is running"))
                                << "; the end of its log:\n"
                                << fim_do_log(localappdata);
         tela((std::string(prefixo) + "_00_perfil.png").c_str());
@@ -279,7 +278,6 @@ protected:
         }
         return log.substr(ini);
     }
-
 
     // The stand-ins started as a person starts them, one installation whose
     // settings hold the printed lines, and two lab data folders: the first
@@ -354,8 +352,8 @@ TEST_F(SubstitutosX, PublicadoNumaPastaChegaNaOutraPelaSincronizacao)
     tela("a_01_experimentos.png");
     // The one card, and its one publish button.
     std::vector<QRect> publicar;
-    ASSERT_TRUE(esperar([&] { return (publicar = xr::pecas(tela(), PUBLICAR, QRectF(0, 0.1, 1, 0.8), 400)).size() == 1; },
-                        20s))
+    ASSERT_TRUE(
+        esperar([&] { return (publicar = xr::pecas(tela(), PUBLICAR, QRectF(0, 0.1, 1, 0.8), 400)).size() == 1; }, 20s))
         << "not one publish button (" << publicar.size() << ")";
     ASSERT_TRUE(x_.clicar(publicar[0].center()));
     ASSERT_TRUE(afastar_ponteiro());
@@ -591,7 +589,8 @@ TEST_F(SubstitutosX, TravaEOcultacaoDeUmaMaquinaValemNaOutra)
     const QRectF RODAPE_SALVAR(0.2, 0.83, 0.8, 0.17);
     const auto salvar = esperar_cor(SALVAR, RODAPE_SALVAR, 20s, 400);
     ASSERT_TRUE(salvar) << "the editor did not open editable: the lock came first";
-    ASSERT_TRUE(esperar([&] { return registro(lab_b, id).value_or(Json::object()).value("travado", false); }, 60s, 250ms))
+    ASSERT_TRUE(
+        esperar([&] { return registro(lab_b, id).value_or(Json::object()).value("travado", false); }, 60s, 250ms))
         << "the slow cycle never stored the lock";
     ASSERT_TRUE(comando("backend normal"));
     tela("t_b_05_editor_aberto.png");

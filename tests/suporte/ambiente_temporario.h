@@ -15,13 +15,17 @@ public:
     VariavelTemporaria(const char* nome, std::optional<std::string> valor) : nome_(nome)
     {
         if (const char* v = std::getenv(nome)) antes_ = v;
-        if (valor) ::setenv(nome, valor->c_str(), 1);
-        else ::unsetenv(nome);
+        if (valor)
+            ::setenv(nome, valor->c_str(), 1);
+        else
+            ::unsetenv(nome);
     }
     ~VariavelTemporaria()
     {
-        if (antes_) ::setenv(nome_, antes_->c_str(), 1);
-        else ::unsetenv(nome_);
+        if (antes_)
+            ::setenv(nome_, antes_->c_str(), 1);
+        else
+            ::unsetenv(nome_);
     }
     VariavelTemporaria(const VariavelTemporaria&) = delete;
     VariavelTemporaria& operator=(const VariavelTemporaria&) = delete;

@@ -23,8 +23,11 @@ public:
 
     AppTelasFalso()
     {
-        _sessao = {{"perfil", nullptr}, {"ambiente", nullptr}, {"nome_ficticio", nullptr},
-                   {"experimento", nullptr}, {"vinculo", Json::object()}};
+        _sessao = {{"perfil", nullptr},
+                   {"ambiente", nullptr},
+                   {"nome_ficticio", nullptr},
+                   {"experimento", nullptr},
+                   {"vinculo", Json::object()}};
         resize(sw_, sh_);
         // Escape as the real window takes it: a shortcut of the whole window.
         auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);

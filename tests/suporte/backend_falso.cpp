@@ -86,7 +86,9 @@ std::shared_ptr<InstituicaoFalsa> BackendFalso::procedimentos_k1()
 {
     auto e = std::make_shared<InstituicaoFalsa>();
     using J = nlohmann::ordered_json;
-    auto s = [](const J& c, const char* k) { return c.contains(k) && c[k].is_string() ? c[k].get<std::string>() : std::string(); };
+    auto s = [](const J& c, const char* k) {
+        return c.contains(k) && c[k].is_string() ? c[k].get<std::string>() : std::string();
+    };
     // The hash of the group's backup is the credential of the answering side.
     auto hash_confere = [e, s](const J& c) {
         const auto it = e->blobs.find(s(c, "p_grupo"));
@@ -106,8 +108,13 @@ std::shared_ptr<InstituicaoFalsa> BackendFalso::procedimentos_k1()
     });
     rpc("solicitar_k1", [e, s](const J& c) {
         std::lock_guard trava(e->mutex);
-        InstituicaoFalsa::Solicitacao nova{s(c, "p_grupo"), s(c, "p_fingerprint"), s(c, "p_machine_id"),
-                                           s(c, "p_hostname"), s(c, "p_pub"), std::nullopt, false};
+        InstituicaoFalsa::Solicitacao nova{s(c, "p_grupo"),
+                                           s(c, "p_fingerprint"),
+                                           s(c, "p_machine_id"),
+                                           s(c, "p_hostname"),
+                                           s(c, "p_pub"),
+                                           std::nullopt,
+                                           false};
         bool trocada = false;
         for (auto& x : e->solicitacoes)
             if (x.grupo == nova.grupo && x.machine_id == nova.machine_id) {
@@ -120,7 +127,8 @@ std::shared_ptr<InstituicaoFalsa> BackendFalso::procedimentos_k1()
     rpc("obter_k1_selada", [e, s](const J& c) {
         std::lock_guard trava(e->mutex);
         for (const auto& x : e->solicitacoes)
-            if (x.grupo == s(c, "p_grupo") && x.machine_id == s(c, "p_machine_id") && x.pub == s(c, "p_pub") && x.selado)
+            if (x.grupo == s(c, "p_grupo") && x.machine_id == s(c, "p_machine_id") && x.pub == s(c, "p_pub") &&
+                x.selado)
                 return J(*x.selado);
         return J();
     });
@@ -137,7 +145,9 @@ std::shared_ptr<InstituicaoFalsa> BackendFalso::procedimentos_k1()
         J pendentes = J::array();
         for (const auto& x : e->solicitacoes)
             if (x.grupo == s(c, "p_grupo") && !x.selado)
-                pendentes.push_back({{"machine_id", x.machine_id}, {"pub", x.pub}, {"hostname", x.hostname},
+                pendentes.push_back({{"machine_id", x.machine_id},
+                                     {"pub", x.pub},
+                                     {"hostname", x.hostname},
                                      {"fingerprint", x.fingerprint}});
         return J{{"ok", true}, {"janela_aberta", e->janela_aberta(s(c, "p_grupo"))}, {"pendentes", pendentes}};
     });
@@ -175,9 +185,10 @@ std::shared_ptr<InstituicaoFalsa> BackendFalso::procedimentos_k1()
     });
     rpc("get_responsavel", [e](const J& c) {
         std::lock_guard trava(e->mutex);
-        const std::string plano = c.contains("p_plano_id") ? (c["p_plano_id"].is_string() ? c["p_plano_id"].get<std::string>()
-                                                                                          : c["p_plano_id"].dump())
-                                                           : std::string();
+        const std::string plano =
+            c.contains("p_plano_id")
+                ? (c["p_plano_id"].is_string() ? c["p_plano_id"].get<std::string>() : c["p_plano_id"].dump())
+                : std::string();
         const auto it = e->responsaveis.find(plano);
         return it == e->responsaveis.end() ? J::array() : it->second;
     });
@@ -200,12 +211,14 @@ void BackendFalso::rota(const std::string& metodo, const std::string& caminho, M
 
 void BackendFalso::rpc(const std::string& nome, ManipuladorRpc m)
 {
-    rota("POST", "/rest/v1/rpc/" + nome, [m = std::move(m)](const PedidoGravado& p) {
-        return RespostaFalsa::json(m(p.json()));
-    });
+    rota("POST", "/rest/v1/rpc/" + nome,
+         [m = std::move(m)](const PedidoGravado& p) { return RespostaFalsa::json(m(p.json())); });
 }
 
-void BackendFalso::funcao(const std::string& nome, Manipulador m) { rota("POST", "/functions/v1/" + nome, std::move(m)); }
+void BackendFalso::funcao(const std::string& nome, Manipulador m)
+{
+    rota("POST", "/functions/v1/" + nome, std::move(m));
+}
 
 std::shared_ptr<std::vector<nlohmann::ordered_json>> BackendFalso::funcao_notificar_autorizacao()
 {
@@ -236,7 +249,7 @@ void BackendFalso::inserir(const std::string& tabela, nlohmann::ordered_json lin
 }
 
 void BackendFalso::alterar_linhas(const std::string& tabela,
-                                 const std::function<void(nlohmann::ordered_json& linhas)>& f)
+                                  const std::function<void(nlohmann::ordered_json& linhas)>& f)
 {
     std::lock_guard trava(mutex_);
     f(tabelas_[tabela].linhas);
@@ -330,7 +343,8 @@ std::optional<RespostaFalsa> BackendFalso::fora_do_grupo(const PedidoGravado& p)
     if (p.caminho.rfind(rest, 0) != 0 || p.caminho.rfind("/rest/v1/rpc/", 0) == 0 || p.metodo == "GET")
         return std::nullopt;
     const auto t = tabelas_.find(p.caminho.substr(rest.size()));
-    if (t == tabelas_.end() || std::find(t->second.chave.begin(), t->second.chave.end(), "grupo") == t->second.chave.end())
+    if (t == tabelas_.end() ||
+        std::find(t->second.chave.begin(), t->second.chave.end(), "grupo") == t->second.chave.end())
         return std::nullopt;
     auto corpo = p.json();
     if (p.metodo == "POST" || p.metodo == "PUT") {

@@ -108,7 +108,8 @@ std::shared_ptr<PlanoFalso> BackendFalso::procedimentos_plano()
             if (arg(c, "p_plano_id").empty()) return J::array();
             std::lock_guard trava(e->mutex);
             J linhas = e->auditoria.count(chave) ? e->auditoria[chave] : J::array();
-            const auto limite = c.contains("p_limite") && c["p_limite"].is_number_integer() ? c["p_limite"].get<long long>() : 20;
+            const auto limite =
+                c.contains("p_limite") && c["p_limite"].is_number_integer() ? c["p_limite"].get<long long>() : 20;
             while (static_cast<long long>(linhas.size()) > std::max(0LL, limite)) linhas.erase(linhas.end() - 1);
             return linhas;
         };
@@ -167,9 +168,12 @@ std::shared_ptr<PlanoFalso> BackendFalso::procedimentos_plano()
                 achou = true;
                 std::set<std::string> ocultos;
                 if (l.contains("oculto_campi") && l["oculto_campi"].is_array())
-                    for (const auto& x : l["oculto_campi"]) ocultos.insert(x.is_string() ? x.get<std::string>() : x.dump());
-                if (visivel) ocultos.erase(campus);
-                else ocultos.insert(campus);
+                    for (const auto& x : l["oculto_campi"])
+                        ocultos.insert(x.is_string() ? x.get<std::string>() : x.dump());
+                if (visivel)
+                    ocultos.erase(campus);
+                else
+                    ocultos.insert(campus);
                 l["oculto_campi"] = J(ocultos);
             }
         });
@@ -184,15 +188,20 @@ std::shared_ptr<PlanoFalso> BackendFalso::procedimentos_plano()
         for (const auto& m : linhas("maquinas_ativas")) {
             if (arg(m, "fingerprint") != grupo) continue;
             ++total;
-            if (m.contains("k1_ok") && verdade(m["k1_ok"])) ++com_k1;
-            else faltando.push_back({{"hostname", arg(m, "hostname")}, {"machine_id", arg(m, "machine_id")}});
+            if (m.contains("k1_ok") && verdade(m["k1_ok"]))
+                ++com_k1;
+            else
+                faltando.push_back({{"hostname", arg(m, "hostname")}, {"machine_id", arg(m, "machine_id")}});
         }
         for (const auto& p : linhas("mini_pesquisas")) {
             ++pesquisas;
             if (p.contains("pub_zk") && verdade(p["pub_zk"])) ++protegidas;
         }
-        return J{{"maquinas_total", total}, {"maquinas_com_k1", com_k1}, {"maquinas_faltando", faltando},
-                 {"pesquisas_total", pesquisas}, {"pesquisas_protegidas", protegidas}};
+        return J{{"maquinas_total", total},
+                 {"maquinas_com_k1", com_k1},
+                 {"maquinas_faltando", faltando},
+                 {"pesquisas_total", pesquisas},
+                 {"pesquisas_protegidas", protegidas}};
     });
     return e;
 }

@@ -39,9 +39,10 @@ inline ::testing::AssertionResult mostrar(QWidget* janela)
     janela->raise();
     janela->activateWindow();
     QApplication::setActiveWindow(janela);
-    return esperar_ate("the window exposed", [janela] {
-        return janela->windowHandle() && janela->windowHandle()->isExposed() && janela->isActiveWindow();
-    }, std::chrono::seconds(10));
+    return esperar_ate(
+        "the window exposed",
+        [janela] { return janela->windowHandle() && janela->windowHandle()->isExposed() && janela->isActiveWindow(); },
+        std::chrono::seconds(10));
 }
 
 // The control of type W named `nome` under `raiz`; null when there is none.
@@ -65,9 +66,13 @@ inline ::testing::AssertionResult ao_alcance(const QWidget* w, const std::string
     const std::string quem = nome.empty() ? (w ? w->objectName().toStdString() : std::string("?")) : nome;
     if (!w) return ::testing::AssertionFailure() << "no control named " << quem;
     QPointer<const QWidget> vivo(w);
-    const bool pronto = esperar_ate("a control on screen", [&] {
-        return vivo && vivo->isVisible() && vivo->window()->windowHandle() && vivo->window()->windowHandle()->isExposed();
-    }, std::chrono::seconds(10));
+    const bool pronto = esperar_ate(
+        "a control on screen",
+        [&] {
+            return vivo && vivo->isVisible() && vivo->window()->windowHandle() &&
+                   vivo->window()->windowHandle()->isExposed();
+        },
+        std::chrono::seconds(10));
     if (!vivo) return ::testing::AssertionFailure() << quem << " went away";
     if (!pronto && !w->isVisible()) return ::testing::AssertionFailure() << quem << " is not on screen";
     if (!pronto) return ::testing::AssertionFailure() << "the window of " << quem << " is not shown";
@@ -138,7 +143,8 @@ inline ::testing::AssertionResult premir_item(QGraphicsView* vista, const QGraph
     if (!vista || !item) return ::testing::AssertionFailure() << "no canvas or no item to press";
     const QPoint pos = vista->mapFromScene(item->sceneBoundingRect().center());
     if (!vista->viewport()->rect().contains(pos))
-        return ::testing::AssertionFailure() << "the item lies outside the view of " << vista->objectName().toStdString();
+        return ::testing::AssertionFailure()
+               << "the item lies outside the view of " << vista->objectName().toStdString();
     return premir(vista->viewport(), pos);
 }
 
@@ -155,14 +161,14 @@ inline ::testing::AssertionResult um_toque_por_intencao(QWidget* botao, const st
     if (auto r = premir(botao); !r) return r;
     QApplication::processEvents();
     if (levou())
-        return ::testing::AssertionFailure() << botao->objectName().toStdString()
-                                             << ": a press inside the double-click interval was taken";
+        return ::testing::AssertionFailure()
+               << botao->objectName().toStdString() << ": a press inside the double-click interval was taken";
     avancar(1);
     if (auto r = premir(botao); !r) return r;
     QApplication::processEvents();
     if (!levou())
-        return ::testing::AssertionFailure() << botao->objectName().toStdString()
-                                             << ": the press after the interval was not taken";
+        return ::testing::AssertionFailure()
+               << botao->objectName().toStdString() << ": the press after the interval was not taken";
     return ::testing::AssertionSuccess();
 }
 

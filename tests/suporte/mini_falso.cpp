@@ -66,17 +66,15 @@ std::map<std::string, std::string> formulario(const std::string& corpo)
         const std::string par = corpo.substr(i, fim - i);
         if (!par.empty()) {
             const auto ig = par.find('=');
-            r[decodificar(par.substr(0, ig), true)] = ig == std::string::npos ? "" : decodificar(par.substr(ig + 1), true);
+            r[decodificar(par.substr(0, ig), true)] = ig == std::string::npos ? ""
+                                                                              : decodificar(par.substr(ig + 1), true);
         }
         i = fim + 1;
     }
     return r;
 }
 
-bool selado(const std::string& b)
-{
-    return b.size() >= 5 && b.compare(0, 4, "VTRM") == 0 && b[4] == '\x02';
-}
+bool selado(const std::string& b) { return b.size() >= 5 && b.compare(0, 4, "VTRM") == 0 && b[4] == '\x02'; }
 
 }  // namespace
 
@@ -172,9 +170,16 @@ std::string MiniFalso::criar(const std::string& campus_id, const std::string& sl
         s.inicializada = !senha.empty();
         pesquisas_[id] = s;
     }
-    J linha = J{{"id", id},           {"campus_id", campus_id}, {"slug", slug},       {"nome_pesquisa", nome},
-                {"autores", nullptr}, {"ativa", false},         {"sessoes", 0},       {"descricao", nullptr},
-                {"instrucoes", nullptr}, {"tcle", nullptr}};
+    J linha = J{{"id", id},
+                {"campus_id", campus_id},
+                {"slug", slug},
+                {"nome_pesquisa", nome},
+                {"autores", nullptr},
+                {"ativa", false},
+                {"sessoes", 0},
+                {"descricao", nullptr},
+                {"instrucoes", nullptr},
+                {"tcle", nullptr}};
     for (auto it = extra.begin(); it != extra.end(); ++it) linha[it.key()] = it.value();
     backend_.inserir("mini_pesquisas", linha);
     return id;
@@ -219,7 +224,8 @@ void MiniFalso::repor(const PesquisaFalsa& s)
     int maior = numero(s.id);
     for (const J* lista : {&s.pesquisadores, &s.sequencias})
         for (const auto& x : *lista)
-            if (x.is_object() && x.contains("id") && x["id"].is_string()) maior = std::max(maior, numero(x["id"].get<std::string>()));
+            if (x.is_object() && x.contains("id") && x["id"].is_string())
+                maior = std::max(maior, numero(x["id"].get<std::string>()));
     proximo_ = std::max(proximo_, maior + 1);
 }
 
@@ -289,7 +295,8 @@ RespostaFalsa MiniFalso::atender(const PedidoGravado& p)
         if (seg[3] == "verificar-senha") return RespostaFalsa::json({{"ok", !s.senha.empty() && senha == s.senha}});
     }
     if (seg.size() >= 3 && seg[0] == "p" && seg[2] == "painel") {
-        auto it = std::find_if(pesquisas_.begin(), pesquisas_.end(), [&](const auto& e) { return e.second.slug == seg[1]; });
+        auto it =
+            std::find_if(pesquisas_.begin(), pesquisas_.end(), [&](const auto& e) { return e.second.slug == seg[1]; });
         if (it == pesquisas_.end()) return RespostaFalsa::json({{"detail", "pesquisa nao encontrada"}}, 404);
         if (p.cabecalho("X-Chave-Painel") != it->second.chave_painel)
             return RespostaFalsa::json({{"detail", "chave invalida"}}, 401);
@@ -389,8 +396,10 @@ RespostaFalsa MiniFalso::painel(const PedidoGravado& p, PesquisaFalsa& s, const 
     if (rota == "sequencias" && r.size() == 1 && m == "POST") {
         J lista = J::parse(campo("experimentos"), nullptr, false);
         if (!lista.is_array()) return RespostaFalsa::json({{"detail", "experimentos"}}, 422);
-        s.sequencias.push_back(
-            {{"id", "s" + std::to_string(proximo_++)}, {"nome", campo("nome")}, {"ativa", false}, {"experimentos", lista}});
+        s.sequencias.push_back({{"id", "s" + std::to_string(proximo_++)},
+                                {"nome", campo("nome")},
+                                {"ativa", false},
+                                {"experimentos", lista}});
         return RespostaFalsa::json({{"ok", true}});
     }
     if (rota == "sequencias" && r.size() == 3 && r[2] == "ativar" && m == "POST") {

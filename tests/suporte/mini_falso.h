@@ -27,7 +27,7 @@ namespace vt_teste {
 
 struct PesquisaFalsa {
     std::string id, slug, campus_id, chave_painel;
-    std::string senha;               // empty: not set
+    std::string senha;  // empty: not set
     bool inicializada = false;
     std::string pub_zk, priv_zk_enc;  // the key texts stored by "chave-zk"
     nlohmann::ordered_json pesquisadores = nlohmann::ordered_json::array();

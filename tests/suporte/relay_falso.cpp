@@ -22,8 +22,7 @@ std::vector<std::string> linhas_de(const std::string& s)
     std::vector<std::string> r;
     std::stringstream ss(s);
     std::string l;
-    while (std::getline(ss, l))
-        r.push_back(l);
+    while (std::getline(ss, l)) r.push_back(l);
     return r;
 }
 
@@ -31,13 +30,10 @@ bool base64_valido(const std::string& texto)
 {
     std::string limpo;
     for (char c : texto)
-        if (c != '\n')
-            limpo += c;
-    if (limpo.size() % 4 != 0)
-        return false;
+        if (c != '\n') limpo += c;
+    if (limpo.size() % 4 != 0) return false;
     for (char c : limpo)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/' || c == '='))
-            return false;
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/' || c == '=')) return false;
     return true;
 }
 
@@ -46,8 +42,7 @@ bool base64_valido(const std::string& texto)
 // the boundary that the Content-Type names opening and closing the parts.
 void verificar_estrutura(const std::string& mime, std::vector<std::string>& problemas)
 {
-    if (mime.find('\r') != std::string::npos)
-        problemas.push_back("CR na mensagem");
+    if (mime.find('\r') != std::string::npos) problemas.push_back("CR na mensagem");
     const auto fim_cab = mime.find("\n\n");
     if (fim_cab == std::string::npos) {
         problemas.push_back("sem linha em branco apos os cabecalhos");
@@ -56,10 +51,8 @@ void verificar_estrutura(const std::string& mime, std::vector<std::string>& prob
     const std::string cab = mime.substr(0, fim_cab);
     for (const auto& l : linhas_de(cab)) {
         for (unsigned char c : l)
-            if (c >= 0x80 || (c < 0x20 && c != '\t'))
-                problemas.push_back("cabecalho com byte fora de ASCII: " + l);
-        if (l.size() > 998)
-            problemas.push_back("linha de cabecalho longa demais");
+            if (c >= 0x80 || (c < 0x20 && c != '\t')) problemas.push_back("cabecalho com byte fora de ASCII: " + l);
+        if (l.size() > 998) problemas.push_back("linha de cabecalho longa demais");
         if (l.empty() || (l[0] != ' ' && l[0] != '\t' && l.find(':') == std::string::npos))
             problemas.push_back("linha de cabecalho invalida: " + l);
     }
@@ -71,14 +64,10 @@ void verificar_estrutura(const std::string& mime, std::vector<std::string>& prob
     const std::string fronteira = cab.substr(b + 10, cab.find('"', b + 10) - (b + 10));
     if (mime.find("\n--" + fronteira + "\n") == std::string::npos)
         problemas.push_back("nenhuma parte abre com a fronteira");
-    if (mime.find("\n--" + fronteira + "--") == std::string::npos)
-        problemas.push_back("a fronteira final falta");
+    if (mime.find("\n--" + fronteira + "--") == std::string::npos) problemas.push_back("a fronteira final falta");
 }
 
-std::string texto_de(const vmime::text& t)
-{
-    return t.getConvertedText(vmime::charset("utf-8"));
-}
+std::string texto_de(const vmime::text& t) { return t.getConvertedText(vmime::charset("utf-8")); }
 
 }  // namespace
 
@@ -96,19 +85,14 @@ MensagemRecebida RelayFalso::analisar(const std::string& mime)
         vmime::message msg;
         msg.parse(mime);
         const auto h = msg.getHeader();
-        for (const auto& f : h->getFieldList())
-            m.nomes_cabecalhos.push_back(f->getName());
-        if (!h->hasField(vmime::fields::MIME_VERSION))
-            m.problemas.push_back("sem MIME-Version");
+        for (const auto& f : h->getFieldList()) m.nomes_cabecalhos.push_back(f->getName());
+        if (!h->hasField(vmime::fields::MIME_VERSION)) m.problemas.push_back("sem MIME-Version");
         const auto tipo = vmime::dynamicCast<const vmime::mediaType>(h->ContentType()->getValue());
-        if (!tipo || tipo->generate() != "multipart/mixed")
-            m.problemas.push_back("topo nao e multipart/mixed");
+        if (!tipo || tipo->generate() != "multipart/mixed") m.problemas.push_back("topo nao e multipart/mixed");
         if (h->hasField(vmime::fields::SUBJECT))
             m.assunto = texto_de(*vmime::dynamicCast<const vmime::text>(h->Subject()->getValue()));
-        if (h->hasField(vmime::fields::FROM))
-            m.de = h->From()->getValue()->generate();
-        if (h->hasField(vmime::fields::TO))
-            m.destinatario = h->To()->getValue()->generate();
+        if (h->hasField(vmime::fields::FROM)) m.de = h->From()->getValue()->generate();
+        if (h->hasField(vmime::fields::TO)) m.destinatario = h->To()->getValue()->generate();
         const auto corpo = msg.getBody();
         for (std::size_t i = 0; i < corpo->getPartCount(); ++i) {
             const auto parte = corpo->getPartAt(i);
@@ -121,14 +105,12 @@ MensagemRecebida RelayFalso::analisar(const std::string& mime)
             std::string codificado;
             vmime::utility::outputStreamStringAdapter bruto(codificado);
             parte->getBody()->getContents()->extractRaw(bruto);
-            if (!base64_valido(codificado))
-                m.problemas.push_back("base64 invalido numa parte");
+            if (!base64_valido(codificado)) m.problemas.push_back("base64 invalido numa parte");
             std::string decodificado;
             vmime::utility::outputStreamStringAdapter saida(decodificado);
             parte->getBody()->getContents()->extract(saida);
             if (i == 0) {
-                if (tipo_parte != "text/plain")
-                    m.problemas.push_back("primeira parte nao e text/plain");
+                if (tipo_parte != "text/plain") m.problemas.push_back("primeira parte nao e text/plain");
                 m.texto = decodificado;
                 continue;
             }
@@ -156,10 +138,9 @@ RelayFalso::RelayFalso(int porta) : srv_(std::make_unique<httplib::Server>())
         MensagemRecebida m;
         if (pedido.is_object() && pedido.size() == 3 && pedido.value("mensagem_b64", "").size() > 0) {
             const auto b64 = pedido.value("mensagem_b64", "");
-            const QByteArray::FromBase64Result dec = QByteArray::fromBase64Encoding(
-                QByteArray::fromStdString(b64), QByteArray::AbortOnBase64DecodingErrors);
-            if (!dec)
-                m.problemas.push_back("mensagem_b64 invalido");
+            const QByteArray::FromBase64Result dec =
+                QByteArray::fromBase64Encoding(QByteArray::fromStdString(b64), QByteArray::AbortOnBase64DecodingErrors);
+            if (!dec) m.problemas.push_back("mensagem_b64 invalido");
             m = analisar(dec ? dec.decoded.toStdString() : std::string());
             m.para = pedido.value("para", "");
             m.fingerprint = pedido.value("fingerprint", "");

@@ -22,15 +22,15 @@ struct AnexoRecebido {
 };
 
 struct MensagemRecebida {
-    std::string para;         // the request's "para"
-    std::string fingerprint;  // the request's "fingerprint"
-    std::string content_type; // the request's Content-Type header
-    std::string bruto;        // the MIME bytes
+    std::string para;                           // the request's "para"
+    std::string fingerprint;                    // the request's "fingerprint"
+    std::string content_type;                   // the request's Content-Type header
+    std::string bruto;                          // the MIME bytes
     std::vector<std::string> nomes_cabecalhos;  // top-level header names, in order
-    std::string assunto;      // decoded Subject
-    std::string de;           // From, as written
-    std::string destinatario; // To, as written
-    std::string texto;        // decoded text/plain part
+    std::string assunto;                        // decoded Subject
+    std::string de;                             // From, as written
+    std::string destinatario;                   // To, as written
+    std::string texto;                          // decoded text/plain part
     std::vector<AnexoRecebido> anexos;
     std::vector<std::string> problemas;  // empty when the message is well-formed
     bool valida() const { return problemas.empty(); }

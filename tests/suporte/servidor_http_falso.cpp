@@ -40,7 +40,8 @@ PedidoGravado gravar_pedido(const httplib::Request& req, bool caminho_cru)
         const std::string fronteira = b == std::string::npos ? std::string() : ct.substr(b + 9);
         for (const auto& [nome, parte] : req.files)
             p.corpo += "--" + fronteira + "\r\nContent-Disposition: form-data; name=\"" + nome + "\"; filename=\"" +
-                       parte.filename + "\"\r\nContent-Type: " + parte.content_type + "\r\n\r\n" + parte.content + "\r\n";
+                       parte.filename + "\"\r\nContent-Type: " + parte.content_type + "\r\n\r\n" + parte.content +
+                       "\r\n";
         p.corpo += "--" + fronteira + "--\r\n";
     }
     return p;
@@ -85,7 +86,8 @@ void EscutaLocal::parar()
 }
 
 ServidorHttpFalso::ServidorHttpFalso(std::string nome, RespostaFalsa lixo, bool caminho_cru)
-    : nome_(std::move(nome)), lixo_(std::move(lixo)), caminho_cru_(caminho_cru), srv_(std::make_unique<httplib::Server>())
+    : nome_(std::move(nome)), lixo_(std::move(lixo)), caminho_cru_(caminho_cru),
+      srv_(std::make_unique<httplib::Server>())
 {
     auto manipulador = [this](const httplib::Request& req, httplib::Response& res) {
         const PedidoGravado p = gravar_pedido(req, caminho_cru_);
@@ -137,17 +139,12 @@ bool ServidorHttpFalso::falha_para(const PedidoGravado& p, RespostaFalsa& respos
         if (regra.vezes == 0 || p.caminho.rfind(regra.prefixo, 0) != 0) continue;
         if (regra.vezes > 0) --regra.vezes;
         switch (regra.falha) {
-        case Falha::nenhuma:
-            break;
+        case Falha::nenhuma: break;
         case Falha::erro_http:
             resposta = RespostaFalsa::json(nlohmann::ordered_json::object(), regra.status);
             return true;
-        case Falha::lixo:
-            resposta = lixo_;
-            return true;
-        case Falha::sem_resposta:
-            segurar = true;
-            return true;
+        case Falha::lixo: resposta = lixo_; return true;
+        case Falha::sem_resposta: segurar = true; return true;
         }
     }
     return false;

@@ -25,8 +25,8 @@ namespace vt_teste {
 
 struct PedidoGravado {
     std::string metodo;
-    std::string caminho;                       // without the query
-    std::string consulta;                      // raw query string (after "?"), percent-encoded as sent
+    std::string caminho;                                 // without the query
+    std::string consulta;                                // raw query string (after "?"), percent-encoded as sent
     std::multimap<std::string, std::string> parametros;  // decoded query parameters
     std::map<std::string, std::string> cabecalhos;       // names in lower case
     std::string corpo;

@@ -15,7 +15,8 @@ namespace vt_teste {
 
 class SomenteLeitura {
 public:
-    explicit SomenteLeitura(std::filesystem::path p) : p_(std::move(p)) {
+    explicit SomenteLeitura(std::filesystem::path p) : p_(std::move(p))
+    {
         std::filesystem::permissions(p_, std::filesystem::perms(0555));
         if (::geteuid() != 0) {
             ok_ = true;
@@ -23,7 +24,8 @@ public:
         }
         ok_ = mudar(true);
     }
-    ~SomenteLeitura() {
+    ~SomenteLeitura()
+    {
         if (ok_ && ::geteuid() == 0) mudar(false);
         std::error_code ec;
         std::filesystem::permissions(p_, std::filesystem::perms(0755), ec);
@@ -31,7 +33,8 @@ public:
     bool ok() const { return ok_; }
 
 private:
-    bool mudar(bool ligar) {
+    bool mudar(bool ligar)
+    {
         const int fd = ::open(p_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0) return false;
         int flags = 0;

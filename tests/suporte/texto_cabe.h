@@ -114,15 +114,16 @@ inline std::vector<std::string> textos_cortados(QWidget* raiz)
             opt.initFrom(c);
             opt.editable = c->isEditable();
             opt.currentText = texto;
-            tem = QSize(c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c).width(), 0);
+            tem = QSize(c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c).width(),
+                        0);
             precisa = QSize(c->fontMetrics().horizontalAdvance(texto), 0);
         } else {
             continue;
         }
         if (precisa.width() > tem.width() + 1 || precisa.height() > tem.height() + 1)
             cortados.push_back(std::string(w->metaObject()->className()) + " '" + texto.toStdString() + "' needs " +
-                   std::to_string(precisa.width()) + "x" + std::to_string(precisa.height()) + ", has " +
-                   std::to_string(tem.width()) + "x" + std::to_string(tem.height()));
+                               std::to_string(precisa.width()) + "x" + std::to_string(precisa.height()) + ", has " +
+                               std::to_string(tem.width()) + "x" + std::to_string(tem.height()));
     }
     return cortados;
 }
@@ -143,7 +144,8 @@ inline std::vector<QString> linhas_alem_da_borda(const QLabel* l)
         linhas.beginLayout();
         for (QTextLine linha = linhas.createLine(); linha.isValid(); linha = linhas.createLine()) {
             linha.setLineWidth(largura);
-            if (linha.naturalTextWidth() > largura + 1) alem.push_back(paragrafo.mid(linha.textStart(), linha.textLength()));
+            if (linha.naturalTextWidth() > largura + 1)
+                alem.push_back(paragrafo.mid(linha.textStart(), linha.textLength()));
         }
         linhas.endLayout();
     }

@@ -58,10 +58,10 @@ bool ServidorX::iniciar(QSize tamanho)
     erros_xvfb_ = vt_teste::nova_pasta("xvfb") / "stderr.txt";
     xvfb_.setProcessChannelMode(QProcess::SeparateChannels);
     xvfb_.setStandardErrorFile(QString::fromStdString(erros_xvfb_.string()));
-    xvfb_.start(programa("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                    QStringLiteral("0"),
-                                    QStringLiteral("%1x%2x24").arg(tamanho.width()).arg(tamanho.height()),
-                                    QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    xvfb_.start(programa("Xvfb"),
+                {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                 QStringLiteral("%1x%2x24").arg(tamanho.width()).arg(tamanho.height()), QStringLiteral("-nolisten"),
+                 QStringLiteral("tcp")});
     if (!xvfb_.waitForStarted(10000)) {
         ADD_FAILURE() << "Xvfb did not start: " << xvfb_.errorString().toStdString();
         return false;
@@ -245,7 +245,8 @@ std::vector<std::string> ServidorX::propriedade(std::uint32_t janela, const char
         }
         Livre<xcb_get_atom_name_reply_t> a{
             static_cast<xcb_get_atom_name_reply_t*>(resposta(xcb_get_atom_name(conexao_, itens[i]).sequence))};
-        if (a.r) r.emplace_back(xcb_get_atom_name_name(a.r), static_cast<std::size_t>(xcb_get_atom_name_name_length(a.r)));
+        if (a.r)
+            r.emplace_back(xcb_get_atom_name_name(a.r), static_cast<std::size_t>(xcb_get_atom_name_name_length(a.r)));
     }
     return r;
 }
@@ -310,8 +311,8 @@ QImage ServidorX::ler_do_servidor() const
     const xcb_screen_t* s = raiz.data;
     if (!s || s->root_depth != 24 || setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) return {};
     const int w = s->width_in_pixels, h = s->height_in_pixels;
-    const auto pedido = xcb_get_image(conexao_, XCB_IMAGE_FORMAT_Z_PIXMAP, s->root, 0, 0, s->width_in_pixels,
-                                      s->height_in_pixels, ~0u);
+    const auto pedido =
+        xcb_get_image(conexao_, XCB_IMAGE_FORMAT_Z_PIXMAP, s->root, 0, 0, s->width_in_pixels, s->height_in_pixels, ~0u);
     auto* r = static_cast<xcb_get_image_reply_t*>(resposta(pedido.sequence));
     if (!r) return {};
     QImage img;
@@ -327,7 +328,8 @@ QImage ServidorX::tela() const
     QImage img = ler_do_servidor();
     if (!img.isNull()) return img;
     const fs::path arquivo = vt_teste::home_temporaria() / ("vt_tela_" + std::to_string(xvfb_.processId()) + ".png");
-    if (!rodar(programa("import"), {QStringLiteral("-window"), QStringLiteral("root"), QString::fromStdString(arquivo.string())}))
+    if (!rodar(programa("import"),
+               {QStringLiteral("-window"), QStringLiteral("root"), QString::fromStdString(arquivo.string())}))
         return {};
     img = QImage(QString::fromStdString(arquivo.string())).convertToFormat(QImage::Format_RGB32);
     std::error_code ec;
@@ -344,8 +346,8 @@ QImage ServidorX::tela(const fs::path& arquivo) const
 
 bool ServidorX::clicar(QPoint p, int botao) const
 {
-    return xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()), QStringLiteral("sleep"),
-                    QStringLiteral("0.1"), QStringLiteral("click"), QString::number(botao)});
+    return xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
+                    QStringLiteral("sleep"), QStringLiteral("0.1"), QStringLiteral("click"), QString::number(botao)});
 }
 
 bool ServidorX::tecla(const char* nome) const { return xdotool({QStringLiteral("key"), QString::fromLatin1(nome)}); }
@@ -572,8 +574,9 @@ std::size_t splashes_fechadas_no_log()
 
 bool Passeio::esperar_fim_do_arranque(std::chrono::seconds limite)
 {
-    return esperar([&] { return splashes_fechadas_no_log() > arranques_antes_ || app_.state() == QProcess::NotRunning; },
-                   limite, 250ms);
+    return esperar(
+        [&] { return splashes_fechadas_no_log() > arranques_antes_ || app_.state() == QProcess::NotRunning; }, limite,
+        250ms);
 }
 
 bool Passeio::abrir_veltramond(QProcessEnvironment ambiente)
@@ -581,14 +584,17 @@ bool Passeio::abrir_veltramond(QProcessEnvironment ambiente)
     arranques_antes_ = splashes_fechadas_no_log();
     app_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     app_.setStandardOutputFile(QProcess::nullDevice());
-    return abrir_programa(QString::fromStdString((vt_teste::pasta_bin() / "Veltramond").string()), {}, std::move(ambiente));
+    return abrir_programa(QString::fromStdString((vt_teste::pasta_bin() / "Veltramond").string()), {},
+                          std::move(ambiente));
 }
 
 void Passeio::comecar_veltramond(const char* variavel_tamanho, QSize tamanho, const nlohmann::ordered_json& ajustes)
 {
     ASSERT_TRUE(x_.iniciar(tamanho_pedido(variavel_tamanho, tamanho)));
     resultados_ = vt_teste::nova_pasta("resultados");
-    nlohmann::ordered_json todos = {{"idioma", "pt"}, {"pasta_csv", resultados_.string()}, {"modo_janela", "tela_cheia"}};
+    nlohmann::ordered_json todos = {{"idioma", "pt"},
+                                    {"pasta_csv", resultados_.string()},
+                                    {"modo_janela", "tela_cheia"}};
     if (ajustes.is_object()) todos.update(ajustes);
     veltramond::base::config_store::atualizar(todos);
     ASSERT_TRUE(abrir_veltramond());
@@ -625,10 +631,13 @@ void Passeio::do_perfil_ao_nome_do_aluno()
     ASSERT_TRUE(aluno) << "no profile screen";
     ASSERT_TRUE(esperar_cor(PARTICIPANTE));
     ASSERT_TRUE(clicar(aluno->center()));
-    ASSERT_TRUE(esperar([&] {
-        const QImage img = tela();
-        return caixa(img, ALUNO) && !caixa(img, PARTICIPANTE);
-    }, 20s)) << "no identification screen";
+    ASSERT_TRUE(esperar(
+        [&] {
+            const QImage img = tela();
+            return caixa(img, ALUNO) && !caixa(img, PARTICIPANTE);
+        },
+        20s))
+        << "no identification screen";
     ASSERT_TRUE(esperar([&] { return cursor_na_entrada(tela(), NOME, CURSOR); }, 10s, 50ms))
         << "the name entry did not take the keyboard";
 }
@@ -653,11 +662,13 @@ void Passeio::da_selecao_a_sessao(const char* foto_selecao, const char* foto_ins
     constexpr QRgb CONTINUAR = 0x2B5EA7;
     using namespace std::chrono_literals;
     std::optional<QPoint> card;
-    esperar([&] {
-        const auto todas = faixas(tela(), CARD);
-        if (!todas.empty()) card = todas.front();
-        return card.has_value();
-    }, 20s);
+    esperar(
+        [&] {
+            const auto todas = faixas(tela(), CARD);
+            if (!todas.empty()) card = todas.front();
+            return card.has_value();
+        },
+        20s);
     ASSERT_TRUE(card) << "no experiment cards";
     if (foto_selecao) tela(foto_selecao);
     // A press within the double-click interval of the screen's coming up is
@@ -671,10 +682,13 @@ void Passeio::da_selecao_a_sessao(const char* foto_selecao, const char* foto_ins
         const std::size_t antes = entradas().size();
         ASSERT_TRUE(clicar(*card + QPoint(60, 20)));
         ASSERT_TRUE(esperar_entrada(antes, "botao")) << "the program did not handle the click on the card";
-        tomado = esperar([&] {
-            const QImage img = tela();
-            return caixa(img, INICIAR, QRectF(0, 0, 1, 1), 200) || caixa(img, CARD_ESCOLHIDO, QRectF(0, 0, 1, 1), 200);
-        }, 3s);
+        tomado = esperar(
+            [&] {
+                const QImage img = tela();
+                return caixa(img, INICIAR, QRectF(0, 0, 1, 1), 200) ||
+                       caixa(img, CARD_ESCOLHIDO, QRectF(0, 0, 1, 1), 200);
+            },
+            3s);
     }
     const auto iniciar = esperar_cor(INICIAR, QRectF(0, 0, 1, 1), 10s, 200);
     ASSERT_TRUE(iniciar) << "no card chosen";
@@ -691,11 +705,14 @@ void Passeio::da_selecao_a_sessao(const char* foto_selecao, const char* foto_ins
     // Instructions (when the experiment has them): Continue.
     ASSERT_TRUE(saiu || esperar([&] { return !escolhido(); }, 20s));
     std::optional<QRect> continuar;
-    ASSERT_TRUE(esperar([&] {
-        const QImage img = tela();
-        continuar = caixa(img, CONTINUAR, QRectF(0, 0, 1, 1), 200);
-        return continuar || sessao_na_tela(img);
-    }, 20s)) << "neither instructions nor a session";
+    ASSERT_TRUE(esperar(
+        [&] {
+            const QImage img = tela();
+            continuar = caixa(img, CONTINUAR, QRectF(0, 0, 1, 1), 200);
+            return continuar || sessao_na_tela(img);
+        },
+        20s))
+        << "neither instructions nor a session";
     if (foto_instrucoes) tela(foto_instrucoes);
     // A press within the double-click interval of the instructions' coming
     // up is not taken (it would be the rest of a double click on Start):
@@ -724,11 +741,14 @@ void Passeio::entrar_com_senha(QPoint professor, const QString& senha, const cha
     using namespace std::chrono_literals;
     ASSERT_TRUE(clicar(professor));
     std::optional<QRect> entrada;
-    ASSERT_TRUE(esperar([&] {
-        const QImage img = tela();
-        entrada = caixa(img, SENHA, QRectF(0.3, 0.3, 0.4, 0.4), 2000);
-        return entrada && !caixa(img, PARTICIPANTE);
-    }, 20s)) << "no login screen";
+    ASSERT_TRUE(esperar(
+        [&] {
+            const QImage img = tela();
+            entrada = caixa(img, SENHA, QRectF(0.3, 0.3, 0.4, 0.4), 2000);
+            return entrada && !caixa(img, PARTICIPANTE);
+        },
+        20s))
+        << "no login screen";
     ASSERT_TRUE(clicar(QPoint(entrada->left() + 30, entrada->center().y())));
     ASSERT_TRUE(digitar(senha));
     if (captura) tela(captura);

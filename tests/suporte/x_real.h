@@ -225,14 +225,17 @@ protected:
     bool tecla(const char* nome) { return x_.tecla(nome); }
     bool digitar(const QString& texto) { return x_.digitar(texto); }
     // The pointer out of the way, so that no button shows its hover colour.
-    bool afastar_ponteiro() { return x_.xdotool({QStringLiteral("mousemove"), QStringLiteral("2"), QStringLiteral("2")}); }
+    bool afastar_ponteiro()
+    {
+        return x_.xdotool({QStringLiteral("mousemove"), QStringLiteral("2"), QStringLiteral("2")});
+    }
 
     ServidorX x_;
     QProcess app_;
     std::filesystem::path capturas_;
     std::filesystem::path sonda_;
     std::filesystem::path resultados_;  // comecar_veltramond's results folder
-    std::size_t arranques_antes_ = 0;    // closed splashes in the log before the last start
+    std::size_t arranques_antes_ = 0;   // closed splashes in the log before the last start
 };
 
 // The notices showing or waiting in a probe's line; -1 when it has none.

@@ -39,10 +39,7 @@ RespostaApi RespostaApi::json(const nlohmann::ordered_json& v, int status)
     return {status, v.dump(), "application/json"};
 }
 
-RespostaApi RespostaApi::detalhe(int status, const std::string& texto)
-{
-    return json({{"detail", texto}}, status);
-}
+RespostaApi RespostaApi::detalhe(int status, const std::string& texto) { return json({{"detail", texto}}, status); }
 
 std::string token_com(const nlohmann::ordered_json& payload)
 {
@@ -119,7 +116,8 @@ void ApiFalsa::registrar_maquina(const std::string& grupo, const std::string& fi
                                  const std::string& machine_id, const std::string& campus_id)
 {
     std::lock_guard t(mutex_);
-    std::erase_if(maquinas_, [&](const Maquina& m) { return m.fingerprint == fingerprint && m.machine_id == machine_id; });
+    std::erase_if(maquinas_,
+                  [&](const Maquina& m) { return m.fingerprint == fingerprint && m.machine_id == machine_id; });
     maquinas_.push_back({grupo, fingerprint, machine_id, campus_id});
 }
 
@@ -135,7 +133,7 @@ RespostaApi ApiFalsa::sessao_pelo_registro(const PedidoApi& p)
     const auto corpo = nlohmann::json::parse(p.corpo, nullptr, false);
     auto membro = [&](const char* k) {
         return corpo.is_object() && corpo.contains(k) && corpo[k].is_string() ? corpo[k].get<std::string>()
-                                                                               : std::string();
+                                                                              : std::string();
     };
     const std::string fp = membro("fingerprint"), mid = membro("machine_id");
     for (const auto& m : maquinas_) {
@@ -171,7 +169,8 @@ RespostaApi ApiFalsa::atender(const PedidoApi& p)
     }
     if (sessao && r.status >= 200 && r.status < 300) {
         const auto j = nlohmann::json::parse(r.corpo, nullptr, false);
-        if (j.is_object() && j.contains("token") && j["token"].is_string()) tokens_.insert(j["token"].get<std::string>());
+        if (j.is_object() && j.contains("token") && j["token"].is_string())
+            tokens_.insert(j["token"].get<std::string>());
     }
     return r;
 }

@@ -28,11 +28,11 @@ struct ParteApi {
 
 struct PedidoApi {
     std::string metodo;
-    std::string rota;      // below the API base, with its leading "/", as sent (not decoded)
-    std::string consulta;  // raw query string as sent
+    std::string rota;                               // below the API base, with its leading "/", as sent (not decoded)
+    std::string consulta;                           // raw query string as sent
     std::map<std::string, std::string> cabecalhos;  // names in lower case
-    std::string corpo;     // empty for a multipart form: see partes
-    std::map<std::string, ParteApi> partes;  // by field name
+    std::string corpo;                              // empty for a multipart form: see partes
+    std::map<std::string, ParteApi> partes;         // by field name
 
     std::string cabecalho(const std::string& nome) const;
     bool tem(const std::string& nome) const;

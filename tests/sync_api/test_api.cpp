@@ -363,13 +363,13 @@ TEST(SyncApiToken, ValidadeLidaDoPayload)
     EXPECT_EQ(api::_exp_do_token(vt_teste::token_com({{"exp", "1234.5"}})), 1234.5);
     // Payloads whose base64url length leaves remainder 2 and 3 (padding added).
     for (const char* payload : {R"({"exp":1})", R"({"exp":12})", R"({"exp":123})"}) {
-        const std::string p = QByteArray(payload).toBase64(QByteArray::Base64UrlEncoding |
-                                                           QByteArray::OmitTrailingEquals).toStdString();
+        const std::string p =
+            QByteArray(payload).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals).toStdString();
         EXPECT_NE(api::_exp_do_token("h." + p + ".s"), 0.0) << p.size() % 4;
     }
     for (const std::string& ruim : {std::string("semponto"), std::string("a.!!!!.c"), std::string("a.abcde.c"),
-                                   vt_teste::token_com({{"outro", 1}}), vt_teste::token_com({{"exp", nullptr}}),
-                                   vt_teste::token_com({{"exp", "x"}}), vt_teste::token_com(Json::array({1}))})
+                                    vt_teste::token_com({{"outro", 1}}), vt_teste::token_com({{"exp", nullptr}}),
+                                    vt_teste::token_com({{"exp", "x"}}), vt_teste::token_com(Json::array({1}))})
         EXPECT_EQ(api::_exp_do_token(ruim), 0.0) << ruim;
 }
 
@@ -435,7 +435,8 @@ TEST_F(SyncApi, PedidoDeSessaoCorpoEGrupoDoServidor)
     api::definir_grupo("LAB");  // same group once trimmed: nothing
     srv.sessao(RespostaApi::json({{"token", "t2"}, {"grupo", "INST"}, {"campus_id", 7}}));
     api::get_json("/index");
-    EXPECT_EQ(srv.pedidos_em("/sessao").at(1).corpo, R"({"fingerprint": "fp-1", "machine_id": "mid-1", "grupo": "LAB"})");
+    EXPECT_EQ(srv.pedidos_em("/sessao").at(1).corpo,
+              R"({"fingerprint": "fp-1", "machine_id": "mid-1", "grupo": "LAB"})");
     EXPECT_EQ(api::grupo_do_token(), "INST");
     EXPECT_EQ(api::campus_do_token(), "7");
 
@@ -747,13 +748,22 @@ TEST_F(SyncApi, CorpoMultipart)
     ASSERT_TRUE(std::regex_match(tipo, m, std::regex("multipart/form-data; boundary=(----Veltramond[0-9a-f]{32})")))
         << tipo;
     const std::string b = m[1];
-    const std::string esperado = "--" + b + "\r\nContent-Disposition: form-data; name=\"uuid\"\r\n\r\ne1\r\n"
-                                 "--" + b + "\r\nContent-Disposition: form-data; name=\"sim\"\r\n\r\ntrue\r\n"
-                                 "--" + b + "\r\nContent-Disposition: form-data; name=\"nao\"\r\n\r\nfalse\r\n"
-                                 "--" + b + "\r\nContent-Disposition: form-data; name=\"nome\"\r\n\r\nAção\r\n"
-                                 "--" + b + "\r\nContent-Disposition: form-data; name=\"arquivo\"; filename=\"café.vltmd\"\r\n"
-                                 "Content-Type: application/octet-stream\r\n\r\n" + std::string("VTRM\x00\x01", 6) +
-                                 "\r\n--" + b + "--\r\n";
+    const std::string esperado = "--" + b +
+                                 "\r\nContent-Disposition: form-data; name=\"uuid\"\r\n\r\ne1\r\n"
+                                 "--" +
+                                 b +
+                                 "\r\nContent-Disposition: form-data; name=\"sim\"\r\n\r\ntrue\r\n"
+                                 "--" +
+                                 b +
+                                 "\r\nContent-Disposition: form-data; name=\"nao\"\r\n\r\nfalse\r\n"
+                                 "--" +
+                                 b +
+                                 "\r\nContent-Disposition: form-data; name=\"nome\"\r\n\r\nAção\r\n"
+                                 "--" +
+                                 b +
+                                 "\r\nContent-Disposition: form-data; name=\"arquivo\"; filename=\"café.vltmd\"\r\n"
+                                 "Content-Type: application/octet-stream\r\n\r\n" +
+                                 std::string("VTRM\x00\x01", 6) + "\r\n--" + b + "--\r\n";
     EXPECT_EQ(corpo, esperado);
 
     // No fields, empty file; a second body differs only in the boundary.
@@ -762,8 +772,10 @@ TEST_F(SyncApi, CorpoMultipart)
     const std::string b1 = t1.substr(t1.find('=') + 1);
     const std::string b2 = t2.substr(t2.find('=') + 1);
     EXPECT_NE(b1, b2);
-    EXPECT_EQ(c1, "--" + b1 + "\r\nContent-Disposition: form-data; name=\"arquivo\"; filename=\"a\"\r\n"
-                  "Content-Type: application/octet-stream\r\n\r\n\r\n--" + b1 + "--\r\n");
+    EXPECT_EQ(c1, "--" + b1 +
+                      "\r\nContent-Disposition: form-data; name=\"arquivo\"; filename=\"a\"\r\n"
+                      "Content-Type: application/octet-stream\r\n\r\n\r\n--" +
+                      b1 + "--\r\n");
     EXPECT_EQ(std::regex_replace(c2, std::regex(b2), b1), c1);
 
     // A file name from outside cannot end its header line and pose as another field.
@@ -783,8 +795,10 @@ TEST_F(SyncApi, FormaDeCadaRota)
         const char* consulta;
         const char* corpo;  // nullptr: not checked (multipart) ; "": no body
     } casos[] = {
-        {[] { api::ack_lote(Json::array({{{"uuid", "u"}, {"modificado_em", "t"}}})); }, "POST", "/ack", "",
-         R"({"acks": [{"uuid": "u", "modificado_em": "t"}]})"},
+        {[] {
+             api::ack_lote(Json::array({{{"uuid", "u"}, {"modificado_em", "t"}}}));
+         },
+         "POST", "/ack", "", R"({"acks": [{"uuid": "u", "modificado_em": "t"}]})"},
         {[] { api::ack_lote(Json()); }, "POST", "/ack", "", R"({"acks": []})"},
         {[] { api::ack_lote(Json::array()); }, "POST", "/ack", "", R"({"acks": []})"},
         {[] { api::pendentes(); }, "GET", "/pendentes", "", ""},
@@ -802,8 +816,10 @@ TEST_F(SyncApi, FormaDeCadaRota)
         {[] { api::experimento_acao("../publicar", "travado"); }, "POST", "/experimento/..%2Fpublicar/travado", "",
          "{}"},
         {[] { api::experimento_acao("..", "travado"); }, "POST", "/experimento/%2E%2E/travado", "", "{}"},
-        {[] { api::experimento_acao("e1", "status", Json{{"novo_status", "lixeira"}}); }, "POST",
-         "/experimento/e1/status", "", R"({"novo_status": "lixeira"})"},
+        {[] {
+             api::experimento_acao("e1", "status", Json{{"novo_status", "lixeira"}});
+         },
+         "POST", "/experimento/e1/status", "", R"({"novo_status": "lixeira"})"},
     };
     for (const auto& c : casos) {
         srv.limpar();

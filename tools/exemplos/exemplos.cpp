@@ -35,10 +35,10 @@ struct Fase {
     std::string esquema;
     std::vector<std::pair<std::string, std::string>> params;  // typed over the schedule's proposed values
     std::vector<std::string> figuras;                         // picture file names
-    std::string reforcos;    // "" ticks "no reinforcement criterion"
+    std::string reforcos;                                     // "" ticks "no reinforcement criterion"
     std::string tempo_min;
-    std::string alvo;        // a fixed target picture; "" leaves the target drawn
-    std::string texto_entre; // "" = nothing between this phase and the next
+    std::string alvo;               // a fixed target picture; "" leaves the target drawn
+    std::string texto_entre;        // "" = nothing between this phase and the next
     std::vector<int> celulas = {};  // grid cells of the pictures; empty: 0, 1, 2, ...
     std::string modo_posicao = "Sorteada";
 };
@@ -48,9 +48,9 @@ struct Definicao {
     std::vector<Fase> fases;
 };
 
-const std::array<std::string, 9> A{"circulo_azul.png",   "quadrado_vermelho.png", "triangulo_verde.png",
-                                   "losango_amarelo.png", "estrela_laranja.png",  "cruz_roxa.png",
-                                   "anel_ciano.png",      "hexagono_rosa.png",    "lua_prata.png"};
+const std::array<std::string, 9> A{"circulo_azul.png",    "quadrado_vermelho.png", "triangulo_verde.png",
+                                   "losango_amarelo.png", "estrela_laranja.png",   "cruz_roxa.png",
+                                   "anel_ciano.png",      "hexagono_rosa.png",     "lua_prata.png"};
 
 std::vector<std::string> figuras(std::size_t de, std::size_t ate)
 {
@@ -60,31 +60,57 @@ std::vector<std::string> figuras(std::size_t de, std::size_t ate)
 std::vector<Definicao> definicoes()
 {
     return {
-        {"aula", "a0000000-0000-4000-8000-000000000001", "exemplo_aula_crf_ext", "Aula 1 - CRF e extinção",
+        {"aula",
+         "a0000000-0000-4000-8000-000000000001",
+         "exemplo_aula_crf_ext",
+         "Aula 1 - CRF e extinção",
          "Reforço contínuo seguido de extinção: a curva acumulada achata quando os pontos param.",
          "Clique nas figuras para ganhar pontos. Tente conseguir o máximo de pontos possível.",
          {{"CRF", {}, figuras(0, 3), "30", "5", A[0], "Muito bem! A próxima parte começa agora."},
           {"EXT", {{"ext_inatividade", "1"}}, figuras(0, 3), "", "3", A[0], ""}}},
-        {"aula", "a0000000-0000-4000-8000-000000000002", "exemplo_aula_fr_vr", "Aula 2 - Razão fixa e variável",
+        {"aula",
+         "a0000000-0000-4000-8000-000000000002",
+         "exemplo_aula_fr_vr",
+         "Aula 2 - Razão fixa e variável",
          "Compara a razão fixa (FR 5) com a razão variável (VR 5) usando a mesma figura alvo.",
          "Clique nas figuras. Algumas vezes um clique vale um ponto.",
          {{"FR", {{"fr_valor", "5"}}, figuras(0, 4), "20", "5", A[1], "Fim da primeira parte."},
-          {"VR", {{"vr_media", "5"}, {"vr_amplitude", "3"}, {"vr_lista", "3,7,2,8,5"}}, figuras(0, 4), "20", "5", A[1],
+          {"VR",
+           {{"vr_media", "5"}, {"vr_amplitude", "3"}, {"vr_lista", "3,7,2,8,5"}},
+           figuras(0, 4),
+           "20",
+           "5",
+           A[1],
            ""}}},
-        {"aula", "a0000000-0000-4000-8000-000000000003", "demonstracao_intervalo", "Demonstração FI e VI",
+        {"aula",
+         "a0000000-0000-4000-8000-000000000003",
+         "demonstracao_intervalo",
+         "Demonstração FI e VI",
          "Esquemas de intervalo: FI 10 s, depois VI 10 s, com posições fixas das figuras.",
          "Clique quando quiser. Observe quando os pontos aparecem.",
-         {{"FI", {{"fi_segundos", "10"}}, figuras(2, 6), "", "4", A[4], "Agora as regras mudam.", {0, 2, 6, 8},
-           "Fixa"},
-          {"VI", {{"vi_media", "10"}, {"vi_amplitude", "5"}, {"vi_lista", "8,14,5,13,10"}}, figuras(2, 6), "", "4",
-           A[4], "", {0, 2, 6, 8}, "Fixa"}}},
-        {"pesquisa", "b0000000-0000-4000-8000-000000000001", "exemplo_pesquisa_lag", "Pesquisa - Variabilidade (Lag)",
+         {{"FI", {{"fi_segundos", "10"}}, figuras(2, 6), "", "4", A[4], "Agora as regras mudam.", {0, 2, 6, 8}, "Fixa"},
+          {"VI",
+           {{"vi_media", "10"}, {"vi_amplitude", "5"}, {"vi_lista", "8,14,5,13,10"}},
+           figuras(2, 6),
+           "",
+           "4",
+           A[4],
+           "",
+           {0, 2, 6, 8},
+           "Fixa"}}},
+        {"pesquisa",
+         "b0000000-0000-4000-8000-000000000001",
+         "exemplo_pesquisa_lag",
+         "Pesquisa - Variabilidade (Lag)",
          "Linha de base em CRF, variabilidade em Lag 2 e volta à linha de base.",
          "Use o mouse para clicar nas figuras da tela. Você pode ganhar pontos.",
          {{"CRF", {}, figuras(0, 9), "20", "3", "", ""},
           {"LAG", {{"lag_n", "2"}}, figuras(0, 9), "40", "6", "", "Continue clicando. As regras podem ter mudado."},
           {"CRF", {}, figuras(0, 9), "20", "3", "", ""}}},
-        {"pesquisa", "b0000000-0000-4000-8000-000000000002", "exemplo_pesquisa_drl_drh", "Pesquisa - Taxas (DRL e DRH)",
+        {"pesquisa",
+         "b0000000-0000-4000-8000-000000000002",
+         "exemplo_pesquisa_drl_drh",
+         "Pesquisa - Taxas (DRL e DRH)",
          "Reforço diferencial de taxas baixas (DRL 4 s) e altas (DRH 3 respostas em 4 s), com tempo fixo ao final.",
          "Clique nas figuras. Descubra o que faz você ganhar pontos.",
          {{"DRL", {{"drl_segundos", "4"}}, figuras(5, 9), "15", "5", A[6], ""},

@@ -26,9 +26,8 @@ int main(int argc, char** argv)
 
     // Every folder of the program is derived from these: point them at a
     // fresh folder before anything reads them, so no real data is touched.
-    const fs::path raiz =
-        fs::temp_directory_path() / ("veltramond-exemplos-" + std::to_string(::getpid()) + "-" +
-                                     std::to_string(std::random_device{}()));
+    const fs::path raiz = fs::temp_directory_path() / ("veltramond-exemplos-" + std::to_string(::getpid()) + "-" +
+                                                       std::to_string(std::random_device{}()));
     fs::create_directories(raiz / "home");
     for (const char* var : {"HOME", "USERPROFILE", "LOCALAPPDATA", "APPDATA", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
         ::setenv(var, (raiz / "home").c_str(), 1);

@@ -55,15 +55,24 @@ bool ler_opcoes(int argc, char** argv, substitutos::Opcoes& o)
             }
         };
         bool ok = true;
-        if (a == "--pasta") o.pasta = fs::path(v);
-        else if (a == "--porta-backend") ok = porta(o.porta_backend);
-        else if (a == "--porta-mini") ok = porta(o.porta_mini);
-        else if (a == "--porta-api") ok = porta(o.porta_api);
-        else if (a == "--porta-relay") ok = porta(o.porta_relay);
-        else if (a == "--instituicao") o.instituicao = v;
-        else if (a == "--campus") o.campus_nome = v;
-        else if (a == "--senha-staff") o.senha_staff = v;
-        else if (a == "--senha-responsavel") o.senha_responsavel = v;
+        if (a == "--pasta")
+            o.pasta = fs::path(v);
+        else if (a == "--porta-backend")
+            ok = porta(o.porta_backend);
+        else if (a == "--porta-mini")
+            ok = porta(o.porta_mini);
+        else if (a == "--porta-api")
+            ok = porta(o.porta_api);
+        else if (a == "--porta-relay")
+            ok = porta(o.porta_relay);
+        else if (a == "--instituicao")
+            o.instituicao = v;
+        else if (a == "--campus")
+            o.campus_nome = v;
+        else if (a == "--senha-staff")
+            o.senha_staff = v;
+        else if (a == "--senha-responsavel")
+            o.senha_responsavel = v;
         else {
             std::cerr << "opcao desconhecida: " << a << "\n";
             return false;

@@ -177,7 +177,8 @@ std::string selar_para(const std::string& dados, const std::string& pub)
     EVP_PKEY_CTX* d = nullptr;
     EVP_PKEY_CTX* h = nullptr;
     EVP_CIPHER_CTX* c = nullptr;
-    std::string epk(32, '\0'), comum(32, '\0'), chave(32, '\0'), nonce(12, '\0'), saida(dados.size(), '\0'), tag(16, '\0');
+    std::string epk(32, '\0'), comum(32, '\0'), chave(32, '\0'), nonce(12, '\0'), saida(dados.size(), '\0'),
+        tag(16, '\0');
     auto ub = [](std::string& t) { return reinterpret_cast<unsigned char*>(t.data()); };
     std::size_t n_epk = 32, n_comum = 32, n_chave = 32;
     int n1 = 0, n2 = 0;
@@ -199,7 +200,8 @@ std::string selar_para(const std::string& dados, const std::string& pub)
     }
     if (ok) {
         c = EVP_CIPHER_CTX_new();
-        ok = c && RAND_bytes(ub(nonce), 12) == 1 && EVP_EncryptInit_ex(c, EVP_aes_256_gcm(), nullptr, u(chave), u(nonce)) == 1 &&
+        ok = c && RAND_bytes(ub(nonce), 12) == 1 &&
+             EVP_EncryptInit_ex(c, EVP_aes_256_gcm(), nullptr, u(chave), u(nonce)) == 1 &&
              EVP_EncryptUpdate(c, ub(saida), &n1, u(dados), static_cast<int>(dados.size())) == 1 &&
              EVP_EncryptFinal_ex(c, ub(saida) + n1, &n2) == 1 &&
              EVP_CIPHER_CTX_ctrl(c, EVP_CTRL_GCM_GET_TAG, 16, ub(tag)) == 1;
@@ -276,10 +278,9 @@ void Substitutos::preparar()
     b.funcao_notificar_autorizacao();
     {
         std::lock_guard trava(k1_->mutex);
-        k1_->responsaveis[PLANO_ID] =
-            J::array({{{"nome", "Responsavel Local"},
-                       {"email", "responsavel@exemplo.invalid"},
-                       {"senha_hash", sha256_hex(o_.senha_responsavel)}}});
+        k1_->responsaveis[PLANO_ID] = J::array({{{"nome", "Responsavel Local"},
+                                                 {"email", "responsavel@exemplo.invalid"},
+                                                 {"senha_hash", sha256_hex(o_.senha_responsavel)}}});
     }
     {
         std::lock_guard trava(plano_->mutex);
@@ -302,9 +303,8 @@ void Substitutos::preparar()
     preparar_historico();
     preparar_recuperacao();
     // The sync API gives every machine a session in the institution.
-    api_->sessao(RespostaApi::json({{"token", token_com({{"exp", 4000000000.0}})},
-                                    {"grupo", o_.instituicao},
-                                    {"campus_id", CAMPUS_ID}}));
+    api_->sessao(RespostaApi::json(
+        {{"token", token_com({{"exp", 4000000000.0}})}, {"grupo", o_.instituicao}, {"campus_id", CAMPUS_ID}}));
 }
 
 // The session history: records arrive sealed with their routing columns
@@ -324,7 +324,8 @@ void Substitutos::preparar_historico()
         if (linha["machine_id"] == "" || linha["iniciado_em"] == "" || linha["payload"] == "") return J(false);
         backend_->alterar_linhas("historico_experimentos", [&](J& linhas) {
             for (auto& l : linhas)
-                if (l.value("machine_id", "") == linha["machine_id"] && l.value("iniciado_em", "") == linha["iniciado_em"]) {
+                if (l.value("machine_id", "") == linha["machine_id"] &&
+                    l.value("iniciado_em", "") == linha["iniciado_em"]) {
                     l = linha;
                     return;
                 }
@@ -336,7 +337,8 @@ void Substitutos::preparar_historico()
     b.rpc("listar_historico", [this](const J& c) -> J {
         const std::string inst = texto_de(c, "p_instituicao"), amb = texto_de(c, "p_ambiente"),
                           desde = texto_de(c, "p_desde"), idx = texto_de(c, "p_sujeito_idx");
-        const long long limite = c.contains("p_limite") && c["p_limite"].is_number_integer() ? c["p_limite"].get<long long>() : 300;
+        const long long limite =
+            c.contains("p_limite") && c["p_limite"].is_number_integer() ? c["p_limite"].get<long long>() : 300;
         std::vector<J> r;
         for (const auto& l : backend_->linhas("historico_experimentos")) {
             if (!inst.empty() && l.value("instituicao", "") != inst) continue;
@@ -345,8 +347,9 @@ void Substitutos::preparar_historico()
             if (!desde.empty() && l.value("iniciado_em", "") < desde) continue;
             r.push_back(l);
         }
-        std::stable_sort(r.begin(), r.end(),
-                         [](const J& a, const J& b) { return a.value("iniciado_em", "") > b.value("iniciado_em", ""); });
+        std::stable_sort(r.begin(), r.end(), [](const J& a, const J& b) {
+            return a.value("iniciado_em", "") > b.value("iniciado_em", "");
+        });
         J lista = J::array();
         for (const auto& l : r)
             if (static_cast<long long>(lista.size()) < limite) lista.push_back(l);
@@ -368,8 +371,10 @@ void Substitutos::preparar_recuperacao()
             return RespostaFalsa::json({{"ok", false}, {"erro", "plano_ou_alvo"}});
         unsigned char bytes[4];
         if (RAND_bytes(bytes, 4) != 1) return RespostaFalsa::json({{"ok", false}, {"erro", "falha_envio"}});
-        const unsigned long v = (static_cast<unsigned long>(bytes[0]) << 24 | static_cast<unsigned long>(bytes[1]) << 16 |
-                                 static_cast<unsigned long>(bytes[2]) << 8 | bytes[3]) % 1000000UL;
+        const unsigned long v = (static_cast<unsigned long>(bytes[0]) << 24 |
+                                 static_cast<unsigned long>(bytes[1]) << 16 |
+                                 static_cast<unsigned long>(bytes[2]) << 8 | bytes[3]) %
+                                1000000UL;
         char codigo[8];
         std::snprintf(codigo, sizeof codigo, "%06lu", v);
         {
@@ -378,7 +383,8 @@ void Substitutos::preparar_recuperacao()
             alvo_codigo_ = alvo;
         }
         if (avisar) avisar(std::string("codigo de recuperacao (") + alvo + "): " + codigo + "\n");
-        return RespostaFalsa::json({{"ok", true}, {"enviado", true}, {"emails_mascarados", J::array({"r***@exemplo.invalid"})}});
+        return RespostaFalsa::json(
+            {{"ok", true}, {"enviado", true}, {"emails_mascarados", J::array({"r***@exemplo.invalid"})}});
     });
     auto gastar = [this](const J& c, const char* alvo) {
         std::lock_guard trava(mutex_codigo_);
@@ -397,7 +403,8 @@ void Substitutos::preparar_recuperacao()
     b.rpc("redefinir_senha_campus_otp", [this, gastar](const J& c) -> J {
         const std::string hash = texto_de(c, "p_hash_novo");
         if (hash.size() != 64 || !gastar(c, "campus")) return J{{"ok", false}};
-        const std::string campus = texto_de(c, "p_campus_id").empty() ? std::string(CAMPUS_ID) : texto_de(c, "p_campus_id");
+        const std::string campus = texto_de(c, "p_campus_id").empty() ? std::string(CAMPUS_ID)
+                                                                      : texto_de(c, "p_campus_id");
         std::lock_guard trava(plano_->mutex);
         for (const char* perfil : PERFIS_CAMPUS) plano_->senhas["campus:" + campus + ":" + perfil] = hash;
         return J{{"ok", true}};
@@ -425,7 +432,8 @@ std::string Substitutos::selar_resultado(const std::string& estudo, const std::s
     const std::string selado = selar_para(csv_de_sessao(participante, data, hora), *pub);
     mini_->alterar(id, [&](PesquisaFalsa& s) {
         // Two results of one participant within a second keep both.
-        for (int n = 2; std::any_of(s.resultados.begin(), s.resultados.end(), [&](const auto& r) { return r.first == nome; }); ++n)
+        for (int n = 2;
+             std::any_of(s.resultados.begin(), s.resultados.end(), [&](const auto& r) { return r.first == nome; }); ++n)
             nome = participante + "_" + carimbo + "_" + std::to_string(n) + ".csv.vtrm";
         s.resultados.emplace_back(nome, selado);
     });
@@ -482,7 +490,8 @@ std::string Substitutos::linhas_ini() const
     std::ostringstream s;
     s << "supabase_url = " << backend_->url() << "\n"
       << "supabase_key = " << CHAVE_PUBLICA << "\n"
-      << "mini_url = " << mini_->url() << "\n"
+      << "mini_url = " << mini_->url()
+      << "\n"
       // The old download proxy: the backend answers it 404, so downloads go
       // straight to storage and nothing reaches the hosted service host.
       << "vps_base = " << backend_->url() << "\n"
@@ -540,11 +549,16 @@ std::string Substitutos::falhar(const std::string& alvo, const std::string& tipo
         return "ok: " + alvo + " lento " + std::to_string(status) + " ms\n";
     }
     Falha f = Falha::erro_http;
-    if (tipo == "fora") status = 503;
-    else if (tipo == "recusar") status = 403;
-    else if (tipo == "travado") f = Falha::sem_resposta;
-    else if (tipo == "lixo") f = Falha::lixo;
-    else if (tipo != "erro" && tipo != "normal") return "falha desconhecida: " + tipo + "\n";
+    if (tipo == "fora")
+        status = 503;
+    else if (tipo == "recusar")
+        status = 403;
+    else if (tipo == "travado")
+        f = Falha::sem_resposta;
+    else if (tipo == "lixo")
+        f = Falha::lixo;
+    else if (tipo != "erro" && tipo != "normal")
+        return "falha desconhecida: " + tipo + "\n";
     if (tipo == "erro" && (status < 100 || status > 599)) return "status invalido\n";
     if (todos || alvo == "backend") {
         backend_->restaurar();
@@ -555,13 +569,17 @@ std::string Substitutos::falhar(const std::string& alvo, const std::string& tipo
         if (tipo != "normal") mini_->falhar("", f, status);
     }
     if (todos || alvo == "relay") {
-        if (tipo == "normal") relay_->responder(200, R"({"ok": true})");
-        else if (f == Falha::erro_http) relay_->responder(status, R"({"erro": "falha injetada"})");
-        else if (f == Falha::lixo) relay_->responder(200, "<html>isto nao e json");
-        else if (!todos) return "o relay nao sabe segurar pedidos\n";
+        if (tipo == "normal")
+            relay_->responder(200, R"({"ok": true})");
+        else if (f == Falha::erro_http)
+            relay_->responder(status, R"({"erro": "falha injetada"})");
+        else if (f == Falha::lixo)
+            relay_->responder(200, "<html>isto nao e json");
+        else if (!todos)
+            return "o relay nao sabe segurar pedidos\n";
     }
-    return "ok: " + alvo + " " + tipo + (f == Falha::erro_http && tipo != "normal" ? " " + std::to_string(status) : "") +
-           "\n";
+    return "ok: " + alvo + " " + tipo +
+           (f == Falha::erro_http && tipo != "normal" ? " " + std::to_string(status) : "") + "\n";
 }
 
 std::string Substitutos::comando(const std::string& linha)
@@ -578,7 +596,8 @@ std::string Substitutos::comando(const std::string& linha)
         return "estado salvo em " + o_.pasta.string() + "\n";
     }
     if (c == "versao" && p.size() == 2) {
-        if (p[1].find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ.-") != std::string::npos)
+        if (p[1].find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ.-") !=
+            std::string::npos)
             return "versao invalida (so letras, algarismos, '.' e '-')\n";
         oferecer_versao(p[1]);
         return "ok: versao " + p[1] + " oferecida, imagem assinada em " + backend_->url() + "/releases/download/v" +
@@ -602,10 +621,12 @@ std::string Substitutos::comando(const std::string& linha)
               << (todos[i].consulta.empty() ? "" : "?" + todos[i].consulta) << "\n";
         return s.str();
     }
-    if (c == "resultado" && (p.size() == 2 || p.size() == 3)) return selar_resultado(p[1], p.size() == 3 ? p[2] : "Participante");
+    if (c == "resultado" && (p.size() == 2 || p.size() == 3))
+        return selar_resultado(p[1], p.size() == 3 ? p[2] : "Participante");
     if (c == "codigo") {
         std::lock_guard trava(mutex_codigo_);
-        return codigo_.empty() ? "nenhum codigo pendente\n" : "codigo de recuperacao (" + alvo_codigo_ + "): " + codigo_ + "\n";
+        return codigo_.empty() ? "nenhum codigo pendente\n"
+                               : "codigo de recuperacao (" + alvo_codigo_ + "): " + codigo_ + "\n";
     }
     if (p.size() >= 2) {
         int status = p[1] == "lento" ? 3000 : 500;
@@ -696,7 +717,8 @@ void Substitutos::carregar()
                 if (e.contains(k) && e[k].is_array()) *destino = e[k];
             if (e.contains("resultados") && e["resultados"].is_array())
                 for (const auto& r : e["resultados"])
-                    if (const auto dados = de_base64(texto_de(r, "dados"))) s.resultados.emplace_back(texto_de(r, "nome"), *dados);
+                    if (const auto dados = de_base64(texto_de(r, "dados")))
+                        s.resultados.emplace_back(texto_de(r, "nome"), *dados);
             mini_->repor(s);
         }
 }

@@ -23,7 +23,7 @@ struct Opcoes {
     int porta_backend = 0, porta_mini = 0, porta_api = 0, porta_relay = 0;  // 0: chosen by the system
     std::string instituicao = "Universidade Exemplo";
     std::string campus_nome = "Campus Central";
-    std::string senha_staff;          // empty: no staff password on the backend
+    std::string senha_staff;  // empty: no staff password on the backend
     std::string senha_responsavel = "responsavel123";
 };
 
@@ -95,7 +95,7 @@ private:
     std::shared_ptr<vt_teste::PlanoFalso> plano_;
     std::string chave_privada_;  // 32 raw bytes of the Ed25519 signing key, kept in the folder
     std::mutex mutex_codigo_;
-    std::string codigo_;         // the last recovery code sent, and for which target
+    std::string codigo_;  // the last recovery code sent, and for which target
     std::string alvo_codigo_;
 };
 

@@ -30,15 +30,11 @@ std::optional<std::vector<double>> reamostrar(const std::vector<std::int64_t>& t
             ys.push_back(static_cast<double>(*valores[i]));
         }
     }
-    if (xs.empty())
-        return std::nullopt;
+    if (xs.empty()) return std::nullopt;
     return interpolar_grade(xs, ys, t_max);
 }
 
-std::vector<double> como_reais(const std::vector<std::int64_t>& v)
-{
-    return {v.begin(), v.end()};
-}
+std::vector<double> como_reais(const std::vector<std::int64_t>& v) { return {v.begin(), v.end()}; }
 
 const std::vector<std::int64_t>* serie_de(const DadosParticipante& d, const std::string& nome)
 {
@@ -53,8 +49,7 @@ PontosFase _pontos_da_fase(const DadosParticipante& d, std::int64_t fase, const 
     PontosFase p;
     p.ys.resize(nomes.size());
     std::vector<const std::vector<std::int64_t>*> series;
-    for (const auto& nome : nomes)
-        series.push_back(serie_de(d, nome));
+    for (const auto& nome : nomes) series.push_back(serie_de(d, nome));
     double deslocamento_t = 0.0;
     std::vector<double> deslocamento_c(nomes.size(), 0.0);
     for (const auto& [ini, fim] : trechos_da_fase(d, fase)) {
@@ -81,8 +76,7 @@ namespace {
 std::vector<double> em_minutos(const std::vector<double>& segundos)
 {
     std::vector<double> r(segundos.size());
-    for (std::size_t i = 0; i < r.size(); ++i)
-        r[i] = segundos[i] / 60.0;
+    for (std::size_t i = 0; i < r.size(); ++i) r[i] = segundos[i] / 60.0;
     return r;
 }
 
@@ -97,8 +91,7 @@ public:
         if (n_ == 0)
             soma_ = std::move(s);
         else
-            for (std::size_t i = 0; i < soma_.size() && i < s.size(); ++i)
-                soma_[i] += s[i];
+            for (std::size_t i = 0; i < soma_.size() && i < s.size(); ++i) soma_[i] += s[i];
         ++n_;
     }
     std::size_t size() const { return n_; }
@@ -106,8 +99,7 @@ public:
     std::vector<double> media() const
     {
         std::vector<double> m = soma_;
-        for (auto& v : m)
-            v /= static_cast<double>(n_);
+        for (auto& v : m) v /= static_cast<double>(n_);
         return m;
     }
 
@@ -124,11 +116,9 @@ Frequencia analise_frequencia_individual(const DadosParticipante& d, std::string
     const auto tempo_min = em_minutos(d.tempo_s);
     for (std::size_t i = 0; i < d.figuras.size(); ++i) {
         const auto* s = serie_de(d, d.figuras[i]);
-        if (!s || s->size() != tempo_min.size())
-            continue;
+        if (!s || s->size() != tempo_min.size()) continue;
         auto y = como_reais(*s);
-        if (modo_absoluto(modo))
-            y = _para_absoluta(y);
+        if (modo_absoluto(modo)) y = _para_absoluta(y);
         f.linhas.push_back({i, d.figuras[i], tempo_min, std::move(y)});
     }
     return f;
@@ -137,8 +127,7 @@ Frequencia analise_frequencia_individual(const DadosParticipante& d, std::string
 Frequencia analise_frequencia_media(const std::vector<DadosParticipante>& lista, std::string_view modo)
 {
     Frequencia f;
-    if (lista.empty())
-        throw std::invalid_argument("lista de participantes vazia");
+    if (lista.empty()) throw std::invalid_argument("lista de participantes vazia");
     std::int64_t t_max = 0;
     bool primeiro = true;
     for (const auto& d : lista) {
@@ -151,8 +140,7 @@ Frequencia analise_frequencia_media(const std::vector<DadosParticipante>& lista,
     std::vector<std::string> vistas = lista.front().figuras;
     for (std::size_t r = 1; r < lista.size(); ++r)
         for (const auto& nome : lista[r].figuras)
-            if (std::find(vistas.begin(), vistas.end(), nome) == vistas.end())
-                vistas.push_back(nome);
+            if (std::find(vistas.begin(), vistas.end(), nome) == vistas.end()) vistas.push_back(nome);
     exigir_pontos(vistas.size(), t_max);
 
     // A record's times are written in order: taken as they are, they are
@@ -171,11 +159,9 @@ Frequencia analise_frequencia_media(const std::vector<DadosParticipante>& lista,
         for (std::size_t r = 0; r < lista.size(); ++r) {
             const auto& d = lista[r];
             const auto* s = serie_de(d, vistas[i]);
-            if (!s || d.tempo_s.empty())
-                continue;
+            if (!s || d.tempo_s.empty()) continue;
             const std::size_t n = std::min(d.tempo_s.size(), s->size());
-            if (n == 0)
-                continue;
+            if (n == 0) continue;
             xs.resize(n);
             ys.resize(n);
             if (crescente[r]) {
@@ -195,11 +181,9 @@ Frequencia analise_frequencia_media(const std::vector<DadosParticipante>& lista,
             }
             series.push_back(interpolar_grade(xs, ys, t_max));
         }
-        if (series.empty())
-            continue;
+        if (series.empty()) continue;
         auto media = series.media();
-        if (modo_absoluto(modo))
-            media = _para_absoluta(media);
+        if (modo_absoluto(modo)) media = _para_absoluta(media);
         f.linhas.push_back({i, vistas[i], tempo_min_c, std::move(media)});
     }
     return f;
@@ -218,17 +202,13 @@ SerieTempo analise_lag_media(const std::vector<DadosParticipante>& lista)
     SerieTempo s;
     std::vector<const DadosParticipante*> validos;
     for (const auto& d : lista)
-        if (_tem_lag(d))
-            validos.push_back(&d);
-    if (validos.empty())
-        return s;
+        if (_tem_lag(d)) validos.push_back(&d);
+    if (validos.empty()) return s;
     std::int64_t t_max = maior_tempo(*validos.front());
-    for (const auto* d : validos)
-        t_max = std::max(t_max, maior_tempo(*d));
+    for (const auto* d : validos) t_max = std::max(t_max, maior_tempo(*d));
     MediaGrade series;
     for (const auto* d : validos)
-        if (auto r = reamostrar(d->tempo_s, d->lag_apresentado, t_max))
-            series.push_back(std::move(*r));
+        if (auto r = reamostrar(d->tempo_s, d->lag_apresentado, t_max)) series.push_back(std::move(*r));
     s.n_series = series.size();
     if (!series.empty())
         s.linha = LinhaSerie{0, "Média LAG (N=" + std::to_string(series.size()) + ")", grade_em_minutos(t_max),
@@ -243,8 +223,7 @@ SerieTempo analise_u_individual(const DadosParticipante& d)
     const auto& fonte = _tem_u(d) ? d.u_imprevisibilidade : u_recalculado(d);
     const bool algum = std::any_of(fonte.begin(), fonte.end(), [](const auto& v) { return v.has_value(); });
     const bool falta = std::any_of(fonte.begin(), fonte.end(), [](const auto& v) { return !v.has_value(); });
-    if (algum)
-        s.linha = LinhaSerie{0, "U", em_minutos(d.tempo_s), _serie_com_nan(fonte)};
+    if (algum) s.linha = LinhaSerie{0, "U", em_minutos(d.tempo_s), _serie_com_nan(fonte)};
     s.alerta_u = falta;
     return s;
 }
@@ -252,34 +231,28 @@ SerieTempo analise_u_individual(const DadosParticipante& d)
 SerieTempo analise_u_media(const std::vector<DadosParticipante>& lista)
 {
     SerieTempo s;
-    if (lista.empty())
-        throw std::invalid_argument("lista de participantes vazia");
+    if (lista.empty()) throw std::invalid_argument("lista de participantes vazia");
     s.n_figs_alerta = static_cast<std::int64_t>(lista.front().figuras.size());
     // Records with U in the file first, then those whose U was recomputed.
     std::vector<std::pair<const DadosParticipante*, std::vector<std::optional<double>>>> validos;
     for (const auto& d : lista)
-        if (_tem_u(d))
-            validos.emplace_back(&d, d.u_imprevisibilidade);
+        if (_tem_u(d)) validos.emplace_back(&d, d.u_imprevisibilidade);
     for (const auto& d : lista) {
-        if (_tem_u(d))
-            continue;
+        if (_tem_u(d)) continue;
         auto calc = u_recalculado(d);
         if (std::any_of(calc.begin(), calc.end(), [](const auto& v) { return v.has_value(); }))
             validos.emplace_back(&d, std::move(calc));
     }
-    if (validos.empty())
-        return s;
+    if (validos.empty()) return s;
     std::int64_t t_max = maior_tempo(*validos.front().first);
-    for (const auto& [d, u] : validos)
-        t_max = std::max(t_max, maior_tempo(*d));
+    for (const auto& [d, u] : validos) t_max = std::max(t_max, maior_tempo(*d));
     MediaGrade series;
     for (const auto& [d, u] : validos)
-        if (auto r = reamostrar(d->tempo_s, u, t_max))
-            series.push_back(std::move(*r));
+        if (auto r = reamostrar(d->tempo_s, u, t_max)) series.push_back(std::move(*r));
     s.n_series = series.size();
     if (!series.empty()) {
-        s.linha = LinhaSerie{0, "Média U (N=" + std::to_string(series.size()) + ")", grade_em_minutos(t_max),
-                             series.media()};
+        s.linha =
+            LinhaSerie{0, "Média U (N=" + std::to_string(series.size()) + ")", grade_em_minutos(t_max), series.media()};
         s.alerta_u = series.size() < lista.size();
     }
     return s;
@@ -289,15 +262,13 @@ double _fatia_da_fase(const PorFase<TotaisFiguras>& cpf, std::int64_t fase, cons
 {
     const auto* totais = buscar_fase(cpf, fase);
     tem_fase = totais != nullptr;
-    if (!totais)
-        return 0.0;
+    if (!totais) return 0.0;
     // Totals near the 64-bit limit add up beyond it: the share is taken in doubles.
     double total = 0.0;
     double da_figura = 0.0;
     for (const auto& [n, v] : *totais) {
         total += static_cast<double>(v);
-        if (n == nome)
-            da_figura = static_cast<double>(v);
+        if (n == nome) da_figura = static_cast<double>(v);
     }
     return total > 0 ? da_figura / total * 100.0 : 0.0;
 }
@@ -321,15 +292,13 @@ Distribuicao analise_distribuicao_individual(const DadosParticipante& d)
 
 Distribuicao analise_distribuicao_media(const std::vector<DadosParticipante>& lista)
 {
-    if (lista.empty())
-        throw std::invalid_argument("lista de participantes vazia");
+    if (lista.empty()) throw std::invalid_argument("lista de participantes vazia");
     const auto& ref = lista.front();
     Distribuicao r;
     r.fases = _fases_unicas(ref);
     r.figuras = ref.figuras;
     std::vector<PorFase<TotaisFiguras>> todos;
-    for (const auto& d : lista)
-        todos.push_back(_cliques_por_fase(d));
+    for (const auto& d : lista) todos.push_back(_cliques_por_fase(d));
     for (const auto& nome : ref.figuras) {
         std::vector<double> alturas;
         for (const auto fase : r.fases) {
@@ -352,8 +321,7 @@ Distribuicao analise_distribuicao_media(const std::vector<DadosParticipante>& li
 
 Matriz analise_transicoes_media(const std::vector<DadosParticipante>& lista, std::optional<std::int64_t> fase)
 {
-    if (lista.empty())
-        throw std::invalid_argument("lista de participantes vazia");
+    if (lista.empty()) throw std::invalid_argument("lista de participantes vazia");
     Matriz soma;
     bool primeiro = true;
     for (const auto& d : lista) {
@@ -363,13 +331,10 @@ Matriz analise_transicoes_media(const std::vector<DadosParticipante>& lista, std
             primeiro = false;
             continue;
         }
-        if (m.n != soma.n)
-            throw std::runtime_error("Os participantes da média não têm o mesmo número de figuras.");
-        for (std::size_t k = 0; k < m.v.size(); ++k)
-            soma.v[k] += m.v[k];
+        if (m.n != soma.n) throw std::runtime_error("Os participantes da média não têm o mesmo número de figuras.");
+        for (std::size_t k = 0; k < m.v.size(); ++k) soma.v[k] += m.v[k];
     }
-    for (auto& v : soma.v)
-        v /= static_cast<double>(lista.size());
+    for (auto& v : soma.v) v /= static_cast<double>(lista.size());
     return soma;
 }
 
@@ -380,8 +345,7 @@ std::vector<PainelFase> analise_acumulado_por_fase_individual(const DadosPartici
         const auto p = _pontos_da_fase(d, fase, d.figuras);
         PainelFase painel{fase, {}};
         const auto x = em_minutos(p.xs);
-        for (std::size_t j = 0; j < d.figuras.size(); ++j)
-            painel.linhas.push_back({j, d.figuras[j], x, p.ys[j]});
+        for (std::size_t j = 0; j < d.figuras.size(); ++j) painel.linhas.push_back({j, d.figuras[j], x, p.ys[j]});
         r.push_back(std::move(painel));
     }
     return r;
@@ -389,8 +353,7 @@ std::vector<PainelFase> analise_acumulado_por_fase_individual(const DadosPartici
 
 std::vector<PainelFase> analise_acumulado_por_fase_media(const std::vector<DadosParticipante>& lista)
 {
-    if (lista.empty())
-        throw std::invalid_argument("lista de participantes vazia");
+    if (lista.empty()) throw std::invalid_argument("lista de participantes vazia");
     const auto& ref = lista.front();
     std::vector<PainelFase> r;
     std::int64_t pontos_antes = 0;  // grid points of the panels already made
@@ -399,8 +362,7 @@ std::vector<PainelFase> analise_acumulado_por_fase_media(const std::vector<Dados
         double t_max = 0.0;
         for (const auto& d : lista) {
             auto p = _pontos_da_fase(d, fase, ref.figuras);
-            if (p.xs.empty())
-                continue;
+            if (p.xs.empty()) continue;
             t_max = pontos.empty() ? p.xs.back() : std::max(t_max, p.xs.back());
             pontos.push_back(std::move(p));
         }
@@ -412,8 +374,7 @@ std::vector<PainelFase> analise_acumulado_por_fase_media(const std::vector<Dados
         const auto grade = grade_em_minutos(t_max_i);
         for (std::size_t j = 0; j < ref.figuras.size(); ++j) {
             MediaGrade series;
-            for (const auto& p : pontos)
-                series.push_back(interpolar_grade(p.xs, p.ys[j], t_max_i));
+            for (const auto& p : pontos) series.push_back(interpolar_grade(p.xs, p.ys[j], t_max_i));
             painel.linhas.push_back({j, ref.figuras[j], grade, series.media()});
         }
         r.push_back(std::move(painel));
@@ -426,20 +387,17 @@ ValoresPorFase analise_u_por_fase_individual(const DadosParticipante& d)
     ValoresPorFase r;
     r.fases = _fases_unicas(d);
     const auto u = _u_por_fase(d);
-    for (const auto fase : r.fases)
-        r.valores.push_back(valor_ou_nan(buscar_fase(u, fase)));
+    for (const auto fase : r.fases) r.valores.push_back(valor_ou_nan(buscar_fase(u, fase)));
     return r;
 }
 
 ValoresPorFase analise_u_por_fase_media(const std::vector<DadosParticipante>& lista)
 {
-    if (lista.empty())
-        throw std::invalid_argument("lista de participantes vazia");
+    if (lista.empty()) throw std::invalid_argument("lista de participantes vazia");
     ValoresPorFase r;
     r.fases = _fases_unicas(lista.front());
     std::vector<PorFase<std::optional<double>>> todos;
-    for (const auto& d : lista)
-        todos.push_back(_u_por_fase(d));
+    for (const auto& d : lista) todos.push_back(_u_por_fase(d));
     for (const auto fase : r.fases) {
         double soma = 0.0;
         std::size_t n = 0;
@@ -466,28 +424,22 @@ LagU analise_lag_u_individual(const DadosParticipante& d)
 
 LagU analise_lag_u_media(const std::vector<DadosParticipante>& lista)
 {
-    if (lista.empty())
-        throw std::invalid_argument("lista de participantes vazia");
+    if (lista.empty()) throw std::invalid_argument("lista de participantes vazia");
     LagU r;
     std::int64_t t_max = maior_tempo(lista.front());
-    for (const auto& d : lista)
-        t_max = std::max(t_max, maior_tempo(d));
+    for (const auto& d : lista) t_max = std::max(t_max, maior_tempo(d));
     const auto grade = grade_em_minutos(t_max);
     MediaGrade lags;
     for (const auto& d : lista)
         if (_tem_lag(d))
-            if (auto s = reamostrar(d.tempo_s, d.lag_apresentado, t_max))
-                lags.push_back(std::move(*s));
-    if (!lags.empty())
-        r.lag = LinhaSerie{0, "LAG médio", grade, lags.media()};
+            if (auto s = reamostrar(d.tempo_s, d.lag_apresentado, t_max)) lags.push_back(std::move(*s));
+    if (!lags.empty()) r.lag = LinhaSerie{0, "LAG médio", grade, lags.media()};
     MediaGrade us;
     for (const auto& d : lista) {
         const auto fonte = _tem_u(d) ? d.u_imprevisibilidade : u_recalculado(d);
-        if (auto s = reamostrar(d.tempo_s, fonte, t_max))
-            us.push_back(std::move(*s));
+        if (auto s = reamostrar(d.tempo_s, fonte, t_max)) us.push_back(std::move(*s));
     }
-    if (!us.empty())
-        r.u = LinhaSerie{1, "U médio", grade, us.media()};
+    if (!us.empty()) r.u = LinhaSerie{1, "U médio", grade, us.media()};
     return r;
 }
 
@@ -507,8 +459,7 @@ TaxaU analise_taxa_u_individual(const DadosParticipante& d)
 
 TaxaU analise_taxa_u_media(const std::vector<DadosParticipante>& lista)
 {
-    if (lista.empty())
-        throw std::invalid_argument("lista de participantes vazia");
+    if (lista.empty()) throw std::invalid_argument("lista de participantes vazia");
     TaxaU r;
     r.fases = _fases_unicas(lista.front());
     std::vector<PorFase<double>> taxas;
@@ -520,8 +471,7 @@ TaxaU analise_taxa_u_media(const std::vector<DadosParticipante>& lista)
     for (const auto fase : r.fases) {
         double soma_t = 0.0;
         for (const auto& t : taxas)
-            if (const auto* v = buscar_fase(t, fase))
-                soma_t += *v;
+            if (const auto* v = buscar_fase(t, fase)) soma_t += *v;
         r.taxa.push_back(soma_t / static_cast<double>(lista.size()));
         double soma_u = 0.0;
         std::size_t n_u = 0;

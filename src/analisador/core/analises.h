@@ -53,7 +53,8 @@ Distribuicao analise_distribuicao_media(const std::vector<DadosParticipante>& li
 
 // Mean transition matrix; throws std::runtime_error when the records do not
 // have the same number of figures.
-Matriz analise_transicoes_media(const std::vector<DadosParticipante>& lista, std::optional<std::int64_t> fase = std::nullopt);
+Matriz analise_transicoes_media(const std::vector<DadosParticipante>& lista,
+                                std::optional<std::int64_t> fase = std::nullopt);
 
 // Cumulative clicks within each phase, time from the phase's start.
 struct PainelFase {

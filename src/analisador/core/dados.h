@@ -44,7 +44,8 @@ enum class MotivoRecusa {
     nenhum,          // it gave one
     ilegivel,        // missing, a folder, or the read failed
     nao_utf8,        // its bytes are no UTF-8 text
-    texto_invalido,  // the CSV split refuses it (a lone CR, a quote inside a cell, a cell too long) or an infinite count
+    texto_invalido,  // the CSV split refuses it (a lone CR, a quote inside a cell, a cell too long) or an infinite
+                     // count
     sem_tabela,      // no per-second table: no title, nothing after it, or an empty header
     sem_colunas,     // the header lacks Tempo_em_segundos, Fase or Pontos
     sem_linhas,      // no data row could be kept

@@ -38,30 +38,26 @@ const std::array<std::string_view, 9> _HATCHES = {"", "///", "...", "\\\\", "xxx
 const Paleta& cores_do_perfil(std::string_view perfil)
 {
     for (const auto& p : CORES_PERFIS)
-        if (p.nome == perfil)
-            return *p.paleta;
+        if (p.nome == perfil) return *p.paleta;
     return CORES;
 }
 
 EstiloLinha estilo_linha(std::string_view perfil, std::size_t i, std::size_t n_pontos)
 {
     EstiloLinha e;
-    if (perfil != "monocromatico")
-        return e;
+    if (perfil != "monocromatico") return e;
     e.linestyle = _TRACEJADOS[i % 9];
     e.marker = _MARCADORES[i % 9];
     e.markersize = 5.0;
     e.markeredgecolor = "none";
-    if (n_pontos != 0)
-        e.markevery = std::max<int>(1, static_cast<int>(n_pontos / 12));
+    if (n_pontos != 0) e.markevery = std::max<int>(1, static_cast<int>(n_pontos / 12));
     return e;
 }
 
 EstiloBarra estilo_barra(std::string_view perfil, std::size_t i)
 {
     EstiloBarra e;
-    if (perfil != "monocromatico")
-        return e;
+    if (perfil != "monocromatico") return e;
     e.hatch = _HATCHES[i % 9];
     e.edgecolor = "#1a1a1a";
     e.linewidth = 0.6;

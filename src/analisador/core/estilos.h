@@ -29,7 +29,7 @@ struct Tracejado {
     std::vector<double> sequencia;  // empty: solid line
 };
 extern const std::array<Tracejado, 9> _TRACEJADOS;
-extern const std::array<char, 9> _MARCADORES;        // o s ^ D v P X * h
+extern const std::array<char, 9> _MARCADORES;  // o s ^ D v P X * h
 extern const std::array<std::string_view, 9> _HATCHES;
 
 // Extra options of one line; every field absent means "no option".

@@ -41,11 +41,9 @@ struct BytesLidos {
 
 BytesLidos ler_bytes(const std::filesystem::path& caminho)
 {
-    if (std::filesystem::is_directory(caminho))
-        throw std::runtime_error("pasta, nao arquivo");
+    if (std::filesystem::is_directory(caminho)) throw std::runtime_error("pasta, nao arquivo");
     std::ifstream f(caminho, std::ios::binary);
-    if (!f)
-        throw std::runtime_error("arquivo ilegivel");
+    if (!f) throw std::runtime_error("arquivo ilegivel");
     f.seekg(0, std::ios::end);
     const auto tam = f.tellg();
     f.seekg(0, std::ios::beg);
@@ -61,8 +59,7 @@ BytesLidos ler_bytes(const std::filesystem::path& caminho)
         std::memcpy(b.dados.get(), tudo.data(), tudo.size());
         b.tamanho = tudo.size();
     }
-    if (f.bad())
-        throw std::runtime_error("erro de leitura");
+    if (f.bad()) throw std::runtime_error("erro de leitura");
     return b;
 }
 
@@ -75,26 +72,21 @@ std::string_view texto_dos_bytes(std::string_view bytes, const std::filesystem::
 {
     if (cripto_zk::eh_selado(bytes)) {
         auto [priv, msg] = cripto_zk::obter_priv_da_pasta(caminho.parent_path());
-        if (msg && !msg->empty())
-            throw ArquivoCifradoError(*msg);
+        if (msg && !msg->empty()) throw ArquivoCifradoError(*msg);
         auto conteudo = cripto_zk::abrir(bytes, priv.value_or(std::string()));
-        if (!conteudo)
-            throw ArquivoCifradoError(cripto_zk::MSG_CHAVE_INVALIDA);
+        if (!conteudo) throw ArquivoCifradoError(cripto_zk::MSG_CHAVE_INVALIDA);
         aberto = std::move(*conteudo);
         bytes = aberto;
     }
-    if (ver_utf8 && !utf8_valido(bytes))
-        throw Recusa(MotivoRecusa::nao_utf8, "texto nao UTF-8");
-    if (bytes.starts_with("\xEF\xBB\xBF"))
-        bytes.remove_prefix(3);
+    if (ver_utf8 && !utf8_valido(bytes)) throw Recusa(MotivoRecusa::nao_utf8, "texto nao UTF-8");
+    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
     return bytes;
 }
 
 std::optional<std::size_t> posicao(const std::vector<std::string>& cab, std::string_view nome)
 {
     for (std::size_t i = 0; i < cab.size(); ++i)
-        if (cab[i] == nome)
-            return i;
+        if (cab[i] == nome) return i;
     return std::nullopt;
 }
 
@@ -103,30 +95,25 @@ std::optional<std::size_t> posicao(const std::vector<std::string>& cab, std::str
 // per cell costs more than reading the digits.
 inline bool inteiro(std::string_view s, std::int64_t& v)
 {
-    if (inteiro_so_digitos(s, v))
-        return true;
+    if (inteiro_so_digitos(s, v)) return true;
     const auto r = inteiro_da_celula(s);
-    if (!r)
-        return false;
+    if (!r) return false;
     v = *r;
     return true;
 }
 
 inline bool eh_numero(std::string_view s)
 {
-    if (std::int64_t v = 0; inteiro_so_digitos(s, v))
-        return true;
+    if (std::int64_t v = 0; inteiro_so_digitos(s, v)) return true;
     return numero_da_celula(s).has_value();
 }
 
 // Empty or only blanks.
 inline bool em_branco(std::string_view s)
 {
-    if (s.empty())
-        return true;
+    if (s.empty()) return true;
     // The blanks are all below '!'.
-    if (static_cast<unsigned char>(s.front()) > ' ')
-        return false;
+    if (static_cast<unsigned char>(s.front()) > ' ') return false;
     return aparar(s).empty();
 }
 
@@ -148,16 +135,14 @@ bool ler_linha(const std::vector<std::string_view>& c, const ColunasDados& col, 
                const std::int64_t* primeira)
 {
     const std::size_t n = c.size();
-    if (col.tempo >= n || col.fase >= n)
-        return false;
+    if (col.tempo >= n || col.fase >= n) return false;
     bool tem_tempo = true;
     if (col.tempo == 0 && primeira)
         l.tempo = *primeira;
     else
         tem_tempo = inteiro(c[col.tempo], l.tempo);
     const bool tem_fase = inteiro(c[col.fase], l.fase);
-    if (!tem_tempo || !tem_fase)
-        return false;
+    if (!tem_tempo || !tem_fase) return false;
     // The click cells the row has; those past its end count 0.
     const std::size_t de = col.fase + 1;
     const std::size_t presentes = n > de ? std::min(col.n_cliques, n - de) : 0;
@@ -168,11 +153,9 @@ bool ler_linha(const std::vector<std::string_view>& c, const ColunasDados& col, 
         else if (!inteiro(celula, cliques[k]))
             return false;
     }
-    for (std::size_t k = presentes; k < col.n_cliques; ++k)
-        cliques[k] = 0;
+    for (std::size_t k = presentes; k < col.n_cliques; ++k) cliques[k] = 0;
     l.qtd = static_cast<std::int64_t>(col.n_cliques);
-    if (col.qtd < n && !c[col.qtd].empty() && !inteiro(c[col.qtd], l.qtd))
-        return false;
+    if (col.qtd < n && !c[col.qtd].empty() && !inteiro(c[col.qtd], l.qtd)) return false;
     l.tem_lag = col.lag < n && !em_branco(c[col.lag]) && inteiro(c[col.lag], l.lag);
     l.tem_u = false;
     if (col.u < n && !em_branco(c[col.u])) {
@@ -198,11 +181,9 @@ bool ler_linha(const std::vector<std::string_view>& c, const ColunasDados& col, 
 // Short texts (a row's reinforcement cell) compared without a library call.
 inline bool iguais(std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size())
-        return false;
+    if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i])
-            return false;
+        if (a[i] != b[i]) return false;
     return true;
 }
 
@@ -225,8 +206,7 @@ bool algum_nao_zero(const std::int64_t* c, std::size_t n)
         x3 = _mm_or_si128(x3, em(i + 6));
     }
     const __m128i x = _mm_or_si128(_mm_or_si128(x0, x1), _mm_or_si128(x2, x3));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_setzero_si128())) != 0xFFFF)
-        return true;
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_setzero_si128())) != 0xFFFF) return true;
 #endif
     std::int64_t a = 0, b = 0, e = 0, f = 0;
     for (; i + 4 <= n; i += 4) {
@@ -235,8 +215,7 @@ bool algum_nao_zero(const std::int64_t* c, std::size_t n)
         e |= c[i + 2];
         f |= c[i + 3];
     }
-    for (; i < n; ++i)
-        a |= c[i];
+    for (; i < n; ++i) a |= c[i];
     return (a | b | e | f) != 0;
 }
 
@@ -250,8 +229,7 @@ std::int64_t o_maior(const std::int64_t* c, std::size_t n)
         e = std::max(e, c[i + 2]);
         f = std::max(f, c[i + 3]);
     }
-    for (; i < n; ++i)
-        a = std::max(a, c[i]);
+    for (; i < n; ++i) a = std::max(a, c[i]);
     return std::max(std::max(a, b), std::max(e, f));
 }
 
@@ -268,8 +246,7 @@ bool percurso_cabe(const std::vector<std::int64_t>& tempos, std::uint64_t maximo
     for (std::size_t i = 0; i < tempos.size();) {
         const std::size_t fim = std::min(tempos.size(), i + BLOCO);
         bool volta = t[i] < anterior;
-        for (std::size_t k = i + 1; k < fim; ++k)
-            volta |= t[k] < t[k - 1];
+        for (std::size_t k = i + 1; k < fim; ++k) volta |= t[k] < t[k - 1];
         std::uint64_t soma = 0;
         if (!volta) {
             soma = static_cast<std::uint64_t>(t[fim - 1]) - static_cast<std::uint64_t>(anterior);
@@ -278,13 +255,11 @@ bool percurso_cabe(const std::vector<std::int64_t>& tempos, std::uint64_t maximo
                 const auto a = static_cast<std::uint64_t>(t[k]);
                 const auto b = static_cast<std::uint64_t>(k == i ? anterior : t[k - 1]);
                 const std::uint64_t passo = t[k] >= static_cast<std::int64_t>(b) ? a - b : b - a;
-                if (passo > maximo - soma)
-                    return false;
+                if (passo > maximo - soma) return false;
                 soma += passo;
             }
         }
-        if (soma > maximo - percurso)
-            return false;
+        if (soma > maximo - percurso) return false;
         percurso += soma;
         anterior = t[fim - 1];
         i = fim;
@@ -302,8 +277,7 @@ bool resto_em_utf8(std::string_view texto, const Trechos& ja_vistos)
 {
     std::size_t de = 0;
     for (const auto& [a, b] : ja_vistos) {
-        if (!utf8_valido(texto.substr(de, a - de)))
-            return false;
+        if (!utf8_valido(texto.substr(de, a - de))) return false;
         de = b;
     }
     return utf8_valido(texto.substr(de));
@@ -324,8 +298,7 @@ std::string_view sem_caractere_cortado(std::string_view texto)
     const std::size_t n = texto.size();
     for (std::size_t volta = 1; volta <= std::min<std::size_t>(3, n); ++volta) {
         const auto c = static_cast<unsigned char>(texto[n - volta]);
-        if ((c & 0xC0) == 0x80)
-            continue;  // a continuation byte: its lead is further back
+        if ((c & 0xC0) == 0x80) continue;  // a continuation byte: its lead is further back
         const std::size_t tamanho = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
         return tamanho > volta ? texto.substr(0, n - volta) : texto;
     }
@@ -370,15 +343,13 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
         if (na_tabela_fases && c.size() >= 3) {
             const auto num = inteiro_decimal(aparar(c[1]));
             const auto esquema = aparar(texto_digitado(aparar(c[2])));
-            if (num && !esquema.empty())
-                d.esquemas[*num] = std::string(esquema);
+            if (num && !esquema.empty()) d.esquemas[*num] = std::string(esquema);
             continue;
         }
         if (c.size() >= 2 && !c[0].empty())
             meta[std::string(aparar(c[0]))] = std::string(aparar(texto_digitado(aparar(c[1]))));
     }
-    if (!achou_titulo)
-        return d;
+    if (!achou_titulo) return d;
 
     const auto valor = [&meta](const char* chave) -> const std::string* {
         const auto it = meta.find(chave);
@@ -395,17 +366,14 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
     d.eh_absoluta = valor("Tipo_de_registro") && *valor("Tipo_de_registro") == "absoluta";
 
     // Header right after the data title.
-    if (!linhas.proxima())
-        return d;
+    if (!linhas.proxima()) return d;
     const std::vector<std::string> cab(linhas.celulas().begin(), linhas.celulas().end());
-    if (cab.empty())
-        return d;
+    if (cab.empty()) return d;
     const auto col_tempo = posicao(cab, "Tempo_em_segundos");
     const auto col_fase = posicao(cab, "Fase");
     const auto col_pontos = posicao(cab, "Pontos");
     motivo = MotivoRecusa::sem_colunas;
-    if (!col_tempo || !col_fase || !col_pontos)
-        return d;
+    if (!col_tempo || !col_fase || !col_pontos) return d;
     ColunasDados col;
     col.tempo = *col_tempo;
     col.fase = *col_fase;
@@ -419,8 +387,7 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
     // Cells past the last of these columns are never read: the split checks them but keeps none.
     std::size_t n_celulas = col.fase + 1 + n_cols;
     for (const std::size_t i : {col.tempo, col.pontos, col.qtd, col.lag, col.u, col.ref})
-        if (i != ColunasDados::NENHUMA)
-            n_celulas = std::max(n_celulas, i + 1);
+        if (i != ColunasDados::NENHUMA) n_celulas = std::max(n_celulas, i + 1);
 
     // What the record holds grows with the file, never with the values in
     // it: each stored click count and each cell of a transition matrix must
@@ -448,15 +415,13 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
     std::int64_t ref_fase = 0;
 
     const auto guardar_ref = [&](std::int64_t fase, std::string_view ref) {
-        if (ref.empty())
-            return;
+        if (ref.empty()) return;
         // Every row of a phase usually repeats the same text: store it only when it changes.
         if (!ref_atual || ref_fase != fase) {
             ref_atual = &d.ref_condicionado[fase];  // map entries stay in place
             ref_fase = fase;
         }
-        if (!iguais(*ref_atual, ref))
-            ref_atual->assign(ref);
+        if (!iguais(*ref_atual, ref)) ref_atual->assign(ref);
     };
 
     // The rows kept go to a batch first (see LoteDados): its window on the
@@ -496,8 +461,7 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
     };
     const auto esvaziar = [&] {
         const std::size_t r = lote.n;
-        if (r == 0)
-            return;
+        if (r == 0) return;
         const std::size_t n0 = guardadas;
         guardadas += r;
         lote.n = 0;
@@ -519,8 +483,7 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
             const std::int64_t* const c = lote.cliques.get() + k * lote.capacidade;
             auto& serie = series[k];
             if (serie.empty()) {
-                if (!algum_nao_zero(c, r))
-                    continue;
+                if (!algum_nao_zero(c, r)) continue;
                 serie.reserve(std::max(linhas_previstas, n0 + r));
                 serie.assign(n0, 0);
             }
@@ -529,7 +492,6 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
     };
     const auto cheio = [&] { return lote.n == lote.limite; };
     abrir_janela();
-
 
     // Data rows up to the first blank row or a row that does not start with a number.
     LinhasRapidas rapidas(texto, col, n_celulas);
@@ -547,8 +509,7 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
             }
             if (lote.n > antes) {
                 linhas_rapidas_lidas += lote.n - antes;
-                for (std::size_t i = 0; i < lote.n_refs; ++i)
-                    guardar_ref(lote.refs[i].fase, lote.refs[i].texto);
+                for (std::size_t i = 0; i < lote.n_refs; ++i) guardar_ref(lote.refs[i].fase, lote.refs[i].texto);
                 lote.n_refs = 0;
                 caber(0);
                 if (!primeira_vista) {
@@ -566,18 +527,14 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
         }
         // The row at `pos` is the general split's.
         const std::size_t inicio_linha = pos;
-        if (linhas.posicao() != inicio_linha)
-            linhas.recomecar_em(inicio_linha);
-        if (!linhas.proxima(n_celulas))
-            break;
+        if (linhas.posicao() != inicio_linha) linhas.recomecar_em(inicio_linha);
+        if (!linhas.proxima(n_celulas)) break;
         pos = linhas.posicao();
         const auto& c = linhas.celulas();
-        if (c.empty() || em_branco(c[0]))
-            break;
+        if (c.empty() || em_branco(c[0])) break;
         std::int64_t primeira = 0;
         const bool primeira_lida = inteiro_so_digitos(c[0], primeira);
-        if (!primeira_lida && !eh_numero(c[0]))
-            break;
+        if (!primeira_lida && !eh_numero(c[0])) break;
         // The session program ends every row with a line end: a last row
         // without one was cut where the file was. Cut inside the columns
         // read, its last cell may have lost digits and its missing cells
@@ -586,8 +543,7 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
         const bool sem_fim_de_linha = cortado || linhas.cortada_em_aspas();
         if (sem_fim_de_linha && pos == texto.size() && !corte_depois_das_colunas_lidas(texto, inicio_linha, n_celulas))
             break;
-        if (!ler_linha(c, col, l, valores.data(), primeira_lida ? &primeira : nullptr))
-            continue;
+        if (!ler_linha(c, col, l, valores.data(), primeira_lida ? &primeira : nullptr)) continue;
         guardar_ref(l.fase, l.ref);
         caber(1);
         if (!primeira_vista) {
@@ -609,16 +565,14 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
     }
 
     motivo = MotivoRecusa::sem_linhas;
-    if (d.tempo_s.empty())
-        return d;
+    if (d.tempo_s.empty()) return d;
     // The length of the time line from 0 through every tick in order bounds
     // both the common grid (0 to the largest time) and each phase's own.
     if (!percurso_cabe(d.tempo_s, static_cast<std::uint64_t>(TEMPO_MAXIMO_S)))
         throw Recusa(MotivoRecusa::tempo_longo, "linha do tempo longa demais");
     motivo = MotivoRecusa::sem_figuras;
     const std::int64_t n_figs = std::min<std::int64_t>(max_qtd, static_cast<std::int64_t>(n_cols));
-    if (n_figs <= 0)
-        return d;
+    if (n_figs <= 0) return d;
     if (static_cast<std::uint64_t>(n_figs) > orcamento / static_cast<std::uint64_t>(n_figs))
         throw Recusa(MotivoRecusa::grande_demais, "figuras demais para o tamanho do arquivo");
     // Every grid a chart resamples this record on is no longer than that
@@ -629,8 +583,7 @@ DadosParticipante montar(std::string_view texto, const std::filesystem::path& ca
     // in one chart.
     const auto n_series = static_cast<std::uint64_t>(series_do_registro(n_figs));
     std::uint64_t trechos = 1;
-    for (std::size_t i = 1; i < d.fases.size(); ++i)
-        trechos += d.fases[i] != d.fases[i - 1] ? 1 : 0;
+    for (std::size_t i = 1; i < d.fases.size(); ++i) trechos += d.fases[i] != d.fases[i - 1] ? 1 : 0;
     const std::uint64_t por_serie = static_cast<std::uint64_t>(PONTOS_MAXIMOS_GRAFICO) / n_series;
     if (trechos >= por_serie || !percurso_cabe(d.tempo_s, por_serie - trechos))
         throw Recusa(MotivoRecusa::pontos_demais, "pontos demais para um grafico");
@@ -674,12 +627,10 @@ LeituraCsv leitura_dos_bytes(std::string_view bytes, const std::filesystem::path
         // whatever columns are read (and so was one that stops inside a
         // quoted text: montar says so).
         bool cortado = !texto.empty() && texto.back() != '\n';
-        if (cortado)
-            texto = sem_caractere_cortado(texto);
+        if (cortado) texto = sem_caractere_cortado(texto);
         Trechos vistos;
         const auto recusar_se_nao_utf8 = [&] {
-            if (!resto_em_utf8(texto, vistos))
-                throw Recusa(MotivoRecusa::nao_utf8, "texto nao UTF-8");
+            if (!resto_em_utf8(texto, vistos)) throw Recusa(MotivoRecusa::nao_utf8, "texto nao UTF-8");
         };
         DadosParticipante d;
         try {
@@ -712,12 +663,10 @@ std::size_t _linhas_rapidas_da_ultima_leitura() { return linhas_rapidas_lidas; }
 std::string _limpar_nome_figura(std::string_view nome)
 {
     std::string s(nome);
-    if (const auto p = s.find("Cliques_"); p != std::string::npos)
-        s.erase(p, 8);
+    if (const auto p = s.find("Cliques_"); p != std::string::npos) s.erase(p, 8);
     std::string baixo = s;
     for (auto& ch : baixo)
-        if (ch >= 'A' && ch <= 'Z')
-            ch = static_cast<char>(ch - 'A' + 'a');
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
     static constexpr std::array<std::string_view, 7> fins = {".jpg", ".jpeg", ".png", ".bmp", ".gif", ".webp", ".tiff"};
     for (const auto fim : fins)
         if (baixo.size() >= fim.size() && baixo.compare(baixo.size() - fim.size(), fim.size(), fim) == 0)
@@ -737,10 +686,7 @@ std::optional<DadosParticipante> parse_csv_bytes(std::string bytes, const std::f
     return leitura_dos_bytes(bytes, caminho).dados;
 }
 
-std::optional<DadosParticipante> parse_csv(const std::filesystem::path& caminho)
-{
-    return ler_csv(caminho).dados;
-}
+std::optional<DadosParticipante> parse_csv(const std::filesystem::path& caminho) { return ler_csv(caminho).dados; }
 
 LeituraCsv ler_csv_bytes(std::string_view bytes, const std::filesystem::path& caminho)
 {

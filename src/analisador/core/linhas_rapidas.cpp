@@ -41,33 +41,31 @@ namespace {
 // are then checked and read as one word.
 [[gnu::always_inline]] inline bool u_curto(const char* c, std::size_t len, bool oito, double& u)
 {
-    if (len != 6)
-        return false;
+    if (len != 6) return false;
     if (oito) [[likely]] {
         std::uint64_t x;
         std::memcpy(&x, c, 8);
         // Bytes 0 and 2 to 5 digits (their high half 3, and still 3 with 6
         // added), byte 1 the point; bytes 6 and 7 not the cell's. A byte
         // that carries when 6 is added fails the first test.
-        if ((x & 0x0000F0F0F0F0FFF0) != 0x0000303030302E30 || ((x + 0x0000060606060006) & 0x0000F0F0F0F000F0) != 0x0000303030300030)
+        if ((x & 0x0000F0F0F0F0FFF0) != 0x0000303030302E30 ||
+            ((x + 0x0000060606060006) & 0x0000F0F0F0F000F0) != 0x0000303030300030)
             return false;
         const std::uint64_t d = x - 0x0000303030300030;
-        const auto z = static_cast<std::uint32_t>(d >> 16);           // digits 2 to 5, one a byte
+        const auto z = static_cast<std::uint32_t>(d >> 16);            // digits 2 to 5, one a byte
         const std::uint32_t pares = (z * 10 + (z >> 8)) & 0x00FF00FF;  // 2 and 3, 4 and 5 as numbers
         const std::uint32_t quatro = (pares & 0xFF) * 100 + (pares >> 16);
         u = static_cast<double>(static_cast<std::uint32_t>(d & 0xFF) * 10000 + quatro) / 1e4;
         return true;
     }
-    if (c[1] != '.')
-        return false;
+    if (c[1] != '.') return false;
     const auto d = [c](int i) { return static_cast<unsigned>(static_cast<unsigned char>(c[i])) - 48u; };
     const unsigned d0 = d(0);
     const unsigned d2 = d(2);
     const unsigned d3 = d(3);
     const unsigned d4 = d(4);
     const unsigned d5 = d(5);
-    if ((d0 > 9) | (d2 > 9) | (d3 > 9) | (d4 > 9) | (d5 > 9))
-        return false;
+    if ((d0 > 9) | (d2 > 9) | (d3 > 9) | (d4 > 9) | (d5 > 9)) return false;
     u = static_cast<double>(d0 * 10000 + d2 * 1000 + d3 * 100 + d4 * 10 + d5) / 1e4;
     return true;
 }
@@ -107,8 +105,8 @@ struct DisposicaoDoPrograma {
 
     static bool e_a_de(const ColunasDados& c, std::size_t n_celulas)
     {
-        return c.tempo == 0 && c.fase == fase && c.n_cliques == n_cliques && c.pontos == pontos && c.ref == ref
-               && c.qtd == qtd && c.lag == lag && c.u == u && n_celulas == total;
+        return c.tempo == 0 && c.fase == fase && c.n_cliques == n_cliques && c.pontos == pontos && c.ref == ref &&
+               c.qtd == qtd && c.lag == lag && c.u == u && n_celulas == total;
     }
 };
 
@@ -133,8 +131,7 @@ struct FimEAltos {
 [[gnu::noinline]] bool sequencias_da_linha(const char* q, std::size_t resto, std::size_t b, std::uint64_t altos,
                                            std::size_t& depois)
 {
-    if (depois > b)
-        altos &= depois - b >= 64 ? 0 : ~std::uint64_t{0} << (depois - b);
+    if (depois > b) altos &= depois - b >= 64 ? 0 : ~std::uint64_t{0} << (depois - b);
     while (altos != 0) {
         const std::size_t j = b + static_cast<std::size_t>(zeros_a_direita(altos));
         const auto byte = [q](std::size_t i) { return static_cast<unsigned char>(q[i]); };
@@ -147,8 +144,7 @@ struct FimEAltos {
             len = 3;
         else
             len = sequencia_utf8_em(std::string_view(q, resto), j);
-        if (len == 0)
-            return false;
+        if (len == 0) return false;
         depois = j + len;
         altos &= depois - b >= 64 ? 0 : ~std::uint64_t{0} << (depois - b);
     }
@@ -163,14 +159,12 @@ struct FimEAltos {
 [[gnu::always_inline]] inline bool so_um_de_tres(const char* q, std::size_t b, std::uint64_t altos, std::size_t& depois)
 {
     const auto t = static_cast<unsigned>(zeros_a_direita(altos));
-    if (depois > b || (altos >> t) != 7)
-        return false;
+    if (depois > b || (altos >> t) != 7) return false;
     const std::size_t j = b + t;
     const unsigned c = static_cast<unsigned char>(q[j]);
     std::uint16_t seguintes;
     std::memcpy(&seguintes, q + j + 1, 2);
-    if (c - 0xE1u > 0xEFu - 0xE1u || c == 0xED || (seguintes & 0xC0C0u) != 0x8080u)
-        return false;
+    if (c - 0xE1u > 0xEFu - 0xE1u || c == 0xED || (seguintes & 0xC0C0u) != 0x8080u) return false;
     depois = j + 3;
     return true;
 }
@@ -179,15 +173,14 @@ bool tem_avx2()
 {
 #if defined(VA_VARREDURA_AVX2)
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2")
-           && __builtin_cpu_supports("popcnt");
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
+           __builtin_cpu_supports("popcnt");
 #else
     return false;
 #endif
 }
 
 namespace basico {
-
 
 // The bytes of the 64 from `p` that are not ASCII, one bit each.
 inline std::uint64_t altos_64(const char* x)
@@ -200,8 +193,7 @@ inline std::uint64_t altos_64(const char* x)
     return de(0) | (de(1) << 16) | (de(2) << 32) | (de(3) << 48);
 #else
     std::uint64_t r = 0;
-    for (int i = 0; i < 64; ++i)
-        r |= std::uint64_t{static_cast<unsigned char>(x[i]) >= 0x80} << i;
+    for (int i = 0; i < 64; ++i) r |= std::uint64_t{static_cast<unsigned char>(x[i]) >= 0x80} << i;
     return r;
 #endif
 }
@@ -224,13 +216,15 @@ template <bool com_virgulas>
 [[gnu::always_inline]] inline MarcasDaLinha marcas_64_sse2(const char* p)
 {
     MarcasDaLinha m{0, 0, 0};
-    const auto bits = [](__m128i x) { return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(x))); };
+    const auto bits = [](__m128i x) {
+        return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(x)));
+    };
     const auto de = [&](int k) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-        const __m128i o = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))),
-                                       _mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
-        if constexpr (com_virgulas)
-            m.virgulas |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8(','))) << (16 * k);
+        const __m128i o =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))),
+                         _mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
+        if constexpr (com_virgulas) m.virgulas |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8(','))) << (16 * k);
         m.outras |= bits(o) << (16 * k);
         m.altos |= bits(v) << (16 * k);
     };
@@ -266,7 +260,10 @@ inline MarcasDaLinha marcas_aqui(const char* p, std::size_t resto)
     const Marcas m = marcas(p, resto);
     return {m.virgulas, m.outras, altos_aqui(p, resto)};
 }
-inline FimEAltos outras_aqui(const char* p, std::size_t resto) { return {marcas(p, resto).outras, altos_aqui(p, resto)}; }
+inline FimEAltos outras_aqui(const char* p, std::size_t resto)
+{
+    return {marcas(p, resto).outras, altos_aqui(p, resto)};
+}
 #endif
 
 // Without the library call that std::popcount becomes on processors the
@@ -285,7 +282,8 @@ inline std::uint64_t digitos_32(const char* p, unsigned char* d)
 {
 #if defined(__SSE2__)
     const auto de = [&](int k) {
-        const __m128i y = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k)), _mm_set1_epi8('0'));
+        const __m128i y =
+            _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k)), _mm_set1_epi8('0'));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16 * k), y);
         return static_cast<std::uint64_t>(
             static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(y, _mm_set1_epi8(9)), y))));
@@ -339,7 +337,9 @@ inline MarcasDaLinha marcas_64_avx2(const char* p)
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
     const __m256i virgula = _mm256_set1_epi8(',');
-    const auto bits = [](__m256i x) { return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(x))); };
+    const auto bits = [](__m256i x) {
+        return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(x)));
+    };
     return {bits(_mm256_cmpeq_epi8(a, virgula)) | (bits(_mm256_cmpeq_epi8(b, virgula)) << 32),
             bits(outras_32_avx2(a)) | (bits(outras_32_avx2(b)) << 32), bits(a) | (bits(b) << 32)};
 }
@@ -383,7 +383,8 @@ inline std::uint64_t digitos_32(const char* p, unsigned char* d)
 {
     const __m256i y = _mm256_sub_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), _mm256_set1_epi8('0'));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), y);
-    return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(y, _mm256_set1_epi8(9)), y)));
+    return static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(y, _mm256_set1_epi8(9)), y)));
 }
 
 // The numbers of a row of the program's layout among its first sixteen
@@ -426,8 +427,8 @@ inline bool numeros_do_bloco(const char* q, const std::uint32_t* fins, std::int6
         const __m256i y = _mm256_and_si256(_mm256_sub_epi8(x, _mm256_set1_epi8('0')),
                                            _mm256_sllv_epi32(_mm256_set1_epi32(-1), antes));
         valores = _mm256_madd_epi16(_mm256_maddubs_epi16(y, pesos_10_1), pesos_100_1);
-        const __m256i bons = _mm256_andnot_si256(_mm256_cmpgt_epi32(tamanhos, quatro),
-                                                 _mm256_cmpeq_epi8(_mm256_min_epu8(y, nove), y));
+        const __m256i bons =
+            _mm256_andnot_si256(_mm256_cmpgt_epi32(tamanhos, quatro), _mm256_cmpeq_epi8(_mm256_min_epu8(y, nove), y));
         return ~static_cast<std::uint32_t>(_mm256_movemask_epi8(bons));
     };
     __m256i v0, t0, v1, t1;
@@ -437,8 +438,7 @@ inline bool numeros_do_bloco(const char* q, const std::uint32_t* fins, std::int6
     constexpr std::uint32_t LIDAS1 = 0x0F00FFFF;
     const std::uint32_t vazias0 =
         static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi32(t0, _mm256_setzero_si256())));
-    if ((ruins0 | (ruins1 & LIDAS1) | (vazias0 & 0xFF)) != 0)
-        return false;
+    if ((ruins0 | (ruins1 & LIDAS1) | (vazias0 & 0xFF)) != 0) return false;
     alignas(32) std::int32_t a[16];
     alignas(32) std::int32_t t[16];
     _mm256_store_si256(reinterpret_cast<__m256i*>(a), v0);
@@ -479,8 +479,7 @@ inline bool numeros_do_bloco(const char* q, const std::uint32_t* fins, std::int6
 CaminhoVarredura caminho_possivel(CaminhoVarredura c)
 {
     static const bool avx2 = tem_avx2();
-    if (c == CaminhoVarredura::automatico)
-        return avx2 ? CaminhoVarredura::avx2 : CaminhoVarredura::basico;
+    if (c == CaminhoVarredura::automatico) return avx2 ? CaminhoVarredura::avx2 : CaminhoVarredura::basico;
     return c == CaminhoVarredura::avx2 && avx2 ? CaminhoVarredura::avx2 : CaminhoVarredura::basico;
 }
 
@@ -504,14 +503,10 @@ CaminhoVarredura _varredura_em_uso() { return caminho_escolhido().load(std::memo
 LoteDados::LoteDados(std::size_t n)
     // Rows enough that a batch's arrays are taken whole at little cost per
     // row, few enough that a file of very many click columns holds little.
-    : capacidade(std::clamp<std::size_t>(32768 / std::max<std::size_t>(n, 1), 1, 256)),
-      limite(capacidade),
-      n_cliques(n),
-      qtd(new std::int64_t[capacidade]),
-      refs(new Ref[capacidade]),
+    : capacidade(std::clamp<std::size_t>(32768 / std::max<std::size_t>(n, 1), 1, 256)), limite(capacidade),
+      n_cliques(n), qtd(new std::int64_t[capacidade]), refs(new Ref[capacidade]),
       cliques(new std::int64_t[capacidade * n])
-{
-}
+{}
 
 void LoteDados::guardar(std::size_t r, const LinhaDados& l, const std::int64_t* valores_cliques)
 {
@@ -521,16 +516,15 @@ void LoteDados::guardar(std::size_t r, const LinhaDados& l, const std::int64_t* 
     lag[r] = l.tem_lag ? std::optional<std::int64_t>(l.lag) : std::nullopt;
     pontos[r] = l.tem_pontos ? std::optional<std::int64_t>(l.pontos) : std::nullopt;
     u[r] = l.tem_u ? std::optional<double>(l.u) : std::nullopt;
-    for (std::size_t k = 0; k < n_cliques; ++k)
-        cliques[k * capacidade + r] = valores_cliques[k];
+    for (std::size_t k = 0; k < n_cliques; ++k) cliques[k * capacidade + r] = valores_cliques[k];
 }
 
 LinhasRapidas::LinhasRapidas(std::string_view texto, const ColunasDados& col, std::size_t n_celulas)
-    : estado_{texto.data(), texto.size(), col, std::vector<std::uint32_t>(n_celulas + 1 + 64)}, ler_(basico::ler_linhas_rapidas)
+    : estado_{texto.data(), texto.size(), col, std::vector<std::uint32_t>(n_celulas + 1 + 64)},
+      ler_(basico::ler_linhas_rapidas)
 {
     const bool do_programa = DisposicaoDoPrograma::e_a_de(col, n_celulas);
-    if (do_programa)
-        ler_ = basico::ler_linhas_do_programa;
+    if (do_programa) ler_ = basico::ler_linhas_do_programa;
 #if defined(VA_VARREDURA_AVX2)
     if (_varredura_em_uso() == CaminhoVarredura::avx2)
         ler_ = do_programa ? avx2::ler_linhas_do_programa : avx2::ler_linhas_rapidas;
@@ -540,17 +534,14 @@ LinhasRapidas::LinhasRapidas(std::string_view texto, const ColunasDados& col, st
     ativo_ = col.tempo == 0;
     std::vector<bool> usada(n_celulas);
     const auto marcar = [&](std::size_t i) {
-        if (i == ColunasDados::NENHUMA)
-            return;
+        if (i == ColunasDados::NENHUMA) return;
         if (i >= n_celulas || usada[i])
             ativo_ = false;
         else
             usada[i] = true;
     };
-    for (const std::size_t i : {col.tempo, col.fase, col.pontos, col.qtd, col.lag, col.u, col.ref})
-        marcar(i);
-    for (std::size_t k = 0; k < col.n_cliques; ++k)
-        marcar(col.fase + 1 + k);
+    for (const std::size_t i : {col.tempo, col.fase, col.pontos, col.qtd, col.lag, col.u, col.ref}) marcar(i);
+    for (std::size_t k = 0; k < col.n_cliques; ++k) marcar(col.fase + 1 + k);
 }
 
 }  // namespace analisador::core

@@ -28,9 +28,8 @@ constexpr std::size_t SEM_FIM = ~std::size_t{0};
     constexpr std::size_t LIMITE = LinhasCsv::LIMITE_CELULA;
     const auto ver_utf8 = [&](std::size_t b, std::uint64_t altos) {
         if (altos != 0)
-            utf8_bom = utf8_bom
-                       && (so_um_de_tres(q, b, altos, depois_da_sequencia)
-                           || sequencias_da_linha(q, resto, b, altos, depois_da_sequencia));
+            utf8_bom = utf8_bom && (so_um_de_tres(q, b, altos, depois_da_sequencia) ||
+                                    sequencias_da_linha(q, resto, b, altos, depois_da_sequencia));
     };
     std::size_t fim = 0;
     std::size_t i = 0;
@@ -62,14 +61,11 @@ constexpr std::size_t SEM_FIM = ~std::size_t{0};
         }
         ver_utf8(b, mb.altos);
         b += 64;
-        if (b >= resto || b > LIMITE)
-            break;
+        if (b >= resto || b > LIMITE) break;
         mb = marcas_aqui(q + b, resto - b);
     }
-    if (!achou || i + 1 < total)
-        return SEM_FIM;
-    if (i < total)
-        fins[total] = static_cast<std::uint32_t>(fim);
+    if (!achou || i + 1 < total) return SEM_FIM;
+    if (i < total) fins[total] = static_cast<std::uint32_t>(fim);
     return fim;
 }
 
@@ -127,8 +123,7 @@ template <class Disposicao>
     std::int64_t fase_ref = 0;
     std::uint64_t palavra_ref = 0;
     for (; r < limite; ++r) {
-        if (pos >= n)
-            break;
+        if (pos >= n) break;
         const char* const q = p + pos;
         const std::size_t resto = n - pos;
         const MarcasDaLinha m = marcas_aqui(q, resto);
@@ -139,9 +134,8 @@ template <class Disposicao>
         std::size_t depois_da_sequencia = 0;
         const auto ver_utf8 = [&](std::size_t b, std::uint64_t altos) {
             if (altos != 0)
-                utf8_bom = utf8_bom
-                           && (so_um_de_tres(q, b, altos, depois_da_sequencia)
-                               || sequencias_da_linha(q, resto, b, altos, depois_da_sequencia));
+                utf8_bom = utf8_bom && (so_um_de_tres(q, b, altos, depois_da_sequencia) ||
+                                        sequencias_da_linha(q, resto, b, altos, depois_da_sequencia));
         };
         // The commas before the first line end or quote.
         std::uint64_t v = m.outras != 0 ? m.virgulas & ((m.outras & (0 - m.outras)) - 1) : m.virgulas;
@@ -153,9 +147,11 @@ template <class Disposicao>
             // guessed wrong.
             if constexpr (Disposicao::fixa) {
                 // As many as the layout has, laid out whole.
-                [&]<std::size_t... K>(std::index_sequence<K...>) {
+                [&]<std::size_t... K>(std::index_sequence<K...>)
+                {
                     ((fins[K + 1] = static_cast<std::uint32_t>(zeros_a_direita(v)), v &= v - 1), ...);
-                }(std::make_index_sequence<Disposicao::total>{});
+                }
+                (std::make_index_sequence<Disposicao::total>{});
             } else {
                 // Four at a time, those past the last into the list's slack;
                 // the top bit keeps the count of zeros defined once v is spent.
@@ -176,14 +172,12 @@ template <class Disposicao>
             while (o == 0) {
                 ver_utf8(b, altos);  // a block wholly within the row
                 b += 64;
-                if (b >= resto || b > LIMITE)
-                    break;
+                if (b >= resto || b > LIMITE) break;
                 const FimEAltos f = outras_aqui(q + b, resto - b);
                 o = f.outras;
                 altos = f.altos;
             }
-            if (o == 0)
-                break;  // no line end: a last row, maybe cut short
+            if (o == 0) break;  // no line end: a last row, maybe cut short
             fim = b + static_cast<std::size_t>(zeros_a_direita(o));
             ver_utf8(b, altos & ((o & (0 - o)) - 1));  // the bytes before the line end
         } else {
@@ -195,14 +189,12 @@ template <class Disposicao>
                 fim = fins_por_blocos(q, resto, total, m, fins, utf8_bom, depois_da_sequencia);
         }
         // A row too long for a cell, or whose first mark is a quote or a lone CR, is the general path's.
-        if (fim > LIMITE)
-            break;
+        if (fim > LIMITE) break;
         // CR LF, as the session program ends its rows, compared at once.
         std::uint16_t dois = 0;
         std::uint16_t cr_lf;
         std::memcpy(&cr_lf, "\r\n", 2);
-        if (fim + 1 < resto)
-            std::memcpy(&dois, q + fim, 2);
+        if (fim + 1 < resto) std::memcpy(&dois, q + fim, 2);
         std::size_t proxima = 0;
         if (dois == cr_lf)
             proxima = pos + fim + 2;
@@ -214,7 +206,9 @@ template <class Disposicao>
         // Where cell k starts; the first at the row's start, known without
         // reading fins[0] back (a store into the batch may have changed it,
         // as far as the compiler can tell).
-        const auto inicio = [fins](std::size_t k) { return k == 0 ? std::uint32_t{0} : static_cast<std::uint32_t>(fins[k] + 1); };
+        const auto inicio = [fins](std::size_t k) {
+            return k == 0 ? std::uint32_t{0} : static_cast<std::uint32_t>(fins[k] + 1);
+        };
         const auto de = [q, inicio](std::size_t k) { return q + inicio(k); };
         const auto tam = [fins, inicio](std::size_t k) { return static_cast<std::size_t>(fins[k + 1] - inicio(k)); };
         const auto vazia = [fins, inicio](std::size_t k) { return fins[k + 1] == inicio(k); };
@@ -236,30 +230,24 @@ template <class Disposicao>
         if constexpr (Disposicao::fixa && NUMEROS_DE_UMA_VEZ)
             de_uma_vez = pos >= 4 && numeros_do_bloco(q, fins, o_cliques + r, tempo, fase, qtd, pontos, tem_pontos);
         if (!de_uma_vez) {
-            if (vazia(0) || vazia(col.fase) || !numero(0, tempo) || !numero(col.fase, fase))
-                break;
-            if (col.qtd != NENHUMA && !vazia(col.qtd) && !numero(col.qtd, qtd))
-                break;
+            if (vazia(0) || vazia(col.fase) || !numero(0, tempo) || !numero(col.fase, fase)) break;
+            if (col.qtd != NENHUMA && !vazia(col.qtd) && !numero(col.qtd, qtd)) break;
             tem_pontos = !vazia(col.pontos);
-            if (tem_pontos && !numero(col.pontos, pontos))
-                break;
+            if (tem_pontos && !numero(col.pontos, pontos)) break;
         }
         const bool tem_lag = col.lag != NENHUMA && !vazia(col.lag);
-        if (tem_lag && !numero(col.lag, lag))
-            break;
+        if (tem_lag && !numero(col.lag, lag)) break;
         const bool tem_u = col.u != NENHUMA && !vazia(col.u);
-        if (tem_u && !u_curto(de(col.u), tam(col.u), inicio(col.u) + 8 <= resto, u) && !decimal_curto(std::string_view(de(col.u), tam(col.u)), u)) {
+        if (tem_u && !u_curto(de(col.u), tam(col.u), inicio(col.u) + 8 <= resto, u) &&
+            !decimal_curto(std::string_view(de(col.u), tam(col.u)), u)) {
             std::int64_t inteiro = 0;
-            if (!numero(col.u, inteiro))
-                break;
+            if (!numero(col.u, inteiro)) break;
             u = static_cast<double>(inteiro);
         }
         if (col.ref != NENHUMA && !vazia(col.ref)) {
             ref = std::string_view(de(col.ref), tam(col.ref));
-            if (static_cast<unsigned char>(ref.front()) <= ' ' || static_cast<unsigned char>(ref.back()) <= ' ')
-                break;
-            if (ref.size() <= 8 && inicio(col.ref) + 8 <= resto)
-                std::memcpy(&palavra, ref.data(), 8);
+            if (static_cast<unsigned char>(ref.front()) <= ' ' || static_cast<unsigned char>(ref.back()) <= ' ') break;
+            if (ref.size() <= 8 && inicio(col.ref) + 8 <= resto) std::memcpy(&palavra, ref.data(), 8);
         }
         // The click cells last: on a bad one the row is left with only its
         // click slots written, which the general path writes again.
@@ -279,12 +267,13 @@ template <class Disposicao>
                 const std::uint64_t nos_digitos = alternados >> 2;  // bits 0, 2, .., 2n - 2
                 if ((digitos_32(q + a + 1, valores) & nos_digitos) == nos_digitos) {
                     if constexpr (Disposicao::fixa) {
-                        [&]<std::size_t... K>(std::index_sequence<K...>) {
+                        [&]<std::size_t... K>(std::index_sequence<K...>)
+                        {
                             ((cliques[K * capacidade] = valores[2 * K]), ...);
-                        }(std::make_index_sequence<Disposicao::n_cliques>{});
+                        }
+                        (std::make_index_sequence<Disposicao::n_cliques>{});
                     } else {
-                        for (std::size_t k = 0; k < n_cliques; ++k)
-                            cliques[k * capacidade] = valores[2 * k];
+                        for (std::size_t k = 0; k < n_cliques; ++k) cliques[k * capacidade] = valores[2 * k];
                     }
                     cliques_lidos = true;
                 }
@@ -292,26 +281,24 @@ template <class Disposicao>
         }
         if constexpr (Disposicao::fixa) {
             if (!cliques_lidos) {
-                const bool todos = [&]<std::size_t... K>(std::index_sequence<K...>) {
+                const bool todos = [&]<std::size_t... K>(std::index_sequence<K...>)
+                {
                     return (digitos_em(de(col.fase + 1 + K), tam(col.fase + 1 + K), cliques[K * capacidade]) & ...);
-                }(std::make_index_sequence<Disposicao::n_cliques>{});
-                if (!todos)
-                    break;
+                }
+                (std::make_index_sequence<Disposicao::n_cliques>{});
+                if (!todos) break;
             }
         } else if (!cliques_lidos) {
             const char* celula = q + static_cast<std::uint32_t>(fim_clique[0] + 1);
             std::size_t k = 0;
             for (; k < n_cliques; ++k, cliques += capacidade) {
                 const char* const depois = q + fim_clique[k + 1];
-                if (!digitos_em(celula, static_cast<std::size_t>(depois - celula), *cliques))
-                    break;
+                if (!digitos_em(celula, static_cast<std::size_t>(depois - celula), *cliques)) break;
                 celula = depois + 1;
             }
-            if (k < n_cliques)
-                break;
+            if (k < n_cliques) break;
         }
-        if (!utf8_bom)
-            break;
+        if (!utf8_bom) break;
         o_tempo[r] = tempo;
         o_fase[r] = fase;
         o_qtd[r] = qtd;
@@ -319,8 +306,8 @@ template <class Disposicao>
         o_pontos[r] = tem_pontos ? std::optional<std::int64_t>(pontos) : std::nullopt;
         o_u[r] = tem_u ? std::optional<double>(u) : std::nullopt;
         if (!ref.empty()) {
-            const bool repetida =
-                palavra != 0 && ((palavra ^ palavra_ref) | static_cast<std::uint64_t>(fase ^ fase_ref)) == 0;
+            const bool repetida = palavra != 0 &&
+                                  ((palavra ^ palavra_ref) | static_cast<std::uint64_t>(fase ^ fase_ref)) == 0;
             if (!repetida) {
                 o_refs[n_refs++] = {fase, ref};
                 fase_ref = fase;
@@ -338,7 +325,8 @@ void ler_linhas_rapidas(LinhasRapidas::Estado& e, std::size_t& pos_lote, LoteDad
 {
     const ColunasDados& c = e.col;
     ler_linhas_com(e, pos_lote, lote,
-                   DisposicaoLida{c.fase, c.pontos, c.qtd, c.lag, c.u, c.ref, c.n_cliques, e.fins.size() - 1 - 64, lote.capacidade});
+                   DisposicaoLida{c.fase, c.pontos, c.qtd, c.lag, c.u, c.ref, c.n_cliques, e.fins.size() - 1 - 64,
+                                  lote.capacidade});
 }
 
 void ler_linhas_do_programa(LinhasRapidas::Estado& e, std::size_t& pos_lote, LoteDados& lote)

@@ -18,12 +18,9 @@ void MediaFrequenciaEmFluxo::somar(Soma& s, const std::vector<double>& grade, do
         s.cauda = ultimo;
     } else {
         const std::size_t comum = std::min(antes, grade.size());
-        for (std::size_t k = 0; k < comum; ++k)
-            s.soma[k] += grade[k];
-        for (std::size_t k = comum; k < antes; ++k)
-            s.soma[k] += ultimo;
-        for (std::size_t k = antes; k < grade.size(); ++k)
-            s.soma.push_back(s.cauda + grade[k]);
+        for (std::size_t k = 0; k < comum; ++k) s.soma[k] += grade[k];
+        for (std::size_t k = comum; k < antes; ++k) s.soma[k] += ultimo;
+        for (std::size_t k = antes; k < grade.size(); ++k) s.soma.push_back(s.cauda + grade[k]);
         s.cauda += ultimo;
     }
     ++s.n;
@@ -40,23 +37,19 @@ void MediaFrequenciaEmFluxo::adicionar(const DadosParticipante& d)
         if (primeiro || std::none_of(figuras_.begin(), figuras_.end(), [&](const Soma& s) { return s.nome == nome; }))
             figuras_.push_back({nome, {}, 0.0, 0});
     exigir_pontos(figuras_.size(), t_max_);
-    if (d.tempo_s.empty())
-        return;
+    if (d.tempo_s.empty()) return;
     std::vector<std::pair<double, double>> pares;
     std::vector<double> xs;
     std::vector<double> ys;
     for (auto& s : figuras_) {
         const auto it = d.cliques.find(s.nome);
-        if (it == d.cliques.end())
-            continue;
+        if (it == d.cliques.end()) continue;
         const std::size_t n = std::min(d.tempo_s.size(), it->second.size());
-        if (n == 0)
-            continue;
+        if (n == 0) continue;
         pares.resize(n);
         for (std::size_t k = 0; k < n; ++k)
             pares[k] = {static_cast<double>(d.tempo_s[k]), static_cast<double>(it->second[k])};
-        if (!std::is_sorted(pares.begin(), pares.end()))
-            std::sort(pares.begin(), pares.end());
+        if (!std::is_sorted(pares.begin(), pares.end())) std::sort(pares.begin(), pares.end());
         xs.resize(n);
         ys.resize(n);
         for (std::size_t k = 0; k < n; ++k) {
@@ -69,20 +62,16 @@ void MediaFrequenciaEmFluxo::adicionar(const DadosParticipante& d)
 
 Frequencia MediaFrequenciaEmFluxo::resultado(std::string_view modo) const
 {
-    if (n_ == 0)
-        throw std::invalid_argument("lista de participantes vazia");
+    if (n_ == 0) throw std::invalid_argument("lista de participantes vazia");
     Frequencia f;
     const auto tempo_min = grade_em_minutos(t_max_);
     for (std::size_t i = 0; i < figuras_.size(); ++i) {
         const Soma& s = figuras_[i];
-        if (s.n == 0)
-            continue;
+        if (s.n == 0) continue;
         std::vector<double> media(tempo_min.size(), s.cauda);
         std::copy_n(s.soma.begin(), std::min(s.soma.size(), media.size()), media.begin());
-        for (auto& v : media)
-            v /= static_cast<double>(s.n);
-        if (modo_absoluto(modo))
-            media = _para_absoluta(media);
+        for (auto& v : media) v /= static_cast<double>(s.n);
+        if (modo_absoluto(modo)) media = _para_absoluta(media);
         f.linhas.push_back({i, s.nome, tempo_min, std::move(media)});
     }
     return f;
@@ -117,8 +106,7 @@ void pontos_com_valor(const std::vector<std::int64_t>& tempo_s, const std::vecto
 std::pair<std::vector<double>, double> grade_e_valor_final(const std::vector<double>& xs, const std::vector<double>& ys)
 {
     const std::size_t n = std::min(xs.size(), ys.size());
-    if (n == 0)
-        return {{}, 0.0};  // a grid of zeros however long
+    if (n == 0) return {{}, 0.0};  // a grid of zeros however long
     const double ate = std::ceil(std::max(xs[0], xs[n - 1]));
     // Past 2^53 no grid fits in memory anyway; the bound only keeps the cast defined.
     const auto fim = static_cast<std::int64_t>(std::clamp(ate, -1.0, 9007199254740992.0));
@@ -137,12 +125,9 @@ void SomaEmGrade::somar(const std::vector<double>& grade, double ultimo)
         cauda_ = ultimo;
     } else {
         const std::size_t comum = std::min(antes, grade.size());
-        for (std::size_t k = 0; k < comum; ++k)
-            soma_[k] += grade[k];
-        for (std::size_t k = comum; k < antes; ++k)
-            soma_[k] += ultimo;
-        for (std::size_t k = antes; k < grade.size(); ++k)
-            soma_.push_back(cauda_ + grade[k]);
+        for (std::size_t k = 0; k < comum; ++k) soma_[k] += grade[k];
+        for (std::size_t k = comum; k < antes; ++k) soma_[k] += ultimo;
+        for (std::size_t k = antes; k < grade.size(); ++k) soma_.push_back(cauda_ + grade[k]);
         cauda_ += ultimo;
     }
     ++n_;
@@ -156,33 +141,28 @@ void SomaEmGrade::somar_pontos(const std::vector<double>& xs, const std::vector<
 
 std::vector<double> SomaEmGrade::media(std::int64_t t_max) const
 {
-    if (n_ == 0)
-        return {};
+    if (n_ == 0) return {};
     std::vector<double> m(static_cast<std::size_t>(std::max<std::int64_t>(t_max, -1) + 1), cauda_);
     std::copy_n(soma_.begin(), std::min(soma_.size(), m.size()), m.begin());
-    for (auto& v : m)
-        v /= static_cast<double>(n_);
+    for (auto& v : m) v /= static_cast<double>(n_);
     return m;
 }
 
 void MediaLagEmFluxo::adicionar(const DadosParticipante& d)
 {
-    if (!_tem_lag(d))
-        return;
+    if (!_tem_lag(d)) return;
     const std::int64_t maior = ultimo_segundo(d);
     t_max_ = t_max_ ? std::max(*t_max_, maior) : maior;
     std::vector<double> xs;
     std::vector<double> ys;
     pontos_com_valor(d.tempo_s, d.lag_apresentado, xs, ys);
-    if (!xs.empty())
-        soma_.somar_pontos(xs, ys);
+    if (!xs.empty()) soma_.somar_pontos(xs, ys);
 }
 
 SerieTempo MediaLagEmFluxo::resultado() const
 {
     SerieTempo s;
-    if (!t_max_)
-        return s;
+    if (!t_max_) return s;
     s.n_series = soma_.n();
     if (soma_.n() > 0)
         s.linha = LinhaSerie{0, "Média LAG (N=" + std::to_string(soma_.n()) + ")", grade_em_minutos(*t_max_),
@@ -192,8 +172,7 @@ SerieTempo MediaLagEmFluxo::resultado() const
 
 void MediaUEmFluxo::adicionar(const DadosParticipante& d)
 {
-    if (n_++ == 0)
-        n_figs_ = static_cast<std::int64_t>(d.figuras.size());
+    if (n_++ == 0) n_figs_ = static_cast<std::int64_t>(d.figuras.size());
     std::vector<double> xs;
     std::vector<double> ys;
     const bool do_arquivo = _tem_u(d);
@@ -201,14 +180,12 @@ void MediaUEmFluxo::adicionar(const DadosParticipante& d)
         pontos_com_valor(d.tempo_s, d.u_imprevisibilidade, xs, ys);
     } else {
         const auto calc = u_recalculado(d);
-        if (std::none_of(calc.begin(), calc.end(), [](const auto& v) { return v.has_value(); }))
-            return;
+        if (std::none_of(calc.begin(), calc.end(), [](const auto& v) { return v.has_value(); })) return;
         pontos_com_valor(d.tempo_s, calc, xs, ys);
     }
     const std::int64_t maior = ultimo_segundo(d);
     t_max_ = t_max_ ? std::max(*t_max_, maior) : maior;
-    if (xs.empty())
-        return;
+    if (xs.empty()) return;
     if (do_arquivo)
         do_arquivo_.somar_pontos(xs, ys);
     else
@@ -217,15 +194,12 @@ void MediaUEmFluxo::adicionar(const DadosParticipante& d)
 
 SerieTempo MediaUEmFluxo::resultado() const
 {
-    if (n_ == 0)
-        throw std::invalid_argument(LISTA_VAZIA);
+    if (n_ == 0) throw std::invalid_argument(LISTA_VAZIA);
     SerieTempo s;
     s.n_figs_alerta = n_figs_;
-    if (!t_max_)
-        return s;
+    if (!t_max_) return s;
     SomaEmGrade soma = do_arquivo_;
-    for (const auto& [grade, ultimo] : recalculados_)
-        soma.somar(grade, ultimo);
+    for (const auto& [grade, ultimo] : recalculados_) soma.somar(grade, ultimo);
     s.n_series = soma.n();
     if (soma.n() > 0) {
         s.linha = LinhaSerie{0, "Média U (N=" + std::to_string(soma.n()) + ")", grade_em_minutos(*t_max_),
@@ -258,8 +232,7 @@ void MediaDistribuicaoEmFluxo::adicionar(const DadosParticipante& d)
 
 Distribuicao MediaDistribuicaoEmFluxo::resultado() const
 {
-    if (n_ == 0)
-        throw std::invalid_argument(LISTA_VAZIA);
+    if (n_ == 0) throw std::invalid_argument(LISTA_VAZIA);
     Distribuicao r = r_;
     for (std::size_t j = 0; j < r.figuras.size(); ++j) {
         std::vector<double> alturas;
@@ -276,21 +249,17 @@ void MediaTransicoesEmFluxo::adicionar(const DadosParticipante& d)
     if (n_ == 0) {
         soma_ = m;
     } else {
-        if (m.n != soma_.n)
-            throw std::runtime_error("Os participantes da média não têm o mesmo número de figuras.");
-        for (std::size_t k = 0; k < m.v.size(); ++k)
-            soma_.v[k] += m.v[k];
+        if (m.n != soma_.n) throw std::runtime_error("Os participantes da média não têm o mesmo número de figuras.");
+        for (std::size_t k = 0; k < m.v.size(); ++k) soma_.v[k] += m.v[k];
     }
     ++n_;
 }
 
 Matriz MediaTransicoesEmFluxo::resultado() const
 {
-    if (n_ == 0)
-        throw std::invalid_argument(LISTA_VAZIA);
+    if (n_ == 0) throw std::invalid_argument(LISTA_VAZIA);
     Matriz m = soma_;
-    for (auto& v : m.v)
-        v /= static_cast<double>(n_);
+    for (auto& v : m.v) v /= static_cast<double>(n_);
     return m;
 }
 
@@ -310,26 +279,22 @@ void MediaAcumuladoPorFaseEmFluxo::adicionar(const DadosParticipante& d)
         pontos.push_back(_pontos_da_fase(d, f.fase, figuras_));
         const auto& p = pontos.back();
         const double t = p.xs.empty() ? f.t_max : f.algum ? std::max(f.t_max, p.xs.back()) : p.xs.back();
-        if (f.algum || !p.xs.empty())
-            grade += static_cast<std::int64_t>(t) + 1;
+        if (f.algum || !p.xs.empty()) grade += static_cast<std::int64_t>(t) + 1;
     }
     exigir_pontos(figuras_.size(), grade - 1);
     for (std::size_t k = 0; k < fases_.size(); ++k) {
         auto& f = fases_[k];
         const auto& p = pontos[k];
-        if (p.xs.empty())
-            continue;
+        if (p.xs.empty()) continue;
         f.t_max = f.algum ? std::max(f.t_max, p.xs.back()) : p.xs.back();
         f.algum = true;
-        for (std::size_t j = 0; j < figuras_.size(); ++j)
-            f.figuras[j].somar_pontos(p.xs, p.ys[j]);
+        for (std::size_t j = 0; j < figuras_.size(); ++j) f.figuras[j].somar_pontos(p.xs, p.ys[j]);
     }
 }
 
 std::vector<PainelFase> MediaAcumuladoPorFaseEmFluxo::resultado() const
 {
-    if (n_ == 0)
-        throw std::invalid_argument(LISTA_VAZIA);
+    if (n_ == 0) throw std::invalid_argument(LISTA_VAZIA);
     std::vector<PainelFase> r;
     for (const auto& f : fases_) {
         const auto t_max = static_cast<std::int64_t>(f.t_max);
@@ -361,8 +326,7 @@ void MediaUPorFaseEmFluxo::adicionar(const DadosParticipante& d)
 
 ValoresPorFase MediaUPorFaseEmFluxo::resultado() const
 {
-    if (n_ == 0)
-        throw std::invalid_argument(LISTA_VAZIA);
+    if (n_ == 0) throw std::invalid_argument(LISTA_VAZIA);
     ValoresPorFase r;
     r.fases = fases_;
     for (std::size_t k = 0; k < fases_.size(); ++k)
@@ -378,27 +342,22 @@ void MediaLagUEmFluxo::adicionar(const DadosParticipante& d)
     std::vector<double> ys;
     if (_tem_lag(d)) {
         pontos_com_valor(d.tempo_s, d.lag_apresentado, xs, ys);
-        if (!xs.empty())
-            lags_.somar_pontos(xs, ys);
+        if (!xs.empty()) lags_.somar_pontos(xs, ys);
     }
     if (_tem_u(d))
         pontos_com_valor(d.tempo_s, d.u_imprevisibilidade, xs, ys);
     else
         pontos_com_valor(d.tempo_s, u_recalculado(d), xs, ys);
-    if (!xs.empty())
-        us_.somar_pontos(xs, ys);
+    if (!xs.empty()) us_.somar_pontos(xs, ys);
 }
 
 LagU MediaLagUEmFluxo::resultado() const
 {
-    if (n_ == 0)
-        throw std::invalid_argument(LISTA_VAZIA);
+    if (n_ == 0) throw std::invalid_argument(LISTA_VAZIA);
     LagU r;
     const auto grade = grade_em_minutos(t_max_);
-    if (lags_.n() > 0)
-        r.lag = LinhaSerie{0, "LAG médio", grade, lags_.media(t_max_)};
-    if (us_.n() > 0)
-        r.u = LinhaSerie{1, "U médio", grade, us_.media(t_max_)};
+    if (lags_.n() > 0) r.lag = LinhaSerie{0, "LAG médio", grade, lags_.media(t_max_)};
+    if (us_.n() > 0) r.u = LinhaSerie{1, "U médio", grade, us_.media(t_max_)};
     return r;
 }
 
@@ -413,8 +372,7 @@ void MediaTaxaUEmFluxo::adicionar(const DadosParticipante& d)
     const auto taxas = _taxa_reforcos_por_fase(d);
     const auto us = _u_por_fase(d);
     for (std::size_t k = 0; k < fases_.size(); ++k) {
-        if (const auto* v = buscar_fase(taxas, fases_[k]))
-            soma_taxa_[k] += *v;
+        if (const auto* v = buscar_fase(taxas, fases_[k])) soma_taxa_[k] += *v;
         const auto* u = buscar_fase(us, fases_[k]);
         if (u && *u) {
             soma_u_[k] += **u;
@@ -425,8 +383,7 @@ void MediaTaxaUEmFluxo::adicionar(const DadosParticipante& d)
 
 TaxaU MediaTaxaUEmFluxo::resultado() const
 {
-    if (n_ == 0)
-        throw std::invalid_argument(LISTA_VAZIA);
+    if (n_ == 0) throw std::invalid_argument(LISTA_VAZIA);
     TaxaU r;
     r.fases = fases_;
     for (std::size_t k = 0; k < fases_.size(); ++k) {

@@ -19,11 +19,11 @@ const std::vector<std::int64_t>& serie_de(const DadosParticipante& d, const std:
 }
 
 // Position of each phase in the order of first appearance, per tick.
-std::vector<std::size_t> indice_de_fase_por_tick(const DadosParticipante& d, const std::vector<std::int64_t>& fases_unicas)
+std::vector<std::size_t> indice_de_fase_por_tick(const DadosParticipante& d,
+                                                 const std::vector<std::int64_t>& fases_unicas)
 {
     std::unordered_map<std::int64_t, std::size_t> pos;
-    for (std::size_t k = 0; k < fases_unicas.size(); ++k)
-        pos.emplace(fases_unicas[k], k);
+    for (std::size_t k = 0; k < fases_unicas.size(); ++k) pos.emplace(fases_unicas[k], k);
     std::vector<std::size_t> idx(d.fases.size());
     for (std::size_t i = 0; i < d.fases.size(); ++i)
         idx[i] = (i > 0 && d.fases[i] == d.fases[i - 1]) ? idx[i - 1] : pos.at(d.fases[i]);
@@ -34,8 +34,7 @@ std::string ascii_maiusculo(std::string_view s)
 {
     std::string r(s);
     for (auto& c : r)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return r;
 }
 
@@ -43,8 +42,7 @@ std::string ascii_minusculo(std::string_view s)
 {
     std::string r(s);
     for (auto& c : r)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return r;
 }
 
@@ -68,8 +66,7 @@ std::int64_t diferenca_saturada(std::int64_t a, std::int64_t b)
 
 std::int64_t incremento(const std::vector<std::int64_t>& serie, std::size_t t)
 {
-    if (t == 0)
-        return serie.empty() ? 0 : serie[0];
+    if (t == 0) return serie.empty() ? 0 : serie[0];
     return t < serie.size() ? diferenca_saturada(serie[t], serie[t - 1]) : 0;
 }
 
@@ -77,10 +74,8 @@ std::vector<std::int64_t> _fases_unicas(const DadosParticipante& d)
 {
     std::vector<std::int64_t> r;
     for (std::size_t i = 0; i < d.fases.size(); ++i) {
-        if (i > 0 && d.fases[i] == d.fases[i - 1])
-            continue;
-        if (std::find(r.begin(), r.end(), d.fases[i]) == r.end())
-            r.push_back(d.fases[i]);
+        if (i > 0 && d.fases[i] == d.fases[i - 1]) continue;
+        if (std::find(r.begin(), r.end(), d.fases[i]) == r.end()) r.push_back(d.fases[i]);
     }
     return r;
 }
@@ -92,8 +87,7 @@ std::vector<std::pair<std::size_t, std::size_t>> trechos_da_fase(const DadosPart
     // built by hand; the reader keeps both in step) is in no stretch.
     const std::size_t n = std::min(d.fases.size(), d.tempo_s.size());
     for (std::size_t i = 0; i < n; ++i) {
-        if (d.fases[i] != fase)
-            continue;
+        if (d.fases[i] != fase) continue;
         if (!r.empty() && r.back().second + 1 == i)
             r.back().second = i;
         else
@@ -108,8 +102,7 @@ PorFase<TotaisFiguras> _cliques_por_fase(const DadosParticipante& d)
     // One total per distinct name, in the order of the figures.
     std::vector<std::string> nomes;
     for (const auto& f : d.figuras)
-        if (std::find(nomes.begin(), nomes.end(), f) == nomes.end())
-            nomes.push_back(f);
+        if (std::find(nomes.begin(), nomes.end(), f) == nomes.end()) nomes.push_back(f);
     std::vector<std::vector<std::int64_t>> totais(fases.size(), std::vector<std::int64_t>(nomes.size(), 0));
     const auto idx_fase = indice_de_fase_por_tick(d, fases);
     for (std::size_t j = 0; j < d.figuras.size(); ++j) {
@@ -117,15 +110,13 @@ PorFase<TotaisFiguras> _cliques_por_fase(const DadosParticipante& d)
         const auto jn = static_cast<std::size_t>(std::find(nomes.begin(), nomes.end(), d.figuras[j]) - nomes.begin());
         for (std::size_t i = 0; i < d.fases.size(); ++i) {
             const std::int64_t inc = incremento(serie, i);
-            if (inc > 0)
-                totais[idx_fase[i]][jn] = soma_saturada(totais[idx_fase[i]][jn], inc);
+            if (inc > 0) totais[idx_fase[i]][jn] = soma_saturada(totais[idx_fase[i]][jn], inc);
         }
     }
     PorFase<TotaisFiguras> r;
     for (std::size_t k = 0; k < fases.size(); ++k) {
         TotaisFiguras t;
-        for (std::size_t j = 0; j < nomes.size(); ++j)
-            t.emplace_back(nomes[j], totais[k][j]);
+        for (std::size_t j = 0; j < nomes.size(); ++j) t.emplace_back(nomes[j], totais[k][j]);
         r.emplace_back(fases[k], std::move(t));
     }
     return r;
@@ -140,12 +131,10 @@ PorFase<double> _taxa_reforcos_por_fase(const DadosParticipante& d)
     std::vector<std::int64_t> reforcos(fases.size(), 0);
     std::int64_t ultimo = 0;
     for (std::size_t i = 0; i < d.pontos.size() && i < d.fases.size(); ++i) {
-        if (!d.pontos[i])
-            continue;
+        if (!d.pontos[i]) continue;
         const std::int64_t inc = diferenca_saturada(*d.pontos[i], ultimo);
         ultimo = *d.pontos[i];
-        if (inc > 0)
-            reforcos[idx_fase[i]] = soma_saturada(reforcos[idx_fase[i]], inc);
+        if (inc > 0) reforcos[idx_fase[i]] = soma_saturada(reforcos[idx_fase[i]], inc);
     }
     PorFase<double> r;
     for (std::size_t k = 0; k < fases.size(); ++k) {
@@ -178,15 +167,13 @@ PorFase<std::optional<double>> _u_por_fase(const DadosParticipante& d)
             r.emplace_back(fase, soma / static_cast<double>(n));
             continue;
         }
-        if (!cliques)
-            cliques = _cliques_por_fase(d);
+        if (!cliques) cliques = _cliques_por_fase(d);
         const auto* totais = buscar_fase(*cliques, fase);
         std::vector<std::int64_t> lista;
         for (const auto& nome : d.figuras) {
             std::int64_t v = 0;
             for (const auto& [n2, t] : *totais)
-                if (n2 == nome)
-                    v = t;
+                if (n2 == nome) v = t;
             lista.push_back(v);
         }
         r.emplace_back(fase, _calcular_u(lista, static_cast<std::int64_t>(d.figuras.size())));
@@ -217,8 +204,7 @@ Matriz _calcular_transicoes(const DadosParticipante& d, std::optional<std::int64
     m.n = d.figuras.size();
     m.v.assign(m.n * m.n, 0.0);
     std::vector<const std::vector<std::int64_t>*> series;
-    for (const auto& nome : d.figuras)
-        series.push_back(&serie_de(d, nome));
+    for (const auto& nome : d.figuras) series.push_back(&serie_de(d, nome));
     constexpr std::size_t NENHUMA = static_cast<std::size_t>(-1);
     std::size_t ultima = NENHUMA;
     for (std::size_t t = 0; t < d.fases.size(); ++t) {
@@ -233,10 +219,8 @@ Matriz _calcular_transicoes(const DadosParticipante& d, std::optional<std::int64
                 break;
             }
         }
-        if (escolhida == NENHUMA)
-            continue;
-        if (ultima != NENHUMA)
-            m(ultima, escolhida) += 1.0;
+        if (escolhida == NENHUMA) continue;
+        if (ultima != NENHUMA) m(ultima, escolhida) += 1.0;
         ultima = escolhida;
     }
     return m;
@@ -246,8 +230,7 @@ std::vector<double> interpolar_grade(const std::vector<double>& xs, const std::v
 {
     const std::size_t n = std::min(xs.size(), ys.size());
     std::vector<double> r(static_cast<std::size_t>(std::max<std::int64_t>(t_max, -1) + 1));
-    if (n == 0)
-        return r;
+    if (n == 0) return r;
     std::size_t j = 0;
     for (std::size_t g = 0; g < r.size(); ++g) {
         const double x = static_cast<double>(g);
@@ -259,8 +242,7 @@ std::vector<double> interpolar_grade(const std::vector<double>& xs, const std::v
             r[g] = ys[n - 1];
             continue;
         }
-        while (j + 1 < n && xs[j + 1] <= x)
-            ++j;
+        while (j + 1 < n && xs[j + 1] <= x) ++j;
         const double dx = xs[j + 1] - xs[j];
         r[g] = dx > 0 ? ys[j] + (x - xs[j]) * (ys[j + 1] - ys[j]) / dx : ys[j];
     }
@@ -271,47 +253,41 @@ void exigir_pontos(std::size_t series, std::int64_t t_max)
 {
     const auto maximo = static_cast<std::uint64_t>(PONTOS_MAXIMOS_GRAFICO);
     const std::uint64_t pontos = t_max < 0 ? 1 : static_cast<std::uint64_t>(t_max) + 1;
-    if (series > 0 && pontos > maximo / series)
-        throw GraficoGrandeDemais();
+    if (series > 0 && pontos > maximo / series) throw GraficoGrandeDemais();
 }
 
 std::vector<double> em_minutos(const std::vector<std::int64_t>& tempo_s)
 {
     std::vector<double> r(tempo_s.size());
-    for (std::size_t i = 0; i < r.size(); ++i)
-        r[i] = static_cast<double>(tempo_s[i]) / 60.0;
+    for (std::size_t i = 0; i < r.size(); ++i) r[i] = static_cast<double>(tempo_s[i]) / 60.0;
     return r;
 }
 
 std::vector<double> grade_em_minutos(std::int64_t t_max)
 {
     std::vector<double> r(static_cast<std::size_t>(std::max<std::int64_t>(t_max, -1) + 1));
-    for (std::size_t i = 0; i < r.size(); ++i)
-        r[i] = static_cast<double>(i) / 60.0;
+    for (std::size_t i = 0; i < r.size(); ++i) r[i] = static_cast<double>(i) / 60.0;
     return r;
 }
 
 std::vector<double> _para_absoluta(const std::vector<double>& serie)
 {
     std::vector<double> r(serie.size());
-    for (std::size_t i = 0; i < serie.size(); ++i)
-        r[i] = i == 0 ? serie[0] : serie[i] - serie[i - 1];
+    for (std::size_t i = 0; i < serie.size(); ++i) r[i] = i == 0 ? serie[0] : serie[i] - serie[i - 1];
     return r;
 }
 
 std::vector<double> _serie_com_nan(const std::vector<std::optional<double>>& valores)
 {
     std::vector<double> r(valores.size());
-    for (std::size_t i = 0; i < r.size(); ++i)
-        r[i] = valores[i] ? *valores[i] : NaN;
+    for (std::size_t i = 0; i < r.size(); ++i) r[i] = valores[i] ? *valores[i] : NaN;
     return r;
 }
 
 std::vector<double> _serie_com_nan(const std::vector<std::optional<std::int64_t>>& valores)
 {
     std::vector<double> r(valores.size());
-    for (std::size_t i = 0; i < r.size(); ++i)
-        r[i] = valores[i] ? static_cast<double>(*valores[i]) : NaN;
+    for (std::size_t i = 0; i < r.size(); ++i) r[i] = valores[i] ? static_cast<double>(*valores[i]) : NaN;
     return r;
 }
 
@@ -331,13 +307,11 @@ std::vector<std::optional<double>> u_recalculado(const DadosParticipante& d)
     const auto n_figs = static_cast<std::int64_t>(d.figuras.size());
     std::vector<const std::vector<std::int64_t>*> series;
     for (const auto& nome : d.figuras)
-        if (const auto it = d.cliques.find(nome); it != d.cliques.end())
-            series.push_back(&it->second);
+        if (const auto it = d.cliques.find(nome); it != d.cliques.end()) series.push_back(&it->second);
     std::vector<std::optional<double>> r(d.tempo_s.size());
     std::vector<std::int64_t> lista(series.size());
     for (std::size_t i = 0; i < r.size(); ++i) {
-        for (std::size_t j = 0; j < series.size(); ++j)
-            lista[j] = i < series[j]->size() ? (*series[j])[i] : 0;
+        for (std::size_t j = 0; j < series.size(); ++j) lista[j] = i < series[j]->size() ? (*series[j])[i] : 0;
         r[i] = _calcular_u(lista, n_figs);
     }
     return r;
@@ -348,18 +322,15 @@ MarcasFases calcular_marcas_fases(const std::vector<double>& tempo_min, const st
                                   const std::map<std::int64_t, std::string>& ref_cond)
 {
     MarcasFases m;
-    if (tempo_min.empty() || fases.empty())
-        return m;
+    if (tempo_min.empty() || fases.empty()) return m;
     std::vector<std::size_t> mudancas;
     for (std::size_t k = 1; k < fases.size(); ++k)
-        if (fases[k] != fases[k - 1])
-            mudancas.push_back(k);
+        if (fases[k] != fases[k - 1]) mudancas.push_back(k);
     std::vector<std::size_t> limites{0};
     limites.insert(limites.end(), mudancas.begin(), mudancas.end());
     limites.push_back(tempo_min.size() - 1);
     std::vector<std::int64_t> nums{fases[0]};
-    for (const auto k : mudancas)
-        nums.push_back(fases[k]);
+    for (const auto k : mudancas) nums.push_back(fases[k]);
 
     for (std::size_t j = 0; j < nums.size(); ++j) {
         RotuloFase r;
@@ -375,8 +346,7 @@ MarcasFases calcular_marcas_fases(const std::vector<double>& tempo_min, const st
         }
         m.rotulos.push_back(std::move(r));
     }
-    for (const auto k : mudancas)
-        m.linhas.push_back(tempo_min[k]);
+    for (const auto k : mudancas) m.linhas.push_back(tempo_min[k]);
     return m;
 }
 
@@ -391,16 +361,12 @@ std::string _esquemas_str(const std::map<std::int64_t, std::string>& esquemas)
 {
     std::vector<std::string> codigos;
     for (const auto& [fase, cod] : esquemas)
-        if (!cod.empty() && std::find(codigos.begin(), codigos.end(), cod) == codigos.end())
-            codigos.push_back(cod);
-    if (codigos.empty())
-        return "—";
-    if (codigos.size() == 1)
-        return codigos[0];
+        if (!cod.empty() && std::find(codigos.begin(), codigos.end(), cod) == codigos.end()) codigos.push_back(cod);
+    if (codigos.empty()) return "—";
+    if (codigos.size() == 1) return codigos[0];
     std::string r;
     for (std::size_t i = 0; i + 1 < codigos.size(); ++i) {
-        if (i > 0)
-            r += ", ";
+        if (i > 0) r += ", ";
         r += codigos[i];
     }
     return r + " e " + codigos.back();
@@ -418,24 +384,24 @@ std::string texto_titulo_acumulado(const DadosParticipante& d, std::string_view 
         part = "média de " + std::to_string(n) + " participantes (" + d.titulo + ")";
     else
         part = "do participante " + std::string(sujeito) + " (" + d.titulo + ")";
-    return "Figura 1: " + _ylabel_freq(modo) + ", " + part + ",\nem " + std::to_string(n_figs) + " figura" + s_figs
-           + " diferente" + s_figs + ", em " + std::to_string(n_fases) + " fase" + s_fases
-           + ", passando pelos esquemas de reforços " + _esquemas_str(d.esquemas) + ".";
+    return "Figura 1: " + _ylabel_freq(modo) + ", " + part + ",\nem " + std::to_string(n_figs) + " figura" + s_figs +
+           " diferente" + s_figs + ", em " + std::to_string(n_fases) + " fase" + s_fases +
+           ", passando pelos esquemas de reforços " + _esquemas_str(d.esquemas) + ".";
 }
 
 std::string texto_legenda_inferior(std::string_view sujeito, std::string_view titulo, std::string_view extra,
                                    std::string_view eixo_x)
 {
-    std::string r = "Eixo X: " + std::string(eixo_x) + "  |  Sujeito: " + std::string(sujeito) + "  |  Experimento: " + std::string(titulo);
-    if (!extra.empty())
-        r += "  |  " + std::string(extra);
+    std::string r = "Eixo X: " + std::string(eixo_x) + "  |  Sujeito: " + std::string(sujeito) +
+                    "  |  Experimento: " + std::string(titulo);
+    if (!extra.empty()) r += "  |  " + std::string(extra);
     return r;
 }
 
 std::string texto_alerta_u(std::int64_t n_figs_modal)
 {
-    return "⚠  Respostas insuficientes para cálculo do U (mínimo: " + std::to_string(_min_resp_u(n_figs_modal))
-           + " respostas para " + std::to_string(n_figs_modal) + " figuras)";
+    return "⚠  Respostas insuficientes para cálculo do U (mínimo: " + std::to_string(_min_resp_u(n_figs_modal)) +
+           " respostas para " + std::to_string(n_figs_modal) + " figuras)";
 }
 
 std::string texto_media_n(std::size_t n) { return "Média (N=" + std::to_string(n) + ")"; }

@@ -27,8 +27,7 @@ template <typename T>
 const T* buscar_fase(const PorFase<T>& m, std::int64_t fase)
 {
     for (const auto& [f, v] : m)
-        if (f == fase)
-            return &v;
+        if (f == fase) return &v;
     return nullptr;
 }
 

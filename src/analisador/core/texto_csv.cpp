@@ -15,7 +15,6 @@
 #define VA_UTF8_AVX2 1
 #endif
 
-
 namespace analisador::core {
 
 namespace {
@@ -37,10 +36,8 @@ std::string_view aparar(std::string_view s)
 {
     std::size_t i = 0;
     std::size_t f = s.size();
-    while (i < f && eh_branco(s[i]))
-        ++i;
-    while (f > i && eh_branco(s[f - 1]))
-        --f;
+    while (i < f && eh_branco(s[i])) ++i;
+    while (f > i && eh_branco(s[f - 1])) --f;
     return s.substr(i, f - i);
 }
 
@@ -95,8 +92,8 @@ inline void ir_para(const char* p, std::size_t n, std::size_t pos, Bloco& b)
 // its commas, the first `max_celulas` put in `celulas`, and `pos` moves to
 // the next row. False for any other row, which the general split then reads
 // from the start.
-inline bool linha_simples(const char* p, std::size_t n, std::size_t& pos, Bloco& b, std::vector<std::string_view>& celulas,
-                          std::size_t max_celulas)
+inline bool linha_simples(const char* p, std::size_t n, std::size_t& pos, Bloco& b,
+                          std::vector<std::string_view>& celulas, std::size_t max_celulas)
 {
     // The cells are written through a local pointer over the list as the
     // previous row left it (rows are much alike), which grows only when a
@@ -108,16 +105,14 @@ inline bool linha_simples(const char* p, std::size_t n, std::size_t& pos, Bloco&
     // Room for more once `limite` is reached; false when every cell to keep is kept.
     const auto crescer = [&] {
         const std::size_t k = static_cast<std::size_t>(saida - celulas.data());
-        if (k >= max_celulas)
-            return false;
+        if (k >= max_celulas) return false;
         celulas.resize(std::max(celulas.capacity(), 2 * k + 16));
         saida = celulas.data() + k;
         limite = celulas.data() + std::min(celulas.size(), max_celulas);
         return true;
     };
     const auto guardar = [&](std::size_t de, std::size_t ate) {
-        if (saida != limite || crescer())
-            *saida++ = std::string_view(p + de, ate - de);
+        if (saida != limite || crescer()) *saida++ = std::string_view(p + de, ate - de);
     };
     const auto fechar = [&](std::size_t proxima) {
         celulas.resize(static_cast<std::size_t>(saida - celulas.data()));
@@ -134,8 +129,7 @@ inline bool linha_simples(const char* p, std::size_t n, std::size_t& pos, Bloco&
                 *saida++ = std::string_view(p + ini, q - ini);
                 ini = q + 1;
             }
-            if (virgulas == 0 || !crescer())
-                return;
+            if (virgulas == 0 || !crescer()) return;
         }
     };
     for (;;) {
@@ -150,16 +144,14 @@ inline bool linha_simples(const char* p, std::size_t n, std::size_t& pos, Bloco&
                 proxima = q + 2;
             else
                 return false;
-            if (q - inicio > LinhasCsv::LIMITE_CELULA)
-                return false;
+            if (q - inicio > LinhasCsv::LIMITE_CELULA) return false;
             guardar(ini, q);
             ir_para(p, n, proxima, b);
             return fechar(proxima);
         }
         celulas_ate(b.m.virgulas);
         if (b.inicio + 64 >= n) {
-            if (n - inicio > LinhasCsv::LIMITE_CELULA)
-                return false;
+            if (n - inicio > LinhasCsv::LIMITE_CELULA) return false;
             guardar(ini, n);
             b = Bloco{n, {0, 0}};
             return fechar(n);
@@ -188,8 +180,7 @@ void LinhasCsv::recomecar_em(std::size_t pos)
 
 bool LinhasCsv::proxima(std::size_t max_celulas)
 {
-    if (!citadas_.empty())
-        citadas_.clear();
+    if (!citadas_.empty()) citadas_.clear();
     const std::size_t n = texto_.size();
     const char* const p = texto_.data();
     // A local position: the compiler cannot keep a member in a register
@@ -227,8 +218,7 @@ bool LinhasCsv::proxima(std::size_t max_celulas)
         outras_ = bloco.m.outras;
         return true;
     };
-    if (linha_simples(p, n, pos, bloco, celulas_, max_celulas))
-        return fim_da_linha(pos);
+    if (linha_simples(p, n, pos, bloco, celulas_, max_celulas)) return fim_da_linha(pos);
     celulas_.clear();
     bloco = bloco_em(p, n, pos);
 
@@ -239,33 +229,26 @@ bool LinhasCsv::proxima(std::size_t max_celulas)
         std::size_t q = proxima_marca(p, n, bloco);
         std::string_view celula;
         if (q < n && p[q] == '"') {
-            if (q != ini)
-                continue;
+            if (q != ini) continue;
             q = celula_citada(ini, celula);
             ir_para(p, n, q + 1, bloco);  // past the separator handled below
         } else {
-            if (q - ini > LIMITE_CELULA)
-                throw ErroCsv("celula longa demais");
+            if (q - ini > LIMITE_CELULA) throw ErroCsv("celula longa demais");
             celula = std::string_view(p + ini, q - ini);
         }
-        if (celulas_.size() < max_celulas)
-            celulas_.push_back(celula);
-        if (q >= n)
-            return fim_da_linha(n);
+        if (celulas_.size() < max_celulas) celulas_.push_back(celula);
+        if (q >= n) return fim_da_linha(n);
         const char c = p[q];
         if (c == ',') {
             ini = q + 1;
             continue;
         }
-        if (c == '\n')
-            return fim_da_linha(q + 1);
+        if (c == '\n') return fim_da_linha(q + 1);
         // c == '\r'
-        if (q + 1 < n && p[q + 1] == '\n')
-            return fim_da_linha(q + 2);
+        if (q + 1 < n && p[q + 1] == '\n') return fim_da_linha(q + 2);
         // A text that ends between a row's CR and its LF was cut there: the
         // row itself is whole.
-        if (q + 1 == n)
-            return fim_da_linha(n);
+        if (q + 1 == n) return fim_da_linha(n);
         throw ErroCsv("CR sem LF");
     }
 }
@@ -279,8 +262,7 @@ std::size_t LinhasCsv::celula_citada(std::size_t pos, std::string_view& celula)
     for (;;) {
         const void* aspas = pos < n ? std::memchr(p + pos, '"', n - pos) : nullptr;
         if (!aspas) {
-            if (fim_ != Fim::pode_estar_cortado)
-                throw ErroCsv("aspas sem fim");
+            if (fim_ != Fim::pode_estar_cortado) throw ErroCsv("aspas sem fim");
             // Cut inside the cell: it holds what the text kept of it.
             cel.append(p + std::min(pos, n), p + n);
             cortada_em_aspas_ = true;
@@ -299,12 +281,10 @@ std::size_t LinhasCsv::celula_citada(std::size_t pos, std::string_view& celula)
     }
     // Text between the closing quote and the next comma belongs to the cell.
     while (pos < n && !FIM_DE_CELULA[static_cast<unsigned char>(p[pos])]) {
-        if (p[pos] == '"')
-            throw ErroCsv("aspas no meio da celula");
+        if (p[pos] == '"') throw ErroCsv("aspas no meio da celula");
         cel.push_back(p[pos++]);
     }
-    if (cel.size() > LIMITE_CELULA)
-        throw ErroCsv("celula longa demais");
+    if (cel.size() > LIMITE_CELULA) throw ErroCsv("celula longa demais");
     celula = cel;
     return pos;
 }
@@ -321,13 +301,11 @@ bool inteiro_simples(std::string_view s, std::int64_t& v)
         negativo = s[0] == '-';
         i = 1;
     }
-    if (i >= s.size() || s.size() - i > 18)
-        return false;
+    if (i >= s.size() || s.size() - i > 18) return false;
     std::int64_t r = 0;
     for (; i < s.size(); ++i) {
         const char c = s[i];
-        if (c < '0' || c > '9')
-            return false;
+        if (c < '0' || c > '9') return false;
         r = r * 10 + (c - '0');
     }
     v = negativo ? -r : r;
@@ -339,26 +317,20 @@ bool inteiro_simples(std::string_view s, std::int64_t& v)
 std::optional<double> numero_da_celula(std::string_view s)
 {
     s = aparar(s);
-    if (s.empty())
-        return std::nullopt;
-    if (std::int64_t v = 0; inteiro_simples(s, v))
-        return static_cast<double>(v);
-    if (double v = 0.0; decimal_curto(s, v))
-        return v;
+    if (s.empty()) return std::nullopt;
+    if (std::int64_t v = 0; inteiro_simples(s, v)) return static_cast<double>(v);
+    if (double v = 0.0; decimal_curto(s, v)) return v;
     bool negativo = false;
     if (s[0] == '+' || s[0] == '-') {
         negativo = s[0] == '-';
         s.remove_prefix(1);
-        if (s.empty() || s[0] == '+' || s[0] == '-')
-            return std::nullopt;
+        if (s.empty() || s[0] == '+' || s[0] == '-') return std::nullopt;
     }
     // from_chars also takes "nan(...)"; the usual text form does not.
-    if (s.find('(') != std::string_view::npos)
-        return std::nullopt;
+    if (s.find('(') != std::string_view::npos) return std::nullopt;
     double v = 0.0;
     const auto [fim, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
-    if (fim != s.data() + s.size())
-        return std::nullopt;
+    if (fim != s.data() + s.size()) return std::nullopt;
     if (ec == std::errc::result_out_of_range) {
         // Overflow reads as infinity, underflow as zero, like the usual readers.
         v = 0.0;
@@ -373,20 +345,15 @@ std::optional<double> numero_da_celula(std::string_view s)
 
 std::optional<std::int64_t> inteiro_da_celula(std::string_view s)
 {
-    if (std::int64_t r = 0; inteiro_simples(aparar(s), r))
-        return r;
+    if (std::int64_t r = 0; inteiro_simples(aparar(s), r)) return r;
     const auto v = numero_da_celula(s);
-    if (!v || std::isnan(*v))
-        return std::nullopt;
+    if (!v || std::isnan(*v)) return std::nullopt;
     const double t = std::trunc(*v);
-    if (std::isinf(t))
-        throw ErroCsv("numero sem valor inteiro");
+    if (std::isinf(t)) throw ErroCsv("numero sem valor inteiro");
     // A finite value past 64 bits stays at the nearest end of the range
     // (2^63 is exact as a double).
-    if (t >= 9223372036854775808.0)
-        return std::numeric_limits<std::int64_t>::max();
-    if (t < -9223372036854775808.0)
-        return std::numeric_limits<std::int64_t>::min();
+    if (t >= 9223372036854775808.0) return std::numeric_limits<std::int64_t>::max();
+    if (t < -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
     return static_cast<std::int64_t>(t);
 }
 
@@ -399,11 +366,9 @@ std::optional<std::int64_t> inteiro_decimal(std::string_view s)
         i = 1;
     }
     // One sign at most, then digits only ("--5" and "+-6" are no numbers).
-    if (i >= s.size())
-        return std::nullopt;
+    if (i >= s.size()) return std::nullopt;
     for (std::size_t j = i; j < s.size(); ++j)
-        if (s[j] < '0' || s[j] > '9')
-            return std::nullopt;
+        if (s[j] < '0' || s[j] > '9') return std::nullopt;
     // Past 64 bits the value stays at the nearest end of the range, as a
     // data cell's does.
     const std::uint64_t limite = negativo ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
@@ -433,23 +398,20 @@ inline std::size_t fim_do_ascii(const unsigned char* p, std::size_t i, std::size
         const auto* q = reinterpret_cast<const __m128i*>(p + i);
         const __m128i ou = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(q), _mm_loadu_si128(q + 1)),
                                         _mm_or_si128(_mm_loadu_si128(q + 2), _mm_loadu_si128(q + 3)));
-        if (_mm_movemask_epi8(ou) != 0)
-            break;
+        if (_mm_movemask_epi8(ou) != 0) break;
     }
     for (; i + 16 <= n; i += 16) {
-        const auto altos = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i))));
-        if (altos != 0)
-            return i + static_cast<std::size_t>(zeros_a_direita(altos));
+        const auto altos =
+            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i))));
+        if (altos != 0) return i + static_cast<std::size_t>(zeros_a_direita(altos));
     }
 #endif
     for (; i + 8 <= n; i += 8) {
         std::uint64_t bloco;
         std::memcpy(&bloco, p + i, 8);
-        if (bloco & 0x8080808080808080ULL)
-            break;
+        if (bloco & 0x8080808080808080ULL) break;
     }
-    while (i < n && p[i] < 0x80)
-        ++i;
+    while (i < n && p[i] < 0x80) ++i;
     return i;
 }
 
@@ -469,26 +431,19 @@ inline std::size_t sequencia_utf8(const unsigned char* p, std::size_t i, std::si
         len = 2;
     } else if (c >= 0xE0 && c <= 0xEF) {
         len = 3;
-        if (c == 0xE0)
-            min2 = 0xA0;  // overlong
-        if (c == 0xED)
-            max2 = 0x9F;  // surrogates
+        if (c == 0xE0) min2 = 0xA0;  // overlong
+        if (c == 0xED) max2 = 0x9F;  // surrogates
     } else if (c >= 0xF0 && c <= 0xF4) {
         len = 4;
-        if (c == 0xF0)
-            min2 = 0x90;
-        if (c == 0xF4)
-            max2 = 0x8F;  // beyond U+10FFFF
+        if (c == 0xF0) min2 = 0x90;
+        if (c == 0xF4) max2 = 0x8F;  // beyond U+10FFFF
     } else {
         return 0;
     }
-    if (i + len > n)
-        return 0;
-    if (p[i + 1] < min2 || p[i + 1] > max2)
-        return 0;
+    if (i + len > n) return 0;
+    if (p[i + 1] < min2 || p[i + 1] > max2) return 0;
     for (std::size_t k = 2; k < len; ++k)
-        if (p[i + k] < 0x80 || p[i + k] > 0xBF)
-            return 0;
+        if (p[i + k] < 0x80 || p[i + k] > 0xBF) return 0;
     return len;
 }
 
@@ -507,8 +462,7 @@ inline bool sequencias_do_bloco(const unsigned char* p, std::size_t n, std::size
     while (altos != 0) {
         const std::size_t j = i + static_cast<std::size_t>(zeros_a_direita(altos));
         const std::size_t len = sequencia_utf8(p, j, n);
-        if (len == 0)
-            return false;
+        if (len == 0) return false;
         const std::size_t depois = j + len - i;
         if (depois >= 64) {
             // The sequence runs to or past the block's end.
@@ -531,7 +485,8 @@ bool blocos_utf8(const unsigned char* p, std::size_t n, std::size_t& i)
         const auto altos_de = [&](int k) {
             return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_loadu_si128(q + k))));
         };
-        if (!sequencias_do_bloco(p, n, i, altos_de(0) | (altos_de(1) << 16) | (altos_de(2) << 32) | (altos_de(3) << 48)))
+        if (!sequencias_do_bloco(p, n, i,
+                                 altos_de(0) | (altos_de(1) << 16) | (altos_de(2) << 32) | (altos_de(3) << 48)))
             return false;
     }
     return true;
@@ -553,6 +508,8 @@ bool blocos_utf8(const unsigned char* p, std::size_t n, std::size_t& i)
 #pragma GCC target("avx2")
 bool blocos_utf8_avx2(const unsigned char* p, std::size_t n, std::size_t& i)
 {
+    // The tables keep one 16-byte lane to a row: laid out by hand.
+    // clang-format off
     constexpr char CURTA = 1 << 0;          // a lead not followed by its continuation
     constexpr char LONGA = 1 << 1;          // a continuation after ASCII
     constexpr char SOBRELONGA_3 = 1 << 2;   // E0 80..9F
@@ -586,6 +543,7 @@ bool blocos_utf8_avx2(const unsigned char* p, std::size_t n, std::size_t& i)
     const __m256i maximos = _mm256_setr_epi8(
         -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
         -1, static_cast<char>(0xF0 - 1), static_cast<char>(0xE0 - 1), static_cast<char>(0xC0 - 1));
+    // clang-format on
     __m256i erro = _mm256_setzero_si256();
     __m256i anterior = _mm256_setzero_si256();
     __m256i inacabada = _mm256_setzero_si256();
@@ -606,14 +564,14 @@ bool blocos_utf8_avx2(const unsigned char* p, std::size_t n, std::size_t& i)
             const __m256i terceiro = _mm256_subs_epu8(ant2, _mm256_set1_epi8(static_cast<char>(0xE0 - 0x80)));
             const __m256i quarto = _mm256_subs_epu8(ant3, _mm256_set1_epi8(static_cast<char>(0xF0 - 0x80)));
             // At or above 0x80 exactly for a lead of three (four) bytes two (three) before.
-            const __m256i deve_cont = _mm256_and_si256(_mm256_or_si256(terceiro, quarto), _mm256_set1_epi8(static_cast<char>(0x80)));
+            const __m256i deve_cont =
+                _mm256_and_si256(_mm256_or_si256(terceiro, quarto), _mm256_set1_epi8(static_cast<char>(0x80)));
             erro = _mm256_or_si256(erro, _mm256_xor_si256(deve_cont, casos));
             inacabada = _mm256_subs_epu8(x, maximos);
         }
         anterior = x;
     }
-    if (!_mm256_testz_si256(erro, erro))
-        return false;
+    if (!_mm256_testz_si256(erro, erro)) return false;
     if (!_mm256_testz_si256(inacabada, inacabada)) {
         // Back to the lead of the sequence the judged bytes leave unfinished.
         if (i >= 3 && p[i - 3] >= 0xF0)
@@ -642,22 +600,18 @@ bool utf8_valido(std::string_view s)
     std::size_t i = 0;
 #if defined(VA_UTF8_AVX2)
     if (_varredura_em_uso() == CaminhoVarredura::avx2) {
-        if (!blocos_utf8_avx2(p, n, i))
-            return false;
+        if (!blocos_utf8_avx2(p, n, i)) return false;
     } else if (!blocos_utf8(p, n, i)) {
         return false;
     }
 #elif defined(__SSE2__)
-    if (!blocos_utf8(p, n, i))
-        return false;
+    if (!blocos_utf8(p, n, i)) return false;
 #endif
     while (i < n) {
         i = fim_do_ascii(p, i, n);
-        if (i >= n)
-            break;
+        if (i >= n) break;
         const std::size_t len = sequencia_utf8(p, i, n);
-        if (len == 0)
-            return false;
+        if (len == 0) return false;
         i += len;
     }
     return true;
@@ -699,8 +653,7 @@ bool sinal_e_numero(std::string_view s)
 {
     std::size_t i = 0;
     const char32_t sinal = como_ascii(ponto_de_codigo(s, i));
-    if (sinal != '+' && sinal != '-')
-        return false;
+    if (sinal != '+' && sinal != '-') return false;
     bool algarismo = false;
     bool separador = false;
     while (i < s.size()) {
@@ -713,14 +666,12 @@ bool sinal_e_numero(std::string_view s)
             separador = true;
             continue;
         }
-        if (!algarismo || c != ' ')
-            return false;
+        if (!algarismo || c != ' ') return false;
         while (i < s.size()) {
             const char32_t p = como_ascii(ponto_de_codigo(s, i));
-            const bool simples = p >= 0x80 || (p >= '0' && p <= '9') || (p >= 'a' && p <= 'z') || (p >= 'A' && p <= 'Z')
-                                 || p == ' ' || p == '.' || p == ',';
-            if (!simples)
-                return false;
+            const bool simples = p >= 0x80 || (p >= '0' && p <= '9') || (p >= 'a' && p <= 'z') ||
+                                 (p >= 'A' && p <= 'Z') || p == ' ' || p == '.' || p == ',';
+            if (!simples) return false;
         }
         return true;
     }
@@ -731,8 +682,7 @@ bool sinal_e_numero(std::string_view s)
 
 std::string_view texto_digitado(std::string_view celula)
 {
-    if (celula.size() < 2 || celula[0] != '\'')
-        return celula;
+    if (celula.size() < 2 || celula[0] != '\'') return celula;
     const std::string_view resto = celula.substr(1);
     std::size_t i = 0;
     const char32_t c = como_ascii(ponto_de_codigo(resto, i));

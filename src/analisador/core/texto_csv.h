@@ -34,11 +34,14 @@ inline Marcas marcas_64(const char* p)
     const __m128i lf = _mm_set1_epi8('\n');
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i aspas = _mm_set1_epi8('"');
-    const auto bits = [](__m128i x) { return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(x))); };
+    const auto bits = [](__m128i x) {
+        return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(x)));
+    };
     const auto de = [&](int k, Marcas& m) {
         // Written out per quarter: a loop over them left the shifts to a count in a register.
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-        const __m128i o = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)), _mm_cmpeq_epi8(v, aspas));
+        const __m128i o =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)), _mm_cmpeq_epi8(v, aspas));
         m.virgulas |= bits(_mm_cmpeq_epi8(v, virgula)) << (16 * k);
         m.outras |= bits(o) << (16 * k);
     };
@@ -68,10 +71,7 @@ inline Marcas marcas_no_fim(const char* p, std::size_t resto)
     return marcas_64(copia);
 }
 
-inline Marcas marcas(const char* p, std::size_t resto)
-{
-    return resto >= 64 ? marcas_64(p) : marcas_no_fim(p, resto);
-}
+inline Marcas marcas(const char* p, std::size_t resto) { return resto >= 64 ? marcas_64(p) : marcas_no_fim(p, resto); }
 
 inline int zeros_a_direita(std::uint64_t m)
 {
@@ -179,8 +179,7 @@ inline bool inteiro_so_digitos(std::string_view s, std::int64_t& v)
     if (s.size() == 1) {
         // Most cells of a session (padding columns, figure counts, lags) hold one digit.
         const auto d = static_cast<unsigned>(static_cast<unsigned char>(s[0])) - '0';
-        if (d > 9)
-            return false;
+        if (d > 9) return false;
         v = static_cast<std::int64_t>(d);
         return true;
     }
@@ -189,31 +188,26 @@ inline bool inteiro_so_digitos(std::string_view s, std::int64_t& v)
         const auto* p = reinterpret_cast<const unsigned char*>(s.data());
         const unsigned d0 = p[0] - 48u;
         const unsigned d1 = p[1] - 48u;
-        if (d0 > 9 || d1 > 9)
-            return false;
+        if (d0 > 9 || d1 > 9) return false;
         unsigned r = d0 * 10 + d1;
         if (s.size() > 2) {
             const unsigned d2 = p[2] - 48u;
-            if (d2 > 9)
-                return false;
+            if (d2 > 9) return false;
             r = r * 10 + d2;
             if (s.size() > 3) {
                 const unsigned d3 = p[3] - 48u;
-                if (d3 > 9)
-                    return false;
+                if (d3 > 9) return false;
                 r = r * 10 + d3;
             }
         }
         v = static_cast<std::int64_t>(r);
         return true;
     }
-    if (s.empty() || s.size() > 18)
-        return false;
+    if (s.empty() || s.size() > 18) return false;
     std::int64_t r = 0;
     for (const char c : s) {
         const auto d = static_cast<unsigned>(static_cast<unsigned char>(c)) - '0';
-        if (d > 9)
-            return false;
+        if (d > 9) return false;
         r = r * 10 + static_cast<std::int64_t>(d);
     }
     v = r;
@@ -239,8 +233,7 @@ inline bool decimal_curto(std::string_view s, double& v)
     for (; i < s.size(); ++i) {
         const auto d = static_cast<unsigned>(static_cast<unsigned char>(s[i])) - '0';
         if (d <= 9) {
-            if (++digitos > 15)
-                return false;
+            if (++digitos > 15) return false;
             m = m * 10 + d;
         } else if (s[i] == '.' && antes < 0) {
             antes = digitos;
@@ -248,8 +241,7 @@ inline bool decimal_curto(std::string_view s, double& v)
             return false;
         }
     }
-    if (antes <= 0 || antes == digitos)
-        return false;
+    if (antes <= 0 || antes == digitos) return false;
     const double r = static_cast<double>(m) / POTENCIAS[digitos - antes];
     v = negativo ? -r : r;
     return true;

@@ -6,10 +6,8 @@ namespace analisador::core {
 
 int _min_resp_u(std::int64_t n_figs)
 {
-    if (n_figs >= 7)
-        return 50;
-    if (n_figs >= 4)
-        return 30;
+    if (n_figs >= 7) return 50;
+    if (n_figs >= 4) return 30;
     return 20;
 }
 
@@ -28,12 +26,9 @@ template <typename T>
 std::optional<double> calcular(std::span<const T> cliques, std::int64_t n_figs)
 {
     double total = 0.0;
-    for (const T v : cliques)
-        total += static_cast<double>(v);
-    if (n_figs < 2)
-        return std::nullopt;
-    if (total < _min_resp_u(n_figs))
-        return std::nullopt;
+    for (const T v : cliques) total += static_cast<double>(v);
+    if (n_figs < 2) return std::nullopt;
+    if (total < _min_resp_u(n_figs)) return std::nullopt;
     double h = 0.0;
     for (const T v : cliques) {
         if (v > 0) {

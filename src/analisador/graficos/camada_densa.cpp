@@ -19,8 +19,7 @@ constexpr auto mascaras_de_4()
         alignas(16) std::uint32_t v[16][4];
     } t{};
     for (unsigned q = 0; q < 16; ++q)
-        for (unsigned i = 0; i < 4; ++i)
-            t.v[q][i] = (q >> i) & 1 ? ~std::uint32_t{0} : 0;
+        for (unsigned i = 0; i < 4; ++i) t.v[q][i] = (q >> i) & 1 ? ~std::uint32_t{0} : 0;
     return t;
 }
 constexpr auto TABELA_DE_4 = mascaras_de_4();
@@ -37,18 +36,15 @@ const __m128i* const MASCARAS_DE_4 = reinterpret_cast<const __m128i*>(TABELA_DE_
 // written in the order of its memory, not a block's 64 rows at a time.
 void Camada::passar_para(uchar* base, qsizetype por_linha, QPoint origem)
 {
-    if (vazia())
-        return;
+    if (vazia()) return;
     const int largura = area.width();
     const int g0 = (x0 - area.left()) / 64;
     const int g1 = (x1 - area.left()) / 64;
     const int r0 = (y0 - area.top()) / 64;
     const int r1 = (y1 - area.top()) / 64;
     const auto n_blocos = static_cast<std::size_t>(g1 - g0 + 1);
-    if (banda.size() < 64 * n_blocos)
-        banda.resize(64 * n_blocos);
-    if (com_marcas.size() < n_blocos)
-        com_marcas.resize(n_blocos);
+    if (banda.size() < 64 * n_blocos) banda.resize(64 * n_blocos);
+    if (com_marcas.size() < n_blocos) com_marcas.resize(n_blocos);
     const std::uint64_t par = (static_cast<std::uint64_t>(cor) << 32) | cor;
 #if defined(VA_CAMADA_SSE2)
     const __m128i cor4 = _mm_set1_epi32(static_cast<int>(cor));
@@ -73,21 +69,18 @@ void Camada::passar_para(uchar* base, qsizetype por_linha, QPoint origem)
                 *p = 0;
             }
             cheios[g - g0] = algum != 0;
-            if (algum == 0)
-                continue;
+            if (algum == 0) continue;
             alguma = true;
-            for (int c = nc; c < 64; ++c)
-                bloco[c] = 0;
+            for (int c = nc; c < 64; ++c) bloco[c] = 0;
             transpor(bloco);
         }
-        if (!alguma)
-            continue;
+        if (!alguma) continue;
         const int l0 = area.top() + r * 64;
         for (int k = 0; k < 64; ++k) {
-            auto* linha = reinterpret_cast<QRgb*>(base + (l0 + k - origem.y()) * por_linha) + (area.left() - origem.x());
+            auto* linha = reinterpret_cast<QRgb*>(base + (l0 + k - origem.y()) * por_linha) +
+                          (area.left() - origem.x());
             for (int g = g0; g <= g1; ++g) {
-                if (!cheios[g - g0])
-                    continue;
+                if (!cheios[g - g0]) continue;
                 std::uint64_t b = blocos[64 * static_cast<std::size_t>(g - g0) + static_cast<std::size_t>(k)];
                 QRgb* px = linha + g * 64;
 #if defined(VA_CAMADA_SSE2)
@@ -97,8 +90,7 @@ void Camada::passar_para(uchar* base, qsizetype por_linha, QPoint origem)
                 if (b != 0 && g * 64 + 64 <= largura) {
                     for (int q = 0; q < 64; q += 8, b >>= 8) {
                         const auto byte = static_cast<unsigned>(b & 0xff);
-                        if (byte == 0)
-                            continue;
+                        if (byte == 0) continue;
                         auto* d = reinterpret_cast<__m128i*>(px + q);
                         if (byte == 0xff) {
                             _mm_storeu_si128(d, cor4);
@@ -130,8 +122,7 @@ void Camada::passar_para(uchar* base, qsizetype por_linha, QPoint origem)
                         q += 2;
                         resta -= 2;
                     }
-                    if (resta != 0)
-                        *q = cor;
+                    if (resta != 0) *q = cor;
                     b = de + n >= 64 ? 0 : b & (~std::uint64_t{0} << (de + n));
                 }
             }
@@ -198,11 +189,9 @@ void Camada::preparar_imagem()
     }
 }
 
-
 void Camada::limpar()
 {
-    if (vazia())
-        return;
+    if (vazia()) return;
     uchar* bits = img.bits();
     for (int l = y0; l <= y1; ++l)
         std::memset(bits + (l - area.top()) * img.bytesPerLine() + (x0 - area.left()) * 4, 0,

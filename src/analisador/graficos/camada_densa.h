@@ -31,8 +31,8 @@ namespace analisador::graficos {
 // costs more in first-touch page faults than the marking; only the box that
 // was marked is cleared after use.
 struct Camada {
-    QImage img;   // Format_ARGB32_Premultiplied, transparent where unmarked
-    QRect area;   // the part of the device that the bits (and img[0, 0]..) stand for
+    QImage img;  // Format_ARGB32_Premultiplied, transparent where unmarked
+    QRect area;  // the part of the device that the bits (and img[0, 0]..) stand for
     QRgb cor = 0;
     int x0 = 0;
     int x1 = -1;
@@ -65,8 +65,7 @@ struct Camada {
         palavras = (a.height() + 63) / 64;
         // Left all clear by the previous use.
         const auto necessarias = static_cast<std::size_t>(palavras) * static_cast<std::size_t>(std::max(0, a.width()));
-        if (bits.size() < necessarias)
-            bits.resize(necessarias, 0);
+        if (bits.size() < necessarias) bits.resize(necessarias, 0);
         // One word more, always clear: a dash that may end in the next word sets nothing there when it does not.
         if (faixa.size() < static_cast<std::size_t>(palavras) + 1)
             faixa.resize(static_cast<std::size_t>(palavras) + 1, 0);
@@ -104,8 +103,7 @@ struct Camada {
         const int c1 = static_cast<int>(std::min<long long>(area.right(), cols.second));
         const int l0 = static_cast<int>(std::max<long long>(area.top(), (em_64(ya) + 32) >> 6));
         const int l1 = static_cast<int>(std::min<long long>(area.bottom(), (em_64(yb) - 32) >> 6));
-        if (c1 < c0 || l1 < l0)
-            return;
+        if (c1 < c0 || l1 < l0) return;
         // The pieces of one stretch mostly cover the same columns in rows
         // that touch: they are gathered into one box and filled once.
         if (pendente && c0 == pc0 && c1 == pc1 && l0 <= pl1 + 1 && l1 >= pl0 - 1) {
@@ -130,8 +128,7 @@ struct Camada {
     {
         const int l0 = static_cast<int>(std::max<long long>(area.top(), (ya + 32) >> 6));
         const int l1 = static_cast<int>(std::min<long long>(area.bottom(), (yb - 32) >> 6));
-        if (l1 < l0)
-            return;
+        if (l1 < l0) return;
         const int k0 = l0 - area.top();
         const int k1 = l1 - area.top();
         const int w0 = k0 >> 6;
@@ -143,8 +140,7 @@ struct Camada {
             f[w0] |= m0 & m1;
         } else {
             f[w0] |= m0;
-            for (int w = w0 + 1; w < w1; ++w)
-                f[w] = ~std::uint64_t{0};
+            for (int w = w0 + 1; w < w1; ++w) f[w] = ~std::uint64_t{0};
             f[w1] |= m1;
         }
         fw0 = std::min(fw0, w0);
@@ -157,8 +153,7 @@ struct Camada {
     // set once per column instead of once per dash and column.
     void fechar_faixa(std::pair<long long, long long> cols)
     {
-        if (fw1 < fw0)
-            return;
+        if (fw1 < fw0) return;
         const int c0 = static_cast<int>(std::max<long long>(area.left(), cols.first));
         const int c1 = static_cast<int>(std::min<long long>(area.right(), cols.second));
         if (c0 <= c1) {
@@ -168,11 +163,9 @@ struct Camada {
             y1 = std::max(y1, area.top() + fw1 * 64 + 63 - std::countl_zero(faixa[static_cast<std::size_t>(fw1)]));
             std::uint64_t* coluna = bits.data() + static_cast<std::size_t>(c0 - area.left()) * palavras;
             for (int c = c0; c <= c1; ++c, coluna += palavras)
-                for (int w = fw0; w <= fw1; ++w)
-                    coluna[w] |= faixa[static_cast<std::size_t>(w)];
+                for (int w = fw0; w <= fw1; ++w) coluna[w] |= faixa[static_cast<std::size_t>(w)];
         }
-        for (int w = fw0; w <= fw1; ++w)
-            faixa[static_cast<std::size_t>(w)] = 0;
+        for (int w = fw0; w <= fw1; ++w) faixa[static_cast<std::size_t>(w)] = 0;
         fw0 = palavras;
         fw1 = -1;
     }
@@ -180,8 +173,7 @@ struct Camada {
     // Sets the gathered box in the bits.
     void descarregar()
     {
-        if (!pendente)
-            return;
+        if (!pendente) return;
         pendente = false;
         x0 = std::min(x0, pc0);
         x1 = std::max(x1, pc1);

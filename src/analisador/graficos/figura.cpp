@@ -57,12 +57,10 @@ std::optional<double> topo_de_texto_da_figura(QCPItemText* t, double abaixo_de, 
     const QCPItemPosition* base = t->position;
     if (base->type() != QCPItemPosition::ptViewportRatio) {
         const auto* pai = dynamic_cast<const QCPItemPosition*>(base->parentAnchor());
-        if (!pai || pai->type() != QCPItemPosition::ptViewportRatio)
-            return std::nullopt;
+        if (!pai || pai->type() != QCPItemPosition::ptViewportRatio) return std::nullopt;
         base = pai;
     }
-    if (1.0 - base->coords().y() >= abaixo_de)
-        return std::nullopt;
+    if (1.0 - base->coords().y() >= abaixo_de) return std::nullopt;
     const QFontMetricsF fm(t->font());
     const QMargins pad = t->padding();
     const double h = fm.boundingRect(QRectF(), Qt::TextDontClip | t->textAlignment(), t->text()).height() + pad.top() +
@@ -82,8 +80,7 @@ std::optional<double> topo_de_texto_da_figura(QCPItemText* t, double abaixo_de, 
 double esquerda_sem_cortar(const EstadoFigura& e, QSize tamanho)
 {
     const double largura = tamanho.width();
-    if (largura <= 0.0)
-        return e.p.left;
+    if (largura <= 0.0) return e.p.left;
     double necessaria = 0.0;
     for (const auto& c : e.celulas)
         if (c.ax && c.indice % e.colunas == 0 &&
@@ -98,15 +95,13 @@ double esquerda_sem_cortar(const EstadoFigura& e, QSize tamanho)
 double base_sem_sobrepor(Figura* fig, const EstadoFigura& e, QSize tamanho)
 {
     const double altura = tamanho.height();
-    if (altura <= 0.0 || tamanho.width() <= 0 || fig->viewport().size() != tamanho)
-        return e.p.bottom;
+    if (altura <= 0.0 || tamanho.width() <= 0 || fig->viewport().size() != tamanho) return e.p.bottom;
     double topo_textos = -1.0;
     for (int i = 0; i < fig->itemCount(); ++i)
         if (auto* t = qobject_cast<QCPItemText*>(fig->item(i)))
             if (const auto topo = topo_de_texto_da_figura(t, e.p.bottom, altura))
                 topo_textos = std::max(topo_textos, *topo);
-    if (topo_textos < 0.0)
-        return e.p.bottom;
+    if (topo_textos < 0.0) return e.p.bottom;
     // Only the bottom row's axes sit above the texts.
     double decoracao = 0.0;
     for (const auto& c : e.celulas)
@@ -123,8 +118,7 @@ double base_sem_sobrepor(Figura* fig, const EstadoFigura& e, QSize tamanho)
 double topo_sem_cortar(Figura* fig, const EstadoFigura& e, QSize tamanho, double base)
 {
     const double altura = tamanho.height();
-    if (altura <= 0.0 || fig->viewport().size() != tamanho)
-        return e.p.top;
+    if (altura <= 0.0 || fig->viewport().size() != tamanho) return e.p.top;
     double acima = 0.0;  // pixels the titles need above the top row
     for (int i = 0; i < fig->itemCount(); ++i) {
         auto* t = qobject_cast<QCPItemText*>(fig->item(i));
@@ -134,10 +128,10 @@ double topo_sem_cortar(Figura* fig, const EstadoFigura& e, QSize tamanho, double
         const bool na_linha_de_cima = std::any_of(e.celulas.begin(), e.celulas.end(), [&](const auto& c) {
             return c.ax && c.ax == t->position->axisRect() && c.indice / e.colunas == 0;
         });
-        if (!na_linha_de_cima)
-            continue;
+        if (!na_linha_de_cima) continue;
         const QMargins pad = t->padding();
-        const double h = QFontMetricsF(t->font()).boundingRect(QRectF(), Qt::TextDontClip | t->textAlignment(), t->text()).height();
+        const double h =
+            QFontMetricsF(t->font()).boundingRect(QRectF(), Qt::TextDontClip | t->textAlignment(), t->text()).height();
         acima = std::max(acima, h + pad.top() + pad.bottom() + px(2.0));
     }
     const double limite = 1.0 - acima / altura;
@@ -147,10 +141,8 @@ double topo_sem_cortar(Figura* fig, const EstadoFigura& e, QSize tamanho, double
 void reposicionar(Figura* fig, QSize tamanho)
 {
     auto* e = estado(fig);
-    if (!e || !e->raiz)
-        return;
-    if (fig->viewport().size() == tamanho)
-        encaixar_na_largura(fig, tamanho);
+    if (!e || !e->raiz) return;
+    if (fig->viewport().size() == tamanho) encaixar_na_largura(fig, tamanho);
     ParametrosSubplot p = e->p;
     p.left = esquerda_sem_cortar(*e, tamanho);
     p.bottom = base_sem_sobrepor(fig, *e, tamanho);
@@ -161,8 +153,7 @@ void reposicionar(Figura* fig, QSize tamanho)
     const double h = altura / (e->linhas + p.hspace * (e->linhas - 1));
     auto* inset = e->raiz->insetLayout();
     for (const auto& c : e->celulas) {
-        if (!c.ax)
-            continue;
+        if (!c.ax) continue;
         const int lin = c.indice / e->colunas;
         const int col = c.indice % e->colunas;
         const double x0 = p.left + col * w * (1.0 + p.wspace);
@@ -173,13 +164,11 @@ void reposicionar(Figura* fig, QSize tamanho)
             // the bar itself is 1/20 of its height wide.
             w_ax = w * 0.8;
             const int i_barra = inset->children().indexOf(c.barra.data());
-            if (i_barra >= 0)
-                inset->setInsetRect(i_barra, para_inset(x0 + w * 0.85, y0, w * 0.15, h));
+            if (i_barra >= 0) inset->setInsetRect(i_barra, para_inset(x0 + w * 0.85, y0, w * 0.15, h));
             c.barra->setBarWidth(std::max(1, static_cast<int>(std::lround(h * tamanho.height() / 20.0))));
         }
         const int i_ax = inset->children().indexOf(c.ax.data());
-        if (i_ax >= 0)
-            inset->setInsetRect(i_ax, para_inset(x0, y0, w_ax, h));
+        if (i_ax >= 0) inset->setInsetRect(i_ax, para_inset(x0, y0, w_ax, h));
     }
 }
 
@@ -198,26 +187,28 @@ QPainterPath caminho_marcador(char codigo)
     const double r = 3.0;
     const auto poligono = [&p](std::initializer_list<QPointF> pts) {
         p.moveTo(*pts.begin());
-        for (auto it = pts.begin() + 1; it != pts.end(); ++it)
-            p.lineTo(*it);
+        for (auto it = pts.begin() + 1; it != pts.end(); ++it) p.lineTo(*it);
         p.closeSubpath();
     };
     switch (codigo) {
-    case 's':
-        p.addRect(QRectF(-r * 0.85, -r * 0.85, 2 * r * 0.85, 2 * r * 0.85));
-        break;
-    case '^':
-        poligono({{0, -r}, {r * 0.87, r * 0.5}, {-r * 0.87, r * 0.5}});
-        break;
-    case 'v':
-        poligono({{0, r}, {r * 0.87, -r * 0.5}, {-r * 0.87, -r * 0.5}});
-        break;
-    case 'D':
-        poligono({{0, -r * 0.85}, {r * 0.6, 0}, {0, r * 0.85}, {-r * 0.6, 0}});
-        break;
+    case 's': p.addRect(QRectF(-r * 0.85, -r * 0.85, 2 * r * 0.85, 2 * r * 0.85)); break;
+    case '^': poligono({{0, -r}, {r * 0.87, r * 0.5}, {-r * 0.87, r * 0.5}}); break;
+    case 'v': poligono({{0, r}, {r * 0.87, -r * 0.5}, {-r * 0.87, -r * 0.5}}); break;
+    case 'D': poligono({{0, -r * 0.85}, {r * 0.6, 0}, {0, r * 0.85}, {-r * 0.6, 0}}); break;
     case 'P': {
         const double a = r * 0.33;
-        poligono({{-a, -r}, {a, -r}, {a, -a}, {r, -a}, {r, a}, {a, a}, {a, r}, {-a, r}, {-a, a}, {-r, a}, {-r, -a}, {-a, -a}});
+        poligono({{-a, -r},
+                  {a, -r},
+                  {a, -a},
+                  {r, -a},
+                  {r, a},
+                  {a, a},
+                  {a, r},
+                  {-a, r},
+                  {-a, a},
+                  {-r, a},
+                  {-r, -a},
+                  {-a, -a}});
         break;
     }
     case 'X': {
@@ -239,8 +230,7 @@ QPainterPath caminho_marcador(char codigo)
             pts.emplace_back(raio * std::cos(ang), raio * std::sin(ang));
         }
         p.moveTo(pts[0]);
-        for (std::size_t k = 1; k < pts.size(); ++k)
-            p.lineTo(pts[k]);
+        for (std::size_t k = 1; k < pts.size(); ++k) p.lineTo(pts[k]);
         p.closeSubpath();
         break;
     }
@@ -251,14 +241,11 @@ QPainterPath caminho_marcador(char codigo)
             pts.emplace_back(r * std::cos(ang), r * std::sin(ang));
         }
         p.moveTo(pts[0]);
-        for (std::size_t k = 1; k < pts.size(); ++k)
-            p.lineTo(pts[k]);
+        for (std::size_t k = 1; k < pts.size(); ++k) p.lineTo(pts[k]);
         p.closeSubpath();
         break;
     }
-    default:
-        p.addEllipse(QPointF(0, 0), r, r);
-        break;
+    default: p.addEllipse(QPointF(0, 0), r, r); break;
     }
     return p;
 }
@@ -277,8 +264,7 @@ protected:
     // of the line's colour and width, so that no value of a series is lost.
     void desenhar_isolados(QCPPainter* painter, const QVector<QPointF>& linhas) const
     {
-        if (scatterStyle().shape() != QCPScatterStyle::ssNone)
-            return;
+        if (scatterStyle().shape() != QCPScatterStyle::ssNone) return;
         const auto valido = [&linhas](qsizetype i) {
             return !qIsNaN(linhas[i].x()) && !qIsNaN(linhas[i].y()) && !qIsInf(linhas[i].y());
         };
@@ -287,8 +273,7 @@ protected:
         const double raio = std::max(pen.widthF(), 1.5) * 2.0;
         bool algum = false;
         for (qsizetype i = 0; i < n; ++i) {
-            if (!valido(i) || (i > 0 && valido(i - 1)) || (i + 1 < n && valido(i + 1)))
-                continue;
+            if (!valido(i) || (i > 0 && valido(i - 1)) || (i + 1 < n && valido(i + 1))) continue;
             if (!algum) {
                 algum = true;
                 painter->save();
@@ -297,21 +282,18 @@ protected:
             }
             painter->drawEllipse(linhas[i], raio, raio);
         }
-        if (algum)
-            painter->restore();
+        if (algum) painter->restore();
     }
 
     void drawLinePlot(QCPPainter* painter, const QVector<QPointF>& linhas) const override
     {
-        if (painter->pen().style() == Qt::NoPen || painter->pen().color().alpha() == 0)
-            return;
+        if (painter->pen().style() == Qt::NoPen || painter->pen().color().alpha() == 0) return;
         applyDefaultAntialiasingHint(painter);
         desenhar_isolados(painter, linhas);
         // More segments than pixel columns: the strokes overlap column after
         // column, and smoothing them costs far more than it shows.
         const bool densa = linhas.size() > 1.5 * std::max(1, keyAxis()->axisRect()->width());
-        if (densa)
-            painter->setRenderHint(QPainter::Antialiasing, false);
+        if (densa) painter->setRenderHint(QPainter::Antialiasing, false);
         QPen pen = painter->pen();
         const bool tracejada = pen.style() != Qt::SolidLine;
         if (densa && tracejada && tracejar_denso(painter, linhas.constData(), static_cast<int>(linhas.size()), pen))
@@ -327,18 +309,17 @@ protected:
         }
         const double largura = std::max(pen.widthF(), 1.0);
         double comprimento_padrao = 0.0;
-        for (const qreal v : pen.dashPattern())
-            comprimento_padrao += v;
+        for (const qreal v : pen.dashPattern()) comprimento_padrao += v;
         double deslocamento = pen.dashOffset();
         const int n = static_cast<int>(linhas.size());
-        const auto valido = [&linhas](int i) { return !qIsNaN(linhas[i].x()) && !qIsNaN(linhas[i].y()) && !qIsInf(linhas[i].y()); };
+        const auto valido = [&linhas](int i) {
+            return !qIsNaN(linhas[i].x()) && !qIsNaN(linhas[i].y()) && !qIsInf(linhas[i].y());
+        };
         int i = 0;
         while (i < n) {
-            while (i < n && !valido(i))
-                ++i;
+            while (i < n && !valido(i)) ++i;
             int fim = i;
-            while (fim < n && valido(fim) && fim - i < TRECHO)
-                ++fim;
+            while (fim < n && valido(fim) && fim - i < TRECHO) ++fim;
             if (fim - i >= 2) {
                 if (tracejada) {
                     pen.setDashOffset(deslocamento);
@@ -353,8 +334,7 @@ protected:
             }
             // The next piece starts at this piece's last point, unless a gap follows.
             i = (fim < n && valido(fim) && fim - i >= 2) ? fim - 1 : fim;
-            if (fim - i < 1)
-                ++i;
+            if (fim - i < 1) ++i;
         }
     }
 };
@@ -364,8 +344,7 @@ class TextoEmCaixaRedonda : public QCPItemText {
 public:
     TextoEmCaixaRedonda(QCustomPlot* fig, QBrush fundo, QPen borda, double raio)
         : QCPItemText(fig), fundo_(std::move(fundo)), borda_(std::move(borda)), raio_(raio)
-    {
-    }
+    {}
 
 protected:
     void draw(QCPPainter* painter) override
@@ -374,8 +353,7 @@ protected:
         const QPointF pos(position->pixelPosition());
         QTransform t = painter->transform();
         t.translate(pos.x(), pos.y());
-        if (!qFuzzyIsNull(rotation()))
-            t.rotate(rotation());
+        if (!qFuzzyIsNull(rotation())) t.rotate(rotation());
         painter->setFont(mainFont());
         const QRect texto = painter->fontMetrics().boundingRect(0, 0, 0, 0, Qt::TextDontClip | textAlignment(), text());
         QRect caixa = texto.adjusted(-padding().left(), -padding().top(), padding().right(), padding().bottom());
@@ -410,15 +388,15 @@ void configurar_texto(QCPItemText* t, std::string_view texto, const EstiloTexto&
 // Texts of several lines are one item per line, placed from one anchor so
 // that the line spacing stays in points whatever the figure's size.
 template <typename Posicionar>
-std::vector<QCPItemText*> textos_em_linhas(Figura* fig, std::string_view texto, const EstiloTexto& e, Posicionar posicionar)
+std::vector<QCPItemText*> textos_em_linhas(Figura* fig, std::string_view texto, const EstiloTexto& e,
+                                           Posicionar posicionar)
 {
     std::vector<std::string_view> linhas;
     std::size_t ini = 0;
     for (;;) {
         const auto fim = texto.find('\n', ini);
         linhas.push_back(texto.substr(ini, fim == std::string_view::npos ? std::string_view::npos : fim - ini));
-        if (fim == std::string_view::npos)
-            break;
+        if (fim == std::string_view::npos) break;
         ini = fim + 1;
     }
     std::vector<QCPItemText*> itens;
@@ -459,8 +437,7 @@ void reposicionar_figura(Figura* fig, QSize tamanho) { reposicionar(fig, tamanho
 
 std::optional<QColor> fundo_da_figura(const Figura* fig)
 {
-    if (const auto* e = estado(fig))
-        return e->fundo;
+    if (const auto* e = estado(fig)) return e->fundo;
     return std::nullopt;
 }
 
@@ -473,8 +450,7 @@ QColor cor(std::string_view nome, double alfa)
         c = QColor(0, 0, 0, 0);
     else
         c = QColor::fromString(QLatin1StringView(nome.data(), static_cast<qsizetype>(nome.size())));
-    if (alfa < 1.0)
-        c.setAlphaF(static_cast<float>(alfa * c.alphaF()));
+    if (alfa < 1.0) c.setAlphaF(static_cast<float>(alfa * c.alphaF()));
     return c;
 }
 
@@ -521,14 +497,12 @@ std::vector<QCPAxisRect*> criar_subplots(Figura* fig, int linhas, int colunas, c
                                          std::vector<int> celulas)
 {
     auto* e = estado(fig);
-    if (!e)
-        return {};
+    if (!e) return {};
     e->linhas = linhas;
     e->colunas = colunas;
     e->p = p;
     if (celulas.empty())
-        for (int k = 0; k < linhas * colunas; ++k)
-            celulas.push_back(k);
+        for (int k = 0; k < linhas * colunas; ++k) celulas.push_back(k);
     std::vector<QCPAxisRect*> r;
     for (const int k : celulas) {
         auto* ax = new QCPAxisRect(fig, true);
@@ -571,16 +545,14 @@ void ajustar_subplots(Figura* fig, const ParametrosSubplot& p)
 QCPColorScale* adicionar_barra_de_cor(Figura* fig, QCPAxisRect* ax)
 {
     auto* e = estado(fig);
-    if (!e)
-        return nullptr;
+    if (!e) return nullptr;
     auto* barra = new QCPColorScale(fig);
     barra->setType(QCPAxis::atRight);
     barra->setAutoMargins(QCP::msNone);
     barra->setMargins(QMargins(0, 0, 0, 0));
     e->raiz->insetLayout()->addElement(barra, QRectF(0, 0, 0.1, 0.1));
     for (auto& c : e->celulas)
-        if (c.ax == ax)
-            c.barra = barra;
+        if (c.ax == ax) c.barra = barra;
     reposicionar(fig, fig->viewport().size());
     return barra;
 }
@@ -593,8 +565,8 @@ std::vector<QCPItemText*> texto_figura(Figura* fig, double x, double y, std::str
     });
 }
 
-std::vector<QCPItemText*> texto_eixos(QCPAxisRect* ax, double x, double y, std::string_view texto, const EstiloTexto& e, const QBrush& fundo,
-                 const QPen& borda)
+std::vector<QCPItemText*> texto_eixos(QCPAxisRect* ax, double x, double y, std::string_view texto, const EstiloTexto& e,
+                                      const QBrush& fundo, const QPen& borda)
 {
     if (fundo != Qt::NoBrush && texto.find('\n') == std::string_view::npos) {
         // One line in a rounded box, padding and corner radius 0.4 of the font size.
@@ -698,8 +670,7 @@ QCPGraph* plotar_linha(QCPAxisRect* ax, const std::vector<double>& x, const std:
             s.setPen(QPen(borda, 1.0));
         }
         g->setScatterStyle(s);
-        if (o.estilo.markevery)
-            g->setScatterSkip(*o.estilo.markevery - 1);
+        if (o.estilo.markevery) g->setScatterSkip(*o.estilo.markevery - 1);
     } else if (o.marcador) {
         g->setScatterStyle(estilo_marcador(o.marcador, o.tamanho_marcador, o.cor));
     }
@@ -708,8 +679,7 @@ QCPGraph* plotar_linha(QCPAxisRect* ax, const std::vector<double>& x, const std:
 
 QBrush pincel_barra(const QColor& c, std::string_view hatch, const QColor& cor_hachura)
 {
-    if (hatch.empty())
-        return QBrush(c);
+    if (hatch.empty()) return QBrush(c);
     // One inch of pattern, repeated; each repeat of a hatch character adds
     // six lines per inch, as the usual plotting hatches do.
     const int lado = static_cast<int>(PIXELS_POR_POLEGADA);
@@ -723,26 +693,20 @@ QBrush pincel_barra(const QColor& c, std::string_view hatch, const QColor& cor_h
         int n = 0;
         for (const char ch : hatch)
             for (const char alvo : cs)
-                if (ch == alvo)
-                    ++n;
+                if (ch == alvo) ++n;
         return n * 6;
     };
     const double L = lado;
     if (const int n = conta({'/', 'x', 'X'}); n > 0)
-        for (int k = 0; k <= 2 * n; ++k)
-            p.drawLine(QPointF(k * L / n - L, L), QPointF(k * L / n, 0));
+        for (int k = 0; k <= 2 * n; ++k) p.drawLine(QPointF(k * L / n - L, L), QPointF(k * L / n, 0));
     if (const int n = conta({'\\', 'x', 'X'}); n > 0)
-        for (int k = 0; k <= 2 * n; ++k)
-            p.drawLine(QPointF(k * L / n - L, 0), QPointF(k * L / n, L));
+        for (int k = 0; k <= 2 * n; ++k) p.drawLine(QPointF(k * L / n - L, 0), QPointF(k * L / n, L));
     if (const int n = conta({'-', '+'}); n > 0)
-        for (int k = 0; k < n; ++k)
-            p.drawLine(QPointF(0, (k + 0.5) * L / n), QPointF(L, (k + 0.5) * L / n));
+        for (int k = 0; k < n; ++k) p.drawLine(QPointF(0, (k + 0.5) * L / n), QPointF(L, (k + 0.5) * L / n));
     if (const int n = conta({'|', '+'}); n > 0)
-        for (int k = 0; k < n; ++k)
-            p.drawLine(QPointF((k + 0.5) * L / n, 0), QPointF((k + 0.5) * L / n, L));
+        for (int k = 0; k < n; ++k) p.drawLine(QPointF((k + 0.5) * L / n, 0), QPointF((k + 0.5) * L / n, L));
     const auto circulos = [&](int n, double tamanho, bool cheio) {
-        if (n <= 0)
-            return;
+        if (n <= 0) return;
         p.setBrush(cheio ? QBrush(cor_hachura) : Qt::NoBrush);
         const double raio = tamanho * L / n;
         for (int i = 0; i < n; ++i)
@@ -758,8 +722,7 @@ QBrush pincel_barra(const QColor& c, std::string_view hatch, const QColor& cor_h
 QCPLegend* legenda(QCPAxisRect* ax, const std::vector<QCPAbstractPlottable*>& itens, Canto canto, double tamanho,
                    bool sempre)
 {
-    if (itens.empty() && !sempre)
-        return nullptr;
+    if (itens.empty() && !sempre) return nullptr;
     if (canto == Canto::Melhor) {
         // The corner with the fewest data points under it, upper corners first.
         const auto* x = ax->axis(QCPAxis::atBottom);
@@ -767,11 +730,9 @@ QCPLegend* legenda(QCPAxisRect* ax, const std::vector<QCPAbstractPlottable*>& it
         int contagem[4] = {0, 0, 0, 0};
         for (auto* pl : itens) {
             auto* g = qobject_cast<QCPGraph*>(pl);
-            if (!g)
-                continue;
+            if (!g) continue;
             for (auto it = g->data()->constBegin(); it != g->data()->constEnd(); ++it) {
-                if (std::isnan(it->value))
-                    continue;
+                if (std::isnan(it->value)) continue;
                 const double fx = (it->key - x->range().lower) / x->range().size();
                 const double fy = (it->value - y->range().lower) / y->range().size();
                 const bool esq = fx < 0.45;
@@ -790,18 +751,10 @@ QCPLegend* legenda(QCPAxisRect* ax, const std::vector<QCPAbstractPlottable*>& it
     }
     Qt::Alignment al;
     switch (canto) {
-    case Canto::SuperiorDireito:
-        al = Qt::AlignTop | Qt::AlignRight;
-        break;
-    case Canto::InferiorEsquerdo:
-        al = Qt::AlignBottom | Qt::AlignLeft;
-        break;
-    case Canto::InferiorDireito:
-        al = Qt::AlignBottom | Qt::AlignRight;
-        break;
-    default:
-        al = Qt::AlignTop | Qt::AlignLeft;
-        break;
+    case Canto::SuperiorDireito: al = Qt::AlignTop | Qt::AlignRight; break;
+    case Canto::InferiorEsquerdo: al = Qt::AlignBottom | Qt::AlignLeft; break;
+    case Canto::InferiorDireito: al = Qt::AlignBottom | Qt::AlignRight; break;
+    default: al = Qt::AlignTop | Qt::AlignLeft; break;
     }
     auto* leg = new QCPLegend;
     ax->insetLayout()->addElement(leg, al);
@@ -865,15 +818,13 @@ QCPRange faixa_auto(const std::vector<const std::vector<double>*>& series)
     double hi = 0.0;
     for (const auto* s : series) {
         for (const double v : *s) {
-            if (!std::isfinite(v))
-                continue;
+            if (!std::isfinite(v)) continue;
             lo = algum ? std::min(lo, v) : v;
             hi = algum ? std::max(hi, v) : v;
             algum = true;
         }
     }
-    if (!algum)
-        return QCPRange(0.0, 1.0);
+    if (!algum) return QCPRange(0.0, 1.0);
     if (lo == hi) {
         const double d = lo == 0.0 ? 0.05 : std::abs(lo) * 0.05;
         lo -= d;
@@ -886,8 +837,7 @@ QCPRange faixa_auto(const std::vector<const std::vector<double>*>& series)
 void ticks_de_texto(QCPAxis* eixo, const std::vector<QString>& rotulos, double tamanho)
 {
     QSharedPointer<QCPAxisTickerText> ticker(new QCPAxisTickerText);
-    for (std::size_t k = 0; k < rotulos.size(); ++k)
-        ticker->addTick(static_cast<double>(k), rotulos[k]);
+    for (std::size_t k = 0; k < rotulos.size(); ++k) ticker->addTick(static_cast<double>(k), rotulos[k]);
     eixo->setTicker(ticker);
     eixo->setTickLabelFont(fonte(tamanho));
 }

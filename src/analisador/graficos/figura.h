@@ -76,11 +76,13 @@ struct EstiloTexto {
 std::vector<QCPItemText*> texto_figura(Figura* fig, double x, double y, std::string_view texto, const EstiloTexto& e);
 // x, y as fractions of the axes box from its lower left corner.
 std::vector<QCPItemText*> texto_eixos(QCPAxisRect* ax, double x, double y, std::string_view texto, const EstiloTexto& e,
-                 const QBrush& fundo = Qt::NoBrush, const QPen& borda = Qt::NoPen);
+                                      const QBrush& fundo = Qt::NoBrush, const QPen& borda = Qt::NoPen);
 // x in data units, y as a fraction of the axes height.
-std::vector<QCPItemText*> texto_misto(QCPAxisRect* ax, double x, double y, std::string_view texto, const EstiloTexto& e);
+std::vector<QCPItemText*> texto_misto(QCPAxisRect* ax, double x, double y, std::string_view texto,
+                                      const EstiloTexto& e);
 // x, y in data units.
-std::vector<QCPItemText*> texto_dados(QCPAxisRect* ax, double x, double y, std::string_view texto, const EstiloTexto& e);
+std::vector<QCPItemText*> texto_dados(QCPAxisRect* ax, double x, double y, std::string_view texto,
+                                      const EstiloTexto& e);
 
 // A line over the full height of the axes at x (data units).
 void linha_vertical(QCPAxisRect* ax, double x, const QColor& c, double largura_pt, std::vector<double> tracejado);
@@ -90,7 +92,7 @@ struct OpcoesLinha {
     QColor cor;
     double largura = 1.5;
     core::EstiloLinha estilo;
-    char marcador = 0;         // a marker of its own (no profile), 0 for none
+    char marcador = 0;  // a marker of its own (no profile), 0 for none
     double tamanho_marcador = 6.0;
 };
 QCPGraph* plotar_linha(QCPAxisRect* ax, const std::vector<double>& x, const std::vector<double>& y,

@@ -35,8 +35,7 @@ QImage& superficie(QSize tam, QImage::Format formato)
     thread_local std::vector<QImage> guardadas;
     for (QImage& img : guardadas)
         if (img.format() == formato) {
-            if (img.size() != tam || !img.isDetached())
-                img = QImage(tam, formato);
+            if (img.size() != tam || !img.isDetached()) img = QImage(tam, formato);
             return img;
         }
     guardadas.emplace_back(tam, formato);
@@ -51,16 +50,15 @@ QImage desenhar_imagem(Figura* fig, double dpi, QImage::Format formato)
     // Our own painter rather than toPixmap(), which asks for the slow
     // polyline drawing of printers.
     const double escala = dpi / PIXELS_POR_POLEGADA;
-    QImage& img = superficie(
-        QSize(static_cast<int>(std::lround(tam.width() * escala)), static_cast<int>(std::lround(tam.height() * escala))),
-        formato);
+    QImage& img = superficie(QSize(static_cast<int>(std::lround(tam.width() * escala)),
+                                   static_cast<int>(std::lround(tam.height() * escala))),
+                             formato);
     // The image is reused: every pixel must be painted anew. A figure that
     // our builders prepared paints its opaque background over the whole
     // picture itself (the picture's size rounds as its fill does): filling
     // the picture first as well would write every pixel twice.
     const std::optional<QColor> fundo = fundo_da_figura(fig);
-    if (!fundo || fundo->alpha() != 255)
-        img.fill(fundo.value_or(QColor(Qt::white)));
+    if (!fundo || fundo->alpha() != 255) img.fill(fundo.value_or(QColor(Qt::white)));
     QCPPainter painter(&img);
     painter.scale(escala, escala);
     fig->toPainter(&painter, tam.width(), tam.height());
@@ -86,12 +84,10 @@ int primeiro_diferente(const QRgb* linha, int de, int ate, QRgb fundo)
     for (; x + 4 <= ate; x += 4) {
         const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(linha + x));
         const int iguais = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(p, f)));
-        if (iguais != 0xf)
-            return x + std::countr_one(static_cast<unsigned>(iguais));
+        if (iguais != 0xf) return x + std::countr_one(static_cast<unsigned>(iguais));
     }
 #endif
-    while (x < ate && linha[x] == fundo)
-        ++x;
+    while (x < ate && linha[x] == fundo) ++x;
     return x;
 }
 
@@ -104,12 +100,10 @@ int ultimo_diferente(const QRgb* linha, int ate, int limite, QRgb fundo)
     for (; x - 3 > limite; x -= 4) {
         const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(linha + x - 3));
         const int iguais = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(p, f)));
-        if (iguais != 0xf)
-            return x - std::countl_one(static_cast<unsigned>(iguais) << 28);
+        if (iguais != 0xf) return x - std::countl_one(static_cast<unsigned>(iguais) << 28);
     }
 #endif
-    while (x > limite && linha[x] == fundo)
-        --x;
+    while (x > limite && linha[x] == fundo) --x;
     return x;
 }
 
@@ -129,15 +123,13 @@ QRect caixa_do_conteudo(const QImage& img, QRgb fundo)
     for (int y = 0; y < altura; ++y) {
         const auto* linha = reinterpret_cast<const QRgb*>(img.constScanLine(y));
         const int x = primeiro_diferente(linha, 0, largura, fundo);
-        if (x == largura)
-            continue;
+        if (x == largura) continue;
         x0 = std::min(x0, x);
         x1 = std::max(x1, ultimo_diferente(linha, largura, x1, fundo));
         y0 = std::min(y0, y);
         y1 = y;
     }
-    if (x1 < 0)
-        return img.rect();
+    if (x1 < 0) return img.rect();
     return QRect(QPoint(x0, y0), QPoint(x1, y1));
 }
 
@@ -159,12 +151,10 @@ bool tem_hachuras(Figura* fig)
 
 std::optional<std::string> exportar_figura(Figura* fig, const std::filesystem::path& caminho, double dpi, bool recortar)
 {
-    if (!fig)
-        return std::string("não há figura para salvar");
+    if (!fig) return std::string("não há figura para salvar");
     const QString nome = QString::fromStdU16String(caminho.u16string());
     QString ext = QFileInfo(nome).suffix().toLower();
-    if (ext.isEmpty())
-        ext = QStringLiteral("png");
+    if (ext.isEmpty()) ext = QStringLiteral("png");
     if (ext != QStringLiteral("png") && ext != QStringLiteral("pdf") && ext != QStringLiteral("svg"))
         return QStringLiteral("Formato \"%1\" não suportado (formatos aceitos: png, pdf, svg).").arg(ext).toStdString();
     const auto falha = [&nome] { return QStringLiteral("não foi possível gravar %1").arg(nome).toStdString(); };
@@ -175,14 +165,14 @@ std::optional<std::string> exportar_figura(Figura* fig, const std::filesystem::p
     // alpha either. A see-through background keeps its alpha.
     const bool opaco = !proprio || proprio->alpha() == 255;
     QImage bruta = desenhar_imagem(fig, dpi, opaco ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
-    if (!opaco)
-        bruta.convertTo(QImage::Format_ARGB32);
+    if (!opaco) bruta.convertTo(QImage::Format_ARGB32);
     // A figure not drawn by our builders still has a background of its own.
     const QColor fundo = proprio ? *proprio : bruta.pixelColor(0, 0);
     const int borda = static_cast<int>(std::lround(0.1 * dpi));
-    const QRect corte = recortar
-        ? caixa_do_conteudo(bruta, fundo.rgba()).adjusted(-borda, -borda, borda, borda).intersected(bruta.rect())
-        : bruta.rect();
+    const QRect corte =
+        recortar
+            ? caixa_do_conteudo(bruta, fundo.rgba()).adjusted(-borda, -borda, borda, borda).intersected(bruta.rect())
+            : bruta.rect();
 
     if (ext == QStringLiteral("png")) {
         const int pontos_por_metro = static_cast<int>(std::lround(dpi / 0.0254));
@@ -191,8 +181,7 @@ std::optional<std::string> exportar_figura(Figura* fig, const std::filesystem::p
             // An existing file is written over in place and cut to the new length
             // after: emptying it first costs more than the encoding on some file systems.
             QFile arquivo(nome);
-            if (!arquivo.open(QIODevice::ReadWrite) && !arquivo.open(QIODevice::WriteOnly))
-                return falha();
+            if (!arquivo.open(QIODevice::ReadWrite) && !arquivo.open(QIODevice::WriteOnly)) return falha();
             const Compressao compressao = tem_hachuras(fig) ? Compressao::repeticoes : Compressao::corridas;
             const bool ok = gravar_png_opaco(bruta, corte, pontos_por_metro, arquivo, compressao);
             const bool cortado = ok && arquivo.resize(arquivo.pos());
@@ -207,8 +196,7 @@ std::optional<std::string> exportar_figura(Figura* fig, const std::filesystem::p
         QImage recorte(inicio, corte.width(), corte.height(), bruta.bytesPerLine(), bruta.format());
         recorte.setDotsPerMeterX(pontos_por_metro);
         recorte.setDotsPerMeterY(pontos_por_metro);
-        if (!recorte.save(nome, "PNG"))
-            return falha();
+        if (!recorte.save(nome, "PNG")) return falha();
         return std::nullopt;
     }
 
@@ -224,8 +212,7 @@ std::optional<std::string> exportar_figura(Figura* fig, const std::filesystem::p
                        std::max(1, static_cast<int>(std::lround(caixa.height() * fator))));
     const auto desenhar = [&](QPaintDevice* dispositivo) {
         QCPPainter painter;
-        if (!painter.begin(dispositivo))
-            return false;
+        if (!painter.begin(dispositivo)) return false;
         painter.setMode(QCPPainter::pmVectorized);
         painter.setMode(QCPPainter::pmNoCaching);
         painter.fillRect(QRect(QPoint(0, 0), pagina), fundo);
@@ -239,10 +226,10 @@ std::optional<std::string> exportar_figura(Figura* fig, const std::filesystem::p
         pdf.setResolution(dpi_tela);
         pdf.setCreator(QStringLiteral("Analisador Veltramond"));
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-        pdf.setPageSize(QPageSize(QSizeF(caixa.width() / PIXELS_POR_POLEGADA * 72.0, caixa.height() / PIXELS_POR_POLEGADA * 72.0),
-                                  QPageSize::Point, QString(), QPageSize::ExactMatch));
-        if (!desenhar(&pdf))
-            return falha();
+        pdf.setPageSize(
+            QPageSize(QSizeF(caixa.width() / PIXELS_POR_POLEGADA * 72.0, caixa.height() / PIXELS_POR_POLEGADA * 72.0),
+                      QPageSize::Point, QString(), QPageSize::ExactMatch));
+        if (!desenhar(&pdf)) return falha();
         return std::nullopt;
     }
     QSvgGenerator svg;
@@ -251,8 +238,7 @@ std::optional<std::string> exportar_figura(Figura* fig, const std::filesystem::p
     svg.setSize(pagina);
     svg.setViewBox(QRect(QPoint(0, 0), pagina));
     svg.setTitle(QStringLiteral("Gráfico"));
-    if (!desenhar(&svg) || !QFileInfo(nome).isFile() || QFileInfo(nome).size() == 0)
-        return falha();
+    if (!desenhar(&svg) || !QFileInfo(nome).isFile() || QFileInfo(nome).size() == 0) return falha();
     return std::nullopt;
 }
 

@@ -14,11 +14,9 @@ namespace analisador::graficos {
 double altura_abaixo_dos_eixos(QCPAxisRect* ax)
 {
     const QCPAxis* eixo = ax->axis(QCPAxis::atBottom);
-    if (!eixo || !eixo->visible())
-        return 0.0;
+    if (!eixo || !eixo->visible()) return 0.0;
     double h = eixo->offset();
-    if (eixo->ticks())
-        h += std::max({0, eixo->tickLengthOut(), eixo->subTicks() ? eixo->subTickLengthOut() : 0});
+    if (eixo->ticks()) h += std::max({0, eixo->tickLengthOut(), eixo->subTicks() ? eixo->subTickLengthOut() : 0});
     if (eixo->tickLabels()) {
         const QFontMetricsF fm(eixo->tickLabelFont());
         double altura_rotulos = fm.height();
@@ -30,8 +28,8 @@ double altura_abaixo_dos_eixos(QCPAxisRect* ax)
                     rotulos = texto->ticks().values().toVector();
             const double a = qDegreesToRadians(eixo->tickLabelRotation());
             for (const QString& r : rotulos)
-                altura_rotulos = std::max(altura_rotulos,
-                                          std::abs(fm.horizontalAdvance(r) * std::sin(a)) + std::abs(fm.height() * std::cos(a)));
+                altura_rotulos = std::max(altura_rotulos, std::abs(fm.horizontalAdvance(r) * std::sin(a)) +
+                                                              std::abs(fm.height() * std::cos(a)));
         }
         h += eixo->tickLabelPadding() + altura_rotulos;
     }
@@ -50,8 +48,7 @@ double altura_abaixo_dos_eixos(QCPAxisRect* ax)
 void encaixar_na_largura(Figura* fig, QSize tamanho)
 {
     const double largura = tamanho.width() - 2.0 * px(2.0);
-    if (largura <= 0.0)
-        return;
+    if (largura <= 0.0) return;
     static const char* const TAMANHO_ORIGINAL = "va_pixels_da_fonte";
     struct Texto {
         QCPItemText* t;
@@ -61,21 +58,18 @@ void encaixar_na_largura(Figura* fig, QSize tamanho)
     std::vector<Texto> textos;
     for (int i = 0; i < fig->itemCount(); ++i) {
         auto* t = qobject_cast<QCPItemText*>(fig->item(i));
-        if (!t)
-            continue;
+        if (!t) continue;
         const auto* pai = dynamic_cast<const QCPItemPosition*>(t->position->parentAnchor());
         const bool da_figura = t->position->type() == QCPItemPosition::ptViewportRatio ||
                                (pai && pai->type() == QCPItemPosition::ptViewportRatio);
-        if (!da_figura)
-            continue;
+        if (!da_figura) continue;
         QVariant original = t->property(TAMANHO_ORIGINAL);
         if (!original.isValid()) {
             original = t->font().pixelSize();
             t->setProperty(TAMANHO_ORIGINAL, original);
         }
         const int px_original = original.toInt();
-        if (px_original <= 0)
-            continue;
+        if (px_original <= 0) continue;
         QFont f = t->font();
         f.setPixelSize(px_original);
         const double w = QFontMetricsF(f).horizontalAdvance(t->text());
@@ -87,9 +81,9 @@ void encaixar_na_largura(Figura* fig, QSize tamanho)
                 a.fator = std::min(a.fator, b.fator);
     for (const auto& x : textos) {
         QFont f = x.t->font();
-        f.setPixelSize(x.fator < 1.0 ? std::max(1, static_cast<int>(std::floor(x.px_original * x.fator))) : x.px_original);
-        if (f != x.t->font())
-            x.t->setFont(f);
+        f.setPixelSize(x.fator < 1.0 ? std::max(1, static_cast<int>(std::floor(x.px_original * x.fator)))
+                                     : x.px_original);
+        if (f != x.t->font()) x.t->setFont(f);
     }
 }
 
@@ -98,19 +92,16 @@ void encaixar_na_largura(Figura* fig, QSize tamanho)
 double largura_a_esquerda_dos_eixos(QCPAxisRect* ax)
 {
     const QCPAxis* eixo = ax->axis(QCPAxis::atLeft);
-    if (!eixo || !eixo->visible())
-        return 0.0;
+    if (!eixo || !eixo->visible()) return 0.0;
     double w = eixo->offset();
-    if (eixo->ticks())
-        w += std::max({0, eixo->tickLengthOut(), eixo->subTicks() ? eixo->subTickLengthOut() : 0});
+    if (eixo->ticks()) w += std::max({0, eixo->tickLengthOut(), eixo->subTicks() ? eixo->subTickLengthOut() : 0});
     if (eixo->tickLabels()) {
         const QFontMetricsF fm(eixo->tickLabelFont());
         QVector<QString> rotulos = eixo->tickVectorLabels();
         if (auto* texto = dynamic_cast<QCPAxisTickerText*>(eixo->ticker().data()))
             rotulos = texto->ticks().values().toVector();
         double maior = 0.0;
-        for (const QString& r : rotulos)
-            maior = std::max(maior, fm.horizontalAdvance(r));
+        for (const QString& r : rotulos) maior = std::max(maior, fm.horizontalAdvance(r));
         w += eixo->tickLabelPadding() + maior;
     }
     if (!eixo->label().isEmpty()) {

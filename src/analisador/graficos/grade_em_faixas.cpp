@@ -39,8 +39,7 @@ protected:
     {
         QCPGrid* g = grade_.data();
         // Visible as the layer would see it, leaving out the hidden layer it sits on.
-        if (!g || !g->visible() || (g->parentLayerable() && !g->parentLayerable()->realVisibility()))
-            return;
+        if (!g || !g->visible() || (g->parentLayerable() && !g->parentLayerable()->realVisibility())) return;
         const QRect recorte = (g->*MembrosDaCamada::recorte())().translated(0, -1);
         const auto* eixo = qobject_cast<QCPAxis*>(g->parentLayerable());
         if (!eixo || eixo->orientation() != Qt::Horizontal) {
@@ -85,11 +84,9 @@ void grade_em_faixas(QCustomPlot* fig)
 {
     QCPLayer* principal = fig->layer(CAMADA_PRINCIPAL);
     QCPLayer* escondida = fig->layer(CAMADA_GRADE);
-    if (!principal || !escondida)
-        return;
+    if (!principal || !escondida) return;
     escondida->setVisible(false);
-    if (!fig->layer(CAMADA_PASSAGEM))
-        fig->addLayer(CAMADA_PASSAGEM, principal, QCustomPlot::limBelow);
+    if (!fig->layer(CAMADA_PASSAGEM)) fig->addLayer(CAMADA_PASSAGEM, principal, QCustomPlot::limBelow);
     QCPLayer* passagem = fig->layer(CAMADA_PASSAGEM);
     passagem->setVisible(false);
     // The layer's order rebuilt as it stands, each grid replaced by its stand-in.
@@ -101,10 +98,8 @@ void grade_em_faixas(QCustomPlot* fig)
         else if (qobject_cast<QCPGrid*>(l))
             mudou = true;
     }
-    if (!mudou)
-        return;
-    for (QCPLayerable* l : antes)
-        l->setLayer(passagem);
+    if (!mudou) return;
+    for (QCPLayerable* l : antes) l->setLayer(passagem);
     for (QCPLayerable* l : antes) {
         if (auto* s = dynamic_cast<GradeEmFaixas*>(l); s && s->sem_grade()) {
             delete s;

@@ -19,14 +19,18 @@ constexpr std::string_view COR_LAG = "#64B5F6";
 constexpr std::string_view COR_U = "#FFB74D";
 constexpr std::string_view COR_TAXA = "#4FC3F7";
 constexpr std::string_view COR_MENSAGEM = "#888888";
+constexpr std::string_view COR_REF_COND = "#B5894A";        // the "ref. cond." mark over a phase
+constexpr std::string_view COR_FUNDO_ALERTA_U = "#3a2a00";  // the box of the warning over a U chart
+// A transition count's text: white on the darker cells, black on the lighter.
+constexpr std::string_view COR_CELULA_ESCURA = "#ffffff";
+constexpr std::string_view COR_CELULA_CLARA = "#000000";
 constexpr std::string_view EXTRA_U = "U=0: estereotipia total  |  U=1: variabilidade máxima";
 constexpr std::string_view ROTULO_U = "U de imprevisibilidade (0–1)";
 constexpr std::string_view EIXO_FASES = "Fases";
 
 const DadosParticipante& referencia(const ListaDados& lista)
 {
-    if (lista.empty())
-        throw std::invalid_argument("A lista de participantes para a média está vazia.");
+    if (lista.empty()) throw std::invalid_argument("A lista de participantes para a média está vazia.");
     return lista.front();
 }
 
@@ -42,8 +46,7 @@ void rotulo(QCPAxis* eixo, std::string_view texto, double tamanho)
 
 void tamanho_ticks(QCPAxisRect* ax, double tamanho)
 {
-    for (auto* e : ax->axes())
-        e->setTickLabelFont(fonte(tamanho));
+    for (auto* e : ax->axes()) e->setTickLabelFont(fonte(tamanho));
 }
 
 // Lower limit fixed, upper limit from the data with the usual 5% margin.
@@ -66,8 +69,7 @@ std::vector<QCPAbstractPlottable*> plotaveis(QCPAxisRect* ax)
 {
     std::vector<QCPAbstractPlottable*> r;
     for (auto* p : ax->plottables())
-        if (!p->name().isEmpty())
-            r.push_back(p);
+        if (!p->name().isEmpty()) r.push_back(p);
     return r;
 }
 
@@ -94,8 +96,7 @@ OpcoesLinha opcoes_fixas(std::string_view c, double largura, char marcador = 0, 
 std::vector<QString> rotulos_fases(const std::vector<std::int64_t>& fases)
 {
     std::vector<QString> r;
-    for (const auto f : fases)
-        r.push_back(QStringLiteral("Fase ") + QString::number(f));
+    for (const auto f : fases) r.push_back(QStringLiteral("Fase ") + QString::number(f));
     return r;
 }
 
@@ -150,15 +151,15 @@ void _plotar_series(QCPAxisRect* ax, const std::vector<double>& tempo_min, const
 }
 
 void _adicionar_fases(QCPAxisRect* ax, const std::vector<double>& tempo_min, const std::vector<std::int64_t>& fases,
-                      const std::map<std::int64_t, std::string>& esquemas, const std::map<std::int64_t, std::string>& ref_cond)
+                      const std::map<std::int64_t, std::string>& esquemas,
+                      const std::map<std::int64_t, std::string>& ref_cond)
 {
     const auto marcas = calcular_marcas_fases(tempo_min, fases, esquemas, ref_cond);
     int bloco = 0;
     for (const auto& r : marcas.rotulos) {
         // Each phase's texts form one block, laid out again when they do not fit.
         const auto marcar = [bloco](const std::vector<QCPItemText*>& itens, int linha) {
-            for (auto* t : itens)
-                marcar_rotulo_de_fase(t, bloco, linha);
+            for (auto* t : itens) marcar_rotulo_de_fase(t, bloco, linha);
         };
         EstiloTexto e;
         e.alinhamento = Qt::AlignHCenter | Qt::AlignTop;
@@ -172,13 +173,12 @@ void _adicionar_fases(QCPAxisRect* ax, const std::vector<double>& tempo_min, con
         }
         if (r.ref_cond) {
             e.tamanho = 9;
-            e.cor = cor("#B5894A", 0.95);
+            e.cor = cor(COR_REF_COND, 0.95);
             marcar(texto_misto(ax, r.x_mid, 0.84, "ref. cond.", e), 2);
         }
         ++bloco;
     }
-    for (const double x : marcas.linhas)
-        linha_vertical(ax, x, cor(_GRD, 0.6), 0.8, {3.7, 1.6});
+    for (const double x : marcas.linhas) linha_vertical(ax, x, cor(_GRD, 0.6), 0.8, {3.7, 1.6});
 }
 
 void _formatar_eixos(QCPAxisRect* ax, std::string_view ylabel)
@@ -248,13 +248,15 @@ void _alerta_u(QCPAxisRect* ax, std::int64_t n_figs_modal)
     e.tamanho = 11;
     e.cor = cor(COR_U);
     e.alinhamento = Qt::AlignHCenter | Qt::AlignTop;
-    for (auto* t : texto_eixos(ax, 0.5, 0.92, texto_alerta_u(n_figs_modal), e, QBrush(cor("#3a2a00")), QPen(cor(COR_U), px(1.0))))
+    for (auto* t : texto_eixos(ax, 0.5, 0.92, texto_alerta_u(n_figs_modal), e, QBrush(cor(COR_FUNDO_ALERTA_U)),
+                               QPen(cor(COR_U), px(1.0))))
         marcar_alerta(t);
 }
 
 // ---------------------------------------------------------------- frequency
 
-Figura* gerar_grafico_individual(const DadosParticipante& dados, Figura* fig, std::string_view modo, std::string_view perfil)
+Figura* gerar_grafico_individual(const DadosParticipante& dados, Figura* fig, std::string_view modo,
+                                 std::string_view perfil)
 {
     auto* ax = _preparar_fig(fig);
     const auto tempo_min = tempo_em_minutos(dados);
@@ -269,8 +271,7 @@ Figura* gerar_grafico_individual(const DadosParticipante& dados, Figura* fig, st
 
 Figura* gerar_grafico_media(const ListaDados& lista_dados, Figura* fig, std::string_view modo, std::string_view perfil)
 {
-    if (lista_dados.empty())
-        _preparar_fig(fig);  // an empty list leaves a cleared figure, like every builder
+    if (lista_dados.empty()) _preparar_fig(fig);  // an empty list leaves a cleared figure, like every builder
     const auto& ref = referencia(lista_dados);
     return gerar_grafico_media(ref, analise_frequencia_media(lista_dados, modo), lista_dados.size(), fig, modo, perfil);
 }
@@ -279,8 +280,7 @@ Figura* gerar_grafico_media(const DadosParticipante& ref, const core::Frequencia
                             std::string_view modo, std::string_view perfil)
 {
     auto* ax = _preparar_fig(fig);
-    for (const auto& l : f.linhas)
-        plotar_linha(ax, l.x, l.y, l.rotulo, opcoes_serie(perfil, l.indice, l.x.size()));
+    for (const auto& l : f.linhas) plotar_linha(ax, l.x, l.y, l.rotulo, opcoes_serie(perfil, l.indice, l.x.size()));
     _adicionar_fases(ax, tempo_em_minutos(ref), ref.fases, ref.esquemas, ref.ref_condicionado);
     _formatar_eixos(ax, _ylabel_freq(modo));
     _titulo_acumulado(fig, ref, ref.participante, static_cast<std::int64_t>(n), modo);
@@ -308,8 +308,7 @@ Figura* gerar_grafico_lag_individual(const DadosParticipante& dados, Figura* fig
 
 Figura* gerar_grafico_lag_media(const ListaDados& lista_dados, Figura* fig)
 {
-    if (lista_dados.empty())
-        _preparar_fig(fig);  // an empty list leaves a cleared figure
+    if (lista_dados.empty()) _preparar_fig(fig);  // an empty list leaves a cleared figure
     const auto& ref = referencia(lista_dados);
     return gerar_grafico_lag_media(ref, analise_lag_media(lista_dados), lista_dados.size(), fig);
 }
@@ -342,20 +341,17 @@ Figura* gerar_grafico_u_individual(const DadosParticipante& dados, Figura* fig)
         _adicionar_fases(ax, s.linha->x, dados.fases, dados.esquemas, dados.ref_condicionado);
         xs.push_back(&s.linha->x);
     }
-    if (s.alerta_u)
-        _alerta_u(ax, s.n_figs_alerta);
+    if (s.alerta_u) _alerta_u(ax, s.n_figs_alerta);
     acabamento_tempo(ax, ROTULO_U, xs, QCPRange(-0.02, 1.05), {});
     // A recomputed line gets its legend too: it is the same U, one label.
-    if (s.linha)
-        legenda_padrao(ax, plotaveis(ax));
+    if (s.linha) legenda_padrao(ax, plotaveis(ax));
     _legenda_inferior(fig, dados.participante, dados.titulo, EXTRA_U);
     return fig;
 }
 
 Figura* gerar_grafico_u_media(const ListaDados& lista_dados, Figura* fig)
 {
-    if (lista_dados.empty())
-        _preparar_fig(fig);
+    if (lista_dados.empty()) _preparar_fig(fig);
     const auto& ref = referencia(lista_dados);
     return gerar_grafico_u_media(ref, analise_u_media(lista_dados), lista_dados.size(), fig);
 }
@@ -370,8 +366,7 @@ Figura* gerar_grafico_u_media(const DadosParticipante& ref, const SerieTempo& s,
         plotar_linha(ax, s.linha->x, s.linha->y, s.linha->rotulo, opcoes_fixas(COR_U, 2.0));
         _adicionar_fases(ax, tempo_em_minutos(ref), ref.fases, ref.esquemas, ref.ref_condicionado);
         xs.push_back(&s.linha->x);
-        if (s.alerta_u)
-            _alerta_u(ax, s.n_figs_alerta);
+        if (s.alerta_u) _alerta_u(ax, s.n_figs_alerta);
     }
     acabamento_tempo(ax, ROTULO_U, xs, QCPRange(-0.02, 1.05), {});
     legenda_padrao(ax, plotaveis(ax), true);
@@ -396,8 +391,7 @@ Figura* desenhar_distribuicao(const Distribuicao& dist, Figura* fig, std::string
     auto* ax = criar_subplots(fig, 1, 1, p).front();
     _estilizar_ax(ax);
     QVector<double> pos;
-    for (std::size_t k = 0; k < dist.fases.size(); ++k)
-        pos.push_back(static_cast<double>(k));
+    for (std::size_t k = 0; k < dist.fases.size(); ++k) pos.push_back(static_cast<double>(k));
     QCPBars* anterior = nullptr;
     for (std::size_t i = 0; i < dist.figuras.size(); ++i) {
         auto* barras = new QCPBars(eixo_x(ax), eixo_y(ax));
@@ -411,8 +405,7 @@ Figura* desenhar_distribuicao(const Distribuicao& dist, Figura* fig, std::string
         barras->setPen(estilo.edgecolor ? QPen(borda, px(estilo.linewidth.value_or(1.0))) : QPen(Qt::NoPen));
         QVector<double> alturas(dist.alturas[i].begin(), dist.alturas[i].end());
         barras->setData(pos, alturas, true);
-        if (anterior)
-            barras->moveAbove(anterior);
+        if (anterior) barras->moveAbove(anterior);
         anterior = barras;
     }
     ticks_de_texto(eixo_x(ax), rotulos_fases(dist.fases), 12);
@@ -440,11 +433,12 @@ Figura* gerar_grafico_distribuicao_individual(const DadosParticipante& dados, Fi
 Figura* gerar_grafico_distribuicao_media(const ListaDados& lista_dados, Figura* fig, std::string_view perfil)
 {
     const auto& ref = referencia(lista_dados);
-    return gerar_grafico_distribuicao_media(ref, analise_distribuicao_media(lista_dados), lista_dados.size(), fig, perfil);
+    return gerar_grafico_distribuicao_media(ref, analise_distribuicao_media(lista_dados), lista_dados.size(), fig,
+                                            perfil);
 }
 
-Figura* gerar_grafico_distribuicao_media(const DadosParticipante& ref, const Distribuicao& dist, std::size_t n, Figura* fig,
-                                         std::string_view perfil)
+Figura* gerar_grafico_distribuicao_media(const DadosParticipante& ref, const Distribuicao& dist, std::size_t n,
+                                         Figura* fig, std::string_view perfil)
 {
     return desenhar_distribuicao(dist, fig, perfil, "% de respostas (média)",
                                  "Distribuição média por fase (N=" + std::to_string(n) + ") — " + ref.titulo);
@@ -461,8 +455,7 @@ QCPColorGradient gradiente_blues()
                                         "#4292c6", "#2171b5", "#08519c", "#08306b"};
     QCPColorGradient g;
     g.clearColorStops();
-    for (int k = 0; k < 9; ++k)
-        g.setColorStopAt(k / 8.0, cor(stops[k]));
+    for (int k = 0; k < 9; ++k) g.setColorStopAt(k / 8.0, cor(stops[k]));
     g.setLevelCount(256);
     g.setColorInterpolation(QCPColorGradient::ciRGB);
     return g;
@@ -517,8 +510,7 @@ Figura* desenhar_transicoes(const Matriz& m, const std::vector<std::string>& nom
     eixo_y(ax)->setRange(-0.5, lim);
     eixo_y(ax)->setRangeReversed(true);
     std::vector<QString> rotulos;
-    for (const auto& nome : nomes)
-        rotulos.push_back(qs(nome));
+    for (const auto& nome : nomes) rotulos.push_back(qs(nome));
     ticks_de_texto(eixo_x(ax), rotulos, 10);
     ticks_de_texto(eixo_y(ax), rotulos, 10);
     eixo_x(ax)->setTickLabelRotation(-35);  // counter-clockwise, ending at the tick
@@ -532,12 +524,11 @@ Figura* desenhar_transicoes(const Matriz& m, const std::vector<std::string>& nom
     for (std::size_t r = 0; r < n; ++r) {
         for (std::size_t c = 0; c < n; ++c) {
             const double v = m(r, c);
-            if (!(v > 0))
-                continue;
+            if (!(v > 0)) continue;
             EstiloTexto e;
             e.tamanho = 9;
             e.alinhamento = Qt::AlignCenter;
-            e.cor = v > hi / 2.0 ? QColor(Qt::white) : QColor(Qt::black);
+            e.cor = cor(v > hi / 2.0 ? COR_CELULA_ESCURA : COR_CELULA_CLARA);
             const std::string texto = media ? formatar_1f(v) : std::to_string(static_cast<std::int64_t>(v));
             texto_dados(ax, static_cast<double>(c), static_cast<double>(r), texto, e);
         }
@@ -566,7 +557,8 @@ std::string sufixo_fase(std::optional<std::int64_t> fase)
 
 }  // namespace
 
-Figura* gerar_grafico_transicoes_individual(const DadosParticipante& dados, Figura* fig, std::optional<std::int64_t> fase)
+Figura* gerar_grafico_transicoes_individual(const DadosParticipante& dados, Figura* fig,
+                                            std::optional<std::int64_t> fase)
 {
     auto* ax = eixos_transicoes(fig);
     const auto m = _calcular_transicoes(dados, fase);
@@ -576,8 +568,7 @@ Figura* gerar_grafico_transicoes_individual(const DadosParticipante& dados, Figu
 
 Figura* gerar_grafico_transicoes_media(const ListaDados& lista_dados, Figura* fig, std::optional<std::int64_t> fase)
 {
-    if (lista_dados.empty())
-        eixos_transicoes(fig);
+    if (lista_dados.empty()) eixos_transicoes(fig);
     const auto& ref = referencia(lista_dados);
     Matriz m;
     try {
@@ -593,10 +584,9 @@ Figura* gerar_grafico_transicoes_media(const DadosParticipante& ref, const Matri
                                        std::optional<std::int64_t> fase)
 {
     auto* ax = eixos_transicoes(fig);
-    return desenhar_transicoes(m, ref.figuras, fig, true,
-                               "Matriz de transições média (N=" + std::to_string(n) + ")" + sufixo_fase(fase) + " — " +
-                                   ref.titulo,
-                               ax);
+    return desenhar_transicoes(
+        m, ref.figuras, fig, true,
+        "Matriz de transições média (N=" + std::to_string(n) + ")" + sufixo_fase(fase) + " — " + ref.titulo, ax);
 }
 
 // ---------------------------------------------------------------- cumulative per phase
@@ -618,8 +608,7 @@ Figura* desenhar_acumulado_por_fase(const std::vector<PainelFase>& paineis, Figu
     p.top = 0.97;
     p.hspace = 0.45;
     std::vector<int> celulas;
-    for (int k = 0; k < n; ++k)
-        celulas.push_back(k);  // the spare cells are not made at all
+    for (int k = 0; k < n; ++k) celulas.push_back(k);  // the spare cells are not made at all
     const auto eixos = criar_subplots(fig, linhas, cols, p, celulas);
     for (int k = 0; k < n; ++k) {
         auto* ax = eixos[static_cast<std::size_t>(k)];
@@ -650,8 +639,7 @@ Figura* desenhar_acumulado_por_fase(const std::vector<PainelFase>& paineis, Figu
         grade(eixo_y(ax), 0.2);
         faixa_com_piso(eixo_x(ax), 0.0, xs);
         faixa_com_piso(eixo_y(ax), 0.0, ys);
-        if (k == 0)
-            legenda(ax, plotaveis(ax), Canto::Melhor, 8);
+        if (k == 0) legenda(ax, plotaveis(ax), Canto::Melhor, 8);
     }
     EstiloTexto e;
     e.tamanho = 13;
@@ -663,7 +651,8 @@ Figura* desenhar_acumulado_por_fase(const std::vector<PainelFase>& paineis, Figu
 
 }  // namespace
 
-Figura* gerar_grafico_acumulado_por_fase_individual(const DadosParticipante& dados, Figura* fig, std::string_view perfil)
+Figura* gerar_grafico_acumulado_por_fase_individual(const DadosParticipante& dados, Figura* fig,
+                                                    std::string_view perfil)
 {
     return desenhar_acumulado_por_fase(analise_acumulado_por_fase_individual(dados), fig, perfil,
                                        "Frequência acumulada por fase — " + dados.participante);
@@ -672,16 +661,16 @@ Figura* gerar_grafico_acumulado_por_fase_individual(const DadosParticipante& dad
 Figura* gerar_grafico_acumulado_por_fase_media(const ListaDados& lista_dados, Figura* fig, std::string_view perfil)
 {
     const auto& ref = referencia(lista_dados);
-    return gerar_grafico_acumulado_por_fase_media(ref, analise_acumulado_por_fase_media(lista_dados), lista_dados.size(),
-                                                  fig, perfil);
+    return gerar_grafico_acumulado_por_fase_media(ref, analise_acumulado_por_fase_media(lista_dados),
+                                                  lista_dados.size(), fig, perfil);
 }
 
-Figura* gerar_grafico_acumulado_por_fase_media(const DadosParticipante& ref, const std::vector<core::PainelFase>& paineis,
-                                               std::size_t n, Figura* fig, std::string_view perfil)
+Figura* gerar_grafico_acumulado_por_fase_media(const DadosParticipante& ref,
+                                               const std::vector<core::PainelFase>& paineis, std::size_t n, Figura* fig,
+                                               std::string_view perfil)
 {
-    return desenhar_acumulado_por_fase(paineis, fig, perfil,
-                                       "Frequência acumulada por fase — Média (N=" + std::to_string(n) + ") — "
-                                           + ref.titulo);
+    return desenhar_acumulado_por_fase(
+        paineis, fig, perfil, "Frequência acumulada por fase — Média (N=" + std::to_string(n) + ") — " + ref.titulo);
 }
 
 // ---------------------------------------------------------------- U per phase
@@ -691,8 +680,7 @@ namespace {
 std::vector<double> posicoes(std::size_t n)
 {
     std::vector<double> r(n);
-    for (std::size_t k = 0; k < n; ++k)
-        r[k] = static_cast<double>(k);
+    for (std::size_t k = 0; k < n; ++k) r[k] = static_cast<double>(k);
     return r;
 }
 
@@ -706,8 +694,7 @@ Figura* desenhar_u_por_fase(const ValoresPorFase& v, Figura* fig, const std::str
     eixo_x(ax)->setRange(faixa_auto({&x}));
     rotulo(eixo_y(ax), ROTULO_U, 14);
     eixo_y(ax)->setRange(-0.02, 1.05);
-    if (com_legenda)
-        legenda_padrao(ax, plotaveis(ax));
+    if (com_legenda) legenda_padrao(ax, plotaveis(ax));
     grade(eixo_x(ax), 0.2);
     grade(eixo_y(ax), 0.2);
     _titulo_inferior(fig, titulo);
@@ -719,8 +706,8 @@ Figura* desenhar_u_por_fase(const ValoresPorFase& v, Figura* fig, const std::str
 
 Figura* gerar_grafico_u_por_fase_individual(const DadosParticipante& dados, Figura* fig)
 {
-    return desenhar_u_por_fase(analise_u_por_fase_individual(dados), fig, "", false, "U por fase — " + dados.participante,
-                               dados.participante, dados.titulo);
+    return desenhar_u_por_fase(analise_u_por_fase_individual(dados), fig, "", false,
+                               "U por fase — " + dados.participante, dados.participante, dados.titulo);
 }
 
 Figura* gerar_grafico_u_por_fase_media(const ListaDados& lista_dados, Figura* fig)
@@ -733,8 +720,9 @@ Figura* gerar_grafico_u_por_fase_media(const DadosParticipante& ref, const Valor
                                        Figura* fig)
 {
     const std::string n = std::to_string(n_registros);
-    return desenhar_u_por_fase(v, fig, "Média U (N=" + n + ")", true, "U por fase — Média (N=" + n + ") — " + ref.titulo,
-                               texto_media_n(n_registros), ref.titulo);
+    return desenhar_u_por_fase(v, fig, "Média U (N=" + n + ")", true,
+                               "U por fase — Média (N=" + n + ") — " + ref.titulo, texto_media_n(n_registros),
+                               ref.titulo);
 }
 
 // ---------------------------------------------------------------- twin axes
@@ -788,8 +776,7 @@ Figura* gerar_grafico_lag_u_individual(const DadosParticipante& dados, Figura* f
 
 Figura* gerar_grafico_lag_u_media(const ListaDados& lista_dados, Figura* fig)
 {
-    if (lista_dados.empty())
-        eixos_gemeos(fig, 0.18);
+    if (lista_dados.empty()) eixos_gemeos(fig, 0.18);
     const auto& ref = referencia(lista_dados);
     return gerar_grafico_lag_u_media(ref, analise_lag_u_media(lista_dados), lista_dados.size(), fig);
 }
@@ -848,8 +835,8 @@ Figura* desenhar_taxa_u(const TaxaU& t, Figura* fig, std::string_view rotulo_u, 
 
 Figura* gerar_grafico_taxa_u_individual(const DadosParticipante& dados, Figura* fig)
 {
-    return desenhar_taxa_u(analise_taxa_u_individual(dados), fig, "U", "Taxa de reforços × U por fase — " + dados.participante,
-                           dados.participante, dados.titulo);
+    return desenhar_taxa_u(analise_taxa_u_individual(dados), fig, "U",
+                           "Taxa de reforços × U por fase — " + dados.participante, dados.participante, dados.titulo);
 }
 
 Figura* gerar_grafico_taxa_u_media(const ListaDados& lista_dados, Figura* fig)

@@ -47,7 +47,8 @@ Figura* gerar_grafico_u_media(const DadosParticipante& ref, const core::SerieTem
 // Share of responses per figure in each phase (stacked bars).
 Figura* gerar_grafico_distribuicao_individual(const DadosParticipante& dados, Figura* fig,
                                               std::string_view perfil = "padrao");
-Figura* gerar_grafico_distribuicao_media(const ListaDados& lista_dados, Figura* fig, std::string_view perfil = "padrao");
+Figura* gerar_grafico_distribuicao_media(const ListaDados& lista_dados, Figura* fig,
+                                         std::string_view perfil = "padrao");
 Figura* gerar_grafico_distribuicao_media(const DadosParticipante& ref, const core::Distribuicao& dist, std::size_t n,
                                          Figura* fig, std::string_view perfil = "padrao");
 
@@ -65,8 +66,9 @@ Figura* gerar_grafico_acumulado_por_fase_individual(const DadosParticipante& dad
 Figura* gerar_grafico_acumulado_por_fase_media(const ListaDados& lista_dados, Figura* fig,
                                                std::string_view perfil = "padrao");
 // The same from panels already averaged over `n` records, `ref` being the first.
-Figura* gerar_grafico_acumulado_por_fase_media(const DadosParticipante& ref, const std::vector<core::PainelFase>& paineis,
-                                               std::size_t n, Figura* fig, std::string_view perfil = "padrao");
+Figura* gerar_grafico_acumulado_por_fase_media(const DadosParticipante& ref,
+                                               const std::vector<core::PainelFase>& paineis, std::size_t n, Figura* fig,
+                                               std::string_view perfil = "padrao");
 
 // U per phase.
 Figura* gerar_grafico_u_por_fase_individual(const DadosParticipante& dados, Figura* fig);

@@ -53,14 +53,13 @@ struct Faixa {
     std::vector<uchar> zeros;  // a row equal to the one above, filtered
     std::vector<uchar> saida;  // compressed bytes
     std::size_t usados = 0;
-    uLong adler = 1;           // of the uncompressed (filtered) rows
-    uLong crc = 0;             // of the chunk type and `usados` bytes
+    uLong adler = 1;  // of the uncompressed (filtered) rows
+    uLong crc = 0;    // of the chunk type and `usados` bytes
     bool ok = false;
 
     ~Faixa()
     {
-        if (iniciado)
-            deflateEnd(&z);
+        if (iniciado) deflateEnd(&z);
     }
 };
 
@@ -79,8 +78,7 @@ struct Repartidas {
             int k = 0;
             {
                 std::lock_guard t(m);
-                if (entregues == total)
-                    return;
+                if (entregues == total) return;
                 k = entregues++;
             }
             fazer(k);
@@ -139,8 +137,7 @@ void acima_64(const QRgb* atual, const QRgb* acima, int largura, uchar* o)
     *o++ = 2;
     if constexpr (std::endian::native == std::endian::little) {
         if (!acima) {
-            for (int x = 0; x < largura; ++x, o += 3)
-                tres_bytes(o, atual[x]);
+            for (int x = 0; x < largura; ++x, o += 3) tres_bytes(o, atual[x]);
             return;
         }
         constexpr std::uint64_t ALTOS = 0x8080808080808080ull;
@@ -193,8 +190,7 @@ void acima_64(const QRgb* atual, const QRgb* acima, int largura, uchar* o)
     int x = 0;
     for (; x + 4 <= largura; x += 4, o += 12) {
         __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(atual + x));
-        if (acima)
-            a = _mm_sub_epi8(a, _mm_loadu_si128(reinterpret_cast<const __m128i*>(acima + x)));
+        if (acima) a = _mm_sub_epi8(a, _mm_loadu_si128(reinterpret_cast<const __m128i*>(acima + x)));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_shuffle_epi8(a, rgb));
     }
     for (; x < largura; ++x, o += 3) {
@@ -293,10 +289,8 @@ bool empurrar(Faixa& f, int modo)
             f.z.avail_out = static_cast<uInt>(f.saida.size() - feitos);
         }
         const int r = deflate(&f.z, modo);
-        if (r == Z_STREAM_ERROR)
-            return false;
-        if (modo == Z_FINISH ? r == Z_STREAM_END : f.z.avail_out != 0)
-            return true;
+        if (r == Z_STREAM_ERROR) return false;
+        if (modo == Z_FINISH ? r == Z_STREAM_END : f.z.avail_out != 0) return true;
     }
 }
 
@@ -321,8 +315,7 @@ void comprimir_faixa(Faixa& f, const QImage& img, const QRect& area, int y0, int
         // level only sizes the symbol buffer, and a larger one builds the
         // block's codes less often.
         const int memoria = estrategia == Z_RLE ? 8 : 6;
-        if (deflateInit2(&f.z, 1, Z_DEFLATED, -MAX_WBITS, memoria, estrategia) != Z_OK)
-            return;
+        if (deflateInit2(&f.z, 1, Z_DEFLATED, -MAX_WBITS, memoria, estrategia) != Z_OK) return;
         f.iniciado = true;
         f.estrategia = estrategia;
     } else if (deflateReset(&f.z) != Z_OK) {
@@ -332,9 +325,9 @@ void comprimir_faixa(Faixa& f, const QImage& img, const QRect& area, int y0, int
     const std::size_t por_linha = 1 + 3 * static_cast<std::size_t>(largura);
     f.linha.resize(por_linha + FOLGA_LINHA);  // the filter writes past the row
     const std::size_t inicio = primeira ? 2 : 0;
-    const std::size_t limite = inicio + deflateBound(&f.z, static_cast<uLong>(por_linha * static_cast<std::size_t>(y1 - y0))) + 64;
-    if (f.saida.size() < limite)
-        f.saida.resize(limite);
+    const std::size_t limite =
+        inicio + deflateBound(&f.z, static_cast<uLong>(por_linha * static_cast<std::size_t>(y1 - y0))) + 64;
+    if (f.saida.size() < limite) f.saida.resize(limite);
     if (primeira) {
         // Deflate with a 32 KiB window, fastest level (0x78 0x01: a multiple of 31).
         f.saida[0] = 0x78;
@@ -353,7 +346,8 @@ void comprimir_faixa(Faixa& f, const QImage& img, const QRect& area, int y0, int
     std::size_t desde_reinicio = 0;
     for (int y = y0; y < y1; ++y) {
         const auto* atual = reinterpret_cast<const QRgb*>(img.constScanLine(area.y() + y)) + area.x();
-        const auto* acima = y > 0 ? reinterpret_cast<const QRgb*>(img.constScanLine(area.y() + y - 1)) + area.x() : nullptr;
+        const auto* acima = y > 0 ? reinterpret_cast<const QRgb*>(img.constScanLine(area.y() + y - 1)) + area.x()
+                                  : nullptr;
         const uchar* filtrada = f.zeros.data();
         if (acima && std::memcmp(atual, acima, bytes_pixels) == 0) {
             f.adler = adler32_combine(f.adler, adler_zeros, static_cast<z_off_t>(por_linha));
@@ -367,11 +361,9 @@ void comprimir_faixa(Faixa& f, const QImage& img, const QRect& area, int y0, int
         desde_reinicio += por_linha;
         const bool reiniciar = y + 1 < y1 && desde_reinicio + por_linha > BYTES_ATE_REINICIO;
         const int modo = y + 1 < y1 ? (reiniciar ? Z_FULL_FLUSH : Z_NO_FLUSH) : (ultima ? Z_FINISH : Z_FULL_FLUSH);
-        if (!empurrar(f, modo))
-            return;
+        if (!empurrar(f, modo)) return;
         if (reiniciar) {
-            if (deflateReset(&f.z) != Z_OK)
-                return;
+            if (deflateReset(&f.z) != Z_OK) return;
             desde_reinicio = 0;
         }
     }
@@ -399,21 +391,20 @@ bool escrever_bloco(QIODevice& d, const char* tipo, const uchar* dados, std::siz
     std::vector<uchar> b(12 + n);
     be32(b.data(), static_cast<quint32>(n));
     std::memcpy(b.data() + 4, tipo, 4);
-    if (n > 0)
-        std::memcpy(b.data() + 8, dados, n);
+    if (n > 0) std::memcpy(b.data() + 8, dados, n);
     be32(b.data() + 8 + n, static_cast<quint32>(crc32(0, b.data() + 4, static_cast<uInt>(4 + n))));
     return escrever(d, b.data(), b.size());
 }
 
 }  // namespace
 
-bool gravar_png_opaco(const QImage& origem, const QRect& pedida, int pontos_por_metro, QIODevice& saida, Compressao compressao)
+bool gravar_png_opaco(const QImage& origem, const QRect& pedida, int pontos_por_metro, QIODevice& saida,
+                      Compressao compressao)
 {
     const QRect area = pedida.intersected(origem.rect());
-    if (area.isEmpty())
-        return false;
-    const bool direto = origem.format() == QImage::Format_RGB32 || origem.format() == QImage::Format_ARGB32
-                        || origem.format() == QImage::Format_ARGB32_Premultiplied;
+    if (area.isEmpty()) return false;
+    const bool direto = origem.format() == QImage::Format_RGB32 || origem.format() == QImage::Format_ARGB32 ||
+                        origem.format() == QImage::Format_ARGB32_Premultiplied;
     const QImage img = direto ? origem : origem.convertToFormat(QImage::Format_RGB32);
 
     std::lock_guard trava(trava_faixas());
@@ -421,8 +412,7 @@ bool gravar_png_opaco(const QImage& origem, const QRect& pedida, int pontos_por_
     const int altura = area.height();
     const int n = std::clamp(std::min(QThread::idealThreadCount(), altura / LINHAS_MIN_FAIXA), 1, MAX_FAIXAS);
     for (int k = 0; k < n; ++k)
-        if (!lista[static_cast<std::size_t>(k)])
-            lista[static_cast<std::size_t>(k)] = std::make_unique<Faixa>();
+        if (!lista[static_cast<std::size_t>(k)]) lista[static_cast<std::size_t>(k)] = std::make_unique<Faixa>();
     // The strips are handed out one at a time to whoever asks first: this
     // thread and helpers started for the purpose. On a busy machine a helper
     // may be scheduled late; by then this thread has taken its strips, and it
@@ -448,11 +438,11 @@ bool gravar_png_opaco(const QImage& origem, const QRect& pedida, int pontos_por_
     uLong adler = lista[0]->adler;
     for (int k = 0; k < n; ++k) {
         const Faixa& f = *lista[static_cast<std::size_t>(k)];
-        if (!f.ok)
-            return false;
+        if (!f.ok) return false;
         if (k > 0) {
             const std::size_t linhas = static_cast<std::size_t>((k + 1) * altura / n - k * altura / n);
-            adler = adler32_combine(adler, f.adler, static_cast<z_off_t>(linhas * (1 + 3 * static_cast<std::size_t>(area.width()))));
+            adler = adler32_combine(adler, f.adler,
+                                    static_cast<z_off_t>(linhas * (1 + 3 * static_cast<std::size_t>(area.width()))));
         }
     }
 
@@ -469,8 +459,8 @@ bool gravar_png_opaco(const QImage& origem, const QRect& pedida, int pontos_por_
     be32(phys, static_cast<quint32>(std::max(0, pontos_por_metro)));
     be32(phys + 4, static_cast<quint32>(std::max(0, pontos_por_metro)));
     phys[8] = 1;  // per metre
-    if (!escrever(saida, ASSINATURA, sizeof ASSINATURA) || !escrever_bloco(saida, "IHDR", ihdr, sizeof ihdr)
-        || !escrever_bloco(saida, "pHYs", phys, sizeof phys))
+    if (!escrever(saida, ASSINATURA, sizeof ASSINATURA) || !escrever_bloco(saida, "IHDR", ihdr, sizeof ihdr) ||
+        !escrever_bloco(saida, "pHYs", phys, sizeof phys))
         return false;
     // One IDAT chunk per strip; the last one ends with the stream's checksum.
     for (int k = 0; k < n; ++k) {
@@ -479,15 +469,14 @@ bool gravar_png_opaco(const QImage& origem, const QRect& pedida, int pontos_por_
         uchar cauda[4];
         be32(cauda, static_cast<quint32>(adler));
         uLong crc = f.crc;
-        if (ultima)
-            crc = crc32(crc, cauda, 4);
+        if (ultima) crc = crc32(crc, cauda, 4);
         uchar cabeca[8];
         be32(cabeca, static_cast<quint32>(f.usados + (ultima ? 4 : 0)));
         std::memcpy(cabeca + 4, "IDAT", 4);
         uchar fim[4];
         be32(fim, static_cast<quint32>(crc));
-        if (!escrever(saida, cabeca, 8) || !escrever(saida, f.saida.data(), f.usados) || (ultima && !escrever(saida, cauda, 4))
-            || !escrever(saida, fim, 4))
+        if (!escrever(saida, cabeca, 8) || !escrever(saida, f.saida.data(), f.usados) ||
+            (ultima && !escrever(saida, cauda, 4)) || !escrever(saida, fim, 4))
             return false;
     }
     return escrever_bloco(saida, "IEND", nullptr, 0);

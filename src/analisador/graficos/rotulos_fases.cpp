@@ -23,8 +23,7 @@ void restaurar(QCPItemText* t)
     const QVariant y = t->property(Y_ORIGINAL);
     if (y.isValid() && t->position->coords().y() != y.toDouble())
         t->position->setCoords(t->position->coords().x(), y.toDouble());
-    if (!t->visible())
-        t->setVisible(true);
+    if (!t->visible()) t->setVisible(true);
 }
 
 void descer(QCPItemText* t, double pixels, double altura_eixos)
@@ -35,16 +34,16 @@ void descer(QCPItemText* t, double pixels, double altura_eixos)
 
 struct Bloco {
     std::vector<std::pair<int, QCPItemText*>> linhas;  // by line number
-    std::vector<double> abaixo;  // pixels each line is moved down
-    QRectF caixa;  // of its lines, in pixels
+    std::vector<double> abaixo;                        // pixels each line is moved down
+    QRectF caixa;                                      // of its lines, in pixels
 };
 
 // The labels' and boxes' rectangles, as placed.
-std::vector<QRectF> arrumar_eixos(QCPAxisRect* ax, std::map<int, Bloco>& blocos, const std::vector<QCPItemText*>& alertas)
+std::vector<QRectF> arrumar_eixos(QCPAxisRect* ax, std::map<int, Bloco>& blocos,
+                                  const std::vector<QCPItemText*>& alertas)
 {
     const double altura = ax->rect().height();
-    if (altura <= 0.0)
-        return {};
+    if (altura <= 0.0) return {};
     std::vector<Bloco*> em_ordem;
     std::vector<Extensao> extensoes;
     double mais_alto = 0.0;
@@ -74,14 +73,12 @@ std::vector<QRectF> arrumar_eixos(QCPAxisRect* ax, std::map<int, Bloco>& blocos,
     for (std::size_t i = 0; i < em_ordem.size(); ++i) {
         Bloco& b = *em_ordem[i];
         if (fileiras[i] < 0) {
-            for (auto& [linha, t] : b.linhas)
-                t->setVisible(false);
+            for (auto& [linha, t] : b.linhas) t->setVisible(false);
             continue;
         }
         for (std::size_t k = 0; k < b.linhas.size(); ++k) {
             QCPItemText* t = b.linhas[k].second;
-            if (fileiras[i] == 1)
-                descer(t, b.abaixo[k] + mais_alto + folga / 2.0, altura);
+            if (fileiras[i] == 1) descer(t, b.abaixo[k] + mais_alto + folga / 2.0, altura);
             ocupados.push_back(retangulo_do_texto(t));
         }
     }
@@ -92,10 +89,8 @@ std::vector<QRectF> arrumar_eixos(QCPAxisRect* ax, std::map<int, Bloco>& blocos,
             const QRectF caixa = retangulo_do_texto(a);
             double fundo = -1.0;
             for (const QRectF& r : ocupados)
-                if (r.intersects(caixa))
-                    fundo = std::max(fundo, r.bottom());
-            if (fundo < 0.0 || caixa.bottom() + (fundo - caixa.top()) > ax->rect().bottom())
-                break;
+                if (r.intersects(caixa)) fundo = std::max(fundo, r.bottom());
+            if (fundo < 0.0 || caixa.bottom() + (fundo - caixa.top()) > ax->rect().bottom()) break;
             abaixo += fundo - caixa.top() + folga;
             descer(a, abaixo, altura);
         }
@@ -126,24 +121,20 @@ void afastar_legendas(QCPAxisRect* ax, const std::vector<QRectF>& ocupados)
     double abaixo = 0.0;
     for (int i = 0; i < inset->elementCount(); ++i) {
         auto* leg = qobject_cast<QCPLegend*>(inset->elementAt(i));
-        if (!leg || !leg->visible() || !(inset->insetAlignment(i) & Qt::AlignTop))
-            continue;
+        if (!leg || !leg->visible() || !(inset->insetAlignment(i) & Qt::AlignTop)) continue;
         const QRectF caixa = leg->outerRect();
         double desce = 0.0;
         for (int passo = 0; passo < 8; ++passo) {
             const QRectF aqui = caixa.translated(0.0, desce);
             double fundo = -1.0;
             for (const QRectF& r : ocupados)
-                if (r.intersects(aqui))
-                    fundo = std::max(fundo, r.bottom());
-            if (fundo < 0.0)
-                break;
+                if (r.intersects(aqui)) fundo = std::max(fundo, r.bottom());
+            if (fundo < 0.0) break;
             desce = fundo - caixa.top() + px(3.0);
         }
         abaixo = std::max(abaixo, desce);
     }
-    if (abaixo <= 0.0)
-        return;
+    if (abaixo <= 0.0) return;
     m.setTop(base.toInt() + static_cast<int>(std::ceil(abaixo)));
     inset->setMargins(m);
     inset->update(QCPLayoutElement::upLayout);
@@ -194,20 +185,17 @@ void arrumar_rotulos_de_fases(Figura* fig)
     std::map<QCPAxisRect*, std::vector<QCPItemText*>> alertas;
     for (int i = 0; i < fig->itemCount(); ++i) {
         auto* t = qobject_cast<QCPItemText*>(fig->item(i));
-        if (!t || !(eh_rotulo_de_fase(t) || eh_alerta(t)))
-            continue;
+        if (!t || !(eh_rotulo_de_fase(t) || eh_alerta(t))) continue;
         restaurar(t);
         auto* ax = t->position->axisRect();
-        if (!ax)
-            continue;
+        if (!ax) continue;
         if (eh_alerta(t))
             alertas[ax].push_back(t);
         else
             por_eixos[ax][t->property(BLOCO).toInt()].linhas.emplace_back(t->property(LINHA).toInt(), t);
     }
     // A box on axes without labels has nothing to keep clear of.
-    for (auto& [ax, blocos] : por_eixos)
-        afastar_legendas(ax, arrumar_eixos(ax, blocos, alertas[ax]));
+    for (auto& [ax, blocos] : por_eixos) afastar_legendas(ax, arrumar_eixos(ax, blocos, alertas[ax]));
 }
 
 }  // namespace analisador::graficos

@@ -29,18 +29,14 @@ Camada& camada()
     return c;
 }
 
-bool valido(const QPointF& p)
-{
-    return std::isfinite(p.x()) && std::isfinite(p.y());
-}
+bool valido(const QPointF& p) { return std::isfinite(p.x()) && std::isfinite(p.y()); }
 
 // A clip of one rectangle, when the painter has one: the raster engine
 // keeps the device pixels between its edges each rounded to the nearest
 // pixel boundary (half a pixel rounding up), as for a filled rectangle.
 std::optional<QRect> recorte_retangular(QCPPainter* painter, const QTransform& t)
 {
-    if (painter->clipRegion().rectCount() != 1)
-        return std::nullopt;
+    if (painter->clipRegion().rectCount() != 1) return std::nullopt;
     const QRectF r = t.mapRect(painter->clipBoundingRect());
     return QRect(QPoint(qRound(r.left()), qRound(r.top())), QPoint(qRound(r.right()) - 1, qRound(r.bottom()) - 1));
 }
@@ -51,14 +47,12 @@ std::optional<QRect> recorte_retangular(QCPPainter* painter, const QTransform& t
 // for pixel. Null otherwise.
 QImage* imagem_direta(QCPPainter* painter, QPaintDevice* dispositivo, const QTransform& t)
 {
-    if (dispositivo->devType() != QInternal::Image)
-        return nullptr;
+    if (dispositivo->devType() != QInternal::Image) return nullptr;
     auto* img = static_cast<QImage*>(dispositivo);
     const auto f = img->format();
     if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied)
         return nullptr;
-    if (painter->hasClipping() && !recorte_retangular(painter, t))
-        return nullptr;
+    if (painter->hasClipping() && !recorte_retangular(painter, t)) return nullptr;
     return img;
 }
 
@@ -66,18 +60,17 @@ QImage* imagem_direta(QCPPainter* painter, QPaintDevice* dispositivo, const QTra
 // part of the device that the clip leaves.
 bool aplicavel(QCPPainter* painter, const QPen& pen, QRect* area)
 {
-    if (pen.isCosmetic() || pen.style() == Qt::NoPen || pen.brush().style() != Qt::SolidPattern
-        || pen.color().alpha() != 255)
+    if (pen.isCosmetic() || pen.style() == Qt::NoPen || pen.brush().style() != Qt::SolidPattern ||
+        pen.color().alpha() != 255)
         return false;
     const QPaintEngine* motor = painter->paintEngine();
     QPaintDevice* dispositivo = painter->device();
-    if (!motor || motor->type() != QPaintEngine::Raster || !dispositivo || dispositivo->devicePixelRatioF() != 1.0
-        || painter->modes().testFlag(QCPPainter::pmVectorized) || painter->testRenderHint(QPainter::Antialiasing)
-        || painter->compositionMode() != QPainter::CompositionMode_SourceOver)
+    if (!motor || motor->type() != QPaintEngine::Raster || !dispositivo || dispositivo->devicePixelRatioF() != 1.0 ||
+        painter->modes().testFlag(QCPPainter::pmVectorized) || painter->testRenderHint(QPainter::Antialiasing) ||
+        painter->compositionMode() != QPainter::CompositionMode_SourceOver)
         return false;
     const QTransform t = painter->transform();
-    if (t.type() > QTransform::TxScale || t.m11() <= 0 || t.m11() != t.m22())
-        return false;
+    if (t.type() > QTransform::TxScale || t.m11() <= 0 || t.m11() != t.m22()) return false;
     *area = QRect(0, 0, dispositivo->width(), dispositivo->height());
     if (painter->hasClipping()) {
         // Exactly the pixels a clip of one rectangle keeps; the bounds of any other.
@@ -108,8 +101,8 @@ constexpr double LIMITE_APROXIMADO = 1e5;
     constexpr double MAGICO = 6755399441055744.0;
     const double t = w + MAGICO;
     const double fora = w - (t - MAGICO);  // exactly w minus the nearest whole number
-    *r = static_cast<long long>(std::bit_cast<std::uint64_t>(t) - std::bit_cast<std::uint64_t>(MAGICO))
-         - (fora < 0.0 ? 1 : 0);
+    *r = static_cast<long long>(std::bit_cast<std::uint64_t>(t) - std::bit_cast<std::uint64_t>(MAGICO)) -
+         (fora < 0.0 ? 1 : 0);
     return std::abs(fora) > MARGEM_64;
 }
 
@@ -166,7 +159,8 @@ void marcar_trecho(Camada& m, QPointF a, QPointF b, double meia, double ponta)
     // few times at most).
     const double pecas_por_pixel = partes / dx;
     const auto palpite = [&](Colunas cols) {
-        // colunas() moves its left column where the centre crosses c + meia - 32.5 / 64, its right one at c - meia + 31.5 / 64.
+        // colunas() moves its left column where the centre crosses c + meia - 32.5 / 64, its right one at c - meia
+        // + 31.5 / 64.
         const auto l = static_cast<double>(cols.first);
         const auto r = static_cast<double>(cols.second);
         const double borda = dx > 0 ? std::min(l + 1.0 + meia - 32.5 / 64.0, r + 1.0 - meia + 31.5 / 64.0)
@@ -188,8 +182,7 @@ void marcar_trecho(Camada& m, QPointF a, QPointF b, double meia, double ponta)
                 depois = c;
             }
         };
-        if (partes - 1 > igual)
-            provar(partes - 1);
+        if (partes - 1 > igual) provar(partes - 1);
         if (outra - igual > 1) {
             // The piece whose centre is at `g`, rounded down (past igual, so positive).
             const double g = palpite(cols);
@@ -197,17 +190,14 @@ void marcar_trecho(Camada& m, QPointF a, QPointF b, double meia, double ponta)
                 const int k = static_cast<int>(g);
                 provar(k);
                 const int vizinha = igual == k ? k + 1 : k - 1;
-                if (vizinha > igual && vizinha < outra)
-                    provar(vizinha);
+                if (vizinha > igual && vizinha < outra) provar(vizinha);
             }
         }
-        while (outra - igual > 1)
-            provar(igual + (outra - igual) / 2);
+        while (outra - igual > 1) provar(igual + (outra - igual) / 2);
         const double y0 = ponto(k0).y();
         const double y1 = ponto(igual + 1).y();
         m.marcar_linhas(cols, std::min(y0, y1), std::max(y0, y1));
-        if (outra >= partes)
-            return;
+        if (outra >= partes) return;
         k0 = outra;
         cols = depois;
     }
@@ -259,11 +249,9 @@ struct Alcance {
                                      Alcance& alcance)
 {
     constexpr int MAX_PECAS = 16;
-    if (!(largura_x < MAX_PECAS))
-        return false;
+    if (!(largura_x < MAX_PECAS)) return false;
     const int inteiras = static_cast<int>(largura_x);
-    if (largura_x - inteiras <= MARGEM_64 || inteiras + 1 - largura_x <= MARGEM_64)
-        return false;
+    if (largura_x - inteiras <= MARGEM_64 || inteiras + 1 - largura_x <= MARGEM_64) return false;
     const int partes = inteiras + 1;
     // Along the dash by a piece, in 64ths: the rows' and the centres' steps.
     const double fracao = (s1 - s0) / partes;
@@ -275,14 +263,12 @@ struct Alcance {
     long long esquerda[MAX_PECAS];
     long long direita[MAX_PECAS];
     bool seguro = true;
-    for (int k = 0; k <= partes; ++k)
-        seguro = seguro & em_64_seguro(y_inicio + y_peca * k, &linhas[k]);
+    for (int k = 0; k <= partes; ++k) seguro = seguro & em_64_seguro(y_inicio + y_peca * k, &linhas[k]);
     for (int k = 0; k < partes; ++k) {
         const double meio = x_inicio + x_peca * (2 * k);
         seguro = seguro & em_64_seguro(r.x0 + meio, &esquerda[k]) & em_64_seguro(r.x1 + meio, &direita[k]);
     }
-    if (!seguro)
-        return false;
+    if (!seguro) return false;
     const double ultimo = x_inicio + x_peca * (2 * (partes - 1));
     alcance = alcance_depois(r, s0 + fracao * (partes - 0.5), r.x0 + ultimo, r.x1 + ultimo,
                              {(esquerda[partes - 1] + 32) >> 6, (direita[partes - 1] - 32) >> 6});
@@ -306,8 +292,8 @@ struct Alcance {
 // chart's dashes cross from one word into the next.
 // Kept out of line: inlined into its caller, its loop lost registers to the caller's values.
 template <bool FIXAS, typename Exato>
-[[gnu::noinline]] bool percorrer_rapido(Camada& m, const Rapido& r, const std::vector<double>& padrao, std::size_t& traco, double& dentro,
-                      Colunas& cols_faixa, Exato&& exato)
+[[gnu::noinline]] bool percorrer_rapido(Camada& m, const Rapido& r, const std::vector<double>& padrao,
+                                        std::size_t& traco, double& dentro, Colunas& cols_faixa, Exato&& exato)
 {
     const double* const p = padrao.data();
     const std::size_t n_padrao = padrao.size();
@@ -348,8 +334,7 @@ template <bool FIXAS, typename Exato>
                     long long c1 = 0;
                     const bool colunas_seguras = !em_pecas & em_64_seguro(wl, &c0) & em_64_seguro(wr, &c1);
                     c = {(c0 + 32) >> 6, (c1 - 32) >> 6};
-                    if (colunas_seguras)
-                        alcance = alcance_depois(r, meio / 2.0, wl, wr, c);
+                    if (colunas_seguras) alcance = alcance_depois(r, meio / 2.0, wl, wr, c);
                     seguro = seguro & colunas_seguras;
                 }
             }
@@ -385,8 +370,7 @@ template <bool FIXAS, typename Exato>
         // Along the pattern: into the next dash or gap when this one ended.
         if (passo >= resta) {
             d = 0.0;
-            if (++t == n_padrao)
-                t = 0;
+            if (++t == n_padrao) t = 0;
         } else {
             d += passo;
         }
@@ -418,7 +402,8 @@ bool tracejar_vertical(Camada& m, QPointF a, QPointF b, double comprimento, Colu
     const double ax = a.x();
     const double dx = b.x() - a.x();
     // The dash from s0 to s1 along the stretch, from the quotients; the strip's columns after it.
-    const auto exato = [&m, ay, dy, ax, dx, comprimento, colunas_fixas, meia](double s0, double s1, Colunas cols_faixa) {
+    const auto exato = [&m, ay, dy, ax, dx, comprimento, colunas_fixas, meia](double s0, double s1,
+                                                                              Colunas cols_faixa) {
         const double f0 = s0 / comprimento;
         const double f1 = s1 / comprimento;
         const double ya = ay + dy * f0;
@@ -449,8 +434,8 @@ bool tracejar_vertical(Camada& m, QPointF a, QPointF b, double comprimento, Colu
     Colunas cols_faixa = cols;
     bool marcou = false;
     // Far-off or tiny values: the long way only.
-    if (sem_atalho() || !(comprimento > 1e-3
-          && std::max({std::abs(ax), std::abs(ay), std::abs(b.x()), std::abs(b.y()), comprimento, meia}) < LIMITE_APROXIMADO)) {
+    if (sem_atalho() || !(comprimento > 1e-3 && std::max({std::abs(ax), std::abs(ay), std::abs(b.x()), std::abs(b.y()),
+                                                          comprimento, meia}) < LIMITE_APROXIMADO)) {
         double s = 0.0;
         while (s < comprimento) {
             const double resta = padrao[traco] - dentro;
@@ -462,8 +447,7 @@ bool tracejar_vertical(Camada& m, QPointF a, QPointF b, double comprimento, Colu
             s += passo;
             if (passo >= resta) {
                 dentro = 0.0;
-                if (++traco == padrao.size())
-                    traco = 0;
+                if (++traco == padrao.size()) traco = 0;
             } else {
                 dentro += passo;
             }
@@ -488,11 +472,9 @@ bool tracejar_vertical(Camada& m, QPointF a, QPointF b, double comprimento, Colu
 // Strokes what the layer did not take, then lays the marks on the picture.
 void concluir(QCPPainter* painter, Camada& m, const QPainterPath& resto, const QPen& solida)
 {
-    if (!resto.isEmpty())
-        painter->strokePath(resto, solida);
+    if (!resto.isEmpty()) painter->strokePath(resto, solida);
     m.descarregar();
-    if (m.vazia())
-        return;
+    if (m.vazia()) return;
     if (QImage* direta = imagem_direta(painter, painter->device(), painter->transform())) {
         m.passar_para(direta->bits(), direta->bytesPerLine(), QPoint(0, 0));
         return;
@@ -521,13 +503,11 @@ bool tracejar_denso(QCPPainter* painter, const QPointF* pontos, int n, const QPe
     const double escala = t.m11();
     const double largura_pen = pen.widthF() > 0 ? pen.widthF() : 1.0;
     const QList<qreal> bruto = pen.dashPattern();
-    if (bruto.size() < 2 || bruto.size() % 2 != 0 || bruto.size() > 32)
-        return false;
+    if (bruto.size() < 2 || bruto.size() % 2 != 0 || bruto.size() > 32) return false;
     std::vector<double> padrao;
     double total = 0.0;
     for (const qreal v : bruto) {
-        if (!(v > 0))
-            return false;
+        if (!(v > 0)) return false;
         padrao.push_back(v * largura_pen * escala);
         total += padrao.back();
     }
@@ -542,14 +522,12 @@ bool tracejar_denso(QCPPainter* painter, const QPointF* pontos, int n, const QPe
     const auto avancar = [&](double passo, bool fim_do_traco) {
         if (fim_do_traco) {
             dentro = 0.0;
-            if (++traco == padrao.size())
-                traco = 0;
+            if (++traco == padrao.size()) traco = 0;
         } else {
             dentro += passo;
         }
     };
-    if (area.isEmpty())
-        return true;
+    if (area.isEmpty()) return true;
     Camada& m = camada();
     m.preparar(area, pen.color().rgba());
     const double meia = largura_pen * escala / 2.0;
@@ -567,8 +545,7 @@ bool tracejar_denso(QCPPainter* painter, const QPointF* pontos, int n, const QPe
             continue;
         }
         const double comprimento = std::hypot(b.x() - a.x(), b.y() - a.y());
-        if (comprimento <= 0)
-            continue;
+        if (comprimento <= 0) continue;
         const bool vertical = quase_vertical(a, b);
         // Most vertical stretches stay within one set of columns from end to
         // end (columns only move one way along x): then every dash on them
@@ -596,8 +573,7 @@ bool tracejar_denso(QCPPainter* painter, const QPointF* pontos, int n, const QPe
                 const double f1 = (s + passo) / comprimento;
                 const QPointF p0 = pontos[i - 1] + (pontos[i] - pontos[i - 1]) * f0;
                 const QPointF p1 = pontos[i - 1] + (pontos[i] - pontos[i - 1]) * f1;
-                if (!resto_continua)
-                    resto.moveTo(p0);
+                if (!resto_continua) resto.moveTo(p0);
                 resto.lineTo(p1);
                 resto_continua = !fim_do_traco;
             }
@@ -611,18 +587,14 @@ bool tracejar_denso(QCPPainter* painter, const QPointF* pontos, int n, const QPe
     return true;
 }
 
-void tracejar_sem_atalho(bool ligado)
-{
-    sem_atalho() = ligado;
-}
+void tracejar_sem_atalho(bool ligado) { sem_atalho() = ligado; }
 
 bool tracar_segmentos_denso(QCPPainter* painter, const QPointF* pontos, int n, const QPen& pen)
 {
     QRect area;
     if (n < 2 || pen.style() != Qt::SolidLine || pen.capStyle() != Qt::SquareCap || !aplicavel(painter, pen, &area))
         return false;
-    if (area.isEmpty())
-        return true;
+    if (area.isEmpty()) return true;
     const QTransform t = painter->transform();
     const double meia = (pen.widthF() > 0 ? pen.widthF() : 1.0) * t.m11() / 2.0;
     Camada& m = camada();
@@ -633,8 +605,7 @@ bool tracar_segmentos_denso(QCPPainter* painter, const QPointF* pontos, int n, c
     for (int i = 1; i < n; ++i) {
         const QPointF a = b;
         b = t.map(pontos[i]);
-        if (!valido(pontos[i - 1]) || !valido(pontos[i]))
-            continue;
+        if (!valido(pontos[i - 1]) || !valido(pontos[i])) continue;
         if (a != b && quase_vertical(a, b)) {
             marcar_trecho(m, a, b, meia, meia);
         } else if (a == b) {

@@ -42,10 +42,12 @@ int div_piso(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 // The interface thread runs `f` later, unless the window has gone by then.
 void no_thread_da_janela(const QPointer<App>& janela, std::function<void(App&)> f)
 {
-    QMetaObject::invokeMethod(qApp, [janela, f = std::move(f)] {
-        if (janela)
-            f(*janela);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp,
+        [janela, f = std::move(f)] {
+            if (janela) f(*janela);
+        },
+        Qt::QueuedConnection);
 }
 
 }  // namespace
@@ -65,21 +67,19 @@ const std::vector<std::pair<std::string, std::string>>& _ROTULOS_PERFIL()
 std::string perfil_por_rotulo(const std::string& rotulo)
 {
     for (const auto& [chave, r] : _ROTULOS_PERFIL())
-        if (r == rotulo)
-            return chave;
+        if (r == rotulo) return chave;
     return {};
 }
 
 App::App(std::string pasta_csv_padrao, std::string perfil_padrao)
-    : config_backend(config_backend_padrao()), VERSION(versao_programa()),
-      _pasta_padrao(std::move(pasta_csv_padrao)), _perfil_cor(std::move(perfil_padrao))
+    : config_backend(config_backend_padrao()), VERSION(versao_programa()), _pasta_padrao(std::move(pasta_csv_padrao)),
+      _perfil_cor(std::move(perfil_padrao))
 {
     setWindowTitle(QStringLiteral("Analisador Veltramond™"));
     new Caixas(this);
     const QString dir = QCoreApplication::applicationDirPath();
     const QString icone = QDir(dir).filePath(QStringLiteral("icone-windows.ico"));
-    if (QFileInfo::exists(icone))
-        setWindowIcon(QIcon(icone));
+    if (QFileInfo::exists(icone)) setWindowIcon(QIcon(icone));
     carregar_fontes(dir);
 
     if (const QScreen* tela = QGuiApplication::primaryScreen()) {
@@ -119,14 +119,12 @@ App::App(std::string pasta_csv_padrao, std::string perfil_padrao)
 QString App::pasta_dos_dialogos(bool para_gravar) const
 {
     const auto serve = [para_gravar](const QString& pasta) {
-        if (pasta.isEmpty())
-            return false;
+        if (pasta.isEmpty()) return false;
         const QFileInfo i(pasta);
         return i.isDir() && (!para_gravar || i.isWritable());
     };
     for (const QString& pasta : {_ultima_pasta_dos_dialogos, q(_pasta_padrao)})
-        if (serve(pasta))
-            return pasta;
+        if (serve(pasta)) return pasta;
     return QDir::homePath();
 }
 
@@ -140,7 +138,7 @@ App::~App()
 void App::_montar_ui()
 {
     setStyleSheet(folha_estilo_janela());
-    auto* central = novo_quadro(this, QStringLiteral("gray14"));
+    auto* central = novo_quadro(this, COR_FUNDO_JANELA);
     setCentralWidget(central);
     _col_central = new QVBoxLayout(central);
     _col_central->setContentsMargins(0, 0, 0, 0);
@@ -152,7 +150,7 @@ void App::_montar_ui()
     _col_central->addLayout(corpo, 1);
 
     // Left panel: fixed sections, the scrolling lists, the footer block.
-    auto* esquerdo = novo_quadro(central, QStringLiteral("gray17"));
+    auto* esquerdo = novo_quadro(central, COR_FUNDO_PAINEL);
     esquerdo->setObjectName(QStringLiteral("painel_esquerdo"));
     esquerdo->setFixedWidth(330);
     corpo->addWidget(esquerdo);
@@ -168,7 +166,7 @@ void App::_montar_ui()
     auto* rolagem = new QScrollArea(esquerdo);
     rolagem->setObjectName(QStringLiteral("rolagem_esquerda"));
     rolagem->verticalScrollBar()->setStyleSheet(
-        QStringLiteral("QScrollBar::handle:vertical { background: %1; }").arg(hex(QStringLiteral("gray30"))));
+        QStringLiteral("QScrollBar::handle:vertical { background: %1; }").arg(hex(COR_ROLAGEM_PAINEL)));
     rolagem->setWidgetResizable(true);
     rolagem->setFrameShape(QFrame::NoFrame);
     rolagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -189,7 +187,7 @@ void App::_montar_ui()
     _montar_rodape_esq(col_esq);
 
     // Right panel: the chart and its toolbar strip.
-    auto* direito = novo_quadro(central, QStringLiteral("gray13"));
+    auto* direito = novo_quadro(central, COR_FUNDO_GRAFICO);
     corpo->addWidget(direito, 1);
     auto* col_dir = new QVBoxLayout(direito);
     col_dir->setContentsMargins(0, 0, 0, 0);
@@ -203,7 +201,7 @@ void App::_montar_ui()
     caixa_canvas->addWidget(_canvas);
     col_dir->addLayout(caixa_canvas, 1);
 
-    auto* faixa = novo_quadro(direito, QStringLiteral("#2a2a2a"));
+    auto* faixa = novo_quadro(direito, COR_FAIXA_GRAFICO);
     faixa->setFixedHeight(32);
     auto* caixa_faixa = new QHBoxLayout;
     caixa_faixa->setContentsMargins(4, 0, 4, 4);
@@ -217,7 +215,8 @@ void App::_montar_ui()
     _lbl_estado_grafico = new RotuloElidido(faixa);
     _lbl_estado_grafico->setObjectName(QStringLiteral("estado_grafico"));
     _lbl_estado_grafico->setFont(fonte(11));
-    _lbl_estado_grafico->setStyleSheet(QStringLiteral("QLabel { color: #B5894A; background: transparent; padding: 0 6px; }"));
+    _lbl_estado_grafico->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; background: transparent; padding: 0 6px; }").arg(COR_TEXTO_ESTADO));
     _lbl_estado_grafico->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     col_faixa->addWidget(_lbl_estado_grafico, 1);
     _toolbar->ler_margens = [this] { return margens_da_figura(_fig); };
@@ -237,23 +236,23 @@ void App::_montar_marca(QVBoxLayout* pai)
     caixa->setSpacing(0);
     caixa->addStretch(1);
     const QString serif = QStringLiteral("Source Serif 4");
-    auto* veltra = novo_rotulo(QStringLiteral("Veltra"), 20, QStringLiteral("#F8F4EC"), nullptr);
+    auto* veltra = novo_rotulo(QStringLiteral("Veltra"), 20, COR_TEXTO_MARCA, nullptr);
     veltra->setFont(fonte(20, false, serif));
-    auto* mond = novo_rotulo(QStringLiteral("mond™"), 20, QStringLiteral("#F8F4EC"), nullptr);
+    auto* mond = novo_rotulo(QStringLiteral("mond™"), 20, COR_TEXTO_MARCA, nullptr);
     mond->setFont(fonte(20, true, serif));
     caixa->addWidget(veltra);
     caixa->addWidget(mond);
     caixa->addStretch(1);
     pai->addLayout(caixa);
 
-    auto* regua = novo_quadro(nullptr, QStringLiteral("#B5894A"));
+    auto* regua = novo_quadro(nullptr, COR_REGUA_MARCA);
     regua->setFixedHeight(1);
     auto* caixa_regua = new QHBoxLayout;
     caixa_regua->setContentsMargins(12, 1, 12, 0);
     caixa_regua->addWidget(regua);
     pai->addLayout(caixa_regua);
 
-    auto* sub = novo_rotulo(QStringLiteral("Analisador Veltramond"), 12, QStringLiteral("#6B7280"), nullptr);
+    auto* sub = novo_rotulo(QStringLiteral("Analisador Veltramond"), 12, COR_SUBTITULO_MARCA, nullptr);
     sub->setFont(fonte(12, false, serif));
     sub->setAlignment(Qt::AlignHCenter);
     auto* caixa_sub = new QHBoxLayout;
@@ -265,9 +264,12 @@ void App::_montar_marca(QVBoxLayout* pai)
 void App::_dialogo(const QString& tipo, const QString& mensagem)
 {
     QString icone = QStringLiteral("ℹ");
-    if (tipo == QStringLiteral("aviso")) icone = QStringLiteral("⚠");
-    else if (tipo == QStringLiteral("erro")) icone = QStringLiteral("✕");
-    else if (tipo == QStringLiteral("info")) icone = QStringLiteral("✓");
+    if (tipo == QStringLiteral("aviso"))
+        icone = QStringLiteral("⚠");
+    else if (tipo == QStringLiteral("erro"))
+        icone = QStringLiteral("✕");
+    else if (tipo == QStringLiteral("info"))
+        icone = QStringLiteral("✓");
 
     // A dialog of the window (the window manager keeps it over the window
     // and gives it no taskbar entry of its own), on top of other windows.
@@ -277,7 +279,7 @@ void App::_dialogo(const QString& tipo, const QString& mensagem)
     d->setAttribute(Qt::WA_DeleteOnClose);
     d->setWindowTitle(QString());
     d->setProperty("tipo", tipo);
-    d->setStyleSheet(QStringLiteral("QDialog#dialogo { background-color: %1; }").arg(hex(QStringLiteral("gray14"))));
+    d->setStyleSheet(QStringLiteral("QDialog#dialogo { background-color: %1; }").arg(hex(COR_FUNDO_JANELA)));
     auto* col = new QVBoxLayout(d);
     col->setContentsMargins(24, 24, 24, 20);
     col->setSpacing(8);
@@ -287,7 +289,7 @@ void App::_dialogo(const QString& tipo, const QString& mensagem)
     rotulo->setAlignment(Qt::AlignCenter);
     rotulo->setFixedWidth(352);
     col->addWidget(rotulo, 1);
-    auto* ok = novo_botao(QStringLiteral("OK"), 13, 34, QStringLiteral("#1B365D"), QStringLiteral("#0f2840"), d, true);
+    auto* ok = novo_botao(QStringLiteral("OK"), 13, 34, COR_BOTAO_MARINHO, COR_BOTAO_MARINHO_HOVER, d, true);
     ok->setObjectName(QStringLiteral("btn_ok"));
     ok->setFixedWidth(90);
     col->addWidget(ok, 0, Qt::AlignHCenter);
@@ -303,8 +305,7 @@ void App::_dialogo(const QString& tipo, const QString& mensagem)
     // The grab comes a moment later, once the dialog is on screen.
     QPointer<QDialog> alvo(d);
     QTimer::singleShot(50, d, [alvo] {
-        if (!alvo)
-            return;
+        if (!alvo) return;
         alvo->activateWindow();
         alvo->raise();
         alvo->setFocus(Qt::ActiveWindowFocusReason);
@@ -314,7 +315,7 @@ void App::_dialogo(const QString& tipo, const QString& mensagem)
 
 void App::_montar_perfil_cor(QVBoxLayout* pai)
 {
-    auto* rot = novo_rotulo(QStringLiteral("Cores do gráfico:"), 12, QStringLiteral("gray70"), nullptr, true);
+    auto* rot = novo_rotulo(QStringLiteral("Cores do gráfico:"), 12, COR_TITULO_SECAO, nullptr, true);
     auto* c1 = new QHBoxLayout;
     c1->setContentsMargins(14, 0, 14, 2);
     c1->addWidget(rot);
@@ -329,8 +330,7 @@ void App::_montar_perfil_cor(QVBoxLayout* pai)
     int atual = 0;
     for (size_t i = 0; i < _ROTULOS_PERFIL().size(); ++i) {
         _menu_perfil->addItem(q(_ROTULOS_PERFIL()[i].second));
-        if (_ROTULOS_PERFIL()[i].first == _perfil_cor)
-            atual = static_cast<int>(i);
+        if (_ROTULOS_PERFIL()[i].first == _perfil_cor) atual = static_cast<int>(i);
     }
     _menu_perfil->setCurrentIndex(atual);  // an unknown key shows the first label
     connect(_menu_perfil, &QComboBox::activated, this,
@@ -354,57 +354,55 @@ void App::_ao_trocar_perfil(const std::string& rotulo)
     }
 }
 
-void App::_gravar_perfil_registry(const std::string& perfil)
-{
-    gravar_valor_registro("Daltonismo", perfil);
-}
+void App::_gravar_perfil_registry(const std::string& perfil) { gravar_valor_registro("Daltonismo", perfil); }
 
 void App::_montar_rodape_esq(QVBoxLayout* pai)
 {
     auto* caixa = new QVBoxLayout;
     caixa->setContentsMargins(12, 6, 12, 10);
     caixa->setSpacing(0);
-    auto* salvar = novo_botao(QStringLiteral("Salvar gráfico…"), 12, 30, QStringLiteral("gray35"), QStringLiteral("gray25"), nullptr);
+    auto* salvar =
+        novo_botao(QStringLiteral("Salvar gráfico…"), 12, 30, COR_BOTAO_SALVAR, COR_BOTAO_SALVAR_HOVER, nullptr);
     salvar->setObjectName(QStringLiteral("btn_salvar"));
     connect(salvar, &QPushButton::clicked, this, &App::_salvar);
     caixa->addWidget(salvar);
     caixa->addSpacing(4);
-    _btn_download = novo_botao(QStringLiteral("⬇  Baixar Analisador standalone"), 12, 30, QStringLiteral("#1B365D"),
-                               QStringLiteral("#0f2840"), nullptr);
+    _btn_download = novo_botao(QStringLiteral("⬇  Baixar Analisador standalone"), 12, 30, COR_BOTAO_MARINHO,
+                               COR_BOTAO_MARINHO_HOVER, nullptr);
     _btn_download->setObjectName(QStringLiteral("btn_download"));
     connect(_btn_download, &QPushButton::clicked, this, &App::_iniciar_download_instalador);
     caixa->addWidget(_btn_download);
     caixa->addSpacing(2);
-    _lbl_download_prog = novo_rotulo(QString(), 11, QStringLiteral("#B5894A"), nullptr);
+    _lbl_download_prog = novo_rotulo(QString(), 11, COR_TEXTO_ESTADO, nullptr);
     caixa->addWidget(_lbl_download_prog);
     pai->addLayout(caixa);
 
-    auto* linha = novo_quadro(nullptr, QStringLiteral("#3a3a3a"));
+    auto* linha = novo_quadro(nullptr, COR_LINHA_DIVISORIA);
     linha->setFixedHeight(1);
     pai->addWidget(linha);
 }
 
 void App::_montar_rodape(QVBoxLayout* pai)
 {
-    _banner_update = novo_quadro(nullptr, QStringLiteral("#1B365D"));
+    _banner_update = novo_quadro(nullptr, COR_FAIXA_ATUALIZACAO);
     _banner_update->setObjectName(QStringLiteral("banner_update"));
     _banner_update->setFixedHeight(34);
     auto* cb = new QHBoxLayout(_banner_update);
     cb->setContentsMargins(0, 0, 0, 0);
-    _lbl_banner_update = novo_rotulo(QString(), 12, QStringLiteral("#F8F4EC"), _banner_update, true);
+    _lbl_banner_update = novo_rotulo(QString(), 12, COR_TEXTO_MARCA, _banner_update, true);
     _lbl_banner_update->setCursor(Qt::PointingHandCursor);
     cb->addWidget(_lbl_banner_update, 0, Qt::AlignCenter);
     _banner_update->hide();
     pai->addWidget(_banner_update);
 
-    auto* linha = novo_quadro(nullptr, QStringLiteral("#3a3a3a"));
+    auto* linha = novo_quadro(nullptr, COR_LINHA_DIVISORIA);
     linha->setFixedHeight(1);
     pai->addWidget(linha);
 
-    auto* faixa = novo_quadro(nullptr, QStringLiteral("gray17"));
+    auto* faixa = novo_quadro(nullptr, COR_FUNDO_PAINEL);
     auto* cf = new QHBoxLayout(faixa);
     cf->setContentsMargins(16, 6, 16, 6);
-    cf->addWidget(novo_rotulo(QStringLiteral("⚠  Apenas dados locais desta máquina."), 11, QStringLiteral("gray50"), nullptr));
+    cf->addWidget(novo_rotulo(QStringLiteral("⚠  Apenas dados locais desta máquina."), 11, COR_TEXTO_NOTA, nullptr));
     cf->addStretch(1);
     pai->addWidget(faixa);
 }
@@ -447,8 +445,7 @@ void App::_iniciar_download_instalador()
 {
     // One download at a time: a second click (button or banner) while one
     // runs would write the same file.
-    if (_baixando)
-        return;
+    if (_baixando) return;
     _baixando = true;
     _btn_download->setEnabled(false);
     _btn_download->setText(QStringLiteral("Obtendo URL…"));
@@ -468,8 +465,7 @@ void App::_iniciar_download_instalador()
             });
         };
         avisos.progresso = [upd = avisos.upd](std::int64_t bloco, std::int64_t tam, std::int64_t total) {
-            if (const auto t = texto_progresso(bloco, tam, total))
-                upd(*t);
+            if (const auto t = texto_progresso(bloco, tam, total)) upd(*t);
         };
         avisos.concluido = [janela](const std::string& destino) {
             no_thread_da_janela(janela, [destino](App& app) {

@@ -140,7 +140,7 @@ public:
     QStringList _notas_leitura;
     void _mostrar_estado_grafico();
 
-    QCustomPlot* _fig = nullptr;     // the figure is the canvas's own plot
+    QCustomPlot* _fig = nullptr;  // the figure is the canvas's own plot
     QCustomPlot* _canvas = nullptr;
     janela::ToolbarPT* _toolbar = nullptr;
     janela::RotuloElidido* _lbl_estado_grafico = nullptr;

@@ -32,8 +32,8 @@ using namespace janela;
 namespace {
 
 struct Cores {
-    const char* cor;
-    const char* hover;
+    const QString& cor;
+    const QString& hover;
     int altura;
 };
 
@@ -41,13 +41,13 @@ struct Cores {
 Cores cores_botao(bool media, size_t i)
 {
     if (!media) {
-        if (i == 0) return {"#1B365D", "#0f2840", 34};
-        if (i < 6) return {"#1B365D", "#0f2840", 30};
-        return {"#4A3800", "#3A2A00", 30};
+        if (i == 0) return {COR_BOTAO_MARINHO, COR_BOTAO_MARINHO_HOVER, 34};
+        if (i < 6) return {COR_BOTAO_MARINHO, COR_BOTAO_MARINHO_HOVER, 30};
+        return {COR_BOTAO_CORRELACAO, COR_BOTAO_CORRELACAO_HOVER, 30};
     }
-    if (i == 0) return {"#2E7D32", "#1B5E20", 32};
-    if (i < 6) return {"#1A4A2A", "#0D3A1A", 28};
-    return {"#3A3000", "#2A2200", 28};
+    if (i == 0) return {COR_BOTAO_MEDIA_PRIMEIRO, COR_BOTAO_MEDIA_PRIMEIRO_HOVER, 32};
+    if (i < 6) return {COR_BOTAO_MEDIA, COR_BOTAO_MEDIA_HOVER, 28};
+    return {COR_BOTAO_CORRELACAO_MEDIA, COR_BOTAO_CORRELACAO_MEDIA_HOVER, 28};
 }
 
 // A file left out of a chart: its name and why.
@@ -62,7 +62,8 @@ QStringList grupos_por_motivo(const std::vector<Recusado>& fora)
 {
     std::vector<std::pair<const Recusado*, std::size_t>> grupos;
     for (const auto& r : fora) {
-        const auto it = std::find_if(grupos.begin(), grupos.end(), [&r](const auto& g) { return g.first->motivo == r.motivo; });
+        const auto it =
+            std::find_if(grupos.begin(), grupos.end(), [&r](const auto& g) { return g.first->motivo == r.motivo; });
         if (it != grupos.end())
             ++it->second;
         else
@@ -87,8 +88,7 @@ QString texto_deixados_de_fora(const std::vector<Recusado>& fora, size_t total)
 QString lista_de_nomes(const std::vector<std::string>& nomes)
 {
     QStringList r;
-    for (const auto& n : nomes)
-        r << q(n);
+    for (const auto& n : nomes) r << q(n);
     return r.join(QStringLiteral(", "));
 }
 
@@ -102,10 +102,12 @@ QStringList notas_de_leitura(const std::vector<std::string>& incompletos, const 
         notas << t("analisador_janela.estado_incompletos",
                    {{"n", QString::number(incompletos.size())}, {"arquivos", lista_de_nomes(incompletos)}});
     if (fora.size() == 1)
-        notas << t("analisador_janela.estado_recusado", {{"arquivo", q(fora.front().nome)}, {"motivo", fora.front().motivo}});
+        notas << t("analisador_janela.estado_recusado",
+                   {{"arquivo", q(fora.front().nome)}, {"motivo", fora.front().motivo}});
     else if (fora.size() > 1)
         notas << t("analisador_janela.estado_recusados",
-                   {{"n", QString::number(fora.size())}, {"arquivos", grupos_por_motivo(fora).join(QStringLiteral("; "))}});
+                   {{"n", QString::number(fora.size())},
+                    {"arquivos", grupos_por_motivo(fora).join(QStringLiteral("; "))}});
     return notas;
 }
 
@@ -136,7 +138,8 @@ Acumulador acumular(std::shared_ptr<Fluxo> fluxo, Resultado resultado, Desenhar 
 template <typename Fluxo, typename Desenhar>
 Acumulador acumular(Desenhar desenhar)
 {
-    return acumular(std::make_shared<Fluxo>(), [](const Fluxo& f) { return f.resultado(); }, desenhar);
+    return acumular(
+        std::make_shared<Fluxo>(), [](const Fluxo& f) { return f.resultado(); }, desenhar);
 }
 
 std::string perfil_de(const OpcoesGrafico& o) { return o.perfil.value_or("padrao"); }
@@ -149,7 +152,8 @@ std::optional<Acumulador> acumulador_de(std::string_view construtor, const Opcoe
         return acumular(
             std::make_shared<core::MediaFrequenciaEmFluxo>(),
             [modo](const core::MediaFrequenciaEmFluxo& f) { return f.resultado(modo); },
-            [](const Registro& ref, const core::Frequencia& f, std::size_t n, QCustomPlot* fig, const OpcoesGrafico& o) {
+            [](const Registro& ref, const core::Frequencia& f, std::size_t n, QCustomPlot* fig,
+               const OpcoesGrafico& o) {
                 g::gerar_grafico_media(ref, f, n, fig, o.modo.value_or("acumulada"), perfil_de(o));
             });
     }
@@ -159,15 +163,13 @@ std::optional<Acumulador> acumulador_de(std::string_view construtor, const Opcoe
                 g::gerar_grafico_lag_media(ref, s, n, fig);
             });
     if (construtor == "gerar_grafico_u_media")
-        return acumular<core::MediaUEmFluxo>(
-            [](const Registro& ref, const core::SerieTempo& s, std::size_t n, QCustomPlot* fig, const OpcoesGrafico&) {
-                g::gerar_grafico_u_media(ref, s, n, fig);
-            });
+        return acumular<core::MediaUEmFluxo>([](const Registro& ref, const core::SerieTempo& s, std::size_t n,
+                                                QCustomPlot* fig,
+                                                const OpcoesGrafico&) { g::gerar_grafico_u_media(ref, s, n, fig); });
     if (construtor == "gerar_grafico_distribuicao_media")
         return acumular<core::MediaDistribuicaoEmFluxo>(
-            [](const Registro& ref, const core::Distribuicao& r, std::size_t n, QCustomPlot* fig, const OpcoesGrafico& o) {
-                g::gerar_grafico_distribuicao_media(ref, r, n, fig, perfil_de(o));
-            });
+            [](const Registro& ref, const core::Distribuicao& r, std::size_t n, QCustomPlot* fig,
+               const OpcoesGrafico& o) { g::gerar_grafico_distribuicao_media(ref, r, n, fig, perfil_de(o)); });
     // The buttons never pass a phase: the matrix covers the whole session.
     if (construtor == "gerar_grafico_transicoes_media")
         return acumular<core::MediaTransicoesEmFluxo>(
@@ -180,9 +182,8 @@ std::optional<Acumulador> acumulador_de(std::string_view construtor, const Opcoe
                const OpcoesGrafico& o) { g::gerar_grafico_acumulado_por_fase_media(ref, p, n, fig, perfil_de(o)); });
     if (construtor == "gerar_grafico_u_por_fase_media")
         return acumular<core::MediaUPorFaseEmFluxo>(
-            [](const Registro& ref, const core::ValoresPorFase& v, std::size_t n, QCustomPlot* fig, const OpcoesGrafico&) {
-                g::gerar_grafico_u_por_fase_media(ref, v, n, fig);
-            });
+            [](const Registro& ref, const core::ValoresPorFase& v, std::size_t n, QCustomPlot* fig,
+               const OpcoesGrafico&) { g::gerar_grafico_u_por_fase_media(ref, v, n, fig); });
     if (construtor == "gerar_grafico_lag_u_media")
         return acumular<core::MediaLagUEmFluxo>(
             [](const Registro& ref, const core::LagU& s, std::size_t n, QCustomPlot* fig, const OpcoesGrafico&) {
@@ -219,9 +220,12 @@ const std::vector<BotaoGrafico>& App::BOTOES_INDIVIDUAL()
         {"_grafico_individual", "Gerar Gráfico", "gerar_grafico_individual", false, true, true},
         {"_grafico_lag_individual", "LAG apresentado", "gerar_grafico_lag_individual", false, false, false},
         {"_grafico_u_individual", "U de imprevisibilidade", "gerar_grafico_u_individual", false, false, false},
-        {"_grafico_distribuicao_individual", "Distribuição por fase", "gerar_grafico_distribuicao_individual", false, false, true},
-        {"_grafico_transicoes_individual", "Matriz de transições", "gerar_grafico_transicoes_individual", false, false, false},
-        {"_grafico_acumulado_fase_individual", "Acumulado por fase", "gerar_grafico_acumulado_por_fase_individual", false, false, true},
+        {"_grafico_distribuicao_individual", "Distribuição por fase", "gerar_grafico_distribuicao_individual", false,
+         false, true},
+        {"_grafico_transicoes_individual", "Matriz de transições", "gerar_grafico_transicoes_individual", false, false,
+         false},
+        {"_grafico_acumulado_fase_individual", "Acumulado por fase", "gerar_grafico_acumulado_por_fase_individual",
+         false, false, true},
         {"_grafico_u_fase_individual", "U por fase", "gerar_grafico_u_por_fase_individual", false, false, false},
         {"_grafico_lag_u_individual", "LAG × U", "gerar_grafico_lag_u_individual", false, false, false},
         {"_grafico_taxa_u_individual", "Taxa reforços × U", "gerar_grafico_taxa_u_individual", false, false, false},
@@ -237,7 +241,8 @@ const std::vector<BotaoGrafico>& App::BOTOES_MEDIA()
         {"_grafico_u_media", "Média — U", "gerar_grafico_u_media", true, false, false},
         {"_grafico_distribuicao_media", "Média — Distribuição", "gerar_grafico_distribuicao_media", true, false, true},
         {"_grafico_transicoes_media", "Média — Transições", "gerar_grafico_transicoes_media", true, false, false},
-        {"_grafico_acumulado_fase_media", "Média — Acumulado/fase", "gerar_grafico_acumulado_por_fase_media", true, false, true},
+        {"_grafico_acumulado_fase_media", "Média — Acumulado/fase", "gerar_grafico_acumulado_por_fase_media", true,
+         false, true},
         {"_grafico_u_fase_media", "Média — U por fase", "gerar_grafico_u_por_fase_media", true, false, false},
         {"_grafico_lag_u_media", "Média — LAG × U", "gerar_grafico_lag_u_media", true, false, false},
         {"_grafico_taxa_u_media", "Média — Taxa × U", "gerar_grafico_taxa_u_media", true, false, false},
@@ -249,7 +254,7 @@ void App::_montar_modo_freq(QVBoxLayout* pai)
 {
     auto* c1 = new QHBoxLayout;
     c1->setContentsMargins(14, 0, 14, 2);
-    c1->addWidget(novo_rotulo(QStringLiteral("Cliques — frequência:"), 12, QStringLiteral("gray70"), nullptr, true));
+    c1->addWidget(novo_rotulo(QStringLiteral("Cliques — frequência:"), 12, COR_TITULO_SECAO, nullptr, true));
     pai->addLayout(c1);
 
     auto* col = new QVBoxLayout;
@@ -269,10 +274,7 @@ void App::_montar_modo_freq(QVBoxLayout* pai)
     pai->addLayout(col);
 }
 
-std::string App::modo_freq() const
-{
-    return _radio_absoluta->isChecked() ? "absoluta" : "acumulada";
-}
+std::string App::modo_freq() const { return _radio_absoluta->isChecked() ? "absoluta" : "acumulada"; }
 
 void App::_montar_botoes_graficos(QVBoxLayout* pai, const std::vector<BotaoGrafico>& botoes, bool media)
 {
@@ -280,19 +282,16 @@ void App::_montar_botoes_graficos(QVBoxLayout* pai, const std::vector<BotaoGrafi
     col->setContentsMargins(12, 0, 12, media ? 4 : 6);
     col->setSpacing(4);  // 2 above and 2 below each button
     auto separador = [&](const QString& t) {
-        auto* s = novo_rotulo(t, 10, QStringLiteral("gray50"), nullptr);
+        auto* s = novo_rotulo(t, 10, COR_TEXTO_NOTA, nullptr);
         s->setAlignment(Qt::AlignHCenter);
         s->setContentsMargins(0, media ? 3 : 4, 0, 1);
         col->addWidget(s);
     };
     for (size_t i = 0; i < botoes.size(); ++i) {
-        if (i == 3)
-            separador(QStringLiteral("── Variabilidade ──"));
-        if (i == 6)
-            separador(QStringLiteral("── Correlações ──"));
+        if (i == 3) separador(QStringLiteral("── Variabilidade ──"));
+        if (i == 6) separador(QStringLiteral("── Correlações ──"));
         const Cores c = cores_botao(media, i);
-        auto* b = novo_botao(QString::fromUtf8(botoes[i].texto), 12, c.altura, QString::fromUtf8(c.cor),
-                             QString::fromUtf8(c.hover), nullptr);
+        auto* b = novo_botao(QString::fromUtf8(botoes[i].texto), 12, c.altura, c.cor, c.hover, nullptr);
         b->setObjectName(QString::fromUtf8(botoes[i].manipulador));
         const std::string manipulador = botoes[i].manipulador;
         connect(b, &QPushButton::clicked, this, [this, manipulador] { disparar_grafico(manipulador); });
@@ -300,8 +299,8 @@ void App::_montar_botoes_graficos(QVBoxLayout* pai, const std::vector<BotaoGrafi
     }
     if (!media) {
         col->addSpacing(6);
-        auto* add = novo_botao(QStringLiteral("↓  Adicionar à média"), 12, 30, QStringLiteral("#5D4037"),
-                               QStringLiteral("#4E342E"), nullptr);
+        auto* add = novo_botao(QStringLiteral("↓  Adicionar à média"), 12, 30, COR_BOTAO_ADICIONAR_MEDIA,
+                               COR_BOTAO_ADICIONAR_MEDIA_HOVER, nullptr);
         add->setObjectName(QStringLiteral("btn_adicionar_media"));
         connect(add, &QPushButton::clicked, this, &App::_adicionar_a_media);
         col->addWidget(add);
@@ -383,10 +382,8 @@ void App::_calcular_media(const BotaoGrafico& botao, const OpcoesGrafico& op)
                     } else if (!l.dados) {
                         lida->de_fora.emplace_back(nomes[i], l.motivo);
                     } else {
-                        if (l.incompleto)
-                            lida->incompletos.push_back(nomes[i]);
-                        if (l.dados->eh_absoluta)
-                            lida->absolutos.push_back(caminhos[i]);
+                        if (l.incompleto) lida->incompletos.push_back(nomes[i]);
+                        if (l.dados->eh_absoluta) lida->absolutos.push_back(caminhos[i]);
                         ++lida->lidos;
                         // After an error the files are still read for their notes, as before.
                         if (!lida->erro) {
@@ -399,8 +396,7 @@ void App::_calcular_media(const BotaoGrafico& botao, const OpcoesGrafico& op)
                                 lida->erro = e.what();
                             }
                         }
-                        if (!lida->ref)
-                            lida->ref = std::move(*l.dados);
+                        if (!lida->ref) lida->ref = std::move(*l.dados);
                     }
                     const auto agora = std::chrono::steady_clock::now();
                     if (agora - ultimo >= std::chrono::milliseconds(100)) {
@@ -415,10 +411,8 @@ void App::_calcular_media(const BotaoGrafico& botao, const OpcoesGrafico& op)
                     }
                 },
                 threads_de_leitura(), parar);
-            if (parar.stop_requested())
-                return;
-            if (lida->lidos > 0 && !lida->erro)
-                lida->construtor = acc.fechar(lida->lidos);
+            if (parar.stop_requested()) return;
+            if (lida->lidos > 0 && !lida->erro) lida->construtor = acc.fechar(lida->lidos);
         } catch (const std::exception& e) {
             lida->erro = e.what();
         } catch (...) {
@@ -441,25 +435,21 @@ void App::_parar_media()
 
 void App::_concluir_media(std::uint64_t geracao, MediaLida&& lida, const OpcoesGrafico& op)
 {
-    if (geracao != _geracao_media)
-        return;  // a later request or a "Limpar" came first
-    if (_media.joinable())
-        _media.join();  // it has nothing left to do but return
+    if (geracao != _geracao_media) return;  // a later request or a "Limpar" came first
+    if (_media.joinable()) _media.join();   // it has nothing left to do but return
     _calculando_media = false;
     std::vector<Recusado> de_fora;
     for (const auto& [nome, motivo] : lida.de_fora)
         de_fora.push_back({nome, motivo ? texto_motivo(*motivo) : t("analisador_janela.motivo_cifrado")});
     bool novo = false;
-    for (const auto& c : lida.absolutos)
-        novo = _avisados_absoluta.insert(c).second || novo;
+    for (const auto& c : lida.absolutos) novo = _avisados_absoluta.insert(c).second || novo;
     _notas_leitura = notas_de_leitura(lida.incompletos, de_fora);
     if (lida.lidos == 0) {
         _dialogo(QStringLiteral("erro"), lida.cifrados.empty() ? QStringLiteral("Nenhum CSV válido na lista de média.")
                                                                : QString::fromUtf8(lida.cifrados.front()));
     } else {
         // An average that quietly drops participants reads as the whole group's.
-        if (!de_fora.empty())
-            _dialogo(QStringLiteral("aviso"), texto_deixados_de_fora(de_fora, _para_media.size()));
+        if (!de_fora.empty()) _dialogo(QStringLiteral("aviso"), texto_deixados_de_fora(de_fora, _para_media.size()));
         if (!lida.absolutos.empty() && novo)
             _dialogo(QStringLiteral("aviso"), QString::number(lida.absolutos.size()) + QStringLiteral(" de ") +
                                                   QString::number(lida.lidos) +
@@ -468,13 +458,13 @@ void App::_concluir_media(std::uint64_t geracao, MediaLida&& lida, const OpcoesG
         if (lida.pontos_demais)
             _dialogo(QStringLiteral("erro"), texto_media_pontos_demais());
         else if (lida.erro)
-            _dialogo(QStringLiteral("erro"), QStringLiteral("Erro ao gerar gráfico:\n") + QString::fromUtf8(*lida.erro));
+            _dialogo(QStringLiteral("erro"),
+                     QStringLiteral("Erro ao gerar gráfico:\n") + QString::fromUtf8(*lida.erro));
         else if (lida.ref) {
             // The colour profile only colours the drawing: one chosen while
             // the files were read is the one the chart is drawn with.
             OpcoesGrafico desenho = op;
-            if (desenho.perfil)
-                desenho.perfil = _perfil_cor;
+            if (desenho.perfil) desenho.perfil = _perfil_cor;
             _plotar(lida.construtor, DadosGrafico(std::move(*lida.ref)), desenho);
         }
     }
@@ -485,8 +475,7 @@ void App::_concluir_media(std::uint64_t geracao, MediaLida&& lida, const OpcoesG
 void App::_plotar(const Construtor& func, const DadosGrafico& args, const OpcoesGrafico& kwargs)
 {
     try {
-        if (!func)
-            throw std::runtime_error("gráfico indisponível nesta versão");
+        if (!func) throw std::runtime_error("gráfico indisponível nesta versão");
         func(args, _fig, kwargs);
         _canvas->replot(QCustomPlot::rpImmediateRefresh);
     } catch (const std::exception& e) {
@@ -507,15 +496,11 @@ void App::disparar_grafico(const std::string& manipulador)
     const BotaoGrafico* botao = nullptr;
     for (const auto* tabela : {&BOTOES_INDIVIDUAL(), &BOTOES_MEDIA()})
         for (const auto& b : *tabela)
-            if (manipulador == b.manipulador)
-                botao = &b;
-    if (!botao)
-        return;
+            if (manipulador == b.manipulador) botao = &b;
+    if (!botao) return;
     OpcoesGrafico op;
-    if (botao->com_modo)
-        op.modo = modo_freq();
-    if (botao->com_perfil)
-        op.perfil = _perfil_cor;
+    if (botao->com_modo) op.modo = modo_freq();
+    if (botao->com_perfil) op.perfil = _perfil_cor;
     // A chart asked for now replaces an average still being read.
     _parar_media();
     _notas_leitura.clear();
@@ -532,16 +517,12 @@ void App::disparar_grafico(const std::string& manipulador)
     _mostrar_estado_grafico();
 }
 
-void App::_mostrar_estado_grafico()
-{
-    _lbl_estado_grafico->definir(_notas_leitura.join(QStringLiteral("  ·  ")));
-}
+void App::_mostrar_estado_grafico() { _lbl_estado_grafico->definir(_notas_leitura.join(QStringLiteral("  ·  "))); }
 
 void App::_salvar()
 {
     const QString nome = escolher_nome_salvar ? escolher_nome_salvar() : QString();
-    if (nome.isEmpty())
-        return;
+    if (nome.isEmpty()) return;
     _ultima_pasta_dos_dialogos = QFileInfo(nome).absolutePath();
     if (const auto erro = graficos::exportar_figura(_fig, nome.toStdU16String(), 150.0, true)) {
         _dialogo(QStringLiteral("erro"), QStringLiteral("Erro ao salvar:\n") + QString::fromStdString(*erro));

@@ -84,7 +84,7 @@ void App::_montar_fonte_dados(QVBoxLayout* pai)
     connect(automatica, &QPushButton::clicked, this, &App::_usar_pasta_padrao);
     l->addWidget(automatica, 1);
     l->addSpacing(3);
-    auto* outro = novo_botao(QStringLiteral("Outro…"), 12, 30, QStringLiteral("gray30"), QStringLiteral("gray22"), nullptr);
+    auto* outro = novo_botao(QStringLiteral("Outro…"), 12, 30, COR_BOTAO_OUTRO, COR_BOTAO_OUTRO_HOVER, nullptr);
     outro->setObjectName(QStringLiteral("btn_outro"));
     connect(outro, &QPushButton::clicked, this, &App::_selecionar_arquivos);
     l->addWidget(outro);
@@ -96,7 +96,8 @@ void App::_montar_fonte_dados(QVBoxLayout* pai)
     lbl_pasta = new RotuloElidido;
     lbl_pasta->setObjectName(QStringLiteral("lbl_pasta"));
     lbl_pasta->setFont(fonte(11));
-    lbl_pasta->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; }").arg(hex(QStringLiteral("gray55"))));
+    lbl_pasta->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; background: transparent; }").arg(hex(COR_TEXTO_PASTA)));
     lbl_pasta->setMaximumWidth(300);
     lbl_pasta->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lbl_pasta->altura_pelo_texto(3);
@@ -119,12 +120,10 @@ void App::_usar_pasta_padrao()
 void App::_selecionar_arquivos()
 {
     const QStringList escolhidos = escolher_arquivos ? escolher_arquivos() : QStringList();
-    if (escolhidos.isEmpty())
-        return;
+    if (escolhidos.isEmpty()) return;
     _ultima_pasta_dos_dialogos = QFileInfo(escolhidos.front()).absolutePath();
     std::vector<std::string> caminhos;
-    for (const QString& c : escolhidos)
-        caminhos.push_back(c.toStdString());
+    for (const QString& c : escolhidos) caminhos.push_back(c.toStdString());
     _carregar_lista(caminhos, {});
 }
 
@@ -137,10 +136,8 @@ void App::_carregar_lista(const std::vector<std::string>& caminhos, const std::s
 
 void App::_pasta_sem_sessoes(std::uint64_t geracao, const std::string& pasta, bool abriu)
 {
-    if (geracao != _geracao_carga)
-        return;
-    if (_carga.joinable())
-        _carga.join();
+    if (geracao != _geracao_carga) return;
+    if (_carga.joinable()) _carga.join();
     _carregando = false;
     if (!abriu)
         // Gone or locked since it was chosen: keep everything as it was.
@@ -157,15 +154,15 @@ void App::_iniciar_carga(std::vector<std::string> caminhos_dados, const std::str
     _carregando = true;
     // The folder stays under the count, as after the load: the section keeps its height.
     const QString sob_a_contagem = pasta.empty() ? QString() : QStringLiteral("\n") + q(pasta);
-    if (!listar)
-        lbl_pasta->definir(texto_progresso(0, caminhos_dados.size()) + sob_a_contagem);
+    if (!listar) lbl_pasta->definir(texto_progresso(0, caminhos_dados.size()) + sob_a_contagem);
     _carga = std::jthread([this, geracao, caminhos = std::move(caminhos_dados), pasta, listar, sob_a_contagem,
                            ler = _ler_arquivo, listar_pasta = _listar_pasta](std::stop_token parar) mutable {
         if (listar) {
             auto lista = listar_pasta(pasta);
             if (!lista || lista->empty()) {
                 QMetaObject::invokeMethod(
-                    this, [this, geracao, pasta, abriu = lista.has_value()] { _pasta_sem_sessoes(geracao, pasta, abriu); },
+                    this,
+                    [this, geracao, pasta, abriu = lista.has_value()] { _pasta_sem_sessoes(geracao, pasta, abriu); },
                     Qt::QueuedConnection);
                 return;
             }
@@ -173,8 +170,7 @@ void App::_iniciar_carga(std::vector<std::string> caminhos_dados, const std::str
             QMetaObject::invokeMethod(
                 this,
                 [this, geracao, total = caminhos.size(), sob_a_contagem] {
-                    if (geracao == _geracao_carga)
-                        lbl_pasta->definir(texto_progresso(0, total) + sob_a_contagem);
+                    if (geracao == _geracao_carga) lbl_pasta->definir(texto_progresso(0, total) + sob_a_contagem);
                 },
                 Qt::QueuedConnection);
         }
@@ -189,8 +185,7 @@ void App::_iniciar_carga(std::vector<std::string> caminhos_dados, const std::str
             [&](std::size_t i, Lido&& lido) {
                 // A sealed file that could not be opened is not read either;
                 // its dialog comes on top of the count.
-                if (lido.cifrado)
-                    cifrados.push_back(*lido.cifrado);
+                if (lido.cifrado) cifrados.push_back(*lido.cifrado);
                 if (!lido.dados)
                     contar_nao_lido(nao_lidos, nome_do_caminho(caminhos[i]), lido.motivo, lido.cifrado.has_value());
                 registros.push_back(registro_de(caminhos[i], lido));
@@ -207,8 +202,7 @@ void App::_iniciar_carga(std::vector<std::string> caminhos_dados, const std::str
                 }
             },
             threads_de_leitura(), parar);
-        if (parar.stop_requested())
-            return;
+        if (parar.stop_requested()) return;
         QMetaObject::invokeMethod(
             this,
             [this, geracao, r = std::make_shared<std::vector<RegistroArquivo>>(std::move(registros)),
@@ -232,38 +226,30 @@ void App::_concluir_carga(std::uint64_t geracao, std::vector<RegistroArquivo> re
                           const std::vector<std::string>& cifrados, const NaoLidos& nao_lidos, std::size_t total,
                           const std::string& pasta)
 {
-    if (geracao != _geracao_carga)
-        return;  // a later load or a "Limpar" came first
-    if (_carga.joinable())
-        _carga.join();  // it has nothing left to do but return
+    if (geracao != _geracao_carga) return;  // a later load or a "Limpar" came first
+    if (_carga.joinable()) _carga.join();   // it has nothing left to do but return
     _carregando = false;
     _todos_csvs = std::move(registros);
     if (!_para_media.empty()) {
         // Averaging rows of files this load read again show what it found.
         std::unordered_map<std::string_view, const RegistroArquivo*> por_caminho;
-        for (const auto& r : _todos_csvs)
-            por_caminho.emplace(r.caminho, &r);
+        for (const auto& r : _todos_csvs) por_caminho.emplace(r.caminho, &r);
         for (auto& e : _para_media)
-            if (const auto it = por_caminho.find(e.caminho); it != por_caminho.end())
-                e.recusa = it->second->recusa;
+            if (const auto it = por_caminho.find(e.caminho); it != por_caminho.end()) e.recusa = it->second->recusa;
         _renderizar_media();
     }
     if (!cifrados.empty())
-        _dialogo(QStringLiteral("erro"), QString::number(cifrados.size()) + QStringLiteral(" de ") +
-                                            QString::number(total) +
-                                            QStringLiteral(" arquivo(s) estão cifrados e não puderam ser abertos.\n\n") +
-                                            q(cifrados.front()));
+        _dialogo(QStringLiteral("erro"),
+                 QString::number(cifrados.size()) + QStringLiteral(" de ") + QString::number(total) +
+                     QStringLiteral(" arquivo(s) estão cifrados e não puderam ser abertos.\n\n") + q(cifrados.front()));
 
     QString linha = QString::number(total) + QStringLiteral(" arquivo(s)");
-    if (!pasta.empty())
-        linha += QStringLiteral(" de:\n") + q(pasta);
-    if (!nao_lidos.empty())
-        linha += QStringLiteral("\n") + texto_nao_lidos(nao_lidos);
+    if (!pasta.empty()) linha += QStringLiteral(" de:\n") + q(pasta);
+    if (!nao_lidos.empty()) linha += QStringLiteral("\n") + texto_nao_lidos(nao_lidos);
     lbl_pasta->definir(linha);
 
     _combo_exp->clear();
-    for (const auto& e : escolhas_experimento(_todos_csvs))
-        _combo_exp->addItem(q(e));
+    for (const auto& e : escolhas_experimento(_todos_csvs)) _combo_exp->addItem(q(e));
     _combo_exp->setCurrentIndex(0);
     _combo_exp->setEditText(QStringLiteral("Todos"));
     _entry_part->clear();
@@ -276,7 +262,7 @@ void App::_concluir_carga(std::uint64_t geracao, std::vector<RegistroArquivo> re
 void App::_montar_filtros(QVBoxLayout* pai)
 {
     auto* titulo = linha_com_margens(14, 0, 14, 2);
-    titulo->addWidget(novo_rotulo(QStringLiteral("Filtros"), 12, QStringLiteral("gray70"), nullptr, true));
+    titulo->addWidget(novo_rotulo(QStringLiteral("Filtros"), 12, COR_TITULO_SECAO, nullptr, true));
     pai->addLayout(titulo);
 
     auto rotulo_campo = [](const QString& t) {
@@ -323,7 +309,8 @@ void App::_montar_filtros(QVBoxLayout* pai)
     pai->addLayout(l3);
 
     auto* l4 = linha_com_margens(12, 0, 12, 8);
-    auto* aplicar = novo_botao(QStringLiteral("Aplicar filtros"), 11, 26, QStringLiteral("#1B365D"), QStringLiteral("#0f2840"), nullptr);
+    auto* aplicar =
+        novo_botao(QStringLiteral("Aplicar filtros"), 11, 26, COR_BOTAO_MARINHO, COR_BOTAO_MARINHO_HOVER, nullptr);
     aplicar->setObjectName(QStringLiteral("btn_aplicar_filtros"));
     connect(aplicar, &QPushButton::clicked, this, &App::_aplicar_filtros);
     l4->addWidget(aplicar);
@@ -348,16 +335,17 @@ ListaLinhas* App::_montar_lista(QVBoxLayout* pai, const QString& cabecalho, int 
     auto* cab = linha_com_margens(14, 0, 14, 3);
     cab->addWidget(novo_rotulo(cabecalho, 12, COR_TEXTO, nullptr, true));
     cab->addStretch(1);
-    auto* b = novo_botao(QStringLiteral("Limpar"), 10, 22, QStringLiteral("gray30"), QStringLiteral("gray20"), nullptr);
+    auto* b = novo_botao(QStringLiteral("Limpar"), 10, 22, COR_BOTAO_LIMPAR, COR_BOTAO_LIMPAR_HOVER, nullptr);
     b->setFixedWidth(54);
-    b->setObjectName(limpar == &App::_limpar_media ? QStringLiteral("btn_limpar_media") : QStringLiteral("btn_limpar_disp"));
+    b->setObjectName(limpar == &App::_limpar_media ? QStringLiteral("btn_limpar_media")
+                                                   : QStringLiteral("btn_limpar_disp"));
     connect(b, &QPushButton::clicked, this, limpar);
     cab->addWidget(b);
     pai->addLayout(cab);
 
     lista->setFixedHeight(altura);
-    lista->setStyleSheet(QStringLiteral("QListView { background: %1; border: none; border-radius: 6px; }")
-                             .arg(hex(QStringLiteral("gray13"))));
+    lista->setStyleSheet(
+        QStringLiteral("QListView { background: %1; border: none; border-radius: 6px; }").arg(hex(COR_FUNDO_LISTA)));
     auto* caixa = linha_com_margens(12, 0, 12, 4);
     caixa->addWidget(lista);
     pai->addLayout(caixa);
@@ -366,7 +354,8 @@ ListaLinhas* App::_montar_lista(QVBoxLayout* pai, const QString& cabecalho, int 
 
 void App::_montar_lista_disponiveis(QVBoxLayout* pai)
 {
-    auto* modelo = new ModeloLinhas({}, QStringLiteral("gray22"), QStringLiteral("#1a3a5c"), QStringLiteral("#1e4a73"));
+    auto* modelo =
+        new ModeloLinhas({}, COR_LINHA_DISPONIVEL, COR_LINHA_DISPONIVEL_SELECIONADA, COR_LINHA_DISPONIVEL_HOVER);
     lista_disp = _montar_lista(pai, QStringLiteral("Participantes disponíveis:"), 130, &App::_limpar_disponiveis,
                                new ListaLinhas(modelo));
     lista_disp->setObjectName(QStringLiteral("lista_disp"));
@@ -379,29 +368,22 @@ void App::_montar_lista_disponiveis(QVBoxLayout* pai)
 
 void App::_montar_lista_media(QVBoxLayout* pai)
 {
-    auto* modelo = new ModeloLinhas(QStringLiteral("✕  "), QStringLiteral("#1a3d1a"), {}, QStringLiteral("#7b2020"));
+    auto* modelo = new ModeloLinhas(QStringLiteral("✕  "), COR_LINHA_MEDIA, {}, COR_LINHA_MEDIA_HOVER);
     lista_media = _montar_lista(pai, QStringLiteral("Para média:"), 100, &App::_limpar_media, new ListaLinhas(modelo));
     lista_media->setObjectName(QStringLiteral("lista_media"));
     connect(lista_media, &ListaLinhas::linha_clicada, this, [this](int linha) {
-        if (linha < 0 || static_cast<std::size_t>(linha) >= _para_media.size())
-            return;
+        if (linha < 0 || static_cast<std::size_t>(linha) >= _para_media.size()) return;
         // The rows are shown again by this click: let the click finish first.
         const EntradaLista entrada = _para_media[static_cast<std::size_t>(linha)];
-        QMetaObject::invokeMethod(this, [this, entrada] { _remover_da_media(entrada.nome, entrada.caminho); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, entrada] { _remover_da_media(entrada.nome, entrada.caminho); }, Qt::QueuedConnection);
     });
     modelo->mostrar(&_para_media);
 }
 
-void App::_renderizar_disp()
-{
-    lista_disp->modelo()->mostrar(&_disponiveis, _sel_caminho);
-}
+void App::_renderizar_disp() { lista_disp->modelo()->mostrar(&_disponiveis, _sel_caminho); }
 
-void App::_renderizar_media()
-{
-    lista_media->modelo()->mostrar(&_para_media);
-}
+void App::_renderizar_media() { lista_media->modelo()->mostrar(&_para_media); }
 
 void App::_selecionar(const std::string& caminho)
 {
@@ -417,8 +399,7 @@ void App::_adicionar_a_media()
     }
     const auto it = std::find_if(_disponiveis.begin(), _disponiveis.end(),
                                  [this](const EntradaLista& e) { return e.caminho == _sel_caminho; });
-    if (it == _disponiveis.end() || std::find(_para_media.begin(), _para_media.end(), *it) != _para_media.end())
-        return;
+    if (it == _disponiveis.end() || std::find(_para_media.begin(), _para_media.end(), *it) != _para_media.end()) return;
     _para_media.push_back(*it);
     _renderizar_media();
 }

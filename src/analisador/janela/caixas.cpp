@@ -30,8 +30,7 @@ public:
 
     bool eventFilter(QObject*, QEvent* e) override
     {
-        if (e->type() == QEvent::Resize || e->type() == QEvent::ChildAdded || e->type() == QEvent::Show)
-            acompanhar();
+        if (e->type() == QEvent::Resize || e->type() == QEvent::ChildAdded || e->type() == QEvent::Show) acompanhar();
         return false;
     }
 
@@ -58,32 +57,25 @@ std::optional<bool> Caixas::_barra_desenhada_pelo_toolkit_para_testes;
 
 bool Caixas::barra_desenhada_pelo_toolkit()
 {
-    if (_barra_desenhada_pelo_toolkit_para_testes)
-        return *_barra_desenhada_pelo_toolkit_para_testes;
+    if (_barra_desenhada_pelo_toolkit_para_testes) return *_barra_desenhada_pelo_toolkit_para_testes;
     return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
-Caixas::Caixas(QWidget* janela) : QObject(janela), janela_(janela)
-{
-    qApp->installEventFilter(this);
-}
+Caixas::Caixas(QWidget* janela) : QObject(janela), janela_(janela) { qApp->installEventFilter(this); }
 
 void Caixas::caixa_mostrada(QWidget* w)
 {
     QWindow* wh = w->windowHandle();
-    if (wh == nullptr)
-        return;
+    if (wh == nullptr) return;
     // The show event comes before the window is mapped: the flags set here
     // are the ones the window system first sees. Only the native window is
     // told, so that the widget is not re-created under the person using it.
     Qt::WindowFlags f = wh->flags();
     f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
     f &= ~Qt::WindowMinimizeButtonHint;
-    if (w->minimumSize() == w->maximumSize())
-        f &= ~Qt::WindowMaximizeButtonHint;
+    if (w->minimumSize() == w->maximumSize()) f &= ~Qt::WindowMaximizeButtonHint;
     const bool sem_barra = barra_desenhada_pelo_toolkit() && !w->findChildren<QAbstractButton*>().isEmpty();
-    if (sem_barra)
-        f |= Qt::FramelessWindowHint;
+    if (sem_barra) f |= Qt::FramelessWindowHint;
     wh->setFlags(f);
     if (barra_desenhada_pelo_toolkit() && f.testFlag(Qt::FramelessWindowHint) &&
         w->findChild<QWidget*>(QLatin1String(nome_da_borda), Qt::FindDirectChildrenOnly) == nullptr)
@@ -92,11 +84,9 @@ void Caixas::caixa_mostrada(QWidget* w)
 
 bool Caixas::eventFilter(QObject* o, QEvent* e)
 {
-    if (e->type() != QEvent::Show || !o->isWidgetType() || !janela_)
-        return false;
+    if (e->type() != QEvent::Show || !o->isWidgetType() || !janela_) return false;
     auto* w = static_cast<QWidget*>(o);
-    if (w->isWindow() && w != janela_.data() && qobject_cast<QDialog*>(w) != nullptr)
-        caixa_mostrada(w);
+    if (w->isWindow() && w != janela_.data() && qobject_cast<QDialog*>(w) != nullptr) caixa_mostrada(w);
     return false;
 }
 

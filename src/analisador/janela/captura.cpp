@@ -25,8 +25,7 @@ void Captura::capturar(QWidget* janela)
 QWidget* Captura::detentor() const
 {
     for (auto it = detentores_.rbegin(); it != detentores_.rend(); ++it)
-        if (*it && (*it)->isVisible())
-            return *it;
+        if (*it && (*it)->isVisible()) return *it;
     return nullptr;
 }
 
@@ -39,22 +38,17 @@ bool Captura::eventFilter(QObject* alvo, QEvent* evento)
     case QEvent::Wheel:
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
-    case QEvent::Shortcut:
-        break;
-    default:
-        return false;
+    case QEvent::Shortcut: break;
+    default: return false;
     }
     auto* w = qobject_cast<QWidget*>(alvo);
-    if (!w)
-        return false;
+    if (!w) return false;
     std::erase_if(detentores_, [](const QPointer<QWidget>& p) { return p.isNull(); });
     QWidget* dono = detentor();
-    if (!dono)
-        return false;
+    if (!dono) return false;
     // Popups of the holder (a drop-down list) are its own.
     for (QWidget* p = w; p; p = p->parentWidget())
-        if (p == dono)
-            return false;
+        if (p == dono) return false;
     return true;
 }
 

@@ -27,16 +27,12 @@ public:
         const QFileInfo info = fs->fileInfo(origem);
         const QLocale local;
         switch (indice.column()) {
-        case 1:
-            return info.isDir() ? QString() : local.formattedDataSize(info.size());
+        case 1: return info.isDir() ? QString() : local.formattedDataSize(info.size());
         case 2:
-            if (info.isDir())
-                return t("analisador_janela.arquivo_tipo_pasta");
-            if (info.suffix().isEmpty())
-                return t("analisador_janela.arquivo_tipo_arquivo");
+            if (info.isDir()) return t("analisador_janela.arquivo_tipo_pasta");
+            if (info.suffix().isEmpty()) return t("analisador_janela.arquivo_tipo_arquivo");
             return t("analisador_janela.arquivo_tipo_extensao", {{"extensao", info.suffix()}});
-        default:
-            return local.toString(fs->lastModified(origem), QLocale::ShortFormat);
+        default: return local.toString(fs->lastModified(origem), QLocale::ShortFormat);
         }
     }
 };

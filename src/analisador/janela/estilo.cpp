@@ -27,10 +27,7 @@ QColor cor_tk(const QString& nome)
     return QColor(n);
 }
 
-QString hex(const QString& nome)
-{
-    return cor_tk(nome).name(QColor::HexRgb);
-}
+QString hex(const QString& nome) { return cor_tk(nome).name(QColor::HexRgb); }
 
 QFont fonte(int px, bool negrito, const QString& familia)
 {
@@ -42,11 +39,10 @@ QFont fonte(int px, bool negrito, const QString& familia)
 
 void pintar_botao(QPushButton* b, const QString& cor, const QString& hover, bool alinhar_esquerda)
 {
-    b->setStyleSheet(QStringLiteral(
-                         "QPushButton { background-color: %1; color: %3; border: none; border-radius: 6px;"
-                         " padding: 0px 8px; %4 }"
-                         "QPushButton:hover { background-color: %2; }"
-                         "QPushButton:disabled { color: #8a8a8a; }")
+    b->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %3; border: none; border-radius: 6px;"
+                                    " padding: 0px 8px; %4 }"
+                                    "QPushButton:hover { background-color: %2; }"
+                                    "QPushButton:disabled { color: #8a8a8a; }")
                          .arg(hex(cor), hex(hover), COR_TEXTO_BOTAO,
                               alinhar_esquerda ? QStringLiteral("text-align: left;") : QString()));
 }
@@ -84,8 +80,7 @@ void RotuloElidido::definir(const QString& texto)
     completo_ = texto;
     setToolTip(texto);
     elidir();
-    if (minimo_linhas_ > 0)
-        updateGeometry();
+    if (minimo_linhas_ > 0) updateGeometry();
 }
 
 void RotuloElidido::altura_pelo_texto(int minimo_linhas)
@@ -99,24 +94,22 @@ int RotuloElidido::largura_do_texto() const
     const QMargins m = contentsMargins();
     int w = width();
     // Before the first layout: the widest it may become.
-    if (!testAttribute(Qt::WA_Resized) && maximumWidth() < QWIDGETSIZE_MAX)
-        w = maximumWidth();
+    if (!testAttribute(Qt::WA_Resized) && maximumWidth() < QWIDGETSIZE_MAX) w = maximumWidth();
     return std::max(1, w - m.left() - m.right() - 2 * margin());
 }
 
 QSize RotuloElidido::sizeHint() const
 {
-    if (minimo_linhas_ == 0)
-        return QLabel::sizeHint();
+    if (minimo_linhas_ == 0) return QLabel::sizeHint();
     const QMargins m = contentsMargins();
     const int n = static_cast<int>(linhas(largura_do_texto(), 0).size());
-    return {QLabel::sizeHint().width(), std::max(1, n) * fontMetrics().lineSpacing() + m.top() + m.bottom() + 2 * margin()};
+    return {QLabel::sizeHint().width(),
+            std::max(1, n) * fontMetrics().lineSpacing() + m.top() + m.bottom() + 2 * margin()};
 }
 
 QSize RotuloElidido::minimumSizeHint() const
 {
-    if (minimo_linhas_ == 0)
-        return QLabel::minimumSizeHint();
+    if (minimo_linhas_ == 0) return QLabel::minimumSizeHint();
     const QMargins m = contentsMargins();
     const int n = std::min(minimo_linhas_, std::max(1, static_cast<int>(linhas(largura_do_texto(), 0).size())));
     return {0, n * fontMetrics().lineSpacing() + m.top() + m.bottom() + 2 * margin()};
@@ -127,8 +120,7 @@ void RotuloElidido::resizeEvent(QResizeEvent* e)
     QLabel::resizeEvent(e);
     elidir();
     // Another width wraps the text into another number of lines.
-    if (minimo_linhas_ > 0 && e->size().width() != e->oldSize().width())
-        updateGeometry();
+    if (minimo_linhas_ > 0 && e->size().width() != e->oldSize().width()) updateGeometry();
 }
 
 QStringList RotuloElidido::linhas(int largura, int maximo) const
@@ -146,8 +138,7 @@ QStringList RotuloElidido::linhas(int largura, int maximo) const
         bool parou = false;
         for (;;) {
             QTextLine l = layout.createLine();
-            if (!l.isValid())
-                break;
+            if (!l.isValid()) break;
             l.setLineWidth(largura);
             if (maximo > 0 && r.size() == maximo - 1) {
                 // The last line that fits: the rest of this paragraph, and
@@ -159,7 +150,8 @@ QStringList RotuloElidido::linhas(int largura, int maximo) const
                     const QString reticencias(QChar(0x2026));
                     ultima = fm.elidedText(resto + reticencias, Qt::ElideRight, largura);
                     if (!ultima.endsWith(reticencias))
-                        ultima = fm.elidedText(resto, Qt::ElideRight, largura - fm.horizontalAdvance(reticencias)) + reticencias;
+                        ultima = fm.elidedText(resto, Qt::ElideRight, largura - fm.horizontalAdvance(reticencias)) +
+                                 reticencias;
                 }
                 r << ultima;
                 parou = true;
@@ -168,8 +160,7 @@ QStringList RotuloElidido::linhas(int largura, int maximo) const
             r << texto.mid(l.textStart(), l.textLength()).trimmed();
         }
         layout.endLayout();
-        if (parou)
-            break;
+        if (parou) break;
     }
     return r;
 }
@@ -202,21 +193,22 @@ QFrame* novo_quadro(QWidget* pai, const QString& cor)
 QString folha_estilo_janela()
 {
     return QStringLiteral(
-        "QLineEdit, QComboBox { background-color: #343638; color: #D6D6D6; border: 2px solid #565B5E;"
-        " border-radius: 6px; padding: 1px 3px; }"
-        "QComboBox QAbstractItemView { background-color: #2B2B2B; color: #D6D6D6;"
-        " selection-background-color: #1F6AA5; border: 1px solid #565B5E; }"
-        "QComboBox#menu_perfil { background-color: #1F6AA5; border: none; }"
-        "QRadioButton { color: #D6D6D6; background: transparent; spacing: 8px; }"
-        "QRadioButton::indicator { width: 14px; height: 14px; border-radius: 9px; border: 2px solid #949A9F;"
-        " background: transparent; }"
-        "QRadioButton::indicator:checked { width: 8px; height: 8px; border: 5px solid #1F6AA5; background: #DCE4EE; }"
-        "QScrollArea { background: transparent; border: none; }"
-        "QScrollBar:vertical { background: transparent; width: 12px; margin: 2px; }"
-        "QScrollBar::handle:vertical { background: %1; border-radius: 4px; min-height: 24px; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"
-        "QToolTip { color: #DCE4EE; background-color: #2B2B2B; border: 1px solid #565B5E; }")
+               "QLineEdit, QComboBox { background-color: #343638; color: #D6D6D6; border: 2px solid #565B5E;"
+               " border-radius: 6px; padding: 1px 3px; }"
+               "QComboBox QAbstractItemView { background-color: #2B2B2B; color: #D6D6D6;"
+               " selection-background-color: #1F6AA5; border: 1px solid #565B5E; }"
+               "QComboBox#menu_perfil { background-color: #1F6AA5; border: none; }"
+               "QRadioButton { color: #D6D6D6; background: transparent; spacing: 8px; }"
+               "QRadioButton::indicator { width: 14px; height: 14px; border-radius: 9px; border: 2px solid #949A9F;"
+               " background: transparent; }"
+               "QRadioButton::indicator:checked { width: 8px; height: 8px; border: 5px solid #1F6AA5; background: "
+               "#DCE4EE; }"
+               "QScrollArea { background: transparent; border: none; }"
+               "QScrollBar:vertical { background: transparent; width: 12px; margin: 2px; }"
+               "QScrollBar::handle:vertical { background: %1; border-radius: 4px; min-height: 24px; }"
+               "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }"
+               "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"
+               "QToolTip { color: #DCE4EE; background-color: #2B2B2B; border: 1px solid #565B5E; }")
         .arg(hex(QStringLiteral("gray41")));
 }
 

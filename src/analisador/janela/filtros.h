@@ -20,11 +20,11 @@ struct Recusa {
 
 // One loaded file: the reader's texts, or fallbacks for an unreadable file.
 struct RegistroArquivo {
-    std::string nome;          // last path component
-    std::string caminho;       // path exactly as the load received it
-    std::string experimento;   // reader's title, else the file name
-    std::string participante;  // reader's participant, else "?"
-    std::string data;          // reader's date text, else empty
+    std::string nome;              // last path component
+    std::string caminho;           // path exactly as the load received it
+    std::string experimento;       // reader's title, else the file name
+    std::string participante;      // reader's participant, else "?"
+    std::string data;              // reader's date text, else empty
     std::optional<Recusa> recusa;  // set when the load could not read it
 };
 
@@ -50,8 +50,7 @@ struct ValoresFiltro {
 std::optional<std::chrono::year_month_day> ler_data(const std::string& texto);
 
 // The entries of the records that pass the filters, in record order.
-std::vector<EntradaLista> filtrar(const std::vector<RegistroArquivo>& registros,
-                                  const ValoresFiltro& filtro);
+std::vector<EntradaLista> filtrar(const std::vector<RegistroArquivo>& registros, const ValoresFiltro& filtro);
 
 // Row text: the whole name up to 34 characters, else 32 and an ellipsis.
 std::string rotulo_linha(const std::string& nome);

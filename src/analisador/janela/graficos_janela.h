@@ -30,9 +30,9 @@ struct OpcoesGrafico {
 using Construtor = std::function<void(const DadosGrafico&, QCustomPlot*, const OpcoesGrafico&)>;
 
 struct BotaoGrafico {
-    const char* manipulador;   // _grafico_..._individual / _media
+    const char* manipulador;  // _grafico_..._individual / _media
     const char* texto;
-    const char* construtor;    // gerar_grafico_...
+    const char* construtor;  // gerar_grafico_...
     bool media;
     bool com_modo;
     bool com_perfil;

@@ -24,12 +24,10 @@ const QJsonObject& tabela(const std::string& codigo)
 {
     static std::map<std::string, QJsonObject> tabelas;
     const auto it = tabelas.find(codigo);
-    if (it != tabelas.end())
-        return it->second;
+    if (it != tabelas.end()) return it->second;
     QJsonObject o;
     QFile f(QStringLiteral(":/idiomas_analisador/%1.json").arg(QString::fromStdString(codigo)));
-    if (f.open(QIODevice::ReadOnly))
-        o = QJsonDocument::fromJson(f.readAll()).object();
+    if (f.open(QIODevice::ReadOnly)) o = QJsonDocument::fromJson(f.readAll()).object();
     return tabelas.emplace(codigo, std::move(o)).first->second;
 }
 
@@ -74,8 +72,7 @@ QString em_milhares(std::int64_t n, const std::string& codigo)
     const QChar sep = codigo == "en" ? u',' : u'.';
     QString r;
     for (qsizetype i = 0; i < digitos.size(); ++i) {
-        if (i > 0 && (digitos.size() - i) % 3 == 0 && digitos[i - 1].isDigit())
-            r += sep;
+        if (i > 0 && (digitos.size() - i) % 3 == 0 && digitos[i - 1].isDigit()) r += sep;
         r += digitos[i];
     }
     return r;
@@ -85,10 +82,8 @@ QString em_milhares(std::int64_t n, const std::string& codigo)
 
 std::string idioma()
 {
-    if (conhecido(idioma_escolhido()))
-        return idioma_escolhido();
-    if (const char* v = std::getenv("VELTRAMOND_IDIOMA"); v && conhecido(v))
-        return v;
+    if (conhecido(idioma_escolhido())) return idioma_escolhido();
+    if (const char* v = std::getenv("VELTRAMOND_IDIOMA"); v && conhecido(v)) return v;
     return "pt";
 }
 
@@ -99,15 +94,15 @@ QString t(const char* chave, std::initializer_list<std::pair<const char*, QStrin
     const QString k = QString::fromUtf8(chave);
     for (const std::string& codigo : {idioma(), std::string("pt")}) {
         const QJsonValue v = tabela(codigo).value(k);
-        if (v.isString())
-            return formatar(v.toString(), campos);
+        if (v.isString()) return formatar(v.toString(), campos);
     }
     return k;
 }
 
 QString texto_media_pontos_demais()
 {
-    return t("analisador_janela.media_pontos_demais", {{"pontos", em_milhares(core::PONTOS_MAXIMOS_GRAFICO, idioma())}});
+    return t("analisador_janela.media_pontos_demais",
+             {{"pontos", em_milhares(core::PONTOS_MAXIMOS_GRAFICO, idioma())}});
 }
 
 QString texto_progresso(std::size_t feitos, std::size_t total)
@@ -129,8 +124,7 @@ void contar_nao_lido(std::vector<NaoLidosPorMotivo>& grupos, const std::string& 
 QString texto_nao_lidos(const std::vector<NaoLidosPorMotivo>& grupos)
 {
     std::size_t n = 0;
-    for (const auto& g : grupos)
-        n += g.n;
+    for (const auto& g : grupos) n += g.n;
     const auto motivo = [](const NaoLidosPorMotivo& g) {
         return g.cifrado ? t("analisador_janela.motivo_cifrado") : texto_motivo(g.motivo);
     };
@@ -142,11 +136,12 @@ QString texto_nao_lidos(const std::vector<NaoLidosPorMotivo>& grupos)
     for (const auto& g : grupos) {
         r += QStringLiteral("\n");
         if (g.n == 1)
-            r += t("analisador_janela.carga_nao_lidos_um", {{"arquivo", QString::fromStdString(g.primeiro)}, {"motivo", motivo(g)}});
+            r += t("analisador_janela.carga_nao_lidos_um",
+                   {{"arquivo", QString::fromStdString(g.primeiro)}, {"motivo", motivo(g)}});
         else
             r += t("analisador_janela.carga_nao_lidos_grupo", {{"arquivo", QString::fromStdString(g.primeiro)},
-                                                                {"outros", QString::number(g.n - 1)},
-                                                                {"motivo", motivo(g)}});
+                                                               {"outros", QString::number(g.n - 1)},
+                                                               {"motivo", motivo(g)}});
     }
     return r;
 }
@@ -155,26 +150,17 @@ QString texto_motivo(core::MotivoRecusa motivo)
 {
     using M = core::MotivoRecusa;
     switch (motivo) {
-    case M::nenhum:
-        return {};
-    case M::ilegivel:
-        return t("analisador_janela.motivo_ilegivel");
-    case M::nao_utf8:
-        return t("analisador_janela.motivo_nao_utf8");
-    case M::texto_invalido:
-        return t("analisador_janela.motivo_texto_invalido");
-    case M::sem_tabela:
-        return t("analisador_janela.motivo_sem_tabela");
-    case M::sem_colunas:
-        return t("analisador_janela.motivo_sem_colunas");
-    case M::sem_linhas:
-        return t("analisador_janela.motivo_sem_linhas");
-    case M::sem_figuras:
-        return t("analisador_janela.motivo_sem_figuras");
+    case M::nenhum: return {};
+    case M::ilegivel: return t("analisador_janela.motivo_ilegivel");
+    case M::nao_utf8: return t("analisador_janela.motivo_nao_utf8");
+    case M::texto_invalido: return t("analisador_janela.motivo_texto_invalido");
+    case M::sem_tabela: return t("analisador_janela.motivo_sem_tabela");
+    case M::sem_colunas: return t("analisador_janela.motivo_sem_colunas");
+    case M::sem_linhas: return t("analisador_janela.motivo_sem_linhas");
+    case M::sem_figuras: return t("analisador_janela.motivo_sem_figuras");
     case M::tempo_longo:
         return t("analisador_janela.motivo_tempo_longo", {{"segundos", em_milhares(core::TEMPO_MAXIMO_S, idioma())}});
-    case M::grande_demais:
-        return t("analisador_janela.motivo_grande_demais");
+    case M::grande_demais: return t("analisador_janela.motivo_grande_demais");
     case M::pontos_demais:
         return t("analisador_janela.motivo_pontos_demais",
                  {{"pontos", em_milhares(core::PONTOS_MAXIMOS_GRAFICO, idioma())}});

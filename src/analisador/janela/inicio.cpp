@@ -27,13 +27,10 @@ EntradasIniciais ler_entradas_iniciais()
 {
     EntradasIniciais e;
     e.pasta_csv = variavel("VELTRAMOND_CSV");
-    if (e.pasta_csv.empty())
-        e.pasta_csv = ler_valor_registro("PastaCSV");
+    if (e.pasta_csv.empty()) e.pasta_csv = ler_valor_registro("PastaCSV");
     e.perfil = variavel("VELTRAMOND_DALTONISMO");
-    if (e.perfil.empty())
-        e.perfil = ler_valor_registro("Daltonismo");
-    if (e.perfil.empty())
-        e.perfil = "padrao";
+    if (e.perfil.empty()) e.perfil = ler_valor_registro("Daltonismo");
+    if (e.perfil.empty()) e.perfil = "padrao";
     return e;
 }
 
@@ -52,8 +49,7 @@ QTranslator* instalar_textos_do_qt(const std::string& codigo)
         QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
         arquivo = "qtbase_pt_BR";
     }
-    if (arquivo == nullptr)
-        return nullptr;  // the toolkit's own texts are English
+    if (arquivo == nullptr) return nullptr;  // the toolkit's own texts are English
     auto tradutor = std::make_unique<QTranslator>(app);
     const QString pastas[] = {QLibraryInfo::path(QLibraryInfo::TranslationsPath),
                               QCoreApplication::applicationDirPath() + QStringLiteral("/translations")};

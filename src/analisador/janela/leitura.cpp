@@ -31,15 +31,11 @@ Lido ler_sessao(const std::string& caminho)
 RegistroArquivo registro_de(const std::string& caminho, const Lido& lido)
 {
     std::string nome = nome_do_caminho(caminho);
-    if (lido.dados)
-        return {std::move(nome), caminho, lido.dados->titulo, lido.dados->participante, lido.dados->data};
+    if (lido.dados) return {std::move(nome), caminho, lido.dados->titulo, lido.dados->participante, lido.dados->data};
     return {nome, caminho, nome, "?", "", Recusa{lido.motivo, lido.cifrado.has_value()}};
 }
 
-unsigned threads_de_leitura()
-{
-    return static_cast<unsigned>(std::clamp(QThread::idealThreadCount(), 1, 8));
-}
+unsigned threads_de_leitura() { return static_cast<unsigned>(std::clamp(QThread::idealThreadCount(), 1, 8)); }
 
 void ler_em_ordem(const std::vector<std::string>& caminhos, const Leitor& ler,
                   const std::function<void(std::size_t, Lido&&)>& receber, unsigned threads, std::stop_token parar)
@@ -49,8 +45,7 @@ void ler_em_ordem(const std::vector<std::string>& caminhos, const Leitor& ler,
         for (std::size_t i = 0; i < n && !parar.stop_requested(); ++i) {
             Lido lido = ler(caminhos[i]);
             // A stop asked while the file was read: nothing more is handed over.
-            if (parar.stop_requested())
-                return;
+            if (parar.stop_requested()) return;
             receber(i, std::move(lido));
         }
         return;
@@ -74,8 +69,7 @@ void ler_em_ordem(const std::vector<std::string>& caminhos, const Leitor& ler,
             {
                 std::unique_lock l(m);
                 mudou.wait(l, [&] { return fim || proximo >= n || proximo < entregues + janela; });
-                if (fim || proximo >= n)
-                    return;
+                if (fim || proximo >= n) return;
                 i = proximo++;
             }
             Lido lido = ler(caminhos[i]);
@@ -105,16 +99,14 @@ void ler_em_ordem(const std::vector<std::string>& caminhos, const Leitor& ler,
         }
     } encerrar{m, mudou, fim, trabalhadores};
     const unsigned usados = static_cast<unsigned>(std::min<std::size_t>(threads, n));
-    for (unsigned t = 0; t < usados; ++t)
-        trabalhadores.emplace_back(trabalhar);
+    for (unsigned t = 0; t < usados; ++t) trabalhadores.emplace_back(trabalhar);
 
     for (std::size_t i = 0; i < n; ++i) {
         Lido lido;
         {
             std::unique_lock l(m);
             // Stopped: also when the file came in just as the stop was asked.
-            if (!mudou.wait(l, parar, [&] { return vagas[i % janela].pronto; }) || parar.stop_requested())
-                return;
+            if (!mudou.wait(l, parar, [&] { return vagas[i % janela].pronto; }) || parar.stop_requested()) return;
             lido = std::move(vagas[i % janela].lido);
             vagas[i % janela].pronto = false;
             ++entregues;

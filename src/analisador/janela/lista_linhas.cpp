@@ -25,7 +25,9 @@ public:
     void paint(QPainter* p, const QStyleOptionViewItem& op, const QModelIndex& i) const override
     {
         const bool sobre = op.state & QStyle::State_MouseOver;
-        const QColor fundo = i.data(sobre ? static_cast<int>(ModeloLinhas::PapelCorHover) : static_cast<int>(Qt::BackgroundRole)).value<QColor>();
+        const QColor fundo =
+            i.data(sobre ? static_cast<int>(ModeloLinhas::PapelCorHover) : static_cast<int>(Qt::BackgroundRole))
+                .value<QColor>();
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
         p->setPen(Qt::NoPen);
@@ -61,8 +63,7 @@ private:
 ModeloLinhas::ModeloLinhas(QString prefixo, QString cor, QString cor_sel, QString hover, QObject* pai)
     : QAbstractListModel(pai), prefixo_(std::move(prefixo)), cor_(std::move(cor)), cor_sel_(std::move(cor_sel)),
       hover_(std::move(hover))
-{
-}
+{}
 
 void ModeloLinhas::mostrar(const std::vector<EntradaLista>* entradas, const std::string& selecionado)
 {
@@ -76,14 +77,10 @@ void ModeloLinhas::mostrar(const std::vector<EntradaLista>* entradas, const std:
 void ModeloLinhas::marcar(const std::string& caminho)
 {
     selecionado_ = caminho;
-    if (linhas_ > 0)
-        emit dataChanged(index(0), index(linhas_ - 1), {Qt::BackgroundRole});
+    if (linhas_ > 0) emit dataChanged(index(0), index(linhas_ - 1), {Qt::BackgroundRole});
 }
 
-int ModeloLinhas::rowCount(const QModelIndex& pai) const
-{
-    return pai.isValid() ? 0 : linhas_;
-}
+int ModeloLinhas::rowCount(const QModelIndex& pai) const { return pai.isValid() ? 0 : linhas_; }
 
 QVariant ModeloLinhas::data(const QModelIndex& indice, int papel) const
 {
@@ -94,24 +91,18 @@ QVariant ModeloLinhas::data(const QModelIndex& indice, int papel) const
         return {};
     const EntradaLista& e = (*entradas_)[static_cast<std::size_t>(indice.row())];
     switch (papel) {
-    case Qt::DisplayRole:
-        return prefixo_ + q(rotulo_linha(e.nome));
-    case Qt::BackgroundRole:
-        return cor_tk(!cor_sel_.isEmpty() && e.caminho == selecionado_ ? cor_sel_ : cor_);
-    case PapelCorHover:
-        return cor_tk(hover_);
-    case Qt::ForegroundRole:
-        return cor_tk(e.recusa ? QStringLiteral("gray55") : COR_TEXTO_BOTAO);
-    case PapelSemLeitura:
-        return e.recusa.has_value();
+    case Qt::DisplayRole: return prefixo_ + q(rotulo_linha(e.nome));
+    case Qt::BackgroundRole: return cor_tk(!cor_sel_.isEmpty() && e.caminho == selecionado_ ? cor_sel_ : cor_);
+    case PapelCorHover: return cor_tk(hover_);
+    case Qt::ForegroundRole: return cor_tk(e.recusa ? COR_TEXTO_RECUSADO : COR_TEXTO_BOTAO);
+    case PapelSemLeitura: return e.recusa.has_value();
     case Qt::ToolTipRole:
-        if (!e.recusa)
-            return {};
+        if (!e.recusa) return {};
         return t("analisador_janela.estado_recusado",
                  {{"arquivo", q(e.nome)},
-                  {"motivo", e.recusa->cifrado ? t("analisador_janela.motivo_cifrado") : texto_motivo(e.recusa->motivo)}});
-    default:
-        return {};
+                  {"motivo",
+                   e.recusa->cifrado ? t("analisador_janela.motivo_cifrado") : texto_motivo(e.recusa->motivo)}});
+    default: return {};
     }
 }
 
@@ -133,8 +124,7 @@ ListaLinhas::ListaLinhas(ModeloLinhas* modelo, QWidget* pai) : QListView(pai), m
     viewport()->setCursor(Qt::PointingHandCursor);
     setFont(fonte(11));
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) {
-        if (i.isValid())
-            emit linha_clicada(i.row());
+        if (i.isValid()) emit linha_clicada(i.row());
     });
 }
 
@@ -148,8 +138,7 @@ void ListaLinhas::keyPressEvent(QKeyEvent* e)
 {
     teclado_ = true;
     if (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        if (currentIndex().isValid())
-            emit linha_clicada(currentIndex().row());
+        if (currentIndex().isValid()) emit linha_clicada(currentIndex().row());
         viewport()->update();
         e->accept();
         return;
@@ -162,8 +151,7 @@ void ListaLinhas::focusInEvent(QFocusEvent* e)
     // Tab into the list: the keyboard starts at the first row.
     if (e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason) {
         teclado_ = true;
-        if (!currentIndex().isValid() && model()->rowCount() > 0)
-            setCurrentIndex(model()->index(0, 0));
+        if (!currentIndex().isValid() && model()->rowCount() > 0) setCurrentIndex(model()->index(0, 0));
     }
     QListView::focusInEvent(e);
 }
@@ -173,8 +161,7 @@ void ListaLinhas::resizeEvent(QResizeEvent* e)
     QListView::resizeEvent(e);
     // Rows follow the width at once (the scroll bar coming or going included),
     // not after the view's own delayed pass.
-    if (e->size().width() != e->oldSize().width())
-        doItemsLayout();
+    if (e->size().width() != e->oldSize().width()) doItemsLayout();
 }
 
 void ListaLinhas::updateGeometries()

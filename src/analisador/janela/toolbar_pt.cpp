@@ -1,6 +1,7 @@
 #include "janela/toolbar_pt.h"
 
 #include "janela/dialogo_arquivos.h"
+#include "janela/estilo.h"
 
 #include "graficos/figura.h"
 #include "janela/captura.h"
@@ -36,12 +37,18 @@ double valor_margem(const Margens& m, const std::string& nome)
 
 void definir_margem(Margens& m, const std::string& nome, double v)
 {
-    if (nome == "left") m.left = v;
-    else if (nome == "bottom") m.bottom = v;
-    else if (nome == "right") m.right = v;
-    else if (nome == "top") m.top = v;
-    else if (nome == "wspace") m.wspace = v;
-    else m.hspace = v;
+    if (nome == "left")
+        m.left = v;
+    else if (nome == "bottom")
+        m.bottom = v;
+    else if (nome == "right")
+        m.right = v;
+    else if (nome == "top")
+        m.top = v;
+    else if (nome == "wspace")
+        m.wspace = v;
+    else
+        m.hspace = v;
 }
 
 namespace {
@@ -54,7 +61,7 @@ QIcon desenhar_icone(const QString& nome)
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor cor(0xDC, 0xE4, 0xEE);
+    const QColor cor = cor_tk(COR_TEXTO_BOTAO);
     p.setPen(QPen(cor, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     auto seta = [&](QPointF de, QPointF para) {
         p.drawLine(de, para);
@@ -109,15 +116,11 @@ QFont fonte_tk(int pontos)
     return f;
 }
 
-QString tres_casas(double v)
-{
-    return QString::number(std::round(v * 1000.0) / 1000.0, 'g', 4);
-}
+QString tres_casas(double v) { return QString::number(std::round(v * 1000.0) / 1000.0, 'g', 4); }
 
 }  // namespace
 
-ToolbarPT::ToolbarPT(QCustomPlot* canvas, QWidget* pai)
-    : QWidget(pai), canvas_(canvas)
+ToolbarPT::ToolbarPT(QCustomPlot* canvas, QWidget* pai) : QWidget(pai), canvas_(canvas)
 {
     auto* linha = new QHBoxLayout(this);
     linha->setContentsMargins(2, 0, 2, 0);
@@ -126,7 +129,7 @@ ToolbarPT::ToolbarPT(QCustomPlot* canvas, QWidget* pai)
         if (!item.texto) {
             auto* sep = new QFrame(this);
             sep->setFixedSize(1, 22);
-            sep->setStyleSheet(QStringLiteral("background: #4a4a4a;"));
+            sep->setStyleSheet(QStringLiteral("background: %1;").arg(COR_SEPARADOR_FERRAMENTAS));
             linha->addSpacing(4);
             linha->addWidget(sep);
             linha->addSpacing(4);
@@ -145,36 +148,42 @@ ToolbarPT::ToolbarPT(QCustomPlot* canvas, QWidget* pai)
         b->setAutoRaise(true);
         b->setCheckable(op == QStringLiteral("pan") || op == QStringLiteral("zoom"));
         b->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 4px; background: transparent; }"
-                                        "QToolButton:hover { background: #3d3d3d; }"
-                                        "QToolButton:checked { background: #1F6AA5; }"));
+                                        "QToolButton:hover { background: %1; }"
+                                        "QToolButton:checked { background: %2; }")
+                             .arg(COR_FERRAMENTA_HOVER, COR_BOTAO));
         linha->addWidget(b);
         botoes_.emplace_back(op, b);
-        if (op == QStringLiteral("home")) connect(b, &QToolButton::clicked, this, &ToolbarPT::home);
-        else if (op == QStringLiteral("back")) connect(b, &QToolButton::clicked, this, &ToolbarPT::back);
-        else if (op == QStringLiteral("forward")) connect(b, &QToolButton::clicked, this, &ToolbarPT::forward);
-        else if (op == QStringLiteral("pan")) connect(b, &QToolButton::clicked, this, &ToolbarPT::pan);
-        else if (op == QStringLiteral("zoom")) connect(b, &QToolButton::clicked, this, &ToolbarPT::zoom);
-        else if (op == QStringLiteral("configure_subplots")) connect(b, &QToolButton::clicked, this, &ToolbarPT::configure_subplots);
-        else connect(b, &QToolButton::clicked, this, &ToolbarPT::save_figure);
+        if (op == QStringLiteral("home"))
+            connect(b, &QToolButton::clicked, this, &ToolbarPT::home);
+        else if (op == QStringLiteral("back"))
+            connect(b, &QToolButton::clicked, this, &ToolbarPT::back);
+        else if (op == QStringLiteral("forward"))
+            connect(b, &QToolButton::clicked, this, &ToolbarPT::forward);
+        else if (op == QStringLiteral("pan"))
+            connect(b, &QToolButton::clicked, this, &ToolbarPT::pan);
+        else if (op == QStringLiteral("zoom"))
+            connect(b, &QToolButton::clicked, this, &ToolbarPT::zoom);
+        else if (op == QStringLiteral("configure_subplots"))
+            connect(b, &QToolButton::clicked, this, &ToolbarPT::configure_subplots);
+        else
+            connect(b, &QToolButton::clicked, this, &ToolbarPT::save_figure);
     }
     linha->addStretch(1);
     mensagem_ = new QLabel(this);
     mensagem_->setTextFormat(Qt::PlainText);
-    mensagem_->setStyleSheet(QStringLiteral("QLabel { color: #cccccc; background: transparent; }"));
+    mensagem_->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; background: transparent; }").arg(COR_TEXTO_FERRAMENTAS));
     linha->addWidget(mensagem_);
 
     if (canvas_) {
         connect(canvas_, &QCustomPlot::mousePress, this, [this](QMouseEvent* e) {
-            if (modo_ != Modo::nenhum && e->button() == Qt::LeftButton && pilha_.empty())
-                push_current();
+            if (modo_ != Modo::nenhum && e->button() == Qt::LeftButton && pilha_.empty()) push_current();
         });
         connect(canvas_, &QCustomPlot::mouseRelease, this, [this](QMouseEvent*) {
-            if (modo_ == Modo::nenhum)
-                return;
+            if (modo_ == Modo::nenhum) return;
             // The rectangle's zoom lands after this signal: look once it has.
             QTimer::singleShot(0, this, [this] {
-                if (pos_ < 0 || vista_atual() != pilha_[static_cast<size_t>(pos_)])
-                    push_current();
+                if (pos_ < 0 || vista_atual() != pilha_[static_cast<size_t>(pos_)]) push_current();
             });
         });
         connect(canvas_, &QCustomPlot::mouseMove, this, &ToolbarPT::ao_mover_mouse);
@@ -184,59 +193,50 @@ ToolbarPT::ToolbarPT(QCustomPlot* canvas, QWidget* pai)
 QToolButton* ToolbarPT::botao(const QString& operacao) const
 {
     for (const auto& [op, b] : botoes_)
-        if (op == operacao)
-            return b;
+        if (op == operacao) return b;
     return nullptr;
 }
 
 ToolbarPT::Vista ToolbarPT::vista_atual() const
 {
     Vista v;
-    if (!canvas_)
-        return v;
+    if (!canvas_) return v;
     for (QCPAxisRect* r : canvas_->axisRects())
-        for (QCPAxis* a : r->axes())
-            v.emplace_back(a, a->range());
+        for (QCPAxis* a : r->axes()) v.emplace_back(a, a->range());
     return v;
 }
 
 void ToolbarPT::aplicar_vista(const Vista& v)
 {
     for (const auto& [eixo, faixa] : v)
-        if (eixo)
-            eixo->setRange(faixa);
-    if (canvas_)
-        canvas_->replot();
+        if (eixo) eixo->setRange(faixa);
+    if (canvas_) canvas_->replot();
 }
 
 void ToolbarPT::push_current()
 {
-    if (pos_ + 1 < static_cast<int>(pilha_.size()))
-        pilha_.resize(static_cast<size_t>(pos_ + 1));
+    if (pos_ + 1 < static_cast<int>(pilha_.size())) pilha_.resize(static_cast<size_t>(pos_ + 1));
     pilha_.push_back(vista_atual());
     pos_ = static_cast<int>(pilha_.size()) - 1;
 }
 
 void ToolbarPT::home()
 {
-    if (pilha_.empty())
-        return;
+    if (pilha_.empty()) return;
     pos_ = 0;
     aplicar_vista(pilha_.front());
 }
 
 void ToolbarPT::back()
 {
-    if (pos_ <= 0)
-        return;
+    if (pos_ <= 0) return;
     --pos_;
     aplicar_vista(pilha_[static_cast<size_t>(pos_)]);
 }
 
 void ToolbarPT::forward()
 {
-    if (pos_ < 0 || pos_ + 1 >= static_cast<int>(pilha_.size()))
-        return;
+    if (pos_ < 0 || pos_ + 1 >= static_cast<int>(pilha_.size())) return;
     ++pos_;
     aplicar_vista(pilha_[static_cast<size_t>(pos_)]);
 }
@@ -250,8 +250,7 @@ void ToolbarPT::update()
 
 void ToolbarPT::configurar_eixos()
 {
-    if (!canvas_)
-        return;
+    if (!canvas_) return;
     for (QCPAxisRect* r : canvas_->axisRects()) {
         const auto h = r->axes(QCPAxis::atBottom | QCPAxis::atTop);
         const auto v = r->axes(QCPAxis::atLeft | QCPAxis::atRight);
@@ -265,16 +264,13 @@ void ToolbarPT::configurar_eixos()
 void ToolbarPT::definir_modo(Modo m)
 {
     modo_ = (modo_ == m) ? Modo::nenhum : m;  // a second click turns the mode off
-    if (auto* b = botao(QStringLiteral("pan")))
-        b->setChecked(modo_ == Modo::mover);
-    if (auto* b = botao(QStringLiteral("zoom")))
-        b->setChecked(modo_ == Modo::zoom);
-    if (!canvas_)
-        return;
+    if (auto* b = botao(QStringLiteral("pan"))) b->setChecked(modo_ == Modo::mover);
+    if (auto* b = botao(QStringLiteral("zoom"))) b->setChecked(modo_ == Modo::zoom);
+    if (!canvas_) return;
     configurar_eixos();
     canvas_->setInteraction(QCP::iRangeDrag, modo_ == Modo::mover);
     canvas_->setSelectionRectMode(modo_ == Modo::zoom ? QCP::srmZoom : QCP::srmNone);
-    canvas_->setCursor(modo_ == Modo::mover ? Qt::OpenHandCursor
+    canvas_->setCursor(modo_ == Modo::mover  ? Qt::OpenHandCursor
                        : modo_ == Modo::zoom ? Qt::CrossCursor
                                              : Qt::ArrowCursor);
 }
@@ -284,8 +280,7 @@ void ToolbarPT::zoom() { definir_modo(Modo::zoom); }
 
 void ToolbarPT::ao_mover_mouse(QMouseEvent* e)
 {
-    if (!canvas_)
-        return;
+    if (!canvas_) return;
     QCPAxisRect* r = canvas_->axisRectAt(e->position());
     if (!r || !r->rect().contains(e->position().toPoint())) {
         mensagem_->clear();
@@ -298,18 +293,20 @@ void ToolbarPT::ao_mover_mouse(QMouseEvent* e)
 
 void ToolbarPT::configure_subplots()
 {
-    if (!canvas_ || !ler_margens || !aplicar_margens)
-        return;
+    if (!canvas_ || !ler_margens || !aplicar_margens) return;
     const Margens atuais = ler_margens();
 
-    auto* d = new QDialog(parentWidget() ? parentWidget()->window() : nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    auto* d = new QDialog(parentWidget() ? parentWidget()->window() : nullptr,
+                          Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     d->setAttribute(Qt::WA_DeleteOnClose);
     d->setObjectName(QStringLiteral("dialogo_margens"));
     d->setWindowTitle(QStringLiteral("Configuração do gráfico"));
     // Plain light widgets, not the window's dark ones.
-    d->setStyleSheet(QStringLiteral("QWidget { background-color: #d9d9d9; color: #000000; }"
-                                    "QPushButton { border: 1px solid #9a9a9a; padding: 4px 10px; background: #e8e8e8; }"
-                                    "QPushButton:hover { background: #f2f2f2; }"));
+    d->setStyleSheet(QStringLiteral("QWidget { background-color: %1; color: %2; }"
+                                    "QPushButton { border: 1px solid %3; padding: 4px 10px; background: %4; }"
+                                    "QPushButton:hover { background: %5; }")
+                         .arg(COR_MARGENS_FUNDO, COR_MARGENS_TEXTO, COR_MARGENS_BORDA_BOTAO, COR_MARGENS_BOTAO,
+                              COR_MARGENS_BOTAO_HOVER));
     auto* col = new QVBoxLayout(d);
     col->setSizeConstraint(QLayout::SetFixedSize);
     col->setContentsMargins(0, 12, 0, 14);
@@ -334,7 +331,8 @@ void ToolbarPT::configure_subplots()
         sliders[nome] = inicial;
         auto* s = new QSlider(Qt::Horizontal, d);
         s->setObjectName(nome);
-        s->setRange(static_cast<int>(std::lround(par.minimo / PASSO)), static_cast<int>(std::lround(par.maximo / PASSO)));
+        s->setRange(static_cast<int>(std::lround(par.minimo / PASSO)),
+                    static_cast<int>(std::lround(par.maximo / PASSO)));
         s->setFixedWidth(320);
         s->setValue(static_cast<int>(std::lround(inicial / PASSO)));
         linha->addWidget(s);
@@ -352,8 +350,7 @@ void ToolbarPT::configure_subplots()
             Margens m = ler_margens();
             definir_margem(m, chave, v);
             // The figure refuses crossed edges and keeps its previous margins.
-            if (m.left >= m.right || m.bottom >= m.top)
-                return;
+            if (m.left >= m.right || m.bottom >= m.top) return;
             aplicar_margens(m);
             canvas_->replot(QCustomPlot::rpQueuedReplot);
         });
@@ -384,8 +381,7 @@ void ToolbarPT::configure_subplots()
 
 void ToolbarPT::save_figure()
 {
-    if (!canvas_)
-        return;
+    if (!canvas_) return;
     QString nome;
     if (pedir_nome_salvar) {
         nome = pedir_nome_salvar();
@@ -396,15 +392,13 @@ void ToolbarPT::save_figure()
         preparar_dialogo_de_arquivos(d);
         d.setAcceptMode(QFileDialog::AcceptSave);
         d.selectFile(QStringLiteral("grafico.png"));
-        if (d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty())
-            nome = d.selectedFiles().front();
+        if (d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty()) nome = d.selectedFiles().front();
     }
-    if (nome.isEmpty())
-        return;
-    if (pasta_para_salvar_usada)
-        pasta_para_salvar_usada(QFileInfo(nome).absolutePath());
+    if (nome.isEmpty()) return;
+    if (pasta_para_salvar_usada) pasta_para_salvar_usada(QFileInfo(nome).absolutePath());
     // The plain save writes the whole canvas as it is on screen.
-    if (const auto erro = graficos::exportar_figura(canvas_, nome.toStdU16String(), graficos::PIXELS_POR_POLEGADA, false))
+    if (const auto erro =
+            graficos::exportar_figura(canvas_, nome.toStdU16String(), graficos::PIXELS_POR_POLEGADA, false))
         QMessageBox::critical(window(), QStringLiteral("Erro ao salvar"), QString::fromStdString(*erro));
 }
 

@@ -51,7 +51,7 @@ double valor_margem(const Margens& m, const std::string& nome);
 void definir_margem(Margens& m, const std::string& nome, double v);
 
 struct ItemFerramenta {
-    const char* texto;    // nullptr: separator
+    const char* texto;  // nullptr: separator
     const char* dica;
     const char* icone;
     const char* operacao;

@@ -19,8 +19,7 @@ bool espaco(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 // Where an unquoted path ends.
 bool fim_de_caminho(char c)
 {
-    return espaco(c) || c == '"' || c == '\'' || c == '`' || c == ']' || c == ')' || c == ',' || c == ';' ||
-           c == '|';
+    return espaco(c) || c == '"' || c == '\'' || c == '`' || c == ']' || c == ')' || c == ',' || c == ';' || c == '|';
 }
 
 // What may stand right before a path: a path glued to a word ("a/b", the
@@ -29,8 +28,8 @@ bool borda_antes(const std::string& s, std::size_t i)
 {
     if (i == 0) return true;
     const char c = s[i - 1];
-    return espaco(c) || c == '"' || c == '\'' || c == '`' || c == '(' || c == '[' || c == '=' || c == ',' ||
-           c == ';' || c == '|';
+    return espaco(c) || c == '"' || c == '\'' || c == '`' || c == '(' || c == '[' || c == '=' || c == ',' || c == ';' ||
+           c == '|';
 }
 
 // An absolute path opens at `i`: "/x", "C:\", "C:/", "\\x" or "~/".
@@ -51,14 +50,10 @@ char fechamento(char abertura)
     switch (abertura) {
     case '"':
     case '\'':
-    case '`':
-        return abertura;
-    case '[':
-        return ']';
-    case '(':
-        return ')';
-    default:
-        return '\0';
+    case '`': return abertura;
+    case '[': return ']';
+    case '(': return ')';
+    default: return '\0';
     }
 }
 
@@ -213,8 +208,8 @@ bool carimbo_em(const std::string& s, std::size_t i)
     if (i + 16 > s.size() || s[i] != '_' || s[i + 9] != '_') return false;
     for (std::size_t k = 1; k <= 15; ++k)
         if (k != 9 && !digito(s[i + k])) return false;
-    return i + 16 == s.size() || !(std::isalnum(static_cast<unsigned char>(s[i + 16])) != 0 ||
-                                   static_cast<unsigned char>(s[i + 16]) >= 0x80);
+    return i + 16 == s.size() ||
+           !(std::isalnum(static_cast<unsigned char>(s[i + 16])) != 0 || static_cast<unsigned char>(s[i + 16]) >= 0x80);
 }
 
 // A character that a session file's name keeps from its participant's name:
@@ -229,14 +224,10 @@ bool do_nome_de_arquivo(char c)
 char fecho_de(char c)
 {
     switch (c) {
-    case '(':
-        return ')';
-    case '[':
-        return ']';
-    case '{':
-        return '}';
-    default:
-        return '\0';
+    case '(': return ')';
+    case '[': return ']';
+    case '{': return '}';
+    default: return '\0';
     }
 }
 
@@ -262,8 +253,9 @@ std::size_t inicio_do_nome(const std::string& s, std::size_t fim, std::size_t li
     const std::size_t linha = s.rfind('\n', i) == std::string::npos ? 0 : s.rfind('\n', i) + 1;
     if (i > limite && espaco(s[i - 1])) {
         for (const char aspa : {'"', '\'', '`'}) {
-            const std::size_t n = static_cast<std::size_t>(std::count(
-                s.begin() + static_cast<std::ptrdiff_t>(std::max(linha, limite)), s.begin() + static_cast<std::ptrdiff_t>(i), aspa));
+            const std::size_t n =
+                static_cast<std::size_t>(std::count(s.begin() + static_cast<std::ptrdiff_t>(std::max(linha, limite)),
+                                                    s.begin() + static_cast<std::ptrdiff_t>(i), aspa));
             if (n % 2 == 0) continue;
             std::size_t j = s.rfind(aspa, i - 1) + 1;
             const std::size_t barra = s.find_last_of("/\\", fim);
@@ -274,7 +266,8 @@ std::size_t inicio_do_nome(const std::string& s, std::size_t fim, std::size_t li
     if (const char f = fecho_de(s[i]); f != '\0' && i < fim) {
         const std::size_t fim_linha = s.find('\n', fim);
         const std::size_t fecho = s.find(f, fim);
-        if (s.find(f, i + 1) >= fim && fecho != std::string::npos && (fim_linha == std::string::npos || fecho < fim_linha))
+        if (s.find(f, i + 1) >= fim && fecho != std::string::npos &&
+            (fim_linha == std::string::npos || fecho < fim_linha))
             return i + 1;
     }
     return i;
@@ -340,8 +333,8 @@ std::string limpar(const std::string& texto, const Contexto& ctx)
 {
     std::vector<std::string> nomes = ctx.nomes;
     std::sort(nomes.begin(), nomes.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
-    return sem_nomes(
-        sem_caminhos(sem_nomes_de_arquivo(sem_enderecos(sem_pastas_pessoais(texto, ctx.pastas_pessoais)))), nomes);
+    return sem_nomes(sem_caminhos(sem_nomes_de_arquivo(sem_enderecos(sem_pastas_pessoais(texto, ctx.pastas_pessoais)))),
+                     nomes);
 }
 
 std::string limpar(const std::string& texto) { return limpar(texto, contexto_do_sistema()); }

@@ -25,7 +25,6 @@ void limpar_textos(nlohmann::ordered_json& v, const anonimizar::Contexto& ctx)
     }
 }
 
-
 using Instante = std::chrono::sys_time<std::chrono::microseconds>;
 
 std::mutex g_relogio_mutex;

@@ -75,9 +75,12 @@ std::string sem_namespace(const std::string& nome)
     size_t corte = std::string::npos;
     for (size_t i = 0; i + 1 < nome.size(); ++i) {
         const char c = nome[i];
-        if (c == '<') ++profundidade;
-        else if (c == '>') --profundidade;
-        else if (c == ':' && nome[i + 1] == ':' && profundidade == 0) corte = i + 1;
+        if (c == '<')
+            ++profundidade;
+        else if (c == '>')
+            --profundidade;
+        else if (c == ':' && nome[i + 1] == ':' && profundidade == 0)
+            corte = i + 1;
     }
     return corte == std::string::npos ? nome : nome.substr(corte + 1);
 }
@@ -229,10 +232,7 @@ std::string _tb_util(const Pilha& tb, int n)
     return cortar_caracteres(out, 600);
 }
 
-std::string nome_tipo(const std::exception& e)
-{
-    return sem_namespace(demangle(typeid(e).name()));
-}
+std::string nome_tipo(const std::exception& e) { return sem_namespace(demangle(typeid(e).name())); }
 
 namespace {
 Pilha pilha_de(void* const* enderecos, int n, int pular)
@@ -250,7 +250,8 @@ Pilha pilha_de(void* const* enderecos, int n, int pular)
                 // Not exported: the offset in its object still lets addr2line find it.
                 char buf[32];
                 std::snprintf(buf, sizeof buf, "+0x%zx",
-                              static_cast<size_t>(static_cast<char*>(enderecos[i]) - static_cast<char*>(info.dli_fbase)));
+                              static_cast<size_t>(static_cast<char*>(enderecos[i]) -
+                                                  static_cast<char*>(info.dli_fbase)));
                 q.funcao = buf;
             }
         } else {
@@ -309,8 +310,10 @@ void registrar_excecao_atual(const std::string& nome_thread)
         }
     }
     const Pilha tb = pilha_do_ultimo_lancamento();
-    if (nome_thread.empty()) _registrar_crash(tipo, valor, tb);
-    else _registrar_crash_thread(nome_thread, tipo, valor, tb);
+    if (nome_thread.empty())
+        _registrar_crash(tipo, valor, tb);
+    else
+        _registrar_crash_thread(nome_thread, tipo, valor, tb);
 }
 
 void instalar()
@@ -328,10 +331,7 @@ void instalar()
     for (const int s : SINAIS_FATAIS) ::sigaction(s, &sa, &g_antes[s]);
 }
 
-std::string nome_thread_atual()
-{
-    return t_nome_thread.empty() ? std::string("?") : t_nome_thread;
-}
+std::string nome_thread_atual() { return t_nome_thread.empty() ? std::string("?") : t_nome_thread; }
 
 void iniciar_thread(const std::string& nome, std::function<void()> corpo)
 {

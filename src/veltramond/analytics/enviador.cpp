@@ -54,8 +54,7 @@ void _enviar()
         pedido.corpo = base::json_texto::em_linha(corpo, true);
         pedido.timeout_s = TIMEOUT_S;
         const auto r = rede::http::executar(pedido);
-        if (r.erro.empty() && (r.status == 200 || r.status == 201))
-            fila::remover_enviados(eventos);
+        if (r.erro.empty() && (r.status == 200 || r.status == 201)) fila::remover_enviados(eventos);
     } catch (...) {
         // Silent by design: the events stay queued for the next send.
     }

@@ -28,10 +28,7 @@ constexpr const char* FIM_LINHA = "\r\n";
 constexpr const char* FIM_LINHA = "\n";
 #endif
 
-std::string novo_id()
-{
-    return QUuid::createUuid().toString(QUuid::Id128).toLower().toStdString();
-}
+std::string novo_id() { return QUuid::createUuid().toString(QUuid::Id128).toLower().toStdString(); }
 
 // The file's bytes, or nullopt when it cannot be read. Bytes that are not
 // UTF-8 are no reason to refuse the file: only the lines holding them are bad.
@@ -114,10 +111,7 @@ bool iguais(const nlohmann::ordered_json& a, const nlohmann::ordered_json& b)
 
 }  // namespace
 
-std::filesystem::path ARQUIVO_FILA()
-{
-    return base::PASTA_DADOS() / "dados" / "analytics_queue.jsonl";
-}
+std::filesystem::path ARQUIVO_FILA() { return base::PASTA_DADOS() / "dados" / "analytics_queue.jsonl"; }
 
 void _escrever_atomico(const std::vector<std::string>& linhas)
 {

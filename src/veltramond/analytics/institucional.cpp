@@ -49,10 +49,7 @@ void sincronizar()
     }
 }
 
-void sincronizar_async()
-{
-    di::em_fundo(sincronizar);
-}
+void sincronizar_async() { di::em_fundo(sincronizar); }
 
 bool definir(bool valor)
 {

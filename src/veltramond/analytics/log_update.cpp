@@ -6,10 +6,7 @@
 
 namespace veltramond::analytics::log_update {
 
-void log(std::string_view msg) noexcept
-{
-    base::_log_arquivo("UPDATE", msg);
-}
+void log(std::string_view msg) noexcept { base::_log_arquivo("UPDATE", msg); }
 
 void _evento(const std::string& fase, const nlohmann::ordered_json& campos) noexcept
 {

@@ -17,8 +17,8 @@ std::string nome_curto(std::string_view chave)
 
 std::string linha_tarefa(int n, int total, std::string_view nome, long long ms, std::string_view detalhe)
 {
-    std::string s = "[ARRANQUE] " + std::to_string(n) + "/" + std::to_string(total) + " " + std::string(nome) +
-                    ": " + std::to_string(ms) + " ms";
+    std::string s = "[ARRANQUE] " + std::to_string(n) + "/" + std::to_string(total) + " " + std::string(nome) + ": " +
+                    std::to_string(ms) + " ms";
     if (!detalhe.empty()) s += " (" + std::string(detalhe) + ")";
     return s;
 }
@@ -46,25 +46,46 @@ double agora()
     return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
-long long ms_entre(double inicio, double fim)
-{
-    return static_cast<long long>(std::trunc((fim - inicio) * 1000.0));
-}
+long long ms_entre(double inicio, double fim) { return static_cast<long long>(std::trunc((fim - inicio) * 1000.0)); }
 
 void executar_tarefas(const Passos& p)
 {
-    try { p.marcar_tarefa(1); } catch (...) {}
-    try { p.migrar(); } catch (...) {}
-    try { p.limpar_temporarios(); } catch (...) {}
+    try {
+        p.marcar_tarefa(1);
+    } catch (...) {
+    }
+    try {
+        p.migrar();
+    } catch (...) {
+    }
+    try {
+        p.limpar_temporarios();
+    } catch (...) {
+    }
     try {
         p.importar_exemplos();
     } catch (...) {
-        try { p.registrar_crash(); } catch (...) {}
+        try {
+            p.registrar_crash();
+        } catch (...) {
+        }
     }
-    try { p.fim_tarefa({}); } catch (...) {}
-    try { p.marcar_tarefa(2); } catch (...) {}
-    try { p.provisionar(); } catch (...) {}
-    try { p.fim_tarefa({}); } catch (...) {}
+    try {
+        p.fim_tarefa({});
+    } catch (...) {
+    }
+    try {
+        p.marcar_tarefa(2);
+    } catch (...) {
+    }
+    try {
+        p.provisionar();
+    } catch (...) {
+    }
+    try {
+        p.fim_tarefa({});
+    } catch (...) {
+    }
     p.terminou();
 }
 

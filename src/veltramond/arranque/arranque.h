@@ -16,8 +16,9 @@ namespace veltramond::arranque {
 
 // Translation keys of the start-up tasks, in the order they run; task n is
 // the n-th key and its short name (for the log) the last dotted word.
-inline constexpr std::array<std::string_view, 3> ARRANQUE_TAREFAS = {
-    "splash.arranque.dados", "splash.arranque.provisionamento", "splash.arranque.tela"};
+inline constexpr std::array<std::string_view, 3> ARRANQUE_TAREFAS = {"splash.arranque.dados",
+                                                                     "splash.arranque.provisionamento",
+                                                                     "splash.arranque.tela"};
 
 std::string nome_curto(std::string_view chave);
 
@@ -42,13 +43,13 @@ long long ms_entre(double inicio, double fim);
 // any of them fail.
 struct Passos {
     std::function<void(int)> marcar_tarefa;
-    std::function<void()> migrar;            // errors ignored
-    std::function<void()> limpar_temporarios; // errors ignored
-    std::function<void()> importar_exemplos; // errors go to the crash recorder
-    std::function<void()> provisionar;       // errors ignored
+    std::function<void()> migrar;              // errors ignored
+    std::function<void()> limpar_temporarios;  // errors ignored
+    std::function<void()> importar_exemplos;   // errors go to the crash recorder
+    std::function<void()> provisionar;         // errors ignored
     std::function<void(const std::string&)> fim_tarefa;
-    std::function<void()> registrar_crash;   // called inside the catch block
-    std::function<void()> terminou;          // sets _fundo_terminou last
+    std::function<void()> registrar_crash;  // called inside the catch block
+    std::function<void()> terminou;         // sets _fundo_terminou last
 };
 // Runs tasks 1 and 2 in order on the calling thread; always reaches `terminou`.
 void executar_tarefas(const Passos& p);

@@ -83,7 +83,8 @@ void copiar_figuras(const fs::path& zip_path, const fs::path& pasta_figuras)
             if (r <= 0) throw std::runtime_error("entrada truncada: " + nome);
             lido += r;
         }
-        if (!dados::zip_extracao::fechar_conferida(f.release())) throw std::runtime_error("entrada danificada: " + nome);
+        if (!dados::zip_extracao::fechar_conferida(f.release()))
+            throw std::runtime_error("entrada danificada: " + nome);
         gravar_novo(destino, dados);
     }
 }

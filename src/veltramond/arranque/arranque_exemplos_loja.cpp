@@ -6,10 +6,7 @@
 
 namespace veltramond::arranque {
 
-std::filesystem::path pasta_figuras_padrao()
-{
-    return dados::gerenciador::PASTA_FIGURAS();
-}
+std::filesystem::path pasta_figuras_padrao() { return dados::gerenciador::PASTA_FIGURAS(); }
 
 LojaExemplos loja_padrao()
 {

@@ -81,9 +81,6 @@ inline std::pair<int, int> tamanho_fisico(int sw, int sh, double escala)
     return {static_cast<int>(std::nearbyint(sw * escala)), static_cast<int>(std::nearbyint(sh * escala))};
 }
 
-inline bool abaixo_do_minimo(int w, int h)
-{
-    return w < 1366 || h < 768;
-}
+inline bool abaixo_do_minimo(int w, int h) { return w < 1366 || h < 768; }
 
 }  // namespace veltramond::arranque

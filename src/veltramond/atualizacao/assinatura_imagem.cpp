@@ -61,7 +61,7 @@ public:
     {
         fd_ = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd_ < 0) return;
-        struct stat st{};
+        struct stat st {};
         if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return;
         tamanho_ = static_cast<size_t>(st.st_size);
         if (tamanho_ == 0) {
@@ -119,8 +119,8 @@ std::optional<std::string> verificar_assinatura_imagem(const fs::path& imagem)
     try {
         const std::string b64 = chave_configurada();
         if (b64.empty()) return std::string("nenhuma chave publica configurada (") + CHAVE_INI_ASSINATURA + ")";
-        const auto decodificada = QByteArray::fromBase64Encoding(QByteArray::fromStdString(b64),
-                                                                 QByteArray::AbortOnBase64DecodingErrors);
+        const auto decodificada =
+            QByteArray::fromBase64Encoding(QByteArray::fromStdString(b64), QByteArray::AbortOnBase64DecodingErrors);
         if (!decodificada || decodificada.decoded.size() != static_cast<qsizetype>(TAMANHO_CHAVE))
             return std::string("chave publica invalida (") + CHAVE_INI_ASSINATURA + ")";
         const QByteArray& chave = decodificada.decoded;

@@ -209,9 +209,8 @@ void freio_registrar_tentativa(const std::string& versao)
 {
     const auto config = cfg::ler();
     const std::string alvo = texto_alvo(config.value("update_auto_versao_alvo", nlohmann::ordered_json()));
-    const int n = alvo == aparar(versao)
-                      ? inteiro_de(config.value("update_auto_tentativas", nlohmann::ordered_json(0)))
-                      : 0;
+    const int n = alvo == aparar(versao) ? inteiro_de(config.value("update_auto_tentativas", nlohmann::ordered_json(0)))
+                                         : 0;
     cfg::atualizar({{"update_auto_versao_alvo", versao}, {"update_auto_tentativas", n + 1}});
     log("auto-update: tentativa " + std::to_string(n + 1) + " da versao " + versao);
     _evento("iniciado", {{"alvo", versao}, {"tentativas", n + 1}});

@@ -41,7 +41,7 @@ void _definir_escritor_log_para_testes(EscritorLog escritor);
 
 // Addresses to try, in order, and the destination file name.
 std::pair<std::vector<std::string>, std::string> urls_e_nome(const std::string& versao,
-                                                              const std::string& url_download = {});
+                                                             const std::string& url_download = {});
 
 // `updates` in the data folder, emptied (unless a download is writing into
 // it) and probed; the system's temporary folder when that cannot be used.
@@ -63,8 +63,8 @@ using Cancelado = std::function<bool()>;
 // A download to a destination that another download is still writing is
 // refused through `cb_erro`.
 std::shared_ptr<const std::atomic<bool>> baixar(const std::string& versao, const std::string& url_download = {},
-                                                CbProgresso cb_progresso = {}, CbDone cb_done = {},
-                                                CbErro cb_erro = {}, Cancelado cancelado = {});
+                                                CbProgresso cb_progresso = {}, CbDone cb_done = {}, CbErro cb_erro = {},
+                                                Cancelado cancelado = {});
 // Tests only: wait until every download thread started by `baixar` has
 // ended (its last callback included). False when that did not happen
 // within `limite`.
@@ -99,9 +99,9 @@ void _definir_pasta_temp_para_testes(const std::filesystem::path& pasta);
 
 // Platform layer of the installer start, replaceable in tests.
 struct ErroInicio {
-    long codigo = 0;                 // system error code; 0 when none
-    std::string mensagem_sistema;    // the system's message for the code
-    std::string texto;               // the error's full text
+    long codigo = 0;               // system error code; 0 when none
+    std::string mensagem_sistema;  // the system's message for the code
+    std::string texto;             // the error's full text
 };
 struct Plataforma {
     // nullopt when the file carries a valid signature of our own signer.

@@ -98,10 +98,7 @@ private:
     return base;
 }
 
-std::string um_decimal(double v)
-{
-    return base::numero_texto::fixo(v, 1);
-}
+std::string um_decimal(double v) { return base::numero_texto::fixo(v, 1); }
 
 // A download of the updater: its own name, its time-out, HTTPS on every hop
 // (only encrypted, certificate-checked transfers bring program code), and
@@ -284,14 +281,13 @@ void _definir_base_downloads_para_testes(const std::string& base)
     g_base_teste = base;
 }
 
-std::pair<std::vector<std::string>, std::string> urls_e_nome(const std::string& versao,
-                                                              const std::string& url_download)
+std::pair<std::vector<std::string>, std::string> urls_e_nome(const std::string& versao, const std::string& url_download)
 {
     std::vector<std::string> urls;
 #ifdef _WIN32
     const std::string base = base_downloads();
-    for (const std::string& u : {url_download, base + "Instalador_Veltramond_v" + versao + ".exe",
-                                 base + "Veltramond_latest_windows.exe"})
+    for (const std::string& u :
+         {url_download, base + "Instalador_Veltramond_v" + versao + ".exe", base + "Veltramond_latest_windows.exe"})
         if (!u.empty()) urls.push_back(u);
 #else
     // Here an update is the application image at the given address (its
@@ -300,8 +296,8 @@ std::pair<std::vector<std::string>, std::string> urls_e_nome(const std::string& 
     if (!url_download.empty()) urls.push_back(url_download);
 #endif
 
-    std::string nome = url_download.substr(url_download.rfind('/') == std::string::npos ? 0
-                                                                                         : url_download.rfind('/') + 1);
+    std::string nome =
+        url_download.substr(url_download.rfind('/') == std::string::npos ? 0 : url_download.rfind('/') + 1);
     nome = nome.substr(0, nome.find('?'));
     // The name only ever names a file inside the download folder.
     if (nome.empty() || nome.find_first_of("\\:") != std::string::npos || nome == "." || nome == "..")
@@ -349,9 +345,6 @@ std::shared_ptr<const std::atomic<bool>> baixar(const std::string& versao, const
     return rodando;
 }
 
-bool _aguardar_downloads_para_testes(std::chrono::milliseconds limite)
-{
-    return downloads_vivos().aguardar(limite);
-}
+bool _aguardar_downloads_para_testes(std::chrono::milliseconds limite) { return downloads_vivos().aguardar(limite); }
 
 }  // namespace veltramond::atualizacao::instalador

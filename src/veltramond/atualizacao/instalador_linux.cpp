@@ -64,7 +64,11 @@ bool e_appimage(const fs::path& p)
     std::ifstream f(p, std::ios::binary);
     char cab[11] = {};
     if (!f.read(cab, sizeof cab)) return false;
-    return std::memcmp(cab, "\x7f" "ELF", 4) == 0 && cab[8] == 'A' && cab[9] == 'I' && cab[10] == 2;
+    return std::memcmp(cab,
+                       "\x7f"
+                       "ELF",
+                       4) == 0 &&
+           cab[8] == 'A' && cab[9] == 'I' && cab[10] == 2;
 }
 
 // The swap's own folder under the temporary folder: made fresh with mode
@@ -172,8 +176,9 @@ bool aplicar_linux(const std::string& new_appimage, CbTexto cb_erro, CbTexto cb_
     try {
         pasta = pasta_privada(temp);
     } catch (const std::exception& e) {
-        avisar(cb_erro, t("atualizacao.linux_erro_script",
-                          {{"erro", base::texto_do_erro(e, log_programa(), "pasta do update")}, {"log", temp.string()}}));
+        avisar(cb_erro,
+               t("atualizacao.linux_erro_script",
+                 {{"erro", base::texto_do_erro(e, log_programa(), "pasta do update")}, {"log", temp.string()}}));
         return false;
     }
     const fs::path log_path = pasta / "veltramond_update.log";
@@ -195,7 +200,8 @@ bool aplicar_linux(const std::string& new_appimage, CbTexto cb_erro, CbTexto cb_
     _log(log_path, std::string("current exists = ") + (atual.empty() ? "N/A" : atual_existe ? "True" : "False"));
 
     if (!atual_existe) {
-        _log(log_path, "AVISO: APPIMAGE n\u00e3o definido ou n\u00e3o existe \u2014 exibindo instru\u00e7\u00e3o manual");
+        _log(log_path,
+             "AVISO: APPIMAGE n\u00e3o definido ou n\u00e3o existe \u2014 exibindo instru\u00e7\u00e3o manual");
         avisar(cb_info, t("atualizacao.linux_manual", {{"caminho", new_appimage}, {"log", log_txt}}));
         return false;
     }
@@ -217,8 +223,8 @@ bool aplicar_linux(const std::string& new_appimage, CbTexto cb_erro, CbTexto cb_
         return false;
     }
 
-    fs::permissions(novo, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
-                    fs::perm_options::add, ec);
+    fs::permissions(novo, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec, fs::perm_options::add,
+                    ec);
     _log(log_path, ec ? "ERRO chmod: " + ec.message() : std::string("chmod no novo AppImage: OK"));
 
     const fs::path script = pasta / "veltramond_update.sh";

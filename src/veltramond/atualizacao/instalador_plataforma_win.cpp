@@ -26,9 +26,9 @@ std::string estreito(const std::wstring& s) { return QString::fromStdWString(s).
 std::string mensagem_sistema(DWORD codigo)
 {
     wchar_t* buf = nullptr;
-    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                       FORMAT_MESSAGE_IGNORE_INSERTS,
-                                   nullptr, codigo, 0, reinterpret_cast<LPWSTR>(&buf), 0, nullptr);
+    const DWORD n =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, codigo, 0, reinterpret_cast<LPWSTR>(&buf), 0, nullptr);
     std::wstring w = n && buf ? std::wstring(buf, n) : std::wstring();
     if (buf) LocalFree(buf);
     while (!w.empty() && (w.back() == L'\r' || w.back() == L'\n' || w.back() == L' ')) w.pop_back();
@@ -158,8 +158,7 @@ bool aplicar_linux(const std::string& new_appimage, CbTexto /*cb_erro*/, CbTexto
 {
     if (cb_info)
         cb_info(base::i18n::t("atualizacao.linux_manual",
-                               {{"caminho", new_appimage},
-                                {"log", (pasta_temp() / "veltramond_update.log").string()}}));
+                              {{"caminho", new_appimage}, {"log", (pasta_temp() / "veltramond_update.log").string()}}));
     return false;
 }
 

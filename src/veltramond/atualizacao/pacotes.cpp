@@ -196,7 +196,8 @@ void conferir_sha256(const fs::path& arquivo, const json& esperado)
         falhar("pacotes.erro_sha256", "sha256 do catalogo invalido");
     QFile f(QString::fromStdString(arquivo.string()));
     QCryptographicHash h(QCryptographicHash::Sha256);
-    if (!f.open(QIODevice::ReadOnly) || !h.addData(&f)) falhar("pacotes.erro_ler_baixado", f.errorString().toStdString());
+    if (!f.open(QIODevice::ReadOnly) || !h.addData(&f))
+        falhar("pacotes.erro_ler_baixado", f.errorString().toStdString());
     if (h.result().toHex() != hex) falhar("pacotes.erro_sha256", "sha256 diferente do catalogo");
 }
 
@@ -272,7 +273,7 @@ void _run(const json& pacote, const CbProgresso& cb_progresso, const CbDone& cb_
         progresso("Baixando...");
         download = arquivo_temporario(".tmp");
         const std::string url = pacote.contains("url") && pacote["url"].is_string() ? pacote["url"].get<std::string>()
-                                                                                       : std::string();
+                                                                                    : std::string();
         baixar_para(url, *download);
         const auto sha = pacote.find("sha256");
         if (sha != pacote.end() && !sha->is_null()) conferir_sha256(*download, *sha);
@@ -569,9 +570,8 @@ std::vector<std::string> instalar_figuras(const fs::path& zip_path, const fs::pa
     // replace them, nothing else in the folder is ever replaced.
     std::set<fs::path> criados;
     // Hidden, so a gallery never lists a half-written picture.
-    const QString modelo_tmp =
-        QString::fromStdString(pasta_fig.string()) + QStringLiteral("/") +
-        QString::fromLatin1(base::io_atomico::PREFIXO_PACOTE) + QStringLiteral("XXXXXX");
+    const QString modelo_tmp = QString::fromStdString(pasta_fig.string()) + QStringLiteral("/") +
+                               QString::fromLatin1(base::io_atomico::PREFIXO_PACOTE) + QStringLiteral("XXXXXX");
     const zip_int64_t n = z.n(orc);
     for (zip_int64_t i = 0; i < n; ++i) {
         const std::string nome = z.nome(i);

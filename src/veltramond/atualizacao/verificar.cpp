@@ -156,7 +156,8 @@ void _run(Retorno callback)
                         ") \u2014 tratado como sem novidade");
     } catch (...) {
         resposta = nullptr;
-        instalador::log("auto-update: falha ao consultar config_sistema (Exception: ?) \u2014 tratado como sem novidade");
+        instalador::log(
+            "auto-update: falha ao consultar config_sistema (Exception: ?) \u2014 tratado como sem novidade");
     }
     publicar(resposta);
     responder(std::move(callback), resposta);

@@ -56,10 +56,7 @@ const Pastas& pastas()
     return *g_pastas;
 }
 
-fs::path pasta_do_executavel(const Ambiente& amb)
-{
-    return amb.executavel.parent_path();
-}
+fs::path pasta_do_executavel(const Ambiente& amb) { return amb.executavel.parent_path(); }
 
 // Installation folder. A shipped build has no packaging markers to tell
 // apart, so the executable's folder stands for the frozen/one-file cases.
@@ -113,10 +110,7 @@ fs::path detectar_log(const Ambiente& amb, const fs::path& dados, std::vector<st
 }
 
 // Python-style str.strip(): ASCII white space and the separators it counts.
-bool eh_espaco(unsigned char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r') || (c >= 0x1c && c <= 0x1f);
-}
+bool eh_espaco(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r') || (c >= 0x1c && c <= 0x1f); }
 
 std::string aparar(std::string_view s)
 {
@@ -142,9 +136,12 @@ std::vector<std::string> dividir_linhas(std::string_view texto)
     while (i < texto.size()) {
         const auto c = static_cast<unsigned char>(texto[i]);
         size_t quebra = 0;
-        if (c == '\r') quebra = (i + 1 < texto.size() && texto[i + 1] == '\n') ? 2 : 1;
-        else if (c == '\n' || c == 0x0b || c == 0x0c || (c >= 0x1c && c <= 0x1e)) quebra = 1;
-        else if (c == 0xc2 && i + 1 < texto.size() && static_cast<unsigned char>(texto[i + 1]) == 0x85) quebra = 2;
+        if (c == '\r')
+            quebra = (i + 1 < texto.size() && texto[i + 1] == '\n') ? 2 : 1;
+        else if (c == '\n' || c == 0x0b || c == 0x0c || (c >= 0x1c && c <= 0x1e))
+            quebra = 1;
+        else if (c == 0xc2 && i + 1 < texto.size() && static_cast<unsigned char>(texto[i + 1]) == 0x85)
+            quebra = 2;
         else if (c == 0xe2 && i + 2 < texto.size() && static_cast<unsigned char>(texto[i + 1]) == 0x80 &&
                  (static_cast<unsigned char>(texto[i + 2]) == 0xa8 || static_cast<unsigned char>(texto[i + 2]) == 0xa9))
             quebra = 3;
@@ -218,10 +215,17 @@ size_t sequencia_utf8(std::string_view s, size_t i)
     if (c < 0x80) return 1;
     size_t n;
     char32_t min;
-    if (c >= 0xc2 && c <= 0xdf) { n = 2; min = 0x80; }
-    else if (c >= 0xe0 && c <= 0xef) { n = 3; min = 0x800; }
-    else if (c >= 0xf0 && c <= 0xf4) { n = 4; min = 0x10000; }
-    else return 0;
+    if (c >= 0xc2 && c <= 0xdf) {
+        n = 2;
+        min = 0x80;
+    } else if (c >= 0xe0 && c <= 0xef) {
+        n = 3;
+        min = 0x800;
+    } else if (c >= 0xf0 && c <= 0xf4) {
+        n = 4;
+        min = 0x10000;
+    } else
+        return 0;
     if (i + n > s.size()) return 0;
     char32_t cp = c & (0x7f >> n);
     for (size_t k = 1; k < n; ++k) {
@@ -363,8 +367,10 @@ bool _gravavel(const fs::path& pasta, std::vector<std::string>* diario)
 {
     const std::error_code ec = io_atomico::sondar_pasta(pasta);
     if (diario) {
-        if (!ec) diario->push_back("gravavel SIM  " + texto_caminho(pasta));
-        else diario->push_back("gravavel NAO  " + texto_caminho(pasta) + "  (" + descrever_erro(ec) + ")");
+        if (!ec)
+            diario->push_back("gravavel SIM  " + texto_caminho(pasta));
+        else
+            diario->push_back("gravavel NAO  " + texto_caminho(pasta) + "  (" + descrever_erro(ec) + ")");
     }
     return !ec;
 }
@@ -477,8 +483,10 @@ std::string _expandir_variaveis(std::string_view texto)
             fim = j;
         }
         const char* valor = nome.empty() ? nullptr : std::getenv(nome.c_str());
-        if (valor) saida.append(valor);
-        else saida.append(texto.substr(i, fim - i));
+        if (valor)
+            saida.append(valor);
+        else
+            saida.append(texto.substr(i, fim - i));
         i = fim;
     }
     return saida;
@@ -510,7 +518,8 @@ std::map<std::string, std::string> _ler_ini(const fs::path& base, std::vector<st
         }
     }
     if (ec) {
-        if (diario) diario->push_back(std::string(_ARQ_CONFIG_TI) + " ilegivel (" + descrever_erro(ec) + ") — ignorado");
+        if (diario)
+            diario->push_back(std::string(_ARQ_CONFIG_TI) + " ilegivel (" + descrever_erro(ec) + ") — ignorado");
         return {};
     }
     for (const auto& linha_bruta : dividir_linhas(_decodificar_ini(bruto))) {

@@ -50,9 +50,9 @@ inline constexpr const char* _ARQ_CONFIG_TI = "veltramond.ini";
 // whether this build may count as a source checkout.
 struct Ambiente {
     std::function<std::optional<std::string>(const char*)> env;  // unset -> nullopt
-    std::filesystem::path executavel;                             // path of the running program
-    bool build_desenvolvimento = false;                           // built with VT_DESENVOLVIMENTO
-    std::filesystem::path fontes;                                 // the checkout that was built
+    std::filesystem::path executavel;                            // path of the running program
+    bool build_desenvolvimento = false;                          // built with VT_DESENVOLVIMENTO
+    std::filesystem::path fontes;                                // the checkout that was built
 };
 
 struct Pastas {

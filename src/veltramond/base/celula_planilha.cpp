@@ -9,7 +9,8 @@ namespace {
 
 // The next code point of `s` from `i` (advanced past it); a malformed byte
 // stands for itself, above ASCII, so it counts as a plain letter.
-char32_t proximo(std::string_view s, std::size_t& i) {
+char32_t proximo(std::string_view s, std::size_t& i)
+{
     const auto b = static_cast<unsigned char>(s[i]);
     const int n = b < 0x80 ? 0 : (b >> 5) == 0x6 ? 1 : (b >> 4) == 0xE ? 2 : (b >> 3) == 0x1E ? 3 : -1;
     if (n == 0) {
@@ -38,13 +39,15 @@ char32_t ascii_de(char32_t c) { return (c >= 0xFF01 && c <= 0xFF5E) ? c - 0xFEE0
 
 bool digito(char32_t c) { return c >= '0' && c <= '9'; }
 
-bool palavra(char32_t c) {
+bool palavra(char32_t c)
+{
     return c >= 0x80 || digito(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == ' ' || c == '.' ||
            c == ',';
 }
 
 // "+" or "-", a plain number, then nothing or a blank and plain words.
-bool numero_com_sinal(std::string_view s) {
+bool numero_com_sinal(std::string_view s)
+{
     std::size_t i = 0;
     const char32_t sinal = ascii_de(proximo(s, i));
     if (sinal != '+' && sinal != '-') return false;
@@ -73,12 +76,13 @@ bool numero_com_sinal(std::string_view s) {
 
 }  // namespace
 
-std::string protegida(std::string texto) {
+std::string protegida(std::string texto)
+{
     if (texto.empty()) return texto;
     std::size_t i = 0;
     const char32_t primeiro = ascii_de(proximo(texto, i));
-    const bool gatilho =
-        primeiro == '=' || primeiro == '+' || primeiro == '-' || primeiro == '@' || primeiro == '\t' || primeiro == '\r';
+    const bool gatilho = primeiro == '=' || primeiro == '+' || primeiro == '-' || primeiro == '@' || primeiro == '\t' ||
+                         primeiro == '\r';
     if (gatilho && !numero_com_sinal(texto)) texto.insert(0, 1, '\'');
     return texto;
 }

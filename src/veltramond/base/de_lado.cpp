@@ -78,7 +78,7 @@ bool copiar_de_lado(const fs::path& caminho) noexcept
         if (g_falhar) return false;
         const int origem = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC);
         if (origem < 0) return false;
-        struct stat st{};
+        struct stat st {};
         if (::fstat(origem, &st) != 0 || !S_ISREG(st.st_mode)) {
             ::close(origem);
             return false;

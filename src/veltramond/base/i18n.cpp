@@ -138,9 +138,12 @@ std::optional<Formato> ler_formato(std::string_view s)
     if (!s.empty()) {
         size_t n1 = 1;
         const auto c0 = static_cast<unsigned char>(s[0]);
-        if (c0 >= 0xf0) n1 = 4;
-        else if (c0 >= 0xe0) n1 = 3;
-        else if (c0 >= 0xc0) n1 = 2;
+        if (c0 >= 0xf0)
+            n1 = 4;
+        else if (c0 >= 0xe0)
+            n1 = 3;
+        else if (c0 >= 0xc0)
+            n1 = 2;
         if (n1 < s.size() && eh_align(s[n1])) {
             sp.fill = std::string(s.substr(0, n1));
             sp.align = s[n1];
@@ -211,10 +214,10 @@ std::string preencher(const std::string& sinal, const std::string& corpo, const 
         return r;
     };
     switch (sp.align ? sp.align : align_padrao) {
-        case '<': return sinal + corpo + repetir(falta);
-        case '^': return repetir(falta / 2) + sinal + corpo + repetir(falta - falta / 2);
-        case '=': return sinal + repetir(falta) + corpo;
-        default: return repetir(falta) + sinal + corpo;
+    case '<': return sinal + corpo + repetir(falta);
+    case '^': return repetir(falta / 2) + sinal + corpo + repetir(falta - falta / 2);
+    case '=': return sinal + repetir(falta) + corpo;
+    default: return repetir(falta) + sinal + corpo;
     }
 }
 
@@ -253,29 +256,29 @@ std::optional<std::string> formatar_inteiro(long long v, const Formato& sp)
     std::string corpo;
     char buf[80];
     switch (sp.tipo) {
-        case 0:
-        case 'd':
-        case 'n':
-            corpo = std::to_string(mag);
-            if (sp.grouping) corpo = agrupar(corpo, sp.grouping);
-            break;
-        case 'x':
-        case 'X':
-        case 'o':
-            std::snprintf(buf, sizeof buf, sp.tipo == 'x' ? "%llx" : sp.tipo == 'X' ? "%llX" : "%llo", mag);
-            corpo = buf;
-            if (sp.alt) corpo = std::string(sp.tipo == 'o' ? "0o" : sp.tipo == 'x' ? "0x" : "0X") + corpo;
-            break;
-        case 'b': {
-            unsigned long long m = mag;
-            do {
-                corpo.insert(corpo.begin(), static_cast<char>('0' + (m & 1)));
-                m >>= 1;
-            } while (m);
-            if (sp.alt) corpo = "0b" + corpo;
-            break;
-        }
-        default: return std::nullopt;
+    case 0:
+    case 'd':
+    case 'n':
+        corpo = std::to_string(mag);
+        if (sp.grouping) corpo = agrupar(corpo, sp.grouping);
+        break;
+    case 'x':
+    case 'X':
+    case 'o':
+        std::snprintf(buf, sizeof buf, sp.tipo == 'x' ? "%llx" : sp.tipo == 'X' ? "%llX" : "%llo", mag);
+        corpo = buf;
+        if (sp.alt) corpo = std::string(sp.tipo == 'o' ? "0o" : sp.tipo == 'x' ? "0x" : "0X") + corpo;
+        break;
+    case 'b': {
+        unsigned long long m = mag;
+        do {
+            corpo.insert(corpo.begin(), static_cast<char>('0' + (m & 1)));
+            m >>= 1;
+        } while (m);
+        if (sp.alt) corpo = "0b" + corpo;
+        break;
+    }
+    default: return std::nullopt;
     }
     return preencher(sinal_de(neg, sp.sign), corpo, sp, '>');
 }
@@ -380,10 +383,11 @@ std::optional<std::string> formatar(std::string_view modelo, const std::vector<C
             if (campo.find('{') != std::string_view::npos) return std::nullopt;
             const size_t dois_pontos = campo.find(':');
             const std::string_view nome = campo.substr(0, dois_pontos);
-            const std::string_view formato =
-                dois_pontos == std::string_view::npos ? std::string_view{} : campo.substr(dois_pontos + 1);
+            const std::string_view formato = dois_pontos == std::string_view::npos ? std::string_view{}
+                                                                                   : campo.substr(dois_pontos + 1);
             if (nome.empty() || nome.find_first_of(".[!") != std::string_view::npos) return std::nullopt;
-            const auto it = std::find_if(campos.rbegin(), campos.rend(), [&](const Campo& k) { return k.nome == nome; });
+            const auto it =
+                std::find_if(campos.rbegin(), campos.rend(), [&](const Campo& k) { return k.nome == nome; });
             if (it == campos.rend()) return std::nullopt;
             auto texto = formatar_valor(it->valor, formato);
             if (!texto) return std::nullopt;
@@ -483,7 +487,9 @@ bool _instalar_traducao_qt(const std::string& codigo)
         delete g_tradutor_qt;
         g_tradutor_qt = nullptr;
     }
-    const QString nome = codigo == "pt" ? QStringLiteral("qtbase_pt_BR") : codigo == "es" ? QStringLiteral("qtbase_es") : QString();
+    const QString nome = codigo == "pt"   ? QStringLiteral("qtbase_pt_BR")
+                         : codigo == "es" ? QStringLiteral("qtbase_es")
+                                          : QString();
     if (nome.isEmpty()) return false;  // Qt's own texts are English already
     auto tradutor = std::make_unique<QTranslator>(app);
     const QString pastas[] = {QLibraryInfo::path(QLibraryInfo::TranslationsPath),

@@ -23,8 +23,7 @@ struct Campo {
 };
 
 // The offered languages (code, selector label), in the selector's order.
-inline constexpr std::array<std::pair<const char*, const char*>, 3> IDIOMAS{{
-    {"pt", "PT"}, {"en", "EN"}, {"es", "ES"}}};
+inline constexpr std::array<std::pair<const char*, const char*>, 3> IDIOMAS{{{"pt", "PT"}, {"en", "EN"}, {"es", "ES"}}};
 
 // True for the codes of IDIOMAS only.
 bool idioma_valido(std::string_view codigo);
@@ -63,6 +62,5 @@ std::string idioma_atual();
 // s d f F e E g G % x X o b n; "{{" and "}}" are literal braces).
 // std::nullopt when a field has no value or the text or a format is malformed.
 std::optional<std::string> formatar(std::string_view modelo, const std::vector<Campo>& campos);
-
 
 }  // namespace veltramond::base::i18n

@@ -60,7 +60,8 @@ bool com_sufixo_aleatorio(const std::string& nome, std::string_view prefixo, std
     if (nome.compare(0, prefixo.size(), prefixo) != 0) return false;
     if (nome.compare(nome.size() - fim.size(), fim.size(), fim) != 0) return false;
     const std::string_view meio = std::string_view(nome).substr(prefixo.size(), 6);
-    return std::all_of(meio.begin(), meio.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+    return std::all_of(meio.begin(), meio.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
 }
 
 // 0 (alive), or the errno of kill(pid, 0).
@@ -225,7 +226,7 @@ struct Fechador {
     std::atomic<std::size_t> em_mao{0};
     bool fechando = false;
     bool iniciado = false;
-    bool segurado = false;          // tests: the thread waits before taking the queue
+    bool segurado = false;           // tests: the thread waits before taking the queue
     bool segurado_com_fila = false;  // tests: the thread waits once it has taken it
 };
 
@@ -315,8 +316,8 @@ void fechar_e_trocar(int& fd, const fs::path& tmp, const fs::path& caminho, Alvo
 
 // The steps up to the rename; throws with the step's errno. `fd` is closed
 // here on success and left for the caller to close on failure.
-void gravar_e_trocar(int& fd, const fs::path& tmp, const fs::path& caminho, const std::vector<std::string_view>& pedacos,
-                     bool privado, AlvoAntigo* antigo)
+void gravar_e_trocar(int& fd, const fs::path& tmp, const fs::path& caminho,
+                     const std::vector<std::string_view>& pedacos, bool privado, AlvoAntigo* antigo)
 {
     // A temporary left by an earlier run keeps its mode through O_TRUNC.
     if (privado && ::fchmod(fd, 0600) != 0) falhar("fchmod", tmp);
@@ -359,8 +360,10 @@ void trocar(const fs::path& tmp, const fs::path& caminho, const std::vector<std:
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, modo);
     // The folders are made only when missing: the usual write pays no look at them first.
     if (fd < 0 && errno == ENOENT && !pasta.empty()) {
-        if (privado) criar_pastas_privadas(pasta);
-        else fs::create_directories(pasta);
+        if (privado)
+            criar_pastas_privadas(pasta);
+        else
+            fs::create_directories(pasta);
         fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, modo);
     }
     if (fd < 0) falhar("open", tmp);
@@ -493,8 +496,10 @@ std::string json_texto(const ordered_json& dados, const OpcoesJson& opcoes)
 void escrever_json_atomico(const fs::path& caminho, const ordered_json& dados, const OpcoesJson& opcoes)
 {
     const std::string texto = json_texto(dados, opcoes);  // fails before any file is touched
-    if (opcoes.privado) escrever_atomico_privado(caminho, texto);
-    else escrever_atomico(caminho, texto);
+    if (opcoes.privado)
+        escrever_atomico_privado(caminho, texto);
+    else
+        escrever_atomico(caminho, texto);
 }
 
 void _segurar_fechamentos(bool segurar)
@@ -569,7 +574,8 @@ int remover_em(const fs::path& pasta, const std::function<std::optional<long>(co
         // The age keeps a write in progress safe even where the process id
         // cannot tell (another machine sharing the folder, a name without it).
         const auto escrito = fs::last_write_time(caminho, ec_item);
-        const auto idade = *dono == 0 ? std::max<std::chrono::seconds>(idade_minima, std::chrono::hours(1)) : idade_minima;
+        const auto idade = *dono == 0 ? std::max<std::chrono::seconds>(idade_minima, std::chrono::hours(1))
+                                      : idade_minima;
         if (ec_item || agora - escrito < idade) continue;
         // Only "no such process" means gone: EPERM is a live process of another user.
         if (*dono != 0 && (sinal ? sinal(*dono) : sinal_padrao(*dono)) != ESRCH) continue;
@@ -595,8 +601,7 @@ int remover_temporarios_de(const fs::path& alvo, std::chrono::seconds idade_mini
     const auto dono_de = [&](const std::string& nome) -> std::optional<long> {
         if (nome == fixo) return 0;
         // The ".tmp" must be the one right after the target's own name.
-        if (nome.size() <= fixo.size() || nome.compare(0, fixo.size(), fixo) != 0 ||
-            nome.rfind(".tmp") != base.size())
+        if (nome.size() <= fixo.size() || nome.compare(0, fixo.size(), fixo) != 0 || nome.rfind(".tmp") != base.size())
             return std::nullopt;
         if (const pid_t pid = pid_do_temporario(nome); pid > 0) return pid;
         return std::nullopt;
@@ -648,8 +653,10 @@ void EscritaAtomica::cancelar() noexcept
 void escrever_json_atomico(const fs::path& caminho, const ordered_json& dados, int indent)
 {
     OpcoesJson op;
-    if (indent < 0) op.indent = std::nullopt;
-    else op.indent = indent;
+    if (indent < 0)
+        op.indent = std::nullopt;
+    else
+        op.indent = indent;
     escrever_json_atomico(caminho, dados, op);
 }
 

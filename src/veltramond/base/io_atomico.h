@@ -83,8 +83,7 @@ inline constexpr const char* NOME_SONDA = ".escrita";
 // JSON as UTF-8 with non-ASCII kept and an indent of 2 (or the one given).
 // A negative indent writes the whole value on one line with ", " between
 // items and ": " after keys.
-void escrever_json_atomico(const std::filesystem::path& caminho, const nlohmann::ordered_json& dados,
-                           int indent = 2);
+void escrever_json_atomico(const std::filesystem::path& caminho, const nlohmann::ordered_json& dados, int indent = 2);
 
 // Writer options; std::nullopt indent = one line with ", " and ": ".
 struct OpcoesJson {

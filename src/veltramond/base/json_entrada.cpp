@@ -45,29 +45,32 @@ Exame examinar(std::string_view texto, int profundidade, bool inteiros_grandes)
         const char c = texto[i];
         if (c == '\0') return {Defeito::byte_nulo, i};
         if (em_texto) {
-            if (escape) escape = false;
-            else if (c == '\\') escape = true;
-            else if (c == '"') em_texto = false;
+            if (escape)
+                escape = false;
+            else if (c == '\\')
+                escape = true;
+            else if (c == '"')
+                em_texto = false;
             continue;
         }
         switch (c) {
-            case '"': em_texto = true; break;
-            case '[':
-            case '{':
-                if (++nivel > profundidade) return {Defeito::profundo, i};
-                break;
-            case ']':
-            case '}':
-                if (nivel > 0) --nivel;
-                break;
-            default:
-                if (inteiros_grandes && inicio_de_numero(c)) {
-                    std::size_t fim = i;
-                    while (fim < texto.size() && parte_de_numero(texto[fim])) ++fim;
-                    if (inteiro_fora_de_64_bits(texto.substr(i, fim - i))) return {Defeito::inteiro_grande, i};
-                    i = fim - 1;
-                }
-                break;
+        case '"': em_texto = true; break;
+        case '[':
+        case '{':
+            if (++nivel > profundidade) return {Defeito::profundo, i};
+            break;
+        case ']':
+        case '}':
+            if (nivel > 0) --nivel;
+            break;
+        default:
+            if (inteiros_grandes && inicio_de_numero(c)) {
+                std::size_t fim = i;
+                while (fim < texto.size() && parte_de_numero(texto[fim])) ++fim;
+                if (inteiro_fora_de_64_bits(texto.substr(i, fim - i))) return {Defeito::inteiro_grande, i};
+                i = fim - 1;
+            }
+            break;
         }
     }
     return {};
@@ -101,25 +104,18 @@ template <class J>
 bool verdade_de(const J& v)
 {
     switch (v.type()) {
-    case nlohmann::json::value_t::boolean:
-        return v.template get<bool>();
-    case nlohmann::json::value_t::number_integer:
-        return v.template get<std::int64_t>() != 0;
-    case nlohmann::json::value_t::number_unsigned:
-        return v.template get<std::uint64_t>() != 0;
-    case nlohmann::json::value_t::number_float:
-        return v.template get<double>() != 0.0;
-    case nlohmann::json::value_t::string:
-        return !v.template get_ref<const typename J::string_t&>().empty();
-    case nlohmann::json::value_t::binary:
-        return !v.get_binary().empty();
+    case nlohmann::json::value_t::boolean: return v.template get<bool>();
+    case nlohmann::json::value_t::number_integer: return v.template get<std::int64_t>() != 0;
+    case nlohmann::json::value_t::number_unsigned: return v.template get<std::uint64_t>() != 0;
+    case nlohmann::json::value_t::number_float: return v.template get<double>() != 0.0;
+    case nlohmann::json::value_t::string: return !v.template get_ref<const typename J::string_t&>().empty();
+    case nlohmann::json::value_t::binary: return !v.get_binary().empty();
     case nlohmann::json::value_t::array:
     case nlohmann::json::value_t::object:
         // empty() is false for every scalar, a text included: only lists and objects ask it here.
         return !v.empty();
     case nlohmann::json::value_t::null:
-    case nlohmann::json::value_t::discarded:
-        break;
+    case nlohmann::json::value_t::discarded: break;
     }
     return false;
 }
@@ -147,8 +143,7 @@ std::optional<std::int64_t> inteiro_de(const J& v, const RegraInteiro& r)
         return n;
     };
     switch (v.type()) {
-    case nlohmann::json::value_t::number_integer:
-        return na_faixa(v.template get<std::int64_t>());
+    case nlohmann::json::value_t::number_integer: return na_faixa(v.template get<std::int64_t>());
     case nlohmann::json::value_t::number_unsigned: {
         const auto u = v.template get<std::uint64_t>();
         if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return fora(true);
@@ -165,8 +160,7 @@ std::optional<std::int64_t> inteiro_de(const J& v, const RegraInteiro& r)
         if (inteira < -9223372036854775808.0) return fora(false);
         return na_faixa(static_cast<std::int64_t>(inteira));
     }
-    default:
-        return std::nullopt;
+    default: return std::nullopt;
     }
 }
 

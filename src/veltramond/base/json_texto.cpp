@@ -19,7 +19,8 @@ void escrever_unidade(std::string& saida, std::uint32_t u)
 // needs no error handling beyond what dump already guaranteed.
 void escrever_texto(std::string& saida, const std::string& texto, bool ascii)
 {
-    const std::string escapado = nlohmann::ordered_json(texto).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    const std::string escapado =
+        nlohmann::ordered_json(texto).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     if (!ascii) {
         saida += escapado;
         return;
@@ -62,8 +63,7 @@ void escrever(std::string& saida, const nlohmann::ordered_json& v, bool ascii)
         saida += '{';
         bool primeiro = true;
         for (auto it = v.begin(); it != v.end(); ++it) {
-            if (!primeiro)
-                saida += ", ";
+            if (!primeiro) saida += ", ";
             primeiro = false;
             escrever_texto(saida, it.key(), ascii);
             saida += ": ";
@@ -74,8 +74,7 @@ void escrever(std::string& saida, const nlohmann::ordered_json& v, bool ascii)
         saida += '[';
         bool primeiro = true;
         for (const auto& e : v) {
-            if (!primeiro)
-                saida += ", ";
+            if (!primeiro) saida += ", ";
             primeiro = false;
             escrever(saida, e, ascii);
         }

@@ -98,8 +98,10 @@ std::size_t contar_linhas(std::string_view t)
 {
     std::size_t n = 0;
     for (std::size_t i = 0; i < t.size(); ++i) {
-        if (t[i] == '\n') ++n;
-        else if (t[i] == '\r' && (i + 1 == t.size() || t[i + 1] != '\n')) ++n;
+        if (t[i] == '\n')
+            ++n;
+        else if (t[i] == '\r' && (i + 1 == t.size() || t[i + 1] != '\n'))
+            ++n;
     }
     return n;
 }
@@ -114,7 +116,8 @@ std::vector<std::string_view> linhas_do_arquivo(std::string_view bruto)
     size_t i = 0;
     while (i < bruto.size()) {
         const size_t fim = bruto.find_first_of("\r\n", i);
-        const std::string_view texto = bruto.substr(i, fim == std::string_view::npos ? std::string_view::npos : fim - i);
+        const std::string_view texto =
+            bruto.substr(i, fim == std::string_view::npos ? std::string_view::npos : fim - i);
         if (base::utf8_valido(texto)) linhas.push_back(texto);
         if (fim == std::string_view::npos) break;
         i = fim + (bruto[fim] == '\r' && fim + 1 < bruto.size() && bruto[fim + 1] == '\n' ? 2 : 1);
@@ -164,7 +167,8 @@ bool acrescentar(Log& l, const std::deque<Entrada>& run, std::size_t novas, cons
     l.gravando.store(false);  // in the file; only the sync is left
     ok = sincronizar(l, fd) == 0 && ok;
     struct stat depois {};
-    if (ok && ::fstat(fd, &depois) == 0 && depois.st_ino == antes.st_ino && depois.st_size == antes.st_size + escritos) {
+    if (ok && ::fstat(fd, &depois) == 0 && depois.st_ino == antes.st_ino &&
+        depois.st_size == antes.st_size + escritos) {
         d.conhecido = true;
         d.tamanho = depois.st_size;
         d.mudado = depois.st_mtim;
@@ -303,8 +307,10 @@ void _log_arquivo(std::string_view nivel, std::string_view msg) noexcept
             }
             no_chamador = l.sem_thread;
         }
-        if (no_chamador) log_esvaziar();
-        else l.fila_cv.notify_one();
+        if (no_chamador)
+            log_esvaziar();
+        else
+            l.fila_cv.notify_one();
     } catch (...) {
     }
 }

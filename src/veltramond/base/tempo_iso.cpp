@@ -41,12 +41,10 @@ long offset_local(std::time_t t)
 
 bool digitos(const std::string& s, std::size_t pos, std::size_t n, int& valor)
 {
-    if (pos + n > s.size())
-        return false;
+    if (pos + n > s.size()) return false;
     valor = 0;
     for (std::size_t i = pos; i < pos + n; ++i) {
-        if (s[i] < '0' || s[i] > '9')
-            return false;
+        if (s[i] < '0' || s[i] > '9') return false;
         valor = valor * 10 + (s[i] - '0');
     }
     return true;
@@ -54,10 +52,7 @@ bool digitos(const std::string& s, std::size_t pos, std::size_t n, int& valor)
 
 }  // namespace
 
-Instante agora()
-{
-    return time_point_cast<microseconds>(system_clock::now());
-}
+Instante agora() { return time_point_cast<microseconds>(system_clock::now()); }
 
 std::string utc(Instante t)
 {
@@ -80,8 +75,7 @@ std::optional<Instante> ler(const std::string& texto, bool sem_fuso_local)
         !digitos(s, 8, 2, d))
         return std::nullopt;
     const year_month_day ymd{year{a}, month{static_cast<unsigned>(me)}, day{static_cast<unsigned>(d)}};
-    if (!ymd.ok())
-        return std::nullopt;
+    if (!ymd.ok()) return std::nullopt;
     std::size_t p = 10;
     long long micros = 0;
     if (p < s.size() && (s[p] == 'T' || s[p] == 't' || s[p] == ' ')) {
@@ -89,8 +83,7 @@ std::optional<Instante> ler(const std::string& texto, bool sem_fuso_local)
             return std::nullopt;
         p += 6;
         if (p < s.size() && s[p] == ':') {
-            if (!digitos(s, p + 1, 2, se))
-                return std::nullopt;
+            if (!digitos(s, p + 1, 2, se)) return std::nullopt;
             p += 3;
             if (p < s.size() && (s[p] == '.' || s[p] == ',')) {
                 ++p;
@@ -102,14 +95,11 @@ std::optional<Instante> ler(const std::string& texto, bool sem_fuso_local)
                     }
                     ++p;
                 }
-                if (casas == 0)
-                    return std::nullopt;
-                for (; casas < 6; ++casas)
-                    micros *= 10;
+                if (casas == 0) return std::nullopt;
+                for (; casas < 6; ++casas) micros *= 10;
             }
         }
-        if (h > 23 || mi > 59 || se > 59)
-            return std::nullopt;
+        if (h > 23 || mi > 59 || se > 59) return std::nullopt;
     }
     const auto parede = sys_days{ymd} + hours{h} + minutes{mi} + seconds{se};
     std::optional<long> offset;
@@ -120,20 +110,16 @@ std::optional<Instante> ler(const std::string& texto, bool sem_fuso_local)
         } else if (s[p] == '+' || s[p] == '-') {
             const int sinal = s[p] == '-' ? -1 : 1;
             int oh = 0, om = 0;
-            if (!digitos(s, p + 1, 2, oh))
-                return std::nullopt;
+            if (!digitos(s, p + 1, 2, oh)) return std::nullopt;
             p += 3;
-            if (p < s.size() && s[p] == ':')
-                ++p;
+            if (p < s.size() && s[p] == ':') ++p;
             if (p < s.size()) {
-                if (!digitos(s, p, 2, om))
-                    return std::nullopt;
+                if (!digitos(s, p, 2, om)) return std::nullopt;
                 p += 2;
             }
             offset = sinal * (oh * 3600L + om * 60L);
         }
-        if (p != s.size())
-            return std::nullopt;
+        if (p != s.size()) return std::nullopt;
     }
     if (!offset) {
         if (!sem_fuso_local) {
@@ -148,8 +134,7 @@ std::optional<Instante> ler(const std::string& texto, bool sem_fuso_local)
             tm.tm_sec = se;
             tm.tm_isdst = -1;
             const std::time_t t = std::mktime(&tm);
-            if (t == static_cast<std::time_t>(-1))
-                return std::nullopt;
+            if (t == static_cast<std::time_t>(-1)) return std::nullopt;
             return Instante{seconds{t}} + microseconds{micros};
         }
     }

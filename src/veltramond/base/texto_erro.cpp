@@ -83,8 +83,7 @@ std::string_view chave_do_erro(const std::error_code& ec)
     // (not EDQUOT) to the generic category.
     const std::error_condition c = ec.default_error_condition();
     int valor = 0;
-    if (c.category() == std::generic_category())
-        valor = c.value();
+    if (c.category() == std::generic_category()) valor = c.value();
 #ifndef _WIN32
     else if (ec.category() == std::system_category())
         valor = ec.value();
@@ -98,32 +97,22 @@ std::string_view chave_do_erro(const std::error_code& ec)
 #endif
         return "comum.erro_sem_espaco";
     case EACCES:
-    case EPERM:
-        return "comum.erro_sem_permissao";
-    case ENOENT:
-        return "comum.erro_nao_encontrado";
-    case ENOTDIR:
-        return "comum.erro_nao_e_pasta";
-    case EROFS:
-        return "comum.erro_somente_leitura";
+    case EPERM: return "comum.erro_sem_permissao";
+    case ENOENT: return "comum.erro_nao_encontrado";
+    case ENOTDIR: return "comum.erro_nao_e_pasta";
+    case EROFS: return "comum.erro_somente_leitura";
     case EMFILE:
-    case ENFILE:
-        return "comum.erro_arquivos_abertos";
-    case EEXIST:
-        return "comum.erro_ja_existe";
-    case ENOMEM:
-        return "comum.erro_memoria";
-    case EIO:
-        return "comum.erro_disco";
-    case ENAMETOOLONG:
-        return "comum.erro_nome_longo";
+    case ENFILE: return "comum.erro_arquivos_abertos";
+    case EEXIST: return "comum.erro_ja_existe";
+    case ENOMEM: return "comum.erro_memoria";
+    case EIO: return "comum.erro_disco";
+    case ENAMETOOLONG: return "comum.erro_nome_longo";
     case EBUSY:
 #ifdef ETXTBSY
     case ETXTBSY:
 #endif
         return "comum.erro_em_uso";
-    default:
-        return INESPERADO;
+    default: return INESPERADO;
     }
 }
 
@@ -147,7 +136,8 @@ std::string texto_do_erro(const std::exception& e, LogDeModulo& log, std::string
 std::string texto_do_erro(const std::error_code& ec, LogDeModulo& log, std::string_view contexto) noexcept
 {
     try {
-        registrar(log, contexto, std::string(ec.category().name()) + " " + std::to_string(ec.value()) + ": " + ec.message());
+        registrar(log, contexto,
+                  std::string(ec.category().name()) + " " + std::to_string(ec.value()) + ": " + ec.message());
         return i18n::t(chave_do_erro(ec));
     } catch (...) {
         return std::string(INESPERADO);

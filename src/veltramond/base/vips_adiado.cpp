@@ -64,8 +64,7 @@ const bool g_modulos_adiados = [] {
 void* biblioteca()
 {
     static void* const h = [] {
-        const std::string nome =
-            "libvips-cpp.so." + std::to_string(VIPS_LIBRARY_CURRENT - VIPS_LIBRARY_AGE);
+        const std::string nome = "libvips-cpp.so." + std::to_string(VIPS_LIBRARY_CURRENT - VIPS_LIBRARY_AGE);
         return veltramond::base::adiado::abrir(nome.c_str(), "libvips");
     }();
     return h;
@@ -89,9 +88,9 @@ void abrir_modulos()
         const auto real = funcao_real<void*>("vips_init");
         Dl_info info{};
         if (::dladdr(reinterpret_cast<void*>(real), &info) == 0 || info.dli_fname == nullptr) return;
-        const auto pasta = std::filesystem::path(info.dli_fname).parent_path() /
-                           ("vips-modules-" + std::to_string(VIPS_MAJOR_VERSION) + "." +
-                            std::to_string(VIPS_MINOR_VERSION));
+        const auto pasta =
+            std::filesystem::path(info.dli_fname).parent_path() /
+            ("vips-modules-" + std::to_string(VIPS_MAJOR_VERSION) + "." + std::to_string(VIPS_MINOR_VERSION));
         const auto abrir = funcao_real<GModule* (*)(const gchar*, GModuleFlags)>("g_module_open");
         std::error_code ec;
         for (const auto& e : std::filesystem::directory_iterator(pasta, ec))
@@ -152,7 +151,7 @@ int vips_init(const char* argv0)
 
 GType vips_object_get_type(void)
 {
-    VT_REAL(GType (*)(), "vips_object_get_type");
+    VT_REAL(GType(*)(), "vips_object_get_type");
     return f();
 }
 
@@ -183,10 +182,7 @@ const char* vips_error_buffer(void)
     return f();
 }
 
-const char* vips_foreign_find_load(const char* filename)
-{
-    return ::leitor_de(filename);
-}
+const char* vips_foreign_find_load(const char* filename) { return ::leitor_de(filename); }
 
 int vips_cache_get_max(void)
 {
@@ -220,31 +216,31 @@ int vips_image_get_bands(const VipsImage* image)
 
 VipsBandFormat vips_image_get_format(const VipsImage* image)
 {
-    VT_REAL(VipsBandFormat (*)(const VipsImage*), "vips_image_get_format");
+    VT_REAL(VipsBandFormat(*)(const VipsImage*), "vips_image_get_format");
     return f(image);
 }
 
 VipsInterpretation vips_image_get_interpretation(const VipsImage* image)
 {
-    VT_REAL(VipsInterpretation (*)(const VipsImage*), "vips_image_get_interpretation");
+    VT_REAL(VipsInterpretation(*)(const VipsImage*), "vips_image_get_interpretation");
     return f(image);
 }
 
 gboolean vips_image_hasalpha(VipsImage* image)
 {
-    VT_REAL(gboolean (*)(VipsImage*), "vips_image_hasalpha");
+    VT_REAL(gboolean(*)(VipsImage*), "vips_image_hasalpha");
     return f(image);
 }
 
 gchar** vips_image_get_fields(VipsImage* image)
 {
-    VT_REAL(gchar** (*)(VipsImage*), "vips_image_get_fields");
+    VT_REAL(gchar * *(*)(VipsImage*), "vips_image_get_fields");
     return f(image);
 }
 
 gboolean vips_image_remove(VipsImage* image, const char* name)
 {
-    VT_REAL(gboolean (*)(VipsImage*, const char*), "vips_image_remove");
+    VT_REAL(gboolean(*)(VipsImage*, const char*), "vips_image_remove");
     return f(image, name);
 }
 
@@ -267,7 +263,7 @@ void* vips_image_write_to_memory(VipsImage* in, size_t* size)
 // The parentheses keep gobject.h's macro of the same name out.
 gpointer(g_object_ref)(gpointer object)
 {
-    VT_REAL(gpointer (*)(gpointer), "g_object_ref");
+    VT_REAL(gpointer(*)(gpointer), "g_object_ref");
     return f(object);
 }
 
@@ -279,7 +275,7 @@ void g_object_unref(gpointer object)
 
 gboolean g_type_check_instance_is_a(GTypeInstance* instance, GType iface_type)
 {
-    VT_REAL(gboolean (*)(GTypeInstance*, GType), "g_type_check_instance_is_a");
+    VT_REAL(gboolean(*)(GTypeInstance*, GType), "g_type_check_instance_is_a");
     return f(instance, iface_type);
 }
 
@@ -305,114 +301,113 @@ VOption::~VOption()
 
 VOption* VOption::set(const char* name, int value)
 {
-    VT_REAL(VOption* (*)(VOption*, const char*, int), "_ZN4vips7VOption3setEPKci");
+    VT_REAL(VOption * (*)(VOption*, const char*, int), "_ZN4vips7VOption3setEPKci");
     return f(this, name, value);
 }
 
 VOption* VOption::set(const char* name, double value)
 {
-    VT_REAL(VOption* (*)(VOption*, const char*, double), "_ZN4vips7VOption3setEPKcd");
+    VT_REAL(VOption * (*)(VOption*, const char*, double), "_ZN4vips7VOption3setEPKcd");
     return f(this, name, value);
 }
 
 VOption* VOption::set(const char* name, std::vector<double> value)
 {
-    VT_REAL(VOption* (*)(VOption*, const char*, std::vector<double>),
-            "_ZN4vips7VOption3setEPKcSt6vectorIdSaIdEE");
+    VT_REAL(VOption * (*)(VOption*, const char*, std::vector<double>), "_ZN4vips7VOption3setEPKcSt6vectorIdSaIdEE");
     return f(this, name, std::move(value));
 }
 
 VImage VImage::new_from_file(const char* name, VOption* options)
 {
-    VT_REAL(VImage (*)(const char*, VOption*), "_ZN4vips6VImage13new_from_fileEPKcPNS_7VOptionE");
+    VT_REAL(VImage(*)(const char*, VOption*), "_ZN4vips6VImage13new_from_fileEPKcPNS_7VOptionE");
     ::modulos_para(name);
     return f(name, options);
 }
 
 VImage VImage::thumbnail(const char* filename, int width, VOption* options)
 {
-    VT_REAL(VImage (*)(const char*, int, VOption*), "_ZN4vips6VImage9thumbnailEPKciPNS_7VOptionE");
+    VT_REAL(VImage(*)(const char*, int, VOption*), "_ZN4vips6VImage9thumbnailEPKciPNS_7VOptionE");
     ::modulos_para(filename);
     return f(filename, width, options);
 }
 
 VImage VImage::bandjoin(std::vector<VImage> in, VOption* options)
 {
-    VT_REAL(VImage (*)(std::vector<VImage>, VOption*), "_ZN4vips6VImage8bandjoinESt6vectorIS0_SaIS0_EEPNS_7VOptionE");
+    VT_REAL(VImage(*)(std::vector<VImage>, VOption*), "_ZN4vips6VImage8bandjoinESt6vectorIS0_SaIS0_EEPNS_7VOptionE");
     return f(std::move(in), options);
 }
 
 VImage VImage::cast(VipsBandFormat format, VOption* options) const
 {
-    VT_REAL(VImage (*)(const VImage*, VipsBandFormat, VOption*), "_ZNK4vips6VImage4castE14VipsBandFormatPNS_7VOptionE");
+    VT_REAL(VImage(*)(const VImage*, VipsBandFormat, VOption*), "_ZNK4vips6VImage4castE14VipsBandFormatPNS_7VOptionE");
     return f(this, format, options);
 }
 
 VImage VImage::colourspace(VipsInterpretation space, VOption* options) const
 {
-    VT_REAL(VImage (*)(const VImage*, VipsInterpretation, VOption*),
+    VT_REAL(VImage(*)(const VImage*, VipsInterpretation, VOption*),
             "_ZNK4vips6VImage11colourspaceE18VipsInterpretationPNS_7VOptionE");
     return f(this, space, options);
 }
 
 VImage VImage::copy(VOption* options) const
 {
-    VT_REAL(VImage (*)(const VImage*, VOption*), "_ZNK4vips6VImage4copyEPNS_7VOptionE");
+    VT_REAL(VImage(*)(const VImage*, VOption*), "_ZNK4vips6VImage4copyEPNS_7VOptionE");
     return f(this, options);
 }
 
 VImage VImage::embed(int x, int y, int width, int height, VOption* options) const
 {
-    VT_REAL(VImage (*)(const VImage*, int, int, int, int, VOption*), "_ZNK4vips6VImage5embedEiiiiPNS_7VOptionE");
+    VT_REAL(VImage(*)(const VImage*, int, int, int, int, VOption*), "_ZNK4vips6VImage5embedEiiiiPNS_7VOptionE");
     return f(this, x, y, width, height, options);
 }
 
 VImage VImage::extract_band(int band, VOption* options) const
 {
-    VT_REAL(VImage (*)(const VImage*, int, VOption*), "_ZNK4vips6VImage12extract_bandEiPNS_7VOptionE");
+    VT_REAL(VImage(*)(const VImage*, int, VOption*), "_ZNK4vips6VImage12extract_bandEiPNS_7VOptionE");
     return f(this, band, options);
 }
 
 VImage VImage::flatten(VOption* options) const
 {
-    VT_REAL(VImage (*)(const VImage*, VOption*), "_ZNK4vips6VImage7flattenEPNS_7VOptionE");
+    VT_REAL(VImage(*)(const VImage*, VOption*), "_ZNK4vips6VImage7flattenEPNS_7VOptionE");
     return f(this, options);
 }
 
 VipsBlob* VImage::jpegsave_buffer(VOption* options) const
 {
-    VT_REAL(VipsBlob* (*)(const VImage*, VOption*), "_ZNK4vips6VImage15jpegsave_bufferEPNS_7VOptionE");
+    VT_REAL(VipsBlob * (*)(const VImage*, VOption*), "_ZNK4vips6VImage15jpegsave_bufferEPNS_7VOptionE");
     return f(this, options);
 }
 
 VImage VImage::resize(double scale, VOption* options) const
 {
-    VT_REAL(VImage (*)(const VImage*, double, VOption*), "_ZNK4vips6VImage6resizeEdPNS_7VOptionE");
+    VT_REAL(VImage(*)(const VImage*, double, VOption*), "_ZNK4vips6VImage6resizeEdPNS_7VOptionE");
     return f(this, scale, options);
 }
 
 VImage VImage::round(VipsOperationRound round, VOption* options) const
 {
-    VT_REAL(VImage (*)(const VImage*, VipsOperationRound, VOption*),
+    VT_REAL(VImage(*)(const VImage*, VipsOperationRound, VOption*),
             "_ZNK4vips6VImage5roundE18VipsOperationRoundPNS_7VOptionE");
     return f(this, round, options);
 }
 
 VImage operator*(const VImage a, const VImage b)
 {
-    VT_REAL(VImage (*)(VImage, VImage), "_ZN4vipsmlENS_6VImageES0_");
+    VT_REAL(VImage(*)(VImage, VImage), "_ZN4vipsmlENS_6VImageES0_");
     return f(a, b);
 }
 
 VImage operator*(const VImage a, const double b)
 {
-    VT_REAL(VImage (*)(VImage, double), "_ZN4vipsmlENS_6VImageEd");
+    VT_REAL(VImage(*)(VImage, double), "_ZN4vipsmlENS_6VImageEd");
     return f(a, b);
 }
 
 VImage operator-(const double a, const VImage b)
 {
-    VT_REAL(VImage (*)(double, VImage), "_ZN4vipsmiEdNS_6VImageE");
+    VT_REAL(VImage(*)(double, VImage), "_ZN4vipsmiEdNS_6VImageE");
     return f(a, b);
 }
 

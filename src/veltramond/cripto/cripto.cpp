@@ -122,8 +122,8 @@ std::string hmac_sha256(std::string_view chave, std::string_view dados)
 std::string base64(std::string_view dados)
 {
     std::string saida(4 * ((dados.size() + 2) / 3) + 1, '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(saida.data()), u8(dados),
-                                  static_cast<int>(dados.size()));
+    const int n =
+        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(saida.data()), u8(dados), static_cast<int>(dados.size()));
     saida.resize(static_cast<std::size_t>(n));
     return saida;
 }
@@ -159,8 +159,9 @@ std::optional<std::string> de_base64(std::string_view texto)
             if (limpo[i + static_cast<std::size_t>(j)] != '=') ++validos;
         }
         if (validos < 2) return std::nullopt;
-        const std::uint32_t bloco = (static_cast<std::uint32_t>(v[0]) << 18) | (static_cast<std::uint32_t>(v[1]) << 12) |
-                                    (static_cast<std::uint32_t>(v[2]) << 6) | static_cast<std::uint32_t>(v[3]);
+        const std::uint32_t bloco = (static_cast<std::uint32_t>(v[0]) << 18) |
+                                    (static_cast<std::uint32_t>(v[1]) << 12) | (static_cast<std::uint32_t>(v[2]) << 6) |
+                                    static_cast<std::uint32_t>(v[3]);
         saida.push_back(static_cast<char>((bloco >> 16) & 0xFF));
         if (validos > 2) saida.push_back(static_cast<char>((bloco >> 8) & 0xFF));
         if (validos > 3) saida.push_back(static_cast<char>(bloco & 0xFF));
@@ -525,8 +526,8 @@ std::string _montar_blob_v4_com(std::string_view k1, std::string_view rc_norm, s
 {
     const std::string kek = _derivar_kek(rc_norm, salt, n, r, p);
     const std::string cifrado = aes_gcm_cifrar(kek, nonce, k1);
-    return "v4:scrypt:" + std::to_string(n) + ":" + std::to_string(r) + ":" + std::to_string(p) + ":" +
-           base64(salt) + ":" + base64(std::string(nonce) + cifrado);
+    return "v4:scrypt:" + std::to_string(n) + ":" + std::to_string(r) + ":" + std::to_string(p) + ":" + base64(salt) +
+           ":" + base64(std::string(nonce) + cifrado);
 }
 
 std::optional<std::string> _abrir_blob_v4(std::string_view blob, std::string_view rc_norm)

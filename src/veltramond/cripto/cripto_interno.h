@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-
 namespace veltramond::cripto::interno {
 
 // Atomic write of a secret: temporary "<path>.tmp<pid>" with mode 0600,

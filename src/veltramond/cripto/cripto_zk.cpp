@@ -52,8 +52,7 @@ Chave nova_chave()
 
 std::string acordo(EVP_PKEY* minha, std::string_view pub_outro)
 {
-    Chave outro(EVP_PKEY_new_raw_public_key(EVP_PKEY_X25519, nullptr, u8(pub_outro), pub_outro.size()),
-                EVP_PKEY_free);
+    Chave outro(EVP_PKEY_new_raw_public_key(EVP_PKEY_X25519, nullptr, u8(pub_outro), pub_outro.size()), EVP_PKEY_free);
     if (!outro) throw std::runtime_error("X25519: chave publica invalida");
     CtxChave ctx(EVP_PKEY_CTX_new(minha, nullptr), EVP_PKEY_CTX_free);
     std::size_t n = 0;
@@ -111,8 +110,7 @@ std::string selar(std::string_view dados, std::string_view pub)
     return selar_interno(dados, pub, efemera.get(), cripto::aleatorio(12));
 }
 
-std::string _selar_com(std::string_view dados, std::string_view pub, std::string_view eph_priv,
-                       std::string_view nonce)
+std::string _selar_com(std::string_view dados, std::string_view pub, std::string_view eph_priv, std::string_view nonce)
 {
     if (pub.size() != 32) throw std::invalid_argument("chave publica X25519 deve ter 32 bytes");
     const Chave efemera = privada_x25519(eph_priv);
@@ -156,9 +154,6 @@ std::optional<std::string> abrir(std::string_view blob, std::string_view priv)
     }
 }
 
-bool eh_selado(std::string_view blob)
-{
-    return blob.size() >= 5 && blob.substr(0, 4) == MAGIC && blob[4] == VERSAO_ZK;
-}
+bool eh_selado(std::string_view blob) { return blob.size() >= 5 && blob.substr(0, 4) == MAGIC && blob[4] == VERSAO_ZK; }
 
 }  // namespace veltramond::cripto::cripto_zk

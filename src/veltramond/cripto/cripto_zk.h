@@ -27,8 +27,7 @@ std::optional<std::string> publica_de(std::string_view priv);
 // key of another length, std::runtime_error on a library failure.
 std::string selar(std::string_view dados, std::string_view pub);
 // With a given ephemeral private key and nonce: known-answer tests only.
-std::string _selar_com(std::string_view dados, std::string_view pub, std::string_view eph_priv,
-                       std::string_view nonce);
+std::string _selar_com(std::string_view dados, std::string_view pub, std::string_view eph_priv, std::string_view nonce);
 // Plain bytes; `blob` unchanged without the magic; nullopt when empty, not of
 // type 0x02, or not openable with `priv`.
 std::optional<std::string> abrir(std::string_view blob, std::string_view priv);

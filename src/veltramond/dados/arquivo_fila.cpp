@@ -18,8 +18,7 @@ Leitura ler(const fs::path& arquivo, bool quarentena, const char* tag)
 {
     Leitura r;
     std::error_code ec;
-    if (!fs::exists(arquivo, ec) && !ec)
-        return r;
+    if (!fs::exists(arquivo, ec) && !ec) return r;
 
     bool legivel = false;
     nlohmann::ordered_json valor;
@@ -30,8 +29,7 @@ Leitura ler(const fs::path& arquivo, bool quarentena, const char* tag)
             ss << f.rdbuf();
             if (!f.bad()) {
                 std::string texto = ss.str();
-                if (texto.rfind("\xEF\xBB\xBF", 0) == 0)
-                    texto.erase(0, 3);
+                if (texto.rfind("\xEF\xBB\xBF", 0) == 0) texto.erase(0, 3);
                 valor = base::json_entrada::ler<nlohmann::ordered_json>(texto);
                 legivel = !valor.is_discarded() && valor.is_array();
             }
@@ -45,23 +43,21 @@ Leitura ler(const fs::path& arquivo, bool quarentena, const char* tag)
             else
                 alheios = true;
         }
-        if (!alheios || !quarentena)
-            return r;
+        if (!alheios || !quarentena) return r;
         // Elements that are not records are left out of every write: the
         // file as it was is kept aside first, then written without them.
         if (!base::de_lado::copiar_de_lado(arquivo)) {
             r.pode_gravar = false;
             base::_log_arquivo(tag, "fila com itens invalidos e nao foi possivel guardar uma copia: " +
-                                  base::texto_caminho(arquivo));
+                                        base::texto_caminho(arquivo));
             return r;
         }
         base::_log_arquivo(tag, "fila com itens invalidos: copia guardada ao lado de " +
-                              base::texto_caminho(arquivo.filename()));
+                                    base::texto_caminho(arquivo.filename()));
         salvar(arquivo, r.itens);
         return r;
     }
-    if (!quarentena)
-        return r;
+    if (!quarentena) return r;
     fs::path lado;
     if (!base::de_lado::por_de_lado(arquivo, &lado)) {
         r.pode_gravar = false;
@@ -76,8 +72,7 @@ bool salvar(const fs::path& arquivo, const std::vector<nlohmann::ordered_json>& 
 {
     try {
         nlohmann::ordered_json lista = nlohmann::ordered_json::array();
-        for (const auto& i : itens)
-            lista.push_back(i);
+        for (const auto& i : itens) lista.push_back(i);
         const std::string texto = base::json_texto::em_linha(lista, false);
         // Synced through the rename: a session taken off the queue as sent,
         // or put on it, stays so after a power cut.

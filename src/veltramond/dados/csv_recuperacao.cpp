@@ -33,21 +33,17 @@ std::string motivo(const std::error_code& erro)
 {
     if (erro.category() == std::system_category() || erro.category() == std::generic_category()) {
         switch (erro.value()) {
-            case ENOSPC:
-            case EDQUOT:
-            case EFBIG:
-                return "execucao.motivo_disco_cheio";
-            case EROFS:
-            case EACCES:
-            case EPERM:
-                return "execucao.motivo_somente_leitura";
-            case ENOENT:
-            case ENOTDIR:
-            case ENODEV:
-            case ENXIO:
-                return "execucao.motivo_pasta_ausente";
-            default:
-                break;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG: return "execucao.motivo_disco_cheio";
+        case EROFS:
+        case EACCES:
+        case EPERM: return "execucao.motivo_somente_leitura";
+        case ENOENT:
+        case ENOTDIR:
+        case ENODEV:
+        case ENXIO: return "execucao.motivo_pasta_ausente";
+        default: break;
         }
     }
     return "execucao.motivo_outro";

@@ -27,7 +27,8 @@ const std::string TRACO = "\u2014";
 using base::qs;
 std::string us(const QString& s) { return s.toStdString(); }
 
-bool falso(const Json& v) {
+bool falso(const Json& v)
+{
     if (v.is_null()) return true;
     if (v.is_boolean()) return !v.get<bool>();
     if (v.is_number_integer()) return v.get<long long>() == 0;
@@ -37,20 +38,23 @@ bool falso(const Json& v) {
     return v.empty();
 }
 
-const Json* campo(const Json& r, const char* k) {
+const Json* campo(const Json& r, const char* k)
+{
     if (!r.is_object()) return nullptr;
     auto it = r.find(k);
     return it == r.end() ? nullptr : &*it;
 }
 
 // A stored value, "—" when the key is absent.
-std::string ou_traco(const Json& r, const char* k) {
+std::string ou_traco(const Json& r, const char* k)
+{
     const Json* v = campo(r, k);
     return v ? texto_celula(*v) : TRACO;
 }
 
 // A parameter inside the schedule's text: absent or null stands as "—".
-std::string param(const Json& p, const char* k) {
+std::string param(const Json& p, const char* k)
+{
     const Json* v = campo(p, k);
     return (v && !v->is_null()) ? texto_celula(*v) : TRACO;
 }
@@ -64,7 +68,8 @@ namespace {
 // Every cell passes the spreadsheet rule here, so no typed text (title,
 // participant, figure names, parameters, texts, answers) goes out raw; the
 // program's own cells never start with a sign other than a plain number's.
-void celula(std::string& out, std::string_view bruta) {
+void celula(std::string& out, std::string_view bruta)
+{
     const std::string c = base::celula_planilha::protegida(std::string(bruta));
     if (c.find_first_of(",\"\r\n") == std::string::npos) {
         out += c;
@@ -78,7 +83,8 @@ void celula(std::string& out, std::string_view bruta) {
     out += '"';
 }
 
-void linha(std::string& out, const std::vector<std::string>& cells) {
+void linha(std::string& out, const std::vector<std::string>& cells)
+{
     for (std::size_t i = 0; i < cells.size(); ++i) {
         if (i) out += ',';
         celula(out, cells[i]);
@@ -86,7 +92,8 @@ void linha(std::string& out, const std::vector<std::string>& cells) {
     out += "\r\n";
 }
 
-void linha_json(std::string& out, const Linha& l) {
+void linha_json(std::string& out, const Linha& l)
+{
     for (std::size_t i = 0; i < l.size(); ++i) {
         if (i) out += ',';
         celula(out, texto_celula(l[i]));
@@ -94,22 +101,26 @@ void linha_json(std::string& out, const Linha& l) {
     out += "\r\n";
 }
 
-void vazias(std::string& out, int n) {
+void vazias(std::string& out, int n)
+{
     for (int i = 0; i < n; ++i) out += "\r\n";
 }
 
-const std::vector<Linha>& ou_vazio(const std::vector<Linha>* v) {
+const std::vector<Linha>& ou_vazio(const std::vector<Linha>* v)
+{
     static const std::vector<Linha> nada;
     return v ? *v : nada;
 }
 
-std::string de_tabela(const std::map<std::string, std::string, std::less<>>& t, const std::string& modo) {
+std::string de_tabela(const std::map<std::string, std::string, std::less<>>& t, const std::string& modo)
+{
     auto it = t.find(modo);
     if (it == t.end()) it = t.find("acumulada");
     return it == t.end() ? std::string() : it->second;
 }
 
-std::string numero_maquina(const Json& vinculo) {
+std::string numero_maquina(const Json& vinculo)
+{
     const Json* n = campo(vinculo, "numero_maquina");
     if (!n || falso(*n)) return "1";
     return texto_celula(*n);
@@ -117,21 +128,23 @@ std::string numero_maquina(const Json& vinculo) {
 
 }  // namespace
 
-std::string texto_celula(const Json& v) {
+std::string texto_celula(const Json& v)
+{
     switch (v.type()) {
-        case Json::value_t::null: return {};
-        case Json::value_t::string: return v.get<std::string>();
-        case Json::value_t::boolean: return v.get<bool>() ? "True" : "False";
-        case Json::value_t::number_integer: return std::to_string(v.get<long long>());
-        case Json::value_t::number_unsigned: return std::to_string(v.get<unsigned long long>());
-        case Json::value_t::number_float: return base::numero_texto::real(v.get<double>());
-        default: return v.dump(-1, ' ', false, Json::error_handler_t::replace);
+    case Json::value_t::null: return {};
+    case Json::value_t::string: return v.get<std::string>();
+    case Json::value_t::boolean: return v.get<bool>() ? "True" : "False";
+    case Json::value_t::number_integer: return std::to_string(v.get<long long>());
+    case Json::value_t::number_unsigned: return std::to_string(v.get<unsigned long long>());
+    case Json::value_t::number_float: return base::numero_texto::real(v.get<double>());
+    default: return v.dump(-1, ' ', false, Json::error_handler_t::replace);
     }
 }
 
 std::string carimbo(const QDateTime& t) { return us(t.toString(QStringLiteral("yyyyMMdd_HHmmss"))); }
 
-std::string nome_seguro(const std::string& texto) {
+std::string nome_seguro(const std::string& texto)
+{
     std::string s = texto;
     for (char& c : s)
         if (std::string_view("\\/:\"*?<>| ").find(c) != std::string_view::npos || static_cast<unsigned char>(c) < 0x20)
@@ -139,26 +152,31 @@ std::string nome_seguro(const std::string& texto) {
     return s;
 }
 
-std::string nome_do_experimento(const Json& exp, const std::string& padrao) {
+std::string nome_do_experimento(const Json& exp, const std::string& padrao)
+{
     const Json* ne = campo(exp, "nome_exibido");
     if (ne && !falso(*ne)) return texto_celula(*ne);
     const Json* n = campo(exp, "nome");
     return n ? texto_celula(*n) : padrao;
 }
 
-std::string nome_arquivo_sessao(const std::optional<std::string>& nome_part, const std::string& ts) {
+std::string nome_arquivo_sessao(const std::optional<std::string>& nome_part, const std::string& ts)
+{
     return nome_seguro(nome_part.value_or(std::string())) + "_" + ts + ".csv";
 }
 
-std::string nome_arquivo_pre_teste(const Json& exp, const std::string& ts) {
+std::string nome_arquivo_pre_teste(const Json& exp, const std::string& ts)
+{
     return "pre_teste_" + nome_seguro(nome_do_experimento(exp, "exp")) + "_" + ts + ".csv";
 }
 
-std::string nome_arquivo(const DadosSessaoCsv& d, const std::string& ts) {
+std::string nome_arquivo(const DadosSessaoCsv& d, const std::string& ts)
+{
     return d.pre_teste ? nome_arquivo_pre_teste(d.exp, ts) : nome_arquivo_sessao(d.nome_part, ts);
 }
 
-std::string slug_experimento(const Json& exp) {
+std::string slug_experimento(const Json& exp)
+{
     const QString base = qs(nome_do_experimento(exp, "exp"));
     // 30 characters, not UTF-16 units
     QList<uint> cps = base.toUcs4();
@@ -170,7 +188,8 @@ std::string slug_experimento(const Json& exp) {
         const char16_t u = ch.unicode();
         if (u >= 0x80) continue;  // also drops both halves of a surrogate pair
         const char c = static_cast<char>(u);
-        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+                        c == '-';
         s += ok ? c : '_';
     }
     return s;
@@ -178,13 +197,15 @@ std::string slug_experimento(const Json& exp) {
 
 std::string nome_remoto(const Json& exp, const std::string& ts) { return slug_experimento(exp) + "_" + ts + ".csv"; }
 
-bool nome_pertence(const std::string& nome, const std::string& slug) {
+bool nome_pertence(const std::string& nome, const std::string& slug)
+{
     static const std::regex cauda(R"(_\d{8}_\d{6}\.csv)");
     if (nome.size() != slug.size() + 20 || nome.compare(0, slug.size(), slug) != 0) return false;
     return std::regex_match(nome.substr(slug.size()), cauda);
 }
 
-std::string _param_esquema(const Json& fase) {
+std::string _param_esquema(const Json& fase)
+{
     const Json* pj = campo(fase, "params");
     const Json p = (pj && pj->is_object()) ? *pj : Json::object();
     const Json* ej = campo(fase, "esquema");
@@ -207,10 +228,11 @@ std::string _param_esquema(const Json& fase) {
     return TRACO;
 }
 
-std::string compor_csv(const DadosSessaoCsv& d, const QDateTime& fim) {
+std::string compor_csv(const DadosSessaoCsv& d, const QDateTime& fim)
+{
     const auto rc_de = d.rc_da_fase ? d.rc_da_fase : [](const Json& f) { return dados::reforco::rc_da_fase(f); };
     const Json fases = (d.exp.is_object() && d.exp.contains("fases") && d.exp["fases"].is_array()) ? d.exp["fases"]
-                                                                                                  : Json::array();
+                                                                                                   : Json::array();
     std::string out = "\xEF\xBB\xBF";
     out.reserve(64 * 1024 + 400 * ou_vazio(d.linhas_p1).size());
 
@@ -255,9 +277,9 @@ std::string compor_csv(const DadosSessaoCsv& d, const QDateTime& fim) {
     linha(out, {de_tabela(dados::registro::TITULO_SEGUNDO, d.freq_tipo)});
     std::vector<std::string> cab1{"Tempo_em_segundos", "Fase"};
     cab1.insert(cab1.end(), cab_cliques.begin(), cab_cliques.end());
-    for (const char* c : {"Pontos", "Progresso", "Reforco_condicionado", "Quantidade_Figuras", "Figura_alvo",
-                          "LAG_apresentado", "LAG_apresentado_acumulado", "U_imprevisibilidade",
-                          "Cliques_vazia_exibicao", "Modo_posicao_grade"})
+    for (const char* c :
+         {"Pontos", "Progresso", "Reforco_condicionado", "Quantidade_Figuras", "Figura_alvo", "LAG_apresentado",
+          "LAG_apresentado_acumulado", "U_imprevisibilidade", "Cliques_vazia_exibicao", "Modo_posicao_grade"})
         cab1.emplace_back(c);
     for (int i = 1; i <= 9; ++i) cab1.push_back("Grade_pos" + std::to_string(i));
     linha(out, cab1);
@@ -294,7 +316,8 @@ std::string compor_csv(const DadosSessaoCsv& d, const QDateTime& fim) {
 namespace {
 
 // "<name>.csv" in `pasta`, or "<name>_1.csv", "_2", ... when taken.
-std::filesystem::path nome_livre(const std::filesystem::path& pasta, const std::string& nome) {
+std::filesystem::path nome_livre(const std::filesystem::path& pasta, const std::string& nome)
+{
     namespace fs = std::filesystem;
     const std::string tronco = nome.substr(0, nome.size() - 4);  // without ".csv"
     fs::path alvo = pasta / base::caminho_utf8(nome);
@@ -309,7 +332,8 @@ std::filesystem::path nome_livre(const std::filesystem::path& pasta, const std::
 
 }  // namespace
 
-CsvSalvo salvar_csv(const DadosSessaoCsv& d, const std::filesystem::path& pasta, const QDateTime& agora) {
+CsvSalvo salvar_csv(const DadosSessaoCsv& d, const std::filesystem::path& pasta, const QDateTime& agora)
+{
     const std::string ts = carimbo(agora);
     const std::filesystem::path alvo = nome_livre(pasta, nome_arquivo(d, ts));
     const std::string bytes = compor_csv(d, agora);
@@ -322,7 +346,8 @@ namespace {
 
 // How the log names a session's file: its time stamp and counter, never
 // the participant's name that starts the file's name.
-std::string no_log(const std::filesystem::path& arquivo, const std::string& ts) {
+std::string no_log(const std::filesystem::path& arquivo, const std::string& ts)
+{
     const std::string nome = base::texto_caminho(arquivo.filename());
     const auto p = nome.rfind(ts);
     return "sessao " + (p == std::string::npos ? ts : nome.substr(p));
@@ -330,7 +355,8 @@ std::string no_log(const std::filesystem::path& arquivo, const std::string& ts) 
 
 // The reason of a refusal, for the log: the system's words and the folder,
 // not the file (its name is the participant's).
-std::string causa_no_log(const std::exception& e, const std::filesystem::path& pasta) {
+std::string causa_no_log(const std::exception& e, const std::filesystem::path& pasta)
+{
     std::string c;
     if (const auto* fe = dynamic_cast<const std::filesystem::filesystem_error*>(&e))
         c = fe->code().message();
@@ -339,7 +365,8 @@ std::string causa_no_log(const std::exception& e, const std::filesystem::path& p
     return c + "; pasta " + base::texto_caminho(pasta);
 }
 
-std::error_code codigo_de(const std::exception& e) {
+std::error_code codigo_de(const std::exception& e)
+{
     if (const auto* fe = dynamic_cast<const std::filesystem::filesystem_error*>(&e)) return fe->code();
     return std::make_error_code(std::errc::io_error);
 }
@@ -348,7 +375,8 @@ std::error_code codigo_de(const std::exception& e) {
 // refusal's code. The atomic write leaves nothing behind when it fails.
 std::pair<std::filesystem::path, std::error_code> gravar_em(const std::filesystem::path& pasta, const std::string& nome,
                                                             const std::string& bytes, const std::string& ts,
-                                                            const char* qual) {
+                                                            const char* qual)
+{
     try {
         const std::filesystem::path alvo = nome_livre(pasta, nome);
         base::pastas_escritas::lembrar(pasta);
@@ -363,7 +391,8 @@ std::pair<std::filesystem::path, std::error_code> gravar_em(const std::filesyste
 
 }  // namespace
 
-CsvSalvo salvar_csv_ou_recuperar(const DadosSessaoCsv& d, const std::filesystem::path& pasta, const QDateTime& agora) {
+CsvSalvo salvar_csv_ou_recuperar(const DadosSessaoCsv& d, const std::filesystem::path& pasta, const QDateTime& agora)
+{
     const std::string ts = carimbo(agora);
     const std::string nome = nome_arquivo(d, ts);
     std::string bytes = compor_csv(d, agora);
@@ -391,7 +420,8 @@ CsvSalvo salvar_csv_ou_recuperar(const DadosSessaoCsv& d, const std::filesystem:
     return r;
 }
 
-std::pair<std::string, std::error_code> salvar_retido(const CsvSalvo& retido, const std::filesystem::path& pasta) {
+std::pair<std::string, std::error_code> salvar_retido(const CsvSalvo& retido, const std::filesystem::path& pasta)
+{
     const auto [alvo, erro] = gravar_em(pasta, retido.nome, retido.bytes, retido.ts, "pasta escolhida");
     if (erro) return {{}, erro};
     base::_log_arquivo("AVISO", "[CSV] " + no_log(alvo, retido.ts) + " salva numa pasta escolhida pela equipe");

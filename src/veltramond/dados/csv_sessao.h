@@ -24,8 +24,8 @@ using Linha = std::vector<Json>;
 // Everything the file is made of, as the session engine holds it when the
 // session ends (after its pending clicks were folded into the rows).
 struct DadosSessaoCsv {
-    Json exp = Json::object();  // experiment record
-    Json vinculo = Json::object();  // institution membership record (may be null)
+    Json exp = Json::object();             // experiment record
+    Json vinculo = Json::object();         // institution membership record (may be null)
     std::optional<std::string> nome_part;  // nullopt: an empty cell
     bool pre_teste = false;
     QDateTime inicio;  // local time the session screen was built

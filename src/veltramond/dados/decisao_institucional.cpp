@@ -40,34 +40,28 @@ std::optional<nlohmann::json> _plano_id()
 {
     const auto r = _ler_vinculo();
     const auto it = r.find("plano_id");
-    if (it == r.end() || !verdade(*it))
-        return std::nullopt;
+    if (it == r.end() || !verdade(*it)) return std::nullopt;
     return *it;
 }
 
 bool disponivel()
 {
-    if (SUPABASE_URL().empty())
-        return false;
+    if (SUPABASE_URL().empty()) return false;
     return _plano_id().has_value();
 }
 
 std::optional<nlohmann::json> _rpc(const std::string& nome, const nlohmann::ordered_json& corpo, int timeout)
 {
     const std::string k = SUPABASE_KEY();
-    const auto r = rede::http::post(SUPABASE_URL() + "/rest/v1/rpc/" + nome,
-                                    {{"apikey", k}, {"Authorization", "Bearer " + k},
-                                     {"Content-Type", "application/json"}},
-                                    base::json_texto::em_linha(corpo, true), timeout);
-    if (!r.respondeu())
-        throw std::runtime_error("URLError: " + r.erro);
-    if (r.status < 200 || r.status >= 300)
-        throw std::runtime_error("HTTP Error " + std::to_string(r.status));
-    if (r.corpo.empty())
-        return std::nullopt;
+    const auto r =
+        rede::http::post(SUPABASE_URL() + "/rest/v1/rpc/" + nome,
+                         {{"apikey", k}, {"Authorization", "Bearer " + k}, {"Content-Type", "application/json"}},
+                         base::json_texto::em_linha(corpo, true), timeout);
+    if (!r.respondeu()) throw std::runtime_error("URLError: " + r.erro);
+    if (r.status < 200 || r.status >= 300) throw std::runtime_error("HTTP Error " + std::to_string(r.status));
+    if (r.corpo.empty()) return std::nullopt;
     auto v = base::json_entrada::ler<nlohmann::json>(r.corpo);
-    if (v.is_discarded())
-        throw std::runtime_error("resposta nao e JSON");
+    if (v.is_discarded()) throw std::runtime_error("resposta nao e JSON");
     return v;
 }
 
@@ -76,8 +70,7 @@ std::pair<std::string, std::string> _autoria(const std::string& autor)
     std::string quem = autor;
     if (quem.empty()) {
         try {
-            if (const auto r = identidade_maquina::responsavel_em_cache())
-                quem = !r->nome.empty() ? r->nome : r->email;
+            if (const auto r = identidade_maquina::responsavel_em_cache()) quem = !r->nome.empty() ? r->nome : r->email;
         } catch (...) {
             quem.clear();
         }
@@ -108,8 +101,7 @@ bool ler_flag(const std::string& chave, bool padrao)
 std::optional<bool> obter_online(const Procedimentos& p)
 {
     const auto plano = _plano_id();
-    if (SUPABASE_URL().empty() || !plano)
-        return std::nullopt;
+    if (SUPABASE_URL().empty() || !plano) return std::nullopt;
     try {
         nlohmann::ordered_json corpo;
         corpo["p_plano_id"] = *plano;
@@ -123,8 +115,7 @@ std::optional<bool> obter_online(const Procedimentos& p)
 
 void sincronizar(const Procedimentos& p)
 {
-    if (const auto v = obter_online(p))
-        _gravar_flag(p.chave, *v);
+    if (const auto v = obter_online(p)) _gravar_flag(p.chave, *v);
 }
 
 namespace {
@@ -161,8 +152,7 @@ void sincronizar_async(const Procedimentos& p)
 bool definir(const Procedimentos& p, bool valor)
 {
     const auto plano = _plano_id();
-    if (SUPABASE_URL().empty() || !plano)
-        return false;
+    if (SUPABASE_URL().empty() || !plano) return false;
     const auto [autor, host] = _autoria();
     bool ok = false;
     try {
@@ -175,16 +165,14 @@ bool definir(const Procedimentos& p, bool valor)
     } catch (...) {
         return false;
     }
-    if (ok)
-        _gravar_flag(p.chave, valor);
+    if (ok) _gravar_flag(p.chave, valor);
     return ok;
 }
 
 std::vector<nlohmann::json> _linhas_da_maquina(const std::string& procedimento, const nlohmann::ordered_json& extra)
 {
     const auto plano = _plano_id();
-    if (SUPABASE_URL().empty() || !plano)
-        return {};
+    if (SUPABASE_URL().empty() || !plano) return {};
     std::string fp;
     try {
         fp = identidade_maquina::fingerprint().value_or("");
@@ -195,11 +183,9 @@ std::vector<nlohmann::json> _linhas_da_maquina(const std::string& procedimento, 
         nlohmann::ordered_json corpo;
         corpo["p_fingerprint"] = fp;
         corpo["p_plano_id"] = *plano;
-        for (const auto& [chave, valor] : extra.items())
-            corpo[chave] = valor;
+        for (const auto& [chave, valor] : extra.items()) corpo[chave] = valor;
         const auto v = _rpc(procedimento, corpo);
-        if (!v || !v->is_array())
-            return {};
+        if (!v || !v->is_array()) return {};
         return std::vector<nlohmann::json>(v->begin(), v->end());
     } catch (...) {
         return {};

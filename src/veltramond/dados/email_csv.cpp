@@ -62,19 +62,14 @@ bool arquivo_regular(const std::string& p)
 std::string ler_arquivo(const std::string& p)
 {
     std::ifstream f(base::caminho_utf8(p), std::ios::binary);
-    if (!f)
-        throw FalhaEnvio("OSError", "nao foi possivel ler " + p);
+    if (!f) throw FalhaEnvio("OSError", "nao foi possivel ler " + p);
     std::stringstream ss;
     ss << f.rdbuf();
-    if (f.bad())
-        throw FalhaEnvio("OSError", "nao foi possivel ler " + p);
+    if (f.bad()) throw FalhaEnvio("OSError", "nao foi possivel ler " + p);
     return ss.str();
 }
 
-std::string nome_base(const std::string& p)
-{
-    return base::texto_caminho(base::caminho_utf8(p).filename());
-}
+std::string nome_base(const std::string& p) { return base::texto_caminho(base::caminho_utf8(p).filename()); }
 
 std::string data_local(const char* formato)
 {
@@ -92,8 +87,7 @@ void exigir_texto_de_cabecalho(const std::string& s, const char* qual)
 {
     for (const char c : s) {
         const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F)
-            throw std::invalid_argument(std::string(qual) + " invalido: caractere de controle");
+        if (u < 0x20 || u == 0x7F) throw std::invalid_argument(std::string(qual) + " invalido: caractere de controle");
     }
 }
 
@@ -127,17 +121,13 @@ std::string frase_http(long status)
     }
 }
 
-std::string base64(const std::string& bytes)
-{
-    return cripto::base64(bytes);
-}
+std::string base64(const std::string& bytes) { return cripto::base64(bytes); }
 
 }  // namespace
 
 std::string _endpoint_email()
 {
-    if (const char* e = std::getenv("VELTRAMOND_EMAIL_ENDPOINT"))
-        return e;
+    if (const char* e = std::getenv("VELTRAMOND_EMAIL_ENDPOINT")) return e;
     return std::string(SERVIDOR_PADRAO) + "/api/email/enviar";
 }
 
@@ -146,21 +136,17 @@ std::string _montar_mensagem(const std::string& assunto, const std::string& dest
 {
     exigir_texto_de_cabecalho(assunto, "assunto");
     exigir_endereco(dest);
-    for (const auto& a : anexos)
-        exigir_texto_de_cabecalho(a.nome, "nome de anexo");
-    const std::string gerado =
-        modulo_mime()(assunto, _REMETENTE_NOME, _REMETENTE_ENDERECO, dest, corpo, anexos);
+    for (const auto& a : anexos) exigir_texto_de_cabecalho(a.nome, "nome de anexo");
+    const std::string gerado = modulo_mime()(assunto, _REMETENTE_NOME, _REMETENTE_ENDERECO, dest, corpo, anexos);
     // The relay expects single line feeds; every CR vmime writes is part of a
     // CRLF line end, since all text it carries is encoded.
     std::string saida;
     saida.reserve(gerado.size());
     for (std::size_t i = 0; i < gerado.size(); ++i) {
-        if (gerado[i] == '\r' && i + 1 < gerado.size() && gerado[i + 1] == '\n')
-            continue;
+        if (gerado[i] == '\r' && i + 1 < gerado.size() && gerado[i + 1] == '\n') continue;
         saida += gerado[i];
     }
-    if (saida.empty() || saida.back() != '\n')
-        saida += '\n';
+    if (saida.empty() || saida.back() != '\n') saida += '\n';
     return saida;
 }
 
@@ -201,8 +187,7 @@ void _enviar_via_servidor(const std::string& mensagem, const std::string& dest)
     const auto ok = v.find("ok");
     // "Sent" is said only on the relay's true.
     const bool aceito = ok != v.end() && base::json_entrada::sim(*ok, "envio de e-mail");
-    if (aceito)
-        return;
+    if (aceito) return;
     const auto erro = v.find("erro");
     if (erro != v.end() && erro->is_string() && !erro->get<std::string>().empty())
         throw FalhaEnvio("RuntimeError", erro->get<std::string>());
@@ -222,8 +207,7 @@ void _log_falha(const std::string& dest, const std::string& tipo, const std::str
 std::string chave_erro(const std::string& erro)
 {
     std::string t = erro;
-    for (char& c : t)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     struct Linha {
         std::vector<const char*> trechos;
         const char* chave;
@@ -238,24 +222,21 @@ std::string chave_erro(const std::string& erro)
     };
     for (const auto& l : tabela)
         for (const char* s : l.trechos)
-            if (t.find(s) != std::string::npos)
-                return l.chave;
+            if (t.find(s) != std::string::npos) return l.chave;
     return "execucao.email_erro_generico";
 }
 
 std::string _assunto_individual(const std::string& nome_exp, const std::string& sujeito)
 {
     std::string s = "Veltramond \u2014 Resultados: " + nome_exp;
-    if (!sujeito.empty())
-        s += " / " + sujeito;
+    if (!sujeito.empty()) s += " / " + sujeito;
     return s;
 }
 
 std::string _assunto_lote(const std::optional<std::vector<std::string>>& experimentos, const std::string& data)
 {
     std::string s = "Veltramond \u2014 Dados em lote";
-    if (experimentos && experimentos->size() == 1)
-        s += ": " + experimentos->front();
+    if (experimentos && experimentos->size() == 1) s += ": " + experimentos->front();
     return s + " (" + data + ")";
 }
 
@@ -264,8 +245,7 @@ std::string _corpo_individual(const std::vector<std::string>& caminhos, const st
 {
     std::vector<std::string> nomes;
     for (const auto& c : caminhos)
-        if (arquivo_regular(c))
-            nomes.push_back(nome_base(c));
+        if (arquivo_regular(c)) nomes.push_back(nome_base(c));
     std::string corpo;
     if (perfil == "professor" || perfil == "pesquisador") {
         corpo = "Ol\u00e1, " + std::string(perfil == "professor" ? "professor" : "pesquisador") + "!\n\n";
@@ -275,15 +255,13 @@ std::string _corpo_individual(const std::vector<std::string>& caminhos, const st
         corpo += "  Arquivo(s)  : " + std::to_string(nomes.size()) + "\n";
         if (nomes.size() > 1) {
             corpo += "\n";
-            for (const auto& n : nomes)
-                corpo += "  \u2022 " + n + "\n";
+            for (const auto& n : nomes) corpo += "  \u2022 " + n + "\n";
         }
     } else {
         corpo = sujeito.empty() ? std::string("Ol\u00e1!") : "Ol\u00e1, " + sujeito + "!";
         corpo += "\n\nSeguem em anexo os dados de sess\u00e3o do experimento \"" + nome_exp + "\".\n\n";
         corpo += std::to_string(nomes.size()) + " arquivo(s) em anexo.";
-        if (perfil == "aluno" || perfil == "participante")
-            corpo += _instrucoes_excel(caminhos);
+        if (perfil == "aluno" || perfil == "participante") corpo += _instrucoes_excel(caminhos);
     }
     return corpo + _RODAPE_AUTO;
 }
@@ -296,30 +274,25 @@ std::string _corpo_lote(std::size_t n_arquivos, const std::optional<std::vector<
     std::string corpo = "Ol\u00e1, " + std::string(perfil == "pesquisador" ? "pesquisador" : "professor") + "!\n\n";
     corpo += "Seguem em anexo os dados de sess\u00e3o coletados pelo Veltramond, compactados em um arquivo ZIP.\n\n";
     corpo += "  Total de arquivos CSV : " + std::to_string(n_arquivos) + "\n";
-    corpo += "  Total de sujeitos     : " +
-             (tem_sujeitos ? std::to_string(sujeitos->size()) : std::string("\u2014"));
+    corpo += "  Total de sujeitos     : " + (tem_sujeitos ? std::to_string(sujeitos->size()) : std::string("\u2014"));
     if (tem_exps) {
         corpo += "\nExperimento(s) inclu\u00eddo(s) (" + std::to_string(experimentos->size()) + "):\n";
-        for (const auto& e : *experimentos)
-            corpo += "  \u2022 " + e + "\n";
+        for (const auto& e : *experimentos) corpo += "  \u2022 " + e + "\n";
     }
     if (tem_sujeitos) {
         corpo += "\nSujeito(s) (" + std::to_string(sujeitos->size()) + "):\n";
-        for (const auto& s : *sujeitos)
-            corpo += "  \u2022 " + s + "\n";
+        for (const auto& s : *sujeitos) corpo += "  \u2022 " + s + "\n";
     }
     return corpo + _RODAPE_AUTO;
 }
 
 std::pair<bool, std::string> enviar_csvs(const std::vector<std::string>& caminhos, const std::string& nome_exp,
-                                         const std::string& sujeito, const std::string& dest,
-                                         const std::string& perfil)
+                                         const std::string& sujeito, const std::string& dest, const std::string& perfil)
 {
     try {
         std::vector<Anexo> anexos;
         for (const auto& c : caminhos)
-            if (arquivo_regular(c))
-                anexos.push_back({nome_base(c), "application/octet-stream", ler_arquivo(c)});
+            if (arquivo_regular(c)) anexos.push_back({nome_base(c), "application/octet-stream", ler_arquivo(c)});
         const std::string msg = _montar_mensagem(_assunto_individual(nome_exp, sujeito), dest,
                                                  _corpo_individual(caminhos, nome_exp, sujeito, perfil), anexos);
         _enviar_via_servidor(msg, dest);
@@ -344,20 +317,17 @@ EnvioGuardados enviar_guardados(const historico::ListarCsvs& listar, const std::
                                 const std::string& dest, const std::string& perfil)
 {
     QTemporaryDir tmp;  // removed with its files when it goes out of scope, errors ignored
-    if (!tmp.isValid())
-        return EnvioGuardados::nao_enviado;
+    if (!tmp.isValid()) return EnvioGuardados::nao_enviado;
     const auto escritos =
         historico::listar_e_baixar(listar, &historico::download_csv, inst, sujeito, slug, tmp.path().toStdString());
-    if (escritos.empty())
-        return EnvioGuardados::nada_baixado;
-    if (!enviar_csvs(escritos, nome_exp, sujeito, dest, perfil).first)
-        return EnvioGuardados::nao_enviado;
+    if (escritos.empty()) return EnvioGuardados::nada_baixado;
+    if (!enviar_csvs(escritos, nome_exp, sujeito, dest, perfil).first) return EnvioGuardados::nao_enviado;
     salvar_email(sujeito, dest);
     return EnvioGuardados::enviado;
 }
 
-bool enviar_csvs_zip(const std::vector<std::string>& caminhos, const std::string& /*nome_exp*/,
-                     const std::string& dest, const std::optional<std::vector<std::string>>& sujeitos,
+bool enviar_csvs_zip(const std::vector<std::string>& caminhos, const std::string& /*nome_exp*/, const std::string& dest,
+                     const std::optional<std::vector<std::string>>& sujeitos,
                      const std::optional<std::vector<std::string>>& experimentos, const std::string& perfil)
 {
     std::optional<QTemporaryDir> pasta;  // removed with everything in it when this returns
@@ -365,24 +335,20 @@ bool enviar_csvs_zip(const std::vector<std::string>& caminhos, const std::string
         const std::string data = data_local("%Y%m%d");
         const std::string nome_zip = "Veltramond_dados_" + data + ".zip";
         pasta.emplace();
-        if (!pasta->isValid())
-            return false;
+        if (!pasta->isValid()) return false;
         const std::string caminho_zip = pasta->filePath(QString::fromStdString(nome_zip)).toStdString();
 
         int erro = 0;
         zip_t* z = zip_open(caminho_zip.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &erro);
-        if (!z)
-            return false;
+        if (!z) return false;
         std::size_t n = 0;
         for (const auto& c : caminhos) {
-            if (!arquivo_regular(c))
-                continue;
+            if (!arquivo_regular(c)) continue;
             // Resolved first, so that a ".." step never becomes an entry that
             // climbs out of the folder the archive is unpacked into.
             const fs::path p = fs::absolute(base::caminho_utf8(c)).lexically_normal();
             std::string pai = base::texto_caminho(p.parent_path().filename());
-            if (pai == "." || pai == ".." || pai == "/")
-                pai.clear();
+            if (pai == "." || pai == ".." || pai == "/") pai.clear();
             const std::string entrada = pai.empty() ? nome_base(c) : pai + "/" + nome_base(c);
             zip_source_t* src = zip_source_file(z, c.c_str(), 0, -1);
             if (!src) {

@@ -44,9 +44,9 @@ std::string chave_erro(const std::string& erro);
 
 // A finished message: the MIME bytes (LF line ends) and the address.
 struct Anexo {
-    std::string nome;       // file name shown to the reader
-    std::string tipo;       // "application/octet-stream" or "application/zip"
-    std::string conteudo;   // bytes
+    std::string nome;      // file name shown to the reader
+    std::string tipo;      // "application/octet-stream" or "application/zip"
+    std::string conteudo;  // bytes
 };
 // Builds the multipart message. Throws std::invalid_argument when a header
 // text (subject, address) holds a line break or another control character,

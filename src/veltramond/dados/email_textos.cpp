@@ -23,16 +23,15 @@ namespace {
 std::string regua()
 {
     std::string r;
-    for (int i = 0; i < 45; ++i)
-        r += "\u2500";
+    for (int i = 0; i < 45; ++i) r += "\u2500";
     return r;
 }
 
 }  // namespace
 
 const std::string _INSTRUCOES_EXCEL_ABRIR =
-    "\n\n" + regua() + "\n" +
-    "COMO VISUALIZAR SEUS RESULTADOS NO EXCEL\n" + regua() + "\n"
+    "\n\n" + regua() + "\n" + "COMO VISUALIZAR SEUS RESULTADOS NO EXCEL\n" + regua() +
+    "\n"
     "\n"
     "PASSO 1 \u2014 Abrir o arquivo CSV no Excel\n"
     "1. Abra o Microsoft Excel.\n"
@@ -71,7 +70,8 @@ const std::string _INSTRUCOES_EXCEL_ACUMULADA =
     "   \u00faltima linha com dados (a \u00faltima resposta registrada).\n"
     "\n"
     "PASSO 3 \u2014 Criar o gr\u00e1fico de linhas\n"
-    "1. Clique em \"Inserir \u2192 Gr\u00e1ficos \u2192 Linha \u2192 Linha 2D \u2192 primeira op\u00e7\u00e3o (Linha)\".\n"
+    "1. Clique em \"Inserir \u2192 Gr\u00e1ficos \u2192 Linha \u2192 Linha 2D \u2192 primeira op\u00e7\u00e3o "
+    "(Linha)\".\n"
     "2. O gr\u00e1fico mostra uma linha por figura: como os cliques em cada figura\n"
     "   se acumularam ao longo da sess\u00e3o.\n"
     "3. Para renomear as linhas, clique com o bot\u00e3o direito no gr\u00e1fico,\n"
@@ -149,8 +149,7 @@ std::vector<std::string> ler_registro(const std::string& t, std::size_t& pos)
             celulas.push_back(std::move(cel));
             cel.clear();
         } else if (c == '\r' || c == '\n') {
-            if (c == '\r' && pos + 1 < t.size() && t[pos + 1] == '\n')
-                ++pos;
+            if (c == '\r' && pos + 1 < t.size() && t[pos + 1] == '\n') ++pos;
             ++pos;
             break;
         } else {
@@ -165,8 +164,7 @@ std::vector<std::string> ler_registro(const std::string& t, std::size_t& pos)
 std::string aparar(const std::string& s)
 {
     const auto ini = s.find_first_not_of(" \t\r\n\f\v");
-    if (ini == std::string::npos)
-        return {};
+    if (ini == std::string::npos) return {};
     return s.substr(ini, s.find_last_not_of(" \t\r\n\f\v") - ini + 1);
 }
 
@@ -182,15 +180,12 @@ std::string _tipo_registro(const std::string& caminho)
 {
     try {
         std::ifstream f(base::caminho_utf8(caminho), std::ios::binary);
-        if (!f)
-            return "acumulada";
+        if (!f) return "acumulada";
         std::stringstream ss;
         ss << f.rdbuf();
         std::string t = ss.str();
-        if (t.rfind("\xEF\xBB\xBF", 0) == 0)
-            t.erase(0, 3);
-        if (!base::utf8_valido(t))
-            return "acumulada";
+        if (t.rfind("\xEF\xBB\xBF", 0) == 0) t.erase(0, 3);
+        if (!base::utf8_valido(t)) return "acumulada";
         std::size_t pos = 0;
         for (int linha = 0; linha <= 40 && pos < t.size(); ++linha) {
             const auto cel = ler_registro(t, pos);
@@ -210,15 +205,9 @@ std::string _instrucoes_excel(const std::vector<std::string>& caminhos)
     return _INSTRUCOES_EXCEL;
 }
 
-std::filesystem::path _dir_appdata()
-{
-    return base::PASTA_LOCAL();
-}
+std::filesystem::path _dir_appdata() { return base::PASTA_LOCAL(); }
 
-std::filesystem::path _emails_path()
-{
-    return _dir_appdata() / "emails_sujeitos.json";
-}
+std::filesystem::path _emails_path() { return _dir_appdata() / "emails_sujeitos.json"; }
 
 namespace {
 
@@ -226,19 +215,15 @@ namespace {
 std::optional<nlohmann::ordered_json> ler_objeto()
 {
     std::error_code ec;
-    if (!std::filesystem::exists(_emails_path(), ec))
-        return nlohmann::ordered_json::object();
+    if (!std::filesystem::exists(_emails_path(), ec)) return nlohmann::ordered_json::object();
     std::ifstream f(_emails_path(), std::ios::binary);
-    if (!f)
-        return std::nullopt;
+    if (!f) return std::nullopt;
     std::stringstream ss;
     ss << f.rdbuf();
     std::string t = ss.str();
-    if (t.rfind("\xEF\xBB\xBF", 0) == 0)
-        t.erase(0, 3);
+    if (t.rfind("\xEF\xBB\xBF", 0) == 0) t.erase(0, 3);
     auto v = base::json_entrada::ler<nlohmann::ordered_json>(t);
-    if (v.is_discarded() || !v.is_object())
-        return std::nullopt;
+    if (v.is_discarded() || !v.is_object()) return std::nullopt;
     return v;
 }
 
@@ -250,11 +235,9 @@ std::string ler_email_salvo(const std::string& chave)
 {
     try {
         const auto o = ler_objeto();
-        if (!o)
-            return {};
+        if (!o) return {};
         const auto it = o->find(chave);
-        if (it != o->end() && it->is_string())
-            return it->get<std::string>();
+        if (it != o->end() && it->is_string()) return it->get<std::string>();
     } catch (...) {
     }
     return {};
@@ -270,7 +253,9 @@ void salvar_email(const std::string& chave, const std::string& email)
         auto o = ler_objeto();
         if (!o) {
             if (!base::de_lado::por_de_lado(_emails_path())) {
-                base::_log_arquivo("ERRO", "[EMAIL] emails_sujeitos.json danificado e impossivel de por de lado: endereco nao lembrado");
+                base::_log_arquivo(
+                    "ERRO",
+                    "[EMAIL] emails_sujeitos.json danificado e impossivel de por de lado: endereco nao lembrado");
                 return;
             }
             base::_log_arquivo("AVISO", "[EMAIL] emails_sujeitos.json danificado posto de lado; um novo foi iniciado");

@@ -16,15 +16,11 @@ namespace {
 
 std::recursive_mutex g_lock;
 
-void _log(const std::string& msg)
-{
-    base::_log_arquivo("HIST", msg);
-}
+void _log(const std::string& msg) { base::_log_arquivo("HIST", msg); }
 
 std::string texto(const nlohmann::ordered_json& o, const char* chave)
 {
-    if (!o.is_object())
-        return {};
+    if (!o.is_object()) return {};
     const auto it = o.find(chave);
     return it != o.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
@@ -37,10 +33,8 @@ int adicionar(const nlohmann::ordered_json& payload)
     auto leitura = arquivo_fila::ler(_path(), true, "HIST");
     const auto chave = _chave(payload);
     for (const auto& e : leitura.itens)
-        if (_chave(e) == chave)
-            return -1;
-    if (!leitura.pode_gravar)
-        return -1;
+        if (_chave(e) == chave) return -1;
+    if (!leitura.pode_gravar) return -1;
     leitura.itens.push_back(payload);
     _salvar(leitura.itens);
     return static_cast<int>(leitura.itens.size());
@@ -56,45 +50,32 @@ void log_pendente(const nlohmann::ordered_json& payload, std::size_t n)
 
 }  // namespace
 
-std::filesystem::path _path()
-{
-    return base::PASTA_LOCAL() / "fila_historico.json";
-}
+std::filesystem::path _path() { return base::PASTA_LOCAL() / "fila_historico.json"; }
 
 std::pair<std::string, std::string> _chave(const nlohmann::ordered_json& payload)
 {
     return {texto(payload, "p_machine_id"), texto(payload, "p_iniciado_em")};
 }
 
-std::vector<nlohmann::ordered_json> _ler()
-{
-    return arquivo_fila::ler(_path(), true, "HIST").itens;
-}
+std::vector<nlohmann::ordered_json> _ler() { return arquivo_fila::ler(_path(), true, "HIST").itens; }
 
-bool _salvar(const std::vector<nlohmann::ordered_json>& itens)
-{
-    return arquivo_fila::salvar(_path(), itens);
-}
+bool _salvar(const std::vector<nlohmann::ordered_json>& itens) { return arquivo_fila::salvar(_path(), itens); }
 
 void enfileirar(const nlohmann::ordered_json& payload)
 {
-    if (!payload.is_object() || payload.empty())
-        return;
+    if (!payload.is_object() || payload.empty()) return;
     const int n = adicionar(payload);
-    if (n >= 0)
-        log_pendente(payload, static_cast<std::size_t>(n));
+    if (n >= 0) log_pendente(payload, static_cast<std::size_t>(n));
 }
 
 void _guardar_antes_do_envio(const nlohmann::ordered_json& payload)
 {
-    if (payload.is_object() && !payload.empty())
-        adicionar(payload);
+    if (payload.is_object() && !payload.empty()) adicionar(payload);
 }
 
 void _pendente(const nlohmann::ordered_json& payload)
 {
-    if (!payload.is_object() || payload.empty())
-        return;
+    if (!payload.is_object() || payload.empty()) return;
     adicionar(payload);
     log_pendente(payload, static_cast<std::size_t>(tamanho()));
 }
@@ -103,21 +84,15 @@ void _confirmado(const nlohmann::ordered_json& payload)
 {
     std::lock_guard trava(g_lock);
     auto leitura = arquivo_fila::ler(_path(), true, "HIST");
-    if (!leitura.pode_gravar)
-        return;
+    if (!leitura.pode_gravar) return;
     const auto chave = _chave(payload);
     std::vector<nlohmann::ordered_json> resto;
     for (auto& e : leitura.itens)
-        if (_chave(e) != chave)
-            resto.push_back(std::move(e));
-    if (resto.size() != leitura.itens.size())
-        _salvar(resto);
+        if (_chave(e) != chave) resto.push_back(std::move(e));
+    if (resto.size() != leitura.itens.size()) _salvar(resto);
 }
 
-int tamanho()
-{
-    return static_cast<int>(arquivo_fila::ler(_path(), false, "HIST").itens.size());
-}
+int tamanho() { return static_cast<int>(arquivo_fila::ler(_path(), false, "HIST").itens.size()); }
 
 int processar()
 {
@@ -126,12 +101,10 @@ int processar()
         std::lock_guard trava(g_lock);
         snapshot = _ler();
     }
-    if (snapshot.empty())
-        return 0;
+    if (snapshot.empty()) return 0;
     // Without a backend nothing can be sent, and the request helper would
     // return as if it had been: keep every entry for a machine that gets one.
-    if (rede::supabase_config::SUPABASE_URL().empty())
-        return 0;
+    if (rede::supabase_config::SUPABASE_URL().empty()) return 0;
 
     const auto agora = base::tempo_iso::agora();
     std::set<std::pair<std::string, std::string>> enviados, expirados;
@@ -156,11 +129,9 @@ int processar()
         std::vector<nlohmann::ordered_json> resto;
         for (auto& e : leitura.itens) {
             const auto chave = _chave(e);
-            if (!enviados.count(chave) && !expirados.count(chave))
-                resto.push_back(std::move(e));
+            if (!enviados.count(chave) && !expirados.count(chave)) resto.push_back(std::move(e));
         }
-        if (leitura.pode_gravar)
-            _salvar(resto);
+        if (leitura.pode_gravar) _salvar(resto);
         pendentes = resto.size();
     }
     _log("processada: " + std::to_string(enviados.size()) + " enviado(s), " + std::to_string(pendentes) +

@@ -37,16 +37,12 @@ base::tempo_iso::Instante agora_da_fila()
 {
     {
         std::lock_guard t(g_relogio_mutex);
-        if (g_relogio)
-            return g_relogio();
+        if (g_relogio) return g_relogio();
     }
     return base::tempo_iso::agora();
 }
 
-void _log(const std::string& msg)
-{
-    base::_log_arquivo("FILA", msg);
-}
+void _log(const std::string& msg) { base::_log_arquivo("FILA", msg); }
 
 std::string texto(const nlohmann::ordered_json& o, const char* chave)
 {
@@ -68,8 +64,7 @@ std::vector<nlohmann::ordered_json> unicos(std::vector<nlohmann::ordered_json> i
     std::set<std::string> vistos;
     std::vector<nlohmann::ordered_json> r;
     for (auto& i : itens)
-        if (vistos.insert(texto(i, "path_local")).second)
-            r.push_back(std::move(i));
+        if (vistos.insert(texto(i, "path_local")).second) r.push_back(std::move(i));
     return r;
 }
 
@@ -79,37 +74,19 @@ bool existe(const std::string& p)
     return !p.empty() && fs::exists(base::caminho_utf8(p), ec);
 }
 
-std::string nome_do_arquivo(const std::string& p)
-{
-    return base::texto_caminho(base::caminho_utf8(p).filename());
-}
+std::string nome_do_arquivo(const std::string& p) { return base::texto_caminho(base::caminho_utf8(p).filename()); }
 
 }  // namespace
 
-fs::path _path()
-{
-    return base::PASTA_LOCAL() / "fila_upload.json";
-}
+fs::path _path() { return base::PASTA_LOCAL() / "fila_upload.json"; }
 
-fs::path _pasta_backup()
-{
-    return base::PASTA_LOCAL() / "fila_uploads_backup";
-}
+fs::path _pasta_backup() { return base::PASTA_LOCAL() / "fila_uploads_backup"; }
 
-std::vector<nlohmann::ordered_json> _ler()
-{
-    return unicos(arquivo_fila::ler(_path(), true, "FILA").itens);
-}
+std::vector<nlohmann::ordered_json> _ler() { return unicos(arquivo_fila::ler(_path(), true, "FILA").itens); }
 
-bool _salvar(const std::vector<nlohmann::ordered_json>& itens)
-{
-    return arquivo_fila::salvar(_path(), itens);
-}
+bool _salvar(const std::vector<nlohmann::ordered_json>& itens) { return arquivo_fila::salvar(_path(), itens); }
 
-int tamanho()
-{
-    return static_cast<int>(unicos(arquivo_fila::ler(_path(), false, "FILA").itens).size());
-}
+int tamanho() { return static_cast<int>(unicos(arquivo_fila::ler(_path(), false, "FILA").itens).size()); }
 
 std::optional<std::string> _copiar_backup(const std::string& path_local)
 {
@@ -117,8 +94,8 @@ std::optional<std::string> _copiar_backup(const std::string& path_local)
         const QByteArray md5 =
             QCryptographicHash::hash(QByteArray::fromStdString(path_local), QCryptographicHash::Md5).toHex();
         const fs::path origem = base::caminho_utf8(path_local);
-        const fs::path destino =
-            _pasta_backup() / base::caminho_utf8(md5.left(8).toStdString() + "_" + nome_do_arquivo(path_local));
+        const fs::path destino = _pasta_backup() /
+                                 base::caminho_utf8(md5.left(8).toStdString() + "_" + nome_do_arquivo(path_local));
         fs::create_directories(_pasta_backup());
         fs::copy_file(origem, destino, fs::copy_options::overwrite_existing);
         std::error_code ec;
@@ -132,20 +109,18 @@ std::optional<std::string> _copiar_backup(const std::string& path_local)
 void _remover_backup(const nlohmann::ordered_json& item)
 {
     const std::string b = texto(item, "path_backup");
-    if (b.empty())
-        return;
+    if (b.empty()) return;
     std::error_code ec;
     fs::remove(base::caminho_utf8(b), ec);
 }
 
 std::string _normalizar_nome_arq(const std::string& nome)
 {
-    const QString decomposto = QString::fromUtf8(nome.data(), static_cast<qsizetype>(nome.size()))
-                                   .normalized(QString::NormalizationForm_KD);
+    const QString decomposto =
+        QString::fromUtf8(nome.data(), static_cast<qsizetype>(nome.size())).normalized(QString::NormalizationForm_KD);
     std::string ascii;
     for (const QChar c : decomposto)
-        if (c.unicode() < 0x80)
-            ascii += static_cast<char>(c.unicode());
+        if (c.unicode() < 0x80) ascii += static_cast<char>(c.unicode());
     const auto ponto = ascii.rfind('.');
     // A name without a dot is all base: it still gets its unsafe characters replaced.
     std::string base_nome = ponto == std::string::npos ? ascii : ascii.substr(0, ponto);
@@ -168,10 +143,8 @@ void enfileirar(const std::string& path_local, const std::string& instituicao, c
     auto leitura = arquivo_fila::ler(_path(), true, "FILA");
     auto itens = unicos(std::move(leitura.itens));
     for (const auto& i : itens)
-        if (texto(i, "path_local") == path_local)
-            return;
-    if (!leitura.pode_gravar)
-        return;
+        if (texto(i, "path_local") == path_local) return;
+    if (!leitura.pode_gravar) return;
     nlohmann::ordered_json item;
     item["path_local"] = path_local;
     item["instituicao"] = instituicao;
@@ -179,8 +152,7 @@ void enfileirar(const std::string& path_local, const std::string& instituicao, c
     item["nome_arq"] = nome_arq;
     item["data_exp"] = data_exp;
     item["tentativas"] = 0;
-    if (const auto copia = _copiar_backup(path_local))
-        item["path_backup"] = *copia;
+    if (const auto copia = _copiar_backup(path_local)) item["path_backup"] = *copia;
     itens.push_back(std::move(item));
     _salvar(itens);
 }
@@ -255,14 +227,11 @@ int processar()
         std::vector<nlohmann::ordered_json> resto;
         for (auto& item : unicos(std::move(leitura.itens))) {
             const std::string path = texto(item, "path_local");
-            if (sucesso.count(path) || descartar.count(path))
-                continue;
-            if (const auto it = falha.find(path); it != falha.end())
-                item["tentativas"] = it->second;
+            if (sucesso.count(path) || descartar.count(path)) continue;
+            if (const auto it = falha.find(path); it != falha.end()) item["tentativas"] = it->second;
             resto.push_back(std::move(item));
         }
-        if (leitura.pode_gravar)
-            _salvar(resto);
+        if (leitura.pode_gravar) _salvar(resto);
     }
     if (!sucesso.empty()) {
         try {
@@ -293,13 +262,11 @@ base::ThreadsContadas& trabalhos()
 
 void armar(QObject* app, int intervalo_ms)
 {
-    if (!app)
-        return;
+    if (!app) return;
     try {
         QPointer<QObject> alvo(app);
         QTimer::singleShot(intervalo_ms, app, [alvo, intervalo_ms] {
-            if (alvo)
-                _ciclo(alvo.data(), intervalo_ms);
+            if (alvo) _ciclo(alvo.data(), intervalo_ms);
         });
     } catch (...) {
     }
@@ -324,10 +291,7 @@ void _trabalho()
 
 }  // namespace
 
-void agendar_periodico(QObject* app, int intervalo_ms)
-{
-    armar(app, intervalo_ms);
-}
+void agendar_periodico(QObject* app, int intervalo_ms) { armar(app, intervalo_ms); }
 
 void _processar_pendencias()
 {
@@ -351,10 +315,7 @@ int _pendencias()
     return total;
 }
 
-bool _em_curso()
-{
-    return g_em_curso;
-}
+bool _em_curso() { return g_em_curso; }
 
 void _ciclo(QObject* app, int intervalo_ms)
 {
@@ -384,9 +345,6 @@ void _definir_passe_para_testes(std::function<void()> passe)
     g_passe_teste = std::move(passe);
 }
 
-bool _aguardar_trabalho_para_testes(std::chrono::milliseconds limite)
-{
-    return trabalhos().aguardar(limite);
-}
+bool _aguardar_trabalho_para_testes(std::chrono::milliseconds limite) { return trabalhos().aguardar(limite); }
 
 }  // namespace veltramond::dados::fila_upload

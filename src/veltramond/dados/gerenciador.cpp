@@ -38,8 +38,7 @@ using namespace interno;
 
 ErroGerenciador::ErroGerenciador(std::string chave, const std::string& detalhe)
     : std::runtime_error(detalhe.empty() ? chave : chave + ": " + detalhe), chave_(std::move(chave))
-{
-}
+{}
 
 // ---------------------------------------------------------------- folders
 
@@ -48,8 +47,8 @@ namespace {
 struct Pastas {
     fs::path raiz, dados, figuras, espelho;
     std::string figuras_texto;
-    fs::path figuras_normal;             // the pictures folder in normal form
-    std::string figuras_normal_texto;    // the same as text, with no trailing separator
+    fs::path figuras_normal;           // the pictures folder in normal form
+    std::string figuras_normal_texto;  // the same as text, with no trailing separator
 };
 
 std::mutex g_pastas_mutex;
@@ -71,7 +70,8 @@ const Pastas* pastas()
     while (p->figuras_texto.size() > 1 && p->figuras_texto.back() == '/') p->figuras_texto.pop_back();
     p->figuras_normal = p->figuras.lexically_normal();
     p->figuras_normal_texto = interno::texto_u8(p->figuras_normal);
-    while (p->figuras_normal_texto.size() > 1 && p->figuras_normal_texto.back() == '/') p->figuras_normal_texto.pop_back();
+    while (p->figuras_normal_texto.size() > 1 && p->figuras_normal_texto.back() == '/')
+        p->figuras_normal_texto.pop_back();
     g_pastas_todas.push_back(std::move(p));
     g_pastas.store(g_pastas_todas.back().get(), std::memory_order_release);
     return g_pastas_todas.back().get();
@@ -361,7 +361,7 @@ std::shared_ptr<const json> ler_lista_guardada(const fs::path& caminho, EstadoCa
 {
     std::lock_guard<std::recursive_mutex> g(_lock());
     const std::string chave = caminho.string();
-    struct stat st{};
+    struct stat st {};
     if (::stat(caminho.c_str(), &st) != 0) {
         g_guardadas.erase(chave);
         estado = errno == ENOENT ? EstadoCarga::ausente : EstadoCarga::ilegivel;
@@ -380,8 +380,8 @@ std::shared_ptr<const json> ler_lista_guardada(const fs::path& caminho, EstadoCa
     leitura_lista::TextoDoArquivo texto;
     if (!texto.ler(caminho, static_cast<std::size_t>(st.st_size))) return lista_vazia();
     const std::size_t bytes = texto.texto().size();
-    auto valor = std::make_shared<json>(leitura_lista::ler_em_partes(
-        texto.dados(), bytes, runs_para(bytes), base::json_entrada::PROFUNDIDADE_MAXIMA, {}, {}));
+    auto valor = std::make_shared<json>(leitura_lista::ler_em_partes(texto.dados(), bytes, runs_para(bytes),
+                                                                     base::json_entrada::PROFUNDIDADE_MAXIMA, {}, {}));
     // Invalid JSON and invalid UTF-8 both end here; so does JSON that is not a
     // list, or anything after the list (a NUL byte once hid a tail).
     if (valor->is_discarded() || !valor->is_array()) {
@@ -436,13 +436,14 @@ void gravar_lista(const fs::path& caminho, ListaParaGravar&& lista)
     } catch (const std::exception& e) {
         throw ErroGerenciador("gerenciador.erro_gravar", e.what());
     }
-    struct stat st{};
+    struct stat st {};
     if (::stat(caminho.c_str(), &st) == 0)
-        g_guardadas[caminho.string()] = Guardada{*identidade_de(st), std::make_shared<json>(std::move(lista.dados_)), {},
-                                                 std::move(lista.textos_)};
+        g_guardadas[caminho.string()] =
+            Guardada{*identidade_de(st), std::make_shared<json>(std::move(lista.dados_)), {}, std::move(lista.textos_)};
 }
 
-std::shared_ptr<const Lista::Conversao> conversao_guardada(const fs::path& caminho, const std::shared_ptr<const json>& lista)
+std::shared_ptr<const Lista::Conversao> conversao_guardada(const fs::path& caminho,
+                                                           const std::shared_ptr<const json>& lista)
 {
     auto it = g_guardadas.find(caminho.string());
     if (it == g_guardadas.end() || !it->second.conversao || it->second.lista != lista ||
@@ -561,8 +562,8 @@ std::string _abs(const std::string& caminho)
         norm = &copia;
     }
     // Absolute here, or on Windows (a drive), or a root-based path of either.
-    const bool absoluto = norm->front() == '/' ||
-                          (norm->size() >= 2 && (*norm)[1] == ':' && std::isalpha(static_cast<unsigned char>((*norm)[0])));
+    const bool absoluto = norm->front() == '/' || (norm->size() >= 2 && (*norm)[1] == ':' &&
+                                                   std::isalpha(static_cast<unsigned char>((*norm)[0])));
     // Joined as text: this runs for every figure of every listing.
     const std::string& pool = pastas()->figuras_texto;
     std::string r;

@@ -143,8 +143,7 @@ bool desfazer(const Criados& criados) noexcept;
 // it creates is added to `criados` when one is given, as soon as it exists
 // (so a failure half-way still lists the pictures already written).
 json importar(const std::filesystem::path& caminho_vltmd, const std::string& ambiente,
-              const std::optional<std::string>& exp_id = std::nullopt,
-              const std::set<std::string>& ids_protegidos = {},
+              const std::optional<std::string>& exp_id = std::nullopt, const std::set<std::string>& ids_protegidos = {},
               zip_extracao::Orcamento* orcamento = nullptr, Criados* criados = nullptr);
 // An experiment archive: a ZIP file with an entry "experimento.json".
 bool e_arquivo_vltmd(const std::filesystem::path& caminho);

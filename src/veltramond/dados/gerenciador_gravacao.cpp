@@ -53,9 +53,12 @@ void ListaParaGravar::mesclar(std::size_t i, json conv)
                 if (achado == campos.end())
                     novos.emplace_back(j, texto_lista::texto_do_membro(it.key(), it.value()));
                 else
-                    novos.emplace_back(j, texto_lista::texto_do_membro(it.key(), it.value(), achado->second, membros[j]));
-                if (achado == campos.end()) campos.emplace(it.key(), std::move(it.value()));
-                else achado->second = std::move(it.value());
+                    novos.emplace_back(j,
+                                       texto_lista::texto_do_membro(it.key(), it.value(), achado->second, membros[j]));
+                if (achado == campos.end())
+                    campos.emplace(it.key(), std::move(it.value()));
+                else
+                    achado->second = std::move(it.value());
             }
         } catch (const std::exception&) {
             // A value JSON cannot hold: the whole record is serialised again

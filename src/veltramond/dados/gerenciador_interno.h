@@ -24,9 +24,9 @@ namespace fs = std::filesystem;
 fs::path caminho_u8(std::string_view texto);
 std::string texto_u8(const fs::path& caminho);
 
-std::string agora_utc();                    // "%Y-%m-%dT%H:%M:%S+00:00"
+std::string agora_utc();  // "%Y-%m-%dT%H:%M:%S+00:00"
 std::string agora_local(const char* formato);
-std::string novo_uuid();                    // version 4, canonical lower-case text
+std::string novo_uuid();                         // version 4, canonical lower-case text
 std::string minusculas(std::string_view texto);  // Unicode-aware lower case
 
 // The parsed list of a store file, shared and read-only; kept between calls

@@ -72,7 +72,8 @@ json grade_entregue(const json& posicoes, const json& estimulos, CacheExiste* ca
         if (!cel.is_string() || existe_arquivo(cel.get_ref<const std::string&>(), cache)) continue;
         if (!montado) {
             for (const auto& st : estimulos)
-                if (st.is_string()) por_nome[minusculas(nome_de_arquivo(st.get<std::string>()))] = st.get<std::string>();
+                if (st.is_string())
+                    por_nome[minusculas(nome_de_arquivo(st.get<std::string>()))] = st.get<std::string>();
             montado = true;
         }
         auto it = por_nome.find(minusculas(nome_de_arquivo(cel.get_ref<const std::string&>())));
@@ -116,14 +117,18 @@ json fase_entregue(const json& fase, CacheExiste* cache)
             por(chave, nullptr);
         } else if (chave == "esquema" && v.is_string()) {
             auto a = _ESQUEMA_ALIAS.find(v.get_ref<const std::string&>());
-            if (a != _ESQUEMA_ALIAS.end()) por(chave, json(a->second));
-            else por(chave, v);
+            if (a != _ESQUEMA_ALIAS.end())
+                por(chave, json(a->second));
+            else
+                por(chave, v);
         } else {
             por(chave, v);
         }
     }
     if (!estimulos) estimulos = &por("estimulos", json::array());
-    if (posicoes) (o.begin() + static_cast<std::ptrdiff_t>(lugar_posicoes))->second = grade_entregue(*posicoes, *estimulos, cache);
+    if (posicoes)
+        (o.begin() + static_cast<std::ptrdiff_t>(lugar_posicoes))->second =
+            grade_entregue(*posicoes, *estimulos, cache);
     return r;
 }
 
@@ -147,8 +152,10 @@ json entregue(const json& exp, CacheExiste* cache)
             // Not one conditional expression: its type would be the stored
             // phase's (const), and the phase just made would be copied again.
             for (const auto& fase : *fases) {
-                if (fase.is_object()) a.push_back(fase_entregue(fase, cache));
-                else a.push_back(fase);
+                if (fase.is_object())
+                    a.push_back(fase_entregue(fase, cache));
+                else
+                    a.push_back(fase);
             }
             o.json::object_t::Container::emplace_back(it.key(), std::move(lista));
         } else {
@@ -158,7 +165,6 @@ json entregue(const json& exp, CacheExiste* cache)
     return r;
 }
 
-
 }  // namespace interno
 
 json _exp_para_absoluto(const json& exp) { return entregue(exp, nullptr); }
@@ -167,8 +173,8 @@ json _exp_para_absoluto(const json& exp) { return entregue(exp, nullptr); }
 
 Lista::Conversao::Conversao(std::shared_ptr<const json> guardada) : guardada_(std::move(guardada))
 {
-    objetos_.reserve(static_cast<std::size_t>(std::count_if(guardada_->begin(), guardada_->end(),
-                                                            [](const json& registro) { return registro.is_object(); })));
+    objetos_.reserve(static_cast<std::size_t>(std::count_if(
+        guardada_->begin(), guardada_->end(), [](const json& registro) { return registro.is_object(); })));
     for (const auto& registro : *guardada_)
         if (registro.is_object()) objetos_.push_back(&registro);
     entregues_ = json(json::value_t::array);
@@ -286,7 +292,7 @@ std::optional<Lista> listagem_guardada(const std::string& ambiente, bool lixeira
     // A reader on a worker holds the lock for a whole parse: then it is not ready.
     std::unique_lock<std::recursive_mutex> g(_lock(), std::try_to_lock);
     if (!g.owns_lock()) return std::nullopt;
-    struct stat st{};
+    struct stat st {};
     if (::stat(caminho.c_str(), &st) != 0) return errno == ENOENT ? std::optional<Lista>(Lista()) : std::nullopt;
     const std::shared_ptr<const json> dados = lista_vigente(caminho, st);
     if (!dados) return std::nullopt;

@@ -215,7 +215,8 @@ std::map<std::string, UsoFigura> uso_de_figuras()
                 if (std::find(uso.nomes.begin(), uso.nomes.end(), nome) == uso.nomes.end()) uso.nomes.push_back(nome);
                 if (travado) {
                     uso.travado = true;
-                    if (std::find(uso.nomes_travados.begin(), uso.nomes_travados.end(), nome) == uso.nomes_travados.end())
+                    if (std::find(uso.nomes_travados.begin(), uso.nomes_travados.end(), nome) ==
+                        uso.nomes_travados.end())
                         uso.nomes_travados.push_back(nome);
                 }
             }

@@ -71,9 +71,8 @@ bool tem(const std::optional<std::string>& s) { return s && !s->empty(); }
 
 bool eh_hash(const std::string& s)
 {
-    return s.size() == 64 && std::all_of(s.begin(), s.end(), [](char c) {
-               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-           });
+    return s.size() == 64 &&
+           std::all_of(s.begin(), s.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 bool eh_pbkdf2(const std::string& s) { return s.rfind("pbkdf2:sha256:", 0) == 0; }
@@ -198,7 +197,8 @@ std::string gravar_no_legado(const std::string& perfil, const std::string& valor
     if (fs::symlink_status(caminho_senhas(), ec).type() != fs::file_type::not_found) arq = ler_json(caminho_senhas());
     if (!arq || !arq->is_object()) {
         if (!base::de_lado::por_de_lado(caminho_senhas())) {
-            base::_log_arquivo("ERRO", "[SENHAS] senhas.json danificado e impossivel de por de lado: senha nao gravada");
+            base::_log_arquivo("ERRO",
+                               "[SENHAS] senhas.json danificado e impossivel de por de lado: senha nao gravada");
             return "danificado";
         }
         base::_log_arquivo("AVISO", "[SENHAS] senhas.json danificado posto de lado; um novo foi iniciado");
@@ -607,8 +607,8 @@ std::pair<bool, std::string> alterar_instituicao(const std::string& inst_atual, 
         corpo["p_fingerprint"] = fingerprint;
         corpo["p_inst_atual"] = inst_atual;
         corpo["p_inst_nova"] = inst_nova;
-        const auto r = rede::http::post(url + "/rest/v1/rpc/alterar_nome_instituicao", cabecalhos(),
-                                        corpo.dump(-1, ' ', true), 8);
+        const auto r =
+            rede::http::post(url + "/rest/v1/rpc/alterar_nome_instituicao", cabecalhos(), corpo.dump(-1, ' ', true), 8);
         if (!r.respondeu()) return {false, r.erro.empty() ? std::string("sem resposta") : r.erro};
         if (!r.ok()) return {false, "HTTP " + std::to_string(r.status)};
         return {true, ""};

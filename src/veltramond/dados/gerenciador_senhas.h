@@ -73,8 +73,7 @@ std::optional<bool> _verificar_supabase_senha_inst(const std::string& inst, cons
 std::optional<nlohmann::ordered_json> _ler_cache_senha(const std::string& inst,
                                                        const std::optional<std::string>& campus_id = std::nullopt);
 void _salvar_cache_senha(const std::string& inst, const std::string& hash_prof, const std::string& hash_pesq,
-                         const std::string& hash_tec = {},
-                         const std::optional<std::string>& campus_id = std::nullopt);
+                         const std::string& hash_tec = {}, const std::optional<std::string>& campus_id = std::nullopt);
 void _atualizar_campo_cache_senha(const std::string& inst, const std::string& perfil, const std::string& hash_valor,
                                   const std::optional<std::string>& campus_id = std::nullopt);
 std::string _hash_salvo(const std::string& perfil, const std::optional<std::string>& inst,
@@ -135,8 +134,7 @@ std::vector<base::i18n::Campo> campos_senhas();
 struct ErroGravacaoSenha : std::runtime_error {
     explicit ErroGravacaoSenha(std::string m, SenhaVigente v = SenhaVigente::guardada)
         : std::runtime_error("senha nao gravada: " + m), motivo(std::move(m)), vigente(v)
-    {
-    }
+    {}
     std::string motivo;
     SenhaVigente vigente;
 };

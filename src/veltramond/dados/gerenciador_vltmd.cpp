@@ -99,7 +99,6 @@ json ler_registro(zip_t* z, zip_extracao::Orcamento* orcamento = nullptr)
     return r;
 }
 
-
 std::string ler_arquivo(const fs::path& caminho)
 {
     std::ifstream f(caminho, std::ios::binary);
@@ -139,7 +138,8 @@ void exportar(const json& experimento, const fs::path& caminho_saida)
                         // A stored form that climbs out of the pool can never be
                         // extracted by a reader, so no entry is written for it.
                         if (!relativo_seguro(rel) || vistos.count(rel)) continue;
-                        const fs::path local = caminho_u8(caminho).is_absolute() ? caminho_u8(caminho) : caminho_u8(_abs(caminho));
+                        const fs::path local = caminho_u8(caminho).is_absolute() ? caminho_u8(caminho)
+                                                                                 : caminho_u8(_abs(caminho));
                         std::error_code ec;
                         if (!fs::is_regular_file(local, ec)) continue;
                         vistos.insert(rel);
@@ -332,7 +332,9 @@ json importar(const fs::path& caminho_vltmd, const std::string& ambiente, const 
             auto e = fase.find("estimulos");
             if (e != fase.end() && e->is_array())
                 for (const auto& c : *e)
-                    estimulos.push_back(c.is_string() && !c.get_ref<const std::string&>().empty() ? json(_abs(c.get<std::string>())) : c);
+                    estimulos.push_back(c.is_string() && !c.get_ref<const std::string&>().empty()
+                                            ? json(_abs(c.get<std::string>()))
+                                            : c);
             fase["estimulos"] = std::move(estimulos);
             fase["pasta_figuras"] = texto_u8(pool);
         }

@@ -61,16 +61,13 @@ std::string hex_inicio(const std::string& dados, std::size_t n)
 // in a name from the server would point the request at another folder.
 bool nome_seguro_no_bucket(const std::string& nome)
 {
-    if (nome.empty())
-        return false;
+    if (nome.empty()) return false;
     std::size_t ini = 0;
     while (ini <= nome.size()) {
         auto fim = nome.find('/', ini);
-        if (fim == std::string::npos)
-            fim = nome.size();
+        if (fim == std::string::npos) fim = nome.size();
         const std::string parte = nome.substr(ini, fim - ini);
-        if (parte == "." || parte == "..")
-            return false;
+        if (parte == "." || parte == "..") return false;
         ini = fim + 1;
     }
     return true;
@@ -78,7 +75,11 @@ bool nome_seguro_no_bucket(const std::string& nome)
 
 std::string url_objeto(const std::string& pasta, const std::string& nome_arq)
 {
-    return http::Url(SUPABASE_URL()).rota("storage/v1/object").segmento(_BUCKET).caminho(pasta + "/" + nome_arq).texto();
+    return http::Url(SUPABASE_URL())
+        .rota("storage/v1/object")
+        .segmento(_BUCKET)
+        .caminho(pasta + "/" + nome_arq)
+        .texto();
 }
 
 std::string texto_de(const nlohmann::json& o, const char* chave)
@@ -89,8 +90,7 @@ std::string texto_de(const nlohmann::json& o, const char* chave)
 
 std::string descrever_erro(const http::Resposta& r)
 {
-    if (!r.erro.empty())
-        return "URLError: " + r.erro;
+    if (!r.erro.empty()) return "URLError: " + r.erro;
     return "HTTPError: HTTP Error " + std::to_string(r.status);
 }
 
@@ -107,10 +107,7 @@ std::string descrever_erro(const rede::download::Resultado& r)
 
 }  // namespace
 
-void _log(const std::string& msg)
-{
-    base::_log_arquivo("CSV", msg);
-}
+void _log(const std::string& msg) { base::_log_arquivo("CSV", msg); }
 
 std::map<std::string, std::string> _storage_headers()
 {
@@ -120,8 +117,7 @@ std::map<std::string, std::string> _storage_headers()
 
 std::string _slug(const std::string& texto)
 {
-    if (texto.empty())
-        return "sem_inst";
+    if (texto.empty()) return "sem_inst";
     const QString baixo = QString::fromUtf8(texto.data(), static_cast<qsizetype>(texto.size())).toLower().trimmed();
     std::string s;
     for (const char32_t cp : baixo.toUcs4()) {
@@ -136,29 +132,23 @@ std::string _slug(const std::string& texto)
 std::optional<std::string> _pasta_sujeito(const std::string& instituicao, const std::string& sujeito)
 {
     const auto idx = cripto::indice_cego(sujeito);
-    if (!idx)
-        return std::nullopt;
+    if (!idx) return std::nullopt;
     return _slug(instituicao) + "/" + *idx;
 }
 
 bool upload_csv(const std::string& path_local, const std::string& instituicao, const std::string& sujeito,
                 const std::string& nome_arq)
 {
-    if (SUPABASE_URL().empty())
-        return false;
+    if (SUPABASE_URL().empty()) return false;
     try {
-        if (!cripto::k1_disponivel())
-            return false;
+        if (!cripto::k1_disponivel()) return false;
         const auto pasta = _pasta_sujeito(instituicao, sujeito);
-        if (!pasta || !nome_seguro_no_bucket(nome_arq))
-            return false;
+        if (!pasta || !nome_seguro_no_bucket(nome_arq)) return false;
         std::ifstream f(base::caminho_utf8(path_local), std::ios::binary);
-        if (!f)
-            return false;
+        if (!f) return false;
         std::stringstream ss;
         ss << f.rdbuf();
-        if (f.bad())
-            return false;
+        if (f.bad()) return false;
         const std::string selado = cripto::criptografar(ss.str());
         if (!cripto::eh_cifrado(selado)) {
             _log("upload abortado: conteudo nao cifrado (arq=" + nome_arq + ")");
@@ -177,12 +167,10 @@ bool upload_csv(const std::string& path_local, const std::string& instituicao, c
 std::vector<nlohmann::json> listar_csvs(const std::string& instituicao, const std::string& sujeito,
                                         const std::string& prefixo_exp)
 {
-    if (SUPABASE_URL().empty())
-        return {};
+    if (SUPABASE_URL().empty()) return {};
     try {
         const auto pasta = _pasta_sujeito(instituicao, sujeito);
-        if (!pasta)
-            return {};
+        if (!pasta) return {};
         // One page holds at most 500 entries; a participant with more would
         // silently lose the rest, so the listing goes on until a short page.
         std::vector<nlohmann::json> todos;
@@ -195,31 +183,23 @@ std::vector<nlohmann::json> listar_csvs(const std::string& instituicao, const st
             cab["Content-Type"] = "application/json";
             const auto r = http::post(SUPABASE_URL() + "/storage/v1/object/list/" + _BUCKET, cab,
                                       base::json_texto::em_linha(corpo), 10);
-            if (!r.ok())
-                return {};
+            if (!r.ok()) return {};
             const auto v = base::json_entrada::ler<nlohmann::json>(r.corpo);
-            if (v.is_discarded() || !v.is_array())
-                return {};
-            for (const auto& e : v)
-                todos.push_back(e);
-            if (v.size() < static_cast<std::size_t>(LIMITE_PAGINA))
-                break;
+            if (v.is_discarded() || !v.is_array()) return {};
+            for (const auto& e : v) todos.push_back(e);
+            if (v.size() < static_cast<std::size_t>(LIMITE_PAGINA)) break;
         }
-        if (prefixo_exp.empty())
-            return todos;
+        if (prefixo_exp.empty()) return todos;
         std::vector<nlohmann::json> filtrados;
         for (const auto& e : todos) {
-            if (!e.is_object())
-                return {};
+            if (!e.is_object()) return {};
             const auto it = e.find("name");
             std::string nome;
             if (it != e.end()) {
-                if (!it->is_string())
-                    return {};
+                if (!it->is_string()) return {};
                 nome = it->get<std::string>();
             }
-            if (nome.rfind(prefixo_exp, 0) == 0)
-                filtrados.push_back(e);
+            if (nome.rfind(prefixo_exp, 0) == 0) filtrados.push_back(e);
         }
         return filtrados;
     } catch (...) {
@@ -229,29 +209,22 @@ std::vector<nlohmann::json> listar_csvs(const std::string& instituicao, const st
 
 bool _parece_csv_sessao(const std::string& dados)
 {
-    if (dados.empty())
-        return false;
-    if (dados.rfind("VTRM", 0) == 0)
-        return false;
+    if (dados.empty()) return false;
+    if (dados.rfind("VTRM", 0) == 0) return false;
     std::string_view t(dados);
-    if (t.substr(0, 3) == "\xEF\xBB\xBF")
-        t.remove_prefix(3);
-    if (!base::utf8_valido(t))
-        return false;
-    if (t.rfind("Titulo,", 0) == 0 || t.rfind("Participante,", 0) == 0)
-        return true;
+    if (t.substr(0, 3) == "\xEF\xBB\xBF") t.remove_prefix(3);
+    if (!base::utf8_valido(t)) return false;
+    if (t.rfind("Titulo,", 0) == 0 || t.rfind("Participante,", 0) == 0) return true;
     return t.find("Tempo_em_segundos") != std::string_view::npos;
 }
 
 bool download_csv(const std::string& instituicao, const std::string& sujeito, const std::string& nome_arq,
                   const std::string& destino)
 {
-    if (SUPABASE_URL().empty())
-        return false;
+    if (SUPABASE_URL().empty()) return false;
     try {
         const auto pasta = _pasta_sujeito(instituicao, sujeito);
-        if (!pasta)
-            return false;
+        if (!pasta) return false;
         if (!nome_seguro_no_bucket(nome_arq)) {
             _log("download falhou (arq=" + nome_arq + "): ValueError: nome invalido");
             return false;
@@ -276,8 +249,7 @@ bool download_csv(const std::string& instituicao, const std::string& sujeito, co
         }
         const auto aberto = cripto::descriptografar(corpo);
         if (!aberto) {
-            _log("download falhou: nao decifrou (arq=" + nome_arq + ", bytes=" + std::to_string(corpo.size()) +
-                 ")");
+            _log("download falhou: nao decifrou (arq=" + nome_arq + ", bytes=" + std::to_string(corpo.size()) + ")");
             return false;
         }
         if (!_parece_csv_sessao(*aberto)) {
@@ -286,8 +258,7 @@ bool download_csv(const std::string& instituicao, const std::string& sujeito, co
             return false;
         }
         const fs::path alvo = base::caminho_utf8(destino);
-        if (alvo.has_parent_path())
-            fs::create_directories(alvo.parent_path());
+        if (alvo.has_parent_path()) fs::create_directories(alvo.parent_path());
         base::pastas_escritas::lembrar(alvo.parent_path());
         base::io_atomico::escrever_atomico(alvo, *aberto);
         return true;
@@ -305,35 +276,28 @@ std::string nome_local_do_csv(const std::string& sujeito, const std::string& nom
 {
     std::string mantido = nome_remoto;
     for (char& c : mantido)
-        if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20)
-            c = '_';
+        if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20) c = '_';
     // The answer is joined to a folder the user chose: it must stay a plain
     // name inside it.
-    if (mantido.empty() || mantido == "." || mantido == "..")
-        mantido = "_" + mantido;
+    if (mantido.empty() || mantido == "." || mantido == "..") mantido = "_" + mantido;
 
     static const std::regex padrao(R"(_(\d{8}_\d{6})\.csv$)");
     std::smatch m;
-    if (!std::regex_search(nome_remoto, m, padrao))
-        return mantido;
+    if (!std::regex_search(nome_remoto, m, padrao)) return mantido;
     const std::string carimbo = m[1].str();
     const int a = std::stoi(carimbo.substr(0, 4)), me = std::stoi(carimbo.substr(4, 2)),
               d = std::stoi(carimbo.substr(6, 2)), h = std::stoi(carimbo.substr(9, 2)),
               mi = std::stoi(carimbo.substr(11, 2)), s = std::stoi(carimbo.substr(13, 2));
     const std::chrono::year_month_day ymd{std::chrono::year{a}, std::chrono::month{static_cast<unsigned>(me)},
                                           std::chrono::day{static_cast<unsigned>(d)}};
-    if (!ymd.ok() || h > 23 || mi > 59 || s > 59)
-        return mantido;
+    if (!ymd.ok() || h > 23 || mi > 59 || s > 59) return mantido;
 
-    std::string nome = QString::fromUtf8(sujeito.data(), static_cast<qsizetype>(sujeito.size()))
-                           .trimmed()
-                           .toStdString();
+    std::string nome =
+        QString::fromUtf8(sujeito.data(), static_cast<qsizetype>(sujeito.size())).trimmed().toStdString();
     for (char& c : nome)
-        if (std::string_view("\\/:\"*?<>| ").find(c) != std::string_view::npos ||
-            static_cast<unsigned char>(c) < 0x20)
+        if (std::string_view("\\/:\"*?<>| ").find(c) != std::string_view::npos || static_cast<unsigned char>(c) < 0x20)
             c = '_';
-    if (nome.empty() || nome == "." || nome == "..")
-        return mantido;
+    if (nome.empty() || nome == "." || nome == "..") return mantido;
     return nome + "_" + carimbo + ".csv";
 }
 
@@ -366,15 +330,12 @@ std::optional<nlohmann::json> _req(const std::string& metodo, const std::string&
                                    const std::vector<std::pair<std::string, std::string>>& params)
 {
     const std::string base_url = SUPABASE_URL();
-    if (base_url.empty())
-        return std::nullopt;
+    if (base_url.empty()) return std::nullopt;
     http::Pedido p;
     p.metodo = metodo;
     p.url = base_url + "/rest/v1/" + caminho;
-    if (!params.empty())
-        p.url += "?" + http::corpo_formulario(params);
-    if (dados)
-        p.corpo = base::json_texto::em_linha(*dados, true);
+    if (!params.empty()) p.url += "?" + http::corpo_formulario(params);
+    if (dados) p.corpo = base::json_texto::em_linha(*dados, true);
     const std::string k = SUPABASE_KEY();
     p.cabecalhos = {{"apikey", k},
                     {"Authorization", "Bearer " + k},
@@ -388,8 +349,7 @@ std::optional<nlohmann::json> _req(const std::string& metodo, const std::string&
         _log(metodo + " " + caminho + " falhou: " + descrever_erro(r));
         throw ErroReq(r.respondeu(), r.status, http::mensagem_falha(http::falha(r)));
     }
-    if (r.corpo.empty())
-        return std::nullopt;
+    if (r.corpo.empty()) return std::nullopt;
     auto v = base::json_entrada::ler<nlohmann::json>(r.corpo);
     if (v.is_discarded()) {
         _log(metodo + " " + caminho + " falhou: JSONDecodeError: resposta nao e JSON");
@@ -400,8 +360,7 @@ std::optional<nlohmann::json> _req(const std::string& metodo, const std::string&
 
 std::optional<nlohmann::ordered_json> _montar_registro(const Sessao& s)
 {
-    if (!cripto::k1_disponivel())
-        return std::nullopt;
+    if (!cripto::k1_disponivel()) return std::nullopt;
     const auto duracao = std::chrono::duration_cast<std::chrono::seconds>(s.finalizado_em - s.iniciado_em);
 
     nlohmann::ordered_json selado;
@@ -419,8 +378,7 @@ std::optional<nlohmann::ordered_json> _montar_registro(const Sessao& s)
     const std::string container = cripto::criptografar(base::json_texto::em_linha(selado, false));
     // The sealing hands back plain bytes when K1 vanished since the check
     // above; such a record must never leave the machine.
-    if (!cripto::eh_cifrado(container))
-        throw std::runtime_error("registro nao cifrado");
+    if (!cripto::eh_cifrado(container)) throw std::runtime_error("registro nao cifrado");
 
     nlohmann::ordered_json r;
     r["p_instituicao"] = s.instituicao;
@@ -435,11 +393,9 @@ std::optional<nlohmann::ordered_json> _montar_registro(const Sessao& s)
 
 void registrar(const Sessao& s)
 {
-    if (SUPABASE_URL().empty())
-        return;
+    if (SUPABASE_URL().empty()) return;
     const auto registro = _montar_registro(s);
-    if (!registro)
-        return;
+    if (!registro) return;
     fila_historico::_guardar_antes_do_envio(*registro);
     envios().iniciar([reg = *registro] {
         try {
@@ -454,33 +410,24 @@ void registrar(const Sessao& s)
     });
 }
 
-bool _aguardar_envios_para_testes(std::chrono::milliseconds limite)
-{
-    return envios().aguardar(limite);
-}
+bool _aguardar_envios_para_testes(std::chrono::milliseconds limite) { return envios().aguardar(limite); }
 
 nlohmann::json _reidratar(const nlohmann::json& row)
 {
-    if (!row.is_object())
-        return row;
+    if (!row.is_object()) return row;
     const std::string payload = texto_de(row, "payload");
-    if (payload.empty())
-        return row;
+    if (payload.empty()) return row;
     nlohmann::json copia = row;
     copia.erase("payload");
     copia.erase("sujeito_idx");
     try {
         const auto bruto = cripto::de_base64(payload);
-        if (!bruto)
-            return copia;
+        if (!bruto) return copia;
         const auto aberto = cripto::descriptografar(*bruto);
-        if (!aberto || aberto->empty())
-            return copia;
+        if (!aberto || aberto->empty()) return copia;
         const auto campos = base::json_entrada::ler<nlohmann::json>(*aberto);
-        if (campos.is_discarded() || !campos.is_object())
-            return copia;
-        for (auto it = campos.begin(); it != campos.end(); ++it)
-            copia[it.key()] = it.value();
+        if (campos.is_discarded() || !campos.is_object()) return copia;
+        for (auto it = campos.begin(); it != campos.end(); ++it) copia[it.key()] = it.value();
     } catch (...) {
     }
     return copia;
@@ -490,24 +437,22 @@ std::vector<nlohmann::json> _listar_rest_legado(const std::string& instituicao, 
                                                 const std::string& ambiente, const std::string& sujeito,
                                                 const std::string& desde, int limite)
 {
-    std::vector<std::pair<std::string, std::string>> params{
-        {"select", "*"}, {"order", "iniciado_em.desc"}, {"limit", std::to_string(limite)},
-        {"iniciado_em", "gte." + desde}};
+    std::vector<std::pair<std::string, std::string>> params{{"select", "*"},
+                                                            {"order", "iniciado_em.desc"},
+                                                            {"limit", std::to_string(limite)},
+                                                            {"iniciado_em", "gte." + desde}};
     if (!instituicao.empty())
         params.emplace_back("instituicao", "eq." + instituicao);
     else if (!machine_id.empty())
         params.emplace_back("machine_id", "eq." + machine_id);
-    if (!ambiente.empty())
-        params.emplace_back("ambiente", "eq." + ambiente);
+    if (!ambiente.empty()) params.emplace_back("ambiente", "eq." + ambiente);
     // Old rows hold the name in clear, but the name itself never goes on the
     // wire: the rows are narrowed to the participant here, after the answer.
     const auto resposta = _req("GET", "historico_experimentos", std::nullopt, params);
-    if (!resposta || !resposta->is_array())
-        return {};
+    if (!resposta || !resposta->is_array()) return {};
     std::vector<nlohmann::json> linhas;
     for (const auto& row : *resposta) {
-        if (!sujeito.empty() && !(row.is_object() && texto_de(row, "sujeito") == sujeito))
-            continue;
+        if (!sujeito.empty() && !(row.is_object() && texto_de(row, "sujeito") == sujeito)) continue;
         linhas.push_back(row);
     }
     return linhas;
@@ -516,8 +461,7 @@ std::vector<nlohmann::json> _listar_rest_legado(const std::string& instituicao, 
 std::vector<nlohmann::json> listar(const std::string& instituicao, const std::string& machine_id,
                                    const std::string& ambiente, const std::string& sujeito, int dias, int limite)
 {
-    if (SUPABASE_URL().empty())
-        return {};
+    if (SUPABASE_URL().empty()) return {};
     const std::string desde = base::tempo_iso::utc(base::tempo_iso::agora() - std::chrono::days(dias));
     std::string fp;
     bool usar_indice = true;
@@ -526,8 +470,7 @@ std::vector<nlohmann::json> listar(const std::string& instituicao, const std::st
     else
         usar_indice = false;
     std::string idx;
-    if (usar_indice && !sujeito.empty())
-        idx = cripto::indice_cego(sujeito).value_or("");
+    if (usar_indice && !sujeito.empty()) idx = cripto::indice_cego(sujeito).value_or("");
 
     nlohmann::ordered_json params;
     params["p_fingerprint"] = fp;
@@ -541,18 +484,15 @@ std::vector<nlohmann::json> listar(const std::string& instituicao, const std::st
     try {
         resultado = _req("POST", "rpc/listar_historico", params).value_or(nlohmann::json());
     } catch (const ErroReq& e) {
-        if (!e.http)
-            throw;
+        if (!e.http) throw;
         nlohmann::json lista = nlohmann::json::array();
         for (auto& l : _listar_rest_legado(instituicao, machine_id, ambiente, sujeito, desde, limite))
             lista.push_back(std::move(l));
         resultado = std::move(lista);
     }
-    if (!resultado.is_array())
-        return {};
+    if (!resultado.is_array()) return {};
     std::vector<nlohmann::json> linhas;
-    for (const auto& row : resultado)
-        linhas.push_back(_reidratar(row));
+    for (const auto& row : resultado) linhas.push_back(_reidratar(row));
     return linhas;
 }
 

@@ -39,7 +39,8 @@ std::string nome_local_do_csv(const std::string& sujeito, const std::string& nom
 
 // A listing as listar_csvs gives it and one download as download_csv does it
 // (institution, participant, name prefix / stored name, destination).
-using ListarCsvs = std::function<std::vector<nlohmann::json>(const std::string&, const std::string&, const std::string&)>;
+using ListarCsvs =
+    std::function<std::vector<nlohmann::json>(const std::string&, const std::string&, const std::string&)>;
 using BaixarCsv = std::function<bool(const std::string&, const std::string&, const std::string&, const std::string&)>;
 // Lists the participant's stored files of the experiment `slug` and downloads
 // each into `pasta` under its local name; the paths written, in listing order.
@@ -84,16 +85,15 @@ std::optional<nlohmann::ordered_json> _montar_registro(const Sessao& s);
 
 // History rows for the screens. Throws ErroReq on a transport failure.
 std::vector<nlohmann::json> listar(const std::string& instituicao = {}, const std::string& machine_id = {},
-                                   const std::string& ambiente = {}, const std::string& sujeito = {},
-                                   int dias = 30, int limite = 300);
+                                   const std::string& ambiente = {}, const std::string& sujeito = {}, int dias = 30,
+                                   int limite = 300);
 
 // Failure of a backend request: `http` true when the backend answered with a
 // status outside 2xx, false for every other failure. `msg` is the kind's
 // translated text.
 class ErroReq : public base::ErroTraduzido {
 public:
-    ErroReq(bool http, long status, const std::string& msg)
-        : base::ErroTraduzido(msg), http(http), status(status) {}
+    ErroReq(bool http, long status, const std::string& msg) : base::ErroTraduzido(msg), http(http), status(status) {}
     bool http;
     long status;
 };

@@ -17,13 +17,11 @@ std::optional<std::string> fingerprint()
 {
     {
         std::lock_guard t(g_mutex);
-        if (g_fp_teste)
-            return *g_fp_teste;
+        if (g_fp_teste) return *g_fp_teste;
     }
     try {
         std::string fp = instituicao::verificar::obter_fingerprint();
-        if (fp.empty())
-            return std::nullopt;
+        if (fp.empty()) return std::nullopt;
         return fp;
     } catch (...) {
         return std::nullopt;
@@ -34,19 +32,15 @@ std::optional<Responsavel> responsavel_em_cache()
 {
     {
         std::lock_guard t(g_mutex);
-        if (g_resp_teste)
-            return *g_resp_teste;
+        if (g_resp_teste) return *g_resp_teste;
     }
     try {
         // Cache only: never the network, so this may run on any thread.
         const auto r = instituicao::responsavel_cache::info_responsavel(true);
-        if (!r || !r->is_object())
-            return std::nullopt;
+        if (!r || !r->is_object()) return std::nullopt;
         Responsavel resp;
-        if (const auto it = r->find("nome"); it != r->end() && it->is_string())
-            resp.nome = it->get<std::string>();
-        if (const auto it = r->find("email"); it != r->end() && it->is_string())
-            resp.email = it->get<std::string>();
+        if (const auto it = r->find("nome"); it != r->end() && it->is_string()) resp.nome = it->get<std::string>();
+        if (const auto it = r->find("email"); it != r->end() && it->is_string()) resp.email = it->get<std::string>();
         return resp;
     } catch (...) {
         return std::nullopt;

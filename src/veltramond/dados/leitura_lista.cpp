@@ -37,8 +37,7 @@ public:
 
     Montador(int profundidade, const std::function<void(const json&)>& a_cada_elemento)
         : profundidade_(profundidade), a_cada_elemento_(a_cada_elemento)
-    {
-    }
+    {}
 
     bool null() { return por(json(nullptr)); }
     bool boolean(bool v) { return por(json(v)); }
@@ -237,7 +236,8 @@ json ler_em_partes(char* texto, std::size_t tamanho, int partes, int profundidad
         try {
             const HeapPreparado heap(trechos[k].size());
             std::function<void(const json&)> ver;
-            if (a_cada_elemento) ver = [&a_cada_elemento, k](const json& e) { a_cada_elemento(static_cast<int>(k), e); };
+            if (a_cada_elemento)
+                ver = [&a_cada_elemento, k](const json& e) { a_cada_elemento(static_cast<int>(k), e); };
             // The whole text was looked through for a NUL before it was cut.
             lidos[k] = montar_sem_nul(trechos[k], profundidade, ver);
         } catch (...) {

@@ -18,11 +18,19 @@ namespace {
 
 constexpr std::array<const char*, 4> _PASTAS{"dados", "figuras", "instrucoes", "textos_entre_fases"};
 constexpr std::array<const char*, 3> _NAO_MIGRAR{"_backup_dev", "idiomas", "fontes"};
-constexpr std::array<const char*, 13> _DA_MAQUINA{
-    "inst_key.bin",          "matricula_zk.bin",      "maquina_id.json",         "vinculo.json",
-    "fp_cache.dat",          "responsavel_cache.json", "fila_upload.json",       "fila_historico.json",
-    "emails_sujeitos.json",  "nomes_locais.json",     "ultimo_nome.json",        "exp_conhecidos_aula.json",
-    "exp_conhecidos_pesquisa.json"};
+constexpr std::array<const char*, 13> _DA_MAQUINA{"inst_key.bin",
+                                                  "matricula_zk.bin",
+                                                  "maquina_id.json",
+                                                  "vinculo.json",
+                                                  "fp_cache.dat",
+                                                  "responsavel_cache.json",
+                                                  "fila_upload.json",
+                                                  "fila_historico.json",
+                                                  "emails_sujeitos.json",
+                                                  "nomes_locais.json",
+                                                  "ultimo_nome.json",
+                                                  "exp_conhecidos_aula.json",
+                                                  "exp_conhecidos_pesquisa.json"};
 
 std::string txt(const fs::path& p) { return base::texto_caminho(p); }
 
@@ -117,8 +125,10 @@ int _copiar_se_ausente(const fs::path& origem, const fs::path& destino)
             for (; it != fs::directory_iterator(); it.increment(ec_lista)) {
                 if (ec_lista) break;
                 std::error_code ec_tipo;
-                if (it->is_directory(ec_tipo)) subpastas.push_back(it->path());
-                else arquivos.push_back(it->path());
+                if (it->is_directory(ec_tipo))
+                    subpastas.push_back(it->path());
+                else
+                    arquivos.push_back(it->path());
             }
             for (const auto& arq : arquivos) {
                 const fs::path alvo = lugar / arq.filename();
@@ -137,8 +147,8 @@ int _copiar_se_ausente(const fs::path& origem, const fs::path& destino)
 
 bool _eh_privado(const std::string& nome)
 {
-    for (const char* p : {"inst_key.bin", "matricula_zk.bin", "responsavel_cache.json", "senhas.json",
-                          "senhas_cache.json"})
+    for (const char* p :
+         {"inst_key.bin", "matricula_zk.bin", "responsavel_cache.json", "senhas.json", "senhas_cache.json"})
         if (nome.rfind(p, 0) == 0) return true;
     return false;
 }
@@ -235,8 +245,7 @@ void preparar()
     // Folders the copies made, and what came into them.
     if (total) apertar_permissoes();
     if (total) {
-        const std::string lugar =
-            mesma(dados, local) ? txt(dados) : "dados=" + txt(dados) + " / chave=" + txt(local);
+        const std::string lugar = mesma(dados, local) ? txt(dados) : "dados=" + txt(dados) + " / chave=" + txt(local);
         _log("total: " + std::to_string(total) + " arquivo(s) preparados em " + lugar);
     }
 }

@@ -51,8 +51,7 @@ extern "C" __attribute__((visibility("default"))) std::string vt_mime_montar(
 
     auto texto = vmime::make_shared<vmime::bodyPart>();
     texto->getHeader()->ContentType()->setValue(vmime::mediaType("text/plain"));
-    vmime::dynamicCast<vmime::contentTypeField>(texto->getHeader()->ContentType())
-        ->setCharset(vmime::charset("utf-8"));
+    vmime::dynamicCast<vmime::contentTypeField>(texto->getHeader()->ContentType())->setCharset(vmime::charset("utf-8"));
     texto->getHeader()->ContentTransferEncoding()->setValue(vmime::encoding("base64"));
     texto->getBody()->setContents(vmime::make_shared<vmime::stringContentHandler>(corpo));
     msg->getBody()->appendPart(texto);

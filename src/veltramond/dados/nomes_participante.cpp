@@ -23,31 +23,33 @@ using Json = nlohmann::ordered_json;
 
 using base::qs;
 
-std::u32string pontos(const QString& s) {
+std::u32string pontos(const QString& s)
+{
     std::u32string r;
     for (const char32_t c : s.toUcs4()) r += c;
     return r;
 }
 
-bool permitido(char32_t c) {
-    if (c < 0x80 && std::string_view(_EXTRA_PERMITIDOS).find(static_cast<char>(c)) != std::string_view::npos) return true;
+bool permitido(char32_t c)
+{
+    if (c < 0x80 && std::string_view(_EXTRA_PERMITIDOS).find(static_cast<char>(c)) != std::string_view::npos)
+        return true;
     switch (QChar::category(c)) {
-        case QChar::Letter_Uppercase:
-        case QChar::Letter_Lowercase:
-        case QChar::Letter_Titlecase:
-        case QChar::Letter_Modifier:
-        case QChar::Letter_Other:
-        // the three categories of characters with a numeric type
-        case QChar::Number_DecimalDigit:
-        case QChar::Number_Letter:
-        case QChar::Number_Other:
-            return true;
-        default:
-            return false;
+    case QChar::Letter_Uppercase:
+    case QChar::Letter_Lowercase:
+    case QChar::Letter_Titlecase:
+    case QChar::Letter_Modifier:
+    case QChar::Letter_Other:
+    // the three categories of characters with a numeric type
+    case QChar::Number_DecimalDigit:
+    case QChar::Number_Letter:
+    case QChar::Number_Other: return true;
+    default: return false;
     }
 }
 
-std::optional<Json> ler_json(const std::filesystem::path& p) {
+std::optional<Json> ler_json(const std::filesystem::path& p)
+{
     try {
         std::ifstream f(p, std::ios::binary);
         if (!f) return std::nullopt;
@@ -63,7 +65,8 @@ std::optional<Json> ler_json(const std::filesystem::path& p) {
 
 bool nao_vazio_aparado(const std::string& s) { return !qs(s).trimmed().isEmpty(); }
 
-QDateTime ler_usado_em(const Json& v, const QDateTime& agora) {
+QDateTime ler_usado_em(const Json& v, const QDateTime& agora)
+{
     if (!v.is_string()) return agora;
     QDateTime t = QDateTime::fromString(qs(v.get<std::string>()), Qt::ISODateWithMs);
     if (!t.isValid()) return agora;
@@ -78,7 +81,8 @@ struct Bloco {
 
 class Comparador {
 public:
-    Comparador(const std::u32string& a, const std::u32string& b) : a_(a), b_(b) {
+    Comparador(const std::u32string& a, const std::u32string& b) : a_(a), b_(b)
+    {
         for (std::size_t j = 0; j < b.size(); ++j) b2j_[b[j]].push_back(j);
         if (b.size() >= 200) {
             const std::size_t limite = b.size() / 100 + 1;
@@ -86,7 +90,8 @@ public:
                 it = it->second.size() > limite ? b2j_.erase(it) : std::next(it);
         }
     }
-    Bloco maior(std::size_t alo, std::size_t ahi, std::size_t blo, std::size_t bhi) const {
+    Bloco maior(std::size_t alo, std::size_t ahi, std::size_t blo, std::size_t bhi) const
+    {
         std::size_t bi = alo, bj = blo, bn = 0;
         std::map<std::size_t, std::size_t> j2len;
         for (std::size_t i = alo; i < ahi; ++i) {
@@ -116,7 +121,8 @@ public:
         while (bi + bn < ahi && bj + bn < bhi && a_[bi + bn] == b_[bj + bn]) ++bn;
         return {bi, bj, bn};
     }
-    std::size_t casados() const {
+    std::size_t casados() const
+    {
         std::size_t m = 0;
         std::vector<std::array<std::size_t, 4>> pilha{{0, a_.size(), 0, b_.size()}};
         while (!pilha.empty()) {
@@ -139,7 +145,8 @@ private:
 
 }  // namespace
 
-std::string validar_nome(const std::string& nome) {
+std::string validar_nome(const std::string& nome)
+{
     if (nome.empty()) return "identificacao.erro_vazio";
     const auto cps = qs(nome).toUcs4();
     if (cps.size() > LIMITE_NOME) return "identificacao.erro_longo";
@@ -148,7 +155,8 @@ std::string validar_nome(const std::string& nome) {
     return "";
 }
 
-std::string _normalizar(const std::string& nome) {
+std::string _normalizar(const std::string& nome)
+{
     const QString d = qs(nome).toLower().normalized(QString::NormalizationForm_KD);
     std::u32string r;
     for (const char32_t c : d.toUcs4())
@@ -159,7 +167,8 @@ std::string _normalizar(const std::string& nome) {
 std::filesystem::path _nomes_locais_path() { return base::PASTA_LOCAL() / "nomes_locais.json"; }
 std::filesystem::path _ultimo_nome_path() { return base::PASTA_LOCAL() / "ultimo_nome.json"; }
 
-std::string _texto_usado_em(const QDateTime& t) {
+std::string _texto_usado_em(const QDateTime& t)
+{
     std::string s = t.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toStdString();
     const int ms = t.time().msec();
     if (ms) {
@@ -170,7 +179,8 @@ std::string _texto_usado_em(const QDateTime& t) {
     return s;
 }
 
-std::vector<RegistroNome> _carregar_registros(const std::string& ambiente, const QDateTime& agora) {
+std::vector<RegistroNome> _carregar_registros(const std::string& ambiente, const QDateTime& agora)
+{
     std::vector<RegistroNome> r;
     if (const auto j = ler_json(_nomes_locais_path())) {
         auto it = j->find(ambiente);
@@ -196,7 +206,8 @@ std::vector<RegistroNome> _carregar_registros(const std::string& ambiente, const
     return r;
 }
 
-std::vector<std::string> _listar_nomes_locais(const std::string& ambiente, const QDateTime& agora) {
+std::vector<std::string> _listar_nomes_locais(const std::string& ambiente, const QDateTime& agora)
+{
     const QDateTime corte = agora.addDays(-_DIAS_EXPIRACAO);
     std::vector<std::string> r;
     for (const auto& reg : _carregar_registros(ambiente, agora))
@@ -204,7 +215,8 @@ std::vector<std::string> _listar_nomes_locais(const std::string& ambiente, const
     return r;
 }
 
-void _registrar_nome_local(const std::string& nome, const std::string& ambiente, const QDateTime& agora) {
+void _registrar_nome_local(const std::string& nome, const std::string& ambiente, const QDateTime& agora)
+{
     try {
         const std::string forma = _normalizar(nome);
         std::vector<RegistroNome> regs{{nome, agora}};
@@ -214,12 +226,13 @@ void _registrar_nome_local(const std::string& nome, const std::string& ambiente,
         Json tudo = Json::object();
         if (const auto j = ler_json(_nomes_locais_path())) {
             tudo = *j;
-        } else if (std::error_code ec;
-                   std::filesystem::symlink_status(_nomes_locais_path(), ec).type() != std::filesystem::file_type::not_found) {
+        } else if (std::error_code ec; std::filesystem::symlink_status(_nomes_locais_path(), ec).type() !=
+                                       std::filesystem::file_type::not_found) {
             // Damaged: set aside, as every other store of ours does, before
             // the new list replaces it; left alone when it cannot be.
             if (!base::de_lado::por_de_lado(_nomes_locais_path())) {
-                base::_log_arquivo("ERRO", "[NOMES] nomes_locais.json danificado e impossivel de por de lado: nada gravado");
+                base::_log_arquivo("ERRO",
+                                   "[NOMES] nomes_locais.json danificado e impossivel de por de lado: nada gravado");
                 return;
             }
             base::_log_arquivo("AVISO", "[NOMES] nomes_locais.json danificado posto de lado");
@@ -228,18 +241,21 @@ void _registrar_nome_local(const std::string& nome, const std::string& ambiente,
         for (const auto& reg : regs) lista.push_back({{"nome", reg.nome}, {"usado_em", _texto_usado_em(reg.usado_em)}});
         tudo[ambiente] = std::move(lista);
         // Whole file or nothing: a half-written list would lose the other environment's names.
-        base::io_atomico::escrever_json_atomico(_nomes_locais_path(), tudo, base::io_atomico::OpcoesJson{std::nullopt, false});
+        base::io_atomico::escrever_json_atomico(_nomes_locais_path(), tudo,
+                                                base::io_atomico::OpcoesJson{std::nullopt, false});
     } catch (...) {
     }
 }
 
-double _razao_similar(const std::u32string& a, const std::u32string& b) {
+double _razao_similar(const std::u32string& a, const std::u32string& b)
+{
     const std::size_t t = a.size() + b.size();
     if (t == 0) return 1.0;
     return 2.0 * static_cast<double>(Comparador(a, b).casados()) / static_cast<double>(t);
 }
 
-std::string _mais_parecido(const std::string& nome, const std::vector<std::string>& candidatos) {
+std::string _mais_parecido(const std::string& nome, const std::vector<std::string>& candidatos)
+{
     const std::u32string alvo = pontos(qs(_normalizar(nome)));
     std::string melhor;
     double razao = 0.0;

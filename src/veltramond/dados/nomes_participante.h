@@ -33,8 +33,10 @@ std::filesystem::path _nomes_locais_path();
 std::filesystem::path _ultimo_nome_path();
 
 // `agora` is the caller's clock (the current local time by default).
-std::vector<RegistroNome> _carregar_registros(const std::string& ambiente, const QDateTime& agora = QDateTime::currentDateTime());
-std::vector<std::string> _listar_nomes_locais(const std::string& ambiente, const QDateTime& agora = QDateTime::currentDateTime());
+std::vector<RegistroNome> _carregar_registros(const std::string& ambiente,
+                                              const QDateTime& agora = QDateTime::currentDateTime());
+std::vector<std::string> _listar_nomes_locais(const std::string& ambiente,
+                                              const QDateTime& agora = QDateTime::currentDateTime());
 // Never reports: a name that cannot be recorded leaves the file as it was.
 void _registrar_nome_local(const std::string& nome, const std::string& ambiente,
                            const QDateTime& agora = QDateTime::currentDateTime());

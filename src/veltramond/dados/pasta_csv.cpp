@@ -41,10 +41,7 @@ bool aceita_pedida(const std::string& pasta)
     return !ec;
 }
 
-void _log(const std::string& msg)
-{
-    base::_log_arquivo("CSV", msg);
-}
+void _log(const std::string& msg) { base::_log_arquivo("CSV", msg); }
 
 std::string env(const char* nome)
 {
@@ -60,8 +57,7 @@ std::string juntar(const std::string& pasta, const std::string& filho)
 std::string minusculas_ascii(std::string s)
 {
     for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return s;
 }
 
@@ -72,8 +68,7 @@ std::string dobrar(const std::string& s)
 {
     std::string r = minusculas_ascii(s);
     for (char& c : r)
-        if (c == '/')
-            c = '\\';
+        if (c == '/') c = '\\';
     return r;
 }
 constexpr char SEP = '\\';
@@ -88,8 +83,7 @@ constexpr char SEP = '/';
 
 std::string nome_do_tipo(const std::exception& e)
 {
-    if (dynamic_cast<const fs::filesystem_error*>(&e))
-        return "filesystem_error";
+    if (dynamic_cast<const fs::filesystem_error*>(&e)) return "filesystem_error";
     return "erro";
 }
 
@@ -145,17 +139,14 @@ std::string _expandir(const std::string& texto)
 
 std::string _normalizar(const std::string& caminho)
 {
-    if (caminho.empty())
-        return caminho;
+    if (caminho.empty()) return caminho;
     std::string s = base::texto_caminho(base::caminho_utf8(caminho).lexically_normal());
 #ifdef _WIN32
     for (char& c : s)
-        if (c == '/')
-            c = '\\';
+        if (c == '/') c = '\\';
 #endif
     // lexically_normal keeps a trailing separator ("a/b/"); the folder is the same without it.
-    while (s.size() > 1 && (s.back() == '/' || s.back() == '\\') && !(s.size() == 3 && s[1] == ':'))
-        s.pop_back();
+    while (s.size() > 1 && (s.back() == '/' || s.back() == '\\') && !(s.size() == 3 && s[1] == ':')) s.pop_back();
     return s;
 }
 
@@ -166,22 +157,17 @@ bool mesma_pasta(const std::string& a, const std::string& b)
         const fs::path c = fs::weakly_canonical(base::caminho_utf8(p), ec);
         return dobrar(_normalizar(ec || c.empty() ? p : base::texto_caminho(c)));
     };
-    if (a.empty() || b.empty())
-        return a.empty() && b.empty();
+    if (a.empty() || b.empty()) return a.empty() && b.empty();
     return dobrar(_normalizar(a)) == dobrar(_normalizar(b)) || resolvida(a) == resolvida(b);
 }
 
 std::error_code _sondar(const std::string& pasta)
 {
-    if (pasta.empty())
-        return std::make_error_code(std::errc::no_such_file_or_directory);
+    if (pasta.empty()) return std::make_error_code(std::errc::no_such_file_or_directory);
     return base::io_atomico::sondar_pasta(base::caminho_utf8(pasta));
 }
 
-bool _gravavel(const std::string& pasta)
-{
-    return !_sondar(pasta);
-}
+bool _gravavel(const std::string& pasta) { return !_sondar(pasta); }
 
 std::vector<Recusa> recusadas()
 {
@@ -192,43 +178,32 @@ std::vector<Recusa> recusadas()
 
 bool _volatil(const std::string& caminho)
 {
-    if (caminho.empty())
-        return false;
+    if (caminho.empty()) return false;
     std::string s = minusculas_ascii(caminho);
     for (char& c : s)
-        if (c == '/')
-            c = '\\';
-    if (s.find("\\users\\") != std::string::npos)
-        return true;
+        if (c == '/') c = '\\';
+    if (s.find("\\users\\") != std::string::npos) return true;
 #ifndef _WIN32
     // Linux profiles: everything under /home and under the current home folder.
-    if (caminho.rfind("/home/", 0) == 0)
-        return true;
+    if (caminho.rfind("/home/", 0) == 0) return true;
     const std::string home = _normalizar(perfil_do_usuario());
     const std::string c = _normalizar(caminho);
-    if (!home.empty() && home != "/" && (c == home || c.rfind(home + "/", 0) == 0))
-        return true;
+    if (!home.empty() && home != "/" && (c == home || c.rfind(home + "/", 0) == 0)) return true;
 #endif
     return false;
 }
 
-std::string _padrao_domestico()
-{
-    return juntar(documentos(), _SUBPASTA);
-}
+std::string _padrao_domestico() { return juntar(documentos(), _SUBPASTA); }
 
 std::vector<std::pair<std::string, std::string>> _candidatos_institucionais()
 {
     std::vector<std::pair<std::string, std::string>> c;
     const std::string ini_dados = base::valor_ini("pasta_dados");
-    if (!ini_dados.empty() && !_volatil(ini_dados))
-        c.emplace_back("ini_dados", juntar(ini_dados, _SUB_INST));
+    if (!ini_dados.empty() && !_volatil(ini_dados)) c.emplace_back("ini_dados", juntar(ini_dados, _SUB_INST));
     const std::string programdata = env("PROGRAMDATA");
-    if (!programdata.empty())
-        c.emplace_back("programdata", juntar(juntar(programdata, "Veltramond"), _SUB_INST));
+    if (!programdata.empty()) c.emplace_back("programdata", juntar(juntar(programdata, "Veltramond"), _SUB_INST));
     const std::string dados = base::texto_caminho(base::PASTA_DADOS());
-    if (!_volatil(dados))
-        c.emplace_back("pasta_dados", juntar(dados, _SUB_INST));
+    if (!_volatil(dados)) c.emplace_back("pasta_dados", juntar(dados, _SUB_INST));
     c.emplace_back("documentos", _padrao_domestico());
     return c;
 }
@@ -237,22 +212,19 @@ std::pair<std::string, std::string> _resolver_sem_cache()
 {
     const std::string ini = base::valor_ini("pasta_csv");
     if (!ini.empty()) {
-        if (aceita_pedida(ini))
-            return {ini, "ini"};
+        if (aceita_pedida(ini)) return {ini, "ini"};
         _log("veltramond.ini pede '" + ini + "', que RECUSOU escrita — ignorado");
     }
 
     std::string escolha;
     try {
         const auto v = base::config_store::obter("pasta_csv", "");
-        if (v.is_string())
-            escolha = _expandir(v.get<std::string>());
+        if (v.is_string()) escolha = _expandir(v.get<std::string>());
     } catch (...) {
         escolha.clear();
     }
     if (!escolha.empty()) {
-        if (aceita_pedida(escolha))
-            return {escolha, "config"};
+        if (aceita_pedida(escolha)) return {escolha, "config"};
         _log("config.json pede '" + escolha + "', que RECUSOU escrita — caindo para o padrao");
     }
 
@@ -268,8 +240,7 @@ std::pair<std::string, std::string> _resolver_sem_cache()
     }
 
     const std::string domestico = _padrao_domestico();
-    if (aceita_pedida(domestico))
-        return {domestico, "padrao"};
+    if (aceita_pedida(domestico)) return {domestico, "padrao"};
 
     const std::string fallback = juntar(base::texto_caminho(base::PASTA_DADOS()), _SUB_INST);
     _log("nem Documentos aceitou escrita — usando " + fallback);
@@ -280,8 +251,7 @@ std::pair<std::string, std::string> _resolver_sem_cache()
 std::string resolver()
 {
     std::lock_guard trava(g_mutex);
-    if (g_cache)
-        return g_cache->first;
+    if (g_cache) return g_cache->first;
     std::pair<std::string, std::string> r;
     g_recusas_novas.clear();
     try {
@@ -309,16 +279,12 @@ std::string origem()
     return g_cache ? g_cache->second : std::string("padrao");
 }
 
-bool travada()
-{
-    return origem() == "ini";
-}
+bool travada() { return origem() == "ini"; }
 
 std::string _forma_guardada(const std::string& pasta_normalizada)
 {
     const std::string perfil = _normalizar(perfil_do_usuario());
-    if (perfil.empty())
-        return pasta_normalizada;
+    if (perfil.empty()) return pasta_normalizada;
     const std::string a = dobrar(pasta_normalizada);
     const std::string p = dobrar(perfil);
     if (a == p || a.rfind(p + SEP, 0) == 0)
@@ -328,15 +294,13 @@ std::string _forma_guardada(const std::string& pasta_normalizada)
 
 bool definir(const std::string& caminho)
 {
-    if (!_gravavel(caminho))
-        return false;
+    if (!_gravavel(caminho)) return false;
     const std::string pasta = _normalizar(caminho);
     const std::string guardado = _forma_guardada(pasta);
     try {
         // Unlike a silent store, a choice that never reached config.json is
         // reported: the user would otherwise lose it at the next start.
-        if (!base::config_store::atualizar_ok(nlohmann::ordered_json{{"pasta_csv", guardado}}))
-            return false;
+        if (!base::config_store::atualizar_ok(nlohmann::ordered_json{{"pasta_csv", guardado}})) return false;
     } catch (...) {
         return false;
     }
@@ -353,8 +317,7 @@ bool precisa_perguntar()
 {
     try {
         const auto v = base::config_store::obter("pasta_csv", "");
-        if (v.is_string() && !v.get<std::string>().empty())
-            return false;
+        if (v.is_string() && !v.get<std::string>().empty()) return false;
     } catch (...) {
     }
     return !base::tem_ini();

@@ -24,11 +24,9 @@ std::string documentos()
         const std::string doc = qt.toStdString();
         const char* h = std::getenv("HOME");
         const std::string home = h ? h : "";
-        if (!doc.empty() && doc != home && fs::is_directory(base::caminho_utf8(doc)))
-            return doc;
+        if (!doc.empty() && doc != home && fs::is_directory(base::caminho_utf8(doc))) return doc;
         const fs::path sub = base::caminho_utf8(home) / "Documents";
-        if (!home.empty() && fs::is_directory(sub))
-            return base::texto_caminho(sub);
+        if (!home.empty() && fs::is_directory(sub)) return base::texto_caminho(sub);
         return home;
     } catch (...) {
         const char* h = std::getenv("HOME");
@@ -42,14 +40,11 @@ bool removivel(const std::string& dispositivo)
 {
     // /dev/sdb1 -> /sys/class/block/sdb1; a partition's flag sits on its disk.
     const auto barra = dispositivo.rfind('/');
-    if (dispositivo.rfind("/dev/", 0) != 0 || barra == std::string::npos)
-        return false;
+    if (dispositivo.rfind("/dev/", 0) != 0 || barra == std::string::npos) return false;
     fs::path bloco = fs::path("/sys/class/block") / dispositivo.substr(barra + 1);
     std::error_code ec;
-    if (!fs::exists(bloco, ec))
-        return false;
-    if (fs::exists(bloco / "partition", ec))
-        bloco = fs::canonical(bloco, ec).parent_path();
+    if (!fs::exists(bloco, ec)) return false;
+    if (fs::exists(bloco / "partition", ec)) bloco = fs::canonical(bloco, ec).parent_path();
     std::ifstream f(bloco / "removable");
     char c = '0';
     return f >> c && c == '1';
@@ -62,10 +57,8 @@ std::vector<std::string> drives_removiveis()
     std::vector<std::string> raizes;
     try {
         for (const QStorageInfo& v : QStorageInfo::mountedVolumes()) {
-            if (!v.isValid() || !v.isReady())
-                continue;
-            if (removivel(QString::fromUtf8(v.device()).toStdString()))
-                raizes.push_back(v.rootPath().toStdString());
+            if (!v.isValid() || !v.isReady()) continue;
+            if (removivel(QString::fromUtf8(v.device()).toStdString())) raizes.push_back(v.rootPath().toStdString());
         }
     } catch (...) {
     }

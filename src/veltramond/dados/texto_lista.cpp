@@ -102,7 +102,7 @@ std::optional<std::string> texto_da_lista(const std::string& chave, const ordere
     if (!valor.is_array() || !antes.is_array() || mantidos.size() != valor.size() || !texto_antes.starts_with(r))
         return std::nullopt;
     const std::vector<std::string_view> velhos = antes.empty() ? std::vector<std::string_view>{}
-                                                                : itens(texto_antes.substr(r.size()));
+                                                               : itens(texto_antes.substr(r.size()));
     if (velhos.size() != antes.size()) return std::nullopt;
     if (valor.empty()) return r.append("[]");
     r.append(ABRE_LISTA);
@@ -179,10 +179,8 @@ bool mesmo_texto(const ordered_json& a, const ordered_json& b)
         const double x = a.get<double>(), y = b.get<double>();
         return std::isfinite(x) && std::memcmp(&x, &y, sizeof x) == 0;
     }
-    case ordered_json::value_t::discarded:
-        return false;
-    default:
-        return a == b;
+    case ordered_json::value_t::discarded: return false;
+    default: return a == b;
     }
 }
 

@@ -67,8 +67,7 @@ void _anunciar()
         std::lock_guard t(g_valores);
         app = g_app;
     }
-    if (ouvintes.empty() || !app)
-        return;
+    if (ouvintes.empty() || !app) return;
     for (const auto& cb : ouvintes) {
         try {
             QMetaObject::invokeMethod(
@@ -115,8 +114,7 @@ void _run(Trabalho job)
         }
         // A queue pass may have stored this very file meanwhile: its "ok" stands.
         std::lock_guard t(g_valores);
-        if (!(g_estado == "ok" && g_dados && g_dados->caminho == job.caminho))
-            g_estado = tem_k1 ? "falha" : "sem_k1";
+        if (!(g_estado == "ok" && g_dados && g_dados->caminho == job.caminho)) g_estado = tem_k1 ? "falha" : "sem_k1";
     }
     _anunciar();
 }
@@ -135,10 +133,7 @@ bool ativo()
     return e != "ocioso" && e != "desligado";
 }
 
-bool pode_reenviar()
-{
-    return estado() == "falha";
-}
+bool pode_reenviar() { return estado() == "falha"; }
 
 void assinar(QObject* app, const Assinante& cb)
 {
@@ -146,11 +141,9 @@ void assinar(QObject* app, const Assinante& cb)
         std::lock_guard t(g_valores);
         g_app = app;
     }
-    if (!cb)
-        return;
+    if (!cb) return;
     std::lock_guard t(g_lock);
-    if (std::find(g_assinantes.begin(), g_assinantes.end(), cb) == g_assinantes.end())
-        g_assinantes.push_back(cb);
+    if (std::find(g_assinantes.begin(), g_assinantes.end(), cb) == g_assinantes.end()) g_assinantes.push_back(cb);
 }
 
 void desassinar(const Assinante& cb)
@@ -186,8 +179,7 @@ void iniciar(QObject* app, const std::string& caminho, const std::string& instit
 void tentar()
 {
     const auto job = trabalho();
-    if (!job)
-        return;
+    if (!job) return;
     definir_estado("enviando");
     _anunciar();
     try {
@@ -200,10 +192,8 @@ void confirmar_externos(const std::set<std::string>& caminhos)
 {
     {
         std::lock_guard t(g_valores);
-        if (g_estado == "ok" || g_estado == "ocioso" || g_estado == "desligado" || !g_dados)
-            return;
-        if (!caminhos.count(g_dados->caminho))
-            return;
+        if (g_estado == "ok" || g_estado == "ocioso" || g_estado == "desligado" || !g_dados) return;
+        if (!caminhos.count(g_dados->caminho)) return;
         g_estado = "ok";
     }
     _anunciar();
@@ -216,9 +206,6 @@ void _definir_upload_para_testes(
     g_upload_teste = std::move(upload);
 }
 
-bool _aguardar_tentativas_para_testes(std::chrono::milliseconds limite)
-{
-    return tentativas().aguardar(limite);
-}
+bool _aguardar_tentativas_para_testes(std::chrono::milliseconds limite) { return tentativas().aguardar(limite); }
 
 }  // namespace veltramond::dados::upload_sessao

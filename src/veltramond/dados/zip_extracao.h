@@ -56,8 +56,7 @@ bool fechar_conferida(zip_file_t* f);
 // charged to `orcamento` as it is read. Throws ErroLimite past either limit,
 // ErroEscrita when `saida` fails, std::runtime_error when the entry cannot be
 // read.
-void copiar_entrada(zip_t* z, zip_uint64_t indice, std::ostream& saida, std::uint64_t limite,
-                    Orcamento& orcamento);
+void copiar_entrada(zip_t* z, zip_uint64_t indice, std::ostream& saida, std::uint64_t limite, Orcamento& orcamento);
 
 // The same into a file, created or truncated; on failure the file may hold
 // part of the entry (the caller owns and removes it).

@@ -16,23 +16,23 @@ namespace veltramond::fases {
 using json = nlohmann::ordered_json;
 
 // Menu order of the schedule codes; codes are never translated.
-inline constexpr std::array<std::string_view, 11> ESQUEMAS{
-    "CRF", "LAG", "FR", "VR", "FI", "VI", "FT", "VT", "DRL", "DRH", "EXT"};
+inline constexpr std::array<std::string_view, 11> ESQUEMAS{"CRF", "LAG", "FR",  "VR",  "FI", "VI",
+                                                           "FT",  "VT",  "DRL", "DRH", "EXT"};
 
 // Interval and time schedules: their display time may not exceed the time criterion.
 inline const std::set<std::string, std::less<>> ESQUEMAS_TEMPO{"FI", "VI", "FT", "VT"};
 
 enum class TipoParametro {
-    numero,      // required, greater than 0
-    lista,       // comma-separated values, each greater than 0
-    amplitude,   // optional, whole part 0 or more
-    escolha_lag, // "1" to "8"
-    inatividade, // empty, or "1" to "10"
+    numero,       // required, greater than 0
+    lista,        // comma-separated values, each greater than 0
+    amplitude,    // optional, whole part 0 or more
+    escolha_lag,  // "1" to "8"
+    inatividade,  // empty, or "1" to "10"
 };
 
 struct ParametroEsquema {
     std::string_view chave;
-    std::string_view padrao;   // what the form proposes when the key is missing
+    std::string_view padrao;  // what the form proposes when the key is missing
     TipoParametro tipo;
     std::string_view unidade;  // "respostas", "segundos" or "minutos"
 };

@@ -14,7 +14,8 @@ namespace veltramond::fases {
 
 namespace {
 
-std::pair<long long, bool> somar(const json& fases, const char* chave, bool pular_ext) {
+std::pair<long long, bool> somar(const json& fases, const char* chave, bool pular_ext)
+{
     long long total = 0;
     bool indefinido = false;
     if (!fases.is_array()) return {0, false};
@@ -26,25 +27,30 @@ std::pair<long long, bool> somar(const json& fases, const char* chave, bool pula
         if (pular_ext && f.contains("esquema") && texto_de(f["esquema"]) == "EXT") continue;
         const std::string s = f.contains(chave) ? aparar(texto_de(f[chave])) : std::string();
         const auto v = s.empty() ? std::nullopt : ler_inteiro_texto(s);
-        if (v) total += *v;
-        else indefinido = true;
+        if (v)
+            total += *v;
+        else
+            indefinido = true;
     }
     return {total, indefinido};
 }
 
-bool id_preenchido(const std::optional<json>& exp) {
+bool id_preenchido(const std::optional<json>& exp)
+{
     return exp && exp->is_object() && exp->contains("id") && (*exp)["id"].is_string() &&
            !(*exp)["id"].get<std::string>().empty();
 }
 
-std::string texto_caminho(const std::filesystem::path& p) {
+std::string texto_caminho(const std::filesystem::path& p)
+{
     const auto u8 = p.u8string();
     return std::string(u8.begin(), u8.end());
 }
 
 }  // namespace
 
-Verificacao verificar_antes_de_gravar(const std::string& nome, const std::function<json()>& coletar_fases) {
+Verificacao verificar_antes_de_gravar(const std::string& nome, const std::function<json()>& coletar_fases)
+{
     Verificacao v;
     if (aparar(nome).empty()) {
         v.texto_erro = base::i18n::t("editor.erro_nome");
@@ -58,11 +64,18 @@ Verificacao verificar_antes_de_gravar(const std::string& nome, const std::functi
     return v;
 }
 
-std::pair<long long, bool> _calcular_tempo_total(const json& fases) { return somar(fases, "criterio_tempo_min", false); }
+std::pair<long long, bool> _calcular_tempo_total(const json& fases)
+{
+    return somar(fases, "criterio_tempo_min", false);
+}
 
-std::pair<long long, bool> _calcular_total_reforcos(const json& fases) { return somar(fases, "criterio_reforcos", true); }
+std::pair<long long, bool> _calcular_total_reforcos(const json& fases)
+{
+    return somar(fases, "criterio_reforcos", true);
+}
 
-json compor_registro(const TextosExperimento& textos, const json& fases) {
+json compor_registro(const TextosExperimento& textos, const json& fases)
+{
     const auto [tempo, tempo_indef] = _calcular_tempo_total(fases);
     const auto [reforcos, reforcos_indef] = _calcular_total_reforcos(fases);
     json r = json::object();
@@ -79,7 +92,8 @@ json compor_registro(const TextosExperimento& textos, const json& fases) {
     return r;
 }
 
-const Armazem& armazem_padrao() {
+const Armazem& armazem_padrao()
+{
     static const Armazem a{
         [](const std::string& ambiente, const json& composto) {
             return dados::gerenciador::criar(ambiente, composto.value("nome", std::string()), composto);
@@ -91,8 +105,9 @@ const Armazem& armazem_padrao() {
     return a;
 }
 
-ResultadoGravacao gravar_no_armazem(const std::string& ambiente, const std::optional<json>& experimento,
-                                    json composto, const Armazem& armazem, bool respeitar_trava) {
+ResultadoGravacao gravar_no_armazem(const std::string& ambiente, const std::optional<json>& experimento, json composto,
+                                    const Armazem& armazem, bool respeitar_trava)
+{
     ResultadoGravacao res;
     try {
         if (id_preenchido(experimento)) {
@@ -115,8 +130,8 @@ ResultadoGravacao gravar_no_armazem(const std::string& ambiente, const std::opti
         }
     } catch (const std::exception& e) {
         // The store's own failures name their sentence; any other is told by its kind.
-        std::string mensagem = base::texto_do_erro(e, base::log_de_modulo("GALERIA"),
-                                                   "falha ao salvar experimento em " + texto_caminho(base::PASTA_DADOS()));
+        std::string mensagem = base::texto_do_erro(
+            e, base::log_de_modulo("GALERIA"), "falha ao salvar experimento em " + texto_caminho(base::PASTA_DADOS()));
         if (const auto* eg = dynamic_cast<const dados::gerenciador::ErroGerenciador*>(&e))
             mensagem = base::i18n::t(eg->chave());
         res.erro = mensagem;
@@ -129,7 +144,8 @@ ResultadoGravacao gravar_no_armazem(const std::string& ambiente, const std::opti
     return res;
 }
 
-json registro_pre_teste(const std::optional<json>& experimento, const TextosExperimento& textos, const json& fases) {
+json registro_pre_teste(const std::optional<json>& experimento, const TextosExperimento& textos, const json& fases)
+{
     json r = experimento && experimento->is_object() ? *experimento : json::object();
     const json composto = compor_registro(textos, fases);
     for (const char* chave : {"nome", "nome_exibido", "descricao", "instrucoes", "registro", "fases"})

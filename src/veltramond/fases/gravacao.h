@@ -42,8 +42,8 @@ json compor_registro(const TextosExperimento& textos, const json& fases);
 
 struct ResultadoGravacao {
     bool ok = false;
-    std::string erro;          // the failure's message, for the error dialog
-    json experimento;          // the editor's new copy when ok
+    std::string erro;               // the failure's message, for the error dialog
+    json experimento;               // the editor's new copy when ok
     bool recusado_travado = false;  // the store holds the record locked: nothing written
 };
 
@@ -65,9 +65,8 @@ const Armazem& armazem_padrao();
 // On failure logs one line and leaves the editor's copy as it was.
 // `respeitar_trava`: an update of a record that the store holds locked is
 // refused (recusado_travado), whatever the editor's copy says.
-ResultadoGravacao gravar_no_armazem(const std::string& ambiente, const std::optional<json>& experimento,
-                                    json composto, const Armazem& armazem = armazem_padrao(),
-                                    bool respeitar_trava = false);
+ResultadoGravacao gravar_no_armazem(const std::string& ambiente, const std::optional<json>& experimento, json composto,
+                                    const Armazem& armazem = armazem_padrao(), bool respeitar_trava = false);
 
 // The never-stored record a pre-test runs: the editor's copy overlaid with
 // what a save would send (no fresh totals), id and criado_em present, null

@@ -10,7 +10,8 @@ namespace veltramond::fases {
 
 namespace {
 
-bool vazio_para_campo(const json& v) {
+bool vazio_para_campo(const json& v)
+{
     if (v.is_null()) return true;
     if (v.is_string()) return v.get<std::string>().empty();
     if (v.is_boolean()) return !v.get<bool>();
@@ -18,7 +19,8 @@ bool vazio_para_campo(const json& v) {
     return false;
 }
 
-bool entre(const std::string& s, int de, int ate) {
+bool entre(const std::string& s, int de, int ate)
+{
     for (int k = de; k <= ate; ++k)
         if (s == std::to_string(k)) return true;
     return false;
@@ -26,38 +28,40 @@ bool entre(const std::string& s, int de, int ate) {
 
 }  // namespace
 
-json fase_nova() {
+json fase_nova()
+{
     json f = json::object();
     f["reforco_condicionado"] = dados::reforco::padrao_fase_nova("CRF");
     return f;
 }
 
-json params_do_form(const std::string& esquema, const json& params_armazenados) {
+json params_do_form(const std::string& esquema, const json& params_armazenados)
+{
     const json& p = params_armazenados.is_object() ? params_armazenados : json::object();
     json r = json::object();
     for (const auto& par : parametros_do_esquema(esquema)) {
         const std::string chave(par.chave);
         const json valor = p.contains(chave) ? p[chave] : json(std::string(par.padrao));
         switch (par.tipo) {
-            case TipoParametro::escolha_lag: {
-                const std::string s = texto_de(valor);
-                r[chave] = entre(s, 1, 8) ? s : std::string("1");
-                break;
-            }
-            case TipoParametro::inatividade: {
-                // Anything outside the menu's choices opens with "no end by inactivity" ticked.
-                const std::string s = aparar(texto_de(valor));
-                r[chave] = entre(s, 1, 10) ? s : std::string();
-                break;
-            }
-            default:
-                r[chave] = vazio_para_campo(valor) ? std::string() : texto_de(valor);
+        case TipoParametro::escolha_lag: {
+            const std::string s = texto_de(valor);
+            r[chave] = entre(s, 1, 8) ? s : std::string("1");
+            break;
+        }
+        case TipoParametro::inatividade: {
+            // Anything outside the menu's choices opens with "no end by inactivity" ticked.
+            const std::string s = aparar(texto_de(valor));
+            r[chave] = entre(s, 1, 10) ? s : std::string();
+            break;
+        }
+        default: r[chave] = vazio_para_campo(valor) ? std::string() : texto_de(valor);
         }
     }
     return r;
 }
 
-CamposFase campos_do_registro(const json& fase) {
+CamposFase campos_do_registro(const json& fase)
+{
     CamposFase c;
     const json& e = campo(fase, "esquema");
     c.esquema = e.is_string() ? e.get<std::string>() : std::string("CRF");
@@ -110,7 +114,8 @@ CamposFase campos_do_registro(const json& fase) {
     return c;
 }
 
-json montar_registro(const CamposFase& c) {
+json montar_registro(const CamposFase& c)
+{
     json params = json::object();
     for (const auto& par : parametros_do_esquema(c.esquema)) {
         const std::string chave(par.chave);
@@ -146,8 +151,8 @@ json montar_registro(const CamposFase& c) {
 }
 
 void completar_registro(json& registro, const json& anterior, const std::string& tipo_entre_fases,
-                        const std::optional<std::string>& texto_galeria,
-                        const std::optional<json>& reforco_aba) {
+                        const std::optional<std::string>& texto_galeria, const std::optional<json>& reforco_aba)
+{
     registro["tipo_entre_fases"] = tipo_entre_fases;
     if (tipo_entre_fases == "Sem texto") {
         registro["texto_entre_fases"] = std::string();

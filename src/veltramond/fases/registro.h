@@ -52,7 +52,6 @@ json montar_registro(const CamposFase& campos);
 // the conditioned reinforcement from its tab (none when never built), and
 // the mirror field of an "EXT" phase. `anterior` is the record it replaces.
 void completar_registro(json& registro, const json& anterior, const std::string& tipo_entre_fases,
-                        const std::optional<std::string>& texto_galeria,
-                        const std::optional<json>& reforco_aba);
+                        const std::optional<std::string>& texto_galeria, const std::optional<json>& reforco_aba);
 
 }  // namespace veltramond::fases

@@ -16,14 +16,16 @@ namespace {
 
 using base::i18n::t;
 
-std::set<std::string> nomes_dos_estimulos(const json& fase) {
+std::set<std::string> nomes_dos_estimulos(const json& fase)
+{
     std::set<std::string> r;
     for (const auto& v : campo(fase, "estimulos"))
         if (v.is_string()) r.insert(nome_de_arquivo(v.get<std::string>()));
     return r;
 }
 
-std::string esquema_ou_crf(const json& fase) {
+std::string esquema_ou_crf(const json& fase)
+{
     const json& e = campo(fase, "esquema");
     return e.is_null() ? std::string("CRF") : texto_de(e);
 }
@@ -31,27 +33,32 @@ std::string esquema_ou_crf(const json& fase) {
 // The session reads these parameters as whole numbers in decimal digits; a
 // value written otherwise (2.5, 3.0, 1e3) would run with a default there, so
 // it is refused here rather than run as something the user did not type.
-bool numero_positivo_inteiro(const std::string& s) {
+bool numero_positivo_inteiro(const std::string& s)
+{
     const auto v = ler_inteiro_texto(s);
     return v && *v > 0;
 }
 
 }  // namespace
 
-void _validar_params(int num_fase, const std::string& esquema, const json& params, std::vector<std::string>& erros) {
+void _validar_params(int num_fase, const std::string& esquema, const json& params, std::vector<std::string>& erros)
+{
     auto valor = [&](const char* chave) { return aparar(texto_de(campo(params, chave))); };
     auto _num = [&](const char* chave, const char* label) {
         const std::string s = valor(chave);
         if (s.empty()) {
-            erros.push_back(t("editor.erro_param_obrigatorio", {{"n", num_fase}, {"esquema", esquema}, {"label", t(label)}}));
+            erros.push_back(
+                t("editor.erro_param_obrigatorio", {{"n", num_fase}, {"esquema", esquema}, {"label", t(label)}}));
         } else if (!numero_positivo_inteiro(s)) {
-            erros.push_back(t("editor.erro_param_positivo", {{"n", num_fase}, {"esquema", esquema}, {"label", t(label)}}));
+            erros.push_back(
+                t("editor.erro_param_positivo", {{"n", num_fase}, {"esquema", esquema}, {"label", t(label)}}));
         }
     };
     auto _lista = [&](const char* chave, const char* label) {
         const std::string s = valor(chave);
         if (s.empty()) {
-            erros.push_back(t("editor.erro_param_obrigatorio", {{"n", num_fase}, {"esquema", esquema}, {"label", t(label)}}));
+            erros.push_back(
+                t("editor.erro_param_obrigatorio", {{"n", num_fase}, {"esquema", esquema}, {"label", t(label)}}));
             return;
         }
         bool ok = true;
@@ -113,11 +120,13 @@ void _validar_params(int num_fase, const std::string& esquema, const json& param
             const std::string sig = s.substr(std::min(s.find_first_not_of('0'), s.size()));
             ok = sig.size() == 1 && sig[0] >= '1' && sig[0] <= '8';
         }
-        if (!ok) erros.push_back(t("editor.erro_param_obrigatorio", {{"n", num_fase}, {"esquema", "LAG"}, {"label", "N"}}));
+        if (!ok)
+            erros.push_back(t("editor.erro_param_obrigatorio", {{"n", num_fase}, {"esquema", "LAG"}, {"label", "N"}}));
     }
 }
 
-std::optional<int> _fase_de_onde_herda(int idx, const json& todas_fases) {
+std::optional<int> _fase_de_onde_herda(int idx, const json& todas_fases)
+{
     const int total = todas_fases.is_array() ? static_cast<int>(todas_fases.size()) : 0;
     int j = std::min(idx, total) - 1;
     while (j >= 0) {
@@ -129,7 +138,8 @@ std::optional<int> _fase_de_onde_herda(int idx, const json& todas_fases) {
     return std::nullopt;
 }
 
-std::optional<std::string> _validar_figura_alvo_fase(int num, const json& fase, const json& todas_fases) {
+std::optional<std::string> _validar_figura_alvo_fase(int num, const json& fase, const json& todas_fases)
+{
     const std::set<std::string> nomes = nomes_dos_estimulos(fase);
     const std::string escolha = texto_ou(fase, "figura_alvo", "Sorteada");
     const int total = todas_fases.is_array() ? static_cast<int>(todas_fases.size()) : 0;
@@ -161,14 +171,17 @@ std::optional<std::string> _validar_figura_alvo_fase(int num, const json& fase, 
     }
 }
 
-void _validar_fases(const json& fases, std::vector<std::string>& erros) {
+void _validar_fases(const json& fases, std::vector<std::string>& erros)
+{
     if (!fases.is_array()) return;
     int n = 0;
     for (const auto& fase : fases) {
         ++n;
         const std::string esquema = texto_ou(fase, "esquema", "");
-        const auto exib = converter_inteiro(fase.is_object() && fase.contains("n_segundos") ? fase["n_segundos"] : json(0));
-        const auto branco = converter_inteiro(fase.is_object() && fase.contains("x_segundos") ? fase["x_segundos"] : json(0));
+        const auto exib =
+            converter_inteiro(fase.is_object() && fase.contains("n_segundos") ? fase["n_segundos"] : json(0));
+        const auto branco =
+            converter_inteiro(fase.is_object() && fase.contains("x_segundos") ? fase["x_segundos"] : json(0));
         if (!exib || !branco) {
             erros.push_back(t("editor.erro_tempo_invalido", {{"n", n}}));
             continue;
@@ -185,11 +198,9 @@ void _validar_fases(const json& fases, std::vector<std::string>& erros) {
                     erros.push_back(t("editor.erro_ciclo_excede",
                                       {{"n", n}, {"ciclo", ciclo}, {"tmp_min", criterio}, {"teto", teto}}));
                 } else if (ESQUEMAS_TEMPO.count(esquema) && *exib > teto) {
-                    erros.push_back(t("editor.erro_n_excede", {{"n", n},
-                                                               {"esquema", esquema},
-                                                               {"n_seg", *exib},
-                                                               {"tmp_min", criterio},
-                                                               {"teto", teto}}));
+                    erros.push_back(
+                        t("editor.erro_n_excede",
+                          {{"n", n}, {"esquema", esquema}, {"n_seg", *exib}, {"tmp_min", criterio}, {"teto", teto}}));
                 }
             }
         }
@@ -197,7 +208,8 @@ void _validar_fases(const json& fases, std::vector<std::string>& erros) {
         const long long figuras = converter_inteiro(campo(fase, "num_figuras")).value_or(0);
         if (figuras < 1) erros.push_back(t("editor.erro_min_figuras", {{"n", n}}));
 
-        if (esquema != "EXT" && sem_criterio) erros.push_back(t("editor.erro_sem_tempo", {{"n", n}, {"esquema", esquema}}));
+        if (esquema != "EXT" && sem_criterio)
+            erros.push_back(t("editor.erro_sem_tempo", {{"n", n}, {"esquema", esquema}}));
 
         _validar_params(n, esquema, campo(fase, "params"), erros);
 
@@ -214,10 +226,12 @@ void _validar_fases(const json& fases, std::vector<std::string>& erros) {
     }
 
     for (const auto& h : dados::gerenciador::detectar_figuras_homonimas(fases))
-        erros.push_back(t("editor.erro_figuras_homonimas", {{"nome", h.nome}, {"caminho1", h.caminho1}, {"caminho2", h.caminho2}}));
+        erros.push_back(
+            t("editor.erro_figuras_homonimas", {{"nome", h.nome}, {"caminho1", h.caminho1}, {"caminho2", h.caminho2}}));
 }
 
-std::string texto_lista_erros(const std::vector<std::string>& erros) {
+std::string texto_lista_erros(const std::vector<std::string>& erros)
+{
     std::string r;
     for (std::size_t i = 0; i < erros.size(); ++i) {
         if (i) r += '\n';

@@ -10,13 +10,15 @@
 
 namespace veltramond::fases {
 
-std::string texto_de(const json& valor) {
+std::string texto_de(const json& valor)
+{
     if (valor.is_string()) return valor.get<std::string>();
     if (valor.is_null()) return {};
     return valor.dump();
 }
 
-std::string aparar(const std::string& s) {
+std::string aparar(const std::string& s)
+{
     constexpr const char* brancos = " \t\n\r\f\v";
     const auto ini = s.find_first_not_of(brancos);
     if (ini == std::string::npos) return {};
@@ -24,24 +26,28 @@ std::string aparar(const std::string& s) {
     return s.substr(ini, fim - ini + 1);
 }
 
-const json& campo(const json& obj, const char* chave) {
+const json& campo(const json& obj, const char* chave)
+{
     static const json nulo;
     if (!obj.is_object()) return nulo;
     const auto it = obj.find(chave);
     return it == obj.end() ? nulo : *it;
 }
 
-std::string texto_ou(const json& obj, const char* chave, const std::string& padrao) {
+std::string texto_ou(const json& obj, const char* chave, const std::string& padrao)
+{
     if (!obj.is_object() || !obj.contains(chave)) return padrao;
     return texto_de(obj[chave]);
 }
 
-std::string nome_de_arquivo(const std::string& caminho) {
+std::string nome_de_arquivo(const std::string& caminho)
+{
     const auto p = caminho.find_last_of("/\\");
     return p == std::string::npos ? caminho : caminho.substr(p + 1);
 }
 
-std::optional<double> ler_numero(const std::string& texto) {
+std::optional<double> ler_numero(const std::string& texto)
+{
     std::string s = aparar(texto);
     if (s.empty()) return std::nullopt;
     bool negativo = false;
@@ -64,7 +70,8 @@ std::optional<double> ler_numero(const std::string& texto) {
     return negativo ? -v : v;
 }
 
-std::optional<long long> ler_inteiro_texto(const std::string& texto) {
+std::optional<long long> ler_inteiro_texto(const std::string& texto)
+{
     const std::string s = aparar(texto);
     if (s.empty()) return std::nullopt;
     std::size_t i = (s[0] == '+' || s[0] == '-') ? 1 : 0;
@@ -77,24 +84,27 @@ std::optional<long long> ler_inteiro_texto(const std::string& texto) {
     return s[0] == '-' ? -v : v;
 }
 
-std::optional<long long> converter_inteiro(const json& valor) {
+std::optional<long long> converter_inteiro(const json& valor)
+{
     // A fraction loses it; past 64 bits it is no number.
     if (valor.is_number()) return base::json_entrada::inteiro(valor, {.fracao = base::json_entrada::Fracao::truncar});
     if (valor.is_string()) return ler_inteiro_texto(valor.get<std::string>());
     return std::nullopt;
 }
 
-long long _parse_int(const json& texto, long long padrao) {
+long long _parse_int(const json& texto, long long padrao)
+{
     const auto v = ler_numero(texto_de(texto));
     if (!v || !std::isfinite(*v)) return padrao;
     const double d = std::trunc(*v);
     // Beyond what a person types: keep within range instead of overflowing.
-    if (std::fabs(d) >= 9.2e18) return d < 0 ? std::numeric_limits<long long>::min() / 2
-                                             : std::numeric_limits<long long>::max() / 2;
+    if (std::fabs(d) >= 9.2e18)
+        return d < 0 ? std::numeric_limits<long long>::min() / 2 : std::numeric_limits<long long>::max() / 2;
     return static_cast<long long>(d);
 }
 
-std::string _gerar_valores(long long media, long long amplitude, std::mt19937_64& rng) {
+std::string _gerar_valores(long long media, long long amplitude, std::mt19937_64& rng)
+{
     const long long m = std::max(1LL, media);
     const long long a = std::max(0LL, amplitude);
     const int n = std::uniform_int_distribution<int>(4, 7)(rng);
@@ -125,19 +135,22 @@ std::string _gerar_valores(long long media, long long amplitude, std::mt19937_64
     return r;
 }
 
-std::string _gerar_valores(long long media, long long amplitude) {
+std::string _gerar_valores(long long media, long long amplitude)
+{
     static std::mt19937_64 rng{std::random_device{}()};
     return _gerar_valores(media, amplitude, rng);
 }
 
-std::string gerar_lista_dos_campos(const std::string& texto_media, const std::string& texto_amplitude,
-                                   int media_padrao, std::mt19937_64& rng) {
+std::string gerar_lista_dos_campos(const std::string& texto_media, const std::string& texto_amplitude, int media_padrao,
+                                   std::mt19937_64& rng)
+{
     const long long m = std::max(1LL, _parse_int(json(texto_media), media_padrao));
     const long long a = std::max(0LL, _parse_int(json(texto_amplitude), 2));
     return _gerar_valores(m, a, rng);
 }
 
-int tempo_de_campos(const std::string& minutos, const std::string& segundos) {
+int tempo_de_campos(const std::string& minutos, const std::string& segundos)
+{
     auto ler = [](const std::string& s) -> std::optional<long long> {
         if (aparar(s).empty()) return 0;
         return ler_inteiro_texto(s);
@@ -150,7 +163,8 @@ int tempo_de_campos(const std::string& minutos, const std::string& segundos) {
     return static_cast<int>(total);
 }
 
-MinutosSegundos campos_de_tempo(const json& segundos) {
+MinutosSegundos campos_de_tempo(const json& segundos)
+{
     const long long total = converter_inteiro(segundos).value_or(0);
     return {total / 60, total % 60};
 }

@@ -47,8 +47,8 @@ std::string _gerar_valores(long long media, long long amplitude);
 
 // What the generator button puts into the list field, from the texts of the
 // mean and amplitude fields as they stand.
-std::string gerar_lista_dos_campos(const std::string& texto_media, const std::string& texto_amplitude,
-                                   int media_padrao, std::mt19937_64& rng);
+std::string gerar_lista_dos_campos(const std::string& texto_media, const std::string& texto_amplitude, int media_padrao,
+                                   std::mt19937_64& rng);
 
 // A time from its minutes and seconds fields: empty counts as 0; when either
 // holds text that is not a whole number the whole time is 0.

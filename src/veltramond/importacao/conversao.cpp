@@ -13,7 +13,8 @@ namespace veltramond::importacao {
 
 namespace fs = std::filesystem;
 
-std::pair<int, int> tamanho_importado(int w, int h, int tw, int th) {
+std::pair<int, int> tamanho_importado(int w, int h, int tw, int th)
+{
     if (w <= 0 || h <= 0) return {0, 0};
     const double s = std::min({static_cast<double>(tw) / w, static_cast<double>(th) / h, 1.0});
     return {static_cast<int>(w * s), static_cast<int>(h * s)};
@@ -25,12 +26,12 @@ namespace {
 // channel is dropped (a hidden pixel keeps its colour), grey is repeated in
 // the three channels, 16-bit levels come down to 8 bits with the same
 // brightness, CMYK ink turns into light with no press profile in between.
-vips::VImage como_rgb8(vips::VImage img) {
+vips::VImage como_rgb8(vips::VImage img)
+{
     const VipsInterpretation cores = img.interpretation();
     const bool dezesseis = img.format() == VIPS_FORMAT_USHORT;
     const double maximo = dezesseis ? 65535.0 : 255.0;
-    if (cores == VIPS_INTERPRETATION_CMYK && img.bands() >= 4 &&
-        (img.format() == VIPS_FORMAT_UCHAR || dezesseis)) {
+    if (cores == VIPS_INTERPRETATION_CMYK && img.bands() >= 4 && (img.format() == VIPS_FORMAT_UCHAR || dezesseis)) {
         const auto tinta = img.extract_band(0, vips::VImage::option()->set("n", 3));
         const auto preto = img.extract_band(3);
         img = (maximo - tinta) * (maximo - preto) * (255.0 / (maximo * maximo));
@@ -57,7 +58,8 @@ vips::VImage como_rgb8(vips::VImage img) {
 
 // A JPEG decoded at 1/2, 1/4 or 1/8 of its size when that still covers the
 // target: the decoder does the first shrink almost for free.
-int reducao_na_leitura(const std::string& src, int w, int h, int nw, int nh) {
+int reducao_na_leitura(const std::string& src, int w, int h, int nw, int nh)
+{
     const char* leitor = vips_foreign_find_load(src.c_str());
     if (!leitor || std::string(leitor).find("Jpeg") == std::string::npos) return 1;
     for (const int r : {8, 4, 2})
@@ -67,7 +69,8 @@ int reducao_na_leitura(const std::string& src, int w, int h, int nw, int nh) {
 
 }  // namespace
 
-JpegImportado converter_para_jpeg(const fs::path& origem, int tw, int th) {
+JpegImportado converter_para_jpeg(const fs::path& origem, int tw, int th)
+{
     JpegImportado r;
     if (!iniciar_vips()) {
         r.motivo = "ilegivel";
@@ -75,7 +78,8 @@ JpegImportado converter_para_jpeg(const fs::path& origem, int tw, int th) {
     }
     try {
         const std::string src = origem.string();
-        auto cab = vips::VImage::new_from_file(src.c_str(), vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
+        auto cab =
+            vips::VImage::new_from_file(src.c_str(), vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
         // The pixels as stored: an orientation tag is not applied.
         const int w = cab.width(), h = cab.height();
         const auto [nw, nh] = tamanho_importado(w, h, tw, th);
@@ -84,7 +88,8 @@ JpegImportado converter_para_jpeg(const fs::path& origem, int tw, int th) {
             return r;
         }
         // A file cut short is an error, not a picture whose missing part is grey.
-        auto opcoes = vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)->set("fail_on", VIPS_FAIL_ON_TRUNCATED);
+        auto opcoes =
+            vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)->set("fail_on", VIPS_FAIL_ON_TRUNCATED);
         const int reducao = (nw != w || nh != h) ? reducao_na_leitura(src, w, h, nw, nh) : 1;
         if (reducao > 1) opcoes = opcoes->set("shrink", reducao);
         // Colours first, then Lanczos to the exact truncated size: a hidden

@@ -36,7 +36,7 @@ struct ResultadoConversao {
 // Converts `origem` and writes it into `pasta` as <base>.jpg, or the first
 // free <base>_<n>.jpg; an existing file is never replaced, even when another
 // writer takes the name at the same moment.
-ResultadoConversao converter_imagem(const std::filesystem::path& origem, const std::filesystem::path& pasta,
-                                    int tw, int th);
+ResultadoConversao converter_imagem(const std::filesystem::path& origem, const std::filesystem::path& pasta, int tw,
+                                    int th);
 
 }  // namespace veltramond::importacao

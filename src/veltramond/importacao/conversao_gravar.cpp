@@ -18,7 +18,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool gravar_temporario(const fs::path& pasta, const void* dados, std::size_t n, fs::path& tmp, std::string& erro) {
+bool gravar_temporario(const fs::path& pasta, const void* dados, std::size_t n, fs::path& tmp, std::string& erro)
+{
     std::string modelo = (pasta / (std::string(base::io_atomico::PREFIXO_IMPORTACAO) + "XXXXXX")).string();
     const int fd = ::mkstemp(modelo.data());
     if (fd < 0) {
@@ -46,7 +47,8 @@ bool gravar_temporario(const fs::path& pasta, const void* dados, std::size_t n, 
 
 }  // namespace
 
-ResultadoConversao converter_imagem(const fs::path& origem, const fs::path& pasta, int tw, int th) {
+ResultadoConversao converter_imagem(const fs::path& origem, const fs::path& pasta, int tw, int th)
+{
     ResultadoConversao r;
     const JpegImportado jpeg = converter_para_jpeg(origem, tw, th);
     if (!jpeg.ok) {

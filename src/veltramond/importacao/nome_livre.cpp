@@ -17,13 +17,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path junto(const fs::path& pasta, const std::string& nome) {
+fs::path junto(const fs::path& pasta, const std::string& nome)
+{
     return pasta / fs::path(std::u8string(nome.begin(), nome.end()));
 }
 
 }  // namespace
 
-std::pair<std::string, std::string> base_ext(const std::string& nome) {
+std::pair<std::string, std::string> base_ext(const std::string& nome)
+{
     std::size_t inicio = 0;
     while (inicio < nome.size() && nome[inicio] == '.') ++inicio;
     const auto ponto = nome.rfind('.');
@@ -31,12 +33,14 @@ std::pair<std::string, std::string> base_ext(const std::string& nome) {
     return {nome.substr(0, ponto), nome.substr(ponto)};
 }
 
-bool nome_ocupado(const fs::path& pasta, const std::string& nome) {
+bool nome_ocupado(const fs::path& pasta, const std::string& nome)
+{
     std::error_code ec;
     return fs::symlink_status(junto(pasta, nome), ec).type() != fs::file_type::not_found;
 }
 
-std::string nome_numerado(const fs::path& pasta, const std::string& nome) {
+std::string nome_numerado(const fs::path& pasta, const std::string& nome)
+{
     const auto [base, ext] = base_ext(nome);
     for (long n = 1;; ++n) {
         std::string candidato = base + "_" + std::to_string(n) + ext;
@@ -45,14 +49,16 @@ std::string nome_numerado(const fs::path& pasta, const std::string& nome) {
 }
 
 namespace {
-std::string texto_da_falha(const std::error_code& ec, const fs::path& de, const fs::path& para) {
+std::string texto_da_falha(const std::error_code& ec, const fs::path& de, const fs::path& para)
+{
     const auto a = de.u8string(), b = para.u8string();
     return base::texto_do_erro(ec, base::log_de_modulo("IMPORTACAO"),
                                "mover " + std::string(a.begin(), a.end()) + " -> " + std::string(b.begin(), b.end()));
 }
 }  // namespace
 
-bool mover_sem_substituir(const fs::path& de, const fs::path& para, std::string* erro, bool* ocupado) {
+bool mover_sem_substituir(const fs::path& de, const fs::path& para, std::string* erro, bool* ocupado)
+{
     if (ocupado) *ocupado = false;
 #if defined(__linux__)
     if (::renameat2(AT_FDCWD, de.c_str(), AT_FDCWD, para.c_str(), RENAME_NOREPLACE) == 0) return true;
@@ -84,4 +90,3 @@ bool mover_sem_substituir(const fs::path& de, const fs::path& para, std::string*
 }
 
 }  // namespace veltramond::importacao
-

@@ -17,18 +17,23 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void texto_do_run(const pugi::xml_node& run, std::string& out) {
+void texto_do_run(const pugi::xml_node& run, std::string& out)
+{
     for (const auto& filho : run.children()) {
         const char* n = filho.name();
-        if (std::strcmp(n, "w:t") == 0) out += filho.text().get();
-        else if (std::strcmp(n, "w:tab") == 0) out += '\t';
-        else if (std::strcmp(n, "w:br") == 0 || std::strcmp(n, "w:cr") == 0) out += '\n';
+        if (std::strcmp(n, "w:t") == 0)
+            out += filho.text().get();
+        else if (std::strcmp(n, "w:tab") == 0)
+            out += '\t';
+        else if (std::strcmp(n, "w:br") == 0 || std::strcmp(n, "w:cr") == 0)
+            out += '\n';
     }
 }
 
 }  // namespace
 
-std::optional<std::string> ler_docx(const fs::path& caminho) {
+std::optional<std::string> ler_docx(const fs::path& caminho)
+{
     int erro = 0;
     zip_t* z = zip_open(caminho.c_str(), ZIP_RDONLY, &erro);
     if (!z) return std::nullopt;
@@ -61,7 +66,8 @@ std::optional<std::string> ler_docx(const fs::path& caminho) {
         if (!primeiro) out += '\n';
         primeiro = false;
         for (const auto& filho : p.children()) {
-            if (std::strcmp(filho.name(), "w:r") == 0) texto_do_run(filho, out);
+            if (std::strcmp(filho.name(), "w:r") == 0)
+                texto_do_run(filho, out);
             else if (std::strcmp(filho.name(), "w:hyperlink") == 0)
                 for (const auto& r : filho.children("w:r")) texto_do_run(r, out);
         }
@@ -69,7 +75,8 @@ std::optional<std::string> ler_docx(const fs::path& caminho) {
     return out;
 }
 
-std::optional<std::string> rtf_para_texto(std::string_view rtf) {
+std::optional<std::string> rtf_para_texto(std::string_view rtf)
+{
     if (rtf.substr(0, 5) != "{\\rtf") return std::nullopt;
     struct Grupo {
         bool ignorar = false;
@@ -85,15 +92,23 @@ std::optional<std::string> rtf_para_texto(std::string_view rtf) {
         if (pilha.back().ignorar) return;
         std::string s;
         if (cp < 0) cp += 65536;
-        if (cp < 0x80) s += static_cast<char>(cp);
-        else if (cp < 0x800) { s += static_cast<char>(0xC0 | (cp >> 6)); s += static_cast<char>(0x80 | (cp & 0x3F)); }
-        else { s += static_cast<char>(0xE0 | (cp >> 12)); s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F)); s += static_cast<char>(0x80 | (cp & 0x3F)); }
+        if (cp < 0x80)
+            s += static_cast<char>(cp);
+        else if (cp < 0x800) {
+            s += static_cast<char>(0xC0 | (cp >> 6));
+            s += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            s += static_cast<char>(0xE0 | (cp >> 12));
+            s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            s += static_cast<char>(0x80 | (cp & 0x3F));
+        }
         out += s;
     };
-    static const char* destinos[] = {"fonttbl", "colortbl", "stylesheet", "info", "pict", "header", "footer",
-                                     "headerl", "headerr", "footerl", "footerr", "object", "themedata",
-                                     "datastore", "latentstyles", "listtable", "listoverridetable", "rsidtbl",
-                                     "generator", "xmlnstbl", "mmathPr", "fldinst"};
+    static const char* destinos[] = {
+        "fonttbl",      "colortbl",  "stylesheet",        "info",    "pict",      "header",    "footer",
+        "headerl",      "headerr",   "footerl",           "footerr", "object",    "themedata", "datastore",
+        "latentstyles", "listtable", "listoverridetable", "rsidtbl", "generator", "xmlnstbl",  "mmathPr",
+        "fldinst"};
     std::size_t i = 0;
     while (i < rtf.size()) {
         const char c = rtf[i];
@@ -110,7 +125,10 @@ std::optional<std::string> rtf_para_texto(std::string_view rtf) {
             if (i >= rtf.size()) break;
             const char d = rtf[i];
             if (d == '\\' || d == '{' || d == '}') {
-                if (pular > 0) --pular; else emitir(std::string(1, d));
+                if (pular > 0)
+                    --pular;
+                else
+                    emitir(std::string(1, d));
                 ++i;
             } else if (d == '*') {
                 pilha.back().ignorar = true;
@@ -119,7 +137,10 @@ std::optional<std::string> rtf_para_texto(std::string_view rtf) {
                 if (i + 2 < rtf.size() && std::isxdigit(static_cast<unsigned char>(rtf[i + 1])) &&
                     std::isxdigit(static_cast<unsigned char>(rtf[i + 2]))) {
                     const long v = std::strtol(std::string(rtf.substr(i + 1, 2)).c_str(), nullptr, 16);
-                    if (pular > 0) --pular; else emitir_cp(v);  // Windows-1252 taken as Latin-1
+                    if (pular > 0)
+                        --pular;
+                    else
+                        emitir_cp(v);  // Windows-1252 taken as Latin-1
                 }
                 i += 3;
             } else if (std::isalpha(static_cast<unsigned char>(d))) {
@@ -129,16 +150,22 @@ std::optional<std::string> rtf_para_texto(std::string_view rtf) {
                 std::string num;
                 if (j < rtf.size() && (rtf[j] == '-' || std::isdigit(static_cast<unsigned char>(rtf[j])))) {
                     num += rtf[j++];
-                    while (j < rtf.size() && std::isdigit(static_cast<unsigned char>(rtf[j])) && num.size() < 10) num += rtf[j++];
+                    while (j < rtf.size() && std::isdigit(static_cast<unsigned char>(rtf[j])) && num.size() < 10)
+                        num += rtf[j++];
                 }
                 if (j < rtf.size() && rtf[j] == ' ') ++j;
                 i = j;
                 const long valor = (num.empty() || num == "-") ? 0 : std::stol(num);
-                if (palavra == "par" || palavra == "line") emitir("\n");
-                else if (palavra == "tab") emitir("\t");
-                else if (palavra == "uc") pilha.back().pular_uc = static_cast<int>(valor);
-                else if (palavra == "u") { emitir_cp(valor); pular = pilha.back().pular_uc; }
-                else
+                if (palavra == "par" || palavra == "line")
+                    emitir("\n");
+                else if (palavra == "tab")
+                    emitir("\t");
+                else if (palavra == "uc")
+                    pilha.back().pular_uc = static_cast<int>(valor);
+                else if (palavra == "u") {
+                    emitir_cp(valor);
+                    pular = pilha.back().pular_uc;
+                } else
                     for (const char* dest : destinos)
                         if (palavra == dest) pilha.back().ignorar = true;
             } else {
@@ -147,7 +174,10 @@ std::optional<std::string> rtf_para_texto(std::string_view rtf) {
         } else if (c == '\r' || c == '\n') {
             ++i;
         } else {
-            if (pular > 0) --pular; else emitir(std::string(1, c));
+            if (pular > 0)
+                --pular;
+            else
+                emitir(std::string(1, c));
             ++i;
         }
     }

@@ -29,10 +29,8 @@ namespace veltramond::instituicao::api {
 
 ErroHTTP::ErroHTTP(int codigo_, std::string detalhe_)
     : ErroAPI("HTTP " + std::to_string(codigo_) + (detalhe_.empty() ? std::string() : ": " + detalhe_)),
-      codigo(codigo_),
-      detalhe(std::move(detalhe_))
-{
-}
+      codigo(codigo_), detalhe(std::move(detalhe_))
+{}
 
 namespace {
 
@@ -269,8 +267,7 @@ void _marcar_desligada(const std::string& detalhe)
         pausa_corria = agora < _pausa_ate;
         _pausa_ate = agora + _PAUSA_SEG;
     }
-    if (!pausa_corria)
-        _log("API desligada no servidor (" + detalhe + ") — pausa de " + minutos_pausa() + " min");
+    if (!pausa_corria) _log("API desligada no servidor (" + detalhe + ") — pausa de " + minutos_pausa() + " min");
 }
 
 // ---------------------------------------------------------------------------
@@ -284,8 +281,7 @@ std::pair<std::string, std::string> _credenciais()
         std::string machine_id = maquina::obter_machine_id();
         return {std::move(fingerprint), std::move(machine_id)};
     } catch (const std::exception& e) {
-        std::throw_with_nested(
-            ErroTransporte("credenciais indisponíveis: " + tipo_da_falha(e) + ": " + e.what()));
+        std::throw_with_nested(ErroTransporte("credenciais indisponíveis: " + tipo_da_falha(e) + ": " + e.what()));
     } catch (...) {
         std::throw_with_nested(ErroTransporte("credenciais indisponíveis: erro desconhecido: "));
     }

@@ -76,9 +76,8 @@ std::string get_bytes(const std::string& rota, const Params& params = {}, const 
                       int tentativas = 2);
 // `campos`: an object of text / true-false / null values (null leaves the
 // field out); `arquivo`: file name and bytes.
-Json post_multipart(const std::string& rota, const Json& campos,
-                    const std::pair<std::string, std::string>& arquivo, const std::string& classe = "publicar",
-                    int tentativas = 1);
+Json post_multipart(const std::string& rota, const Json& campos, const std::pair<std::string, std::string>& arquivo,
+                    const std::string& classe = "publicar", int tentativas = 1);
 
 // --- routes ----------------------------------------------------------------------
 inline const std::vector<std::string> ACOES_EXPERIMENTO = {

@@ -19,7 +19,7 @@ namespace veltramond::instituicao::api {
 namespace {
 
 const std::map<std::string, int> _TIMEOUTS = {
-    {"sessao", 10}, {"saude", 5},   {"indice", 10}, {"ack", 10},      {"presenca", 10},
+    {"sessao", 10},     {"saude", 5},   {"indice", 10}, {"ack", 10},      {"presenca", 10},
     {"governanca", 10}, {"status", 20}, {"baixar", 30}, {"publicar", 45},
 };
 
@@ -202,8 +202,7 @@ std::string _executar(const std::string& metodo, const std::string& rota, const 
     if (r.ok()) return r.corpo;
 
     const std::string detalhe = _detalhe_do_corpo(r.corpo);
-    if (r.status >= 500)
-        throw ErroTransporte("HTTP " + std::to_string(r.status) + " em " + rota + ": " + detalhe);
+    if (r.status >= 500) throw ErroTransporte("HTTP " + std::to_string(r.status) + " em " + rota + ": " + detalhe);
     if (r.status == 404) {
         const std::string normal = QString::fromStdString(detalhe).trimmed().toLower().toStdString();
         for (const char* d : _DETALHES_DESLIGADA) {
@@ -298,7 +297,8 @@ Bruto _corpo_multipart(const Json& campos, const std::pair<std::string, std::str
         }
     }
     corpo += "--" + fronteira + crlf;
-    corpo += "Content-Disposition: form-data; name=\"arquivo\"; filename=\"" + nome_no_cabecalho(arquivo.first) + "\"" + crlf;
+    corpo += "Content-Disposition: form-data; name=\"arquivo\"; filename=\"" + nome_no_cabecalho(arquivo.first) + "\"" +
+             crlf;
     corpo += "Content-Type: application/octet-stream" + crlf;
     corpo += crlf;
     corpo += arquivo.second;

@@ -37,15 +37,10 @@ std::string estado_k1_confirmado(const std::string& grupo)
 
 RotacaoK1::RotacaoK1(std::string grupo, std::string rc_, std::string k1, std::string blob, std::string k1_hash,
                      bool k1_nova_, std::optional<bool> ja_havia_blob_)
-    : rc(std::move(rc_)),
-      k1_nova(k1_nova_),
-      ja_havia_blob(ja_havia_blob_ == true ? std::optional<bool>(true) : std::nullopt),
-      _grupo(std::move(grupo)),
-      _k1(std::move(k1)),
-      _blob(std::move(blob)),
-      _k1_hash(std::move(k1_hash))
-{
-}
+    : rc(std::move(rc_)), k1_nova(k1_nova_),
+      ja_havia_blob(ja_havia_blob_ == true ? std::optional<bool>(true) : std::nullopt), _grupo(std::move(grupo)),
+      _k1(std::move(k1)), _blob(std::move(blob)), _k1_hash(std::move(k1_hash))
+{}
 
 RotacaoK1::~RotacaoK1()
 {
@@ -62,7 +57,10 @@ bool RotacaoK1::conferir(std::string_view digitado) const
     return veltramond::cripto::iguais_tempo_constante(a, b);
 }
 
-bool RotacaoK1::chave_igual(std::string_view k1) const { return veltramond::cripto::iguais_tempo_constante(veltramond::cripto::sha256_hex(k1), _k1_hash); }
+bool RotacaoK1::chave_igual(std::string_view k1) const
+{
+    return veltramond::cripto::iguais_tempo_constante(veltramond::cripto::sha256_hex(k1), _k1_hash);
+}
 
 std::string RotacaoK1::texto() const
 {
@@ -137,7 +135,7 @@ void _notificar_codigo_gerado(std::optional<bool> houve_anterior)
         corpo["hostname"] = veltramond::cripto::nome_do_host();
         corpo["houve_anterior"] = houve_anterior == true ? nlohmann::ordered_json(true) : nlohmann::ordered_json();
         const rede::http::Cabecalhos cab{{"Content-Type", "application/json"},
-                                   {"Authorization", "Bearer " + rede::supabase_config::SUPABASE_KEY()}};
+                                         {"Authorization", "Bearer " + rede::supabase_config::SUPABASE_KEY()}};
         rede::http::post(url + "/functions/v1/notificar-codigo-k1", cab, corpo.dump(), 10);
     } catch (...) {
     }

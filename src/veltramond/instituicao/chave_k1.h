@@ -33,8 +33,8 @@ std::string estado_k1_confirmado(const std::string& grupo);
 
 class RotacaoK1 {
 public:
-    RotacaoK1(std::string grupo, std::string rc, std::string k1, std::string blob, std::string k1_hash,
-              bool k1_nova, std::optional<bool> ja_havia_blob);
+    RotacaoK1(std::string grupo, std::string rc, std::string k1, std::string blob, std::string k1_hash, bool k1_nova,
+              std::optional<bool> ja_havia_blob);
     RotacaoK1(const RotacaoK1&) = default;
     RotacaoK1& operator=(const RotacaoK1&) = default;
     ~RotacaoK1();

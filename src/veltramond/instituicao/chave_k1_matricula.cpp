@@ -81,9 +81,10 @@ std::optional<ParChaves> _par_matricula()
     try {
         // A file that failed the test above is no key of ours, but it may be
         // one damaged by a disk: kept aside, never written over.
-        if (!veltramond::cripto::interno::por_de_lado_se_nao_for_chave(_caminho_priv_matricula(), [](std::string_view b) {
-                return b.size() == 32 && veltramond::cripto::cripto_zk::publica_de(b).has_value();
-            }))
+        if (!veltramond::cripto::interno::por_de_lado_se_nao_for_chave(
+                _caminho_priv_matricula(), [](std::string_view b) {
+                    return b.size() == 32 && veltramond::cripto::cripto_zk::publica_de(b).has_value();
+                }))
             return std::nullopt;
         auto [priv, pub] = veltramond::cripto::cripto_zk::gerar_par();
         if (!veltramond::cripto::interno::escrever_segredo(_caminho_priv_matricula(), priv)) return std::nullopt;
@@ -152,9 +153,10 @@ bool buscar_k1_selada(const std::string& grupo, const std::string& machine_id, b
         if (!salvo) return false;
 
         _rpc("confirmar_k1_recebida", corpo);
-        _log("chave instalada a partir do envelope selado " + veltramond::cripto::sha256_hex(*envelope).substr(0, 12) + " (machine_id " +
-             machine_id.substr(0, 8) + ") \u2014 " +
-             (ja_esperava ? "ja estava no servidor, usado sem pedido novo" : "selado em resposta ao pedido de matricula"));
+        _log("chave instalada a partir do envelope selado " + veltramond::cripto::sha256_hex(*envelope).substr(0, 12) +
+             " (machine_id " + machine_id.substr(0, 8) + ") \u2014 " +
+             (ja_esperava ? "ja estava no servidor, usado sem pedido novo"
+                          : "selado em resposta ao pedido de matricula"));
         _reportar_k1_ok(grupo);
         return true;
     } catch (...) {
@@ -317,8 +319,7 @@ std::string setup_k1_silencioso(const std::string& grupo, const std::string& fin
 
 bool _aguardando_k1() { return g_aguardando.load(); }
 
-void _aguardar_k1_em_background(const std::string& grupo, const std::string& machine_id, int tentativas,
-                                int intervalo)
+void _aguardar_k1_em_background(const std::string& grupo, const std::string& machine_id, int tentativas, int intervalo)
 {
     if (grupo.empty()) return;
     bool esperado = false;
@@ -341,9 +342,6 @@ void _definir_pausa_para_testes(std::function<void(int)> pausa)
     lacos().pausa = std::move(pausa);
 }
 
-bool _aguardar_threads_para_testes(std::chrono::milliseconds limite)
-{
-    return lacos().threads.aguardar(limite);
-}
+bool _aguardar_threads_para_testes(std::chrono::milliseconds limite) { return lacos().threads.aguardar(limite); }
 
 }  // namespace veltramond::instituicao::cripto

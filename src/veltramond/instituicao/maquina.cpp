@@ -241,8 +241,7 @@ void _avisar_se_perdeu_a_pasta(const std::string& grupo)
 
 // --------------------------------------------------------------- presence
 
-void registrar_ativa(const std::string& grupo, const std::string& campus_nome, const std::string& campus_id,
-                     bool k1_ok)
+void registrar_ativa(const std::string& grupo, const std::string& campus_nome, const std::string& campus_id, bool k1_ok)
 {
     if (grupo.empty()) return;
     _avisar_se_perdeu_a_pasta(grupo);
@@ -291,7 +290,7 @@ void registrar_ativa(const std::string& grupo, const std::string& campus_nome, c
         auto cab = _HDR();
         cab["Prefer"] = "resolution=merge-duplicates,return=minimal";
         rede::http::post(url_base() + "/rest/v1/maquinas_ativas", cab,
-                   linha.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace), 8);
+                         linha.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace), 8);
     } catch (...) {
     }
 }
@@ -344,8 +343,8 @@ std::vector<nlohmann::json> listar_maquinas_registradas(const std::string& grupo
     if (grupo.empty() || url_base().empty()) return {};
     try {
         // The backend's view of the machines currently registered to the institution.
-        const auto linhas = get_lista("/rest/v1/maquinas_registradas?instituicao=eq." + rede::http::valor_consulta(grupo) +
-                                      "&select=machine_id,hostname,campus_id");
+        const auto linhas = get_lista("/rest/v1/maquinas_registradas?instituicao=eq." +
+                                      rede::http::valor_consulta(grupo) + "&select=machine_id,hostname,campus_id");
         if (!linhas) return {};
         return std::vector<nlohmann::json>(linhas->begin(), linhas->end());
     } catch (...) {

@@ -50,14 +50,11 @@ const char* nome_do_erro(const std::error_code& ec)
 {
     switch (static_cast<std::errc>(ec.value())) {
     case std::errc::permission_denied:
-    case std::errc::operation_not_permitted:
-        return "PermissionError";
-    case std::errc::no_such_file_or_directory:
-        return "FileNotFoundError";
+    case std::errc::operation_not_permitted: return "PermissionError";
+    case std::errc::no_such_file_or_directory: return "FileNotFoundError";
     case std::errc::device_or_resource_busy:
     case std::errc::read_only_file_system:
-    default:
-        return "OSError";
+    default: return "OSError";
     }
 }
 
@@ -106,7 +103,8 @@ void _pickup_inst_key()
         const std::string chave = ler_tudo(origem);
         if (!fs::is_regular_file(destino, ec)) {
             // Written like every other key: atomic, readable by this user only.
-            if (!veltramond::cripto::salvar_k1(chave)) throw std::runtime_error("nao foi possivel gravar " + destino.string());
+            if (!veltramond::cripto::salvar_k1(chave))
+                throw std::runtime_error("nao foi possivel gravar " + destino.string());
             _log("inst_key.bin realocado: PASTA_BASE \u2192 PASTA_LOCAL");
             _apagar_origem(origem);
             return;
@@ -114,8 +112,9 @@ void _pickup_inst_key()
         if (ler_tudo(destino) == chave) {
             _apagar_origem(origem);
         } else {
-            _log("inst_key.bin (PASTA_BASE) \u00e9 DIFERENTE do j\u00e1 instalado em PASTA_LOCAL \u2014 mantido para "
-                 "revis\u00e3o manual, N\u00c3O descartado");
+            _log(
+                "inst_key.bin (PASTA_BASE) \u00e9 DIFERENTE do j\u00e1 instalado em PASTA_LOCAL \u2014 mantido para "
+                "revis\u00e3o manual, N\u00c3O descartado");
         }
     } catch (const std::exception& e) {
         _log(std::string("pickup inst_key falhou: ") + e.what());
@@ -184,7 +183,8 @@ void _aplicar()
         _log("provisionamento.json ileg\u00edvel \u2014 ignorado");
         return;
     }
-    if (!obj.is_object()) throw std::runtime_error(std::string("provisionamento.json nao e um objeto: ") + obj.type_name());
+    if (!obj.is_object())
+        throw std::runtime_error(std::string("provisionamento.json nao e um objeto: ") + obj.type_name());
     const std::string rc = codigo_de(obj);
     const std::string grupo = verificar::campo_texto_vinculo("instituicao");
     if (grupo.empty()) return;

@@ -41,7 +41,8 @@ std::string pbkdf2_hex(std::string_view senha, std::string_view salt, long iters
     std::string saida(32, '\0');
     if (PKCS5_PBKDF2_HMAC(senha.data(), static_cast<int>(senha.size()),
                           reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()),
-                          static_cast<int>(iters), EVP_sha256(), 32, reinterpret_cast<unsigned char*>(saida.data())) != 1)
+                          static_cast<int>(iters), EVP_sha256(), 32,
+                          reinterpret_cast<unsigned char*>(saida.data())) != 1)
         return {};
     return veltramond::cripto::hex(saida);
 }
@@ -121,9 +122,8 @@ bool pbkdf2_bem_formado(std::string_view stored)
     const auto campos = campos_pbkdf2(stored);
     if (!campos || !contagem_pbkdf2((*campos)[2])) return false;
     const std::string_view digest = (*campos)[4];
-    return digest.size() == 64 && std::all_of(digest.begin(), digest.end(), [](char c) {
-               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-           });
+    return digest.size() == 64 && std::all_of(digest.begin(), digest.end(),
+                                              [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 bool pbkdf2_verify(std::string_view senha, std::string_view stored)

@@ -62,17 +62,12 @@ std::optional<nlohmann::ordered_json> ler_objeto_vinculo()
     return valor;
 }
 
-const char* const INVALIDOS_HW[] = {"",
-                                    "00000000-0000-0000-0000-000000000000",
-                                    "default string",
-                                    "to be filled by o.e.m.",
-                                    "not applicable",
-                                    "none",
-                                    "n/a"};
+const char* const INVALIDOS_HW[] = {
+    "",   "00000000-0000-0000-0000-000000000000", "default string", "to be filled by o.e.m.", "not applicable", "none",
+    "n/a"};
 
-const char* const UUID_PLACEHOLDER[] = {"ffffffff-ffff-ffff-ffff-ffffffffffff",
-                                        "03000200-0400-0500-0006-000700080009", "12345678-1234-5678-1234-567812345678",
-                                        "00000000-0000-0000-0000-000000000000"};
+const char* const UUID_PLACEHOLDER[] = {"ffffffff-ffff-ffff-ffff-ffffffffffff", "03000200-0400-0500-0006-000700080009",
+                                        "12345678-1234-5678-1234-567812345678", "00000000-0000-0000-0000-000000000000"};
 
 std::string login_atual()
 {

@@ -4,9 +4,6 @@
 
 namespace veltramond::instituicao::verificar {
 
-std::vector<std::string> _ler_partes_plataforma()
-{
-    return _ler_partes_linux("/sys/class/dmi/id", "/etc/machine-id");
-}
+std::vector<std::string> _ler_partes_plataforma() { return _ler_partes_linux("/sys/class/dmi/id", "/etc/machine-id"); }
 
 }  // namespace veltramond::instituicao::verificar

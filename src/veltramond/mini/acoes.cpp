@@ -95,14 +95,13 @@ ResultadoCriacao criar_pesquisa(const NovaPesquisa& nova)
     ResultadoCriacao res;
     Json r;
     try {
-        r = _sup_rpc("criar_mini_pesquisa",
-                     Json{{"p_campus_id", nova.campus_id},
-                          {"p_slug", nova.slug},
-                          {"p_nome", nova.nome},
-                          {"p_autores", nova.autores.empty() ? Json() : Json(nova.autores)}});
+        r = _sup_rpc("criar_mini_pesquisa", Json{{"p_campus_id", nova.campus_id},
+                                                 {"p_slug", nova.slug},
+                                                 {"p_nome", nova.nome},
+                                                 {"p_autores", nova.autores.empty() ? Json() : Json(nova.autores)}});
         if (!r.is_null() && !r.is_object())
-            throw ErroMini(TipoErro::outro, t("mini.resposta_inesperada", {{"url", "criar_mini_pesquisa"},
-                                                                           {"snippet", r.dump().substr(0, 200)}}));
+            throw ErroMini(TipoErro::outro, t("mini.resposta_inesperada",
+                                              {{"url", "criar_mini_pesquisa"}, {"snippet", r.dump().substr(0, 200)}}));
     } catch (const std::exception& e) {
         res.mensagem = base::texto_do_erro(e, base::log_de_modulo("MINI"), "criar pesquisa");
         return res;
@@ -118,9 +117,8 @@ ResultadoCriacao criar_pesquisa(const NovaPesquisa& nova)
     // From here on the study may exist: the form closes and the list reloads,
     // and anything left undone is said, never passed off as a success.
     // The id is a value, not a yes/no: a text or a whole number, as text.
-    const std::optional<std::string> id = r.is_object() && r.contains("id")
-                                              ? base::json_entrada::identificador(r["id"])
-                                              : std::nullopt;
+    const std::optional<std::string> id = r.is_object() && r.contains("id") ? base::json_entrada::identificador(r["id"])
+                                                                            : std::nullopt;
     const std::string chave_painel = campo_texto(r, "chave_painel");
     if (!id) {
         res.estado = ResultadoCriacao::Estado::incompleta;
@@ -148,10 +146,12 @@ ResultadoCriacao concluir_criacao(const NovaPesquisa& nova, const ResultadoCriac
     if (inicio == 3) inicio = 0;
     std::string etapa = etapas[inicio];
     try {
-        if (chave_painel.empty()) throw ErroMini(TipoErro::outro, rede::http::mensagem_falha(rede::http::Falha::resposta_invalida), 0,
-                                                 "sem chave_painel");
+        if (chave_painel.empty())
+            throw ErroMini(TipoErro::outro, rede::http::mensagem_falha(rede::http::Falha::resposta_invalida), 0,
+                           "sem chave_painel");
         if (inicio <= 0)
-            _mini_post_form(caminho_api(id, "definir-senha"), "", {{"senha", nova.senha}, {"chave_painel", chave_painel}});
+            _mini_post_form(caminho_api(id, "definir-senha"), "",
+                            {{"senha", nova.senha}, {"chave_painel", chave_painel}});
         etapa = "mini.etapa_inicializar";
         if (inicio <= 1) _mini_post_form(caminho_api(id, "inicializar"), "", {{"senha", nova.senha}});
         etapa = "mini.etapa_chave";
@@ -166,7 +166,8 @@ ResultadoCriacao concluir_criacao(const NovaPesquisa& nova, const ResultadoCriac
         // K1 may have become unreadable since the check: the private key
         // never leaves this machine outside its container.
         if (!cripto::eh_cifrado(envelope) || envelope.size() != 32 + 33)
-            throw ErroMini(TipoErro::outro, t("mini.chave_estudo_sem_envelope"), 0, "chave privada nao ficou no envelope K1");
+            throw ErroMini(TipoErro::outro, t("mini.chave_estudo_sem_envelope"), 0,
+                           "chave privada nao ficou no envelope K1");
         _mini_post_form(caminho_painel(nova.slug, "chave-zk"), chave_painel,
                         {{"pub_zk", cripto::base64(pub)}, {"priv_zk_enc", cripto::base64(envelope)}});
         res.estado = ResultadoCriacao::Estado::criada;
@@ -186,7 +187,8 @@ Verificacao verificar_senha(const std::string& pesquisa_id, const std::string& d
     try {
         const Json r = _verificar_senha(pesquisa_id, digitada);
         if (!r.is_object()) {
-            v.mensagem = t("mini.resposta_inesperada", {{"url", "verificar-senha"}, {"snippet", r.dump().substr(0, 200)}});
+            v.mensagem =
+                t("mini.resposta_inesperada", {{"url", "verificar-senha"}, {"snippet", r.dump().substr(0, 200)}});
             return v;
         }
         v.estado = base::json_entrada::sim(r.contains("ok") ? r["ok"] : Json(), "mini verificar-senha")
@@ -235,7 +237,8 @@ std::pair<std::optional<std::string>, std::optional<std::string>> _obter_priv_zk
 {
     const Json r = _mini_get(caminho_painel(slug, "chave-zk"), chave);
     if (!r.is_object())
-        throw ErroMini(TipoErro::outro, t("mini.resposta_inesperada", {{"url", "chave-zk"}, {"snippet", r.dump().substr(0, 200)}}));
+        throw ErroMini(TipoErro::outro,
+                       t("mini.resposta_inesperada", {{"url", "chave-zk"}, {"snippet", r.dump().substr(0, 200)}}));
     const std::string enc = campo_texto(r, "priv_zk_enc");
     if (enc.empty()) return {std::nullopt, std::nullopt};
     // Only the standard alphabet and its padding: a key with anything else in
@@ -262,7 +265,8 @@ ResultadoDownload baixar_arquivo(const std::string& slug, const std::string& cha
     ResultadoDownload res;
     try {
         std::optional<std::string> local = nome_local(nome);
-        if (!local) throw ErroMini(TipoErro::outro, t("mini.erro_nome_arquivo"), 0, "nome de arquivo invalido: " + nome);
+        if (!local)
+            throw ErroMini(TipoErro::outro, t("mini.erro_nome_arquivo"), 0, "nome de arquivo invalido: " + nome);
         std::string bytes = _mini_baixar(caminho_painel(slug, "csv/" + caminho_arquivo(nome)), chave, 20);
         if (cripto_zk::eh_selado(bytes)) {
             auto [priv, msg] = _obter_priv_zk(slug, chave);
@@ -383,8 +387,8 @@ ResultadoDownload baixar_tudo(const std::string& slug, const std::string& chave,
     ResultadoDownload res;
     try {
         const std::string recebido = _mini_baixar(caminho_painel(slug, "csvs/download-tudo"), chave, 60);
-        std::optional<std::string> novo =
-            reescrever_arquivo(recebido, [&] { return _obter_priv_zk(slug, chave); }, res.mensagem);
+        std::optional<std::string> novo = reescrever_arquivo(
+            recebido, [&] { return _obter_priv_zk(slug, chave); }, res.mensagem);
         if (!novo) return res;
         res.caminho = pasta / base::caminho_utf8(nome_zip(slug));
         base::pastas_escritas::lembrar(pasta);

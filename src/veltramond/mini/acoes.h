@@ -85,9 +85,9 @@ ResultadoDownload baixar_tudo(const std::string& slug, const std::string& chave,
 // The archive rewrite alone (tests drive it with crafted archives). Throws
 // on a damaged archive, an unsafe entry name or a budget overrun; returns
 // nullopt with `mensagem` set when a sealed entry cannot be opened.
-std::optional<std::string> reescrever_arquivo(const std::string& recebido,
-                                              const std::function<std::pair<std::optional<std::string>,
-                                                                            std::optional<std::string>>()>& chave,
-                                              std::string& mensagem);
+std::optional<std::string> reescrever_arquivo(
+    const std::string& recebido,
+    const std::function<std::pair<std::optional<std::string>, std::optional<std::string>>()>& chave,
+    std::string& mensagem);
 
 }  // namespace veltramond::mini

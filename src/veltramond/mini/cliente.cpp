@@ -53,15 +53,17 @@ namespace {
 
 bool em_branco(std::string_view corpo)
 {
-    return std::all_of(corpo.begin(), corpo.end(),
-                       [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; });
+    return std::all_of(corpo.begin(), corpo.end(), [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+    });
 }
 
 Json ler_json(std::string_view corpo)
 {
     Json v = base::json_entrada::ler<Json>(corpo);
     if (v.is_discarded())
-        throw ErroMini(TipoErro::json, http::mensagem_falha(http::Falha::resposta_invalida), 0, "resposta JSON invalida");
+        throw ErroMini(TipoErro::json, http::mensagem_falha(http::Falha::resposta_invalida), 0,
+                       "resposta JSON invalida");
     return v;
 }
 
@@ -182,22 +184,13 @@ std::string host_mini()
     return p == std::string::npos ? url : url.substr(p + 3);
 }
 
-std::string link_participante(std::string_view slug)
-{
-    return MINI_URL() + "/p/" + segmento(slug) + "/";
-}
+std::string link_participante(std::string_view slug) { return MINI_URL() + "/p/" + segmento(slug) + "/"; }
 
-std::string url_painel(std::string_view pid)
-{
-    return MINI_URL() + "/pesquisador/" + segmento(pid) + "/";
-}
+std::string url_painel(std::string_view pid) { return MINI_URL() + "/pesquisador/" + segmento(pid) + "/"; }
 
 // ---- paths ----
 
-std::string segmento(std::string_view texto)
-{
-    return http::segmento_url(texto);
-}
+std::string segmento(std::string_view texto) { return http::segmento_url(texto); }
 
 std::string caminho_arquivo(std::string_view nome)
 {
@@ -249,10 +242,7 @@ std::string formulario(const Campos& campos)
     return saida;
 }
 
-std::string json_ascii(const Json& valor)
-{
-    return valor.dump(-1, ' ', true);
-}
+std::string json_ascii(const Json& valor) { return valor.dump(-1, ' ', true); }
 
 // ---- backend ----
 
@@ -298,8 +288,8 @@ Json _mini_get(const std::string& path, const std::string& chave)
     if (em_branco(r.corpo)) return Json::array();
     Json v = base::json_entrada::ler<Json>(r.corpo);
     if (v.is_discarded()) {
-        const std::string trecho =
-            base::utf8_substituir_invalidos(std::string_view(r.corpo).substr(0, std::min<std::size_t>(200, r.corpo.size())));
+        const std::string trecho = base::utf8_substituir_invalidos(
+            std::string_view(r.corpo).substr(0, std::min<std::size_t>(200, r.corpo.size())));
         throw ErroMini(TipoErro::resposta_inesperada,
                        t("mini.resposta_inesperada", {{"url", url}, {"snippet", trecho}}));
     }
@@ -348,9 +338,8 @@ bool _mini_saudavel()
 Json _verificar_senha(const std::string& pesquisa_id, const std::string& senha)
 {
     const std::string url = url_mini(caminho_api(pesquisa_id, "verificar-senha"));
-    const http::Resposta r = conferir(
-        http::post(url, {{"Content-Type", "application/x-www-form-urlencoded"}}, formulario({{"senha", senha}}),
-                   TIMEOUT_SENHA_S));
+    const http::Resposta r = conferir(http::post(url, {{"Content-Type", "application/x-www-form-urlencoded"}},
+                                                 formulario({{"senha", senha}}), TIMEOUT_SENHA_S));
     return ler_json(r.corpo);
 }
 

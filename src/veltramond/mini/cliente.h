@@ -46,8 +46,7 @@ public:
     // technical text of the failure, for the log only.
     ErroMini(TipoErro tipo, const std::string& mensagem, long status = 0, std::string detalhe = {})
         : base::ErroTraduzido(mensagem), tipo_(tipo), status_(status), detalhe_(std::move(detalhe))
-    {
-    }
+    {}
     TipoErro tipo() const { return tipo_; }
     long status() const { return status_; }
     const std::string& detalhe() const { return detalhe_; }

@@ -29,10 +29,7 @@ std::string utf8(const std::u32string& u)
     return QString::fromUcs4(u.data(), static_cast<qsizetype>(u.size())).toStdString();
 }
 
-bool letra_ou_numero(char32_t c)
-{
-    return QChar::isLetterOrNumber(c);
-}
+bool letra_ou_numero(char32_t c) { return QChar::isLetterOrNumber(c); }
 
 // A count or a limit of the quota as the backend sent it: a fraction loses
 // it, a number past 64 bits stays at the end of the range (a count past
@@ -77,14 +74,13 @@ std::string como_texto(const Json& v)
     return v.dump();
 }
 
-std::string campo_texto(const Json& registro, const char* nome)
-{
-    return como_texto(membro(registro, nome));
-}
+std::string campo_texto(const Json& registro, const char* nome) { return como_texto(membro(registro, nome)); }
 
 std::string aparar(std::string_view s)
 {
-    const auto branco = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+    const auto branco = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+    };
     while (!s.empty() && branco(s.front())) s.remove_prefix(1);
     while (!s.empty() && branco(s.back())) s.remove_suffix(1);
     return std::string(s);
@@ -109,10 +105,7 @@ std::string cor_pulso(int passo)
     return buf;
 }
 
-bool campus_definido(const Json& campus_id)
-{
-    return !campus_id.is_null() && !como_texto(campus_id).empty();
-}
+bool campus_definido(const Json& campus_id) { return !campus_id.is_null() && !como_texto(campus_id).empty(); }
 
 void aplicar_limites(Json& blocos)
 {
@@ -158,7 +151,8 @@ Carga buscar_visao(const Json& vinculo, const Json& campus_id, const std::functi
             // Any failure of the lookup counts as "no campus": nothing shown.
             try {
                 const Json r = _sup_rpc("get_campus_info", Json{{"p_fingerprint", fingerprint()}});
-                if (r.is_array() && !r.empty() && campus_definido(membro(r[0], "campus_id"))) c.campus_id = r[0]["campus_id"];
+                if (r.is_array() && !r.empty() && campus_definido(membro(r[0], "campus_id")))
+                    c.campus_id = r[0]["campus_id"];
             } catch (...) {
             }
         }
@@ -207,7 +201,8 @@ bool pode_ativar(const Json& dados, const Json& campus_id)
     if (b == nullptr) return true;
     const Json& ps = membro(*b, "pesquisas");
     if (!ps.is_array()) return true;
-    const auto ativas = std::count_if(ps.begin(), ps.end(), [](const Json& p) { return verdadeiro(membro(p, "ativa")); });
+    const auto ativas =
+        std::count_if(ps.begin(), ps.end(), [](const Json& p) { return verdadeiro(membro(p, "ativa")); });
     return ativas < 2;
 }
 
@@ -230,10 +225,15 @@ std::string auto_slug(std::string_view nome)
     for (const uint c : u) {
         char32_t r = c;
         switch (c) {
-        case U'ã': case U'â': case U'á': case U'à': r = U'a'; break;
-        case U'é': case U'ê': r = U'e'; break;
+        case U'ã':
+        case U'â':
+        case U'á':
+        case U'à': r = U'a'; break;
+        case U'é':
+        case U'ê': r = U'e'; break;
         case U'í': r = U'i'; break;
-        case U'ó': case U'ô': r = U'o'; break;
+        case U'ó':
+        case U'ô': r = U'o'; break;
         case U'ú': r = U'u'; break;
         case U'ç': r = U'c'; break;
         case U' ': r = U'-'; break;
@@ -320,7 +320,8 @@ std::vector<LinhaParticipante> linhas_participantes(const Json& lista)
         l.fase = std::to_string(fase);
         const Json& pts = membro(p, "pontos_total");
         l.pontos = pts.is_number() ? pts.dump() : "0";
-        l.status = verdadeiro(membro(p, "concluido")) ? t("historico.col_concluido") : t("mini.status_fase_n", {{"n", fase}});
+        l.status = verdadeiro(membro(p, "concluido")) ? t("historico.col_concluido")
+                                                      : t("mini.status_fase_n", {{"n", fase}});
         linhas.push_back(std::move(l));
     }
     return linhas;
@@ -329,7 +330,8 @@ std::vector<LinhaParticipante> linhas_participantes(const Json& lista)
 std::string nome_zip(std::string_view slug)
 {
     std::u32string s;
-    for (const char32_t c : pontos(slug)) s.push_back(letra_ou_numero(c) || c == U'-' || c == U'_' || c == U'.' ? c : U'_');
+    for (const char32_t c : pontos(slug))
+        s.push_back(letra_ou_numero(c) || c == U'-' || c == U'_' || c == U'.' ? c : U'_');
     while (!s.empty() && s.front() == U'.') s.erase(s.begin());
     if (s.size() > 120) s.resize(120);
     if (s.empty()) s = U"pesquisa";
@@ -342,8 +344,8 @@ std::optional<std::string> nome_local(std::string_view nome)
     if (barra != std::string_view::npos) nome = nome.substr(barra + 1);
     std::u32string s;
     for (const char32_t c : pontos(nome)) {
-        const bool proibido = c < 0x20 || c == 0x7F || c == U'<' || c == U'>' || c == U':' || c == U'"' ||
-                              c == U'|' || c == U'?' || c == U'*';
+        const bool proibido = c < 0x20 || c == 0x7F || c == U'<' || c == U'>' || c == U':' || c == U'"' || c == U'|' ||
+                              c == U'?' || c == U'*';
         s.push_back(proibido ? U'_' : c);
     }
     const std::string r = utf8(s);

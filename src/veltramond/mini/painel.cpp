@@ -49,7 +49,8 @@ void remover_pesquisador(const std::string& slug, const std::string& chave, cons
 void criar_sequencia(const std::string& slug, const std::string& chave, const std::string& nome,
                      const std::vector<std::string>& experimentos)
 {
-    _mini_post_form(caminho_painel(slug, "sequencias"), chave, {{"nome", nome}, {"experimentos", lista_json(experimentos)}});
+    _mini_post_form(caminho_painel(slug, "sequencias"), chave,
+                    {{"nome", nome}, {"experimentos", lista_json(experimentos)}});
 }
 
 void alternar_sequencia(const std::string& slug, const std::string& chave, const std::string& id)

@@ -145,8 +145,7 @@ CURLMcode curl_multi_perform(CURLM* multi, int* running)
 
 CURLMcode curl_multi_poll(CURLM* multi, curl_waitfd* extra, unsigned int n, int timeout_ms, int* numfds)
 {
-    static const auto f =
-        funcao_real<CURLMcode (*)(CURLM*, curl_waitfd*, unsigned int, int, int*)>("curl_multi_poll");
+    static const auto f = funcao_real<CURLMcode (*)(CURLM*, curl_waitfd*, unsigned int, int, int*)>("curl_multi_poll");
     return f(multi, extra, n, timeout_ms, numfds);
 }
 

@@ -170,8 +170,7 @@ Resultado baixar(const Pedido& pedido)
         if (grande)
             return falhou(res, Motivo::grande_demais, http::Falha::resposta_invalida,
                           "arquivo maior que o limite aceito (" + std::to_string(pedido.max_bytes) + " bytes)");
-        if (res.status == 0)
-            return falhou(res, Motivo::transporte, http::falha(r), http::detalhe(r));
+        if (res.status == 0) return falhou(res, Motivo::transporte, http::falha(r), http::detalhe(r));
 
         if (res.status >= 200 && res.status < 300) {
             if (!aceito) {
@@ -182,8 +181,8 @@ Resultado baixar(const Pedido& pedido)
             res.anunciado = anunciado;
             if (anunciado >= 0 && recebidos != anunciado)
                 return falhou(res, Motivo::incompleto, http::Falha::resposta_invalida,
-                              "download incompleto: " + std::to_string(recebidos) + " de " +
-                                  std::to_string(anunciado) + " bytes");
+                              "download incompleto: " + std::to_string(recebidos) + " de " + std::to_string(anunciado) +
+                                  " bytes");
             if (!r.erro.empty()) return falhou(res, Motivo::transporte, http::falha(r), http::detalhe(r));
             res.motivo = Motivo::ok;
             return res;
@@ -194,8 +193,8 @@ Resultado baixar(const Pedido& pedido)
             return falhou(res, Motivo::status_http, http::falha(so_status), "HTTP Error " + std::to_string(res.status));
         }
         const auto location = res.cabecalhos.find("location");
-        const std::string proximo =
-            location == res.cabecalhos.end() ? std::string() : resolver_location(url, location->second);
+        const std::string proximo = location == res.cabecalhos.end() ? std::string()
+                                                                     : resolver_location(url, location->second);
         if (proximo.empty())
             return falhou(res, Motivo::redirecionamento_sem_destino, http::Falha::resposta_invalida,
                           "HTTP Error " + std::to_string(res.status) + ": redirecionamento sem destino");

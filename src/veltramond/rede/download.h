@@ -51,25 +51,25 @@ struct Pedido {
 enum class Motivo {
     ok,
     cancelado,
-    endereco_recusado,        // a hop's address not allowed by `protocolos` (not requested)
+    endereco_recusado,  // a hop's address not allowed by `protocolos` (not requested)
     redirecionamentos_demais,
     redirecionamento_sem_destino,  // a 3xx without a Location the program can read
-    status_http,              // an answer that is neither a success nor a redirect
-    transporte,               // no answer, a time-out, a broken connection
-    incompleto,               // the body ended before (or ran past) the announced size
-    grande_demais,            // over max_bytes
-    destino_recusou,          // ao_receber said no
+    status_http,                   // an answer that is neither a success nor a redirect
+    transporte,                    // no answer, a time-out, a broken connection
+    incompleto,                    // the body ended before (or ran past) the announced size
+    grande_demais,                 // over max_bytes
+    destino_recusou,               // ao_receber said no
 };
 
 struct Resultado {
     Motivo motivo = Motivo::transporte;
-    long status = 0;            // status of the last answer (0: none)
-    std::string url_final;      // the address of the last hop
-    long long recebidos = 0;    // bytes of the accepted body handed over
-    long long anunciado = -1;   // its announced size (-1: none)
-    http::Cabecalhos cabecalhos;  // the last answer's headers, names in lower case
+    long status = 0;                           // status of the last answer (0: none)
+    std::string url_final;                     // the address of the last hop
+    long long recebidos = 0;                   // bytes of the accepted body handed over
+    long long anunciado = -1;                  // its announced size (-1: none)
+    http::Cabecalhos cabecalhos;               // the last answer's headers, names in lower case
     http::Falha falha = http::Falha::nenhuma;  // the kind of failure, for the person
-    std::string detalhe;        // what went wrong, for the log (never for a label)
+    std::string detalhe;                       // what went wrong, for the log (never for a label)
 
     bool ok() const { return motivo == Motivo::ok; }
 };

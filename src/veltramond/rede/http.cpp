@@ -226,9 +226,8 @@ Resposta executar(const Pedido& pedido)
                 if (msg->msg == CURLMSG_DONE && msg->easy_handle == curl) rc = msg->data.result;
             break;
         }
-        const auto parado = std::chrono::duration_cast<std::chrono::milliseconds>(Relogio::now() -
-                                                                                    destino.ultima_atividade)
-                                .count();
+        const auto parado =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Relogio::now() - destino.ultima_atividade).count();
         if (parado >= limite_ms) {
             esgotou = true;
             break;
@@ -323,8 +322,7 @@ Resposta post_json(const std::string& url, Cabecalhos cabecalhos, const nlohmann
     return post(url, cabecalhos, corpo.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), timeout_s);
 }
 
-Resposta post_json(const std::string& url, Cabecalhos cabecalhos, const nlohmann::ordered_json& corpo,
-                   int timeout_s)
+Resposta post_json(const std::string& url, Cabecalhos cabecalhos, const nlohmann::ordered_json& corpo, int timeout_s)
 {
     cabecalhos.try_emplace("Content-Type", "application/json");
     return post(url, cabecalhos, corpo.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace),
@@ -433,10 +431,7 @@ bool ipv6_loopback(std::string_view h)
     return std::all_of(todos.begin(), todos.end() - 1, [](unsigned g) { return g == 0; }) && todos.back() == 1;
 }
 
-bool eh_loopback(const std::string& host)
-{
-    return host == "localhost" || ipv4_loopback(host) || ipv6_loopback(host);
-}
+bool eh_loopback(const std::string& host) { return host == "localhost" || ipv4_loopback(host) || ipv6_loopback(host); }
 
 }  // namespace
 

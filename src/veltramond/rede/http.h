@@ -32,8 +32,8 @@ struct Pedido {
     std::string metodo = "GET";  // GET, POST, PATCH, DELETE, PUT
     std::string url;
     Cabecalhos cabecalhos;
-    std::string corpo;           // bytes as they go on the wire
-    int timeout_s = 10;          // per step: connection, and longest stretch without data
+    std::string corpo;   // bytes as they go on the wire
+    int timeout_s = 10;  // per step: connection, and longest stretch without data
     // When set, the body is handed over in pieces as it arrives (a download to
     // a file) instead of being kept in Resposta::corpo; false aborts.
     std::function<bool(std::string_view pedaco)> ao_receber;
@@ -59,10 +59,10 @@ enum class Falha {
 };
 
 struct Resposta {
-    long status = 0;             // HTTP status; 0 when no answer came
+    long status = 0;  // HTTP status; 0 when no answer came
     std::string corpo;
-    Cabecalhos cabecalhos;       // names in lower case
-    std::string erro;            // transport failure (empty when an answer came): the log's detail
+    Cabecalhos cabecalhos;              // names in lower case
+    std::string erro;                   // transport failure (empty when an answer came): the log's detail
     Falha transporte = Falha::nenhuma;  // kind of the transport failure (when `erro` is set)
 
     // An answer arrived (any status).

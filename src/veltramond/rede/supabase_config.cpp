@@ -34,8 +34,9 @@ std::string so_protegido(std::string url)
 {
     while (!url.empty() && url.back() == '/') url.pop_back();
     if (url.empty() || http::endereco_protegido(url)) return url;
-    base::_log_arquivo("AVISO", "[BACKEND] supabase_url recusado: sem https (so o proprio computador pode usar http); "
-                          "backend tratado como nao configurado");
+    base::_log_arquivo("AVISO",
+                       "[BACKEND] supabase_url recusado: sem https (so o proprio computador pode usar http); "
+                       "backend tratado como nao configurado");
     return {};
 }
 

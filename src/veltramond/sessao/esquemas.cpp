@@ -9,7 +9,8 @@
 namespace veltramond::sessao {
 
 namespace {
-const Json& nulo() {
+const Json& nulo()
+{
     static const Json n;
     return n;
 }
@@ -17,20 +18,23 @@ const Json& nulo() {
 bool eh_branco(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 }  // namespace
 
-std::string aparar(const std::string& s) {
+std::string aparar(const std::string& s)
+{
     std::size_t a = 0, b = s.size();
     while (a < b && eh_branco(s[a])) ++a;
     while (b > a && eh_branco(s[b - 1])) --b;
     return s.substr(a, b - a);
 }
 
-const Json& campo(const Json& obj, const char* chave) {
+const Json& campo(const Json& obj, const char* chave)
+{
     if (!obj.is_object()) return nulo();
     auto it = obj.find(chave);
     return it == obj.end() ? nulo() : *it;
 }
 
-std::string texto_de(const Json& v) {
+std::string texto_de(const Json& v)
+{
     if (v.is_null()) return {};
     if (v.is_string()) return v.get<std::string>();
     if (v.is_boolean()) return v.get<bool>() ? "True" : "False";
@@ -39,7 +43,8 @@ std::string texto_de(const Json& v) {
     return v.dump();
 }
 
-std::optional<long long> ler_inteiro(const Json& v) {
+std::optional<long long> ler_inteiro(const Json& v)
+{
     if (v.is_boolean()) return std::nullopt;
     // A whole value only; one written with a point or an exponent also below 1e15.
     if (v.is_number_float() && !(std::fabs(v.get<double>()) < 1e15)) return std::nullopt;
@@ -62,12 +67,14 @@ std::optional<long long> ler_inteiro(const Json& v) {
     return neg ? -r : r;
 }
 
-std::string nome_figura(const std::string& caminho) {
+std::string nome_figura(const std::string& caminho)
+{
     const auto p = caminho.find_last_of("/\\");
     return p == std::string::npos ? caminho : caminho.substr(p + 1);
 }
 
-std::vector<int> _parse_lista(const std::string& s, int media) {
+std::vector<int> _parse_lista(const std::string& s, int media)
+{
     std::vector<int> padrao;
     for (int v = std::max(1, media - 2); v <= media + 2; ++v) padrao.push_back(v);
     if (aparar(s).empty()) return padrao;
@@ -87,19 +94,22 @@ std::vector<int> _parse_lista(const std::string& s, int media) {
     return r.empty() ? padrao : r;
 }
 
-int EstadoEsquema::valor_atual() const {
+int EstadoEsquema::valor_atual() const
+{
     if (lista.empty()) return 1;
     const auto n = static_cast<long long>(lista.size());
     return lista[static_cast<std::size_t>(((idx % n) + n) % n)];
 }
 
-int EstadoEsquema::valor_anterior() const {
+int EstadoEsquema::valor_anterior() const
+{
     if (lista.empty()) return 1;
     const auto n = static_cast<long long>(lista.size());
     return lista[static_cast<std::size_t>(std::max(0LL, idx - 1) % n)];
 }
 
-int param_int(const Json& params, const char* chave, int padrao) {
+int param_int(const Json& params, const char* chave, int padrao)
+{
     const Json& v = campo(params, chave);
     if (v.is_null()) return padrao;
     if (v.is_string() && v.get<std::string>().empty()) return padrao;
@@ -109,7 +119,8 @@ int param_int(const Json& params, const char* chave, int padrao) {
     return static_cast<int>(std::clamp<long long>(*n, 1, 1'000'000'000));
 }
 
-EstadoEsquema criar_estado(const Json& fase, double agora, std::mt19937_64& rng) {
+EstadoEsquema criar_estado(const Json& fase, double agora, std::mt19937_64& rng)
+{
     EstadoEsquema st;
     const Json& e = campo(fase, "esquema");
     st.esq = e.is_null() ? "CRF" : texto_de(e);
@@ -159,7 +170,8 @@ EstadoEsquema criar_estado(const Json& fase, double agora, std::mt19937_64& rng)
     return st;
 }
 
-std::string _resumo_params(const std::string& esq, const Json& params) {
+std::string _resumo_params(const std::string& esq, const Json& params)
+{
     auto v = [&](const char* chave) {
         const Json& x = campo(params, chave);
         if (!params.is_object() || !params.contains(chave)) return std::string("?");
@@ -188,12 +200,14 @@ namespace {
 // The time of the FT or VT interval being timed, up to its length: after the
 // point that meets the phase's criterion no further interval is timed, and
 // the last one stays complete until the phase ends.
-double decorrido_ft_vt(const EstadoEsquema& st, double relogio) {
+double decorrido_ft_vt(const EstadoEsquema& st, double relogio)
+{
     return std::min(relogio - st.inicio, static_cast<double>(st.valor_anterior()));
 }
 }  // namespace
 
-std::string progresso_monitor(const EstadoEsquema& st, double relogio, int reforcos_fase, const TextosProgresso& tr) {
+std::string progresso_monitor(const EstadoEsquema& st, double relogio, int reforcos_fase, const TextosProgresso& tr)
+{
     (void)reforcos_fase;
     const std::string& q = st.esq;
     const auto s = [](auto n) { return std::to_string(n); };
@@ -211,7 +225,8 @@ std::string progresso_monitor(const EstadoEsquema& st, double relogio, int refor
     return "\u2014";
 }
 
-std::string _progresso_str_csv(const EstadoEsquema& st, double relogio, int reforcos_fase) {
+std::string _progresso_str_csv(const EstadoEsquema& st, double relogio, int reforcos_fase)
+{
     const std::string& q = st.esq;
     const auto s = [](auto n) { return std::to_string(n); };
     if (q == "CRF") return "CRF:" + s(reforcos_fase);
@@ -237,13 +252,15 @@ std::string _progresso_str_csv(const EstadoEsquema& st, double relogio, int refo
     return "\u2014";
 }
 
-int _min_resp_u(int n_figs) {
+int _min_resp_u(int n_figs)
+{
     if (n_figs >= 7) return 50;
     if (n_figs >= 4) return 30;
     return 20;
 }
 
-std::optional<double> _calcular_u(const std::vector<long long>& cliques, int n_figs) {
+std::optional<double> _calcular_u(const std::vector<long long>& cliques, int n_figs)
+{
     long long total = 0;
     for (auto v : cliques) total += v;
     if (n_figs < 2) return std::nullopt;
@@ -258,14 +275,16 @@ std::optional<double> _calcular_u(const std::vector<long long>& cliques, int n_f
     return std::round(u * 10000.0) / 10000.0;
 }
 
-int _ms_ate(double seg) {
+int _ms_ate(double seg)
+{
     const double ms = std::ceil(seg * 1000.0 - 0.000001);
     if (!(ms >= 1.0)) return 1;
     if (ms > 2e9) return 2'000'000'000;
     return static_cast<int>(ms);
 }
 
-std::vector<int> _rc_estado(long long n) {
+std::vector<int> _rc_estado(long long n)
+{
     const long long k = ((n % 18) + 18) % 18;
     std::vector<int> r;
     if (k == 0) return r;
@@ -277,7 +296,8 @@ std::vector<int> _rc_estado(long long n) {
     return r;
 }
 
-Tamanhos calcular_tamanhos(int sw, int sh, bool pre_teste, bool tela_cheia, double ratio) {
+Tamanhos calcular_tamanhos(int sw, int sh, bool pre_teste, bool tela_cheia, double ratio)
+{
     Tamanhos t;
     t.sw = sw;
     t.sh = sh;

@@ -30,8 +30,8 @@ std::vector<int> _parse_lista(const std::string& s, int media);
 // Schedule state of the running phase. Keys that a schedule does not use stay at their defaults.
 struct EstadoEsquema {
     std::string esq;
-    int n = 0;      // FR requirement, LAG lag
-    int cont = 0;   // FR and VR responses since the last point
+    int n = 0;     // FR requirement, LAG lag
+    int cont = 0;  // FR and VR responses since the last point
     std::vector<int> lista;
     long long idx = 0;
     double ultimo_ref = 0.0;  // FI, VI
@@ -45,7 +45,7 @@ struct EstadoEsquema {
     double ultima = 0.0;              // EXT
     std::vector<std::string> buffer;  // LAG
 
-    int valor_atual() const;   // lista[idx mod len]
+    int valor_atual() const;     // lista[idx mod len]
     int valor_anterior() const;  // lista[max(0, idx-1) mod len]
 };
 

@@ -11,14 +11,16 @@ namespace veltramond::sessao {
 namespace {
 std::atomic<bool> g_vips_ok{false};
 
-bool iniciar_vips() {
+bool iniciar_vips()
+{
     static std::once_flag f;
     std::call_once(f, [] { g_vips_ok = VIPS_INIT("veltramond") == 0; });
     return g_vips_ok;
 }
 }  // namespace
 
-void esvaziar_cache_vips() {
+void esvaziar_cache_vips()
+{
     if (!g_vips_ok) return;
     // A maximum of none drops every entry; the usual one is then given back.
     const int maximo = vips_cache_get_max();
@@ -26,10 +28,12 @@ void esvaziar_cache_vips() {
     vips_cache_set_max(maximo);
 }
 
-std::optional<std::pair<int, int>> tamanho_imagem(const std::string& caminho) {
+std::optional<std::pair<int, int>> tamanho_imagem(const std::string& caminho)
+{
     if (!iniciar_vips()) return std::nullopt;
     try {
-        auto img = vips::VImage::new_from_file(caminho.c_str(), vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
+        auto img =
+            vips::VImage::new_from_file(caminho.c_str(), vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
         if (img.width() <= 0 || img.height() <= 0) return std::nullopt;
         return std::make_pair(img.width(), img.height());
     } catch (...) {
@@ -37,7 +41,8 @@ std::optional<std::pair<int, int>> tamanho_imagem(const std::string& caminho) {
     }
 }
 
-std::optional<ImagemRGB> carregar_redimensionada(const std::string& caminho, int w, int h, Recusa* recusa) {
+std::optional<ImagemRGB> carregar_redimensionada(const std::string& caminho, int w, int h, Recusa* recusa)
+{
     if (w <= 0 || h <= 0 || !iniciar_vips()) return std::nullopt;
     try {
         // Opening reads the header only; the pixels are decoded when written
@@ -57,7 +62,8 @@ std::optional<ImagemRGB> carregar_redimensionada(const std::string& caminho, int
             return std::nullopt;
         }
         if (img.interpretation() != VIPS_INTERPRETATION_sRGB) img = img.colourspace(VIPS_INTERPRETATION_sRGB);
-        if (img.has_alpha()) img = img.flatten(vips::VImage::option()->set("background", std::vector<double>{51, 51, 51}));
+        if (img.has_alpha())
+            img = img.flatten(vips::VImage::option()->set("background", std::vector<double>{51, 51, 51}));
         if (img.bands() == 1) img = vips::VImage::bandjoin(std::vector<vips::VImage>{img, img, img});
         if (img.bands() > 3) img = img.extract_band(0, vips::VImage::option()->set("n", 3));
         const double hs = static_cast<double>(w) / img.width(), vs = static_cast<double>(h) / img.height();

@@ -26,7 +26,7 @@ inline bool grande_demais(long long w, long long h) { return w > 0 && h > 0 && w
 
 // Why carregar_redimensionada gave none, when the caller wants to say it.
 struct Recusa {
-    bool grande_demais = false;  // refused from its header, before decoding
+    bool grande_demais = false;   // refused from its header, before decoding
     int largura = 0, altura = 0;  // the header's size, once read
 };
 

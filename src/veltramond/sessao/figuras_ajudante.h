@@ -42,35 +42,35 @@ public:
     std::optional<std::pair<int, int>> tamanho(const std::string& caminho);
 
     // How many answers were decoded in-process because the helper failed.
-    int em_processo() const { return em_processo_; }
+    int em_processo() const { return _em_processo; }
     // The helper failed (or could not start): the requests are decoded in-process.
-    bool falhou() const { return falhou_; }
+    bool falhou() const { return _falhou; }
     // It failed by going silent (rather than by dying or answering wrongly).
-    bool calou() const { return calou_; }
+    bool calou() const { return _calou; }
     // The helper's process id while it runs (0 before the first request and once it ended).
-    long long processo() const { return pid_; }
+    long long processo() const { return _pid; }
     // How many pictures the helper gave up on: alive, but still on one at the time limit.
-    int abandonadas() const { return abandonadas_; }
+    int abandonadas() const { return _abandonadas; }
 
 private:
     // How a read from the helper ended: "calado" when it said nothing for
     // the silence limit, "tempo" when the request's time limit came first,
     // "fim" when it ended or answered something that is no answer.
     enum class Recebido { ok, calado, tempo, fim };
-    bool iniciar();
-    void encerrar(bool matar);
+    bool _iniciar();
+    void _encerrar(bool matar);
     // Sends the request and reads the answer's first byte past the beats.
-    Recebido pedir(const std::string& pedido, char& estado, std::chrono::steady_clock::time_point prazo);
-    void desistir(const std::string& depois, bool calado);
-    void largar_por_tempo(const std::string& caminho);
-    Recebido receber(void* destino, std::size_t n, std::chrono::steady_clock::time_point prazo);
+    Recebido _pedir(const std::string& pedido, char& estado, std::chrono::steady_clock::time_point prazo);
+    void _desistir(const std::string& depois, bool calado);
+    void _largar_por_tempo(const std::string& caminho);
+    Recebido _receber(void* destino, std::size_t n, std::chrono::steady_clock::time_point prazo);
 
-    int fd_ = -1;
-    long long pid_ = 0;
-    bool falhou_ = false;
-    bool calou_ = false;
-    int em_processo_ = 0;
-    int abandonadas_ = 0;
+    int _fd = -1;
+    long long _pid = 0;
+    bool _falhou = false;
+    bool _calou = false;
+    int _em_processo = 0;
+    int _abandonadas = 0;
 };
 
 namespace ajudante_figuras {

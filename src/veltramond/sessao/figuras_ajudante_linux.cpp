@@ -110,13 +110,13 @@ void definir_limite_silencio(std::chrono::milliseconds l)
 
 }  // namespace ajudante_figuras
 
-AjudanteFiguras::~AjudanteFiguras() { encerrar(false); }
+AjudanteFiguras::~AjudanteFiguras() { _encerrar(false); }
 
-bool AjudanteFiguras::iniciar()
+bool AjudanteFiguras::_iniciar()
 {
-    if (fd_ >= 0) return true;
-    if (falhou_) return false;
-    falhou_ = true;  // until it started
+    if (_fd >= 0) return true;
+    if (_falhou) return false;
+    _falhou = true;  // until it started
     const std::string prog = ajudante_figuras::programa().string();
     if (prog.empty()) return false;
     if (::access(prog.c_str(), X_OK) != 0) {
@@ -158,31 +158,31 @@ bool AjudanteFiguras::iniciar()
         return false;
     }
     ::fcntl(sv[0], F_SETFL, ::fcntl(sv[0], F_GETFL) | O_NONBLOCK);
-    fd_ = sv[0];
-    pid_ = pid;
-    falhou_ = false;
+    _fd = sv[0];
+    _pid = pid;
+    _falhou = false;
     return true;
 }
 
-void AjudanteFiguras::encerrar(bool matar)
+void AjudanteFiguras::_encerrar(bool matar)
 {
-    if (pid_ <= 0) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
+    if (_pid <= 0) {
+        if (_fd >= 0) ::close(_fd);
+        _fd = -1;
         return;
     }
-    const auto pid = static_cast<pid_t>(pid_);
-    if (!matar && fd_ >= 0) {
+    const auto pid = static_cast<pid_t>(_pid);
+    if (!matar && _fd >= 0) {
         // The end of its input ends it; its end of the socket closes as it exits.
-        ::shutdown(fd_, SHUT_WR);
+        ::shutdown(_fd, SHUT_WR);
         const auto prazo = Relogio::now() + std::chrono::milliseconds(2000);
         char lixo[256];
         for (;;) {
-            pollfd p{fd_, POLLIN, 0};
+            pollfd p{_fd, POLLIN, 0};
             const int n = ::poll(&p, 1, restante_ms(prazo));
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) break;
-            const ssize_t r = ::recv(fd_, lixo, sizeof lixo, 0);
+            const ssize_t r = ::recv(_fd, lixo, sizeof lixo, 0);
             if (r == 0 || (r < 0 && errno != EINTR && errno != EAGAIN)) break;
         }
         // Gone, or about to be: a moment for the exit to complete.
@@ -194,25 +194,25 @@ void AjudanteFiguras::encerrar(bool matar)
             if (!fim) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         matar = !fim;
-        if (fim) pid_ = 0;
+        if (fim) _pid = 0;
     }
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    if (matar && pid_ > 0) {
+    if (_fd >= 0) ::close(_fd);
+    _fd = -1;
+    if (matar && _pid > 0) {
         ::kill(pid, SIGKILL);
         int estado = 0;
         while (::waitpid(pid, &estado, 0) < 0 && errno == EINTR) {
         }
     }
-    pid_ = 0;
+    _pid = 0;
 }
 
-AjudanteFiguras::Recebido AjudanteFiguras::receber(void* destino, std::size_t n, Relogio::time_point prazo)
+AjudanteFiguras::Recebido AjudanteFiguras::_receber(void* destino, std::size_t n, Relogio::time_point prazo)
 {
     auto* p = static_cast<char*>(destino);
     auto silencio = Relogio::now() + limite_silencio();
     while (n > 0) {
-        const ssize_t r = ::recv(fd_, p, n, 0);
+        const ssize_t r = ::recv(_fd, p, n, 0);
         if (r > 0) {
             p += r;
             n -= static_cast<std::size_t>(r);
@@ -222,7 +222,7 @@ AjudanteFiguras::Recebido AjudanteFiguras::receber(void* destino, std::size_t n,
         if (r == 0) return Recebido::fim;  // it ended
         if (errno == EINTR) continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK) return Recebido::fim;
-        pollfd pf{fd_, POLLIN, 0};
+        pollfd pf{_fd, POLLIN, 0};
         const int ms = restante_ms(std::min(prazo, silencio));
         if (ms == 0) return prazo <= silencio ? Recebido::tempo : Recebido::calado;
         const int k = ::poll(&pf, 1, ms);
@@ -231,22 +231,22 @@ AjudanteFiguras::Recebido AjudanteFiguras::receber(void* destino, std::size_t n,
     return Recebido::ok;
 }
 
-AjudanteFiguras::Recebido AjudanteFiguras::pedir(const std::string& pedido, char& estado, Relogio::time_point prazo)
+AjudanteFiguras::Recebido AjudanteFiguras::_pedir(const std::string& pedido, char& estado, Relogio::time_point prazo)
 {
-    if (!iniciar()) return Recebido::fim;
+    if (!_iniciar()) return Recebido::fim;
     // Its start counts as silence: a helper that does not take the request
     // within the limit is one that hangs.
     const auto silencio = Relogio::now() + limite_silencio();
     std::size_t feito = 0;
     while (feito < pedido.size()) {
-        const ssize_t r = ::send(fd_, pedido.data() + feito, pedido.size() - feito, MSG_NOSIGNAL);
+        const ssize_t r = ::send(_fd, pedido.data() + feito, pedido.size() - feito, MSG_NOSIGNAL);
         if (r > 0) {
             feito += static_cast<std::size_t>(r);
             continue;
         }
         if (r < 0 && errno == EINTR) continue;
         if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd pf{fd_, POLLOUT, 0};
+            pollfd pf{_fd, POLLOUT, 0};
             const int ms = restante_ms(std::min(prazo, silencio));
             if (ms == 0) return Recebido::calado;
             if (::poll(&pf, 1, ms) >= 0 || errno == EINTR) continue;
@@ -258,7 +258,7 @@ AjudanteFiguras::Recebido AjudanteFiguras::pedir(const std::string& pedido, char
     // one that never said a word is silent, whichever limit came first.
     for (bool vivo = false;; vivo = true) {
         unsigned char b = 0;
-        const Recebido r = receber(&b, 1, prazo);
+        const Recebido r = _receber(&b, 1, prazo);
         if (r == Recebido::tempo && !vivo) return Recebido::calado;
         if (r != Recebido::ok) return r;
         if (b == pf::VIVO) continue;
@@ -269,23 +269,23 @@ AjudanteFiguras::Recebido AjudanteFiguras::pedir(const std::string& pedido, char
 
 // A helper that answered wrongly or not at all is ended and not asked again;
 // the caller then does the work in the program.
-void AjudanteFiguras::desistir(const std::string& depois, bool calado)
+void AjudanteFiguras::_desistir(const std::string& depois, bool calado)
 {
-    if (pid_ > 0) avisar(std::string(calado ? "o ajudante parou de responder; " : "o ajudante falhou; ") + depois);
-    falhou_ = true;
-    calou_ = calado;
-    encerrar(true);
+    if (_pid > 0) avisar(std::string(calado ? "o ajudante parou de responder; " : "o ajudante falhou; ") + depois);
+    _falhou = true;
+    _calou = calado;
+    _encerrar(true);
 }
 
 // A helper that is alive but still on one picture at the time limit: that
 // picture would take as long in the program, so it is given up (the cell
 // stays empty). The helper is ended, since it is busy with it; the next
 // request starts another one.
-void AjudanteFiguras::largar_por_tempo(const std::string& caminho)
+void AjudanteFiguras::_largar_por_tempo(const std::string& caminho)
 {
     avisar("figura abandonada apos " + std::to_string(limite().count()) + " ms no ajudante, nao lida: " + caminho);
-    ++abandonadas_;
-    encerrar(true);
+    ++_abandonadas;
+    _encerrar(true);
 }
 
 std::optional<ImagemRGB> AjudanteFiguras::carregar(const std::string& caminho, int w, int h)
@@ -296,22 +296,23 @@ std::optional<ImagemRGB> AjudanteFiguras::carregar(const std::string& caminho, i
 std::optional<ImagemRGB> AjudanteFiguras::carregar(const std::string& caminho, int w, int h, Relogio::time_point prazo)
 {
     if (w <= 0 || h <= 0) return std::nullopt;
-    if (!falhou_ && caminho.size() <= pf::MAX_CAMINHO) {
+    if (!_falhou && caminho.size() <= pf::MAX_CAMINHO) {
         if (Relogio::now() >= prazo) {
             // The set's time went on a picture before it: given up with that one.
             avisar("figura abandonada sem ser pedida, o limite de " + std::to_string(limite().count()) +
                    " ms do conjunto acabou: " + caminho);
-            ++abandonadas_;
+            ++_abandonadas;
             return std::nullopt;
         }
         char estado = 0;
-        Recebido r = pedir(pf::pedido(pf::FIGURA, caminho, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h)),
-                           estado, prazo);
+        Recebido r =
+            _pedir(pf::pedido(pf::FIGURA, caminho, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h)),
+                   estado, prazo);
         unsigned char cab[pf::CABECALHO_RESPOSTA] = {};
         if (r == Recebido::ok && estado == pf::NAO) return std::nullopt;
         // Past its first byte the answer is only waited for; a stall in it is a helper that hangs.
         const auto resto = [&](void* d, std::size_t n) {
-            const Recebido x = receber(d, n, prazo);
+            const Recebido x = _receber(d, n, prazo);
             return x == Recebido::tempo ? Recebido::calado : x;
         };
         if (r == Recebido::ok && estado == pf::GRANDE) {
@@ -336,29 +337,29 @@ std::optional<ImagemRGB> AjudanteFiguras::carregar(const std::string& caminho, i
             }
         }
         if (r == Recebido::tempo) {
-            largar_por_tempo(caminho);
+            _largar_por_tempo(caminho);
             return std::nullopt;
         }
-        desistir("figura lida no processo: " + caminho, r == Recebido::calado);
+        _desistir("figura lida no processo: " + caminho, r == Recebido::calado);
     }
-    ++em_processo_;
+    ++_em_processo;
     Recusa recusa;
     auto img = carregar_redimensionada(caminho, w, h, &recusa);
-    if (!img && recusa.grande_demais) avisar_grande(caminho, static_cast<std::uint32_t>(recusa.largura),
-                                                    static_cast<std::uint32_t>(recusa.altura));
+    if (!img && recusa.grande_demais)
+        avisar_grande(caminho, static_cast<std::uint32_t>(recusa.largura), static_cast<std::uint32_t>(recusa.altura));
     return img;
 }
 
 std::optional<std::pair<int, int>> AjudanteFiguras::tamanho(const std::string& caminho)
 {
-    if (!falhou_ && caminho.size() <= pf::MAX_CAMINHO) {
+    if (!_falhou && caminho.size() <= pf::MAX_CAMINHO) {
         const auto prazo = Relogio::now() + limite();
         char estado = 0;
-        Recebido r = pedir(pf::pedido(pf::TAMANHO, caminho, 0, 0), estado, prazo);
+        Recebido r = _pedir(pf::pedido(pf::TAMANHO, caminho, 0, 0), estado, prazo);
         if (r == Recebido::ok && estado == pf::NAO) return std::nullopt;
         if (r == Recebido::ok && estado == pf::SIM) {
             unsigned char cab[pf::CABECALHO_RESPOSTA] = {};
-            r = receber(cab, sizeof cab, prazo);
+            r = _receber(cab, sizeof cab, prazo);
             if (r == Recebido::tempo) r = Recebido::calado;
             const std::uint32_t w = pf::tirar_u32(cab), h = pf::tirar_u32(cab + 4);
             if (r == Recebido::ok && w > 0 && h > 0 && w <= pf::MAX_LADO && h <= pf::MAX_LADO)
@@ -368,12 +369,12 @@ std::optional<std::pair<int, int>> AjudanteFiguras::tamanho(const std::string& c
             r = Recebido::fim;  // no size request is answered with 'G'
         }
         if (r == Recebido::tempo) {
-            largar_por_tempo(caminho);
+            _largar_por_tempo(caminho);
             return std::nullopt;
         }
-        desistir("tamanho lido no processo: " + caminho, r == Recebido::calado);
+        _desistir("tamanho lido no processo: " + caminho, r == Recebido::calado);
     }
-    ++em_processo_;
+    ++_em_processo;
     return tamanho_imagem(caminho);
 }
 

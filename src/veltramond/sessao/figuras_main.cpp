@@ -54,7 +54,8 @@ bool escrever(int fd, const void* origem, std::size_t n)
 
 bool responder(const std::string& cabecalho, const unsigned char* pixels = nullptr, std::size_t n = 0)
 {
-    return escrever(STDOUT_FILENO, cabecalho.data(), cabecalho.size()) && (n == 0 || escrever(STDOUT_FILENO, pixels, n));
+    return escrever(STDOUT_FILENO, cabecalho.data(), cabecalho.size()) &&
+           (n == 0 || escrever(STDOUT_FILENO, pixels, n));
 }
 
 // While a request is being worked on, a byte every BATIDA_MS says that this
@@ -63,52 +64,52 @@ bool responder(const std::string& cabecalho, const unsigned char* pixels = nullp
 // the same lock, so no beat lands inside one.
 class Batidas {
 public:
-    Batidas() : t_([this] { laco(); }) {}
+    Batidas() : _t([this] { _laco(); }) {}
     ~Batidas()
     {
         {
-            std::lock_guard<std::mutex> l(m_);
-            fim_ = true;
+            std::lock_guard<std::mutex> l(_m);
+            _fim = true;
         }
-        cv_.notify_all();
-        t_.join();
+        _cv.notify_all();
+        _t.join();
     }
     void comecar()
     {
-        std::lock_guard<std::mutex> l(m_);
-        trabalhando_ = true;
-        bater();
-        cv_.notify_all();
+        std::lock_guard<std::mutex> l(_m);
+        _trabalhando = true;
+        _bater();
+        _cv.notify_all();
     }
     void parar()
     {
-        std::lock_guard<std::mutex> l(m_);
-        trabalhando_ = false;
+        std::lock_guard<std::mutex> l(_m);
+        _trabalhando = false;
     }
 
 private:
-    void bater()
+    void _bater()
     {
         const char b = pf::VIVO;
         (void)escrever(STDOUT_FILENO, &b, 1);
     }
-    void laco()
+    void _laco()
     {
-        std::unique_lock<std::mutex> l(m_);
-        while (!fim_) {
-            if (!trabalhando_) {
-                cv_.wait(l, [this] { return fim_ || trabalhando_; });
+        std::unique_lock<std::mutex> l(_m);
+        while (!_fim) {
+            if (!_trabalhando) {
+                _cv.wait(l, [this] { return _fim || _trabalhando; });
                 continue;
             }
-            if (!cv_.wait_for(l, std::chrono::milliseconds(pf::BATIDA_MS), [this] { return fim_ || !trabalhando_; }))
-                bater();
+            if (!_cv.wait_for(l, std::chrono::milliseconds(pf::BATIDA_MS), [this] { return _fim || !_trabalhando; }))
+                _bater();
         }
     }
 
-    std::mutex m_;
-    std::condition_variable cv_;
-    bool trabalhando_ = false, fim_ = false;
-    std::thread t_;
+    std::mutex _m;
+    std::condition_variable _cv;
+    bool _trabalhando = false, _fim = false;
+    std::thread _t;
 };
 
 }  // namespace

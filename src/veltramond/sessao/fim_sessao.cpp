@@ -15,17 +15,20 @@ namespace veltramond::sessao::fim_sessao {
 
 namespace {
 
-base::tempo_iso::Instante instante(const QDateTime& t) {
+base::tempo_iso::Instante instante(const QDateTime& t)
+{
     return base::tempo_iso::Instante(std::chrono::milliseconds(t.toMSecsSinceEpoch()));
 }
 
-std::string texto(const sessao::Json& r, const char* k) {
+std::string texto(const sessao::Json& r, const char* k)
+{
     if (!r.is_object()) return {};
     auto it = r.find(k);
     return (it == r.end() || it->is_null()) ? std::string() : dados::csv_sessao::texto_celula(*it);
 }
 
-long long numero_maquina_inteiro(const sessao::Json& v) {
+long long numero_maquina_inteiro(const sessao::Json& v)
+{
     if (!v.is_object()) return 1;
     auto it = v.find("numero_maquina");
     if (it == v.end()) return 1;
@@ -33,15 +36,18 @@ long long numero_maquina_inteiro(const sessao::Json& v) {
         long long n = 0;
         // A machine's number: a fraction loses it; past 64 bits it names no machine.
         namespace je = base::json_entrada;
-        if (it->is_number()) n = je::inteiro(*it, {.fracao = je::Fracao::truncar}).value_or(1);
-        else if (it->is_string()) n = std::stoll(it->get<std::string>());
+        if (it->is_number())
+            n = je::inteiro(*it, {.fracao = je::Fracao::truncar}).value_or(1);
+        else if (it->is_string())
+            n = std::stoll(it->get<std::string>());
         return n == 0 ? 1 : n;
     } catch (...) {
         return 1;
     }
 }
 
-const sessao::Json& fases_de(const sessao::Json& exp) {
+const sessao::Json& fases_de(const sessao::Json& exp)
+{
     static const sessao::Json vazio = sessao::Json::array();
     if (!exp.is_object()) return vazio;
     auto it = exp.find("fases");
@@ -50,7 +56,8 @@ const sessao::Json& fases_de(const sessao::Json& exp) {
 
 }  // namespace
 
-DadosSessaoCsv dados_do_motor(const sessao::MotorSessao& m, const EntradaSessao& e) {
+DadosSessaoCsv dados_do_motor(const sessao::MotorSessao& m, const EntradaSessao& e)
+{
     DadosSessaoCsv d;
     d.exp = e.exp;
     d.vinculo = e.vinculo;
@@ -72,7 +79,8 @@ DadosSessaoCsv dados_do_motor(const sessao::MotorSessao& m, const EntradaSessao&
     return d;
 }
 
-sessao::Json evento_encerrada(const sessao::MotorSessao& m, const EntradaSessao& e, const QDateTime& agora_utc) {
+sessao::Json evento_encerrada(const sessao::MotorSessao& m, const EntradaSessao& e, const QDateTime& agora_utc)
+{
     const sessao::Json& fases = fases_de(e.exp);
     std::set<std::string> vistos;
     sessao::Json esquemas = sessao::Json::array();
@@ -81,17 +89,14 @@ sessao::Json evento_encerrada(const sessao::MotorSessao& m, const EntradaSessao&
         if (vistos.insert(c).second) esquemas.push_back(c);
     }
     const long long dur = e.inicio_sessao.isValid() ? e.inicio_sessao.msecsTo(agora_utc) / 1000 : 0;
-    return sessao::Json{{"perfil", e.ambiente},
-                {"pre_teste", e.pre_teste},
-                {"num_fases", fases.size()},
-                {"esquemas", esquemas},
-                {"duracao_segundos", dur},
-                {"pontuacao_final", m.pontos()}};
+    return sessao::Json{{"perfil", e.ambiente}, {"pre_teste", e.pre_teste}, {"num_fases", fases.size()},
+                        {"esquemas", esquemas}, {"duracao_segundos", dur},  {"pontuacao_final", m.pontos()}};
 }
 
 dados::historico::Sessao historico_da_sessao(const sessao::MotorSessao& m, const EntradaSessao& e,
-                                            const std::string& machine_id, const std::string& hostname,
-                                            const QDateTime& agora_utc) {
+                                             const std::string& machine_id, const std::string& hostname,
+                                             const QDateTime& agora_utc)
+{
     dados::historico::Sessao s;
     s.instituicao = texto(e.vinculo, "instituicao");
     s.machine_id = machine_id;
@@ -114,7 +119,8 @@ dados::historico::Sessao historico_da_sessao(const sessao::MotorSessao& m, const
 }
 
 // Students may e-mail their results unless the settings say otherwise (any trouble reading them: allowed).
-bool email_aluno_ativo() {
+bool email_aluno_ativo()
+{
     try {
         std::ifstream f(base::PASTA_DADOS() / "dados" / "config.json", std::ios::binary);
         if (!f) return true;
@@ -133,7 +139,8 @@ bool email_aluno_ativo() {
     }
 }
 
-bool sync_sessao_ativo() {
+bool sync_sessao_ativo()
+{
     try {
         std::ifstream f(base::PASTA_DADOS() / "dados" / "config.json", std::ios::binary);
         if (!f) return false;

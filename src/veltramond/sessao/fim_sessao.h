@@ -36,8 +36,8 @@ Json evento_encerrada(const sessao::MotorSessao& m, const EntradaSessao& e, cons
 
 // The history record's arguments; machine id and host name passed in.
 dados::historico::Sessao historico_da_sessao(const sessao::MotorSessao& m, const EntradaSessao& e,
-                                            const std::string& machine_id, const std::string& hostname,
-                                            const QDateTime& agora_utc);
+                                             const std::string& machine_id, const std::string& hostname,
+                                             const QDateTime& agora_utc);
 
 // `sync_dados_sessao` of config.json, read afresh; false on any trouble.
 bool sync_sessao_ativo();

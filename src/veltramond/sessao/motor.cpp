@@ -9,26 +9,29 @@ namespace veltramond::sessao {
 
 using namespace motor_interno;
 
-std::mt19937_64& gerador_programa() {
+std::mt19937_64& gerador_programa()
+{
     static std::mt19937_64 g{std::random_device{}()};
     return g;
 }
 
 MotorSessao::MotorSessao(Tempo& tempo, ServicosSessao& serv, Vista& vista, Json experimento, OpcoesSessao opcoes)
-    : _exp(std::move(experimento)), op(std::move(opcoes)), tempo_(tempo), serv_(serv), vista_(vista),
-      vivo_(std::make_shared<bool>(true)) {
+    : _exp(std::move(experimento)), _op(std::move(opcoes)), _tempo(tempo), _serv(serv), _vista(vista),
+      _vivo(std::make_shared<bool>(true))
+{
     if (!_exp.is_object()) _exp = Json::object();
     const Json& f = campo(_exp, "fases");
     _fases = f.is_array() ? f : Json::array();
-    _vol_idx = std::clamp(op.vol_idx, 0, static_cast<int>(VOLUMES.size()) - 1);
+    _vol_idx = std::clamp(_op.vol_idx, 0, static_cast<int>(VOLUMES.size()) - 1);
     _rng_som.seed(std::random_device{}());
-    rng_programa = &gerador_programa();
-    _inicio_mono = tempo_.agora();
-    preparar_fase(0);
+    _rng_programa = &gerador_programa();
+    _inicio_mono = _tempo.agora();
+    _preparar_fase(0);
 }
 
-MotorSessao::~MotorSessao() {
-    *vivo_ = false;
+MotorSessao::~MotorSessao()
+{
+    *_vivo = false;
     cancelar_timers();
 }
 
@@ -37,41 +40,47 @@ MotorSessao::~MotorSessao() {
 // a hold of the event loop, the phase's end 400 ms after the point that met
 // its criterion, the next phase 200 ms after an end, and each polling step
 // come when they would have come without the hold, among the overdue steps.
-IdTimer MotorSessao::depois(int ms, std::function<void()> f, bool muda_a_tela) {
-    std::weak_ptr<bool> w = vivo_;
-    const std::int64_t devido = agora_ns() + static_cast<std::int64_t>(std::max(ms, 0)) * 1'000'000;
-    const double falta = static_cast<double>(devido - tempo_.agora_ns()) / 1e9;
+IdTimer MotorSessao::_depois(int ms, std::function<void()> f, bool muda_a_tela)
+{
+    std::weak_ptr<bool> w = _vivo;
+    const std::int64_t devido = _agora_ns() + static_cast<std::int64_t>(std::max(ms, 0)) * 1'000'000;
+    const double falta = static_cast<double>(devido - _tempo.agora_ns()) / 1e9;
     std::optional<std::uint64_t> n;
     if (muda_a_tela) {
         n = ++_n_transicoes;
         _transicoes.emplace(*n, devido);
     }
-    return tempo_.armar_em(falta, [w, this, f = std::move(f), devido, n]() {
+    return _tempo.armar_em(falta, [w, this, f = std::move(f), devido, n]() {
         auto p = w.lock();
         if (!p || !*p) return;
         if (n) _transicoes.erase(*n);
-        NoInstante no(*this, std::min(devido, tempo_.agora_ns()));
+        NoInstante no(*this, std::min(devido, _tempo.agora_ns()));
         f();
     });
 }
 
-IdTimer MotorSessao::armar(int ms, void (MotorSessao::*f)()) {
-    return depois(ms, [this, f]() { (this->*f)(); });
+IdTimer MotorSessao::_armar(int ms, void (MotorSessao::*f)())
+{
+    return _depois(ms, [this, f]() { (this->*f)(); });
 }
 
 // ---------------------------------------------------------------- run and phases
 
-const Json& MotorSessao::fase_atual() const {
+const Json& MotorSessao::fase_atual() const
+{
     static const Json vazio = Json::object();
-    if (_fase_idx >= 0 && static_cast<std::size_t>(_fase_idx) < _fases.size()) return _fases[static_cast<std::size_t>(_fase_idx)];
+    if (_fase_idx >= 0 && static_cast<std::size_t>(_fase_idx) < _fases.size())
+        return _fases[static_cast<std::size_t>(_fase_idx)];
     return vazio;
 }
 
-void MotorSessao::_cancelar_job(IdTimer tid) {
-    if (tid != 0) tempo_.cancelar(tid);
+void MotorSessao::_cancelar_job(IdTimer tid)
+{
+    if (tid != 0) _tempo.cancelar(tid);
 }
 
-void MotorSessao::_cancelar_extras() {
+void MotorSessao::_cancelar_extras()
+{
     _cancelar_job(_job_drl);
     _job_drl = 0;
     _cancelar_job(_job_ft_vt);
@@ -85,7 +94,8 @@ void MotorSessao::_cancelar_extras() {
     _ext_ns.reset();
 }
 
-void MotorSessao::cancelar_timers() {
+void MotorSessao::cancelar_timers()
+{
     _cancelar_job(_job_ciclo);
     _job_ciclo = 0;
     _cancelar_job(_job_tick);
@@ -96,13 +106,15 @@ void MotorSessao::cancelar_timers() {
     _parar_relogio_grade();
 }
 
-void MotorSessao::_encerrar_experimento() {
+void MotorSessao::_encerrar_experimento()
+{
     if (_encerrado) return;
     _encerrado = true;
-    vista_.encerrar_experimento();
+    _vista.encerrar_experimento();
 }
 
-bool MotorSessao::encerrar_agora(Seguimento seguimento) {
+bool MotorSessao::encerrar_agora(Seguimento seguimento)
+{
     cancelar_timers();
     if (_encerrado) return false;
     if (seguimento == Seguimento::pela_vista)
@@ -112,18 +124,20 @@ bool MotorSessao::encerrar_agora(Seguimento seguimento) {
     return true;
 }
 
-void MotorSessao::iniciar_experimento() {
+void MotorSessao::iniciar_experimento()
+{
     if (_encerrado) return;
-    _piso_entrada_ns = std::max(_piso_entrada_ns, tempo_.agora_ns());
+    _piso_entrada_ns = std::max(_piso_entrada_ns, _tempo.agora_ns());
     if (!_fases.empty())
         _iniciar_fase(0);
     else
         _encerrar_experimento();
 }
 
-bool MotorSessao::dentro_da_pasta(const std::string& caminho) {
+bool MotorSessao::_dentro_da_pasta(const std::string& caminho)
+{
     namespace fs = std::filesystem;
-    const std::string pasta = serv_.pasta_figuras();
+    const std::string pasta = _serv.pasta_figuras();
     if (pasta.empty() || caminho.empty()) return false;
     std::error_code ec;
     const fs::path raiz = fs::weakly_canonical(fs::u8path(pasta), ec);
@@ -138,39 +152,45 @@ bool MotorSessao::dentro_da_pasta(const std::string& caminho) {
     return a != alvo.end();
 }
 
-void MotorSessao::garantir_nome(const std::string& nome) {
+void MotorSessao::_garantir_nome(const std::string& nome)
+{
     for (const auto& [n, c] : _cliques_fig)
         if (n == nome) return;
     _cliques_fig.emplace_back(nome, 0);
 }
 
-long long MotorSessao::cliques_de(const std::string& nome) const {
+long long MotorSessao::cliques_de(const std::string& nome) const
+{
     for (const auto& [n, c] : _cliques_fig)
         if (n == nome) return c;
     return 0;
 }
 
-bool MotorSessao::tem_imagem(const std::string& nome) const {
+bool MotorSessao::tem_imagem(const std::string& nome) const
+{
     return std::find(_figuras.begin(), _figuras.end(), nome) != _figuras.end();
 }
 
-void MotorSessao::preparar_fase(int n) {
+void MotorSessao::_preparar_fase(int n)
+{
     if (n < 0 || static_cast<std::size_t>(n) >= _fases.size()) return;
     std::vector<std::string> dentro;
     for (const auto& c : caminhos_de(_fases[static_cast<std::size_t>(n)]))
-        if (dentro_da_pasta(c)) dentro.push_back(c);
-    if (!dentro.empty()) serv_.preparar_figuras(dentro, op.fig_w, op.fig_h);
+        if (_dentro_da_pasta(c)) dentro.push_back(c);
+    if (!dentro.empty()) _serv.preparar_figuras(dentro, _op.fig_w, _op.fig_h);
 }
 
-std::vector<std::string> MotorSessao::figuras_da_sessao() {
+std::vector<std::string> MotorSessao::figuras_da_sessao()
+{
     std::vector<std::string> r;
     for (const auto& f : _fases)
         for (const auto& c : caminhos_de(f))
-            if (std::find(r.begin(), r.end(), c) == r.end() && dentro_da_pasta(c)) r.push_back(c);
+            if (std::find(r.begin(), r.end(), c) == r.end() && _dentro_da_pasta(c)) r.push_back(c);
     return r;
 }
 
-void MotorSessao::_iniciar_fase(int n) {
+void MotorSessao::_iniciar_fase(int n)
+{
     if (_encerrado) return;
     _fase_encerrando = false;
     _fase_encerrada = false;
@@ -181,12 +201,12 @@ void MotorSessao::_iniciar_fase(int n) {
     _reforcos_fase = 0;
     _buf_lag.clear();
     _lag_apresentado = 0;
-    _tempo_fase = agora_ns();
+    _tempo_fase = _agora_ns();
     _min_fig.clear();
     _min_ticks = 0;
     _min_idx = 0;
 
-    if (op.pre_teste) vista_.painel_esquerdo(n);
+    if (_op.pre_teste) _vista.painel_esquerdo(n);
 
     const Json& fase = fase_atual();
     _figuras.clear();
@@ -198,26 +218,28 @@ void MotorSessao::_iniciar_fase(int n) {
             it->second = caminho;
         else
             _caminhos.emplace_back(nome, caminho);
-        garantir_nome(nome);
+        _garantir_nome(nome);
         // Records may come from imports or syncs: only files inside the figure pool are opened.
-        if (!dentro_da_pasta(caminho)) {
-            serv_.log("AVISO", "[SESSAO] figura fora da pasta de figuras ignorada: " + nome);
+        if (!_dentro_da_pasta(caminho)) {
+            _serv.log("AVISO", "[SESSAO] figura fora da pasta de figuras ignorada: " + nome);
             continue;
         }
-        if (serv_.carregar_figura(nome, caminho, op.fig_w, op.fig_h) && !tem_imagem(nome)) _figuras.push_back(nome);
+        if (_serv.carregar_figura(nome, caminho, _op.fig_w, _op.fig_h) && !tem_imagem(nome)) _figuras.push_back(nome);
     }
-    preparar_fase(n + 1);
+    _preparar_fase(n + 1);
 
-    if (op.com_som && volume() < 100) {
-        for (int s : serv_.rc_da_fase(fase).sons) serv_.copia_atenuada(s, volume());
+    if (_op.com_som && volume() < 100) {
+        for (int s : _serv.rc_da_fase(fase).sons) _serv.copia_atenuada(s, volume());
     }
 
     if (_figuras.empty()) {
         const int proxima = n + 1;
         if (static_cast<std::size_t>(proxima) < _fases.size())
-            depois(100, [this, proxima]() { _iniciar_fase(proxima); }, true);
+            _depois(
+                100, [this, proxima]() { _iniciar_fase(proxima); }, true);
         else
-            depois(100, [this]() { _encerrar_experimento(); }, true);
+            _depois(
+                100, [this]() { _encerrar_experimento(); }, true);
         return;
     }
 
@@ -236,18 +258,18 @@ void MotorSessao::_iniciar_fase(int n) {
             _alvo_caminho = cand.front();
         } else if (!cand.empty()) {
             std::uniform_int_distribution<std::size_t> d(0, cand.size() - 1);
-            _alvo_caminho = cand[d(*rng_programa)];
+            _alvo_caminho = cand[d(*_rng_programa)];
         }
         _alvo_nome = nome_figura(*_alvo_caminho);
-        serv_.log("AVISO", "[SESSAO] fase " + std::to_string(n + 1) + ": figura-alvo " + antigo +
+        _serv.log("AVISO", "[SESSAO] fase " + std::to_string(n + 1) + ": figura-alvo " + antigo +
                                " sem imagem na grade; alvo usado: " + *_alvo_nome);
     }
 
-    if (op.pre_teste && _alvo_caminho && dentro_da_pasta(*_alvo_caminho)) vista_.mini_alvo(*_alvo_caminho);
+    if (_op.pre_teste && _alvo_caminho && _dentro_da_pasta(*_alvo_caminho)) _vista.mini_alvo(*_alvo_caminho);
 
     _cancelar_extras();
     _init_esquema(fase);
-    if (op.pre_teste) _tick_monitor();
+    if (_op.pre_teste) _tick_monitor();
     _cancelar_job(_job_tick);
     _job_tick = 0;
     _tick_contador();
@@ -255,7 +277,8 @@ void MotorSessao::_iniciar_fase(int n) {
     if (!_fase_encerrada) _iniciar_ciclo();
 }
 
-void MotorSessao::_encerrar_fase() {
+void MotorSessao::_encerrar_fase()
+{
     if (_encerrado || _fase_encerrada) return;
     _fase_encerrada = true;
     _cancelar_job(_job_ciclo);
@@ -277,54 +300,62 @@ void MotorSessao::_encerrar_fase() {
     const std::string tipo = (fase.is_object() && fase.contains("tipo_entre_fases")) ? texto_de(tj) : "Sem texto";
     const std::string texto = aparar(texto_de(campo(fase, "texto_entre_fases")));
     if (tipo != "Sem texto" && !texto.empty()) {
-        vista_.mostrar_entre_fases(texto, tipo, proxima);
+        _vista.mostrar_entre_fases(texto, tipo, proxima);
         return;
     }
     if (static_cast<std::size_t>(proxima) < _fases.size()) {
-        depois(200, [this, proxima]() { _iniciar_fase(proxima); }, true);
+        _depois(
+            200, [this, proxima]() { _iniciar_fase(proxima); }, true);
     } else {
         _concluido = true;
         _encerrar_experimento();
     }
 }
 
-void MotorSessao::continuar_entre_fases(const std::string& texto, const std::string& resposta, int proxima) {
+void MotorSessao::continuar_entre_fases(const std::string& texto, const std::string& resposta, int proxima)
+{
     _linhas_p3.push_back({_fase_idx + 1, cortar_utf8(texto, 200), aparar(resposta)});
-    if (!_instante) _piso_entrada_ns = std::max(_piso_entrada_ns, tempo_.agora_ns());
+    if (!_instante) _piso_entrada_ns = std::max(_piso_entrada_ns, _tempo.agora_ns());
     if (static_cast<std::size_t>(proxima) < _fases.size()) {
-        depois(200, [this, proxima]() { _iniciar_fase(proxima); }, true);
+        _depois(
+            200, [this, proxima]() { _iniciar_fase(proxima); }, true);
     } else {
         _concluido = true;
-        depois(200, [this]() { _encerrar_experimento(); }, true);
+        _depois(
+            200, [this]() { _encerrar_experimento(); }, true);
     }
 }
 
 // ---------------------------------------------------------------- grid clock and cycle
 
-std::int64_t MotorSessao::grade_em(std::int64_t instante) const {
+std::int64_t MotorSessao::_grade_em(std::int64_t instante) const
+{
     return _grade_desde ? _grade_acum + (instante - *_grade_desde) : _grade_acum;
 }
 
-std::int64_t MotorSessao::vazia_em(std::int64_t instante) const { return _vazia_desde ? instante - *_vazia_desde : 0; }
+std::int64_t MotorSessao::_vazia_em(std::int64_t instante) const { return _vazia_desde ? instante - *_vazia_desde : 0; }
 
-std::int64_t MotorSessao::_relogio_grade_ns() const { return grade_em(agora_ns()); }
+std::int64_t MotorSessao::_relogio_grade_ns() const { return _grade_em(_agora_ns()); }
 
-std::int64_t MotorSessao::_relogio_vazia_ns() const { return vazia_em(agora_ns()); }
+std::int64_t MotorSessao::_relogio_vazia_ns() const { return _vazia_em(_agora_ns()); }
 
 double MotorSessao::_relogio_grade() const { return static_cast<double>(_relogio_grade_ns()) / 1e9; }
 
 double MotorSessao::_relogio_vazia() const { return static_cast<double>(_relogio_vazia_ns()) / 1e9; }
 
-void MotorSessao::_correr_relogio_grade() {
-    if (!_grade_desde) _grade_desde = agora_ns();
+void MotorSessao::_correr_relogio_grade()
+{
+    if (!_grade_desde) _grade_desde = _agora_ns();
 }
 
-void MotorSessao::_parar_relogio_grade() {
-    if (_grade_desde) _grade_acum += agora_ns() - *_grade_desde;
+void MotorSessao::_parar_relogio_grade()
+{
+    if (_grade_desde) _grade_acum += _agora_ns() - *_grade_desde;
     _grade_desde.reset();
 }
 
-void MotorSessao::_iniciar_ciclo() {
+void MotorSessao::_iniciar_ciclo()
+{
     if (_encerrado || _fase_encerrada) return;
     _cancelar_job(_job_ciclo);
     _job_ciclo = 0;
@@ -335,21 +366,22 @@ void MotorSessao::_iniciar_ciclo() {
     _agendar_no_relogio(true, alvo, &MotorSessao::_iniciar_intervalo);
 }
 
-void MotorSessao::_agendar_no_relogio(bool grade, std::int64_t alvo, void (MotorSessao::*depois)()) {
+void MotorSessao::_agendar_no_relogio(bool grade, std::int64_t alvo, void (MotorSessao::*depois)())
+{
     _cancelar_job(_job_ciclo);
     _ciclo_alvo = alvo;
     _ciclo_na_grade = grade;
     // Timers are armed against the real clock, whatever instant the current step goes by.
-    const std::int64_t real = tempo_.agora_ns();
-    const std::int64_t agora = grade ? grade_em(real) : vazia_em(real);
-    std::weak_ptr<bool> w = vivo_;
-    _job_ciclo = tempo_.armar_em(static_cast<double>(alvo - agora) / 1e9, [w, this, grade, alvo, depois]() {
+    const std::int64_t real = _tempo.agora_ns();
+    const std::int64_t agora = grade ? _grade_em(real) : _vazia_em(real);
+    std::weak_ptr<bool> w = _vivo;
+    _job_ciclo = _tempo.armar_em(static_cast<double>(alvo - agora) / 1e9, [w, this, grade, alvo, depois]() {
         auto p = w.lock();
         if (!p || !*p) return;
         _job_ciclo = 0;
         if (_encerrado) return;
-        const std::int64_t real = tempo_.agora_ns();
-        const std::int64_t r = grade ? grade_em(real) : vazia_em(real);
+        const std::int64_t real = _tempo.agora_ns();
+        const std::int64_t r = grade ? _grade_em(real) : _vazia_em(real);
         if (r + TOL_NS < alvo) {
             _agendar_no_relogio(grade, alvo, depois);  // the timer came early: the clock decides
             return;
@@ -360,7 +392,8 @@ void MotorSessao::_agendar_no_relogio(bool grade, std::int64_t alvo, void (Motor
     });
 }
 
-void MotorSessao::_iniciar_intervalo() {
+void MotorSessao::_iniciar_intervalo()
+{
     if (_encerrado) return;
     _ponto_ft_vt_se_devido();
     if (_encerrado || _fase_encerrada) return;
@@ -384,47 +417,51 @@ void MotorSessao::_iniciar_intervalo() {
     }
 }
 
-void MotorSessao::_retomar_ciclo() {
+void MotorSessao::_retomar_ciclo()
+{
     if (_encerrado) return;
     if (_checar_criterio_tempo()) return;
     _iniciar_ciclo();
 }
 
-void MotorSessao::_exibir_grade() {
+void MotorSessao::_exibir_grade()
+{
     _gravar_segundos_grade();
     _gravar_segundos_vazia();
     _vazia_desde.reset();
     _dobrar_pendentes_p2();
     _grade_vis = true;
     _posicoes = texto_de(campo(fase_atual(), "modo_posicao")) == "Fixa" ? _posicoes_fixas() : _sortear_posicoes();
-    vista_.exibir_celulas(_posicoes, std::set<std::string>(_figuras.begin(), _figuras.end()));
+    _vista.exibir_celulas(_posicoes, std::set<std::string>(_figuras.begin(), _figuras.end()));
     _correr_relogio_grade();
     _alinhar_tick();
     _retomar_timer_esquema();
-    vista_.estado_grade(true);
-    vista_.ciclo_exibido();
+    _vista.estado_grade(true);
+    _vista.ciclo_exibido();
 }
 
-void MotorSessao::_ocultar_grade() {
+void MotorSessao::_ocultar_grade()
+{
     _gravar_segundos_grade();
     _dobrar_pendentes_p1();
     _grade_vis = false;
     _parar_relogio_grade();
     ++ocorrencia_vazia;
     contador2 = 0;
-    _vazia_desde = agora_ns();
-    vista_.ocultar_celulas();
-    vista_.estado_grade(false);
+    _vazia_desde = _agora_ns();
+    _vista.ocultar_celulas();
+    _vista.estado_grade(false);
 }
 
-bool MotorSessao::_checar_criterio_tempo() {
+bool MotorSessao::_checar_criterio_tempo()
+{
     if (_fase_encerrando) return true;
     const std::string s = aparar(texto_de(campo(fase_atual(), "criterio_tempo_min")));
     if (s.empty()) return false;
     const auto m = ler_inteiro(Json(s));
     if (!m) return false;
     if (*m > MAX_SEGUNDOS / 60) return false;  // beyond any session
-    const std::int64_t desde = _tempo_fase ? agora_ns() - *_tempo_fase : 0;
+    const std::int64_t desde = _tempo_fase ? _agora_ns() - *_tempo_fase : 0;
     if (desde >= *m * 60 * NS) {
         _encerrar_fase();
         return true;
@@ -434,7 +471,8 @@ bool MotorSessao::_checar_criterio_tempo() {
 
 // ---------------------------------------------------------------- target and layout
 
-std::pair<std::optional<std::string>, std::optional<std::string>> MotorSessao::_resolver_alvo(int n) {
+std::pair<std::optional<std::string>, std::optional<std::string>> MotorSessao::_resolver_alvo(int n)
+{
     using Par = std::pair<std::optional<std::string>, std::optional<std::string>>;
     if (n < 0 || static_cast<std::size_t>(n) >= _fases.size()) return Par{};
     const Json& fase = _fases[static_cast<std::size_t>(n)];
@@ -460,19 +498,21 @@ std::pair<std::optional<std::string>, std::optional<std::string>> MotorSessao::_
     if (cand.empty()) cand = estim;
     if (cand.empty()) return Par{};
     std::uniform_int_distribution<std::size_t> d(0, cand.size() - 1);
-    const std::string c = cand[d(*rng_programa)];
+    const std::string c = cand[d(*_rng_programa)];
     return Par{nome_figura(c), c};
 }
 
-std::vector<std::optional<std::string>> MotorSessao::_sortear_posicoes() {
+std::vector<std::optional<std::string>> MotorSessao::_sortear_posicoes()
+{
     std::vector<std::optional<std::string>> pos;
     for (std::size_t i = 0; i < _figuras.size() && i < 9; ++i) pos.emplace_back(_figuras[i]);
     while (pos.size() < 9) pos.emplace_back(std::nullopt);
-    std::shuffle(pos.begin(), pos.end(), *rng_programa);
+    std::shuffle(pos.begin(), pos.end(), *_rng_programa);
     return pos;
 }
 
-std::vector<std::optional<std::string>> MotorSessao::_posicoes_fixas() {
+std::vector<std::optional<std::string>> MotorSessao::_posicoes_fixas()
+{
     const Json& salvo = campo(fase_atual(), "posicoes_estimulos");
     if (!salvo.is_array() || salvo.size() != 9) return _sortear_posicoes();
     std::vector<std::optional<std::string>> pos;
@@ -509,30 +549,31 @@ std::vector<std::optional<std::string>> MotorSessao::_posicoes_fixas() {
 // saw: the figure under it then, the display it belonged to, that display's
 // rows; the step runs after it. A figure not yet drawn never receives an
 // input. Inputs made before the change keep their own instants.
-void MotorSessao::no_instante_da_entrada(std::optional<std::int64_t> instante, const std::function<void()>& resposta) {
+void MotorSessao::_no_instante_da_entrada(std::optional<std::int64_t> instante, const std::function<void()>& resposta)
+{
     if (_instante) {  // inside a step: its own instant
         resposta();
         return;
     }
-    const std::int64_t agora = tempo_.agora_ns();
-    const std::int64_t piso = std::min(agora, std::max(tempo_.ultimo_devido_ns(), _piso_entrada_ns));
+    const std::int64_t agora = _tempo.agora_ns();
+    const std::int64_t piso = std::min(agora, std::max(_tempo.ultimo_devido_ns(), _piso_entrada_ns));
     std::int64_t t = instante ? std::clamp(*instante, piso, agora) : agora;
-    const auto vivo = vivo_;
+    const auto vivo = _vivo;
     // The steps due before the input, one deadline at a time, up to the first
     // change of the screen still to come by its instant: a step may arm
     // another (the next second's row, which may be the one that ends the
     // phase by time) or bring a change forward (a point that meets the
     // criterion).
     for (;;) {
-        const auto mudanca = proxima_mudanca_da_tela_ns();
+        const auto mudanca = _proxima_mudanca_da_tela_ns();
         const bool antes_da_mudanca = mudanca && *mudanca <= t;
         const std::int64_t ate = antes_da_mudanca ? *mudanca - 1 : t;
-        const auto devido = tempo_.proximo_devido_ns();
+        const auto devido = _tempo.proximo_devido_ns();
         if (!devido || *devido > ate) {
             if (antes_da_mudanca) t = std::max(*mudanca, piso);
             break;
         }
-        tempo_.rodar_devidos_ate(*devido);
+        _tempo.rodar_devidos_ate(*devido);
         if (!*vivo) return;
     }
     if (!*vivo) return;
@@ -541,7 +582,8 @@ void MotorSessao::no_instante_da_entrada(std::optional<std::int64_t> instante, c
     resposta();
 }
 
-std::optional<std::int64_t> MotorSessao::proxima_mudanca_da_tela_ns() const {
+std::optional<std::int64_t> MotorSessao::_proxima_mudanca_da_tela_ns() const
+{
     std::optional<std::int64_t> r;
     const auto menor = [&r](std::optional<std::int64_t> c) {
         if (c && (!r || *c < *r)) r = c;
@@ -583,28 +625,33 @@ std::optional<std::int64_t> MotorSessao::proxima_mudanca_da_tela_ns() const {
     return r;
 }
 
-void MotorSessao::_clicar(int idx, std::optional<std::int64_t> instante) {
-    no_instante_da_entrada(instante, [this, idx]() { resposta_na_celula(idx); });
+void MotorSessao::_clicar(int idx, std::optional<std::int64_t> instante)
+{
+    _no_instante_da_entrada(instante, [this, idx]() { _resposta_na_celula(idx); });
 }
 
-bool MotorSessao::figura_na_celula(int idx) const {
+bool MotorSessao::_figura_na_celula(int idx) const
+{
     return idx >= 0 && static_cast<std::size_t>(idx) < _posicoes.size() && _posicoes[static_cast<std::size_t>(idx)] &&
            !_posicoes[static_cast<std::size_t>(idx)]->empty();
 }
 
-void MotorSessao::pressao_na_celula(int idx, std::optional<std::int64_t> instante) {
-    no_instante_da_entrada(instante, [this, idx]() {
-        if (!figura_na_celula(idx)) resposta_na_celula(idx);
+void MotorSessao::_pressao_na_celula(int idx, std::optional<std::int64_t> instante)
+{
+    _no_instante_da_entrada(instante, [this, idx]() {
+        if (!_figura_na_celula(idx)) _resposta_na_celula(idx);
     });
 }
 
-void MotorSessao::soltura_na_celula(int idx, std::optional<std::int64_t> instante) {
-    no_instante_da_entrada(instante, [this, idx]() {
-        if (figura_na_celula(idx)) resposta_na_celula(idx);
+void MotorSessao::soltura_na_celula(int idx, std::optional<std::int64_t> instante)
+{
+    _no_instante_da_entrada(instante, [this, idx]() {
+        if (_figura_na_celula(idx)) _resposta_na_celula(idx);
     });
 }
 
-void MotorSessao::resposta_na_celula(int idx) {
+void MotorSessao::_resposta_na_celula(int idx)
+{
     if (_encerrado || !_grade_vis) return;
     std::optional<std::string> nome;
     if (idx >= 0 && static_cast<std::size_t>(idx) < _posicoes.size()) nome = _posicoes[static_cast<std::size_t>(idx)];
@@ -613,7 +660,7 @@ void MotorSessao::resposta_na_celula(int idx) {
         ++_seg_vazia_exib;
         return;
     }
-    garantir_nome(*nome);
+    _garantir_nome(*nome);
     for (auto& [n, c] : _cliques_fig)
         if (n == *nome) ++c;
     ++_seg_fig[*nome];
@@ -636,20 +683,23 @@ void MotorSessao::resposta_na_celula(int idx) {
     _processar_esquema(idx, *nome, _alvo_nome && *nome == *_alvo_nome);
 }
 
-void MotorSessao::pressao(const Pressao& p) {
-    if (p.celula) pressao_na_celula(*p.celula, p.instante);
+void MotorSessao::pressao(const Pressao& p)
+{
+    if (p.celula) _pressao_na_celula(*p.celula, p.instante);
     _clicar_fora(p.x_tela, p.em_controle, p.instante);
 }
 
-void MotorSessao::_clicar_fora(std::optional<double> x_tela, bool em_controle, std::optional<std::int64_t> instante) {
-    if (op.pre_teste && monitor_construido && x_tela) {
-        if (*x_tela < op.painel_w || *x_tela > op.sw - op.painel_w) return;
+void MotorSessao::_clicar_fora(std::optional<double> x_tela, bool em_controle, std::optional<std::int64_t> instante)
+{
+    if (_op.pre_teste && _monitor_construido && x_tela) {
+        if (*x_tela < _op.painel_w || *x_tela > _op.sw - _op.painel_w) return;
     }
     if (em_controle) return;
-    no_instante_da_entrada(instante, [this]() { pressao_na_tela_vazia(); });
+    _no_instante_da_entrada(instante, [this]() { _pressao_na_tela_vazia(); });
 }
 
-void MotorSessao::pressao_na_tela_vazia() {
+void MotorSessao::_pressao_na_tela_vazia()
+{
     if (_encerrado || _grade_vis) return;
     ++_cliques_vazia;
     ++_seg_vazia;

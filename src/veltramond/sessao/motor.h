@@ -56,10 +56,13 @@ class Vista {
 public:
     virtual ~Vista() = default;
     virtual void exibir_celulas(const std::vector<std::optional<std::string>>& /*pos*/,
-                                const std::set<std::string>& /*com_imagem*/) {}
+                                const std::set<std::string>& /*com_imagem*/)
+    {}
     virtual void ocultar_celulas() {}
     // A point: the label, its blink and pulse, and the flash / "+1" when asked.
-    virtual void ponto(long long /*pontos*/, std::optional<int> /*idx_flash*/, std::optional<int> /*idx_mais1*/, bool /*automatico*/) {}
+    virtual void ponto(long long /*pontos*/, std::optional<int> /*idx_flash*/, std::optional<int> /*idx_mais1*/,
+                       bool /*automatico*/)
+    {}
     virtual void piscar_figura(int /*idx*/) {}
     virtual void rc_atualizar(long long /*passos*/) {}
     virtual void progresso(const std::string& /*texto*/) {}
@@ -139,14 +142,14 @@ public:
     // The monotonic reading at which the current phase began.
     std::optional<std::int64_t> inicio_da_fase_ns() const { return _tempo_fase; }
 
-    // Input. The session screen's two halves of a click, each at its input
-    // event's instant: on a cell, the press counts only where the cell shows
-    // no figure at that instant (a click off the figures during a display),
-    // the release only where it shows one (the response); while the grid is
-    // hidden a press counts as a click on the empty screen, unless it is on
-    // a control or on a pre-test's side panels. A half handed over late (the
-    // interface thread was held) is taken in the state the screen showed at
-    // its instant (see `no_instante_da_entrada`).
+    // Input. The two halves of a click that the screen hands over, each at its
+    // input event's instant: on a cell, the press counts only where the cell
+    // shows no figure at that instant (a click off the figures during a
+    // display), the release only where it shows one (the response); while the
+    // grid is hidden a press counts as a click on the empty screen, unless it is
+    // on a control or on a pre-test's side panels. A half handed over late (the
+    // interface thread was held) is taken in the state the screen showed at its
+    // instant (see `_no_instante_da_entrada`).
     void pressao(const Pressao& p);
     void soltura_na_celula(int idx, std::optional<std::int64_t> instante);
 
@@ -165,7 +168,7 @@ public:
     int lag_apresentado() const { return _lag_apresentado; }
     long long rc_passos() const { return _rc_passos; }
     // The screen built the monitor panels (pre-test): their texts are kept up to date.
-    void definir_monitor(bool construido) { monitor_construido = construido; }
+    void definir_monitor(bool construido) { _monitor_construido = construido; }
     // The monitor's progress line, afresh.
     void atualizar_progresso();
 
@@ -178,7 +181,7 @@ public:
     // The results file: what the file writer runs before writing (both
     // folds, then the open block), then the rows it takes.
     void preparar_gravacao();
-    const OpcoesSessao& opcoes() const { return op; }
+    const OpcoesSessao& opcoes() const { return _op; }
     const std::vector<Linha>& linhas_p1() const { return _linhas_p1; }
     const std::vector<Linha>& linhas_p2() const { return _linhas_p2; }
     const std::vector<Linha>& linhas_p3() const { return _linhas_p3; }
@@ -218,8 +221,9 @@ private:
     // Responses: a whole click on cell `idx` (the response itself), a press on
     // cell `idx`, a press anywhere (see `pressao`).
     void _clicar(int idx, std::optional<std::int64_t> instante = std::nullopt);
-    void pressao_na_celula(int idx, std::optional<std::int64_t> instante);
-    void _clicar_fora(std::optional<double> x_tela, bool em_controle, std::optional<std::int64_t> instante = std::nullopt);
+    void _pressao_na_celula(int idx, std::optional<std::int64_t> instante);
+    void _clicar_fora(std::optional<double> x_tela, bool em_controle,
+                      std::optional<std::int64_t> instante = std::nullopt);
 
     // Schedules.
     void _init_esquema(const Json& fase);
@@ -256,10 +260,10 @@ private:
     void _agendar_no_relogio(bool grade, std::int64_t alvo_ns, void (MotorSessao::*depois)());
     // The monotonic reading the engine goes by: the due instant while a timed
     // step runs (so that a late timer changes nothing recorded), else the clock.
-    std::int64_t agora_ns() const { return _instante ? *_instante : tempo_.agora_ns(); }
-    std::int64_t grade_em(std::int64_t instante) const;
-    std::int64_t vazia_em(std::int64_t instante) const;
-    IdTimer armar_tick(std::int64_t espera_ns);
+    std::int64_t _agora_ns() const { return _instante ? *_instante : _tempo.agora_ns(); }
+    std::int64_t _grade_em(std::int64_t instante) const;
+    std::int64_t _vazia_em(std::int64_t instante) const;
+    IdTimer _armar_tick(std::int64_t espera_ns);
     void _iniciar_intervalo();
     void _retomar_ciclo();
     void _armar_ft_vt();
@@ -269,35 +273,36 @@ private:
     void _armar_inatividade();
     void _inatividade_no_fim_da_exibicao();
     std::int64_t _prazo_inatividade_ns() const;
-    void devido_no_fim_da_exibicao(IdTimer& job, std::int64_t alvo, void (MotorSessao::*depois)());
-    void no_instante_da_entrada(std::optional<std::int64_t> instante, const std::function<void()>& resposta);
-    void resposta_na_celula(int idx);
-    bool figura_na_celula(int idx) const;
-    void pressao_na_tela_vazia();
-    void garantir_nome(const std::string& nome);
-    void preparar_fase(int n);
-    std::vector<std::string> nomes_csv9() const;
-    void levar_pontos(Linha& linha) const;
-    bool dentro_da_pasta(const std::string& caminho);
+    void _devido_no_fim_da_exibicao(IdTimer& job, std::int64_t alvo, void (MotorSessao::*depois)());
+    void _no_instante_da_entrada(std::optional<std::int64_t> instante, const std::function<void()>& resposta);
+    void _resposta_na_celula(int idx);
+    bool _figura_na_celula(int idx) const;
+    void _pressao_na_tela_vazia();
+    void _garantir_nome(const std::string& nome);
+    void _preparar_fase(int n);
+    std::vector<std::string> _nomes_csv9() const;
+    void _levar_pontos(Linha& linha) const;
+    bool _dentro_da_pasta(const std::string& caminho);
     // `muda_a_tela`: the step changes what the screen shows (a phase's end or
     // start, the session's end): an input made after its instant and handed
-    // over before it ran is taken before it (see `no_instante_da_entrada`).
-    IdTimer depois(int ms, std::function<void()> f, bool muda_a_tela = false);
+    // over before it ran is taken before it (see `_no_instante_da_entrada`).
+    IdTimer _depois(int ms, std::function<void()> f, bool muda_a_tela = false);
     // The instant of the earliest pending step that changes what the screen
     // shows (a display's end or start, a phase's end or start, the session's
     // end); none: no such step pending.
-    std::optional<std::int64_t> proxima_mudanca_da_tela_ns() const;
-    IdTimer armar(int ms, void (MotorSessao::*f)());
+    std::optional<std::int64_t> _proxima_mudanca_da_tela_ns() const;
+    IdTimer _armar(int ms, void (MotorSessao::*f)());
 
-    // --- state (names of the session screen's fields) ---
+    // --- The engine's state: the run, the current phase, the clocks, the
+    // counts and the rows of the results file ---
     Json _exp;
     Json _fases;
-    OpcoesSessao op;
+    OpcoesSessao _op;
     int _fase_idx = 0;
     bool _encerrado = false, _concluido = false, _fase_encerrando = false, _fase_encerrada = false;
     bool _grade_vis = false;
     std::vector<std::optional<std::string>> _posicoes;
-    std::vector<std::string> _figuras;  // names with a loaded picture, in table order
+    std::vector<std::string> _figuras;                           // names with a loaded picture, in table order
     std::vector<std::pair<std::string, std::string>> _caminhos;  // name -> path, table order
     std::optional<std::string> _alvo_nome, _alvo_caminho, _alvo_anterior, _ultima_alvo;
     EstadoEsquema _st;
@@ -306,20 +311,23 @@ private:
     std::optional<std::int64_t> _tempo_fase;
     std::int64_t _grade_acum = 0;
     std::optional<std::int64_t> _grade_desde, _vazia_desde;
-    // The instant the current step goes by (see agora_ns); none: the clock's.
+    // The instant the current step goes by (see `_agora_ns`); none: the clock's.
     std::optional<std::int64_t> _instante;
     // No input goes back before the latest instant an input or a step outside
     // the timers went by (the session's start, Continue between phases).
     std::int64_t _piso_entrada_ns = 0;
     // What the pending steps that may change the screen wait for: the cycle's
     // deadline on the grid clock (or the empty screen's), the EXT tick's
-    // instant, the transitions armed through `depois` (by arming order).
+    // instant, the transitions armed through `_depois` (by arming order).
     std::int64_t _ciclo_alvo = 0;
     bool _ciclo_na_grade = true;
     std::optional<std::int64_t> _ext_ns;
     std::map<std::uint64_t, std::int64_t> _transicoes;
     std::uint64_t _n_transicoes = 0;
     double _inicio_mono = 0.0;
+    // The grid seconds written so far, the seconds of the current empty
+    // screen, the empty screens shown: the names the results file's rules
+    // know them by.
     long long contador1 = 0, contador2 = 0, ocorrencia_vazia = 0;
     std::vector<std::pair<std::string, long long>> _cliques_fig;  // order of first appearance
     long long _cliques_vazia = 0, _cliques_vazia_exibicao = 0;
@@ -334,17 +342,17 @@ private:
     long long _seg_vazia_exib = 0, _seg_vazia = 0;
     int _min_ticks = 0, _min_idx = 0;
     int _vol_idx = 0;
-    bool monitor_construido = false;
+    bool _monitor_construido = false;
     IdTimer _job_tick = 0, _job_ciclo = 0, _job_drl = 0, _job_ft_vt = 0, _job_inatividade = 0;
     IdTimer _job_retomada_ft_vt = 0;  // the new start of an FT or VT interval after a hold
     std::vector<IdTimer> _job_extra;
     std::mt19937_64 _rng_som;
-    std::mt19937_64* rng_programa;  // the program-wide generator (targets, layouts, lists)
+    std::mt19937_64* _rng_programa;  // the program-wide generator (targets, layouts, lists)
 
-    Tempo& tempo_;
-    ServicosSessao& serv_;
-    Vista& vista_;
-    std::shared_ptr<bool> vivo_;
+    Tempo& _tempo;
+    ServicosSessao& _serv;
+    Vista& _vista;
+    std::shared_ptr<bool> _vivo;
 };
 
 // The program-wide generator, seeded once from the system.

@@ -26,7 +26,8 @@ inline constexpr long long MAX_SEGUNDOS = 1'000'000'000;
 inline std::int64_t em_ns(double segundos) { return std::llround(segundos * 1e9); }
 
 // First `n` code points of a UTF-8 text.
-inline std::string cortar_utf8(const std::string& s, std::size_t n) {
+inline std::string cortar_utf8(const std::string& s, std::size_t n)
+{
     std::size_t i = 0, cont = 0;
     while (i < s.size() && cont < n) {
         const auto c = static_cast<unsigned char>(s[i]);
@@ -37,7 +38,8 @@ inline std::string cortar_utf8(const std::string& s, std::size_t n) {
     return s.substr(0, std::min(i, s.size()));
 }
 
-inline std::vector<std::string> caminhos_de(const Json& fase) {
+inline std::vector<std::string> caminhos_de(const Json& fase)
+{
     std::vector<std::string> r;
     const Json& e = campo(fase, "estimulos");
     if (!e.is_array()) return r;
@@ -50,26 +52,27 @@ inline std::vector<std::string> caminhos_de(const Json& fase) {
 
 namespace veltramond::sessao {
 
-// The steps run in its scope go by one instant (see `agora_ns`): a late
+// The steps run in its scope go by one instant (see `_agora_ns`): a late
 // timer's due instant, a press's own. At its end the engine goes back to the
 // instant it went by before, unless a step of the scope destroyed it.
 class MotorSessao::NoInstante {
 public:
     // Keeps the instant the engine goes by now, to give it back at the end.
-    explicit NoInstante(MotorSessao& m) : m_(m), anterior_(m._instante), vivo_(m.vivo_) {}
+    explicit NoInstante(MotorSessao& m) : _m(m), _anterior(m._instante), _vivo(m._vivo) {}
     NoInstante(MotorSessao& m, std::int64_t instante) : NoInstante(m) { mudar(instante); }
-    ~NoInstante() {
-        if (*vivo_) m_._instante = anterior_;
+    ~NoInstante()
+    {
+        if (*_vivo) _m._instante = _anterior;
     }
     NoInstante(const NoInstante&) = delete;
     NoInstante& operator=(const NoInstante&) = delete;
     // The instant the scope's next steps go by.
-    void mudar(std::int64_t instante) { m_._instante = instante; }
+    void mudar(std::int64_t instante) { _m._instante = instante; }
 
 private:
-    MotorSessao& m_;
-    const std::optional<std::int64_t> anterior_;
-    const std::shared_ptr<bool> vivo_;
+    MotorSessao& _m;
+    const std::optional<std::int64_t> _anterior;
+    const std::shared_ptr<bool> _vivo;
 };
 
 }  // namespace veltramond::sessao

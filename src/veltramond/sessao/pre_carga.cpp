@@ -21,13 +21,14 @@ namespace veltramond::sessao {
 // pictures then get a new chance to be decoded outside the program; one
 // that went silent is not (another would most likely hang the same way, and
 // each would cost the screen the silence limit again).
-PreCarga::~PreCarga() {
+PreCarga::~PreCarga()
+{
     {
-        std::lock_guard<std::mutex> trava(dono_->m);
-        dono_->vivo = false;
+        std::lock_guard<std::mutex> trava(_dono->m);
+        _dono->vivo = false;
     }
-    ajudante_.reset();  // the helper ends here, or with the last worker still on a batch
-    if (decodificou_) base::devolver_memoria_livre(esvaziar_cache_vips);
+    _ajudante.reset();  // the helper ends here, or with the last worker still on a batch
+    if (_decodificou) base::devolver_memoria_livre(esvaziar_cache_vips);
 }
 
 namespace {
@@ -35,7 +36,8 @@ namespace {
 // file it gave up on once is not asked again: it would hold the helper (and
 // whoever waits on it) for the whole limit each time.
 template <typename R, typename F>
-std::optional<R> com_ajudante(PreCarga::Ajudante& c, const std::string& caminho, F&& f) {
+std::optional<R> com_ajudante(PreCarga::Ajudante& c, const std::string& caminho, F&& f)
+{
     const auto largada = [&c, &caminho]() {
         std::lock_guard<std::mutex> trava_a(c.m_abandonadas);
         return c.abandonadas.count(caminho) > 0;
@@ -52,31 +54,34 @@ std::optional<R> com_ajudante(PreCarga::Ajudante& c, const std::string& caminho,
 }
 }  // namespace
 
-void PreCarga::preparar(const std::vector<std::string>& caminhos, int w, int h, std::function<void()> pronto) {
+void PreCarga::preparar(const std::vector<std::string>& caminhos, int w, int h, std::function<void()> pronto)
+{
     using Pedido = std::pair<std::string, std::promise<std::optional<ImagemRGB>>>;
     auto lote = std::make_shared<std::vector<Pedido>>();
     // Those an earlier call asked for: `pronto` waits for them as well.
     std::vector<std::shared_future<std::optional<ImagemRGB>>> de_antes;
     for (const auto& c : caminhos) {
         const auto chave = std::make_tuple(c, w, h);
-        if (const auto it = pedidos_.find(chave); it != pedidos_.end()) {
+        if (const auto it = _pedidos.find(chave); it != _pedidos.end()) {
             if (pronto) de_antes.push_back(it->second);
             continue;
         }
         std::promise<std::optional<ImagemRGB>> p;
-        pedidos_.emplace(chave, p.get_future().share());
+        _pedidos.emplace(chave, p.get_future().share());
         lote->emplace_back(c, std::move(p));
     }
-    const auto respondida = [](const auto& f) { return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+    const auto respondida = [](const auto& f) {
+        return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    };
     if (lote->empty() && std::all_of(de_antes.begin(), de_antes.end(), respondida)) {
         if (pronto) pronto();
         return;
     }
-    decodificou_ = decodificou_ || !lote->empty();
+    _decodificou = _decodificou || !lote->empty();
     // The worker owns only its batch and shares of the helper and of the
     // count (kept until its end is counted): it may outlive this object (a
     // session left mid-phase).
-    em_curso_->iniciar([lote, de_antes = std::move(de_antes), ajudante = ajudante_, dono = dono_, contagem = em_curso_,
+    _em_curso->iniciar([lote, de_antes = std::move(de_antes), ajudante = _ajudante, dono = _dono, contagem = _em_curso,
                         pronto = std::move(pronto), w, h]() {
         if (!lote->empty()) {
             // The batch has the helper from its first picture to its last,
@@ -112,9 +117,10 @@ void PreCarga::preparar(const std::vector<std::string>& caminhos, int w, int h, 
     });
 }
 
-std::optional<ImagemRGB> PreCarga::tomar(const std::string& caminho, int w, int h) {
-    auto it = pedidos_.find(std::make_tuple(caminho, w, h));
-    if (it == pedidos_.end()) {
+std::optional<ImagemRGB> PreCarga::tomar(const std::string& caminho, int w, int h)
+{
+    auto it = _pedidos.find(std::make_tuple(caminho, w, h));
+    if (it == _pedidos.end()) {
         preparar({caminho}, w, h);
         return std::nullopt;
     }
@@ -124,15 +130,18 @@ std::optional<ImagemRGB> PreCarga::tomar(const std::string& caminho, int w, int 
     return ImagemRGB(*pronta);
 }
 
-std::optional<std::pair<int, int>> PreCarga::tamanho(const std::string& caminho) {
-    decodificou_ = true;
-    std::lock_guard<std::mutex> trava(ajudante_->m);
-    return com_ajudante<std::pair<int, int>>(*ajudante_, caminho, [&](AjudanteFiguras& a) { return a.tamanho(caminho); });
+std::optional<std::pair<int, int>> PreCarga::tamanho(const std::string& caminho)
+{
+    _decodificou = true;
+    std::lock_guard<std::mutex> trava(_ajudante->m);
+    return com_ajudante<std::pair<int, int>>(*_ajudante, caminho,
+                                             [&](AjudanteFiguras& a) { return a.tamanho(caminho); });
 }
 
-std::size_t PreCarga::abandonadas() const {
-    std::lock_guard<std::mutex> trava(ajudante_->m_abandonadas);
-    return ajudante_->abandonadas.size();
+std::size_t PreCarga::abandonadas() const
+{
+    std::lock_guard<std::mutex> trava(_ajudante->m_abandonadas);
+    return _ajudante->abandonadas.size();
 }
 
 }  // namespace veltramond::sessao

@@ -46,12 +46,12 @@ public:
     // The size of a picture file (as tamanho_imagem), read now through the
     // helper: it waits on the helper, so it is not for the interface thread.
     std::optional<std::pair<int, int>> tamanho(const std::string& caminho);
-    std::size_t pedidos() const { return pedidos_.size(); }
+    std::size_t pedidos() const { return _pedidos.size(); }
     // Files the helper gave up on (alive, but still on one at its time
     // limit): none of them is asked for again while this object lives.
     std::size_t abandonadas() const;
     // Batches whose worker is still at work.
-    int em_curso() const { return em_curso_->vivas(); }
+    int em_curso() const { return _em_curso->vivas(); }
 
     // The session's one helper, shared by this object and its workers, one
     // batch (or size request) at a time; it ends with the last of them.
@@ -64,18 +64,18 @@ public:
     };
 
 private:
-    std::map<std::tuple<std::string, int, int>, std::shared_future<std::optional<ImagemRGB>>> pedidos_;
-    std::shared_ptr<Ajudante> ajudante_ = std::make_shared<Ajudante>();
+    std::map<std::tuple<std::string, int, int>, std::shared_future<std::optional<ImagemRGB>>> _pedidos;
+    std::shared_ptr<Ajudante> _ajudante = std::make_shared<Ajudante>();
     // Shared with the workers, which may outlive this object.
-    std::shared_ptr<base::ThreadsContadas> em_curso_ = std::make_shared<base::ThreadsContadas>();
-    // Guards `dono_vivo` apart from the helper's lock, so that a `pronto`
+    std::shared_ptr<base::ThreadsContadas> _em_curso = std::make_shared<base::ThreadsContadas>();
+    // Guards `Dono::vivo` apart from the helper's lock, so that a `pronto`
     // never waits for a request in flight.
     struct Dono {
         std::mutex m;
         bool vivo = true;
     };
-    std::shared_ptr<Dono> dono_ = std::make_shared<Dono>();
-    bool decodificou_ = false;
+    std::shared_ptr<Dono> _dono = std::make_shared<Dono>();
+    bool _decodificou = false;
 };
 
 }  // namespace veltramond::sessao

@@ -334,7 +334,8 @@ constexpr const char* MARCA_PASTA = ".veltramond_som";
 
 bool som_digitos(std::string_view t, std::size_t max)
 {
-    return !t.empty() && t.size() <= max && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !t.empty() && t.size() <= max &&
+           std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // The process id in a copy folder's name, "<prefix><pid>_" and mkdtemp's six
@@ -348,7 +349,8 @@ std::optional<long> pid_da_pasta(const std::string& nome)
     const std::string_view pid = resto.substr(0, traco);
     const std::string_view cauda = resto.substr(traco + 1);
     if (!som_digitos(pid, 9) || pid.front() == '0') return std::nullopt;
-    if (!std::all_of(cauda.begin(), cauda.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
+    if (!std::all_of(cauda.begin(), cauda.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
         return std::nullopt;
     return std::stol(std::string(pid));
 }
@@ -370,9 +372,9 @@ bool arquivo_da_pasta(const std::string& nome)
 // A real folder of this user carrying our mark; links are never followed.
 bool pasta_marcada(const fs::path& pasta)
 {
-    struct stat st{};
+    struct stat st {};
     if (::lstat(pasta.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return false;
-    struct stat marca{};
+    struct stat marca {};
     return ::lstat((pasta / MARCA_PASTA).c_str(), &marca) == 0 && S_ISREG(marca.st_mode);
 }
 
@@ -393,7 +395,8 @@ fs::path _pasta_tmp()
     // the name lets another run tell a folder in use from a crashed run's.
     std::string modelo =
         (fs::temp_directory_path() / (std::string(_PREFIXO_TMP) + std::to_string(::getpid()) + "_XXXXXX")).string();
-    if (!::mkdtemp(modelo.data())) throw fs::filesystem_error("mkdtemp", modelo, std::error_code(errno, std::generic_category()));
+    if (!::mkdtemp(modelo.data()))
+        throw fs::filesystem_error("mkdtemp", modelo, std::error_code(errno, std::generic_category()));
     const fs::path pasta(modelo);
     // The mark tells our folders apart from others with the same prefix.
     std::ofstream(pasta / MARCA_PASTA) << "veltramond\n";

@@ -140,8 +140,8 @@ std::string descrever_fim(const Filho& f, int estado)
                          .section(QLatin1Char('\n'), 0, 0)
                          .trimmed();
     if (motivo.size() > 200) motivo = motivo.left(200) + QStringLiteral("...");
-    const std::string como =
-        WIFEXITED(estado) ? "saiu com codigo " + std::to_string(WEXITSTATUS(estado)) : std::string("terminou por sinal");
+    const std::string como = WIFEXITED(estado) ? "saiu com codigo " + std::to_string(WEXITSTATUS(estado))
+                                               : std::string("terminou por sinal");
     return f.programa + " " + como + (motivo.isEmpty() ? std::string() : ": " + motivo.toStdString());
 }
 

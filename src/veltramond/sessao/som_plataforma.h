@@ -16,9 +16,9 @@ inline constexpr const char* CHAVES_SEM_SOM[] = {"sem_player", "player_falhou", 
 // A player given up for the next one is said once per run.
 
 namespace plataforma {
-void resolver_player();                                  // interface thread, once per run
+void resolver_player();                                    // interface thread, once per run
 void tocar_arquivo(const std::filesystem::path& arquivo);  // player thread: cuts the sound playing
-void parar();                                            // player thread
+void parar();                                              // player thread
 // Player thread, between items: takes back a player that has ended (its
 // failure said, the next player chosen). True while a player still runs.
 bool vigiar();

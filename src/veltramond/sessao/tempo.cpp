@@ -32,12 +32,14 @@ namespace veltramond::sessao {
 
 namespace {
 
-std::int64_t agora_monotonico() {
+std::int64_t agora_monotonico()
+{
     using namespace std::chrono;
     return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-QEvent::Type tipo_evento_timer() {
+QEvent::Type tipo_evento_timer()
+{
     static const auto tipo = static_cast<QEvent::Type>(QEvent::registerEventType());
     return tipo;
 }
@@ -54,7 +56,8 @@ thread_local std::vector<std::function<void()>> t_depois;
 
 struct Lote {
     Lote() { ++t_lotes; }
-    ~Lote() {
+    ~Lote()
+    {
         if (t_lotes > 1) {
             --t_lotes;
             return;
@@ -80,7 +83,8 @@ struct Lote {
 
 bool apos_os_devidos::em_curso() { return t_lotes > 0; }
 
-void apos_os_devidos::agendar(std::function<void()> f) {
+void apos_os_devidos::agendar(std::function<void()> f)
+{
     if (!f) return;
     if (t_lotes > 0) {
         t_depois.push_back(std::move(f));
@@ -122,7 +126,8 @@ struct AtributosEscalonamento {
 // The reset-on-fork mark stays on the thread once set: without privileges
 // the kernel refuses a request that clears it, and the slice would then
 // never be given back.
-void pedir_ao_kernel(std::uint64_t ns) {
+void pedir_ao_kernel(std::uint64_t ns)
+{
     constexpr std::uint64_t SO_ESTE_FIO = 0x01;  // SCHED_FLAG_RESET_ON_FORK
     AtributosEscalonamento a{};
     if (::syscall(SYS_sched_getattr, 0, &a, sizeof a, 0) != 0 || a.politica != SCHED_OTHER) return;
@@ -137,7 +142,8 @@ std::atomic<fatia_do_fio::Pedido> pedido_substituto{nullptr};
 
 }  // namespace
 
-void fatia_do_fio::pedir(std::uint64_t ns) {
+void fatia_do_fio::pedir(std::uint64_t ns)
+{
     if (const Pedido p = pedido_substituto.load()) {
         p(ns);
         return;
@@ -156,11 +162,12 @@ struct TempoQt::Despertador {
     QSocketNotifier* notificador = nullptr;
     std::multimap<std::int64_t, IdTimer> fila;
     std::unordered_map<IdTimer, std::multimap<std::int64_t, IdTimer>::iterator> onde;
-    std::int64_t armado = 0;  // the deadline the descriptor is set to; 0: none
+    std::int64_t armado = 0;   // the deadline the descriptor is set to; 0: none
     bool fatia_curta = false;  // this clock holds its thread's short slice
     std::thread::id fio_da_fatia;
 
-    void rearmar() {
+    void rearmar()
+    {
         const std::int64_t alvo = fila.empty() ? 0 : fila.begin()->first;
         if (alvo == armado) return;
         armado = alvo;
@@ -173,19 +180,20 @@ struct TempoQt::Despertador {
     }
 };
 
-void TempoQt::iniciar_despertador() {
+void TempoQt::_iniciar_despertador()
+{
     auto d = std::make_unique<Despertador>();
     d->fd = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     if (d->fd < 0) return;  // no descriptor left: the waking thread below
     d->notificador = new QSocketNotifier(static_cast<qintptr>(d->fd), QSocketNotifier::Read);
-    if (dono_) d->notificador->moveToThread(dono_->thread());
-    QObject::connect(d->notificador, &QSocketNotifier::activated, d->notificador, [this]() { ao_despertar(); });
-    if (!dono_ || dono_->thread() == QThread::currentThread()) {
+    if (_dono) d->notificador->moveToThread(_dono->thread());
+    QObject::connect(d->notificador, &QSocketNotifier::activated, d->notificador, [this]() { _ao_despertar(); });
+    if (!_dono || _dono->thread() == QThread::currentThread()) {
         d->fatia_curta = true;
         d->fio_da_fatia = std::this_thread::get_id();
         if (t_relogios_com_fatia++ == 0) fatia_do_fio::pedir(fatia_do_fio::CURTA_NS);
     }
-    despertador_ = std::move(d);
+    _despertador = std::move(d);
 }
 
 // A round that comes late (the thread was held: a slow paint, a dialog's
@@ -197,26 +205,28 @@ void TempoQt::iniciar_despertador() {
 // reader thread went on with this one and hands that input over a moment
 // after this notice: the round waits ESPERA_ENTRADA_MS for it. Its steps go by
 // their own instants, so the wait changes nothing they record.
-void TempoQt::ao_despertar() {
-    auto& d = *despertador_;
-    if (!adiada_ && !d.fila.empty() && agora_ns() - d.fila.begin()->first > CEDE_NS) {
+void TempoQt::_ao_despertar()
+{
+    auto& d = *_despertador;
+    if (!_adiada && !d.fila.empty() && agora_ns() - d.fila.begin()->first > CEDE_NS) {
         std::uint64_t vezes = 0;
         (void)!::read(d.fd, &vezes, sizeof vezes);
         d.armado = 0;  // expired: set again by the round, or by a press's own run
-        adiada_ = true;
-        const std::weak_ptr<bool> vivo = vivo_;
+        _adiada = true;
+        const std::weak_ptr<bool> vivo = _vivo;
         QTimer::singleShot(ESPERA_ENTRADA_MS, Qt::PreciseTimer, d.notificador, [this, vivo]() {
             if (vivo.expired()) return;
-            adiada_ = false;
-            if (despertador_) acordar();
+            _adiada = false;
+            if (_despertador) _acordar();
         });
         return;
     }
-    acordar();
+    _acordar();
 }
 
-void TempoQt::acordar(std::optional<std::int64_t> limite) {
-    auto& d = *despertador_;
+void TempoQt::_acordar(std::optional<std::int64_t> limite)
+{
+    auto& d = *_despertador;
     if (!limite) {
         std::uint64_t vezes = 0;
         (void)!::read(d.fd, &vezes, sizeof vezes);
@@ -233,8 +243,8 @@ void TempoQt::acordar(std::optional<std::int64_t> limite) {
     // thread sleeps to it rather than returning to the event loop, where it
     // would wait for the painting that the round's calls asked for.
     const std::int64_t agora = limite ? std::min(*limite, agora_ns()) : agora_ns();
-    const IdTimer primeiro_da_rodada = proximo_;  // ids from here on were armed during the round
-    const std::weak_ptr<bool> vivo = vivo_;
+    const IdTimer primeiro_da_rodada = _proximo;  // ids from here on were armed during the round
+    const std::weak_ptr<bool> vivo = _vivo;
     const Lote lote;
     while (!d.fila.empty()) {
         const auto [devido, id] = *d.fila.begin();
@@ -243,57 +253,64 @@ void TempoQt::acordar(std::optional<std::int64_t> limite) {
             std::int64_t falta = devido - agora_ns();
             if (falta > JUNTO_NS) break;
             const timespec ate{static_cast<time_t>(devido / 1'000'000'000), static_cast<long>(devido % 1'000'000'000)};
-            while (falta > 0 && ::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ate, nullptr) == EINTR) falta = devido - agora_ns();
+            while (falta > 0 && ::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ate, nullptr) == EINTR)
+                falta = devido - agora_ns();
         }
         d.onde.erase(id);
         d.fila.erase(d.fila.begin());
-        disparar(id, std::min(devido, agora_ns()));
+        _disparar(id, std::min(devido, agora_ns()));
         if (vivo.expired()) return;  // the clock went away inside a callback
     }
     d.rearmar();
 }
 
-void TempoQt::parar_despertador() {
-    if (!despertador_) return;
-    if (despertador_->notificador) {
+void TempoQt::_parar_despertador()
+{
+    if (!_despertador) return;
+    if (_despertador->notificador) {
         // The descriptor leaves the event loop before it is closed; the
         // notifier may be the sender of the running callback: deleted later.
-        despertador_->notificador->setEnabled(false);
-        despertador_->notificador->deleteLater();
+        _despertador->notificador->setEnabled(false);
+        _despertador->notificador->deleteLater();
     }
-    if (despertador_->fd >= 0) ::close(despertador_->fd);
+    if (_despertador->fd >= 0) ::close(_despertador->fd);
     // Given back on the thread that asked for it (the counter is that thread's).
-    if (despertador_->fatia_curta && despertador_->fio_da_fatia == std::this_thread::get_id() &&
+    if (_despertador->fatia_curta && _despertador->fio_da_fatia == std::this_thread::get_id() &&
         --t_relogios_com_fatia == 0)
         fatia_do_fio::pedir(0);
-    despertador_.reset();
+    _despertador.reset();
 }
 
-void TempoQt::agendar(std::int64_t devido, IdTimer id) {
-    auto it = despertador_->fila.emplace(devido, id);
-    despertador_->onde.emplace(id, it);
-    despertador_->rearmar();
+void TempoQt::_agendar(std::int64_t devido, IdTimer id)
+{
+    auto it = _despertador->fila.emplace(devido, id);
+    _despertador->onde.emplace(id, it);
+    _despertador->rearmar();
 }
 
-void TempoQt::rodar_devidos() {
-    if (despertador_) acordar();
+void TempoQt::rodar_devidos()
+{
+    if (_despertador) _acordar();
 }
 
-void TempoQt::rodar_devidos_ate(std::int64_t ns) {
-    if (despertador_) acordar(ns);
+void TempoQt::rodar_devidos_ate(std::int64_t ns)
+{
+    if (_despertador) _acordar(ns);
 }
 
-std::int64_t TempoQt::proximo_prazo_ns() {
-    if (!despertador_ || despertador_->fila.empty()) return 0;
-    return despertador_->fila.begin()->first;
+std::int64_t TempoQt::_proximo_prazo_ns()
+{
+    if (!_despertador || _despertador->fila.empty()) return 0;
+    return _despertador->fila.begin()->first;
 }
 
-void TempoQt::desagendar(IdTimer id) {
-    auto it = despertador_->onde.find(id);
-    if (it == despertador_->onde.end()) return;
-    despertador_->fila.erase(it->second);
-    despertador_->onde.erase(it);
-    despertador_->rearmar();
+void TempoQt::_desagendar(IdTimer id)
+{
+    auto it = _despertador->onde.find(id);
+    if (it == _despertador->onde.end()) return;
+    _despertador->fila.erase(it->second);
+    _despertador->onde.erase(it);
+    _despertador->rearmar();
 }
 
 #else
@@ -313,7 +330,8 @@ struct TempoQt::Despertador {
     QObject* destino = nullptr;
     std::thread fio;
 
-    void laco() {
+    void laco()
+    {
         std::unique_lock<std::mutex> lk(trava);
         while (!parar) {
             if (fila.empty()) {
@@ -334,55 +352,60 @@ struct TempoQt::Despertador {
     }
 };
 
-void TempoQt::iniciar_despertador() {
-    despertador_ = std::make_unique<Despertador>();
-    despertador_->destino = receptor_;
-    despertador_->fio = std::thread([d = despertador_.get()]() { d->laco(); });
+void TempoQt::_iniciar_despertador()
+{
+    _despertador = std::make_unique<Despertador>();
+    _despertador->destino = _receptor;
+    _despertador->fio = std::thread([d = _despertador.get()]() { d->laco(); });
 }
 
-void TempoQt::acordar(std::optional<std::int64_t>) {}
+void TempoQt::_acordar(std::optional<std::int64_t>) {}
 
-void TempoQt::ao_despertar() {}
+void TempoQt::_ao_despertar() {}
 
 void TempoQt::rodar_devidos() {}
 
 void TempoQt::rodar_devidos_ate(std::int64_t) {}
 
-void TempoQt::parar_despertador() {
-    if (!despertador_) return;
+void TempoQt::_parar_despertador()
+{
+    if (!_despertador) return;
     {
-        std::lock_guard<std::mutex> g(despertador_->trava);
-        despertador_->parar = true;
+        std::lock_guard<std::mutex> g(_despertador->trava);
+        _despertador->parar = true;
     }
-    despertador_->sinal.notify_one();
-    despertador_->fio.join();
-    despertador_.reset();
+    _despertador->sinal.notify_one();
+    _despertador->fio.join();
+    _despertador.reset();
 }
 
-void TempoQt::agendar(std::int64_t devido, IdTimer id) {
+void TempoQt::_agendar(std::int64_t devido, IdTimer id)
+{
     bool primeiro;
     {
-        std::lock_guard<std::mutex> g(despertador_->trava);
-        auto it = despertador_->fila.emplace(devido, id);
-        despertador_->onde.emplace(id, it);
-        primeiro = it == despertador_->fila.begin();
+        std::lock_guard<std::mutex> g(_despertador->trava);
+        auto it = _despertador->fila.emplace(devido, id);
+        _despertador->onde.emplace(id, it);
+        primeiro = it == _despertador->fila.begin();
     }
     // Only a new earliest deadline changes how long the thread sleeps.
-    if (primeiro) despertador_->sinal.notify_one();
+    if (primeiro) _despertador->sinal.notify_one();
 }
 
-std::int64_t TempoQt::proximo_prazo_ns() {
-    if (!despertador_) return 0;
-    std::lock_guard<std::mutex> g(despertador_->trava);
-    return despertador_->fila.empty() ? 0 : despertador_->fila.begin()->first;
+std::int64_t TempoQt::_proximo_prazo_ns()
+{
+    if (!_despertador) return 0;
+    std::lock_guard<std::mutex> g(_despertador->trava);
+    return _despertador->fila.empty() ? 0 : _despertador->fila.begin()->first;
 }
 
-void TempoQt::desagendar(IdTimer id) {
-    std::lock_guard<std::mutex> g(despertador_->trava);
-    auto it = despertador_->onde.find(id);
-    if (it == despertador_->onde.end()) return;
-    despertador_->fila.erase(it->second);
-    despertador_->onde.erase(it);
+void TempoQt::_desagendar(IdTimer id)
+{
+    std::lock_guard<std::mutex> g(_despertador->trava);
+    auto it = _despertador->onde.find(id);
+    if (it == _despertador->onde.end()) return;
+    _despertador->fila.erase(it->second);
+    _despertador->onde.erase(it);
 }
 
 #endif
@@ -390,27 +413,30 @@ void TempoQt::desagendar(IdTimer id) {
 class TempoQt::Receptor final : public QObject {
 public:
     TempoQt* tempo = nullptr;
-    bool event(QEvent* e) override {
+    bool event(QEvent* e) override
+    {
         if (e->type() != tipo_evento_timer()) return QObject::event(e);
-        if (tempo) tempo->disparar(static_cast<EventoTimer*>(e)->id, tempo->agora_ns());
+        if (tempo) tempo->_disparar(static_cast<EventoTimer*>(e)->id, tempo->agora_ns());
         return true;
     }
 };
 
-TempoQt::TempoQt(QObject* dono) : dono_(dono), vivo_(std::make_shared<bool>(true)) {
-    receptor_ = new Receptor();
-    receptor_->tempo = this;
-    if (dono_) receptor_->moveToThread(dono_->thread());
+TempoQt::TempoQt(QObject* dono) : _dono(dono), _vivo(std::make_shared<bool>(true))
+{
+    _receptor = new Receptor();
+    _receptor->tempo = this;
+    if (_dono) _receptor->moveToThread(_dono->thread());
 }
 
-TempoQt::~TempoQt() {
-    vivo_.reset();
-    parar_despertador();
+TempoQt::~TempoQt()
+{
+    _vivo.reset();
+    _parar_despertador();
     // deleteLater: the clock may go away from inside one of its own timers'
     // callbacks; calls already posted die with the receiver.
-    receptor_->tempo = nullptr;
-    receptor_->deleteLater();
-    for (auto& [id, timer] : cosmeticos_) {
+    _receptor->tempo = nullptr;
+    _receptor->deleteLater();
+    for (auto& [id, timer] : _cosmeticos) {
         timer->stop();
         timer->deleteLater();
     }
@@ -418,34 +444,37 @@ TempoQt::~TempoQt() {
 
 std::int64_t TempoQt::agora_ns() { return agora_monotonico(); }
 
-IdTimer TempoQt::armar(int ms, std::function<void()> funcao) {
+IdTimer TempoQt::armar(int ms, std::function<void()> funcao)
+{
     if (ms < 0) ms = 0;
-    return armar_ate(agora_ns() + static_cast<std::int64_t>(ms) * 1'000'000, std::move(funcao));
+    return _armar_ate(agora_ns() + static_cast<std::int64_t>(ms) * 1'000'000, std::move(funcao));
 }
 
-IdTimer TempoQt::armar_em(double segundos, std::function<void()> funcao) {
+IdTimer TempoQt::armar_em(double segundos, std::function<void()> funcao)
+{
     // A deadline already past keeps its own instant, so that it runs in its place among the overdue ones.
     if (!(segundos > -1e6)) segundos = -1e6;
     if (segundos > 1e9) segundos = 1e9;
-    return armar_ate(agora_ns() + static_cast<std::int64_t>(std::ceil(segundos * 1e9)), std::move(funcao));
+    return _armar_ate(agora_ns() + static_cast<std::int64_t>(std::ceil(segundos * 1e9)), std::move(funcao));
 }
 
-IdTimer TempoQt::armar_ate(std::int64_t devido, std::function<void()> funcao) {
-    if (!despertador_) iniciar_despertador();
-    const IdTimer id = proximo_++;
-    precisos_.emplace(id, std::move(funcao));
-    if (despertador_) {
-        agendar(devido, id);
+IdTimer TempoQt::_armar_ate(std::int64_t devido, std::function<void()> funcao)
+{
+    if (!_despertador) _iniciar_despertador();
+    const IdTimer id = _proximo++;
+    _precisos.emplace(id, std::move(funcao));
+    if (_despertador) {
+        _agendar(devido, id);
     } else {
         // No waking thread nor descriptor to be had: a toolkit timer to the millisecond.
         auto* timer = new QTimer();
-        if (dono_) timer->moveToThread(dono_->thread());
+        if (_dono) timer->moveToThread(_dono->thread());
         timer->setSingleShot(true);
         timer->setTimerType(Qt::PreciseTimer);
-        QObject::connect(receptor_, &QObject::destroyed, timer, &QObject::deleteLater);
-        QObject::connect(timer, &QTimer::timeout, receptor_, [r = receptor_, id, timer]() {
+        QObject::connect(_receptor, &QObject::destroyed, timer, &QObject::deleteLater);
+        QObject::connect(timer, &QTimer::timeout, _receptor, [r = _receptor, id, timer]() {
             timer->deleteLater();
-            if (r->tempo) r->tempo->disparar(id, r->tempo->agora_ns());
+            if (r->tempo) r->tempo->_disparar(id, r->tempo->agora_ns());
         });
         const std::int64_t falta = devido - agora_ns();
         timer->start(static_cast<int>(std::clamp<std::int64_t>((falta + 999'999) / 1'000'000, 0, 2'000'000'000)));
@@ -453,135 +482,147 @@ IdTimer TempoQt::armar_ate(std::int64_t devido, std::function<void()> funcao) {
     return id;
 }
 
-void TempoQt::disparar(IdTimer id, std::int64_t devido) {
-    auto it = precisos_.find(id);
-    if (it == precisos_.end()) return;  // cancelled after it was posted
+void TempoQt::_disparar(IdTimer id, std::int64_t devido)
+{
+    auto it = _precisos.find(id);
+    if (it == _precisos.end()) return;  // cancelled after it was posted
     auto f = std::move(it->second);
-    precisos_.erase(it);
+    _precisos.erase(it);
     ao_disparar(devido);
     const Lote lote;
     f();
 }
 
-IdTimer TempoQt::armar_cosmetico(int ms, std::function<void()> funcao) {
-    const IdTimer id = proximo_++;
+IdTimer TempoQt::armar_cosmetico(int ms, std::function<void()> funcao)
+{
+    const IdTimer id = _proximo++;
     // Not a child of the screen: a timer must never be deleted while its own callback runs.
     auto* timer = new QTimer();
-    if (dono_) timer->moveToThread(dono_->thread());
+    if (_dono) timer->moveToThread(_dono->thread());
     timer->setSingleShot(true);
     timer->setTimerType(Qt::CoarseTimer);
-    QObject::connect(timer, &QTimer::timeout, timer, [this, id, timer, adiado = false, f = std::move(funcao)]() mutable {
-        // Decoration gives way to the session: what would run (and be painted)
-        // in the last moments before a deadline runs just after it, once.
-        const std::int64_t proximo = proximo_prazo_ns(), falta = proximo - agora_ns();
-        if (!adiado && proximo != 0 && falta > 0 && falta <= RESGUARDO_NS) {
-            adiado = true;
-            timer->start(static_cast<int>(falta / 1'000'000) + 1);
-            return;
-        }
-        if (proximo != 0 && falta <= 0 && !adiada_) {
-            // A deadline reached but not yet run goes first.
-            const std::weak_ptr<bool> vivo = vivo_;
-            rodar_devidos();
-            if (vivo.expired()) return;
-        }
-        cosmeticos_.erase(id);
-        timer->deleteLater();
-        f();
-    });
-    cosmeticos_.emplace(id, timer);
+    QObject::connect(timer, &QTimer::timeout, timer,
+                     [this, id, timer, adiado = false, f = std::move(funcao)]() mutable {
+                         // Decoration gives way to the session: what would run (and be painted)
+                         // in the last moments before a deadline runs just after it, once.
+                         const std::int64_t proximo = _proximo_prazo_ns(), falta = proximo - agora_ns();
+                         if (!adiado && proximo != 0 && falta > 0 && falta <= RESGUARDO_NS) {
+                             adiado = true;
+                             timer->start(static_cast<int>(falta / 1'000'000) + 1);
+                             return;
+                         }
+                         if (proximo != 0 && falta <= 0 && !_adiada) {
+                             // A deadline reached but not yet run goes first.
+                             const std::weak_ptr<bool> vivo = _vivo;
+                             rodar_devidos();
+                             if (vivo.expired()) return;
+                         }
+                         _cosmeticos.erase(id);
+                         timer->deleteLater();
+                         f();
+                     });
+    _cosmeticos.emplace(id, timer);
     timer->start(ms < 0 ? 0 : ms);
     return id;
 }
 
-void TempoQt::cancelar(IdTimer id) {
-    if (precisos_.erase(id)) {
-        if (despertador_) desagendar(id);
+void TempoQt::cancelar(IdTimer id)
+{
+    if (_precisos.erase(id)) {
+        if (_despertador) _desagendar(id);
         return;
     }
-    auto it = cosmeticos_.find(id);
-    if (it == cosmeticos_.end()) return;
+    auto it = _cosmeticos.find(id);
+    if (it == _cosmeticos.end()) return;
     it->second->stop();
     it->second->deleteLater();
-    cosmeticos_.erase(it);
+    _cosmeticos.erase(it);
 }
 
-std::optional<std::int64_t> TempoQt::proximo_devido_ns() {
-    const std::int64_t p = proximo_prazo_ns();
+std::optional<std::int64_t> TempoQt::proximo_devido_ns()
+{
+    const std::int64_t p = _proximo_prazo_ns();
     return p == 0 ? std::nullopt : std::optional<std::int64_t>(p);
 }
 
-std::int64_t InstanteDaEntrada::instante_ns(std::uint64_t carimbo_ms, std::int64_t chegada_ns) {
+std::int64_t InstanteDaEntrada::instante_ns(std::uint64_t carimbo_ms, std::int64_t chegada_ns)
+{
     constexpr std::uint64_t VOLTA = std::uint64_t{1} << 32;
-    if (carimbo_ms >= VOLTA) largo_ = true;
+    if (carimbo_ms >= VOLTA) _largo = true;
     std::int64_t carimbo = static_cast<std::int64_t>(carimbo_ms);
-    if (!largo_ && ultimo_carimbo_) {
+    if (!_largo && _ultimo_carimbo) {
         // The step from the latest stamp taken the short way round the 32-bit clock.
         const auto passo = static_cast<std::int32_t>(static_cast<std::uint32_t>(carimbo_ms) -
-                                                     static_cast<std::uint32_t>(*ultimo_carimbo_));
-        carimbo = *ultimo_carimbo_ + passo;
+                                                     static_cast<std::uint32_t>(*_ultimo_carimbo));
+        carimbo = *_ultimo_carimbo + passo;
     }
-    ultimo_carimbo_ = ultimo_carimbo_ ? std::max(*ultimo_carimbo_, carimbo) : carimbo;
+    _ultimo_carimbo = _ultimo_carimbo ? std::max(*_ultimo_carimbo, carimbo) : carimbo;
     const std::int64_t carimbo_ns = carimbo * 1'000'000;
     const std::int64_t atraso = chegada_ns - carimbo_ns;
-    if (!atraso_minimo_ || atraso < *atraso_minimo_)
-        atraso_minimo_ = atraso;
+    if (!_atraso_minimo || atraso < *_atraso_minimo)
+        _atraso_minimo = atraso;
     else
-        *atraso_minimo_ = std::min(atraso, *atraso_minimo_ + std::max<std::int64_t>(chegada_ns - chegada_anterior_, 0) / 10'000);
-    chegada_anterior_ = chegada_ns;
-    return std::min(carimbo_ns + *atraso_minimo_, chegada_ns);
+        *_atraso_minimo =
+            std::min(atraso, *_atraso_minimo + std::max<std::int64_t>(chegada_ns - _chegada_anterior, 0) / 10'000);
+    _chegada_anterior = chegada_ns;
+    return std::min(carimbo_ns + *_atraso_minimo, chegada_ns);
 }
 
-IdTimer Tempo::armar_em(double segundos, std::function<void()> funcao) {
+IdTimer Tempo::armar_em(double segundos, std::function<void()> funcao)
+{
     const double ms = std::ceil(segundos * 1000.0 - 0.000001);
     return armar(ms >= 1.0 ? (ms > 2e9 ? 2'000'000'000 : static_cast<int>(ms)) : 1, std::move(funcao));
 }
 
-IdTimer TempoSimulado::armar(int ms, std::function<void()> funcao) {
-    std::int64_t devido = ns_ + static_cast<std::int64_t>(ms < 0 ? 0 : ms) * 1'000'000;
-    if (desvio_) devido += desvio_(ms);
-    return enfileirar(std::max(devido, ns_), std::move(funcao));
+IdTimer TempoSimulado::armar(int ms, std::function<void()> funcao)
+{
+    std::int64_t devido = _ns + static_cast<std::int64_t>(ms < 0 ? 0 : ms) * 1'000'000;
+    if (_desvio) devido += _desvio(ms);
+    return _enfileirar(std::max(devido, _ns), std::move(funcao));
 }
 
-IdTimer TempoSimulado::armar_em(double segundos, std::function<void()> funcao) {
+IdTimer TempoSimulado::armar_em(double segundos, std::function<void()> funcao)
+{
     if (segundos > 0) return Tempo::armar_em(segundos, std::move(funcao));
-    return enfileirar(ns_ + std::llround(std::max(segundos, -1e6) * 1e9), std::move(funcao));
+    return _enfileirar(_ns + std::llround(std::max(segundos, -1e6) * 1e9), std::move(funcao));
 }
 
-IdTimer TempoSimulado::enfileirar(std::int64_t devido, std::function<void()> funcao) {
-    const IdTimer id = proximo_++;
-    const std::uint64_t ordem = seq_++;
-    const auto chave = std::make_pair(devido, inverso_ ? ~ordem : ordem);
-    fila_.emplace(chave, std::make_pair(id, std::move(funcao)));
-    chaves_.emplace(id, chave);
+IdTimer TempoSimulado::_enfileirar(std::int64_t devido, std::function<void()> funcao)
+{
+    const IdTimer id = _proximo++;
+    const std::uint64_t ordem = _seq++;
+    const auto chave = std::make_pair(devido, _inverso ? ~ordem : ordem);
+    _fila.emplace(chave, std::make_pair(id, std::move(funcao)));
+    _chaves.emplace(id, chave);
     return id;
 }
 
-void TempoSimulado::cancelar(IdTimer id) {
-    auto it = chaves_.find(id);
-    if (it == chaves_.end()) return;
-    fila_.erase(it->second);
-    chaves_.erase(it);
+void TempoSimulado::cancelar(IdTimer id)
+{
+    auto it = _chaves.find(id);
+    if (it == _chaves.end()) return;
+    _fila.erase(it->second);
+    _chaves.erase(it);
 }
 
-void TempoSimulado::avancar(double segundos) {
-    const std::int64_t fim = ns_ + static_cast<std::int64_t>(segundos * 1e9 + (segundos >= 0 ? 0.5 : -0.5));
+void TempoSimulado::avancar(double segundos)
+{
+    const std::int64_t fim = _ns + static_cast<std::int64_t>(segundos * 1e9 + (segundos >= 0 ? 0.5 : -0.5));
     rodar_devidos_ate(fim);
-    if (fim > ns_) ns_ = fim;
+    if (fim > _ns) _ns = fim;
 }
 
-void TempoSimulado::rodar_devidos_ate(std::int64_t fim) {
-    while (!fila_.empty() && fila_.begin()->first.first <= fim) {
-        auto no = fila_.extract(fila_.begin());
-        chaves_.erase(no.mapped().first);
-        if (no.key().first > ns_) ns_ = no.key().first;
+void TempoSimulado::rodar_devidos_ate(std::int64_t fim)
+{
+    while (!_fila.empty() && _fila.begin()->first.first <= fim) {
+        auto no = _fila.extract(_fila.begin());
+        _chaves.erase(no.mapped().first);
+        if (no.key().first > _ns) _ns = no.key().first;
         ao_disparar(no.key().first);
         no.mapped().second();
     }
 }
 
-void TempoSimulado::bloquear(double segundos) {
-    ns_ += static_cast<std::int64_t>(segundos * 1e9 + 0.5);
-}
+void TempoSimulado::bloquear(double segundos) { _ns += static_cast<std::int64_t>(segundos * 1e9 + 0.5); }
 
 }  // namespace veltramond::sessao

@@ -70,7 +70,7 @@ public:
     // The latest deadline among the timers run so far, or the reading at
     // which one ran when that came first; 0: none ran. Nothing can be put
     // back before it: what those timers did stands.
-    std::int64_t ultimo_devido_ns() const { return ultimo_devido_; }
+    std::int64_t ultimo_devido_ns() const { return _ultimo_devido; }
     // The earliest deadline among the pending timers; none: no timer pending
     // (the default, for a clock that cannot tell).
     virtual std::optional<std::int64_t> proximo_devido_ns() { return std::nullopt; }
@@ -80,10 +80,10 @@ public:
 
 protected:
     // A timer of deadline `devido_ns` is about to run (its deadline, or the reading when it ran early).
-    void ao_disparar(std::int64_t devido_ns) { ultimo_devido_ = std::max(ultimo_devido_, devido_ns); }
+    void ao_disparar(std::int64_t devido_ns) { _ultimo_devido = std::max(_ultimo_devido, devido_ns); }
 
 private:
-    std::int64_t ultimo_devido_ = 0;
+    std::int64_t _ultimo_devido = 0;
 };
 
 // The instants of input events on the session's clock. The window system
@@ -105,10 +105,10 @@ public:
     std::int64_t instante_ns(std::uint64_t carimbo_ms, std::int64_t chegada_ns);
 
 private:
-    std::optional<std::int64_t> atraso_minimo_;  // arrival - stamp, ns
-    std::int64_t chegada_anterior_ = 0;
-    std::optional<std::int64_t> ultimo_carimbo_;  // the latest stamp seen, its wraps counted in
-    bool largo_ = false;  // a stamp beyond 32 bits came: a wider counter, never wrapped
+    std::optional<std::int64_t> _atraso_minimo;  // arrival - stamp, ns
+    std::int64_t _chegada_anterior = 0;
+    std::optional<std::int64_t> _ultimo_carimbo;  // the latest stamp seen, its wraps counted in
+    bool _largo = false;                          // a stamp beyond 32 bits came: a wider counter, never wrapped
 };
 
 // Real time: steady clock. The session's timers go by absolute deadlines to
@@ -143,31 +143,31 @@ public:
     // Runs no deadline later than `ns`, and waits for none just ahead.
     void rodar_devidos_ate(std::int64_t ns) override;
     std::optional<std::int64_t> proximo_devido_ns() override;
-    std::size_t pendentes() const { return precisos_.size() + cosmeticos_.size(); }
+    std::size_t pendentes() const { return _precisos.size() + _cosmeticos.size(); }
 
     struct Despertador;
     class Receptor;
 
 private:
-    IdTimer armar_ate(std::int64_t devido_ns, std::function<void()> funcao);
-    void disparar(IdTimer id, std::int64_t devido_ns);
-    void iniciar_despertador();
-    void parar_despertador();
-    void agendar(std::int64_t devido_ns, IdTimer id);
-    void desagendar(IdTimer id);
+    IdTimer _armar_ate(std::int64_t devido_ns, std::function<void()> funcao);
+    void _disparar(IdTimer id, std::int64_t devido_ns);
+    void _iniciar_despertador();
+    void _parar_despertador();
+    void _agendar(std::int64_t devido_ns, IdTimer id);
+    void _desagendar(IdTimer id);
     // The descriptor's deadline came: what is due runs (by `limite`, when
     // given: no later deadline, and no wait for one just ahead).
-    void acordar(std::optional<std::int64_t> limite = std::nullopt);
-    void ao_despertar();  // the descriptor's notice
-    bool adiada_ = false;  // a late round waits for the input handed over before it
-    std::int64_t proximo_prazo_ns();  // earliest pending deadline; 0: none
-    QObject* dono_;
-    std::shared_ptr<bool> vivo_;  // gone with the clock, even inside one of its callbacks
-    IdTimer proximo_ = 1;
-    std::unordered_map<IdTimer, std::function<void()>> precisos_;
-    std::unordered_map<IdTimer, QTimer*> cosmeticos_;
-    Receptor* receptor_ = nullptr;
-    std::unique_ptr<Despertador> despertador_;
+    void _acordar(std::optional<std::int64_t> limite = std::nullopt);
+    void _ao_despertar();              // the descriptor's notice
+    bool _adiada = false;              // a late round waits for the input handed over before it
+    std::int64_t _proximo_prazo_ns();  // earliest pending deadline; 0: none
+    QObject* _dono;
+    std::shared_ptr<bool> _vivo;  // gone with the clock, even inside one of its callbacks
+    IdTimer _proximo = 1;
+    std::unordered_map<IdTimer, std::function<void()>> _precisos;
+    std::unordered_map<IdTimer, QTimer*> _cosmeticos;
+    Receptor* _receptor = nullptr;
+    std::unique_ptr<Despertador> _despertador;
 };
 
 // Simulated time for tests and scripted runs: nothing happens until the test
@@ -176,14 +176,15 @@ private:
 // (`bloquear`) put it.
 class TempoSimulado final : public Tempo {
 public:
-    std::int64_t agora_ns() override { return ns_; }
+    std::int64_t agora_ns() override { return _ns; }
     IdTimer armar(int ms, std::function<void()> funcao) override;
     // A deadline ahead as the default does; one already past at its own instant, with no lateness added.
     IdTimer armar_em(double segundos, std::function<void()> funcao) override;
     void cancelar(IdTimer id) override;
     void rodar_devidos_ate(std::int64_t ns) override;
-    std::optional<std::int64_t> proximo_devido_ns() override {
-        return fila_.empty() ? std::nullopt : std::optional<std::int64_t>(fila_.begin()->first.first);
+    std::optional<std::int64_t> proximo_devido_ns() override
+    {
+        return _fila.empty() ? std::nullopt : std::optional<std::int64_t>(_fila.begin()->first.first);
     }
 
     // Runs every timer due up to now + segundos, in order, then sets the clock there.
@@ -191,22 +192,22 @@ public:
     // Moves the clock without running anything: a blocked event loop.
     void bloquear(double segundos);
     // Lateness (negative: earliness) in nanoseconds applied to each timer armed from now on.
-    void definir_desvio(std::function<std::int64_t(int ms)> desvio) { desvio_ = std::move(desvio); }
-    std::size_t pendentes() const { return fila_.size(); }
+    void definir_desvio(std::function<std::int64_t(int ms)> desvio) { _desvio = std::move(desvio); }
+    std::size_t pendentes() const { return _fila.size(); }
     // Timers due at one same instant run in the order they were armed, or,
     // with `true`, the last armed first: what the engine records must not
     // depend on which of two timers of one deadline a clock runs first.
-    void ultimo_armado_primeiro(bool sim) { inverso_ = sim; }
+    void ultimo_armado_primeiro(bool sim) { _inverso = sim; }
 
 private:
-    bool inverso_ = false;
-    std::int64_t ns_ = 1'000'000'000;  // start away from 0 so "no reading" is never confused with a reading
-    IdTimer proximo_ = 1;
-    std::uint64_t seq_ = 0;
-    std::map<std::pair<std::int64_t, std::uint64_t>, std::pair<IdTimer, std::function<void()>>> fila_;
-    std::unordered_map<IdTimer, std::pair<std::int64_t, std::uint64_t>> chaves_;
-    std::function<std::int64_t(int)> desvio_;
-    IdTimer enfileirar(std::int64_t devido, std::function<void()> funcao);
+    bool _inverso = false;
+    std::int64_t _ns = 1'000'000'000;  // start away from 0 so "no reading" is never confused with a reading
+    IdTimer _proximo = 1;
+    std::uint64_t _seq = 0;
+    std::map<std::pair<std::int64_t, std::uint64_t>, std::pair<IdTimer, std::function<void()>>> _fila;
+    std::unordered_map<IdTimer, std::pair<std::int64_t, std::uint64_t>> _chaves;
+    std::function<std::int64_t(int)> _desvio;
+    IdTimer _enfileirar(std::int64_t devido, std::function<void()> funcao);
 };
 
 }  // namespace veltramond::sessao

@@ -37,15 +37,13 @@ struct Instante {
 std::optional<Instante> ler_iso(std::string s)
 {
     for (std::size_t p; (p = s.find('Z')) != std::string::npos;) s.replace(p, 1, "+00:00");
-    static const std::regex re(
-        R"(^(\d{4})-(\d{2})-(\d{2})(?:[T ](\d{2})(?::(\d{2})(?::(\d{2})(?:[.,](\d{1,6}))?)?)?)?)"
-        R"((?:([+-])(\d{2}):?(\d{2})(?::?(\d{2}))?)?$)");
+    static const std::regex re(R"(^(\d{4})-(\d{2})-(\d{2})(?:[T ](\d{2})(?::(\d{2})(?::(\d{2})(?:[.,](\d{1,6}))?)?)?)?)"
+                               R"((?:([+-])(\d{2}):?(\d{2})(?::?(\d{2}))?)?$)");
     std::smatch m;
     if (!std::regex_match(s, m, re)) return std::nullopt;
     auto num = [&](int i) { return m[i].matched ? std::stoi(m[i].str()) : 0; };
     using namespace std::chrono;
-    const year_month_day dia{year{num(1)}, month{static_cast<unsigned>(num(2))},
-                             day{static_cast<unsigned>(num(3))}};
+    const year_month_day dia{year{num(1)}, month{static_cast<unsigned>(num(2))}, day{static_cast<unsigned>(num(3))}};
     if (!dia.ok() || num(4) > 23 || num(5) > 59 || num(6) > 59) return std::nullopt;
     if (m[8].matched && !m[4].matched) return std::nullopt;  // an offset needs a time
     long long micros = 0;
@@ -122,9 +120,9 @@ void _ack_registrar(const std::string& uuid, const std::string& grupo, const std
         linha["machine_id"] = maquina;
         linha["modificado_em"] = modificado_em;
         rede::http::post(_ack_url(),
-                   _headers({{"Content-Type", "application/json"},
-                             {"Prefer", "resolution=merge-duplicates,return=minimal"}}),
-                   linha.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace), _TIMEOUT_ACK);
+                         _headers({{"Content-Type", "application/json"},
+                                   {"Prefer", "resolution=merge-duplicates,return=minimal"}}),
+                         linha.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace), _TIMEOUT_ACK);
     } catch (...) {
     }
 }

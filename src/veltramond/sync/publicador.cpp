@@ -27,13 +27,12 @@ std::string enc(const std::string& v) { return rede::http::valor_consulta(v); }
 
 std::string id8(const std::string& uuid) { return uuid.substr(0, 8); }
 
-
 // One PATCH of the row with a JSON body; true on a 2xx answer.
 bool patch_linha(const std::string& uuid, const std::string& grupo, const Json& corpo, int timeout_s)
 {
     const auto r = rede::http::patch(_idx_url(_filtro_linha(uuid, grupo)),
-                               _headers({{"Content-Type", "application/json"}, {"Prefer", "return=minimal"}}),
-                               corpo.dump(), timeout_s);
+                                     _headers({{"Content-Type", "application/json"}, {"Prefer", "return=minimal"}}),
+                                     corpo.dump(), timeout_s);
     return r.ok();
 }
 
@@ -42,9 +41,8 @@ bool patch_linha(const std::string& uuid, const std::string& grupo, const Json& 
 std::optional<long long> instante_utc(std::string s)
 {
     for (std::size_t p; (p = s.find('Z')) != std::string::npos;) s.replace(p, 1, "+00:00");
-    static const std::regex re(
-        R"(^(\d{4})-(\d{2})-(\d{2})(?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:[.,](\d{1,6}))?)?)?)"
-        R"((?:([+-])(\d{2}):?(\d{2}))?$)");
+    static const std::regex re(R"(^(\d{4})-(\d{2})-(\d{2})(?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:[.,](\d{1,6}))?)?)?)"
+                               R"((?:([+-])(\d{2}):?(\d{2}))?$)");
     std::smatch m;
     if (!std::regex_match(s, m, re)) return std::nullopt;
     auto num = [&](int i) { return m[i].matched ? std::stoi(m[i].str()) : 0; };
@@ -178,8 +176,8 @@ Json listar_index(const std::string& grupo, const std::string& ambiente)
     try {
         if (SUPABASE_URL().empty() || grupo.empty()) return Json::array();
         const auto r = rede::http::get(_idx_url("?grupo=eq." + enc(grupo) + "&ambiente=eq." + enc(ambiente) +
-                                          "&status=neq.deletado&select=*"),
-                                 _headers(), _TIMEOUT_LISTAGEM);
+                                                "&status=neq.deletado&select=*"),
+                                       _headers(), _TIMEOUT_LISTAGEM);
         if (!r.ok()) return Json::array();
         Json linhas = base::json_entrada::ler<Json>(r.corpo);
         // A deleted row is never shown again, whatever the server let through.
@@ -219,7 +217,8 @@ bool definir_visibilidade_campus(const std::string& uuid, const std::string& gru
         // two campuses hiding at once never overwrite each other.
         const Json corpo{{"p_uuid", uuid}, {"p_grupo", grupo}, {"p_campus_id", campus_id}, {"p_visivel", visivel}};
         const auto r = rede::http::post(SUPABASE_URL() + "/rest/v1/rpc/definir_visibilidade_campus",
-                                  _headers({{"Content-Type", "application/json"}}), corpo.dump(), _TIMEOUT_ESCRITA);
+                                        _headers({{"Content-Type", "application/json"}}), corpo.dump(),
+                                        _TIMEOUT_ESCRITA);
         if (!r.ok()) return false;
         const Json resposta = base::json_entrada::ler<Json>(r.corpo.empty() ? std::string("false") : r.corpo);
         return resposta.is_boolean() && resposta.get<bool>();

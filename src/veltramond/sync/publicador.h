@@ -137,8 +137,7 @@ bool definir_visibilidade_campus(const std::string& uuid, const std::string& gru
 bool atualizar_travado_index(const std::string& uuid, const std::string& grupo, bool travado);
 // The local lock (the store's flag), then the server's index; true when the
 // server was updated.
-bool travar_experimento(const std::string& uuid, const std::string& grupo, const std::string& ambiente,
-                        bool travado);
+bool travar_experimento(const std::string& uuid, const std::string& grupo, const std::string& ambiente, bool travado);
 
 // ---- institution-wide scope authorization --------------------------------------
 

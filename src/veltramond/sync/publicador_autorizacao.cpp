@@ -44,8 +44,8 @@ bool patch(const std::string& uuid, const std::string& grupo, const Json& corpo,
 {
     try {
         return rede::http::patch(_idx_url(_filtro_linha(uuid, grupo)),
-                           _headers({{"Content-Type", "application/json"}, {"Prefer", "return=minimal"}}), corpo.dump(),
-                           timeout_s)
+                                 _headers({{"Content-Type", "application/json"}, {"Prefer", "return=minimal"}}),
+                                 corpo.dump(), timeout_s)
             .ok();
     } catch (...) {
         return false;
@@ -94,12 +94,14 @@ bool _autorizacao_expirada(const std::string& solicitado_em)
 bool solicitar_autorizacao(const std::string& uuid, const std::string& grupo, const std::string& solicitado_por)
 {
     try {
-        const auto acao = _experimento_acao_api(uuid, grupo, "solicitar_autorizacao", Json{{"solicitado_por", solicitado_por}});
+        const auto acao =
+            _experimento_acao_api(uuid, grupo, "solicitar_autorizacao", Json{{"solicitado_por", solicitado_por}});
         if (acao.tentou) return acao.resultado;
         if (SUPABASE_URL().empty()) return false;
-        return patch(uuid, grupo,
-                     Json{{"autorizacao", "pendente"}, {"solicitado_por", solicitado_por}, {"solicitado_em", _now_iso()}},
-                     _TIMEOUT_ESCRITA_DECISAO);
+        return patch(
+            uuid, grupo,
+            Json{{"autorizacao", "pendente"}, {"solicitado_por", solicitado_por}, {"solicitado_em", _now_iso()}},
+            _TIMEOUT_ESCRITA_DECISAO);
     } catch (...) {
         return false;
     }
@@ -113,7 +115,8 @@ bool aprovar_escopo_all(const std::string& uuid, const std::string& grupo)
         if (SUPABASE_URL().empty()) return false;
         // Acknowledgements cleared before the row changed would let a machine
         // of another campus acknowledge the campus-only row again and never download.
-        if (!patch(uuid, grupo, Json{{"scope", "all"}, {"autorizacao", "aprovada"}, {"travado", true}}, _TIMEOUT_ESCRITA_DECISAO))
+        if (!patch(uuid, grupo, Json{{"scope", "all"}, {"autorizacao", "aprovada"}, {"travado", true}},
+                   _TIMEOUT_ESCRITA_DECISAO))
             return false;
         return acks::_ack_limpar(uuid, grupo);
     } catch (...) {
@@ -144,10 +147,10 @@ Json listar_pendentes(const std::string& grupo)
     try {
         if (SUPABASE_URL().empty() || grupo.empty()) return Json::array();
         const auto r = rede::http::get(_idx_url("?grupo=eq." + rede::http::valor_consulta(grupo) +
-                                          "&autorizacao=eq.pendente&status=neq.deletado"
-                                          "&select=uuid,nome,ambiente,solicitado_por,solicitado_em,modificado_em"
-                                          "&order=solicitado_em.asc"),
-                                 _headers(), _TIMEOUT_PENDENTES);
+                                                "&autorizacao=eq.pendente&status=neq.deletado"
+                                                "&select=uuid,nome,ambiente,solicitado_por,solicitado_em,modificado_em"
+                                                "&order=solicitado_em.asc"),
+                                       _headers(), _TIMEOUT_PENDENTES);
         if (!r.ok()) return Json::array();
         const Json linhas = base::json_entrada::ler<Json>(r.corpo);
         if (!linhas.is_array()) return Json::array();

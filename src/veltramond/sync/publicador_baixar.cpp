@@ -126,7 +126,7 @@ std::optional<std::string> baixar_vltmd(const std::string& storage_path, const s
     const std::string vps = _VPS_BASE();
     if (!vps.empty() && !storage_path.empty()) {
         const auto r = rede::http::get(vps + "/sync/download?path=" + rede::http::codificar_url(storage_path, "_.-~"),
-                                 {{"Authorization", "Bearer " + SUPABASE_KEY()}}, _TIMEOUT_PROXY);
+                                       {{"Authorization", "Bearer " + SUPABASE_KEY()}}, _TIMEOUT_PROXY);
         if (r.ok()) return abrir(r.corpo, sha256, curto);
     }
 
@@ -156,8 +156,8 @@ void _idx_limpar_storage_path(const std::string& uuid, const std::string& grupo)
     try {
         if (SUPABASE_URL().empty()) return;
         rede::http::patch(_idx_url(_filtro_linha(uuid, grupo)),
-                    _headers({{"Content-Type", "application/json"}, {"Prefer", "return=minimal"}}),
-                    Json{{"storage_path", nullptr}}.dump(), _TIMEOUT_LIMPAR);
+                          _headers({{"Content-Type", "application/json"}, {"Prefer", "return=minimal"}}),
+                          Json{{"storage_path", nullptr}}.dump(), _TIMEOUT_LIMPAR);
     } catch (...) {
     }
 }

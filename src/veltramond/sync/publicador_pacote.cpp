@@ -31,11 +31,7 @@ constexpr int _TIMEOUT_UPLOAD = 30;
 constexpr int _TIMEOUT_STATUS = 10;
 constexpr int _TIMEOUT_INDEX = 15;
 
-
-fs::path caminho_u8(const std::string& s)
-{
-    return fs::path(std::u8string(s.begin(), s.end()));
-}
+fs::path caminho_u8(const std::string& s) { return fs::path(std::u8string(s.begin(), s.end())); }
 
 std::string nome_u8(const fs::path& p)
 {
@@ -67,7 +63,6 @@ std::string ler_figura(const fs::path& caminho)
     return d;
 }
 
-
 std::string mib_uma_casa(std::size_t bytes)
 {
     return base::numero_texto::fixo(static_cast<double>(bytes) / 1048576.0, 1);
@@ -75,10 +70,7 @@ std::string mib_uma_casa(std::size_t bytes)
 
 // What the person reads about a failed call: the kind's text, never the
 // client's own words (those go to the log through http::detalhe).
-std::string texto_erro_http(const rede::http::Resposta& r)
-{
-    return rede::http::mensagem_falha(rede::http::falha(r));
-}
+std::string texto_erro_http(const rede::http::Resposta& r) { return rede::http::mensagem_falha(rede::http::falha(r)); }
 
 // The row's status as the backend holds it. `existe` only when the read
 // succeeded and found the row.
@@ -172,8 +164,8 @@ std::pair<bool, std::string> publicar(const Json& experimento, const std::string
     const std::string nome = exp.is_object() && exp.contains("nome") ? texto(exp, "nome") : std::string("sem nome");
     std::string versao = exp.is_object() ? texto(exp, "modificado_em") : std::string();
     if (versao.empty()) versao = _now_iso();
-    const bool disponivel =
-        !exp.is_object() || !exp.contains("disponivel") || !exp["disponivel"].is_boolean() || exp["disponivel"].get<bool>();
+    const bool disponivel = !exp.is_object() || !exp.contains("disponivel") || !exp["disponivel"].is_boolean() ||
+                            exp["disponivel"].get<bool>();
     const std::string storage_path = grupo + "/" + ambiente + "/" + uuid + ".vltmd";
     const std::string curto = uuid.substr(0, 8);
 
@@ -200,8 +192,9 @@ std::pair<bool, std::string> publicar(const Json& experimento, const std::string
     pacote.clear();
     pacote.shrink_to_fit();
     if (!cripto::eh_cifrado(selado)) {
-        _log("publicar ERRO: conteudo nao ficou cifrado (sem K1 nesta maquina, ou biblioteca cryptography ausente "
-             "no build) - recusado");
+        _log(
+            "publicar ERRO: conteudo nao ficou cifrado (sem K1 nesta maquina, ou biblioteca cryptography ausente "
+            "no build) - recusado");
         return {false, t("experimentos.pub_sem_chave_instituicao")};
     }
     _log("publicar: .vltmd cifrado, " + std::to_string(selado.size()) + " bytes; enviando para " + storage_path);
@@ -213,7 +206,8 @@ std::pair<bool, std::string> publicar(const Json& experimento, const std::string
                  ") — usando o caminho antigo");
         } else {
             try {
-                instituicao::api::publicar_vltmd(uuid, nome, ambiente, versao, sha, selado, disponivel, scope, campus_id);
+                instituicao::api::publicar_vltmd(uuid, nome, ambiente, versao, sha, selado, disponivel, scope,
+                                                 campus_id);
                 _log("publicar OK (API) uuid=" + curto + " storage_path=" + storage_path);
                 return {true, t("experimentos.pub_sucesso")};
             } catch (const instituicao::api::ErroHTTP& e) {
@@ -229,8 +223,8 @@ std::pair<bool, std::string> publicar(const Json& experimento, const std::string
     // Direct backend road: the object first, then the row, then the acknowledgements.
     {
         const auto r = rede::http::post(_objeto_url(storage_path),
-                                  _headers({{"Content-Type", "application/octet-stream"}, {"x-upsert", "true"}}),
-                                  selado, _TIMEOUT_UPLOAD);
+                                        _headers({{"Content-Type", "application/octet-stream"}, {"x-upsert", "true"}}),
+                                        selado, _TIMEOUT_UPLOAD);
         if (!r.ok()) {
             _log("publicar ERRO no upload para " + storage_path + ": " +
                  (r.respondeu() ? "HTTPError" : "ErroTransporte") + ": " + rede::http::detalhe(r));

@@ -66,8 +66,9 @@ Json status_publicados(const std::string& grupo, const std::string& ambiente)
     // Every acknowledgement of the group in one request, matched in memory.
     std::map<std::string, std::vector<std::pair<std::string, std::string>>> acks_por_uuid;
     {
-        const auto r = rede::http::get(_ack_url("?grupo=eq." + rede::http::valor_consulta(grupo) + "&select=uuid,machine_id,modificado_em"),
-                                 _headers(), _TIMEOUT_ACKS);
+        const auto r = rede::http::get(_ack_url("?grupo=eq." + rede::http::valor_consulta(grupo) +
+                                                "&select=uuid,machine_id,modificado_em"),
+                                       _headers(), _TIMEOUT_ACKS);
         const Json lista = r.ok() ? base::json_entrada::ler<Json>(r.corpo) : Json();
         if (lista.is_array())
             for (const auto& a : lista) {
@@ -107,7 +108,8 @@ Json status_publicados(const std::string& grupo, const std::string& ambiente)
         reg["autorizacao"] = l.contains("autorizacao") ? l["autorizacao"] : Json();
         reg["scope"] = scope;
         const Json oc = l.contains("oculto_campi") ? l["oculto_campi"] : Json();
-        reg["oculto_campi"] = oc.is_null() || (oc.is_string() && oc.get<std::string>().empty()) || (oc.is_array() && oc.empty())
+        reg["oculto_campi"] = oc.is_null() || (oc.is_string() && oc.get<std::string>().empty()) ||
+                                      (oc.is_array() && oc.empty())
                                   ? Json::array()
                                   : oc;
         mapa[uuid] = reg;

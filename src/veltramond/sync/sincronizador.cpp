@@ -276,8 +276,8 @@ void _sincronizar(const std::string& grupo, const std::string& ambiente, const s
 
         _registrar_acks_lote(grupo, machine_id, acks_pendentes, limpeza_candidatos);
 
-        const std::vector<std::string> deletados =
-            leitura.deletados ? *leitura.deletados : _buscar_deletados(grupo, ambiente);
+        const std::vector<std::string> deletados = leitura.deletados ? *leitura.deletados
+                                                                     : _buscar_deletados(grupo, ambiente);
         if (!deletados.empty()) {
             std::set<std::string> atuais, lixeira_atuais;
             for (const auto& r : gr::listar(ambiente)) atuais.insert(texto(r, "id"));

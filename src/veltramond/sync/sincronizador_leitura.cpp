@@ -48,8 +48,8 @@ std::map<std::string, std::string> _buscar_acks_maquina(const std::string& grupo
 {
     try {
         if (url().empty() || grupo.empty() || machine_id.empty()) return {};
-        const auto rows = linhas(url() + "/rest/v1/experimentos_acks?grupo=eq." + enc(grupo) +
-                                 "&machine_id=eq." + enc(machine_id) + "&select=uuid,modificado_em");
+        const auto rows = linhas(url() + "/rest/v1/experimentos_acks?grupo=eq." + enc(grupo) + "&machine_id=eq." +
+                                 enc(machine_id) + "&select=uuid,modificado_em");
         if (!rows) return {};
         std::map<std::string, std::string> r;
         for (const auto& l : *rows) {
@@ -100,7 +100,8 @@ LeituraIndex _obter_index(const std::string& grupo, const std::string& ambiente,
                          " acks, " + std::to_string(del.size()) + " deletados");
                     LeituraIndex r;
                     r.index = idx;
-                    for (const auto& [u, m] : acks.items()) r.acks_maquina[u] = m.is_string() ? m.get<std::string>() : std::string();
+                    for (const auto& [u, m] : acks.items())
+                        r.acks_maquina[u] = m.is_string() ? m.get<std::string>() : std::string();
                     r.deletados.emplace();
                     for (const auto& d : del)
                         if (d.is_string()) r.deletados->push_back(d.get<std::string>());

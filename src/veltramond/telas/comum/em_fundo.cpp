@@ -23,8 +23,9 @@ bool aguardar_trabalhos(std::chrono::milliseconds limite) { return contagem().ag
 
 void em_trabalhador(const std::string& nome, std::function<void()> corpo)
 {
-    contagem().contar([&](std::function<void()> contado) { analytics::crash::iniciar_thread(nome, std::move(contado)); },
-                      std::move(corpo));
+    contagem().contar(
+        [&](std::function<void()> contado) { analytics::crash::iniciar_thread(nome, std::move(contado)); },
+        std::move(corpo));
 }
 
 namespace em_fundo_interno {

@@ -76,7 +76,7 @@ void em_fundo(QObject* alvo, std::string nome, Trabalho trabalho, Fim fim, Falha
 {
     QPointer<QObject> ref(alvo);
     em_trabalhador(nome, [ref, nome, trabalho = std::move(trabalho), fim = std::move(fim),
-                                     falha = std::move(falha)]() mutable {
+                          falha = std::move(falha)]() mutable {
         using R = std::invoke_result_t<Trabalho&>;
         try {
             if constexpr (std::is_void_v<R>) {
@@ -84,9 +84,7 @@ void em_fundo(QObject* alvo, std::string nome, Trabalho trabalho, Fim fim, Falha
                 entregar(ref, [fim = std::move(fim)]() mutable { fim(); });
             } else {
                 R r = trabalho();
-                entregar(ref, [fim = std::move(fim), r = std::move(r)]() mutable {
-                    fim(std::move(r));
-                });
+                entregar(ref, [fim = std::move(fim), r = std::move(r)]() mutable { fim(std::move(r)); });
             }
         } catch (...) {
             em_fundo_interno::registrar_falha(nome);

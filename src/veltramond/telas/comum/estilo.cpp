@@ -31,11 +31,8 @@ QString folha(Folha modelo)
         if (arroba == std::string_view::npos) break;
         std::size_t fim = arroba + 1;
         while (fim < t.size() && detalhe::letra_de_nome(t[fim])) ++fim;
-        // The template was checked when it was built: every name is known. A
-        // role named by a colour name ("gray17") goes in as "#rrggbb": the
-        // sheet's parser knows no grayN.
-        const char* valor = detalhe::valor_de_cor(t.substr(arroba + 1, fim - arroba - 1));
-        saida += valor[0] == '#' ? QString(QLatin1StringView(valor)) : css(valor);
+        // The template was checked when it was built: every name is known.
+        saida += css(*detalhe::valor_de_cor(t.substr(arroba + 1, fim - arroba - 1)));
         i = fim;
     }
     return saida;
@@ -72,14 +69,15 @@ namespace {
 QString regras_botao(const QString& seletor, const QString& seletor_hover, const char* fundo, const char* hover,
                      const char* texto, int raio, int fonte_px, bool negrito, const char* alinhamento)
 {
-    return QStringLiteral("%1 { background:%2; color:%3; border:none; border-radius:%4px;"
-                          " font-size:%5px; font-weight:%6; text-align:%7; padding:0 6px; }"
-                          " %8 { background:%9; }")
+    return QStringLiteral(
+               "%1 { background:%2; color:%3; border:none; border-radius:%4px;"
+               " font-size:%5px; font-weight:%6; text-align:%7; padding:0 6px; }"
+               " %8 { background:%9; }")
         .arg(seletor, css(fundo), css(texto))
         .arg(raio)
         .arg(fonte_px)
-        .arg(negrito ? QStringLiteral("bold") : QStringLiteral("normal"), QString::fromLatin1(alinhamento), seletor_hover,
-             css(hover));
+        .arg(negrito ? QStringLiteral("bold") : QStringLiteral("normal"), QString::fromLatin1(alinhamento),
+             seletor_hover, css(hover));
 }
 
 QString regras_rotulo(const QString& seletor, const char* cor, int fonte_px, bool negrito, const char* fundo, int raio,
@@ -102,14 +100,16 @@ QString css_rotulo(const char* c, int fonte_px, bool negrito, const char* fundo,
 
 QString css_rotulo_de(const char* nome, const char* cor, int fonte_px, bool negrito, const char* extra)
 {
-    return regras_rotulo(QStringLiteral("QLabel#") + QLatin1String(nome), cor, fonte_px, negrito, "transparent", 0, extra);
+    return regras_rotulo(QStringLiteral("QLabel#") + QLatin1String(nome), cor, fonte_px, negrito, "transparent", 0,
+                         extra);
 }
 
 QString css_botao(const char* fundo, const char* hover, const char* texto, int raio, int fonte_px, bool negrito,
                   const char* alinhamento)
 {
-    return regras_botao(QStringLiteral("QPushButton, QToolButton"), QStringLiteral("QPushButton:hover, QToolButton:hover"),
-                        fundo, hover, texto, raio, fonte_px, negrito, alinhamento);
+    return regras_botao(QStringLiteral("QPushButton, QToolButton"),
+                        QStringLiteral("QPushButton:hover, QToolButton:hover"), fundo, hover, texto, raio, fonte_px,
+                        negrito, alinhamento);
 }
 
 QString css_botao_de(const char* nome, const char* fundo, const char* hover, const char* texto, int raio, int fonte_px,
@@ -123,8 +123,9 @@ QString css_botao_de(const char* nome, const char* fundo, const char* hover, con
 QString estilo_botao(std::string_view cor, std::string_view hover, int raio, std::string_view texto,
                      std::string_view texto_off)
 {
-    return QStringLiteral("QPushButton{background:%1;color:%3;border:none;border-radius:%4px;}"
-                          "QPushButton:hover:enabled{background:%2;}QPushButton:disabled{color:%5;}")
+    return QStringLiteral(
+               "QPushButton{background:%1;color:%3;border:none;border-radius:%4px;}"
+               "QPushButton:hover:enabled{background:%2;}QPushButton:disabled{color:%5;}")
         .arg(css(cor), css(hover), css(texto))
         .arg(raio)
         .arg(css(texto_off));
@@ -157,12 +158,12 @@ BotoesDePergunta botoes_de_pergunta(QWidget* pai, const QString& recuar, const Q
 {
     Botao b = medida;
     b.negrito = false;
-    b.cor = cor::botao;
-    b.hover = cor::botao_hover;
+    b.cor = std::string_view(cor::botao);
+    b.hover = std::string_view(cor::botao_hover);
     QPushButton* atras = botao(pai, recuar, b);
     b.negrito = true;
-    b.cor = cor::seguir;
-    b.hover = cor::seguir_escuro;
+    b.cor = std::string_view(cor::seguir);
+    b.hover = std::string_view(cor::seguir_escuro);
     return {atras, botao(pai, seguir, b)};
 }
 
@@ -183,7 +184,7 @@ QPushButton* botao_liso(QWidget* pai, const QString& texto, int w, int h, const 
                                     "QPushButton:hover{background:%2;}QPushButton:disabled{color:%5;}")
                          .arg(bg, hex(hover.toStdString()), hex(cor_texto.toStdString()))
                          .arg(raio >= 0 ? raio : std::max(1, h) / 4)
-                         .arg(hex(cor::texto_apagado)));
+                         .arg(css(cor::texto_apagado)));
     return b;
 }
 
@@ -288,10 +289,7 @@ QWidget* palavra_marca(QWidget* pai, int fonte_px, const std::string& cor, const
     return w;
 }
 
-Dialogo::Dialogo(QWidget* pai) : QDialog(pai)
-{
-    setAttribute(Qt::WA_DeleteOnClose);
-}
+Dialogo::Dialogo(QWidget* pai) : QDialog(pai) { setAttribute(Qt::WA_DeleteOnClose); }
 
 void Dialogo::closeEvent(QCloseEvent* ev)
 {
@@ -365,7 +363,8 @@ QLineEdit* entrada(QWidget* pai, int tam, bool senha)
     e->setMinimumHeight(tam * 2 + 4);
     e->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:6px;"
                                     "padding:2px 6px;}QLineEdit:disabled{background:%4;color:%5;}")
-                         .arg(estilo::css(cor::fundo_elevado), estilo::css(cor::texto_forte), estilo::css(cor::borda), estilo::css(cor::fundo_elevado), estilo::css(cor::texto_apagado)));
+                         .arg(estilo::css(cor::fundo_elevado), estilo::css(cor::texto_forte), estilo::css(cor::borda),
+                              estilo::css(cor::fundo_elevado), estilo::css(cor::texto_apagado)));
     if (senha) e->setEchoMode(QLineEdit::Password);
     return e;
 }
@@ -374,10 +373,11 @@ QFrame* quadro(QWidget* pai, std::string_view cor, int raio, std::string_view bo
 {
     auto* f = new QFrame(pai);
     f->setObjectName(QStringLiteral("quadro"));
-    f->setStyleSheet(QStringLiteral("QFrame#quadro{background:%1;border-radius:%2px;%3}")
-                         .arg(estilo::css(cor))
-                         .arg(raio)
-                         .arg(borda.empty() ? QString() : QStringLiteral("border:1px solid %1;").arg(estilo::css(borda))));
+    f->setStyleSheet(
+        QStringLiteral("QFrame#quadro{background:%1;border-radius:%2px;%3}")
+            .arg(estilo::css(cor))
+            .arg(raio)
+            .arg(borda.empty() ? QString() : QStringLiteral("border:1px solid %1;").arg(estilo::css(borda))));
     return f;
 }
 

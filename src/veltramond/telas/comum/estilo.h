@@ -32,10 +32,10 @@ void nome_de_cor_desconhecido();
 
 constexpr bool letra_de_nome(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; }
 
-constexpr const char* valor_de_cor(std::string_view nome)
+constexpr const Cor* valor_de_cor(std::string_view nome)
 {
     for (const NomeDeCor& c : CORES)
-        if (c.nome == nome) return c.valor;
+        if (c.nome == nome) return &c.valor;
     return nullptr;
 }
 }  // namespace detalhe
@@ -89,7 +89,8 @@ QString marca_ligada();
 
 // Sheet of a label (colour, size in pixels, weight, fill, radius) and of a
 // push or tool button, for widgets whose font comes from the sheet.
-QString css_rotulo(const char* cor, int fonte_px, bool negrito = false, const char* fundo = "transparent", int raio = 0);
+QString css_rotulo(const char* cor, int fonte_px, bool negrito = false, const char* fundo = "transparent",
+                   int raio = 0);
 QString css_botao(const char* fundo, const char* hover, const char* texto, int raio, int fonte_px, bool negrito = false,
                   const char* alinhamento = "center");
 // The same rules for one named widget only (a sheet set on a container
@@ -100,8 +101,8 @@ QString css_botao_de(const char* nome, const char* fundo, const char* hover, con
 QString css_rotulo_de(const char* nome, const char* cor, int fonte_px, bool negrito = false, const char* extra = "");
 
 // Sheet of a borderless rounded button with a fill and a hover fill.
-QString estilo_botao(std::string_view cor, std::string_view hover, int raio, std::string_view texto = cor::texto_sobre_cor,
-                     std::string_view texto_off = cor::texto_apagado);
+QString estilo_botao(std::string_view cor, std::string_view hover, int raio,
+                     std::string_view texto = cor::texto_sobre_cor, std::string_view texto_off = cor::texto_apagado);
 
 struct Botao {
     int largura = 0;  // 0 = natural
@@ -130,7 +131,7 @@ BotoesDePergunta botoes_de_pergunta(QWidget* pai, const QString& recuar, const Q
 // dialog's default (Return belongs to the fields); the radius is a quarter of
 // the height unless given.
 QPushButton* botao_liso(QWidget* pai, const QString& texto, int w, int h, const QString& fg, const QString& hover,
-                        int fonte_px, bool negrito = false, const QString& cor_texto = QString::fromLatin1(cor::texto_sobre_cor),
+                        int fonte_px, bool negrito = false, const QString& cor_texto = css(cor::texto_sobre_cor),
                         int raio = -1);
 // A button that reads as a link or a small tag: text colour, optional
 // underline, fill ("transparent" for none) and radius.

@@ -18,10 +18,8 @@ bool janela_que_devolve(const QWidget* w)
     case Qt::Popup:
     case Qt::ToolTip:
     case Qt::SplashScreen:
-    case Qt::Desktop:
-        return false;  // menus and tips never had the keyboard of their own
-    default:
-        return true;
+    case Qt::Desktop: return false;  // menus and tips never had the keyboard of their own
+    default: return true;
     }
 }
 

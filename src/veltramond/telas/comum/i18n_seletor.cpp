@@ -86,9 +86,9 @@ QFrame* criar_seletor(QWidget* parent, QObject* app, int font_size)
         bt->setFocusPolicy(Qt::NoFocus);
         bt->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %4px; }"
                                          "QPushButton:hover { background: %3; }")
-                              .arg(ativo ? QLatin1String(cor::destaque) : hex(cor::fundo_destaque),
-                                   ativo ? QLatin1String(cor::texto_escolhido) : hex(cor::texto_suave),
-                                   ativo ? QLatin1String(cor::destaque_escuro) : hex(cor::botao_discreto_hover))
+                              .arg(ativo ? css(cor::destaque) : css(cor::fundo_destaque),
+                                   ativo ? css(cor::texto_escolhido) : css(cor::texto_suave),
+                                   ativo ? css(cor::destaque_escuro) : css(cor::botao_discreto_hover))
                               .arg(raio));
         lay->addSpacing(2);
         lay->addWidget(bt);

@@ -23,11 +23,10 @@ void preparar_janela(QWidget* janela, const QString& nome, const QString& titulo
     janela->setWindowTitle(titulo);
     centrar_janela(janela, w, h, sw, sh);
     const QString tipo = janela->inherits("QDialog") ? QStringLiteral("QDialog") : QStringLiteral("QWidget");
-    janela->setStyleSheet(QStringLiteral("%1#%2{background:%3;}").arg(tipo, nome, estilo::hex(cor::fundo_painel)));
+    janela->setStyleSheet(QStringLiteral("%1#%2{background:%3;}").arg(tipo, nome, css(cor::fundo_painel)));
 }
 
-QDialog* novo_dialogo(QWidget* pai, const QString& nome, const QString& titulo, int w, int h,
-                      int sw, int sh)
+QDialog* novo_dialogo(QWidget* pai, const QString& nome, const QString& titulo, int w, int h, int sw, int sh)
 {
     auto* d = new QDialog(pai, Qt::Dialog | Qt::WindowCloseButtonHint);
     d->setAttribute(Qt::WA_DeleteOnClose);

@@ -19,8 +19,7 @@ void centrar_janela(QWidget* janela, int w, int h, int sw, int sh);
 
 // A dialog owned by `pai` with a close box, above the main window, deleted
 // when closed, set up by preparar_janela.
-QDialog* novo_dialogo(QWidget* pai, const QString& nome, const QString& titulo, int w, int h,
-                      int sw, int sh);
+QDialog* novo_dialogo(QWidget* pai, const QString& nome, const QString& titulo, int w, int h, int sw, int sh);
 
 // Makes the window take every input of the program. Called before the window
 // shows (Qt ignores modality set on a window already showing); `ms` later

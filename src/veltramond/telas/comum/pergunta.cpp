@@ -28,17 +28,20 @@ QString traduzir(const char* chave, const QString& traduzido) { return chave ? b
 
 bool tem(const Texto& t) { return t.chave || !t.traduzido.isEmpty(); }
 
-void por_texto(QWidget* pai, QVBoxLayout* lay, const Texto& t) {
+void por_texto(QWidget* pai, QVBoxLayout* lay, const Texto& t)
+{
     auto* l = estilo::rotulo(pai, traduzir(t.chave, t.traduzido), t.fonte, t.cor, t.negrito);
     if (!t.nome.isEmpty()) l->setObjectName(t.nome);
     if (t.lados > 0)
-        l->setStyleSheet(QStringLiteral("color:%1;background:transparent;margin:0 %2px;").arg(estilo::css(t.cor)).arg(t.lados));
+        l->setStyleSheet(
+            QStringLiteral("color:%1;background:transparent;margin:0 %2px;").arg(estilo::css(t.cor)).arg(t.lados));
     if (!t.esquerda) l->setAlignment(t.quebra ? Qt::AlignCenter : Qt::AlignHCenter);
     l->setWordWrap(t.quebra);
     lay->addWidget(l, t.estica);
 }
 
-QPushButton* botao(QWidget* pai, const Pergunta& p, const Botao& b, const char* nome) {
+QPushButton* botao(QWidget* pai, const Pergunta& p, const Botao& b, const char* nome)
+{
     const QString texto = traduzir(b.chave, b.traduzido);
     const int raio = p.raio_botao >= 0 ? p.raio_botao : p.altura_botao / 4;
     QPushButton* btn = nullptr;
@@ -65,13 +68,15 @@ QPushButton* botao(QWidget* pai, const Pergunta& p, const Botao& b, const char* 
         if (p.mao) btn->setCursor(Qt::PointingHandCursor);
         const QString lados = p.lados_botao > 0 ? QStringLiteral("padding:0 %1px;").arg(p.lados_botao) : QString();
         const QString desativado =
-            p.cor_desativado ? QStringLiteral("QPushButton:disabled{color:%1;}").arg(estilo::css(p.cor_desativado))
-                             : QString();
-        btn->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:%3px;%4}"
-                                          "QPushButton:hover{background:%5;}%6")
-                               .arg(estilo::hex(b.cor), b.cor_texto ? estilo::css(b.cor_texto) : QString::fromLatin1(cor::texto_sobre_cor))
-                               .arg(raio)
-                               .arg(lados, estilo::hex(b.hover), desativado));
+            !p.cor_desativado.empty()
+                ? QStringLiteral("QPushButton:disabled{color:%1;}").arg(estilo::css(p.cor_desativado))
+                : QString();
+        btn->setStyleSheet(
+            QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:%3px;%4}"
+                           "QPushButton:hover{background:%5;}%6")
+                .arg(estilo::hex(b.cor), !b.cor_texto.empty() ? estilo::css(b.cor_texto) : css(cor::texto_sobre_cor))
+                .arg(raio)
+                .arg(lados, estilo::hex(b.hover), desativado));
     }
     btn->setObjectName(QString::fromLatin1(b.nome ? b.nome : nome));
     return btn;
@@ -79,7 +84,8 @@ QPushButton* botao(QWidget* pai, const Pergunta& p, const Botao& b, const char* 
 
 }  // namespace
 
-Botoes montar(QDialog* dlg, const Pergunta& p) {
+Botoes montar(QDialog* dlg, const Pergunta& p)
+{
     if (p.largura > 0)
         utils::preparar_janela(dlg, p.nome, traduzir(p.titulo_janela, QString()), p.largura, p.altura, p.sw, p.sh);
     auto* lay = new QVBoxLayout(dlg);
@@ -107,12 +113,14 @@ Botoes montar(QDialog* dlg, const Pergunta& p) {
     lay->addLayout(linha);
     lay->addSpacing(p.folga_baixo);
     // The height left over goes to the text that takes it, else below everything.
-    const bool estica = p.titulo.estica > 0 || (tem(p.linha) && p.linha.estica > 0) || (tem(p.nota) && p.nota.estica > 0);
+    const bool estica = p.titulo.estica > 0 || (tem(p.linha) && p.linha.estica > 0) ||
+                        (tem(p.nota) && p.nota.estica > 0);
     if (!p.sobra_acima && !estica) lay->addStretch(1);
     return p.sim_primeiro ? Botoes{b_dir, b_esq} : Botoes{b_esq, b_dir};
 }
 
-void mostrar(QDialog* dlg, const Pergunta& p, std::function<void(bool)> resposta) {
+void mostrar(QDialog* dlg, const Pergunta& p, std::function<void(bool)> resposta)
+{
     const Botoes b = montar(dlg, p);
     auto respondido = std::make_shared<bool>(false);
     auto responder = [dlg, respondido, resposta = std::move(resposta)](bool r) {
@@ -135,21 +143,22 @@ void mostrar(QDialog* dlg, const Pergunta& p, std::function<void(bool)> resposta
     });
 }
 
-Mensagem sim_nao(const QString& texto, const char* cor_sim) {
-    if (cor_sim == nullptr) cor_sim = cor::marca;
-    const bool marca = QString::fromLatin1(cor_sim).compare(QLatin1String(cor::marca), Qt::CaseInsensitive) == 0;
+Mensagem sim_nao(const QString& texto, std::optional<estilo::Cor> cor_sim)
+{
+    const estilo::Cor& sim = cor_sim ? *cor_sim : cor::marca;
     return Mensagem{.texto = texto,
                     .cor_glifo = cor::ouro,
                     .nao = {"comum.nao", 0, cor::botao, cor::botao_hover},
-                    .sim = {"comum.sim", 0, cor_sim, marca ? cor::marca_clara : cor::vinho_escuro}};
+                    .sim = {"comum.sim", 0, sim, sim == cor::marca ? cor::marca_clara : cor::vinho_escuro}};
 }
 
-bool perguntar(QWidget* app, const Mensagem& m) {
+bool perguntar(QWidget* app, const Mensagem& m)
+{
     const auto botao_da_caixa = [](const Botao& b, const char* valor) {
-        return utils::BotaoDialogo{base::i18n::tq(b.chave), valor, QLatin1String(b.cor), QLatin1String(b.hover)};
+        return utils::BotaoDialogo{base::i18n::tq(b.chave), valor, estilo::css(b.cor), estilo::css(b.hover)};
     };
     const std::vector<utils::BotaoDialogo> botoes{botao_da_caixa(m.nao, "nao"), botao_da_caixa(m.sim, "sim")};
-    return utils::_dialogo_base(app, m.texto, QStringLiteral("?"), QLatin1String(m.cor_glifo), botoes) == "sim";
+    return utils::_dialogo_base(app, m.texto, QStringLiteral("?"), estilo::css(m.cor_glifo), botoes) == "sim";
 }
 
 }  // namespace veltramond::telas::comum::pergunta

@@ -32,14 +32,12 @@ public:
         const QFileInfo info = fs->fileInfo(origem);
         const QLocale local;
         switch (indice.column()) {
-            case 1:
-                return info.isDir() ? QString() : local.formattedDataSize(info.size());
-            case 2:
-                if (info.isDir()) return base::i18n::tq("comum.arquivo_tipo_pasta");
-                if (info.suffix().isEmpty()) return base::i18n::tq("comum.arquivo_tipo_arquivo");
-                return base::i18n::tq("comum.arquivo_tipo_extensao", {{"extensao", info.suffix().toStdString()}});
-            default:
-                return local.toString(fs->lastModified(origem), QLocale::ShortFormat);
+        case 1: return info.isDir() ? QString() : local.formattedDataSize(info.size());
+        case 2:
+            if (info.isDir()) return base::i18n::tq("comum.arquivo_tipo_pasta");
+            if (info.suffix().isEmpty()) return base::i18n::tq("comum.arquivo_tipo_arquivo");
+            return base::i18n::tq("comum.arquivo_tipo_extensao", {{"extensao", info.suffix().toStdString()}});
+        default: return local.toString(fs->lastModified(origem), QLocale::ShortFormat);
         }
     }
 };

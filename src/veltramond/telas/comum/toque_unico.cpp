@@ -27,9 +27,7 @@ protected:
     bool eventFilter(QObject*, QEvent* ev) override
     {
         switch (ev->type()) {
-        case QEvent::Show:
-            marco_ = utils::agora_ms();
-            return false;
+        case QEvent::Show: marco_ = utils::agora_ms(); return false;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick: {
             if (!marco_) return false;
@@ -37,8 +35,7 @@ protected:
             // A clock that went back (a test's hand-driven one came or went) refuses nothing.
             return desde >= 0 && desde < QGuiApplication::styleHints()->mouseDoubleClickInterval();
         }
-        default:
-            return false;
+        default: return false;
         }
     }
 

@@ -11,8 +11,8 @@ class QAbstractButton;
 namespace veltramond::telas::comum::toque_unico {
 
 enum class Tipo {
-    avanca,  // moves on: a press right after the button came into view is not taken
-    alterna, // also turns a state: a press right after its own click is not taken either
+    avanca,   // moves on: a press right after the button came into view is not taken
+    alterna,  // also turns a state: a press right after its own click is not taken either
 };
 
 // Guards `botao` for as long as it lives. Keys (Space, Enter) are not

@@ -165,8 +165,7 @@ int cancelar_afters_pendentes(QObject* widget)
     return static_cast<int>(alvo.size());
 }
 
-std::function<void()> agendar_repetido(QWidget* widget, int ms, std::function<void()> funcao,
-                                       std::optional<int> inicio)
+std::function<void()> agendar_repetido(QWidget* widget, int ms, std::function<void()> funcao, std::optional<int> inicio)
 {
     struct Laco {
         QPointer<QWidget> widget;
@@ -209,7 +208,10 @@ std::function<void()> agendar_repetido(QWidget* widget, int ms, std::function<vo
         return parar;
     }
     // The widget's destruction stops the loop (its timers die with it too).
-    QObject::connect(widget, &QObject::destroyed, [laco] { laco->vivo = false; laco->id.reset(); });
+    QObject::connect(widget, &QObject::destroyed, [laco] {
+        laco->vivo = false;
+        laco->id.reset();
+    });
     laco->id = after(widget, inicio.value_or(ms), [tique] { (*tique)(); });
     return parar;
 }
@@ -231,7 +233,10 @@ RelogioManual::~RelogioManual()
     for (const auto& [chave, id] : fila_) g_timers.erase(id);
 }
 
-void RelogioManual::_armar(IdAfter id, int ms) { fila_.emplace(std::make_pair(agora_ + (ms < 0 ? 0 : ms), seq_++), id); }
+void RelogioManual::_armar(IdAfter id, int ms)
+{
+    fila_.emplace(std::make_pair(agora_ + (ms < 0 ? 0 : ms), seq_++), id);
+}
 
 void RelogioManual::_desarmar(IdAfter id)
 {
@@ -272,10 +277,10 @@ protected:
     void keyPressEvent(QKeyEvent* e) override
     {
         switch (e->key()) {
-            case Qt::Key_Escape:
-            case Qt::Key_Return:
-            case Qt::Key_Enter: e->accept(); return;
-            default: QDialog::keyPressEvent(e);
+        case Qt::Key_Escape:
+        case Qt::Key_Return:
+        case Qt::Key_Enter: e->accept(); return;
+        default: QDialog::keyPressEvent(e);
         }
     }
 };
@@ -308,12 +313,12 @@ QDialog* _construir_dialogo(QWidget* app, const QString& msg, const QString& ico
     const QRect geo = tela ? tela->geometry() : QRect(0, 0, 1366, 768);
     const DimsDialogo d = dims_dialogo(geo.width(), geo.height());
 
-    auto* dlg = new JanelaDialogo(dono, Qt::Dialog | Qt::CustomizeWindowHint |
-                                            Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    auto* dlg =
+        new JanelaDialogo(dono, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     dlg->setAttribute(Qt::WA_DeleteOnClose, false);
     dlg->setWindowTitle(QString());
     dlg->setObjectName(QStringLiteral("dialogo"));
-    dlg->setStyleSheet(QStringLiteral("QDialog#dialogo { background: %1; }").arg(estilo::hex(cor::fundo_recuado)));
+    dlg->setStyleSheet(QStringLiteral("QDialog#dialogo { background: %1; }").arg(css(cor::fundo_recuado)));
 
     auto* raiz = new QVBoxLayout(dlg);
     raiz->setContentsMargins(0, 0, 0, 0);
@@ -328,7 +333,8 @@ QDialog* _construir_dialogo(QWidget* app, const QString& msg, const QString& ico
     QFont fg = glifo->font();
     fg.setPixelSize(d.fonte_icone);
     glifo->setFont(fg);
-    glifo->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(estilo::hex(cor_icone.toStdString())));
+    glifo->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(estilo::hex(cor_icone.toStdString())));
     glifo->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
     corpo->addWidget(glifo, 0, Qt::AlignTop);
     corpo->addSpacing(14);
@@ -339,7 +345,7 @@ QDialog* _construir_dialogo(QWidget* app, const QString& msg, const QString& ico
     QFont fm = texto->font();
     fm.setPixelSize(d.fonte);
     texto->setFont(fm);
-    texto->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(estilo::hex(cor::texto)));
+    texto->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(cor::texto)));
     texto->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // Tk's wraplength: lines break at the wrap width, a short text stays short.
     int mais_longa = 0;
@@ -351,7 +357,7 @@ QDialog* _construir_dialogo(QWidget* app, const QString& msg, const QString& ico
 
     auto* sep = new QFrame;
     sep->setFixedHeight(1);
-    sep->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(estilo::hex(cor::fundo_destaque)));
+    sep->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(css(cor::fundo_destaque)));
     raiz->addWidget(sep);
 
     auto* linha = new QHBoxLayout;
@@ -397,8 +403,7 @@ std::string _dialogo_base(QWidget* app, const QString& msg, const QString& icone
 {
     const std::vector<BotaoDialogo> lista =
         botoes ? *botoes
-               : std::vector<BotaoDialogo>{
-                     {QStringLiteral("OK"), "ok", QLatin1String(cor::marca), QLatin1String(cor::marca_clara)}};
+               : std::vector<BotaoDialogo>{{QStringLiteral("OK"), "ok", css(cor::marca), css(cor::marca_clara)}};
     if (g_responder) {
         PedidoDialogo p{msg, icone, {}};
         for (const auto& b : lista) p.valores.push_back(b.valor);
@@ -433,7 +438,7 @@ void dialogo_info(QWidget* app, const QString& msg) { _dialogo_base(app, msg); }
 
 void dialogo_ok(QWidget* app, const QString& msg)
 {
-    _dialogo_base(app, msg, QStringLiteral("\u2713"), QLatin1String(cor::ok_forte));
+    _dialogo_base(app, msg, QStringLiteral("\u2713"), css(cor::ok_forte));
 }
 
 namespace {
@@ -572,7 +577,8 @@ bool abrir_para_o_usuario(const QUrl& url)
         if (w->parentWidget() != nullptr || !w->isVisible() || w->isMinimized() || app == nullptr) continue;
         // By the window's mode, not by the state the window system last
         // reported, which a change on its way may have left for a moment.
-        if (app->modo_atual() != "tela_cheia") w->lower();
+        if (app->modo_atual() != "tela_cheia")
+            w->lower();
         else if (sai_da_frente_minimizando(plataforma()))
             minimizar::minimizar(w);
         else {
@@ -592,10 +598,7 @@ bool abrir_para_o_usuario(const QUrl& url)
     return aberto;
 }
 
-bool sai_da_frente_minimizando(QStringView plataforma)
-{
-    return !plataforma.startsWith(u"wayland");
-}
+bool sai_da_frente_minimizando(QStringView plataforma) { return !plataforma.startsWith(u"wayland"); }
 
 QString plataforma() { return _plataforma_para_testes.value_or(QGuiApplication::platformName()); }
 
@@ -608,17 +611,15 @@ void devolver_foco(QWidget* janela)
 
 void dialogo_erro(QWidget* app, const QString& msg)
 {
-    _dialogo_base(app, msg, QStringLiteral("\u2715"), QLatin1String(cor::erro),
-                  std::vector<BotaoDialogo>{
-                      {QStringLiteral("OK"), "ok", QLatin1String(cor::vinho), QLatin1String(cor::vinho_escuro)}});
+    _dialogo_base(app, msg, QStringLiteral("\u2715"), css(cor::erro),
+                  std::vector<BotaoDialogo>{{QStringLiteral("OK"), "ok", css(cor::vinho), css(cor::vinho_escuro)}});
 }
 
 bool dialogo_sim_nao(QWidget* app, const QString& msg) { return pergunta::perguntar(app, pergunta::sim_nao(msg)); }
 
-bool dialogo_sim_nao(QWidget* app, const QString& msg, const QString& cor_sim)
+bool dialogo_sim_nao(QWidget* app, const QString& msg, estilo::Cor cor_sim)
 {
-    const QByteArray c = cor_sim.toLatin1();
-    return pergunta::perguntar(app, pergunta::sim_nao(msg, c.constData()));
+    return pergunta::perguntar(app, pergunta::sim_nao(msg, cor_sim));
 }
 
 // ---- sizes -----------------------------------------------------------------------

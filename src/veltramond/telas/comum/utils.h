@@ -134,12 +134,12 @@ struct BotaoDialogo {
 
 // Sizes of a dialog on a screen of sw x sh pixels.
 struct DimsDialogo {
-    int fonte;          // message and buttons
+    int fonte;  // message and buttons
     int fonte_icone;
     int botao_altura;
     int botao_largura;
-    int quebra;         // message wrap width
-    int raio;           // button corner radius
+    int quebra;  // message wrap width
+    int raio;    // button corner radius
 };
 DimsDialogo dims_dialogo(int sw, int sh);
 
@@ -147,7 +147,7 @@ DimsDialogo dims_dialogo(int sw, int sh);
 // above it. Returns the clicked button's value; "" when the window was
 // closed otherwise. Blocks while running the event loop.
 std::string _dialogo_base(QWidget* app, const QString& msg, const QString& icone = QStringLiteral("\u2139"),
-                          const QString& cor_icone = QLatin1String(comum::estilo::cor::info),
+                          const QString& cor_icone = css(comum::estilo::cor::info),
                           std::optional<std::vector<BotaoDialogo>> botoes = std::nullopt);
 
 // Builds the dialog without running it (for _dialogo_base and for looking at
@@ -162,7 +162,7 @@ void dialogo_erro(QWidget* app, const QString& msg);
 // A yes/no question (comum::pergunta's sim_nao asked with perguntar); its
 // yes button is navy unless `cor_sim` is given.
 bool dialogo_sim_nao(QWidget* app, const QString& msg);
-bool dialogo_sim_nao(QWidget* app, const QString& msg, const QString& cor_sim);
+bool dialogo_sim_nao(QWidget* app, const QString& msg, estilo::Cor cor_sim);
 
 // Tests: while set, dialogs are not shown; the function gets the message,
 // the glyph and the button values and returns the value "clicked" ("" = closed).

@@ -28,10 +28,7 @@ long long inteiro(const ordered_json& status, const char* chave)
 }
 
 // Width in characters (code points), as the monospaced column counts them.
-size_t largura(const std::string& s)
-{
-    return static_cast<size_t>(QString::fromStdString(s).toUcs4().size());
-}
+size_t largura(const std::string& s) { return static_cast<size_t>(QString::fromStdString(s).toUcs4().size()); }
 
 std::string completar(std::string s, size_t n)
 {
@@ -105,7 +102,8 @@ std::string coluna_reforco_condicionado(const ordered_json& fase)
         rc.brilho ? bri : std::string(largura(bri), ' '),
         rc.mais1 ? mais1 : std::string(2, ' '),
         completar(rc.sons.empty() ? std::string()
-                                  : t(rc.sons.size() == 1 ? "experimentos.resumo_rc_som_singular" : "experimentos.resumo_rc_som_plural",
+                                  : t(rc.sons.size() == 1 ? "experimentos.resumo_rc_som_singular"
+                                                          : "experimentos.resumo_rc_som_plural",
                                       {{"k", static_cast<int>(rc.sons.size())}}),
                   larg_som),
     };

@@ -59,10 +59,7 @@ void _CanvasLista::mousePressEvent(QMouseEvent* e)
 // A second press soon after the first arrives as a double click instead of a
 // press; the view would hand it to the scene and the click would be lost.
 // Every press is a click here, as it is for the buttons around the list.
-void _CanvasLista::mouseDoubleClickEvent(QMouseEvent* e)
-{
-    mousePressEvent(e);
-}
+void _CanvasLista::mouseDoubleClickEvent(QMouseEvent* e) { mousePressEvent(e); }
 
 void _CanvasLista::mouseMoveEvent(QMouseEvent* e)
 {
@@ -81,8 +78,10 @@ void _CanvasLista::wheelEvent(QWheelEvent* e)
     // Only the list under the pointer scrolls (Qt delivers the event there). A
     // list that does not scroll, or whose content fits, leaves the turn to
     // the scrolling frame around it.
-    if (lista_->_com_scroll() && lista_->_rolar(e->angleDelta().y())) e->accept();
-    else e->ignore();
+    if (lista_->_com_scroll() && lista_->_rolar(e->angleDelta().y()))
+        e->accept();
+    else
+        e->ignore();
 }
 
 namespace {
@@ -216,7 +215,9 @@ QString CanvasListaBase::_truncar(const QString& texto, const QFont& fonte, int 
     const QString reticencias = QStringLiteral("\u2026");
     // Cut whole code points, never half of a surrogate pair.
     QList<uint> pontos = texto.toUcs4();
-    auto montar = [&] { return QString::fromUcs4(reinterpret_cast<const char32_t*>(pontos.constData()), pontos.size()); };
+    auto montar = [&] {
+        return QString::fromUcs4(reinterpret_cast<const char32_t*>(pontos.constData()), pontos.size());
+    };
     while (!pontos.isEmpty() && fm.horizontalAdvance(montar() + reticencias) > largura) pontos.removeLast();
     return montar() + reticencias;
 }
@@ -237,7 +238,8 @@ QGraphicsPathItem* CanvasListaBase::_rrect(double x0, double y0, double x1, doub
     p.lineTo(x0, y0 + r);
     p.quadTo(x0, y0, x0 + r, y0);
     p.closeSubpath();
-    auto* item = cena_->addPath(p, outline.isValid() && largura_borda > 0 ? QPen(outline, largura_borda) : QPen(Qt::NoPen),
+    auto* item = cena_->addPath(p,
+                                outline.isValid() && largura_borda > 0 ? QPen(outline, largura_borda) : QPen(Qt::NoPen),
                                 QBrush(fill));
     return item;
 }
@@ -249,10 +251,14 @@ QGraphicsSimpleTextItem* CanvasListaBase::_texto(double x, double y, const QStri
     item->setBrush(cor);
     const QRectF b = item->boundingRect();
     double px = x, py = y;
-    if (ancora & Qt::AlignHCenter) px -= b.width() / 2;
-    else if (ancora & Qt::AlignRight) px -= b.width();
-    if (ancora & Qt::AlignVCenter) py -= b.height() / 2;
-    else if (ancora & Qt::AlignBottom) py -= b.height();
+    if (ancora & Qt::AlignHCenter)
+        px -= b.width() / 2;
+    else if (ancora & Qt::AlignRight)
+        px -= b.width();
+    if (ancora & Qt::AlignVCenter)
+        py -= b.height() / 2;
+    else if (ancora & Qt::AlignBottom)
+        py -= b.height();
     item->setPos(px, py);
     if (texto_guardado_) preparar_texto(item);
     return item;
@@ -388,7 +394,8 @@ void CanvasListaBase::_ao_clicar(const QPoint& pos_vista)
 void CanvasListaBase::_restaurar_hover()
 {
     if (!_hover_item) return;
-    if (auto it = _acoes.find(_hover_item); it != _acoes.end() && it->second.alvo) it->second.alvo->setBrush(it->second.normal);
+    if (auto it = _acoes.find(_hover_item); it != _acoes.end() && it->second.alvo)
+        it->second.alvo->setBrush(it->second.normal);
 }
 
 void CanvasListaBase::_ao_mover(const QPoint& pos_vista)

@@ -56,7 +56,8 @@ public:
         QAbstractGraphicsShapeItem* alvo;
     };
 
-    CanvasListaBase(QWidget* master, int fl, bool com_scroll = true, const QString& bg = QString::fromLatin1(comum::estilo::cor::fundo_cartao));
+    CanvasListaBase(QWidget* master, int fl, bool com_scroll = true,
+                    const QString& bg = css(comum::estilo::cor::fundo_cartao));
 
     // Scrolls by a wheel delta (120 per notch): 4 units of _px(26) per notch.
     // False when the content fits and nothing moved.
@@ -84,13 +85,13 @@ protected:
     QString _truncar(const QString& texto, const QFont& fonte, int largura) const;
     QGraphicsPathItem* _rrect(double x0, double y0, double x1, double y1, double r, const QColor& fill,
                               const QColor& outline = QColor(), double largura_borda = 0);
-    QGraphicsSimpleTextItem* _botao(double x, double cy, const QString& glifo, const QColor& cor, std::function<void()> cb,
-                                    const QColor& hover = QColor(0xE5, 0xE5, 0xE5),
+    QGraphicsSimpleTextItem* _botao(double x, double cy, const QString& glifo, const QColor& cor,
+                                    std::function<void()> cb, const QColor& hover = estilo::cor::lista_hover,
                                     const std::optional<QFont>& fonte = std::nullopt);
     std::pair<QGraphicsPathItem*, QGraphicsSimpleTextItem*> _botao_ret(
         int x0, int y0, int x1, int y1, const QString& texto, const QColor& fg, const QColor& hover,
         std::function<void()> cb, const std::optional<QFont>& fonte = std::nullopt,
-        const QColor& cor_texto = QColor(0xDC, 0xE4, 0xEE), std::optional<int> radio = std::nullopt);
+        const QColor& cor_texto = estilo::cor::texto_lista, std::optional<int> radio = std::nullopt);
 
     QGraphicsItem* _item_atual() const;
     QGraphicsItem* _item_em(const QPoint& pos_vista) const;

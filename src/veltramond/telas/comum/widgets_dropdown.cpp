@@ -113,7 +113,7 @@ void pintar_seta_menu(QComboBox* menu)
     seta.lineTo(cx + 4, cy - 2);
     seta.lineTo(cx, cy + 3);
     seta.closeSubpath();
-    p.fillPath(seta, QColor(0xDC, 0xE4, 0xEE));
+    p.fillPath(seta, QColor(estilo::cor::campo_texto));
 }
 
 void DropdownI18n::wheelEvent(QWheelEvent* e) { e->ignore(); }
@@ -143,8 +143,8 @@ int largura_para_opcoes(QComboBox* menu, int minimo, int maximo)
     QStyleOptionComboBox opt;
     opt.initFrom(menu);
     opt.rect = QRect(0, 0, 1000, std::max(1, menu->height()));
-    const int moldura = 1000 - menu->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField,
-                                                             menu).width();
+    const int moldura =
+        1000 - menu->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, menu).width();
     int maior = 0;
     for (int i = 0; i < menu->count(); ++i)
         maior = std::max(maior, menu->fontMetrics().horizontalAdvance(menu->itemText(i)));

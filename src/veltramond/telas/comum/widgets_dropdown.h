@@ -52,8 +52,8 @@ class DropdownI18n : public QComboBox {
 public:
     // `chaves` must not be empty. Without `var_chave` the menu makes its own,
     // holding the first key. `command` gets the key the user picked.
-    DropdownI18n(QWidget* parent, std::vector<std::string> chaves, std::string prefixo_t,
-                 VarTexto* var_chave = nullptr, std::function<void(const std::string&)> command = {});
+    DropdownI18n(QWidget* parent, std::vector<std::string> chaves, std::string prefixo_t, VarTexto* var_chave = nullptr,
+                 std::function<void(const std::string&)> command = {});
 
     // The chosen option key (the value of var_chave).
     std::string chave() const { return var_chave_->get(); }

@@ -35,8 +35,8 @@ QFrame* criar_titulo_marca(QWidget* parent, int sh, std::pair<int, int> pady, co
     const DimsMarca d = dims_marca(sh);
     auto* faixa = new QFrame(parent);
     faixa->setObjectName(QStringLiteral("titulo_marca"));
-    faixa->setStyleSheet(QStringLiteral("QFrame#titulo_marca { background: %1; border: none; }")
-                             .arg(estilo::hex(bg.toStdString())));
+    faixa->setStyleSheet(
+        QStringLiteral("QFrame#titulo_marca { background: %1; border: none; }").arg(estilo::hex(bg.toStdString())));
     faixa->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
     auto* vf = new QVBoxLayout(faixa);
@@ -57,7 +57,7 @@ QFrame* criar_titulo_marca(QWidget* parent, int sh, std::pair<int, int> pady, co
             auto* q = new QFrame;
             q->setFixedSize(d.celula, d.celula);
             q->setStyleSheet(QStringLiteral("background: %1; border: none; border-radius: %2px;")
-                                 .arg(QString::fromLatin1(lin == 1 && col == 1 ? cor::vinho : cor::marca))
+                                 .arg(css(lin == 1 && col == 1 ? cor::vinho : cor::marca))
                                  .arg(d.raio));
             grade->addWidget(q, lin, col);
         }
@@ -74,8 +74,7 @@ QFrame* criar_titulo_marca(QWidget* parent, int sh, std::pair<int, int> pady, co
         f.setBold(negrito);
         l->setFont(f);
         l->setContentsMargins(0, 0, 0, 0);
-        l->setStyleSheet(
-            QStringLiteral("color: %1; background: transparent; padding: 0px;").arg(QString::fromLatin1(cor::marca)));
+        l->setStyleSheet(QStringLiteral("color: %1; background: transparent; padding: 0px;").arg(css(cor::marca)));
         return l;
     };
     auto* linha = new QHBoxLayout;
@@ -90,7 +89,7 @@ QFrame* criar_titulo_marca(QWidget* parent, int sh, std::pair<int, int> pady, co
 
     auto* regua = new QFrame;
     regua->setFixedHeight(d.regua);
-    regua->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(QString::fromLatin1(cor::ouro)));
+    regua->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(css(cor::ouro)));
     vf->addWidget(regua);
 
     QLayout* lay = parent ? parent->layout() : nullptr;

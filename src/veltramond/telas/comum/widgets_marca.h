@@ -20,11 +20,11 @@ namespace veltramond::telas::comum::utils {
 struct DimsMarca {
     int fonte;
     int celula;
-    int gap;       // each square gets gap / 2 of padding on every side
+    int gap;  // each square gets gap / 2 of padding on every side
     int raio;
     int pad_conteudo;
-    int espaco;    // between the grid and the wordmark
-    int regua;     // gold rule thickness
+    int espaco;  // between the grid and the wordmark
+    int regua;   // gold rule thickness
 };
 DimsMarca dims_marca(int sh);
 
@@ -32,7 +32,7 @@ DimsMarca dims_marca(int sh);
 // the layout of `parent` (a vertical layout is made when it has none) and
 // returns it.
 QFrame* criar_titulo_marca(QWidget* parent, int sh = 900, std::pair<int, int> pady = {0, 0},
-                           const QString& bg = QLatin1String(comum::estilo::cor::creme));
+                           const QString& bg = css(comum::estilo::cor::creme));
 
 // The picture at `caminho` composed over an opaque background; RGB without
 // alpha. Throws std::runtime_error when the picture cannot be read.

@@ -75,8 +75,10 @@ void CTkScrollRapido::wheelEvent(QWheelEvent* e)
     // Some platforms already turn Shift+wheel into a horizontal delta.
     const int delta = a.y() != 0 ? a.y() : a.x();
     // Content that fits does not move; an outer frame may take the turn.
-    if (rolar(delta, shift || (a.y() == 0 && a.x() != 0))) e->accept();
-    else e->ignore();
+    if (rolar(delta, shift || (a.y() == 0 && a.x() != 0)))
+        e->accept();
+    else
+        e->ignore();
 }
 
 }  // namespace veltramond::telas::comum::utils

@@ -19,9 +19,6 @@ std::optional<std::string> instalar_baixado(const std::string& caminho)
     return motivo.empty() ? base::i18n::t("atualizacao.falha_aplicar") : motivo;
 }
 
-std::optional<std::string> instalar_automatico(const std::string& caminho)
-{
-    return instalar_baixado(caminho);
-}
+std::optional<std::string> instalar_automatico(const std::string& caminho) { return instalar_baixado(caminho); }
 
 }  // namespace veltramond::telas::configuracoes

@@ -26,10 +26,7 @@ namespace veltramond::telas::configuracoes::aviso_sync {
 
 using base::i18n::tq;
 
-std::string _flag(const std::string& perfil)
-{
-    return "sync_aviso_shown_" + perfil;
-}
+std::string _flag(const std::string& perfil) { return "sync_aviso_shown_" + perfil; }
 
 namespace {
 constexpr const char* PERFIS_STAFF[] = {"tecnico", "professor", "pesquisador"};
@@ -40,14 +37,12 @@ bool ja_mostrado(const std::string& /*perfil*/)
     // The notice says it comes once: once for the data folder whose settings
     // hold these keys, whichever staff profile saw it.
     for (const char* p : PERFIS_STAFF)
-        if (dados::decisao_institucional::verdade(nlohmann::json(base::config_store::obter(_flag(p), false)))) return true;
+        if (dados::decisao_institucional::verdade(nlohmann::json(base::config_store::obter(_flag(p), false))))
+            return true;
     return false;
 }
 
-void _marcar(const std::string& perfil)
-{
-    base::config_store::atualizar({{_flag(perfil), true}});
-}
+void _marcar(const std::string& perfil) { base::config_store::atualizar({{_flag(perfil), true}}); }
 
 bool com_instituicao(const nlohmann::ordered_json& v)
 {
@@ -100,8 +95,7 @@ QWidget* mostrar(comum::AppTelas* app, const std::string& perfil)
     v->setSpacing(0);
     v->addWidget(estilo::rotulo(d, tq("sync_sessao.aviso_titulo"), fl + 3, cor::texto, true), 0, Qt::AlignHCenter);
     v->addSpacing(std::max(6, sh / 90));
-    auto* estado = estilo::rotulo(d, tq(chave_estado), fl,
-                                  base::cores::cor(ativo ? "OK" : "INATIVO"), true);
+    auto* estado = estilo::rotulo(d, tq(chave_estado), fl, base::cores::cor(ativo ? "OK" : "INATIVO"), true);
     estado->setObjectName(QStringLiteral("estado_aviso"));
     // Wrapped at the text's width: the no-institution line is longer than
     // the window in every language.
@@ -125,8 +119,8 @@ QWidget* mostrar(comum::AppTelas* app, const std::string& perfil)
     b.altura = bh;
     b.fonte_px = fb;
     b.negrito = true;
-    b.cor = cor::seguir;
-    b.hover = cor::seguir_escuro;
+    b.cor = std::string(cor::seguir);
+    b.hover = std::string(cor::seguir_escuro);
     b.raio = bh / 4;
     auto* btn = estilo::botao(d, tq("sync_sessao.entendi"), b);
     btn->setObjectName(QStringLiteral("btn_entendi"));

@@ -30,10 +30,7 @@ QPointer<estilo::Dialogo> g_atual_janela;
 FormSenha* g_atual = nullptr;
 }  // namespace
 
-FormSenha* FormSenha::atual()
-{
-    return g_atual_janela ? g_atual : nullptr;
-}
+FormSenha* FormSenha::atual() { return g_atual_janela ? g_atual : nullptr; }
 
 FormSenha* FormSenha::abrir(comum::AppTelas* app, const std::string& perfil_alvo, bool requer_senha_atual,
                             ServicosSenha servicos)
@@ -70,8 +67,8 @@ FormSenha* FormSenha::abrir(comum::AppTelas* app, const std::string& perfil_alvo
     const char* chave_perfil = perfil_alvo == "professor" ? "perfil.professor"
                                : perfil_alvo == "tecnico" ? "perfil.tecnico"
                                                           : "perfil.pesquisador";
-    auto* titulo = estilo::rotulo(d, tq("senha.titulo") + QStringLiteral(" \u2014 ") + tq(chave_perfil),
-                                  font_label + 2, cor::texto, true);
+    auto* titulo = estilo::rotulo(d, tq("senha.titulo") + QStringLiteral(" \u2014 ") + tq(chave_perfil), font_label + 2,
+                                  cor::texto, true);
     v->addWidget(titulo, 0, Qt::AlignHCenter);
     v->addSpacing(std::max(16, sh / 50));
 
@@ -82,9 +79,10 @@ FormSenha* FormSenha::abrir(comum::AppTelas* app, const std::string& perfil_alvo
         e->setEchoMode(QLineEdit::Password);
         e->setFixedSize(entry_w, btn_h);
         e->setFont(estilo::fonte(font_label));
-        e->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:6px;padding:0 8px;}"
-                                        "QLineEdit{lineedit-password-character:9679;}")
-                             .arg(estilo::css(cor::fundo_elevado), estilo::css(cor::texto_forte), estilo::css(cor::borda)));
+        e->setStyleSheet(
+            QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:6px;padding:0 8px;}"
+                           "QLineEdit{lineedit-password-character:9679;}")
+                .arg(estilo::css(cor::fundo_elevado), estilo::css(cor::texto_forte), estilo::css(cor::borda)));
         v->addWidget(e, 0, Qt::AlignHCenter);
         v->addSpacing(std::max(10, sh / 70));
         return e;
@@ -113,16 +111,16 @@ FormSenha* FormSenha::abrir(comum::AppTelas* app, const std::string& perfil_alvo
     bc.altura = btn_h;
     bc.fonte_px = font_botao;
     bc.raio = btn_h / 4;
-    bc.cor = cor::botao;
-    bc.hover = cor::botao_hover;
+    bc.cor = std::string(cor::botao);
+    bc.hover = std::string(cor::botao_hover);
     f->btn_cancelar = estilo::botao(d, tq("comum.cancelar"), bc);
     f->btn_cancelar->setObjectName(QStringLiteral("btn_cancelar"));
     linha->addWidget(f->btn_cancelar);
     linha->addSpacing(12);
     estilo::Botao bs = bc;
     bs.negrito = true;
-    bs.cor = cor::seguir;
-    bs.hover = cor::seguir_escuro;
+    bs.cor = std::string(cor::seguir);
+    bs.hover = std::string(cor::seguir_escuro);
     f->btn_salvar = estilo::botao(d, tq("comum.salvar"), bs);
     f->btn_salvar->setObjectName(QStringLiteral("btn_salvar"));
     linha->addWidget(f->btn_salvar);

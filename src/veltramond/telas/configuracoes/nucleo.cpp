@@ -143,8 +143,8 @@ std::string quando_local(const std::string& criado_em)
     for (auto p = s.find('Z'); p != std::string::npos; p = s.find('Z', p)) s.replace(p, 1, "+00:00");
     const auto t = base::tempo_iso::ler(s, /*sem_fuso_local=*/true);
     if (!t) return criado_em;
-    const std::time_t tt = std::chrono::system_clock::to_time_t(
-        std::chrono::time_point_cast<std::chrono::system_clock::duration>(*t));
+    const std::time_t tt =
+        std::chrono::system_clock::to_time_t(std::chrono::time_point_cast<std::chrono::system_clock::duration>(*t));
     std::tm local{};
 #ifdef _WIN32
     if (localtime_s(&local, &tt) != 0) return criado_em;
@@ -291,8 +291,8 @@ bool requer_senha_atual(const std::string& perfil_alvo, const ordered_json& sess
     if (perfil_alvo == "tecnico") return true;
     // Being the Responsible Professor waives the current password: only a
     // true says so.
-    const bool resp = sessao.is_object() && sessao.contains("eh_responsavel") && sessao["eh_responsavel"].is_boolean() &&
-                      sessao["eh_responsavel"].get<bool>();
+    const bool resp = sessao.is_object() && sessao.contains("eh_responsavel") &&
+                      sessao["eh_responsavel"].is_boolean() && sessao["eh_responsavel"].get<bool>();
     const std::string perfil = texto_de(sessao, "perfil");
     return !(resp || perfil == "tecnico");
 }

@@ -30,9 +30,9 @@ ResultadoVerificacao consultar_versao();
 enum class EstadoUpdate { erro, disponivel, atual };
 struct StatusUpdate {
     EstadoUpdate estado = EstadoUpdate::atual;
-    std::string versao;   // the version named in the status text
-    std::string url;      // installer address (newer version only)
-    std::string notas;    // release notes to offer (may be empty)
+    std::string versao;  // the version named in the status text
+    std::string url;     // installer address (newer version only)
+    std::string notas;   // release notes to offer (may be empty)
 };
 StatusUpdate avaliar(const ResultadoVerificacao& r, const std::string& versao_atual);
 
@@ -96,8 +96,8 @@ enum class ResultadoSenha {
     erro_curta,
     erro_confirmar,
     erro_em_uso,
-    so_local,          // no institution: kept on this machine, as expected
-    nao_confirmada,    // institution, but the backend refused or did not answer
+    so_local,        // no institution: kept on this machine, as expected
+    nao_confirmada,  // institution, but the backend refused or did not answer
     sucesso_campus,
     sucesso_inst,
     // no institution, and this machine could not record it (see `vigente`)

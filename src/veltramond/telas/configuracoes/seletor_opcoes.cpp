@@ -50,10 +50,7 @@ void _SeletorOpcoes::set(const QString& valor)
     _pintar();
 }
 
-void _SeletorOpcoes::configurar_comando(std::function<void(const QString&)> command)
-{
-    _command = std::move(command);
-}
+void _SeletorOpcoes::configurar_comando(std::function<void(const QString&)> command) { _command = std::move(command); }
 
 void _SeletorOpcoes::configurar_estado(bool habilitado)
 {

@@ -73,8 +73,7 @@ MedidasTecnico medidas_tecnico(int sw, int sh)
     return m;
 }
 
-estilo::Botao botao_card(const MedidasTecnico& m, int largura, const char* cor, const char* hover,
-                         bool negrito)
+estilo::Botao botao_card(const MedidasTecnico& m, int largura, const char* cor, const char* hover, bool negrito)
 {
     estilo::Botao b;
     b.largura = largura;
@@ -87,8 +86,7 @@ estilo::Botao botao_card(const MedidasTecnico& m, int largura, const char* cor, 
     return b;
 }
 
-TelaTecnico::TelaTecnico(comum::AppTelas* app_, const nlohmann::ordered_json& kwargs)
-    : QFrame(app_), app(app_)
+TelaTecnico::TelaTecnico(comum::AppTelas* app_, const nlohmann::ordered_json& kwargs) : QFrame(app_), app(app_)
 {
     setObjectName(QStringLiteral("TelaTecnico"));
     setStyleSheet(QStringLiteral("QFrame#TelaTecnico{background:%1;}").arg(estilo::css(cor::fundo_janela)));
@@ -123,13 +121,13 @@ TelaTecnico::TelaTecnico(comum::AppTelas* app_, const nlohmann::ordered_json& kw
     _montar_update_auto();
     _montar_card_email();
     _montar_card_seguranca();
-    for (QWidget* col : {col_sistema, col_acesso, col_dados})
-        qobject_cast<QVBoxLayout*>(col->layout())->addStretch(1);
+    for (QWidget* col : {col_sistema, col_acesso, col_dados}) qobject_cast<QVBoxLayout*>(col->layout())->addStretch(1);
 
     _montar_rodape(raiz);
 
     app->bind_escape([this] { _voltar(); });
-    _parar_hover = comum::utils::agendar_repetido(this, 80, [this] { _poll_hover(); }, 200);
+    _parar_hover = comum::utils::agendar_repetido(
+        this, 80, [this] { _poll_hover(); }, 200);
     if (_origem == "perfil") {
         QPointer<TelaTecnico> eu(this);
         app->after(500, [eu] {
@@ -152,9 +150,9 @@ void TelaTecnico::_montar_cabecalho(QVBoxLayout* raiz)
     h->setContentsMargins(lado_marca, 0, 0, 0);
     h->setSpacing(0);
 
-    h->addWidget(
-        estilo::grade_marca(header, _m.cell, std::max(1, _m.cell / 5), _m.cell_gap / 2, cor::creme, cor::vinho), 0,
-        Qt::AlignVCenter);
+    h->addWidget(estilo::grade_marca(header, _m.cell, std::max(1, _m.cell / 5), _m.cell_gap / 2, cor::creme,
+                                     cor::vinho),
+                 0, Qt::AlignVCenter);
     h->addSpacing(std::max(8, _m.cell));
     h->addWidget(estilo::palavra_marca(header, _m.font_titulo, cor::creme), 0, Qt::AlignVCenter);
     h->addSpacing(lado_marca + 14);
@@ -187,10 +185,9 @@ void TelaTecnico::_montar_colunas(QVBoxLayout* raiz)
     linha->setSpacing(0);
     qobject_cast<QVBoxLayout*>(scroll->conteudo()->layout())->addLayout(linha);
 
-    const std::pair<const char*, QWidget**> colunas[3] = {
-        {"configuracoes.coluna_sistema", &col_sistema},
-        {"configuracoes.coluna_acesso", &col_acesso},
-        {"configuracoes.coluna_dados", &col_dados}};
+    const std::pair<const char*, QWidget**> colunas[3] = {{"configuracoes.coluna_sistema", &col_sistema},
+                                                          {"configuracoes.coluna_acesso", &col_acesso},
+                                                          {"configuracoes.coluna_dados", &col_dados}};
     const std::pair<int, int> lados[3] = {{0, _m.gap}, {_m.gap, _m.gap}, {_m.gap, 0}};
     for (int i = 0; i < 3; ++i) {
         auto* col = new QWidget(scroll->conteudo());
@@ -259,10 +256,7 @@ void TelaTecnico::_pintar_borda(QFrame* card, bool acesa)
     card->setStyleSheet(estilo_card(cor));
 }
 
-std::string TelaTecnico::cor_borda(const QFrame* card)
-{
-    return card->property(PROP_BORDA).toString().toStdString();
-}
+std::string TelaTecnico::cor_borda(const QFrame* card) { return card->property(PROP_BORDA).toString().toStdString(); }
 
 int TelaTecnico::_fit_btn_w(int width_min, const std::vector<QString>& labels, const QFont* font) const
 {
@@ -334,8 +328,8 @@ void TelaTecnico::_montar_rodape(QVBoxLayout* raiz)
     b.altura = altura;
     b.fonte_px = std::max(14, _sh / 55);
     b.negrito = true;
-    b.cor = cor::fundo_destaque;
-    b.hover = cor::neutro;
+    b.cor = std::string(cor::fundo_destaque);
+    b.hover = std::string(cor::neutro);
     b.raio = altura / 4;
     btn_voltar = estilo::botao(rodape, tq("comum.voltar"), b);
     btn_voltar->setObjectName(QStringLiteral("btn_voltar"));
@@ -386,10 +380,7 @@ std::string TelaTecnico::_ler_modo() const
     }
 }
 
-void TelaTecnico::_salvar_modo(const std::string& m)
-{
-    base::config_store::atualizar({{"modo_janela", m}});
-}
+void TelaTecnico::_salvar_modo(const std::string& m) { base::config_store::atualizar({{"modo_janela", m}}); }
 
 void TelaTecnico::_montar_card_modo()
 {
@@ -423,8 +414,8 @@ void TelaTecnico::_atualizar_modo_ui()
     b.largura = _m.btn_w + 60;
     b.altura = _m.btn_h;
     b.fonte_px = _m.font_botao;
-    b.cor = cheia ? cor::sucesso : cor::seguir;
-    b.hover = cheia ? cor::sucesso_escuro : cor::seguir_escuro;
+    b.cor = std::string(cheia ? cor::sucesso : cor::seguir);
+    b.hover = std::string(cheia ? cor::sucesso_escuro : cor::seguir_escuro);
     btn_modo->setText(tq(cheia ? "configuracoes.mudar_para_janela" : "configuracoes.mudar_para_fullscreen"));
     estilo::pintar_botao(btn_modo, b);
     if (cheia)
@@ -465,7 +456,8 @@ void TelaTecnico::_montar_card_pasta_csv()
     _btn_ajuda_csv->setObjectName(QStringLiteral("btn_ajuda_csv"));
     _btn_ajuda_csv->setTextFormat(Qt::PlainText);
     _btn_ajuda_csv->setFont(estilo::fonte(_m.font_small, true));
-    _btn_ajuda_csv->setStyleSheet(folha("color:@info;background:%1;border-radius:4px;").arg(estilo::css(cor::fundo_destaque)));
+    _btn_ajuda_csv->setStyleSheet(
+        folha("color:@info;background:%1;border-radius:4px;").arg(estilo::css(cor::fundo_destaque)));
     _btn_ajuda_csv->setCursor(Qt::PointingHandCursor);
     _btn_ajuda_csv->installEventFilter(this);
     h->addWidget(_btn_ajuda_csv);
@@ -490,10 +482,7 @@ void TelaTecnico::_montar_card_pasta_csv()
     _empacotar(frame_csv, btn_csv_alterar, 12);
 }
 
-void TelaTecnico::_ajuda_pasta_csv()
-{
-    comum::utils::dialogo_info(app, tq("configuracoes.pasta_csv_ajuda"));
-}
+void TelaTecnico::_ajuda_pasta_csv() { comum::utils::dialogo_info(app, tq("configuracoes.pasta_csv_ajuda")); }
 
 void TelaTecnico::_alterar_pasta_csv()
 {
@@ -536,10 +525,7 @@ void TelaTecnico::_salvar_analisador_liberado(bool v)
     base::config_store::atualizar({{"analisador_liberado_alunos", v}});
 }
 
-void TelaTecnico::_toggle_analisador()
-{
-    _salvar_analisador_liberado(_sw_anal->isChecked());
-}
+void TelaTecnico::_toggle_analisador() { _salvar_analisador_liberado(_sw_anal->isChecked()); }
 
 QCheckBox* TelaTecnico::_switch(QWidget* pai, const QString& rotulo)
 {
@@ -547,16 +533,17 @@ QCheckBox* TelaTecnico::_switch(QWidget* pai, const QString& rotulo)
     auto* sw = new QCheckBox(rotulo, pai);
     sw->setFont(estilo::fonte(_m.font_small));
     sw->setMinimumHeight(d.height);
-    sw->setStyleSheet(QStringLiteral("QCheckBox{color:%1;background:transparent;spacing:8px;}"
-                                     "QCheckBox::indicator{width:%2px;height:%3px;border-radius:%4px;}"
-                                     "QCheckBox::indicator:unchecked{background:%5;}"
-                                     "QCheckBox::indicator:checked{background:%6;}"
-                                     "QCheckBox:disabled{color:%7;}")
-                          .arg(estilo::css(cor::texto))
-                          .arg(d.switch_width)
-                          .arg(d.switch_height)
-                          .arg(d.switch_height / 2)
-                          .arg(estilo::css(cor::botao_claro), estilo::css(cor::controle), estilo::css(cor::texto_apagado)));
+    sw->setStyleSheet(
+        QStringLiteral("QCheckBox{color:%1;background:transparent;spacing:8px;}"
+                       "QCheckBox::indicator{width:%2px;height:%3px;border-radius:%4px;}"
+                       "QCheckBox::indicator:unchecked{background:%5;}"
+                       "QCheckBox::indicator:checked{background:%6;}"
+                       "QCheckBox:disabled{color:%7;}")
+            .arg(estilo::css(cor::texto))
+            .arg(d.switch_width)
+            .arg(d.switch_height)
+            .arg(d.switch_height / 2)
+            .arg(estilo::css(cor::botao_claro), estilo::css(cor::controle), estilo::css(cor::texto_apagado)));
     return sw;
 }
 

@@ -47,7 +47,6 @@ struct ResultadoVerificacaoTela {
     std::optional<std::string> erro;
 };
 
-
 // Sizes of the screen, from its height sh and width sw in pixels.
 struct MedidasTecnico {
     int font_titulo, font_label, font_botao, font_small;

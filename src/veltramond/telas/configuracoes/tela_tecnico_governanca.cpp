@@ -36,10 +36,7 @@ void pintar_rotulo(QLabel* l, const char* cor)
     l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(estilo::css(cor)));
 }
 
-QString texto_ligado(bool v)
-{
-    return tq(v ? "comum.ativado" : "comum.desativado");
-}
+QString texto_ligado(bool v) { return tq(v ? "comum.ativado" : "comum.desativado"); }
 
 }  // namespace
 
@@ -55,7 +52,8 @@ QLabel* TelaTecnico::_card_institucional(QFrame* frame, bool eh_resp, LerOnline 
 
     auto carregar_log = [auditoria, obter_log] {
         cfg::em_thread<std::optional<cfg::LinhaAuditoria>>(
-            auditoria, [obter_log] { return cfg::linha_auditoria(obter_log ? obter_log(1) : std::vector<nlohmann::json>{}); },
+            auditoria,
+            [obter_log] { return cfg::linha_auditoria(obter_log ? obter_log(1) : std::vector<nlohmann::json>{}); },
             [auditoria](std::optional<cfg::LinhaAuditoria> l) {
                 if (!l) return;
                 const std::string quem = l->quem.empty() ? base::i18n::t("sync_sessao.log_desconhecido") : l->quem;
@@ -74,7 +72,8 @@ QLabel* TelaTecnico::_card_institucional(QFrame* frame, bool eh_resp, LerOnline 
                     if (ok) {
                         sw->setText(texto_ligado(v));
                         if (so_campus)
-                            nota->setText(tq(v ? "configuracoes.salvo_ativo_campus" : "configuracoes.salvo_inativo_campus"));
+                            nota->setText(
+                                tq(v ? "configuracoes.salvo_ativo_campus" : "configuracoes.salvo_inativo_campus"));
                         else
                             nota->setText(tq(v ? "sync_sessao.salvo_ativo" : "sync_sessao.salvo_inativo"));
                         pintar_rotulo(nota, cor::ok);
@@ -115,8 +114,8 @@ void TelaTecnico::_montar_card_instituicao()
     }
     lbl_inst_nome = _texto_card(frame_inst, nome.empty() ? QStringLiteral("\u2014") : QString::fromStdString(nome),
                                 _m.font_label, cor::destaque, 4, true);
-    _empacotar(frame_inst, estilo::rotulo(frame_inst, tq("configuracoes.nome_definido_plano"), _m.font_small, cor::texto_dica),
-               12);
+    _empacotar(frame_inst,
+               estilo::rotulo(frame_inst, tq("configuracoes.nome_definido_plano"), _m.font_small, cor::texto_dica), 12);
 }
 
 // ---- usage analytics -----------------------------------------------------------
@@ -137,10 +136,11 @@ void TelaTecnico::_montar_card_analytics()
     }
     _empacotar(frame_sec, _sw_anon, disponivel ? 4 : 12);
     if (disponivel) {
-        _card_institucional(frame_sec, _eh_resp, [] { return analytics::institucional::obter_online(); },
-                            [](bool v) { return analytics::institucional::definir(v); },
-                            [](int n) { return analytics::institucional::log(n); }, tq("analytics.resp_texto"),
-                            tq("analytics.definido_responsavel"), _sw_anon);
+        _card_institucional(
+            frame_sec, _eh_resp, [] { return analytics::institucional::obter_online(); },
+            [](bool v) { return analytics::institucional::definir(v); },
+            [](int n) { return analytics::institucional::log(n); }, tq("analytics.resp_texto"),
+            tq("analytics.definido_responsavel"), _sw_anon);
         return;
     }
     connect(_sw_anon, &QCheckBox::toggled, this, [this](bool v) {
@@ -151,10 +151,7 @@ void TelaTecnico::_montar_card_analytics()
 
 // ---- session data in the cloud -------------------------------------------------
 
-bool TelaTecnico::_ler_upload_ativo() const
-{
-    return cfg::ler_chave_config("sync_dados_sessao", false, false);
-}
+bool TelaTecnico::_ler_upload_ativo() const { return cfg::ler_chave_config("sync_dados_sessao", false, false); }
 
 void TelaTecnico::_montar_card_sessao()
 {
@@ -180,10 +177,10 @@ void TelaTecnico::_montar_card_sessao()
         nota->setObjectName(QStringLiteral("nota_institucional"));
         return;
     }
-    _card_institucional(frame_up, _eh_resp, [] { return dados::sync_sessao::obter_online(); },
-                        [](bool v) { return dados::sync_sessao::definir(v); },
-                        [](int n) { return dados::sync_sessao::log(n); }, tq("sync_sessao.resp_texto"),
-                        tq("configuracoes.upload_csv_definido_responsavel"), _sw_up);
+    _card_institucional(
+        frame_up, _eh_resp, [] { return dados::sync_sessao::obter_online(); },
+        [](bool v) { return dados::sync_sessao::definir(v); }, [](int n) { return dados::sync_sessao::log(n); },
+        tq("sync_sessao.resp_texto"), tq("configuracoes.upload_csv_definido_responsavel"), _sw_up);
 }
 
 void TelaTecnico::_aviso_sync()
@@ -210,10 +207,7 @@ bool TelaTecnico::_ler_email_aluno_ativo() const
     return cfg::ler_chave_config("email_aluno_ativo", true, false);
 }
 
-void TelaTecnico::_salvar_email_aluno_ativo(bool v)
-{
-    base::config_store::atualizar({{"email_aluno_ativo", v}});
-}
+void TelaTecnico::_salvar_email_aluno_ativo(bool v) { base::config_store::atualizar({{"email_aluno_ativo", v}}); }
 
 void TelaTecnico::_montar_card_email()
 {
@@ -231,11 +225,11 @@ void TelaTecnico::_montar_card_email()
     }
     _empacotar(frame_email, _sw_em, disponivel ? 4 : 12);
     if (disponivel) {
-        _card_institucional(frame_email, _eh_resp, [] { return dados::email_institucional::obter_online(); },
-                            [](bool v) { return dados::email_institucional::definir(v); },
-                            [](int n) { return dados::email_institucional::log(n); },
-                            tq("configuracoes.email_aluno_resp_texto"),
-                            tq("configuracoes.email_aluno_definido_responsavel"), _sw_em);
+        _card_institucional(
+            frame_email, _eh_resp, [] { return dados::email_institucional::obter_online(); },
+            [](bool v) { return dados::email_institucional::definir(v); },
+            [](int n) { return dados::email_institucional::log(n); }, tq("configuracoes.email_aluno_resp_texto"),
+            tq("configuracoes.email_aluno_definido_responsavel"), _sw_em);
         return;
     }
     connect(_sw_em, &QCheckBox::toggled, this, [this](bool v) {

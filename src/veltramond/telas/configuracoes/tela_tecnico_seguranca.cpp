@@ -9,7 +9,8 @@ namespace veltramond::telas::configuracoes {
 
 void TelaTecnico::_montar_card_seguranca()
 {
-    seguranca::montar_card_seguranca(this, app, _card(col_dados, base::i18n::tq("configuracoes.seguranca_titulo")), &_job_cripto);
+    seguranca::montar_card_seguranca(this, app, _card(col_dados, base::i18n::tq("configuracoes.seguranca_titulo")),
+                                     &_job_cripto);
 }
 
 }  // namespace veltramond::telas::configuracoes

@@ -23,7 +23,8 @@ using base::i18n::tq;
 void TelaTecnico::_montar_card_senhas()
 {
     frame_senhas = _card(col_acesso, tq("experimentos.alterar_senha"));
-    _empacotar(frame_senhas, estilo::rotulo(frame_senhas, tq("senha.escolher_perfil"), _m.font_small, cor::texto_mudo), 8);
+    _empacotar(frame_senhas, estilo::rotulo(frame_senhas, tq("senha.escolher_perfil"), _m.font_small, cor::texto_mudo),
+               8);
 
     auto* linha = new QWidget(frame_senhas);
     linha->setAttribute(Qt::WA_TranslucentBackground);
@@ -36,8 +37,9 @@ void TelaTecnico::_montar_card_senhas()
     vb->setContentsMargins(0, 0, 0, 0);
     vb->setSpacing(6);
 
-    const std::pair<const char*, const char*> perfis[] = {
-        {"perfil.tecnico", "tecnico"}, {"perfil.professor", "professor"}, {"perfil.pesquisador", "pesquisador"}};
+    const std::pair<const char*, const char*> perfis[] = {{"perfil.tecnico", "tecnico"},
+                                                          {"perfil.professor", "professor"},
+                                                          {"perfil.pesquisador", "pesquisador"}};
     const QFont fonte = estilo::fonte(_m.font_botao);
     std::vector<QString> textos;
     for (const auto& [k, p] : perfis) textos.push_back(tq(k));
@@ -55,7 +57,8 @@ void TelaTecnico::_montar_card_senhas()
     }
     h->addWidget(col_botoes, 0, Qt::AlignTop);
     h->addSpacing(16);
-    auto* nota = estilo::rotulo(linha, tq("senha.aviso_responsavel_tecnico"), std::max(11, _m.font_small - 1), cor::texto_apagado);
+    auto* nota = estilo::rotulo(linha, tq("senha.aviso_responsavel_tecnico"), std::max(11, _m.font_small - 1),
+                                cor::texto_apagado);
     nota->setWordWrap(true);
     nota->setMaximumWidth(_m.btn_w + 80);
     nota->setAlignment(Qt::AlignLeft | Qt::AlignTop);

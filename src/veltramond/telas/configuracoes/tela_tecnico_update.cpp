@@ -88,7 +88,8 @@ void TelaTecnico::_montar_card_update()
     lbl_status_upd = estilo::rotulo(frame_status_upd, QString(), _m.font_small, cor::texto_apagado);
     lbl_status_upd->setWordWrap(true);
     hs->addWidget(lbl_status_upd, 1);
-    pintar_status(frame_status_upd, lbl_status_upd, cor::fundo_elevado, cor::texto_apagado, tq("configuracoes.update_aguardando"));
+    pintar_status(frame_status_upd, lbl_status_upd, cor::fundo_elevado, cor::texto_apagado,
+                  tq("configuracoes.update_aguardando"));
     _estado_upd = "aguardando";
     _empacotar(frame_update, frame_status_upd, 8, true);
 
@@ -98,13 +99,14 @@ void TelaTecnico::_montar_card_update()
         b.largura = _m.btn_w + 40;
         b.altura = std::max(26, _m.btn_h - 10);
         b.fonte_px = _m.font_small;
-        b.cor = cor::fundo_item;
-        b.hover = cor::fundo_elevado_hover;
+        b.cor = std::string(cor::fundo_item);
+        b.hover = std::string(cor::fundo_elevado_hover);
         b.raio = 6;
         return b;
     }());
     btn_novidades->setText(QStringLiteral("\u25BC  ") + tq("atualizacao.ver_novidades"));
-    btn_novidades->setStyleSheet(btn_novidades->styleSheet() + QStringLiteral("QPushButton{text-align:left;padding-left:10px;}"));
+    btn_novidades->setStyleSheet(btn_novidades->styleSheet() +
+                                 QStringLiteral("QPushButton{text-align:left;padding-left:10px;}"));
     btn_novidades->setObjectName(QStringLiteral("btn_novidades"));
     btn_novidades->hide();
     connect(btn_novidades, &QPushButton::clicked, this, [this] { _toggle_novidades(); });
@@ -123,10 +125,10 @@ void TelaTecnico::_montar_card_update()
     hb->addWidget(btn_verificar_upd);
 
     const QFont fonte_baixar = estilo::fonte(_m.font_botao, true);
-    const int larg_baixar =
-        _fit_btn_w(_m.btn_w + 40,
-                   {tq("atualizacao.baixar_instalar"), tq("atualizacao.baixando"), QString::fromUtf8(AMOSTRA_PROGRESSO)},
-                   &fonte_baixar);
+    const int larg_baixar = _fit_btn_w(_m.btn_w + 40,
+                                       {tq("atualizacao.baixar_instalar"), tq("atualizacao.baixando"),
+                                        QString::fromUtf8(AMOSTRA_PROGRESSO)},
+                                       &fonte_baixar);
     auto* btn_baixar = estilo::botao(row_upd, tq("atualizacao.baixar_instalar"),
                                      botao_card(_m, larg_baixar, cor::sucesso, cor::sucesso_escuro, true));
     btn_baixar->setObjectName(QStringLiteral("btn_baixar_upd"));
@@ -167,7 +169,8 @@ void TelaTecnico::_verificar_update_inline()
     if (!btn_verificar_upd->isEnabled()) return;
     btn_verificar_upd->setEnabled(false);
     if (_btn_baixar_upd) _btn_baixar_upd->hide();
-    pintar_status(frame_status_upd, lbl_status_upd, cor::fundo_elevado, cor::texto_suave, tq("configuracoes.update_verificando"));
+    pintar_status(frame_status_upd, lbl_status_upd, cor::fundo_elevado, cor::texto_suave,
+                  tq("configuracoes.update_verificando"));
     _estado_upd = "verificando";
     cfg::em_thread<ResultadoVerificacaoTela>(
         this,
@@ -256,7 +259,11 @@ void TelaTecnico::_confirmar_update()
                       .fonte = 12,
                       .cor = cor::ok_palido,
                       .esquerda = true},
-            .nota = {.chave = "atualizacao.confirmar_descricao", .fonte = 12, .cor = cor::texto_descricao, .quebra = true, .esquerda = true},
+            .nota = {.chave = "atualizacao.confirmar_descricao",
+                     .fonte = 12,
+                     .cor = cor::texto_descricao,
+                     .quebra = true,
+                     .esquerda = true},
             .folga = 20,
             .sobra_acima = true,
             .fonte_botao = 13,
@@ -312,7 +319,9 @@ void TelaTecnico::_iniciar_download()
                 if (t->_btn_baixar_upd) t->_btn_baixar_upd->setText(QString::fromStdString(texto));
             });
         },
-        [postar](const std::string& caminho) { postar([caminho](TelaTecnico* t) { t->_download_concluido(caminho); }); },
+        [postar](const std::string& caminho) {
+            postar([caminho](TelaTecnico* t) { t->_download_concluido(caminho); });
+        },
         [postar](const std::string& erro) {
             inst::log("download falhou: " + erro);
             postar([erro](TelaTecnico* t) { t->_download_erro(erro); });

@@ -28,14 +28,16 @@ using comum::estilo::css;
 
 namespace {
 
-QVBoxLayout* coluna(QWidget* w, int direita = 0) {
+QVBoxLayout* coluna(QWidget* w, int direita = 0)
+{
     auto* v = new QVBoxLayout(w);
     v->setContentsMargins(0, 0, direita, 0);
     v->setSpacing(0);
     return v;
 }
 
-QHBoxLayout* linha(QWidget* w) {
+QHBoxLayout* linha(QWidget* w)
+{
     auto* h = new QHBoxLayout(w);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(0);
@@ -48,13 +50,15 @@ std::string utf8(const QString& s) { return s.toStdString(); }
 
 }  // namespace
 
-std::string _ExtInativGetter::get() const {
+std::string _ExtInativGetter::get() const
+{
     if (var && var->isChecked()) return std::string();
     return opt ? opt->get() : std::string();
 }
 
 FaseFrame::FaseFrame(QWidget* parent, int indice, json dados, EditorFases* editor, Montagem montagem)
-    : QFrame(parent), _editor(editor), _dados(dados.is_object() ? std::move(dados) : json::object()), _indice(indice) {
+    : QFrame(parent), _editor(editor), _dados(dados.is_object() ? std::move(dados) : json::object()), _indice(indice)
+{
     const MedidasEditor m = editor ? editor->medidas() : MedidasEditor{};
     _font_label = m.font_label;
     _font_ajuda = m.font_ajuda;
@@ -77,10 +81,11 @@ using EtapaFase = void (FaseFrame::*)();
 
 }  // namespace
 
-bool FaseFrame::montar_etapa() {
-    static constexpr EtapaFase ETAPAS[] = {&FaseFrame::_etapa_esquema,   &FaseFrame::_etapa_params,
-                                           &FaseFrame::_etapa_criterios, &FaseFrame::_etapa_tempos,
-                                           &FaseFrame::_etapa_estimulos, &FaseFrame::_etapa_alvo,
+bool FaseFrame::montar_etapa()
+{
+    static constexpr EtapaFase ETAPAS[] = {&FaseFrame::_etapa_esquema,    &FaseFrame::_etapa_params,
+                                           &FaseFrame::_etapa_criterios,  &FaseFrame::_etapa_tempos,
+                                           &FaseFrame::_etapa_estimulos,  &FaseFrame::_etapa_alvo,
                                            &FaseFrame::_etapa_figura_fixa};
     constexpr std::size_t N = sizeof ETAPAS / sizeof ETAPAS[0];
     static_assert(N == N_ETAPAS);
@@ -92,14 +97,16 @@ bool FaseFrame::montar_etapa() {
     return _etapa < N;
 }
 
-void FaseFrame::concluir_montagem() {
+void FaseFrame::concluir_montagem()
+{
     while (montar_etapa()) {
     }
 }
 
 bool FaseFrame::montada() const { return _etapa >= N_ETAPAS; }
 
-QLineEdit* FaseFrame::_registrar_entrada(const std::string& chave, QLineEdit* e) {
+QLineEdit* FaseFrame::_registrar_entrada(const std::string& chave, QLineEdit* e)
+{
     _params_entradas.emplace_back(chave, e);
     QPointer<QLineEdit> p(e);
     _params_widgets.emplace_back(chave, [p] { return p ? utf8(p->text()) : std::string(); });
@@ -107,7 +114,8 @@ QLineEdit* FaseFrame::_registrar_entrada(const std::string& chave, QLineEdit* e)
     return e;
 }
 
-void FaseFrame::_label_com_ajuda(QWidget* parent, const QString& label, const std::string& chave_ajuda) {
+void FaseFrame::_label_com_ajuda(QWidget* parent, const QString& label, const std::string& chave_ajuda)
+{
     auto* container = criar_transparente(parent);
     auto* vc = coluna(container);
     auto* row = criar_transparente(container);
@@ -146,7 +154,8 @@ void FaseFrame::_label_com_ajuda(QWidget* parent, const QString& label, const st
     connect(btn, &QPushButton::clicked, lbl_ajuda, [lbl_ajuda] { lbl_ajuda->setVisible(!lbl_ajuda->isVisible()); });
 }
 
-void FaseFrame::_construir_moldura() {
+void FaseFrame::_construir_moldura()
+{
     auto* raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(0, 0, 0, 0);
 
@@ -175,7 +184,8 @@ void FaseFrame::_construir_moldura() {
     gs->addWidget(dir_wrap, 0, 1);
 }
 
-void FaseFrame::_etapa_esquema() {
+void FaseFrame::_etapa_esquema()
+{
     const fases::CamposFase campos = fases::campos_do_registro(_dados);
     // Schedule and its parameters in one row.
     _label_com_ajuda(_col_esq, base::i18n::tq("editor.esquema"), "esquema");
@@ -210,7 +220,8 @@ void FaseFrame::_etapa_esquema() {
 // buttons they are as much to build and polish as the row around them.
 void FaseFrame::_etapa_params() { _renderizar_params(var_esquema->get()); }
 
-void FaseFrame::_etapa_criterios() {
+void FaseFrame::_etapa_criterios()
+{
     const fases::CamposFase campos = fases::campos_do_registro(_dados);
     _ve->addSpacing(4);
     _ve->addWidget(criar_separador(_col_esq, _sh));
@@ -272,7 +283,8 @@ void FaseFrame::_etapa_criterios() {
     _lay_crit->addStretch(1);
     _ve->addWidget(row_crit);
 
-    auto* nota = comum::estilo::rotulo(_col_esq, base::i18n::tq("editor.encerra_primeiro"), _font_ajuda, cor::texto_apagado, false);
+    auto* nota = comum::estilo::rotulo(_col_esq, base::i18n::tq("editor.encerra_primeiro"), _font_ajuda,
+                                       cor::texto_apagado, false);
     nota->setContentsMargins(0, 2, 0, 4);
     _ve->addWidget(nota);
     _ve->addSpacing(4);
@@ -280,7 +292,8 @@ void FaseFrame::_etapa_criterios() {
     _ve->addSpacing(8);
 }
 
-void FaseFrame::_etapa_tempos() {
+void FaseFrame::_etapa_tempos()
+{
     const fases::CamposFase campos = fases::campos_do_registro(_dados);
     // Display and blank times, minutes and seconds.
     auto* row_nx = criar_transparente(_col_esq);
@@ -316,7 +329,8 @@ void FaseFrame::_etapa_tempos() {
     _ve->addWidget(row_nx);
 }
 
-void FaseFrame::_etapa_estimulos() {
+void FaseFrame::_etapa_estimulos()
+{
     // Stimuli, in the right column.
     auto* pad = criar_transparente(_col_dir);
     auto* vpad = coluna(pad);
@@ -361,16 +375,16 @@ void FaseFrame::_etapa_estimulos() {
 
 void FaseFrame::_etapa_alvo() { _construir_menu_figura_alvo(_col_esq); }
 
-void FaseFrame::_etapa_figura_fixa() {
+void FaseFrame::_etapa_figura_fixa()
+{
     _construir_figura_fixa();
     _ve->addStretch(1);
 }
 
-void FaseFrame::_toggle_crit_ref() {
-    entry_criterio_ref->setEnabled(!var_sem_crit_ref->isChecked());
-}
+void FaseFrame::_toggle_crit_ref() { entry_criterio_ref->setEnabled(!var_sem_crit_ref->isChecked()); }
 
-void FaseFrame::_copiar_estimulos_fase_anterior() {
+void FaseFrame::_copiar_estimulos_fase_anterior()
+{
     if (!_editor || !mini_grade) return;
     const int idx_ant = _indice - 2;
     if (idx_ant < 0 || idx_ant >= _editor->num_fases()) return;
@@ -382,7 +396,8 @@ void FaseFrame::_copiar_estimulos_fase_anterior() {
     mini_grade->ao_confirmar(copia);
 }
 
-json FaseFrame::coletar() {
+json FaseFrame::coletar()
+{
     concluir_montagem();
     fases::CamposFase c;
     c.esquema = var_esquema->get();
@@ -404,7 +419,8 @@ json FaseFrame::coletar() {
     const auto pos = mini_grade->get_posicoes();
     for (std::size_t k = 0; k < 9 && k < pos.size(); ++k) c.posicoes[k] = pos[k];
     c.modo_posicao = mini_grade->get_modo_posicao();
-    c.tipo_entre_fases = _dados.contains("tipo_entre_fases") ? fases::texto_de(_dados["tipo_entre_fases"]) : "Sem texto";
+    c.tipo_entre_fases = _dados.contains("tipo_entre_fases") ? fases::texto_de(_dados["tipo_entre_fases"])
+                                                             : "Sem texto";
     c.texto_entre_fases = _dados.contains("texto_entre_fases") ? fases::texto_de(_dados["texto_entre_fases"]) : "";
     return fases::montar_registro(c);
 }

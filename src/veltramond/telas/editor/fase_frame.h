@@ -100,6 +100,18 @@ private:
 
     // Schedule parameter fields.
     void _renderizar_params(const std::string& esquema);
+    // Its steps: a text field (alone, or as a cell of a larger layout), a
+    // variable schedule's fields, a menu of 1..n, and the LAG and EXT forms.
+    struct CampoParam;
+    struct ParamVariavel;
+    struct AreaParams;
+    std::pair<QWidget*, QLineEdit*> _param_celula(const AreaParams& a, QWidget* pai, const CampoParam& c);
+    void _param_entrada(const AreaParams& a, const CampoParam& c);
+    void _param_variavel(const AreaParams& a, const ParamVariavel& p);
+    std::pair<QWidget*, MenuOpcoes*> _param_menu(const AreaParams& a, const char* label, const std::string& chave,
+                                                 int n, const std::string& inicial);
+    void _param_lag(const AreaParams& a);
+    void _param_ext(const AreaParams& a);
     void _ao_mudar_esquema(const std::string& esquema);
     void _gerar_e_preencher(const std::string& chave_media, const std::string& chave_amplitude, int default_media,
                             QLineEdit* entry_lista);
@@ -122,7 +134,7 @@ private:
     std::vector<std::pair<std::string, std::function<std::string()>>> _params_widgets;
     // The fields registered in _params_widgets, by key (entries only).
     std::vector<std::pair<std::string, QLineEdit*>> _params_entradas;
-    MenuOpcoes* _opt_param_menu = nullptr;   // "LAG" / "EXT" menu, when shown
+    MenuOpcoes* _opt_param_menu = nullptr;  // "LAG" / "EXT" menu, when shown
     QCheckBox* _chk_sem_inatividade = nullptr;
 
     void _construir_moldura();
@@ -148,12 +160,12 @@ private:
     int _sh;
     int _sw;
     QHBoxLayout* _lay_crit = nullptr;
-    QWidget* _row_alvo = nullptr;    // the target section's row of menus
-    QWidget* _col_esq = nullptr;     // left column: schedule, criteria, times, target
+    QWidget* _row_alvo = nullptr;  // the target section's row of menus
+    QWidget* _col_esq = nullptr;   // left column: schedule, criteria, times, target
     QVBoxLayout* _ve = nullptr;
-    QWidget* _col_dir = nullptr;     // right column: the stimulus grid
+    QWidget* _col_dir = nullptr;  // right column: the stimulus grid
     QVBoxLayout* _vd = nullptr;
-    std::size_t _etapa = 0;          // parts built so far
+    std::size_t _etapa = 0;         // parts built so far
     std::string _esquema_mostrado;  // the schedule whose fields are drawn
 };
 

@@ -18,7 +18,8 @@ namespace veltramond::telas::editor {
 
 namespace {
 
-std::string nome_de(const std::string& caminho) {
+std::string nome_de(const std::string& caminho)
+{
     const auto p = caminho.find_last_of("/\\");
     return p == std::string::npos ? caminho : caminho.substr(p + 1);
 }
@@ -27,7 +28,8 @@ constexpr const char* TRACO = "\u2014";
 
 }  // namespace
 
-void FaseFrame::_construir_menu_figura_alvo(QWidget* col_esq) {
+void FaseFrame::_construir_menu_figura_alvo(QWidget* col_esq)
+{
     const fases::CamposFase campos = fases::campos_do_registro(_dados);
     _sec_figura_alvo = criar_transparente(col_esq);
     auto* v = new QVBoxLayout(_sec_figura_alvo);
@@ -51,11 +53,11 @@ void FaseFrame::_construir_menu_figura_alvo(QWidget* col_esq) {
 
     std::vector<std::string> chaves{"Sorteada", "Fixa"};
     if (_indice > 1) chaves.emplace_back("Manter da fase anterior");
-    auto* menu_alvo = new MenuI18n(_row_alvo, chaves, "editor.figura_alvo_", var_figura_alvo,
-                                   [this](const std::string& valor) {
-                                       _ao_mudar_figura_alvo(valor);
-                                       emit alterado();
-                                   });
+    auto* menu_alvo =
+        new MenuI18n(_row_alvo, chaves, "editor.figura_alvo_", var_figura_alvo, [this](const std::string& valor) {
+            _ao_mudar_figura_alvo(valor);
+            emit alterado();
+        });
     opt_figura_alvo = menu_alvo;
     opt_figura_alvo->setFixedWidth(_indice > 1 ? 220 : 140);
     opt_figura_alvo->setFixedHeight(std::max(28, _font_label + 14));
@@ -70,15 +72,17 @@ void FaseFrame::_construir_menu_figura_alvo(QWidget* col_esq) {
     qobject_cast<QBoxLayout*>(col_esq->layout())->addWidget(_sec_figura_alvo);
 }
 
-void FaseFrame::_construir_figura_fixa() {
+void FaseFrame::_construir_figura_fixa()
+{
     auto* h = qobject_cast<QBoxLayout*>(_row_alvo->layout());
     auto* caixa_fixa = criar_transparente(_row_alvo);
     auto* hf = new QHBoxLayout(caixa_fixa);
     hf->setContentsMargins(10, 0, 0, 0);
-    _opt_figura_fixa = new MenuOpcoes(caixa_fixa, {TRACO}, var_figura_fixa, 220, _font_label, [this](const std::string& nome) {
-        _atualizar_thumb_fixa(nome);
-        emit alterado();
-    });
+    _opt_figura_fixa =
+        new MenuOpcoes(caixa_fixa, {TRACO}, var_figura_fixa, 220, _font_label, [this](const std::string& nome) {
+            _atualizar_thumb_fixa(nome);
+            emit alterado();
+        });
     hf->addWidget(_opt_figura_fixa);
     caixa_fixa->setVisible(false);
 
@@ -101,7 +105,8 @@ void FaseFrame::_construir_figura_fixa() {
     if (esquema == "LAG" || esquema == "EXT") _sec_figura_alvo->setVisible(false);
 }
 
-std::vector<std::string> FaseFrame::_opcoes_figura_fixa() const {
+std::vector<std::string> FaseFrame::_opcoes_figura_fixa() const
+{
     std::vector<std::string> r;
     if (mini_grade)
         for (const auto& c : mini_grade->get_estimulos()) r.push_back(nome_de(c));
@@ -109,7 +114,8 @@ std::vector<std::string> FaseFrame::_opcoes_figura_fixa() const {
     return r;
 }
 
-void FaseFrame::_ao_mudar_figura_alvo(const std::string& valor) {
+void FaseFrame::_ao_mudar_figura_alvo(const std::string& valor)
+{
     if (!_opt_figura_fixa) return;  // the section is still being built
     QWidget* caixa_fixa = _opt_figura_fixa->parentWidget();
     QWidget* caixa_thumb = _lbl_thumb_fixa->parentWidget();
@@ -143,7 +149,9 @@ void FaseFrame::_ao_mudar_figura_alvo(const std::string& valor) {
     }
 }
 
-void FaseFrame::_atualizar_thumb_fixa(const std::string& nome, const std::optional<std::vector<std::string>>& estimulos_ref) {
+void FaseFrame::_atualizar_thumb_fixa(const std::string& nome,
+                                      const std::optional<std::vector<std::string>>& estimulos_ref)
+{
     const std::vector<std::string> candidatos =
         estimulos_ref ? *estimulos_ref : (mini_grade ? mini_grade->get_estimulos() : std::vector<std::string>{});
     std::optional<std::string> caminho;
@@ -159,10 +167,12 @@ void FaseFrame::_atualizar_thumb_fixa(const std::string& nome, const std::option
         if (const auto no_acervo = caminho_no_acervo(*caminho)) {
             // Through the module's cache, so reopening a phase does not decode the picture again.
             const QSize tam(_ts, _ts);
-            const auto chave = galerias::CacheThumbs::chave_de(std::filesystem::path(std::u8string(no_acervo->begin(), no_acervo->end())), tam);
+            const auto chave = galerias::CacheThumbs::chave_de(
+                std::filesystem::path(std::u8string(no_acervo->begin(), no_acervo->end())), tam);
             QImage img;
             if (chave) {
-                if (const auto achado = galerias::_CACHE_THUMBS().buscar(*chave); achado && !achado->isNull()) img = *achado;
+                if (const auto achado = galerias::_CACHE_THUMBS().buscar(*chave); achado && !achado->isNull())
+                    img = *achado;
             }
             if (img.isNull() && chave) {
                 img = quadro_ajustado(*no_acervo, _ts);
@@ -179,7 +189,8 @@ void FaseFrame::_atualizar_thumb_fixa(const std::string& nome, const std::option
     _lbl_thumb_fixa->setFixedSize(0, 0);
 }
 
-void FaseFrame::atualizar_opcoes_figura_alvo() {
+void FaseFrame::atualizar_opcoes_figura_alvo()
+{
     if (!var_figura_alvo || !_opt_figura_fixa || var_figura_alvo->get() != "Fixa") return;
     const auto opcoes = _opcoes_figura_fixa();
     _opt_figura_fixa->configurar_valores(opcoes);
@@ -190,7 +201,8 @@ void FaseFrame::atualizar_opcoes_figura_alvo() {
 
 // The picture names show whole up to twice the menu's usual width; a longer
 // name is shortened in the middle when painted.
-void FaseFrame::_ajustar_largura_figura_fixa() {
+void FaseFrame::_ajustar_largura_figura_fixa()
+{
     _opt_figura_fixa->setFixedWidth(comum::utils::largura_para_opcoes(_opt_figura_fixa, 220, 440));
 }
 

@@ -17,11 +17,11 @@ class FaseFrame;
 
 // Sizes the screen derives from its own size once, when it is built.
 struct MedidasEditor {
-    int sh = 768;          // screen height, pixels
-    int sw = 1366;         // screen width, pixels
-    int font_label = 14;   // label font size, pixels
-    int font_ajuda = 11;   // help-text font size, pixels
-    int entry_w = 400;     // entry width, pixels (wrap width of help texts)
+    int sh = 768;         // screen height, pixels
+    int sw = 1366;        // screen width, pixels
+    int font_label = 14;  // label font size, pixels
+    int font_ajuda = 11;  // help-text font size, pixels
+    int entry_w = 400;    // entry width, pixels (wrap width of help texts)
 };
 
 class EditorFases {

@@ -24,7 +24,8 @@ namespace {
 class RodaParaFora : public QObject {
 public:
     using QObject::QObject;
-    bool eventFilter(QObject* obj, QEvent* ev) override {
+    bool eventFilter(QObject* obj, QEvent* ev) override
+    {
         if (ev->type() != QEvent::Wheel) return false;
         auto* w = qobject_cast<QWidget*>(obj);
         if (w && w->parentWidget()) QCoreApplication::sendEvent(w->parentWidget(), ev);
@@ -34,12 +35,14 @@ public:
 
 }  // namespace
 
-void sem_roda(QWidget* menu) {
+void sem_roda(QWidget* menu)
+{
     static RodaParaFora* filtro = new RodaParaFora(QCoreApplication::instance());
     menu->installEventFilter(filtro);
 }
 
-QLineEdit* criar_entrada(QWidget* pai, int largura, int tam_fonte, const QString& placeholder) {
+QLineEdit* criar_entrada(QWidget* pai, int largura, int tam_fonte, const QString& placeholder)
+{
     auto* e = new QLineEdit(pai);
     e->setFixedWidth(largura);
     e->setFixedHeight(std::max(28, tam_fonte + 14));
@@ -56,7 +59,8 @@ QLineEdit* criar_entrada(QWidget* pai, int largura, int tam_fonte, const QString
 
 MenuOpcoes::MenuOpcoes(QWidget* pai, std::vector<std::string> valores, VarTexto* var, int largura, int tam_fonte,
                        std::function<void(const std::string&)> command)
-    : QComboBox(pai), valores_(std::move(valores)), var_(var), command_(std::move(command)) {
+    : QComboBox(pai), valores_(std::move(valores)), var_(var), command_(std::move(command))
+{
     if (!var_) var_ = new VarTexto(valores_.empty() ? std::string() : valores_.front(), this);
     setFixedWidth(largura);
     setFixedHeight(std::max(28, tam_fonte + 14));
@@ -79,19 +83,22 @@ MenuOpcoes::MenuOpcoes(QWidget* pai, std::vector<std::string> valores, VarTexto*
     connect(var_, &VarTexto::escrito, this, [this] { mostrar(); });
 }
 
-void estilizar_lista(QComboBox* menu) {
+void estilizar_lista(QComboBox* menu)
+{
     // The popup list is a window of its own: the menu's style sheet does not reach it everywhere.
     menu->view()->setStyleSheet(folha(
         "QAbstractItemView{background:@campo_desligado;color:@campo_texto;border:1px solid @campo_borda;outline:0;"
         "selection-background-color:@controle;selection-color:@texto_escolhido;}"));
 }
 
-void preparar_lista(QComboBox* menu, const QFont& fonte) {
+void preparar_lista(QComboBox* menu, const QFont& fonte)
+{
     menu->view()->setFont(fonte);
     estilizar_lista(menu);
 }
 
-void MenuOpcoes::showPopup() {
+void MenuOpcoes::showPopup()
+{
     if (!lista_pronta_) {
         preparar_lista(this, fonte_lista_);
         lista_pronta_ = true;
@@ -99,7 +106,8 @@ void MenuOpcoes::showPopup() {
     QComboBox::showPopup();
 }
 
-void MenuI18n::showPopup() {
+void MenuI18n::showPopup()
+{
     if (!lista_pronta_) {
         preparar_lista(this, fonte_lista_);
         lista_pronta_ = true;
@@ -107,7 +115,8 @@ void MenuI18n::showPopup() {
     QComboBox::showPopup();
 }
 
-void MenuOpcoes::configurar_valores(std::vector<std::string> valores) {
+void MenuOpcoes::configurar_valores(std::vector<std::string> valores)
+{
     valores_ = std::move(valores);
     const QSignalBlocker bloqueio(this);
     clear();
@@ -115,7 +124,8 @@ void MenuOpcoes::configurar_valores(std::vector<std::string> valores) {
     mostrar();
 }
 
-void MenuOpcoes::mostrar() {
+void MenuOpcoes::mostrar()
+{
     const QSignalBlocker bloqueio(this);
     const auto it = std::find(valores_.begin(), valores_.end(), var_->get());
     if (it != valores_.end()) {
@@ -126,7 +136,8 @@ void MenuOpcoes::mostrar() {
     }
 }
 
-void MenuOpcoes::escolher(int i) {
+void MenuOpcoes::escolher(int i)
+{
     if (i < 0 || i >= static_cast<int>(valores_.size())) return;
     const std::string v = valores_[static_cast<std::size_t>(i)];
     var_->set(v);
@@ -135,7 +146,8 @@ void MenuOpcoes::escolher(int i) {
 
 void MenuOpcoes::paintEvent(QPaintEvent*) { comum::utils::pintar_menu(this); }
 
-QCheckBox* criar_caixa(QWidget* pai, const QString& texto, int tam_fonte, int altura) {
+QCheckBox* criar_caixa(QWidget* pai, const QString& texto, int tam_fonte, int altura)
+{
     auto* c = new QCheckBox(texto, pai);
     comum::estilo::definir_fonte(c, tam_fonte);
     c->setFixedHeight(altura);
@@ -148,7 +160,8 @@ QCheckBox* criar_caixa(QWidget* pai, const QString& texto, int tam_fonte, int al
     return c;
 }
 
-QFrame* criar_separador(QWidget* pai, int sh) {
+QFrame* criar_separador(QWidget* pai, int sh)
+{
     auto* f = new QFrame(pai);
     f->setFixedHeight(std::max(2, sh / 500));
     f->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -157,7 +170,8 @@ QFrame* criar_separador(QWidget* pai, int sh) {
 }
 
 QPushButton* criar_botao(QWidget* pai, const QString& texto, int tam_fonte, const char* cor, const char* hover,
-                         int raio, const char* cor_texto) {
+                         int raio, const char* cor_texto)
+{
     auto* b = new QPushButton(texto, pai);
     comum::estilo::definir_fonte(b, tam_fonte);
     b->setCursor(Qt::PointingHandCursor);
@@ -165,9 +179,7 @@ QPushButton* criar_botao(QWidget* pai, const QString& texto, int tam_fonte, cons
     return b;
 }
 
-QWidget* criar_transparente(QWidget* pai) {
-    return new QWidget(pai);
-}
+QWidget* criar_transparente(QWidget* pai) { return new QWidget(pai); }
 
 }  // namespace veltramond::telas::editor
 

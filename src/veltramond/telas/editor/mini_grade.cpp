@@ -36,7 +36,8 @@ namespace veltramond::telas::editor {
 namespace fs = std::filesystem;
 using comum::estilo::css;
 
-void _CelulaGrade::mousePressEvent(QMouseEvent* e) {
+void _CelulaGrade::mousePressEvent(QMouseEvent* e)
+{
     if (e->button() == Qt::RightButton) {
         if (ao_direito) comum::utils::executar_protegido(ao_direito);
         e->accept();
@@ -49,18 +50,21 @@ namespace {
 
 fs::path de_utf8(const std::string& s) { return fs::path(std::u8string(s.begin(), s.end())); }
 
-std::string para_utf8(const fs::path& p) {
+std::string para_utf8(const fs::path& p)
+{
     const std::u8string u = p.u8string();
     return std::string(u.begin(), u.end());
 }
 
-bool arquivo_existe(const std::string& caminho) {
+bool arquivo_existe(const std::string& caminho)
+{
     std::error_code ec;
     return !caminho.empty() && fs::is_regular_file(de_utf8(caminho), ec);
 }
 
 // Whether `rel` (a lexically normal relative path) stays below its base.
-bool dentro(const fs::path& rel) {
+bool dentro(const fs::path& rel)
+{
     if (rel.empty() || rel.is_absolute()) return false;
     const auto primeiro = *rel.begin();
     return primeiro != ".." && primeiro != ".";
@@ -68,7 +72,8 @@ bool dentro(const fs::path& rel) {
 
 }  // namespace
 
-std::optional<std::string> caminho_no_acervo(const std::string& caminho) {
+std::optional<std::string> caminho_no_acervo(const std::string& caminho)
+{
     if (caminho.empty()) return std::nullopt;
     const fs::path pasta = galerias::PASTA_FIGURAS();
     fs::path p = de_utf8(caminho);
@@ -85,7 +90,8 @@ std::optional<std::string> caminho_no_acervo(const std::string& caminho) {
     return para_utf8(pasta / rel);
 }
 
-QImage quadro_ajustado(const std::string& caminho, int lado) {
+QImage quadro_ajustado(const std::string& caminho, int lado)
+{
     if (lado <= 0) return {};
     QImageReader leitor(QString::fromStdString(caminho));
     leitor.setAutoTransform(true);
@@ -95,9 +101,10 @@ QImage quadro_ajustado(const std::string& caminho, int lado) {
         leitor.setScaledSize(original.scaled(caixa, Qt::KeepAspectRatio));
     QImage img = leitor.read();
     if (img.isNull()) return {};
-    if (img.width() > lado || img.height() > lado) img = img.scaled(caixa, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (img.width() > lado || img.height() > lado)
+        img = img.scaled(caixa, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     QImage quadro(caixa, QImage::Format_RGB32);
-    quadro.fill(QColor(38, 38, 38));
+    quadro.fill(cor::fundo_miniatura);
     QPainter p(&quadro);
     p.drawImage((lado - img.width()) / 2, (lado - img.height()) / 2, img.convertToFormat(QImage::Format_RGB32));
     p.end();
@@ -107,7 +114,8 @@ QImage quadro_ajustado(const std::string& caminho, int lado) {
 MiniGrade3x3::MiniGrade3x3(QWidget* parent, EditorFases* editor, const std::vector<std::string>& estimulos_salvos,
                            const std::optional<std::vector<std::optional<std::string>>>& posicoes_salvas,
                            const std::string& modo_posicao, int sh, int sw, bool preview_only, int cell_px)
-    : QFrame(parent), _editor(editor), _preview_only(preview_only), _sh(sh), _sw(sw), _cell_px(cell_px) {
+    : QFrame(parent), _editor(editor), _preview_only(preview_only), _sh(sh), _sw(sw), _cell_px(cell_px)
+{
     setFrameShape(QFrame::NoFrame);
     setStyleSheet(QStringLiteral("MiniGrade3x3{background:transparent;}"));
     for (const auto& c : estimulos_salvos) {
@@ -115,9 +123,9 @@ MiniGrade3x3::MiniGrade3x3(QWidget* parent, EditorFases* editor, const std::vect
         if (p && arquivo_existe(*p)) _estimulos.push_back(*p);
     }
     _modo = new comum::utils::VarTexto(modo_posicao, this);
-    const bool usar_salvas = posicoes_salvas && posicoes_salvas->size() == 9 &&
-                             std::any_of(posicoes_salvas->begin(), posicoes_salvas->end(),
-                                         [](const auto& s) { return s.has_value(); });
+    const bool usar_salvas =
+        posicoes_salvas && posicoes_salvas->size() == 9 &&
+        std::any_of(posicoes_salvas->begin(), posicoes_salvas->end(), [](const auto& s) { return s.has_value(); });
     if (usar_salvas) {
         for (std::size_t k = 0; k < 9; ++k) {
             const auto& s = (*posicoes_salvas)[k];
@@ -131,18 +139,21 @@ MiniGrade3x3::MiniGrade3x3(QWidget* parent, EditorFases* editor, const std::vect
     _construir();
 }
 
-MiniGrade3x3::Slots MiniGrade3x3::_distribuir(const std::vector<std::string>& lista) {
+MiniGrade3x3::Slots MiniGrade3x3::_distribuir(const std::vector<std::string>& lista)
+{
     Slots s{};
     for (std::size_t k = 0; k < lista.size() && k < 9; ++k) s[k] = lista[k];
     return s;
 }
 
-int MiniGrade3x3::_cell_size() const {
+int MiniGrade3x3::_cell_size() const
+{
     if (_cell_px > 0) return _cell_px;
     return std::max(44, std::min(_sh / 7, _sw / 13));
 }
 
-void MiniGrade3x3::_construir() {
+void MiniGrade3x3::_construir()
+{
     const int fa = _editor ? _editor->medidas().font_ajuda : 11;
     auto* raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(0, 0, 0, 0);
@@ -158,10 +169,11 @@ void MiniGrade3x3::_construir() {
         auto* v0 = new QVBoxLayout(col0);
         v0->setContentsMargins(0, 0, 10, 0);
         v0->setSpacing(0);
-        v0->addWidget(comum::estilo::rotulo(col0, base::i18n::tq("editor.posicao"), fa, cor::texto_suave, true), 0, Qt::AlignLeft);
+        v0->addWidget(comum::estilo::rotulo(col0, base::i18n::tq("editor.posicao"), fa, cor::texto_suave, true), 0,
+                      Qt::AlignLeft);
         for (const char* valor : {"Sorteada", "Fixa"}) {
-            auto* r = new QRadioButton(
-                base::i18n::tq("editor.figura_alvo_" + base::utils::_normalizar_chave(valor)), col0);
+            auto* r =
+                new QRadioButton(base::i18n::tq("editor.figura_alvo_" + base::utils::_normalizar_chave(valor)), col0);
             comum::estilo::definir_fonte(r, fa);
             r->setStyleSheet(
                 folha("QRadioButton{color:@campo_texto;background:transparent;spacing:6px;}"
@@ -202,7 +214,8 @@ void MiniGrade3x3::_construir() {
         auto* col1 = criar_transparente(cab);
         auto* v1 = new QVBoxLayout(col1);
         v1->setContentsMargins(0, std::max(16, 2 * fa), 0, 0);
-        auto* dicas = comum::estilo::rotulo(col1, base::i18n::tq("editor.grade_estimulos_dicas"), std::max(9, fa - 1), cor::texto_dica, false);
+        auto* dicas = comum::estilo::rotulo(col1, base::i18n::tq("editor.grade_estimulos_dicas"), std::max(9, fa - 1),
+                                            cor::texto_dica, false);
         dicas->setWordWrap(true);
         v1->addWidget(dicas);
         g->addWidget(col1, 0, 1, Qt::AlignTop);
@@ -213,7 +226,8 @@ void MiniGrade3x3::_construir() {
     raiz->addSpacing(8);
     auto* moldura = new QFrame(this);
     moldura->setObjectName(QStringLiteral("moldura_grade"));
-    moldura->setStyleSheet(QStringLiteral("#moldura_grade{background:%1;border-radius:8px;}").arg(css(cor::fundo_cartao_interno)));
+    moldura->setStyleSheet(
+        QStringLiteral("#moldura_grade{background:%1;border-radius:8px;}").arg(css(cor::fundo_cartao_interno)));
     auto* gl = new QGridLayout(moldura);
     gl->setContentsMargins(3, 3, 3, 3);
     gl->setSpacing(6);
@@ -236,7 +250,8 @@ void MiniGrade3x3::_construir() {
     _atualizar_celulas();
 }
 
-QPixmap MiniGrade3x3::_get_thumb(const std::string& caminho, int sz) {
+QPixmap MiniGrade3x3::_get_thumb(const std::string& caminho, int sz)
+{
     const int lado = std::max(1, sz - 8);
     const auto ref = std::make_pair(caminho, std::make_pair(lado, lado));
     if (const auto it = _thumb_refs.find(ref); it != _thumb_refs.end()) return it->second;
@@ -263,7 +278,8 @@ QPixmap MiniGrade3x3::_get_thumb(const std::string& caminho, int sz) {
     return galerias::_get_placeholder(QSize(lado, lado));
 }
 
-void MiniGrade3x3::_thumb_pronta(const std::string& caminho, int lado) {
+void MiniGrade3x3::_thumb_pronta(const std::string& caminho, int lado)
+{
     _thumbs_pendentes.erase({caminho, lado});
     std::vector<int> celulas;
     for (int n = 0; n < 9; ++n)
@@ -271,10 +287,13 @@ void MiniGrade3x3::_thumb_pronta(const std::string& caminho, int lado) {
     if (!celulas.empty()) _atualizar_celulas(celulas);
 }
 
-void MiniGrade3x3::_atualizar_celulas(const std::optional<std::vector<int>>& somente) {
+void MiniGrade3x3::_atualizar_celulas(const std::optional<std::vector<int>>& somente)
+{
     std::vector<int> celulas;
-    if (somente) celulas = *somente;
-    else for (int n = 0; n < 9; ++n) celulas.push_back(n);
+    if (somente)
+        celulas = *somente;
+    else
+        for (int n = 0; n < 9; ++n) celulas.push_back(n);
     const int cell = _cell_size();
     for (const int n : celulas) {
         if (n < 0 || n >= 9 || n >= static_cast<int>(_btns_celula.size())) continue;
@@ -301,27 +320,31 @@ void MiniGrade3x3::_atualizar_celulas(const std::optional<std::vector<int>>& som
     }
 }
 
-void MiniGrade3x3::_recompor_estimulos() {
+void MiniGrade3x3::_recompor_estimulos()
+{
     _estimulos.clear();
     for (const auto& s : _posicoes)
         if (s) _estimulos.push_back(*s);
 }
 
-std::vector<std::string> MiniGrade3x3::get_estimulos() const {
+std::vector<std::string> MiniGrade3x3::get_estimulos() const
+{
     std::vector<std::string> r;
     for (const auto& s : _posicoes)
         if (s) r.push_back(*s);
     return r;
 }
 
-std::vector<std::optional<std::string>> MiniGrade3x3::get_posicoes() const {
+std::vector<std::optional<std::string>> MiniGrade3x3::get_posicoes() const
+{
     return {_posicoes.begin(), _posicoes.end()};
 }
 
 namespace {
 
 // Only pictures of the managed folder enter a phase.
-std::vector<std::string> do_acervo(const std::vector<std::string>& selecao) {
+std::vector<std::string> do_acervo(const std::vector<std::string>& selecao)
+{
     std::vector<std::string> r;
     for (const auto& c : selecao)
         if (auto p = caminho_no_acervo(c)) r.push_back(std::move(*p));
@@ -330,14 +353,18 @@ std::vector<std::string> do_acervo(const std::vector<std::string>& selecao) {
 
 }  // namespace
 
-void MiniGrade3x3::_clicar(int n) {
+void MiniGrade3x3::_clicar(int n)
+{
     if (_preview_only || n < 0 || n >= 9) return;
     QPointer<MiniGrade3x3> eu(this);
     if (_modo->get() != "Fixa") {
         if (_editor)
-            _editor->abrir_galeria_overlay(_estimulos, [eu](const std::vector<std::string>& sel) {
-                if (eu) eu->ao_confirmar(sel);
-            }, this);
+            _editor->abrir_galeria_overlay(
+                _estimulos,
+                [eu](const std::vector<std::string>& sel) {
+                    if (eu) eu->ao_confirmar(sel);
+                },
+                this);
         return;
     }
     const bool cheia = _posicoes[static_cast<std::size_t>(n)].has_value();
@@ -346,9 +373,12 @@ void MiniGrade3x3::_clicar(int n) {
             _sel_fixa = n;
             _atualizar_celulas(std::vector<int>{n});
         } else if (_editor) {
-            _editor->abrir_galeria_overlay(_estimulos, [eu, n](const std::vector<std::string>& sel) {
-                if (eu) eu->_ao_confirmar_fixa(sel, n);
-            }, this);
+            _editor->abrir_galeria_overlay(
+                _estimulos,
+                [eu, n](const std::vector<std::string>& sel) {
+                    if (eu) eu->_ao_confirmar_fixa(sel, n);
+                },
+                this);
         }
         return;
     }
@@ -362,14 +392,16 @@ void MiniGrade3x3::_clicar(int n) {
     _trocar_celulas(m, n);
 }
 
-void MiniGrade3x3::ao_confirmar(const std::vector<std::string>& selecao) {
+void MiniGrade3x3::ao_confirmar(const std::vector<std::string>& selecao)
+{
     _estimulos = do_acervo(selecao);
     _posicoes = _distribuir(_estimulos);
     _atualizar_celulas();
     _notificar_fase();
 }
 
-void MiniGrade3x3::_ao_confirmar_fixa(const std::vector<std::string>& selecao_bruta, int pos) {
+void MiniGrade3x3::_ao_confirmar_fixa(const std::vector<std::string>& selecao_bruta, int pos)
+{
     const std::vector<std::string> selecao = do_acervo(selecao_bruta);
     const std::set<std::string> antigos(_estimulos.begin(), _estimulos.end());
     const std::set<std::string> nova(selecao.begin(), selecao.end());
@@ -400,7 +432,8 @@ void MiniGrade3x3::_ao_confirmar_fixa(const std::vector<std::string>& selecao_br
     _notificar_fase();
 }
 
-void MiniGrade3x3::_limpar_celula(int n) {
+void MiniGrade3x3::_limpar_celula(int n)
+{
     if (_preview_only || n < 0 || n >= 9) return;
     auto& slot = _posicoes[static_cast<std::size_t>(n)];
     if (_modo->get() == "Fixa") {
@@ -418,7 +451,8 @@ void MiniGrade3x3::_limpar_celula(int n) {
     _notificar_fase();
 }
 
-void MiniGrade3x3::_trocar_celulas(int pos_a, int pos_b) {
+void MiniGrade3x3::_trocar_celulas(int pos_a, int pos_b)
+{
     if (pos_a < 0 || pos_a >= 9 || pos_b < 0 || pos_b >= 9) return;
     std::swap(_posicoes[static_cast<std::size_t>(pos_a)], _posicoes[static_cast<std::size_t>(pos_b)]);
     _recompor_estimulos();
@@ -426,7 +460,8 @@ void MiniGrade3x3::_trocar_celulas(int pos_a, int pos_b) {
     _notificar_fase();
 }
 
-void MiniGrade3x3::atualizar_preview(const std::vector<std::string>& estimulos) {
+void MiniGrade3x3::atualizar_preview(const std::vector<std::string>& estimulos)
+{
     const Slots antes = _posicoes;
     _estimulos = do_acervo(estimulos);
     _posicoes = _distribuir(_estimulos);
@@ -436,7 +471,8 @@ void MiniGrade3x3::atualizar_preview(const std::vector<std::string>& estimulos) 
     _atualizar_celulas(mudaram);
 }
 
-void MiniGrade3x3::_notificar_fase() {
+void MiniGrade3x3::_notificar_fase()
+{
     emit selecao_mudou();
     if (!_editor) return;
     try {

@@ -39,9 +39,13 @@ using base::i18n::tq;
 
 namespace {
 
-const char* const ABAS[] = {"editor.aba_descricao",          "editor.aba_instrucao", "editor.aba_registro",
-                            "editor.aba_fase",               "editor.aba_reforco_condicionado",
-                            "editor.aba_fim_fase",           "editor.aba_visao_geral"};
+const char* const ABAS[] = {"editor.aba_descricao",
+                            "editor.aba_instrucao",
+                            "editor.aba_registro",
+                            "editor.aba_fase",
+                            "editor.aba_reforco_condicionado",
+                            "editor.aba_fim_fase",
+                            "editor.aba_visao_geral"};
 
 QProgressBar* barra_indeterminada(QWidget* pai, int largura, int altura)
 {
@@ -61,7 +65,7 @@ QProgressBar* barra_indeterminada(QWidget* pai, int largura, int altura)
 // repaint (a background from a style sheet does not say so).
 class PaginaAba : public QWidget {
 public:
-    explicit PaginaAba(QWidget* pai) : QWidget(pai), fundo_(base::cores::qcor(cor::fundo_pagina))
+    explicit PaginaAba(QWidget* pai) : QWidget(pai), fundo_(QColor(cor::fundo_pagina))
     {
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
@@ -150,8 +154,9 @@ void TelaEditor::_construir_topo()
     raiz->setSpacing(0);
 
     // Title.
-    auto* titulo = comum::estilo::rotulo(this, tq(experimento_novo(experimento) ? "editor.titulo_novo" : "editor.titulo_editar"),
-                                 std::max(18, H / 40), cor::texto, true);
+    auto* titulo =
+        comum::estilo::rotulo(this, tq(experimento_novo(experimento) ? "editor.titulo_novo" : "editor.titulo_editar"),
+                              std::max(18, H / 40), cor::texto, true);
     titulo->setAlignment(Qt::AlignCenter);
     raiz->addSpacing(H / 50);
     raiz->addWidget(titulo);
@@ -174,12 +179,16 @@ void TelaEditor::_construir_topo()
     auto* g = new QGridLayout(linha);
     g->setContentsMargins(0, 0, 0, 0);
     g->setHorizontalSpacing(0);
-    const QString estilo_entry = QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:6px;padding:4px 8px;}"
-                                                "QLineEdit:disabled{color:%4;}")
-                                     .arg(ui::css(cor::fundo_elevado), ui::css(cor::texto_forte), ui::css(cor::borda_campo), ui::css(cor::texto_apagado));
-    auto* lbl_exib = comum::estilo::rotulo(linha,
-                                   tq(ambiente == "aula" ? "editor.nome_exibido_aluno" : "editor.nome_exibido_participante"),
-                                   _font_label, cor::texto_secundario, true);
+    const QString estilo_entry =
+        QStringLiteral(
+            "QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:6px;padding:4px 8px;}"
+            "QLineEdit:disabled{color:%4;}")
+            .arg(ui::css(cor::fundo_elevado), ui::css(cor::texto_forte), ui::css(cor::borda_campo),
+                 ui::css(cor::texto_apagado));
+    auto* lbl_exib =
+        comum::estilo::rotulo(linha,
+                              tq(ambiente == "aula" ? "editor.nome_exibido_aluno" : "editor.nome_exibido_participante"),
+                              _font_label, cor::texto_secundario, true);
     entry_nome_exibido = new QLineEdit(linha);
     entry_nome_exibido->setFont(ui::fonte(_font_label));
     entry_nome_exibido->setStyleSheet(estilo_entry);
@@ -199,7 +208,7 @@ void TelaEditor::_construir_topo()
     if (experimento) {
         const auto texto = [this](const char* k) {
             return experimento->contains(k) && (*experimento)[k].is_string() ? (*experimento)[k].get<std::string>()
-                                                                            : std::string();
+                                                                             : std::string();
         };
         if (!texto("nome_exibido").empty()) entry_nome_exibido->setText(QString::fromStdString(texto("nome_exibido")));
         if (!texto("nome").empty()) entry_nome->setText(QString::fromStdString(texto("nome")));
@@ -261,7 +270,9 @@ void TelaEditor::_construir_corpo()
             eu->_lista_fases->setFocus(Qt::MouseFocusReason);
             eu->_remover_fase(i);
         },
-        [eu] { if (eu) eu->_fechar_balao(); });
+        [eu] {
+            if (eu) eu->_fechar_balao();
+        });
     _lista_fases->setObjectName(QStringLiteral("lista_fases"));
     _lista_fases->definir_largura_barra(std::max(12, H / 60));
     auto* caixa_lista = new QWidget(_pnl_esq);
@@ -280,7 +291,8 @@ void TelaEditor::_construir_corpo()
     ha->setContentsMargins(6, 2, 6, 2);
     ha->addWidget(btn_add);
     ge->addWidget(caixa_add, 2, 0);
-    auto* nota = comum::estilo::rotulo(_pnl_esq, tq("editor.limite_fases_nota"), std::max(9, _font_ajuda - 1), cor::texto_desativado, false);
+    auto* nota = comum::estilo::rotulo(_pnl_esq, tq("editor.limite_fases_nota"), std::max(9, _font_ajuda - 1),
+                                       cor::texto_desativado, false);
     nota->setAlignment(Qt::AlignCenter);
     nota->setWordWrap(true);
     nota->setContentsMargins(4, 0, 4, 8);
@@ -295,16 +307,17 @@ void TelaEditor::_construir_corpo()
     _tabs->setDocumentMode(true);
     _tabs->tabBar()->setFont(ui::fonte(_font_label + 2, true));
     _tabs->tabBar()->setExpanding(false);
-    _tabs->setStyleSheet(folha("QTabWidget::pane{background:%1;border:none;border-radius:6px;}"
-                               "QTabWidget::tab-bar{alignment:center;}"
-                               "QTabBar{background:%2;}"
-                               "QTabBar::tab{background:%2;color:%5;padding:2px 6px;margin:2px 3px;border-radius:%4px;}"
-                               "QTabBar::tab:hover{background:%3;}"
-                               "QTabBar::tab:selected{background:@marca;color:@texto_sobre_cor;}"
-                               "QTabBar::tab:selected:hover{background:@marca_clara;}")
-                             .arg(ui::css(cor::fundo_pagina), ui::css(cor::fundo_elevado), ui::css(cor::botao_claro_hover))
-                             .arg(_btn_h / 4)
-                             .arg(ui::css(cor::texto)));
+    _tabs->setStyleSheet(
+        folha("QTabWidget::pane{background:%1;border:none;border-radius:6px;}"
+              "QTabWidget::tab-bar{alignment:center;}"
+              "QTabBar{background:%2;}"
+              "QTabBar::tab{background:%2;color:%5;padding:2px 6px;margin:2px 3px;border-radius:%4px;}"
+              "QTabBar::tab:hover{background:%3;}"
+              "QTabBar::tab:selected{background:@marca;color:@texto_sobre_cor;}"
+              "QTabBar::tab:selected:hover{background:@marca_clara;}")
+            .arg(ui::css(cor::fundo_pagina), ui::css(cor::fundo_elevado), ui::css(cor::botao_claro_hover))
+            .arg(_btn_h / 4)
+            .arg(ui::css(cor::texto)));
     for (const char* chave : ABAS) {
         auto* pagina = new PaginaAba(_tabs);
         pagina->setObjectName(QStringLiteral("aba"));
@@ -359,8 +372,8 @@ void TelaEditor::_construir_rodape()
         hr->addWidget(_btn_salvar);
         hr->addSpacing(std::max(16, H / 50));
     }
-    _btn_pre_teste =
-        ui::botao(rodape, tq("editor.pre_teste"), _font_botao, false, cor::ouro, cor::ouro_escuro, raio, cor::texto_sobre_claro);
+    _btn_pre_teste = ui::botao(rodape, tq("editor.pre_teste"), _font_botao, false, cor::ouro, cor::ouro_escuro, raio,
+                               cor::texto_sobre_claro);
     _btn_pre_teste->setObjectName(QStringLiteral("btn_pre_teste"));
     _btn_pre_teste->setFixedHeight(_btn_h);
     _btn_pre_teste->setMinimumWidth(std::max(140, H / 7));
@@ -402,7 +415,7 @@ void TelaEditor::_construir_cobertura()
     // palette's fill off): Qt then knows it is opaque and skips painting
     // what is built under it, and its going repaints only what it uncovers.
     QPalette paleta = _overlay_carga->palette();
-    paleta.setColor(QPalette::Window, QColor(0x0A, 0x0A, 0x0A));
+    paleta.setColor(QPalette::Window, cor::cobertura);
     _overlay_carga->setPalette(paleta);
     _overlay_carga->setAutoFillBackground(true);
     auto* vo = new QVBoxLayout(_overlay_carga);
@@ -410,7 +423,8 @@ void TelaEditor::_construir_cobertura()
     auto* vc = new QVBoxLayout(card);
     vc->setContentsMargins(48, 28, 48, 28);
     vc->setSpacing(0);
-    auto* lbl_carga = comum::estilo::rotulo(card, tq("editor.carregando"), std::max(16, H / 50), cor::texto_claro, true);
+    auto* lbl_carga =
+        comum::estilo::rotulo(card, tq("editor.carregando"), std::max(16, H / 50), cor::texto_claro, true);
     lbl_carga->setAlignment(Qt::AlignCenter);
     vc->addWidget(lbl_carga);
     vc->addSpacing(14);
@@ -550,21 +564,24 @@ void TelaEditor::_confirmar_cancelar()
     dlg->setAttribute(Qt::WA_DeleteOnClose);
     _dlg_sair = dlg;
     const int bw = std::max(120, _sh / 8);
-    const comum::pergunta::Botoes b = comum::pergunta::montar(
-        dlg, {.nome = QStringLiteral("dlg_sair_sem_salvar"),
-              .largura = std::max(380, _sw / 5),
-              .altura = std::max(160, _sh / 7),
-              .sw = _sw,
-              .sh = _sh,
-              .margens = QMargins(0, std::max(24, _sh / 30), 0, 0),
-              .espaco = -1,
-              .titulo = {.chave = "editor.sair_sem_salvar", .fonte = std::max(18, _sh / 42), .negrito = true, .quebra = true},
-              .folga = std::max(20, _sh / 35),
-              .fonte_botao = _font_botao,
-              .altura_botao = std::max(36, _sh / 24),
-              .mao = true,
-              .nao = {"comum.cancelar", bw, cor::botao, cor::botao_hover},
-              .sim = {"comum.confirmar", bw, cor::vinho, cor::vinho_escuro}});
+    const comum::pergunta::Botoes b =
+        comum::pergunta::montar(dlg, {.nome = QStringLiteral("dlg_sair_sem_salvar"),
+                                      .largura = std::max(380, _sw / 5),
+                                      .altura = std::max(160, _sh / 7),
+                                      .sw = _sw,
+                                      .sh = _sh,
+                                      .margens = QMargins(0, std::max(24, _sh / 30), 0, 0),
+                                      .espaco = -1,
+                                      .titulo = {.chave = "editor.sair_sem_salvar",
+                                                 .fonte = std::max(18, _sh / 42),
+                                                 .negrito = true,
+                                                 .quebra = true},
+                                      .folga = std::max(20, _sh / 35),
+                                      .fonte_botao = _font_botao,
+                                      .altura_botao = std::max(36, _sh / 24),
+                                      .mao = true,
+                                      .nao = {"comum.cancelar", bw, cor::botao, cor::botao_hover},
+                                      .sim = {"comum.confirmar", bw, cor::vinho, cor::vinho_escuro}});
     QPushButton* nao = b.nao;
     QPushButton* sim = b.sim;
 

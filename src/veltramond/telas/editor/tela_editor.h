@@ -126,7 +126,7 @@ private:
     QPointer<GaleriaInstrucoes> _galeria_instrucoes;
     QPointer<GaleriaInstrucoes> _galeria_entre;
     QPointer<QFrame> _preview_entre;
-    std::string _texto_entre_inicial;  // the open phase's stored text, for a gallery built later
+    std::string _texto_entre_inicial;                // the open phase's stored text, for a gallery built later
     QPointer<comum::utils::VarTexto> _var_reg_freq;  // null until the Recording tab exists
     QPointer<QCheckBox> _var_reg_min;
     comum::utils::VarTexto* _var_tipo_entre = nullptr;  // lives as long as the screen
@@ -279,8 +279,8 @@ private:
     std::deque<std::function<void()>> _etapas_fase;
     bool _etapa_agendada = false;
     bool _cobertura_so_direita = false;  // the phase cover left over the form's right column only
-    QPointer<QVBoxLayout> _col_entre;  // the between-phases tab's column
-    QPointer<QVBoxLayout> _rc_col;     // the conditioned-reinforcement tab's column
+    QPointer<QVBoxLayout> _col_entre;    // the between-phases tab's column
+    QPointer<QVBoxLayout> _rc_col;       // the conditioned-reinforcement tab's column
 
     QPoint _canto_tela() const;
     void _cobrir(QWidget* cobertura);

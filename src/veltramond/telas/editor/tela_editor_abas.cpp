@@ -61,8 +61,12 @@ void cabecalho(const TelaEditor* ed, QVBoxLayout* col, const QString& titulo, in
 
 QString estilo_radio(int tam)
 {
-    return QStringLiteral("QRadioButton,QCheckBox{color:%1;font-size:%2px;background:transparent;spacing:8px;}"
-                          "QRadioButton:disabled,QCheckBox:disabled{color:%3;}") .arg(ui::css(cor::texto)).arg(tam).arg(ui::css(cor::texto_dica)) +
+    return QStringLiteral(
+               "QRadioButton,QCheckBox{color:%1;font-size:%2px;background:transparent;spacing:8px;}"
+               "QRadioButton:disabled,QCheckBox:disabled{color:%3;}")
+               .arg(ui::css(cor::texto))
+               .arg(tam)
+               .arg(ui::css(cor::texto_dica)) +
            ui::estilo_marcas();
 }
 
@@ -91,7 +95,8 @@ void TelaEditor::_construir_aba_instrucao(const json& exp)
 {
     auto* col = moldura_aba(_aba("editor.aba_instrucao"));
     cabecalho(this, col, tq("editor.sec_instrucoes"), 6);
-    auto* cap = comum::estilo::rotulo(col->parentWidget(), tq("editor.instrucao_ajuda"), _font_ajuda, cor::texto_mudo, false);
+    auto* cap =
+        comum::estilo::rotulo(col->parentWidget(), tq("editor.instrucao_ajuda"), _font_ajuda, cor::texto_mudo, false);
     cap->setWordWrap(true);
     ui::empacotar(col, cap, 16, 16, 0, 10);
     const std::string salvo =
@@ -165,7 +170,8 @@ void TelaEditor::_construir_aba_registro(const json& exp)
         vr->addWidget(r);
     }
     if (!liberada) {
-        auto* nota = comum::estilo::rotulo(coluna_radios, tq("editor.registro_absoluta_indisponivel"), _font_ajuda, cor::texto_apagado, false);
+        auto* nota = comum::estilo::rotulo(coluna_radios, tq("editor.registro_absoluta_indisponivel"), _font_ajuda,
+                                           cor::texto_apagado, false);
         nota->setContentsMargins(28, 0, 0, 0);
         vr->addWidget(nota);
     }
@@ -212,7 +218,8 @@ void TelaEditor::_construir_aba_entre_fases(const json& dados_fase, bool complet
     auto* hl = new QHBoxLayout(linha);
     hl->setContentsMargins(0, 0, 0, 0);
     hl->setSpacing(0);
-    hl->addWidget(comum::estilo::rotulo(linha, tq("editor.texto_entre_fases"), _font_label, cor::texto_secundario, true));
+    hl->addWidget(
+        comum::estilo::rotulo(linha, tq("editor.texto_entre_fases"), _font_label, cor::texto_secundario, true));
     hl->addSpacing(8);
     vc->addWidget(linha);
     const std::string ajuda = t("ajuda.tipo_entre_fases");
@@ -234,9 +241,10 @@ void TelaEditor::_construir_aba_entre_fases(const json& dados_fase, bool complet
                              : std::string("Sem texto"));
     QPointer<TelaEditor> eu(this);
     auto* menu = new comum::utils::DropdownI18n(linha, {"Sem texto", "Só texto", "Texto + caixa de resposta"},
-                                         "editor.tipo_entre_fases_", _var_tipo_entre, [eu](const std::string& v) {
-                                             if (eu) eu->_ao_mudar_tipo_entre(v);
-                                         });
+                                                "editor.tipo_entre_fases_", _var_tipo_entre,
+                                                [eu](const std::string& v) {
+                                                    if (eu) eu->_ao_mudar_tipo_entre(v);
+                                                });
     menu->setObjectName(QStringLiteral("opt_tipo_entre"));
     menu->setFont(ui::fonte(_font_label));
     // Each kind's name shows whole in every language.
@@ -245,8 +253,9 @@ void TelaEditor::_construir_aba_entre_fases(const json& dados_fase, bool complet
     hl->addStretch(1);
     ui::empacotar(col, cont, 16, 16, 0, 8);
 
-    ui::empacotar(col, comum::estilo::rotulo(pai, tq("editor.preview_participante_titulo"), _font_ajuda, cor::texto_mudo, false), 16,
-                  16, 4, 2);
+    ui::empacotar(
+        col, comum::estilo::rotulo(pai, tq("editor.preview_participante_titulo"), _font_ajuda, cor::texto_mudo, false),
+        16, 16, 4, 2);
     auto* prev = ui::quadro(pai, cor::previa, 6, cor::faixa, 1);
     new QVBoxLayout(prev);
     _preview_entre = prev;
@@ -268,8 +277,8 @@ void TelaEditor::_garantir_galeria_entre()
     // and the gallery is the heaviest part of the tab.
     if (_galeria_entre || !_col_entre) return;
     QWidget* onde = ui::caixa_empacotada(_col_entre, 8, 8, 0, 8, 1);
-    auto* gal = new GaleriaInstrucoes(onde, _texto_entre_inicial, caminho_texto(galerias::PASTA_TEXTOS_ENTRE_FASES()), _font_label,
-                                      _font_ajuda, _btn_h, _sh);
+    auto* gal = new GaleriaInstrucoes(onde, _texto_entre_inicial, caminho_texto(galerias::PASTA_TEXTOS_ENTRE_FASES()),
+                                      _font_label, _font_ajuda, _btn_h, _sh);
     gal->hide();
     _galeria_entre = gal;
     ui::por_na_caixa(onde, gal);
@@ -301,7 +310,8 @@ void TelaEditor::_atualizar_preview_entre(const std::string& valor)
     auto* v = qobject_cast<QVBoxLayout*>(_preview_entre->layout());
     const QString exemplo = tq("editor.fase_concluida_padrao");
     if (valor == "Sem texto") {
-        auto* l = comum::estilo::rotulo(_preview_entre, tq("editor.preview_sem_tela"), _font_ajuda, cor::texto_desativado, false);
+        auto* l = comum::estilo::rotulo(_preview_entre, tq("editor.preview_sem_tela"), _font_ajuda,
+                                        cor::texto_desativado, false);
         l->setAlignment(Qt::AlignCenter);
         l->setContentsMargins(0, 16, 0, 16);
         v->addWidget(l);

@@ -196,11 +196,12 @@ void TelaEditor::_mostrar_cobertura_fase()
         _cobertura_fase = new QFrame(this);
         _cobertura_fase->setObjectName(QStringLiteral("cobertura_fase"));
         QPalette p = _cobertura_fase->palette();
-        p.setColor(QPalette::Window, base::cores::qcor(cor::fundo_painel));
+        p.setColor(QPalette::Window, QColor(cor::fundo_painel));
         _cobertura_fase->setPalette(p);
         _cobertura_fase->setAutoFillBackground(true);
         auto* v = new QVBoxLayout(_cobertura_fase);
-        auto* l = comum::estilo::rotulo(_cobertura_fase, tq("editor.carregando"), _font_label, cor::texto_apagado, false);
+        auto* l =
+            comum::estilo::rotulo(_cobertura_fase, tq("editor.carregando"), _font_label, cor::texto_apagado, false);
         l->setAlignment(Qt::AlignCenter);
         v->addWidget(l, 0, Qt::AlignCenter);
     }
@@ -362,8 +363,10 @@ void TelaEditor::_mover_fase(int idx, int direcao)
     _salvar_fase_atual();
     std::swap(_dados_fases[static_cast<std::size_t>(idx)], _dados_fases[static_cast<std::size_t>(destino)]);
     int abrir = _fase_selecionada;
-    if (_fase_selecionada == idx) abrir = destino;
-    else if (_fase_selecionada == destino) abrir = idx;
+    if (_fase_selecionada == idx)
+        abrir = destino;
+    else if (_fase_selecionada == destino)
+        abrir = idx;
     _fase_selecionada = -1;
     _mudar_para_fase(abrir, true);
 }
@@ -417,7 +420,7 @@ void TelaEditor::_confirmar_em_balao(const std::string& mensagem, std::function<
     nao->setObjectName(QStringLiteral("btn_balao_nao"));
     nao->setFixedSize(d.bw, d.btn_h);
     auto* sim = ui::botao(balao, tq("comum.sim"), _font_botao, true, cor_sim,
-                          cor_sim == cor::marca ? cor::marca_clara : cor::vinho_escuro, d.btn_h / 4);
+                          cor_sim == cor::marca.nome() ? cor::marca_clara : cor::vinho_escuro, d.btn_h / 4);
     sim->setObjectName(QStringLiteral("btn_balao_sim"));
     sim->setFixedSize(d.bw, d.btn_h);
     linha->addWidget(nao);
@@ -508,7 +511,8 @@ void TelaEditor::abrir_galeria_overlay(const std::vector<std::string>& estimulos
     auto* vc = new QVBoxLayout(cab);
     vc->setContentsMargins(0, 0, 0, 6);
     vc->setSpacing(0);
-    ui::empacotar(vc, comum::estilo::rotulo(cab, tq("editor.galeria_titulo"), _font_label + 2, cor::texto, true), 20, 20, 10, 4);
+    ui::empacotar(vc, comum::estilo::rotulo(cab, tq("editor.galeria_titulo"), _font_label + 2, cor::texto, true), 20,
+                  20, 10, 4);
     auto* linha = new QHBoxLayout;
     linha->addStretch(1);
     auto* caixa = ui::quadro(cab, cor::fundo_cartao_interno, 8);
@@ -517,8 +521,8 @@ void TelaEditor::abrir_galeria_overlay(const std::vector<std::string>& estimulos
     auto* textos = new QVBoxLayout;
     textos->setContentsMargins(10, 4, 6, 4);
     textos->addWidget(comum::estilo::rotulo(caixa, tq("editor.selecao_atual"), _font_ajuda, cor::ouro, false));
-    auto* lbl_count = comum::estilo::rotulo(caixa, galerias::texto_contagem(static_cast<int>(estimulos_atuais.size())), _font_ajuda,
-                                    cor::texto_apagado, false);
+    auto* lbl_count = comum::estilo::rotulo(caixa, galerias::texto_contagem(static_cast<int>(estimulos_atuais.size())),
+                                            _font_ajuda, cor::texto_apagado, false);
     lbl_count->setFixedWidth(galerias::largura_contagem(lbl_count->font()));
     textos->addWidget(lbl_count);
     textos->addStretch(1);
@@ -599,8 +603,8 @@ void TelaEditor::abrir_galeria_overlay(const std::vector<std::string>& estimulos
         if (pcount) pcount->setText(galerias::texto_contagem(static_cast<int>(estimulos.size())));
     };
     try {
-        auto* gal = new GaleriaEstimulos(overlay, estimulos_atuais, _font_label, _font_ajuda, _btn_h, sh, sw, false,
-                                         on_change);
+        auto* gal =
+            new GaleriaEstimulos(overlay, estimulos_atuais, _font_label, _font_ajuda, _btn_h, sh, sw, false, on_change);
         *galeria = gal;
         auto* caixa_gal = new QWidget(overlay);
         auto* hg = new QHBoxLayout(caixa_gal);

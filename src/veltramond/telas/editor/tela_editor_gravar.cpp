@@ -35,8 +35,8 @@ fases::TextosExperimento TelaEditor::_textos_do_experimento() const
 bool TelaEditor::_gravar()
 {
     if (_somente_leitura) return false;
-    const auto v = fases::verificar_antes_de_gravar(entry_nome->text().toStdString(),
-                                                     [this] { return _coletar_todas_fases(); });
+    const auto v =
+        fases::verificar_antes_de_gravar(entry_nome->text().toStdString(), [this] { return _coletar_todas_fases(); });
     if (!v.ok) {
         _mostrar_erro(v.texto_erro);
         return false;
@@ -73,7 +73,8 @@ void TelaEditor::_salvar_e_ficar()
 void TelaEditor::_mostrar_salvo()
 {
     if (!_lbl_salvo) return;
-    _lbl_salvo->setText(tq("editor.salvo_as", {{"hora", QDateTime::currentDateTime().toString(QStringLiteral("HH:mm")).toStdString()}}));
+    _lbl_salvo->setText(tq("editor.salvo_as",
+                           {{"hora", QDateTime::currentDateTime().toString(QStringLiteral("HH:mm")).toStdString()}}));
     if (_apagar_salvo_id) comum::utils::after_cancel(_apagar_salvo_id);
     QPointer<QLabel> lbl = _lbl_salvo;
     // A timer of the main window: the editor may be gone when it fires.
@@ -84,8 +85,8 @@ void TelaEditor::_mostrar_salvo()
 
 void TelaEditor::_pre_teste()
 {
-    const auto v = fases::verificar_antes_de_gravar(entry_nome->text().toStdString(),
-                                                     [this] { return _coletar_todas_fases(); });
+    const auto v =
+        fases::verificar_antes_de_gravar(entry_nome->text().toStdString(), [this] { return _coletar_todas_fases(); });
     if (!v.ok) {
         _mostrar_erro(v.texto_erro);
         return;
@@ -97,8 +98,9 @@ void TelaEditor::_pre_teste()
     try {
         app->navegar("instrucoes");
     } catch (const std::out_of_range&) {
-        comum::utils::dialogo_info(app, tq(v.fases.size() == 1 ? "editor.pre_teste_validado_singular" : "editor.pre_teste_validado",
-                                    {{"nome", fases::aparar(textos.nome)}, {"n_fases", v.fases.size()}}));
+        comum::utils::dialogo_info(app, tq(v.fases.size() == 1 ? "editor.pre_teste_validado_singular"
+                                                               : "editor.pre_teste_validado",
+                                           {{"nome", fases::aparar(textos.nome)}, {"n_fases", v.fases.size()}}));
     }
 }
 

@@ -101,8 +101,10 @@ std::string _fmt_seg(const json& valor)
 {
     std::optional<long long> n;
     // A fraction loses it; a number past 64 bits is no duration.
-    if (valor.is_number()) n = base::json_entrada::inteiro(valor, {.fracao = base::json_entrada::Fracao::truncar});
-    else if (valor.is_string()) n = fases::ler_inteiro_texto(valor.get<std::string>());
+    if (valor.is_number())
+        n = base::json_entrada::inteiro(valor, {.fracao = base::json_entrada::Fracao::truncar});
+    else if (valor.is_string())
+        n = fases::ler_inteiro_texto(valor.get<std::string>());
     if (!n) return "0s";
     if (*n < 60) return std::to_string(*n) + "s";
     const long long min = *n / 60;
@@ -136,9 +138,10 @@ std::string linha_visao_geral(int i, const json& fase, const std::string& coluna
     if (criterios.empty()) criterios = "—";
     const std::string tempos = _fmt_seg(f.contains("n_segundos") ? f["n_segundos"] : json(0)) + "/" +
                                _fmt_seg(f.contains("x_segundos") ? f["x_segundos"] : json(0));
-    return rotulo_fase(i) + "  " + pad(_resumir_esquema(esquema, params), 14) + "  " + coluna_rc + "  " + "Crit:" +
-           pad(criterios, 10) + "  " + campo(f, "num_figuras", "0") + "fig.  N/X:" + pad(tempos, 10) + "  Alvo:" +
-           pad(campo(f, "figura_alvo", "Sorteada"), 10) + "  Fim:" + campo(f, "tipo_entre_fases", "Sem texto");
+    return rotulo_fase(i) + "  " + pad(_resumir_esquema(esquema, params), 14) + "  " + coluna_rc + "  " +
+           "Crit:" + pad(criterios, 10) + "  " + campo(f, "num_figuras", "0") + "fig.  N/X:" + pad(tempos, 10) +
+           "  Alvo:" + pad(campo(f, "figura_alvo", "Sorteada"), 10) +
+           "  Fim:" + campo(f, "tipo_entre_fases", "Sem texto");
 }
 
 std::pair<std::string, std::string> dividir_mensagem(const std::string& mensagem)

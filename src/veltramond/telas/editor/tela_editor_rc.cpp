@@ -56,8 +56,9 @@ QString TelaEditor::estilo_aba_rc()
 {
     // Every row of the tab is rebuilt on each phase switch: their looks live
     // here, set once on the rows' parent, keyed by object name.
-    QString qss = QStringLiteral("QCheckBox#rc_marca{color:%1;background:transparent;spacing:8px;}"
-                                 "QCheckBox#rc_marca:disabled{color:%2;}")
+    QString qss = QStringLiteral(
+                      "QCheckBox#rc_marca{color:%1;background:transparent;spacing:8px;}"
+                      "QCheckBox#rc_marca:disabled{color:%2;}")
                       .arg(ui::css(cor::texto), ui::css(cor::texto_dica));
     qss += ui::estilo_marcas(QStringLiteral("QCheckBox#rc_marca"));
     qss += QStringLiteral(
@@ -104,7 +105,7 @@ void TelaEditor::_construir_aba_rc(const json& dados_fase, bool com_sons)
                               _font_label + 2, cor::ouro, true));
     hc->addStretch(1);
     hc->addWidget(comum::estilo::rotulo(cab, tq(ext ? "editor.rc_quando_ext" : "editor.rc_quando_ponto"), _font_ajuda,
-                                cor::texto_mudo, false));
+                                        cor::texto_mudo, false));
     ui::empacotar(col, cab, 16, 16, 14, 2);
     auto* regua = ui::quadro(pai, cor::ouro);
     regua->setFixedHeight(std::max(2, _sh / 500));
@@ -210,7 +211,8 @@ void TelaEditor::_construir_sons_rc()
     _rc_lbl_estado = estado_lbl;
     lr->addWidget(estado_lbl);
     lr->addStretch(1);
-    auto* ouvir = ui::botao(area, tq("editor.rc_ouvir_escolhidos"), _font_ajuda, false, cor::botao_discreto, cor::botao_discreto_hover, 6);
+    auto* ouvir = ui::botao(area, tq("editor.rc_ouvir_escolhidos"), _font_ajuda, false, cor::botao_discreto,
+                            cor::botao_discreto_hover, 6);
     ouvir->setObjectName(QStringLiteral("btn_rc_ouvir"));
     ouvir->setMinimumSize(std::max(140, _sh / 9), std::max(24, _btn_h - 12));
     connect(ouvir, &QPushButton::clicked, this, [eu] {
@@ -277,8 +279,10 @@ void TelaEditor::_rc_mostrar_area_sons()
                       reforco::aspectos_do_esquema(*_rc_esquema).count("som");
     // "Placed" is what counts, not visible on screen: the tab is often built in the background.
     QWidget* caixa = _rc_area_sons->parentWidget();
-    if (quer && caixa->isHidden()) caixa->show();
-    else if (!quer && !caixa->isHidden()) caixa->hide();
+    if (quer && caixa->isHidden())
+        caixa->show();
+    else if (!quer && !caixa->isHidden())
+        caixa->hide();
     _rc_atualizar_estado();
 }
 
@@ -312,7 +316,8 @@ void TelaEditor::_rc_pintar_sons()
 void TelaEditor::_rc_atualizar_estado()
 {
     if (!_rc_lbl_estado) return;
-    const std::string quando = t(_rc_esquema && *_rc_esquema == "EXT" ? "editor.rc_quando_ext" : "editor.rc_quando_ponto");
+    const std::string quando =
+        t(_rc_esquema && *_rc_esquema == "EXT" ? "editor.rc_quando_ext" : "editor.rc_quando_ponto");
     const std::size_t k = _rc_sons.size();
     QString texto;
     const char* cor = cor::texto_secundario;

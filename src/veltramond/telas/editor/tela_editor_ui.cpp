@@ -45,8 +45,10 @@ void empacotar(QBoxLayout* lay, QWidget* w, int esq, int dir, int cima, int baix
     h->setContentsMargins(esq, cima, dir, baixo);
     h->setSpacing(0);
     w->setParent(caixa);
-    if (alin) h->addWidget(w, 0, alin);
-    else h->addWidget(w);
+    if (alin)
+        h->addWidget(w, 0, alin);
+    else
+        h->addWidget(w);
     lay->addWidget(caixa, stretch);
 }
 
@@ -70,8 +72,9 @@ QString estilo_marcas(const QString& seletor)
     auto regra = [&](const char* sub) {
         return cb + QLatin1String(sub) + (rb.isEmpty() ? QString() : rb + QLatin1String(sub));
     };
-    QString qss = regra("::indicator") + QStringLiteral("{width:16px;height:16px;border:2px solid %1;background:transparent;}")
-                                             .arg(css(cor::borda_marca));
+    QString qss = regra("::indicator") +
+                  QStringLiteral("{width:16px;height:16px;border:2px solid %1;background:transparent;}")
+                      .arg(css(cor::borda_marca));
     qss += cb + QStringLiteral("::indicator{border-radius:4px;}");
     if (!rb.isEmpty()) qss += QStringLiteral("QRadioButton::indicator{border-radius:10px;}");
     qss += regra("::indicator:checked") + QStringLiteral("{") + comum::estilo::marca_ligada() + QStringLiteral("}");
@@ -82,8 +85,8 @@ QString estilo_marcas(const QString& seletor)
 
 QString estilo_botao_ajuda(const QString& seletor)
 {
-    return seletor +
-           folha("{color:@info;background:%1;border:none;border-radius:4px;padding:0 2px;}").arg(css(cor::fundo_destaque));
+    return seletor + folha("{color:@info;background:%1;border:none;border-radius:4px;padding:0 2px;}")
+                         .arg(css(cor::fundo_destaque));
 }
 
 QPushButton* botao_ajuda(QWidget* pai, int tam, const QString& nome)

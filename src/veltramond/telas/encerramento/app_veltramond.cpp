@@ -5,6 +5,7 @@
 namespace veltramond::telas::encerramento {
 
 TelaEncerramento::TelaEncerramento(comum::AppTelas* app, const nlohmann::ordered_json&)
-    : TelaEncerramento(*app, nullptr, {}, costuras_da_navegacao()) {}
+    : TelaEncerramento(*app, nullptr, {}, costuras_da_navegacao())
+{}
 
 }  // namespace veltramond::telas::encerramento

@@ -19,16 +19,17 @@ namespace veltramond::telas::encerramento {
 
 namespace fs = std::filesystem;
 
-std::string nome_drive(const std::string& raiz) {
+std::string nome_drive(const std::string& raiz)
+{
     std::string s = raiz;
     while (!s.empty() && (s.back() == '\\' || s.back() == '/')) s.pop_back();
     return s;
 }
 
-std::pair<bool, std::string> copiar_csv(const fs::path& origem, const fs::path& pasta) {
+std::pair<bool, std::string> copiar_csv(const fs::path& origem, const fs::path& pasta)
+{
     std::error_code ec;
-    if (origem.empty() || !fs::is_regular_file(origem, ec))
-        return {false, base::i18n::t("comum.erro_nao_encontrado")};
+    if (origem.empty() || !fs::is_regular_file(origem, ec)) return {false, base::i18n::t("comum.erro_nao_encontrado")};
     const fs::path alvo = pasta / origem.filename();
     if (fs::exists(alvo, ec) && fs::equivalent(origem, alvo, ec))
         return {false, base::i18n::t("execucao.salvar_em_mesmo_arquivo")};
@@ -36,8 +37,8 @@ std::pair<bool, std::string> copiar_csv(const fs::path& origem, const fs::path& 
     auto falha = [&](const std::error_code& erro) {
         std::error_code e2;
         fs::remove(tmp, e2);
-        return std::pair<bool, std::string>{
-            false, base::texto_do_erro(erro, base::log_de_modulo("ENCERRAMENTO"), "copia para " + base::texto_caminho(alvo))};
+        return std::pair<bool, std::string>{false, base::texto_do_erro(erro, base::log_de_modulo("ENCERRAMENTO"),
+                                                                       "copia para " + base::texto_caminho(alvo))};
     };
     base::pastas_escritas::lembrar(pasta);
     if (!fs::copy_file(origem, tmp, fs::copy_options::overwrite_existing, ec)) return falha(ec);

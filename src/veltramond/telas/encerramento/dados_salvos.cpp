@@ -34,7 +34,8 @@ class DialogoSalvo final : public DialogoFim {
 public:
     using DialogoFim::DialogoFim;
     // The panel's countdown runs on this clock: the panel goes first.
-    ~DialogoSalvo() override {
+    ~DialogoSalvo() override
+    {
         const QObjectList filhos = children();
         for (QObject* o : filhos)
             if (auto* p = dynamic_cast<PainelNuvem*>(o)) delete p;
@@ -42,7 +43,8 @@ public:
     std::unique_ptr<sessao::Tempo> tempo;
     std::function<void()> sair;
     bool bloqueado = false;
-    void reject() override {
+    void reject() override
+    {
         if (!bloqueado && sair) sair();
     }
 };
@@ -51,7 +53,8 @@ public:
 // screen; the window's watch over its boxes then centres it on the window
 // again (the second click of a double click then lands in the address
 // field when the form opens, and between the rows when it closes).
-void crescer_para_baixo(QWidget* dlg, int w, int h, int sh) {
+void crescer_para_baixo(QWidget* dlg, int w, int h, int sh)
+{
     dlg->setFixedSize(w, h);
     dlg->move(dlg->x(), std::max(0, std::min(dlg->y(), sh - h)));
 }
@@ -65,10 +68,12 @@ struct Medidas {
     explicit Medidas(const comum::AppTelas& app)
         : sw(app.sw()), sh(app.sh()), font_titulo(std::max(20, sh / 38)), font_label(std::max(14, sh / 60)),
           font_info(std::max(12, sh / 70)), font_botao(std::max(14, sh / 55)), btn_h(std::max(44, sh / 20)),
-          btn_w(std::max(160, sh / 6)), pad_v(std::max(20, sh / 35)), w(std::max(560, sw / 3)), h(std::max(280, sh / 4)) {}
+          btn_w(std::max(160, sh / 6)), pad_v(std::max(20, sh / 35)), w(std::max(560, sw / 3)), h(std::max(280, sh / 4))
+    {}
 };
 
-QLabel* rotulo_largo(QWidget* dlg, int w, const QString& texto, int tam, bool negrito, const char* cor) {
+QLabel* rotulo_largo(QWidget* dlg, int w, const QString& texto, int tam, bool negrito, const char* cor)
+{
     auto* l = comum::estilo::rotulo(dlg, texto, tam, cor, negrito);
     l->setWordWrap(true);
     l->setFixedWidth(w - 48);
@@ -77,23 +82,28 @@ QLabel* rotulo_largo(QWidget* dlg, int w, const QString& texto, int tam, bool ne
 
 // The title, and the file's folder and name under it, each after its label
 // in the program's language.
-void por_textos(DialogoSalvo* dlg, QVBoxLayout* lay, const Medidas& m, const std::string& csv) {
+void por_textos(DialogoSalvo* dlg, QVBoxLayout* lay, const Medidas& m, const std::string& csv)
+{
     const auto p = base::caminho_utf8(csv);
     const std::string pasta = base::texto_caminho(p.parent_path()), nome_arq = base::texto_caminho(p.filename());
     auto* titulo = rotulo_largo(dlg, m.w, base::i18n::tq("execucao.dados_salvos"), m.font_titulo, true, cor::ok_vivo);
     titulo->setAlignment(Qt::AlignHCenter);
     lay->addWidget(titulo);
     lay->addSpacing(std::max(12, m.sh / 60));
-    lay->addWidget(rotulo_largo(dlg, m.w, base::i18n::tq("execucao.dados_salvos_pasta") + QStringLiteral("  ") + QString::fromStdString(pasta), m.font_info, false, cor::texto_mudo));
+    lay->addWidget(rotulo_largo(
+        dlg, m.w, base::i18n::tq("execucao.dados_salvos_pasta") + QStringLiteral("  ") + QString::fromStdString(pasta),
+        m.font_info, false, cor::texto_mudo));
     lay->addSpacing(6);
-    lay->addWidget(rotulo_largo(dlg, m.w, base::i18n::tq("execucao.dados_salvos_arquivo") + QStringLiteral("  ") +
-                                    QString::fromStdString(nome_arq), m.font_label, false,
-                                cor::texto));
+    lay->addWidget(rotulo_largo(dlg, m.w,
+                                base::i18n::tq("execucao.dados_salvos_arquivo") + QStringLiteral("  ") +
+                                    QString::fromStdString(nome_arq),
+                                m.font_label, false, cor::texto));
 }
 
 // The upload's state while it runs, with its retry (placed later, just above
 // the action row); while the countdown holds it, Exit waits.
-PainelNuvem* por_nuvem(DialogoSalvo* dlg, QVBoxLayout* lay, Medidas& m, QPushButton* btn_sair, QWidget** fr_retry) {
+PainelNuvem* por_nuvem(DialogoSalvo* dlg, QVBoxLayout* lay, Medidas& m, QPushButton* btn_sair, QWidget** fr_retry)
+{
     auto* fr_nuvem = new QWidget(dlg);
     PainelNuvem::Opcoes op;
     op.fr_retry = fr_nuvem;
@@ -120,13 +130,15 @@ PainelNuvem* por_nuvem(DialogoSalvo* dlg, QVBoxLayout* lay, Medidas& m, QPushBut
 }
 
 // A button of the action row: its font, the common size and its colours.
-void vestir_acao(QPushButton* b, const QFont& fb, const Medidas& m, const char* cor, const char* hover) {
+void vestir_acao(QPushButton* b, const QFont& fb, const Medidas& m, const char* cor, const char* hover)
+{
     b->setFont(fb);
     b->setFixedSize(m.btn_w, m.btn_h);
-    b->setStyleSheet(comum::estilo::folha("QPushButton{background:%1;color:@texto_sobre_cor;border:none;border-radius:%3px;}"
-                                    "QPushButton:hover{background:%2;}")
-                         .arg(hex(cor), hex(hover))
-                         .arg(m.btn_h / 4));
+    b->setStyleSheet(
+        comum::estilo::folha("QPushButton{background:%1;color:@texto_sobre_cor;border:none;border-radius:%3px;}"
+                             "QPushButton:hover{background:%2;}")
+            .arg(hex(cor), hex(hover))
+            .arg(m.btn_h / 4));
 }
 
 // A student's e-mail button: the form opens inside the dialog, under the
@@ -134,8 +146,9 @@ void vestir_acao(QPushButton* b, const QFont& fb, const Medidas& m, const char* 
 struct PedidoEmail {
     std::string csv, nome_part, nome_exp, perfil;
 };
-void por_email(DialogoSalvo* dlg, QVBoxLayout* lay, QWidget* fr_acoes, QHBoxLayout* la, const QFont& fb, const Medidas& m,
-               QPushButton* btn_sair, const PedidoEmail& pedido) {
+void por_email(DialogoSalvo* dlg, QVBoxLayout* lay, QWidget* fr_acoes, QHBoxLayout* la, const QFont& fb,
+               const Medidas& m, QPushButton* btn_sair, const PedidoEmail& pedido)
+{
     auto* btn_email = new QPushButton(base::i18n::tq("execucao.enviar_email"), fr_acoes);
     btn_email->setObjectName(QStringLiteral("btn_email_outer"));
     vestir_acao(btn_email, fb, m, cor::acao, cor::acao_escura);
@@ -169,7 +182,8 @@ void por_email(DialogoSalvo* dlg, QVBoxLayout* lay, QWidget* fr_acoes, QHBoxLayo
 // Each action as wide as its longest text needs (the copy's done state
 // included), never narrower than the common width; the dialog widens when
 // the row would not fit.
-void medir_acoes(DialogoSalvo* dlg, QWidget* fr_acoes, QHBoxLayout* la, QPushButton* copia, const QFont& fb, Medidas& m) {
+void medir_acoes(DialogoSalvo* dlg, QWidget* fr_acoes, QHBoxLayout* la, QPushButton* copia, const QFont& fb, Medidas& m)
+{
     const QFontMetrics fm(fb);
     const int folga = 16;  // a little room each side of the text
     int fila = 0;
@@ -188,7 +202,8 @@ void medir_acoes(DialogoSalvo* dlg, QWidget* fr_acoes, QHBoxLayout* la, QPushBut
 
 }  // namespace
 
-void FimDeSessao::salvar_e_mostrar(const execucao::SessaoEncerrada& s) {
+void FimDeSessao::salvar_e_mostrar(const execucao::SessaoEncerrada& s)
+{
     tomar(s);
     salvar_e_avisar();
     const std::string csv = app_.csv_caminho();
@@ -200,7 +215,8 @@ void FimDeSessao::salvar_e_mostrar(const execucao::SessaoEncerrada& s) {
     mostrar_dados_salvos(csv);
 }
 
-void FimDeSessao::mostrar_dados_salvos(const std::string& csv) {
+void FimDeSessao::mostrar_dados_salvos(const std::string& csv)
+{
     Medidas m(app_);
     QWidget* root = app_.janela();
 
@@ -217,7 +233,8 @@ void FimDeSessao::mostrar_dados_salvos(const std::string& csv) {
     QWidget* fr_nuvem = nullptr;
     if (dados::upload_sessao::ativo()) painel = por_nuvem(dlg, lay, m, btn_sair, &fr_nuvem);
     lay->addSpacing(8);
-    lay->addWidget(rotulo_largo(dlg, m.w, base::i18n::tq("comum.dica_excel_linha"), std::max(10, m.font_info - 2), false, cor::texto_dica));
+    lay->addWidget(rotulo_largo(dlg, m.w, base::i18n::tq("comum.dica_excel_linha"), std::max(10, m.font_info - 2),
+                                false, cor::texto_dica));
     m.h += std::max(28, m.sh / 28);
     if (fr_nuvem) lay->addWidget(fr_nuvem);
 
@@ -233,8 +250,8 @@ void FimDeSessao::mostrar_dados_salvos(const std::string& csv) {
     const std::string perfil = app_.perfil();
     if (perfil == "aluno" && !s_.entrada.pre_teste && sessao::fim_sessao::email_aluno_ativo())
         por_email(dlg, lay, fr_acoes, la, fb, m, btn_sair,
-                  {csv, s_.entrada.nome_part.value_or(std::string()), dados::csv_sessao::nome_do_experimento(s_.entrada.exp, ""),
-                   perfil});
+                  {csv, s_.entrada.nome_part.value_or(std::string()),
+                   dados::csv_sessao::nome_do_experimento(s_.entrada.exp, ""), perfil});
     auto* copia = botao_copia(fr_acoes, app_, csv, dlg, false, m.btn_w, m.btn_h, m.font_botao, costuras_);
     la->addWidget(copia);
     la->addStretch(1);

@@ -28,8 +28,12 @@ using comum::estilo::hex;
 // button still works: closing the program then is the person's right.
 class BloqueioEntrada final : public QObject {
 public:
-    BloqueioEntrada(QWidget* dlg, QWidget* root) : QObject(dlg), dlg_(dlg), root_(root) { qApp->installEventFilter(this); }
-    bool eventFilter(QObject* o, QEvent* e) override {
+    BloqueioEntrada(QWidget* dlg, QWidget* root) : QObject(dlg), dlg_(dlg), root_(root)
+    {
+        qApp->installEventFilter(this);
+    }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
         if (e->type() == QEvent::ShortcutOverride) {
             // the main window's shortcuts (Escape) stay silent too, should it get the focus back
             if (!de_root(o)) return false;
@@ -37,24 +41,23 @@ public:
             return true;
         }
         switch (e->type()) {
-            case QEvent::MouseButtonPress:
-            case QEvent::MouseButtonRelease:
-            case QEvent::MouseButtonDblClick:
-            case QEvent::Wheel:
-            case QEvent::KeyPress:
-            case QEvent::KeyRelease:
-            case QEvent::TouchBegin:
-            case QEvent::TouchUpdate:
-            case QEvent::TouchEnd:
-                break;
-            default:
-                return false;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd: break;
+        default: return false;
         }
         return de_root(o);
     }
 
 private:
-    bool de_root(QObject* o) const {
+    bool de_root(QObject* o) const
+    {
         if (!dlg_ || !root_ || !dlg_->isVisible() || !o->isWidgetType()) return false;
         return static_cast<QWidget*>(o)->window() == root_;
     }
@@ -63,20 +66,22 @@ private:
 
 }  // namespace
 
-void retomar_teclado(QWidget* j) {
+void retomar_teclado(QWidget* j)
+{
     if (!j || j->testAttribute(Qt::WA_DontShowOnScreen)) return;
     comum::utils::devolver_foco(j);
 }
 
 DialogoFim::DialogoFim(QWidget* root)
-    : QDialog(root, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                        Qt::WindowCloseButtonHint) {
+    : QDialog(root, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
     setWindowModality(Qt::WindowModal);
     setProperty(PROPRIEDADE_CAIXA_FIM, true);
     new BloqueioEntrada(this, root);
 }
 
-void DialogoFim::keyPressEvent(QKeyEvent* e) {
+void DialogoFim::keyPressEvent(QKeyEvent* e)
+{
     if (e->key() == Qt::Key_Escape || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
         e->accept();
         return;
@@ -84,7 +89,8 @@ void DialogoFim::keyPressEvent(QKeyEvent* e) {
     QDialog::keyPressEvent(e);
 }
 
-std::vector<std::string> drives_removiveis() {
+std::vector<std::string> drives_removiveis()
+{
     try {
         return dados::pasta_csv::drives_removiveis();
     } catch (...) {
@@ -92,19 +98,22 @@ std::vector<std::string> drives_removiveis() {
     }
 }
 
-std::string pasta_inicial_da_copia(const std::string& csv, const std::vector<std::string>& removiveis) {
+std::string pasta_inicial_da_copia(const std::string& csv, const std::vector<std::string>& removiveis)
+{
     return removiveis.empty() ? base::texto_caminho(base::caminho_utf8(csv).parent_path()) : removiveis.front();
 }
 
 std::optional<std::string> escolher_e_copiar(QWidget* topo, QWidget* janela, const std::string& csv,
-                                             const std::string& inicial, bool devolver_foco, const Costuras& c) {
+                                             const std::string& inicial, bool devolver_foco, const Costuras& c)
+{
     QPointer<QWidget> tp(topo);
     std::optional<std::string> pasta;
     if (c.escolher_pasta) {
         pasta = c.escolher_pasta(inicial);
     } else {
-        const QString r = comum::seletor_arquivos::pasta(tp ? tp.data() : janela, base::i18n::tq("execucao.salvar_em_titulo"),
-                                                            QString::fromStdString(inicial));
+        const QString r = comum::seletor_arquivos::pasta(tp ? tp.data() : janela,
+                                                         base::i18n::tq("execucao.salvar_em_titulo"),
+                                                         QString::fromStdString(inicial));
         if (!r.isEmpty()) pasta = r.toStdString();
     }
     if (tp) {
@@ -118,28 +127,33 @@ std::optional<std::string> escolher_e_copiar(QWidget* topo, QWidget* janela, con
     const auto [ok, erro] = copiar_csv(base::caminho_utf8(csv), base::caminho_utf8(*pasta));
     if (!ok) {
         const std::string msg = base::i18n::t("execucao.salvar_em_erro", {{"erro", erro}});
-        if (c.erro) c.erro(msg);
-        else comum::utils::dialogo_erro(janela, QString::fromStdString(msg));
+        if (c.erro)
+            c.erro(msg);
+        else
+            comum::utils::dialogo_erro(janela, QString::fromStdString(msg));
         return std::nullopt;
     }
     return pasta;
 }
 
 QPushButton* botao_copia(QWidget* pai, comum::AppTelas& app, const std::string& csv, QWidget* topo, bool tela_final,
-                         int largura, int altura, int fonte, std::shared_ptr<const Costuras> costuras) {
+                         int largura, int altura, int fonte, std::shared_ptr<const Costuras> costuras)
+{
     const std::vector<std::string> removiveis = drives_removiveis();
-    const QString texto = removiveis.empty() ? base::i18n::tq("execucao.salvar_em")
-                                             : base::i18n::tq("execucao.salvar_em_drive", {{"drive", nome_drive(removiveis.front())}});
+    const QString texto = removiveis.empty()
+                              ? base::i18n::tq("execucao.salvar_em")
+                              : base::i18n::tq("execucao.salvar_em_drive", {{"drive", nome_drive(removiveis.front())}});
     auto* b = new QPushButton(texto, pai);
     b->setObjectName(QStringLiteral("btn_salvar_copia"));
     QFont f = b->font();
     f.setPixelSize(fonte);
     b->setFont(f);
     b->setFixedSize(largura, altura);
-    b->setStyleSheet(comum::estilo::folha("QPushButton{background:%1;color:@texto_sobre_cor;border:none;border-radius:%3px;}"
-                                    "QPushButton:hover{background:%2;}")
-                         .arg(hex(cor::botao), hex(cor::botao_hover))
-                         .arg(altura / 4));
+    b->setStyleSheet(
+        comum::estilo::folha("QPushButton{background:%1;color:@texto_sobre_cor;border:none;border-radius:%3px;}"
+                             "QPushButton:hover{background:%2;}")
+            .arg(css(cor::botao), css(cor::botao_hover))
+            .arg(altura / 4));
     QPointer<QPushButton> bp(b);
     QPointer<QWidget> tp(topo);
     QPointer<QWidget> jp(app.janela());
@@ -149,14 +163,17 @@ QPushButton* botao_copia(QWidget* pai, comum::AppTelas& app, const std::string& 
         if (!pasta || !bp) return;
         bp->setText(base::i18n::tq("execucao.salvar_em_ok"));
         bp->setEnabled(false);
-        bp->setStyleSheet(comum::estilo::folha("QPushButton{background:%1;color:@texto_sobre_cor;border:none;border-radius:%2px;}"
-                                         "QPushButton:disabled{color:@texto_sobre_cor;}")
-                              .arg(hex(cor::sucesso))
-                              .arg(altura / 4));
+        bp->setStyleSheet(
+            comum::estilo::folha("QPushButton{background:%1;color:@texto_sobre_cor;border:none;border-radius:%2px;}"
+                                 "QPushButton:disabled{color:@texto_sobre_cor;}")
+                .arg(css(cor::sucesso))
+                .arg(altura / 4));
         if (tela_final) {
             const std::string msg = base::i18n::t("comum.dica_excel", {{"pasta", *pasta}});
-            if (costuras->info) costuras->info(msg);
-            else comum::utils::dialogo_info(jp, QString::fromStdString(msg));
+            if (costuras->info)
+                costuras->info(msg);
+            else
+                comum::utils::dialogo_info(jp, QString::fromStdString(msg));
         }
     });
     return b;

@@ -34,7 +34,8 @@ namespace {
 // Escape brings that one forward instead of opening another.
 bool pergunta_de_fechar_aberta = false;
 
-bool caixa_do_fim_aberta(QWidget* root) {
+bool caixa_do_fim_aberta(QWidget* root)
+{
     if (pergunta_de_fechar_aberta) return true;
     if (root == nullptr) return false;
     for (QDialog* d : root->findChildren<QDialog*>(Qt::FindDirectChildrenOnly))
@@ -48,17 +49,20 @@ bool caixa_do_fim_aberta(QWidget* root) {
 
 }  // namespace
 
-Costuras& costuras_da_navegacao() {
+Costuras& costuras_da_navegacao()
+{
     static Costuras c;
     return c;
 }
 
 FimDeSessao::FimDeSessao(comum::AppTelas& app, Costuras costuras)
-    : app_(app), costuras_(std::make_shared<Costuras>(std::move(costuras))) {}
+    : app_(app), costuras_(std::make_shared<Costuras>(std::move(costuras)))
+{}
 
 QDateTime FimDeSessao::agora() const { return costuras_->agora ? costuras_->agora() : QDateTime::currentDateTime(); }
 
-void FimDeSessao::mostrar_erro_csv(const std::string& erro) {
+void FimDeSessao::mostrar_erro_csv(const std::string& erro)
+{
     const std::string msg = base::i18n::t("execucao.erro_salvar_csv", {{"erro", erro}});
     if (costuras_->erro) {
         costuras_->erro(msg);
@@ -67,11 +71,13 @@ void FimDeSessao::mostrar_erro_csv(const std::string& erro) {
     comum::utils::dialogo_erro(app_.janela(), QString::fromStdString(msg));
 }
 
-void FimDeSessao::registrar_fim() {
+void FimDeSessao::registrar_fim()
+{
     const EntradaSessao& e = s_.entrada;
     const auto& m = *s_.motor;
     try {
-        app_.registrar_evento("sessao_encerrada", sessao::fim_sessao::evento_encerrada(m, e, QDateTime::currentDateTimeUtc()));
+        app_.registrar_evento("sessao_encerrada",
+                              sessao::fim_sessao::evento_encerrada(m, e, QDateTime::currentDateTimeUtc()));
     } catch (...) {
     }
     if (e.pre_teste || !sessao::fim_sessao::sync_sessao_ativo()) return;
@@ -79,12 +85,14 @@ void FimDeSessao::registrar_fim() {
         const std::string mid = instituicao::maquina::obter_machine_id();
         const std::string host = QSysInfo::machineHostName().toStdString();
         // the record is queued before its send starts: closing the program right after loses nothing
-        dados::historico::registrar(sessao::fim_sessao::historico_da_sessao(m, e, mid, host, QDateTime::currentDateTimeUtc()));
+        dados::historico::registrar(
+            sessao::fim_sessao::historico_da_sessao(m, e, mid, host, QDateTime::currentDateTimeUtc()));
     } catch (...) {
     }
 }
 
-void FimDeSessao::fechar_programa() {
+void FimDeSessao::fechar_programa()
+{
     // A held session's question is open: it decides first.
     if (sessao_retida()) {
         base::_log_arquivo("AVISO", "[CSV] fechamento adiado: sessao sem lugar em disco aguardando a equipe");
@@ -100,15 +108,18 @@ void FimDeSessao::fechar_programa() {
     QCoreApplication::quit();
 }
 
-CsvSalvo FimDeSessao::salvar_csv() {
+CsvSalvo FimDeSessao::salvar_csv()
+{
     const QDateTime quando = agora();
     auto& m = *s_.motor;
     m.preparar_gravacao();
     const dados::csv_sessao::DadosSessaoCsv d = sessao::fim_sessao::dados_do_motor(m, s_.entrada);
-    const std::string pasta = costuras_->pasta_resultados ? costuras_->pasta_resultados() : dados::pasta_csv::resolver();
+    const std::string pasta = costuras_->pasta_resultados ? costuras_->pasta_resultados()
+                                                          : dados::pasta_csv::resolver();
     CsvSalvo r = dados::csv_sessao::salvar_csv_ou_recuperar(d, base::caminho_utf8(pasta), quando);
     // The folder in use is not the one asked for, which refused at this run's first look.
-    const auto recusas = costuras_->pasta_resultados ? std::vector<dados::pasta_csv::Recusa>() : dados::pasta_csv::recusadas();
+    const auto recusas = costuras_->pasta_resultados ? std::vector<dados::pasta_csv::Recusa>()
+                                                     : dados::pasta_csv::recusadas();
     if (r.retido || r.em_recuperacao) {
         // The ones asked for are named first, before the folder that then refused too.
         for (const auto& recusa : recusas)
@@ -125,7 +136,8 @@ CsvSalvo FimDeSessao::salvar_csv() {
     return r;
 }
 
-void FimDeSessao::disparar_upload_csv(const std::string& caminho, const std::string& ts) {
+void FimDeSessao::disparar_upload_csv(const std::string& caminho, const std::string& ts)
+{
     if (!sessao::fim_sessao::sync_sessao_ativo()) {
         dados::upload_sessao::marcar_desligado();
         return;
@@ -138,7 +150,8 @@ void FimDeSessao::disparar_upload_csv(const std::string& caminho, const std::str
                                   dados::csv_sessao::nome_remoto(e.exp, ts));
 }
 
-void FimDeSessao::voltar_apos_pre_teste() {
+void FimDeSessao::voltar_apos_pre_teste()
+{
     const std::string origem = s_.origem_pre_teste.empty() ? "experimentos" : s_.origem_pre_teste;
     Json kwargs = Json::object();
     if (origem == "editor") {
@@ -150,14 +163,16 @@ void FimDeSessao::voltar_apos_pre_teste() {
 // The results folder refused the file and it went to the recovery folder:
 // say why, say where it is, and offer a copy elsewhere (a USB stick) until
 // the person has one or closes the dialog.
-void FimDeSessao::mostrar_recuperado(const CsvSalvo& r) {
+void FimDeSessao::mostrar_recuperado(const CsvSalvo& r)
+{
     const auto arquivo = base::caminho_utf8(r.caminho);
-    const std::string msg = base::i18n::t(r.em_recuperacao ? "execucao.csv_em_recuperacao" : "execucao.csv_fora_da_pasta",
-                                          {{"motivo", base::i18n::t(r.motivo)},
-                                           {"pasta_resultados", r.pasta_recusada},
-                                           {"recusas", texto_recusas(r)},
-                                           {"pasta", base::texto_caminho(arquivo.parent_path())},
-                                           {"arquivo", base::texto_caminho(arquivo.filename())}});
+    const std::string msg =
+        base::i18n::t(r.em_recuperacao ? "execucao.csv_em_recuperacao" : "execucao.csv_fora_da_pasta",
+                      {{"motivo", base::i18n::t(r.motivo)},
+                       {"pasta_resultados", r.pasta_recusada},
+                       {"recusas", texto_recusas(r)},
+                       {"pasta", base::texto_caminho(arquivo.parent_path())},
+                       {"arquivo", base::texto_caminho(arquivo.filename())}});
     QPointer<QWidget> jp(app_.janela());
     const std::shared_ptr<const Costuras> c = costuras_;
     for (;;) {
@@ -166,20 +181,24 @@ void FimDeSessao::mostrar_recuperado(const CsvSalvo& r) {
             escolha = c->recuperacao(msg);
         } else {
             const std::vector<comum::utils::BotaoDialogo> botoes{
-                {base::i18n::tq("execucao.recuperacao_copiar"), "copia", QLatin1String(cor::acao), QLatin1String(cor::acao_escura)},
-                {QStringLiteral("OK"), "ok", QLatin1String(cor::vinho), QLatin1String(cor::vinho_escuro)},
+                {base::i18n::tq("execucao.recuperacao_copiar"), "copia", css(cor::acao), css(cor::acao_escura)},
+                {QStringLiteral("OK"), "ok", css(cor::vinho), css(cor::vinho_escuro)},
             };
             escolha = comum::utils::_dialogo_base(jp, comum::utils::com_quebras_nas_pastas(QString::fromStdString(msg)),
-                                                  QStringLiteral("!"), QLatin1String(cor::aviso_marca), botoes);
+                                                  QStringLiteral("!"), css(cor::aviso_marca), botoes);
         }
         if (escolha != "copia") return;
         const auto removiveis = drives_removiveis();
-        const auto pasta = escolher_e_copiar(jp, jp, r.caminho, pasta_inicial_da_copia(r.caminho, removiveis), false, *c);
+        const auto pasta =
+            escolher_e_copiar(jp, jp, r.caminho, pasta_inicial_da_copia(r.caminho, removiveis), false, *c);
         if (!pasta) continue;
-        const std::string ok = base::i18n::t(r.em_recuperacao ? "execucao.recuperacao_copia_ok" : "execucao.fora_copia_ok",
-                                             {{"pasta", *pasta}, {"recuperacao", base::texto_caminho(arquivo.parent_path())}});
-        if (c->info) c->info(ok);
-        else comum::utils::dialogo_ok(jp, QString::fromStdString(ok));
+        const std::string ok =
+            base::i18n::t(r.em_recuperacao ? "execucao.recuperacao_copia_ok" : "execucao.fora_copia_ok",
+                          {{"pasta", *pasta}, {"recuperacao", base::texto_caminho(arquivo.parent_path())}});
+        if (c->info)
+            c->info(ok);
+        else
+            comum::utils::dialogo_ok(jp, QString::fromStdString(ok));
         return;
     }
 }
@@ -188,9 +207,10 @@ void FimDeSessao::mostrar_recuperado(const CsvSalvo& r) {
 // notice is kept for the next start until the person has seen it: a signal
 // ends the program without it (the file is safe), and a signal that comes
 // while it is open leaves it unseen.
-void FimDeSessao::avisar_fora_da_pasta(const CsvSalvo& r) {
-    const dados::avisos_adiados::PastaRecusada aviso{
-        r.ts, r.motivo, r.pasta_recusada, base::texto_caminho(base::caminho_utf8(r.caminho).parent_path())};
+void FimDeSessao::avisar_fora_da_pasta(const CsvSalvo& r)
+{
+    const dados::avisos_adiados::PastaRecusada aviso{r.ts, r.motivo, r.pasta_recusada,
+                                                     base::texto_caminho(base::caminho_utf8(r.caminho).parent_path())};
     dados::avisos_adiados::guardar(aviso);
     if (por_sinal_) return;
     mostrar_recuperado(r);
@@ -201,7 +221,8 @@ void FimDeSessao::avisar_fora_da_pasta(const CsvSalvo& r) {
 // the dialog above (not when a signal ends the program: the file is safe and
 // the next start lists it); when no folder took it, the question of where it
 // goes, which holds the session until it is somewhere or discarded.
-void FimDeSessao::salvar_e_avisar() {
+void FimDeSessao::salvar_e_avisar()
+{
     try {
         const CsvSalvo r = salvar_csv();
         if (r.retido) {
@@ -221,7 +242,8 @@ void FimDeSessao::salvar_e_avisar() {
     }
 }
 
-void FimDeSessao::perguntar_salvar_csv(const execucao::SessaoEncerrada& s, std::function<void(bool)> resposta) {
+void FimDeSessao::perguntar_salvar_csv(const execucao::SessaoEncerrada& s, std::function<void(bool)> resposta)
+{
     tomar(s);
     if (por_sinal_) {
         resposta(true);  // nobody is there to answer: the file is kept
@@ -260,7 +282,8 @@ void FimDeSessao::perguntar_salvar_csv(const execucao::SessaoEncerrada& s, std::
     });
 }
 
-void FimDeSessao::encerrada(const execucao::SessaoEncerrada& s) {
+void FimDeSessao::encerrada(const execucao::SessaoEncerrada& s)
+{
     tomar(s);
     registrar_fim();
     if (s_.entrada.pre_teste) {
@@ -284,7 +307,8 @@ void FimDeSessao::encerrada(const execucao::SessaoEncerrada& s) {
     app_.navegar("encerramento", Json::object());
 }
 
-void FimDeSessao::pedido_de_fechar(const execucao::SessaoEncerrada& s, bool fechar_app) {
+void FimDeSessao::pedido_de_fechar(const execucao::SessaoEncerrada& s, bool fechar_app)
+{
     tomar(s);
     sessao::MotorSessao* m = s_.motor;
     if (m->encerrado()) {
@@ -318,7 +342,8 @@ void FimDeSessao::pedido_de_fechar(const execucao::SessaoEncerrada& s, bool fech
     m->encerrar_agora();
 }
 
-void FimDeSessao::sinal(const execucao::SessaoEncerrada& s) {
+void FimDeSessao::sinal(const execucao::SessaoEncerrada& s)
+{
     tomar(s);
     por_sinal_ = true;
     auto& m = *s_.motor;
@@ -331,7 +356,8 @@ void FimDeSessao::sinal(const execucao::SessaoEncerrada& s) {
     m.encerrar_agora();
 }
 
-void FimDeSessao::escape(const execucao::SessaoEncerrada& s) {
+void FimDeSessao::escape(const execucao::SessaoEncerrada& s)
+{
     tomar(s);
     if (s_.motor->encerrado()) return;
     if (caixa_do_fim_aberta(app_.janela())) return;
@@ -364,7 +390,8 @@ void FimDeSessao::escape(const execucao::SessaoEncerrada& s) {
     });
 }
 
-void FimDeSessao::encerrar_apos_escape(const execucao::SessaoEncerrada& s) {
+void FimDeSessao::encerrar_apos_escape(const execucao::SessaoEncerrada& s)
+{
     tomar(s);
     // The timers stop; the file is written here, not through the engine's view.
     if (!s_.motor->encerrar_agora(sessao::Seguimento::pelo_chamador)) return;

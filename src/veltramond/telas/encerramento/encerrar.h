@@ -51,7 +51,8 @@ public:
     Costuras& costuras() { return *costuras_; }
 
 private:
-    void tomar(const execucao::SessaoEncerrada& s) {
+    void tomar(const execucao::SessaoEncerrada& s)
+    {
         if (&s != &s_) s_ = s;
     }
     // Both endings begin here: the event and (switch on, not a pre-test) the history record.

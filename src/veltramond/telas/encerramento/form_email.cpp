@@ -25,18 +25,21 @@ using comum::estilo::hex;
 using comum::estilo::qs;
 }  // namespace
 
-bool endereco_valido(const std::string& e) {
+bool endereco_valido(const std::string& e)
+{
     const auto arroba = e.find('@');
     if (arroba == std::string::npos || arroba == 0 || e.find('@', arroba + 1) != std::string::npos) return false;
     for (const char c : e)
-        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f || c == ',' || c == ';' || c == '<' || c == '>' || c == '"')
+        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f || c == ',' || c == ';' || c == '<' || c == '>' ||
+            c == '"')
             return false;
     const std::string dominio = e.substr(arroba + 1);
     const auto ponto = dominio.find('.');
     return ponto != std::string::npos && ponto > 0 && dominio.back() != '.' && dominio.find("..") == std::string::npos;
 }
 
-std::string _chave_erro_email(const std::string& err) {
+std::string _chave_erro_email(const std::string& err)
+{
     try {
         return dados::email_csv::chave_erro(err);
     } catch (...) {
@@ -44,20 +47,23 @@ std::string _chave_erro_email(const std::string& err) {
     }
 }
 
-FormEmailCSV::Enviar& FormEmailCSV::enviar_para_testes() {
+FormEmailCSV::Enviar& FormEmailCSV::enviar_para_testes()
+{
     static Enviar e;
     return e;
 }
-std::function<void(std::function<void()>)>& FormEmailCSV::executar_para_testes() {
+std::function<void(std::function<void()>)>& FormEmailCSV::executar_para_testes()
+{
     static std::function<void(std::function<void()>)> x;
     return x;
 }
 
-FormEmailCSV::FormEmailCSV(QWidget* parent, std::vector<std::string> caminhos, std::string nome_exp, std::string nome_part,
-                           std::string perfil, int sh, int largura, std::function<void(bool)> on_ocupado,
-                           std::function<void()> on_cancelar)
+FormEmailCSV::FormEmailCSV(QWidget* parent, std::vector<std::string> caminhos, std::string nome_exp,
+                           std::string nome_part, std::string perfil, int sh, int largura,
+                           std::function<void(bool)> on_ocupado, std::function<void()> on_cancelar)
     : QFrame(parent), _nome_exp(std::move(nome_exp)), _nome_part(std::move(nome_part)), _perfil(std::move(perfil)),
-      _on_ocupado(on_ocupado ? std::move(on_ocupado) : [](bool) {}) {
+      _on_ocupado(on_ocupado ? std::move(on_ocupado) : [](bool) {})
+{
     for (auto& c : caminhos)
         if (!c.empty()) _caminhos.push_back(std::move(c));
     setObjectName(QStringLiteral("FormEmailCSV"));
@@ -79,15 +85,16 @@ FormEmailCSV::FormEmailCSV(QWidget* parent, std::vector<std::string> caminhos, s
     if (!lembrado.empty()) {
         auto* l = new QLabel(base::i18n::tq("execucao.email_lembrado"), this);
         fonte(l, std::max(10, sh / 95));
-        l->setStyleSheet(QStringLiteral("color:%1;").arg(hex(cor::texto_apagado)));
+        l->setStyleSheet(QStringLiteral("color:%1;").arg(css(cor::texto_apagado)));
         lay->addWidget(l, 0, Qt::AlignHCenter);
     }
     _entry = new QLineEdit(qs(lembrado), this);
     _entry->setObjectName(QStringLiteral("entry_email"));
     _entry->setPlaceholderText(base::i18n::tq("execucao.email_exemplo"));
     _entry->setFixedSize(largura, alt);
-    _entry->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:6px;padding:0 8px;}")
-                              .arg(hex(cor::fundo_elevado), hex(cor::texto_forte), hex(cor::borda_campo)));
+    _entry->setStyleSheet(
+        QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:6px;padding:0 8px;}")
+            .arg(css(cor::fundo_elevado), css(cor::texto_forte), css(cor::borda_campo)));
     fonte(_entry, font_info);
     lay->addSpacing(4);
     lay->addWidget(_entry, 0, Qt::AlignHCenter);
@@ -110,9 +117,10 @@ FormEmailCSV::FormEmailCSV(QWidget* parent, std::vector<std::string> caminhos, s
     _btn_fechar->setObjectName(QStringLiteral("btn_fechar_email"));
     _btn_fechar->setFixedSize(std::max(90, sh / 14), alt);
     fonte(_btn_fechar, font_info);
-    _btn_fechar->setStyleSheet(comum::estilo::folha("QPushButton{background:%1;color:@texto_sobre_cor;border:none;border-radius:6px;}"
-                                              "QPushButton:hover{background:%2;}")
-                                   .arg(hex(cor::botao_claro), hex(cor::botao_claro_hover)));
+    _btn_fechar->setStyleSheet(
+        comum::estilo::folha("QPushButton{background:%1;color:@texto_sobre_cor;border:none;border-radius:6px;}"
+                             "QPushButton:hover{background:%2;}")
+            .arg(css(cor::botao_claro), css(cor::botao_claro_hover)));
     h->addWidget(_btn_enviar);
     h->addWidget(_btn_fechar);
     lay->addSpacing(4);
@@ -124,7 +132,7 @@ FormEmailCSV::FormEmailCSV(QWidget* parent, std::vector<std::string> caminhos, s
     _lbl->setFixedWidth(largura);
     _lbl->setAlignment(Qt::AlignHCenter);
     fonte(_lbl, std::max(11, sh / 85));
-    _lbl->setStyleSheet(QStringLiteral("color:%1;").arg(hex(cor::ok)));
+    _lbl->setStyleSheet(QStringLiteral("color:%1;").arg(css(cor::ok)));
     lay->addSpacing(4);
     lay->addWidget(_lbl, 0, Qt::AlignHCenter);
 
@@ -145,20 +153,23 @@ FormEmailCSV::FormEmailCSV(QWidget* parent, std::vector<std::string> caminhos, s
     });
 }
 
-void FormEmailCSV::estilo_enviar(const char* cor, const char* hover) {
-    _btn_enviar->setStyleSheet(comum::estilo::folha("QPushButton{background:%1;color:@texto_sobre_cor;border:none;border-radius:6px;}"
-                                              "QPushButton:hover{background:%2;}QPushButton:disabled{color:@texto_sobre_cor;}")
-                                   .arg(hex(cor), hex(hover)));
+void FormEmailCSV::estilo_enviar(const char* cor, const char* hover)
+{
+    _btn_enviar->setStyleSheet(
+        comum::estilo::folha("QPushButton{background:%1;color:@texto_sobre_cor;border:none;border-radius:6px;}"
+                             "QPushButton:hover{background:%2;}QPushButton:disabled{color:@texto_sobre_cor;}")
+            .arg(hex(cor), hex(hover)));
 }
 
 void FormEmailCSV::focus_campo() { _entry->setFocus(Qt::OtherFocusReason); }
 
-void FormEmailCSV::_enviar() {
+void FormEmailCSV::_enviar()
+{
     if (!_btn_enviar->isEnabled()) return;
     const std::string dest = _entry->text().trimmed().toStdString();
     if (!endereco_valido(dest)) {
         _lbl->setText(QStringLiteral("\u2717 ") + base::i18n::tq("execucao.email_invalido"));
-        _lbl->setStyleSheet(QStringLiteral("color:%1;").arg(hex(cor::erro)));
+        _lbl->setStyleSheet(QStringLiteral("color:%1;").arg(css(cor::erro)));
         return;
     }
     _lbl->setText(QString());
@@ -195,7 +206,8 @@ void FormEmailCSV::_enviar() {
     _aguardar_envio(resultado);
 }
 
-void FormEmailCSV::_aguardar_envio(std::shared_ptr<ResultadoEnvio> resultado) {
+void FormEmailCSV::_aguardar_envio(std::shared_ptr<ResultadoEnvio> resultado)
+{
     // Called once when the send starts (a worker run in place has its result
     // already) and once by the worker's hand-back: the first to find the
     // result takes it.

@@ -30,8 +30,9 @@ struct ResultadoEnvio {
 
 class FormEmailCSV : public QFrame {
 public:
-    using Enviar = std::function<std::pair<bool, std::string>(const std::vector<std::string>&, const std::string&,
-                                                              const std::string&, const std::string&, const std::string&)>;
+    using Enviar =
+        std::function<std::pair<bool, std::string>(const std::vector<std::string>&, const std::string&,
+                                                   const std::string&, const std::string&, const std::string&)>;
     FormEmailCSV(QWidget* parent, std::vector<std::string> caminhos, std::string nome_exp, std::string nome_part,
                  std::string perfil, int sh, int largura = 380, std::function<void(bool)> on_ocupado = {},
                  std::function<void()> on_cancelar = {});

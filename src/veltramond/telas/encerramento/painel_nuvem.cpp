@@ -16,7 +16,8 @@ namespace {
 using comum::estilo::hex;
 }  // namespace
 
-PainelNuvem::PainelNuvem(QWidget* pai, sessao::Tempo& tempo, Opcoes op) : QFrame(pai), tempo_(tempo), op_(std::move(op)) {
+PainelNuvem::PainelNuvem(QWidget* pai, sessao::Tempo& tempo, Opcoes op) : QFrame(pai), tempo_(tempo), op_(std::move(op))
+{
     if (!op_.estado) op_.estado = [] { return dados::upload_sessao::estado(); };
     if (!op_.tentar) op_.tentar = [] { dados::upload_sessao::tentar(); };
     setStyleSheet(QStringLiteral("background:transparent;"));
@@ -30,16 +31,18 @@ PainelNuvem::PainelNuvem(QWidget* pai, sessao::Tempo& tempo, Opcoes op) : QFrame
     QFont f = lbl_nuvem->font();
     f.setPixelSize(op_.font);
     lbl_nuvem->setFont(f);
-    lbl_nuvem->setStyleSheet(QStringLiteral("color:%1;").arg(hex(cor::texto_mudo)));
+    lbl_nuvem->setStyleSheet(QStringLiteral("color:%1;").arg(css(cor::texto_mudo)));
     lay->addWidget(lbl_nuvem, 0, Qt::AlignLeft);
-    btn_retry = new QPushButton(base::i18n::tq("execucao.tentar_novamente"), op_.fr_retry ? op_.fr_retry.data() : static_cast<QWidget*>(this));
+    btn_retry = new QPushButton(base::i18n::tq("execucao.tentar_novamente"),
+                                op_.fr_retry ? op_.fr_retry.data() : static_cast<QWidget*>(this));
     btn_retry->setObjectName(QStringLiteral("btn_retry"));
     btn_retry->setFont(f);
     btn_retry->setFixedSize(op_.retry_w, op_.retry_h);
-    btn_retry->setStyleSheet(comum::estilo::folha("QPushButton{background:%1;color:@texto_sobre_cor;border:none;border-radius:%3px;}"
-                                            "QPushButton:hover{background:%2;}")
-                                 .arg(hex(cor::acao), hex(cor::acao_escura))
-                                 .arg(op_.raio));
+    btn_retry->setStyleSheet(
+        comum::estilo::folha("QPushButton{background:%1;color:@texto_sobre_cor;border:none;border-radius:%3px;}"
+                             "QPushButton:hover{background:%2;}")
+            .arg(css(cor::acao), css(cor::acao_escura))
+            .arg(op_.raio));
     if (op_.fr_retry) {
         retry_a_parte_ = true;
         auto* lr = new QHBoxLayout(op_.fr_retry);
@@ -66,14 +69,16 @@ PainelNuvem::~PainelNuvem() { _parar_relogio(); }
 // The host's frame may go before the panel: then there is nothing to show or hide.
 QWidget* PainelNuvem::retry_visivel() const { return retry_a_parte_ ? op_.fr_retry.data() : btn_retry; }
 
-void PainelNuvem::pintar(const char* chave, const char* cor, int s) {
+void PainelNuvem::pintar(const char* chave, const char* cor, int s)
+{
     lbl_nuvem->setText(s >= 0 ? base::i18n::tq(chave, {{"s", std::to_string(s)}}) : base::i18n::tq(chave));
     lbl_nuvem->setStyleSheet(QStringLiteral("color:%1;").arg(hex(cor)));
     // the host's layouts do not all ask a wrapped label for its height: give it
     lbl_nuvem->setMinimumHeight(lbl_nuvem->heightForWidth(op_.wrap));
 }
 
-void PainelNuvem::pintar_estado() {
+void PainelNuvem::pintar_estado()
+{
     const std::string e = op_.estado();
     if (e == "enviando") {
         if (!_relogio_id) _reiniciar_relogio();
@@ -92,19 +97,22 @@ void PainelNuvem::pintar_estado() {
     if (op_.bloquear) op_.bloquear(false);
 }
 
-void PainelNuvem::_parar_relogio() {
+void PainelNuvem::_parar_relogio()
+{
     if (_relogio_id) tempo_.cancelar(_relogio_id);
     _relogio_id = 0;
 }
 
-void PainelNuvem::_reiniciar_relogio() {
+void PainelNuvem::_reiniciar_relogio()
+{
     _parar_relogio();
     _resta = op_.espera;
     if (op_.bloquear) op_.bloquear(true);
     _tique();
 }
 
-void PainelNuvem::_tique() {
+void PainelNuvem::_tique()
+{
     _relogio_id = 0;
     if (op_.estado() != "enviando") {
         pintar_estado();
@@ -124,11 +132,13 @@ void PainelNuvem::_tique() {
     });
 }
 
-void PainelNuvem::mostrar_retry() {
+void PainelNuvem::mostrar_retry()
+{
     if (QWidget* r = retry_visivel(); r && r->isHidden()) r->show();
 }
 
-void PainelNuvem::retry() {
+void PainelNuvem::retry()
+{
     _reiniciar_relogio();
     // One attempt at a time: while one still runs (a timeout), only the count restarts.
     if (op_.estado() != "enviando") op_.tentar();

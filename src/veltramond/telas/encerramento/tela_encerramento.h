@@ -54,6 +54,14 @@ public:
 private:
     friend struct TelaEncerramentoTeste;  // the tests' view of the screen's parts
 
+    // The screen's steps, over its sizes and layouts.
+    struct Montagem;
+    void _por_titulo(Montagem& m);
+    void _por_resumo(Montagem& m);
+    void _por_nuvem(Montagem& m, encerramento::PainelNuvem::Opcoes& nuvem);
+    void _por_copia_e_email(Montagem& m);
+    void _por_rodape(Montagem& m);
+
     // Leaves for "selecao" unless the upload countdown holds the exit.
     void _encerrar();
     bool _bloqueado_nuvem = false;

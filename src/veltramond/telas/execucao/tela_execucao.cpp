@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
@@ -41,22 +40,16 @@ namespace reforco = dados::reforco;
 
 namespace {
 
-// Text colour through the palette: cheaper than a style sheet in the effects' 25-40 ms steps.
-void cor_texto(QLabel* l, const QColor& c) {
-    QPalette p = l->palette();
-    if (p.color(QPalette::WindowText) == c) return;
-    p.setColor(QPalette::WindowText, c);
-    l->setPalette(p);
-}
-
-std::vector<base::i18n::Campo> campos_de(const Json& campos) {
+std::vector<base::i18n::Campo> campos_de(const Json& campos)
+{
     std::vector<base::i18n::Campo> r;
     if (campos.is_object())
         for (auto it = campos.begin(); it != campos.end(); ++it) r.push_back({it.key(), nlohmann::json(it.value())});
     return r;
 }
 
-std::string lista_py(const std::vector<std::string>& v, bool aspas) {
+std::string lista_py(const std::vector<std::string>& v, bool aspas)
+{
     std::string r = "[";
     for (std::size_t i = 0; i < v.size(); ++i) {
         if (i) r += ", ";
@@ -68,11 +61,13 @@ std::string lista_py(const std::vector<std::string>& v, bool aspas) {
 
 TelaExecucao::TelaExecucao(comum::AppTelas& app, std::unique_ptr<sessao::Tempo> tempo,
                            std::unique_ptr<sessao::ServicosSessao> servicos, std::shared_ptr<FimSessao> fim)
-    : QFrame(app.janela()), app_(&app), fim_(std::move(fim)) {
+    : QFrame(app.janela()), app_(&app), fim_(std::move(fim))
+{
     _configurar(std::move(tempo), std::move(servicos));
 }
 
-TelaExecucao::~TelaExecucao() {
+TelaExecucao::~TelaExecucao()
+{
     qApp->removeEventFilter(this);
     if (_com_som && servicos_) servicos_->encerrar_som();
     // "+1" labels are children of the main window and would outlive the screen.
@@ -89,7 +84,8 @@ TelaExecucao::~TelaExecucao() {
     QPixmapCache::clear();
 }
 
-void TelaExecucao::depois(int ms, std::function<void()> f) {
+void TelaExecucao::depois(int ms, std::function<void()> f)
+{
     QPointer<TelaExecucao> eu(this);
     // Only what decorates the screen comes through here: no precision asked.
     tempo_->armar_cosmetico(ms, [eu, f = std::move(f)]() {
@@ -97,7 +93,8 @@ void TelaExecucao::depois(int ms, std::function<void()> f) {
     });
 }
 
-bool TelaExecucao::_carregar_figura(const std::string& nome, const std::string& caminho, int w, int h) {
+bool TelaExecucao::_carregar_figura(const std::string& nome, const std::string& caminho, int w, int h)
+{
     auto img = _pre_carga.tomar(caminho, w, h);
     if (!img) return false;
     QImage q(img->pixels.data(), img->largura, img->altura, img->largura * 3, QImage::Format_RGB888);
@@ -105,19 +102,22 @@ bool TelaExecucao::_carregar_figura(const std::string& nome, const std::string& 
     return true;
 }
 
-void TelaExecucao::_configurar(std::unique_ptr<sessao::Tempo> tempo, std::unique_ptr<sessao::ServicosSessao> servicos) {
+void TelaExecucao::_configurar(std::unique_ptr<sessao::Tempo> tempo, std::unique_ptr<sessao::ServicosSessao> servicos)
+{
     setObjectName(QStringLiteral("TelaExecucao"));
     setStyleSheet(QStringLiteral("#TelaExecucao{background:%1;}").arg(css(cor::fundo_janela)));
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, base::cores::qcor(cor::fundo_janela));
+    pal.setColor(QPalette::Window, QColor(cor::fundo_janela));
     setPalette(pal);
 
     tempo_ = tempo ? std::move(tempo) : std::make_unique<sessao::TempoQt>(this);
     const bool usa_pre_carga = !servicos;
     if (!servicos) {
         auto s = std::make_unique<sessao::ServicosPadrao>();
-        s->carregador = [this](const std::string& n, const std::string& c, int w, int h) { return _carregar_figura(n, c, w, h); };
+        s->carregador = [this](const std::string& n, const std::string& c, int w, int h) {
+            return _carregar_figura(n, c, w, h);
+        };
         s->preparador = [this](const std::vector<std::string>& c, int w, int h) { _pre_carga.preparar(c, w, h); };
         servicos = std::move(s);
     }
@@ -149,10 +149,12 @@ void TelaExecucao::_configurar(std::unique_ptr<sessao::Tempo> tempo, std::unique
             const auto p = std::filesystem::u8path(c.get<std::string>());
             std::error_code ec;
             if (!std::filesystem::is_regular_file(p, ec)) continue;
-            const auto rel = std::filesystem::weakly_canonical(p, ec).lexically_relative(std::filesystem::weakly_canonical(std::filesystem::u8path(pasta), ec));
+            const auto rel = std::filesystem::weakly_canonical(p, ec).lexically_relative(
+                std::filesystem::weakly_canonical(std::filesystem::u8path(pasta), ec));
             if (pasta.empty() || rel.empty() || *rel.begin() == "..") continue;
             // From the file's header: the interface thread does not wait on the picture helper.
-            if (const QSize t = QImageReader(QString::fromStdString(p.string())).size(); t.width() > 0 && t.height() > 0)
+            if (const QSize t = QImageReader(QString::fromStdString(p.string())).size();
+                t.width() > 0 && t.height() > 0)
                 ratio = static_cast<double>(t.width()) / t.height();
             achou = true;
             break;
@@ -228,7 +230,8 @@ void TelaExecucao::_configurar(std::unique_ptr<sessao::Tempo> tempo, std::unique
     });
 }
 
-void TelaExecucao::_preparar_figuras() {
+void TelaExecucao::_preparar_figuras()
+{
     const auto figuras = motor_->figuras_da_sessao();
     if (figuras.empty()) return;
     // Every phase's pictures at the grid's size, and in a pre-test the
@@ -251,7 +254,8 @@ void TelaExecucao::_preparar_figuras() {
     }
 }
 
-void TelaExecucao::_comecar_se_pronto() {
+void TelaExecucao::_comecar_se_pronto()
+{
     if (!_inicio_devido || _comecou || !motor_) return;
     if (!figuras_prontas()) {
         if (!_lbl_preparando) {
@@ -259,8 +263,8 @@ void TelaExecucao::_comecar_se_pronto() {
             _lbl_preparando->setObjectName(QStringLiteral("lblPreparandoFiguras"));
             _lbl_preparando->setFont(fonte(tam_.font_pontos));
             // Over the empty grid, on a plate of the screen's own colour.
-            _lbl_preparando->setStyleSheet(
-                QStringLiteral("color:%1;background:%2;border-radius:8px;padding:14px 28px;").arg(css(cor::texto_mudo), css(cor::fundo_janela)));
+            _lbl_preparando->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:8px;padding:14px 28px;")
+                                               .arg(css(cor::texto_mudo), css(cor::fundo_janela)));
             _lbl_preparando->setAlignment(Qt::AlignCenter);
             _lbl_preparando->adjustSize();
             QRect r(QPoint(0, 0), _lbl_preparando->sizeHint());
@@ -281,11 +285,11 @@ void TelaExecucao::_comecar_se_pronto() {
                                     " figuras da sessao abandonadas pelo ajudante; as celulas delas ficam vazias");
         // Told before the first grid, while staff is at the machine.
         QPointer<TelaExecucao> eu(this);
-        comum::utils::_dialogo_base(
-            app_->janela(),
-            base::i18n::tq("execucao.figuras_abandonadas",
-                           {{"n", static_cast<long long>(sem)}, {"total", static_cast<long long>(total)}}),
-            QStringLiteral("!"), QLatin1String(cor::aviso_marca));
+        comum::utils::_dialogo_base(app_->janela(),
+                                    base::i18n::tq("execucao.figuras_abandonadas",
+                                                   {{"n", static_cast<long long>(sem)},
+                                                    {"total", static_cast<long long>(total)}}),
+                                    QStringLiteral("!"), css(cor::aviso_marca));
         if (!eu) return;
     }
     motor_->iniciar_experimento();
@@ -293,13 +297,14 @@ void TelaExecucao::_comecar_se_pronto() {
 
 // ---------------------------------------------------------------- layout
 
-void TelaExecucao::_construir_ui() {
+void TelaExecucao::_construir_ui()
+{
     _layout = new QVBoxLayout(this);
     _layout->setContentsMargins(0, 0, 0, 0);
     _layout->setSpacing(0);
 
     const std::string nome_exib = sessao::texto_de(sessao::campo(_exp, "nome_exibido"));
-    const std::string titulo = !nome_exib.empty() ? nome_exib
+    const std::string titulo = !nome_exib.empty()      ? nome_exib
                                : _exp.contains("nome") ? sessao::texto_de(_exp["nome"])
                                                        : std::string("Experimento");
     auto* lbl_titulo = new QLabel(comum::estilo::qs(titulo), this);
@@ -319,7 +324,7 @@ void TelaExecucao::_construir_ui() {
     lbl_pontos = new QLabel(base::i18n::tq("execucao.pontos") + QStringLiteral(": 0"), _barra_pontos);
     lbl_pontos->setFont(fonte(tam_.font_pontos, true));
     lbl_pontos->setAlignment(Qt::AlignCenter);
-    cor_texto(lbl_pontos, QColor(0xB5, 0x89, 0x4A));
+    cor_texto(lbl_pontos, cor::ouro);
     lb->addWidget(lbl_pontos);
     _layout->addSpacing(5);
     _layout->addWidget(_barra_pontos);
@@ -376,12 +381,15 @@ void TelaExecucao::_construir_ui() {
 // looks: enabled (a figure shown) and disabled (hidden, or no figure there).
 // Showing and hiding then only enable and disable the buttons, and a new sheet
 // is set only for the green flash of a point and its end.
-void TelaExecucao::_pintar_celula(int idx, bool verde) {
+void TelaExecucao::_pintar_celula(int idx, bool verde)
+{
     auto* b = _btns[static_cast<std::size_t>(idx)];
-    const QString fundo = css(verde ? cor::sinal_verde : cor::fundo_elevado), sobre = css(verde ? cor::sinal_verde : cor::botao);
-    const QString folha = QStringLiteral("QPushButton{background:%1;border:none;border-radius:6px;}"
-                                         "QPushButton:disabled{background:%2;}"
-                                         "QPushButton:hover:enabled{background:%3;}")
+    const QString fundo = css(verde ? cor::sinal_verde : cor::fundo_elevado),
+                  sobre = css(verde ? cor::sinal_verde : cor::botao);
+    const QString folha = QStringLiteral(
+                              "QPushButton{background:%1;border:none;border-radius:6px;}"
+                              "QPushButton:disabled{background:%2;}"
+                              "QPushButton:hover:enabled{background:%3;}")
                               .arg(fundo, css(cor::fundo_lista), sobre);
     QString& atual = _cor_celula[idx];
     if (atual == folha) return;
@@ -393,7 +401,8 @@ void TelaExecucao::_pintar_celula(int idx, bool verde) {
 // (restored from maximised) has less room. The grid then takes the largest
 // pictures that fit between the rows above and below it and keep clear of
 // the volume control; where the screen's sizes fit they stay as they are.
-void TelaExecucao::_caber_grade() {
+void TelaExecucao::_caber_grade()
+{
     if (!frame_grade || !_layout || _btns.empty()) return;
     const int pad = tam_.cell_pad;
     const double ratio = tam_.ratio;
@@ -441,14 +450,16 @@ void TelaExecucao::_caber_grade() {
     }
 }
 
-void TelaExecucao::_posicionar_absolutos() {
+void TelaExecucao::_posicionar_absolutos()
+{
     _caber_grade();
     if (_painel_esq) _painel_esq->setGeometry(0, 0, tam_.painel_w, height());
     if (_painel_dir) _painel_dir->setGeometry(width() - tam_.painel_w, 0, tam_.painel_w, height());
     if (_vol_frame) {
         _vol_frame->adjustSize();
         const QSize s = _vol_frame->sizeHint();
-        _vol_frame->setGeometry(width() - 16 - tam_.painel_w - s.width(), height() - 10 - s.height(), s.width(), s.height());
+        _vol_frame->setGeometry(width() - 16 - tam_.painel_w - s.width(), height() - 10 - s.height(), s.width(),
+                                s.height());
         _vol_frame->raise();
     }
     if (_overlay) {
@@ -462,74 +473,21 @@ void TelaExecucao::_posicionar_absolutos() {
     }
 }
 
-void TelaExecucao::resizeEvent(QResizeEvent* ev) {
+void TelaExecucao::resizeEvent(QResizeEvent* ev)
+{
     QFrame::resizeEvent(ev);
     _posicionar_absolutos();
 }
 
-// ---------------------------------------------------------------- conditioned-reinforcer square
-
-void TelaExecucao::_construir_reforco_condicionado(QFrame* parent) {
-    const int lado = tam_.rc_lado;
-    _rc_widget = new QFrame(parent);
-    _rc_widget->setStyleSheet(QStringLiteral("background:transparent;"));
-    _rc_widget->setFixedSize(lado, lado);
-    const int gap = std::max(1, lado / 28);
-    const int cel = std::max(4, (lado - 4 * gap) / 3);
-    const int raio = std::max(2, cel / 8);
-    auto* g = new QGridLayout(_rc_widget);
-    g->setContentsMargins(0, 0, 0, 0);
-    g->setSpacing(0);
-    for (int p = 1; p <= 9; ++p) {
-        auto* c = new QFrame(_rc_widget);
-        c->setFixedSize(cel, cel);
-        c->setStyleSheet(QStringLiteral("background:%1;border-radius:%2px;").arg(css(_RC_OFF)).arg(raio));
-        c->setProperty("raio", raio);
-        g->addWidget(c, (p - 1) / 3, (p - 1) % 3, Qt::AlignCenter);
-        g->setRowMinimumHeight((p - 1) / 3, cel + 2 * gap);
-        g->setColumnMinimumWidth((p - 1) % 3, cel + 2 * gap);
-        _rc_cells[p] = c;
-        _rc_cor_cel[p] = _RC_OFF;
-    }
-    _rc_pintar(motor_->rc_passos());
-    depois(500, [this]() { _rc_alinhar(); });
-}
-
-void TelaExecucao::rc_atualizar(long long passos) {
-    apos_prazos([this, passos]() { _rc_pintar(passos); });
-}
-
-void TelaExecucao::_rc_pintar(long long passos) {
-    if (_rc_cells.empty()) return;
-    const auto acesas = sessao::_rc_estado(passos);
-    for (auto& [p, cel] : _rc_cells) {
-        const bool acesa = std::find(acesas.begin(), acesas.end(), p) != acesas.end();
-        const std::string cor = acesa ? (p == 5 ? _RC_CENTRO : _RC_ON) : _RC_OFF;
-        if (_rc_cor_cel[p] == cor || !cel) continue;
-        cel->setStyleSheet(QStringLiteral("background:%1;border-radius:%2px;").arg(css(cor)).arg(cel->property("raio").toInt()));
-        _rc_cor_cel[p] = cor;
-    }
-}
-
-void TelaExecucao::_rc_alinhar() {
-    if (!_rc_widget || _btns.size() < 3) return;
-    QPushButton* b = _btns[2];
-    if (!b->isVisible() || b->width() <= 1) return;
-    const QPoint esq = b->mapTo(this, QPoint(0, 0));
-    _rc_cx = esq.x() + b->width() / 2;
-    _rc_alinhado = true;
-    _posicionar_absolutos();
-}
-
-void TelaExecucao::ciclo_exibido() { _rc_alinhar(); }
-
 // ---------------------------------------------------------------- cells
 
-void TelaExecucao::exibir_celulas(const std::vector<std::optional<std::string>>& pos, const std::set<std::string>&) {
+void TelaExecucao::exibir_celulas(const std::vector<std::optional<std::string>>& pos, const std::set<std::string>&)
+{
     ++_trocas_grade;
     for (int i = 0; i < 9; ++i) {
         auto* b = _btns[static_cast<std::size_t>(i)];
-        const auto& e = static_cast<std::size_t>(i) < pos.size() ? pos[static_cast<std::size_t>(i)] : std::optional<std::string>{};
+        const auto& e = static_cast<std::size_t>(i) < pos.size() ? pos[static_cast<std::size_t>(i)]
+                                                                 : std::optional<std::string>{};
         auto it = e ? _pixmaps.find(*e) : _pixmaps.end();
         if (it != _pixmaps.end() && motor_->tem_imagem(*e)) {
             b->setIcon(QIcon(it->second));
@@ -542,7 +500,8 @@ void TelaExecucao::exibir_celulas(const std::vector<std::optional<std::string>>&
     }
 }
 
-void TelaExecucao::ocultar_celulas() {
+void TelaExecucao::ocultar_celulas()
+{
     ++_trocas_grade;
     for (int i = 0; i < 9; ++i) {
         auto* b = _btns[static_cast<std::size_t>(i)];
@@ -552,116 +511,10 @@ void TelaExecucao::ocultar_celulas() {
     }
 }
 
-// ---------------------------------------------------------------- points and effects
-
-// A point's effects are restyled and laid out in the event loop's next turn:
-// an engine deadline that falls due with the point (the per-second row of the
-// same instant) runs first, not after the effects' work, and the frame that
-// shows them is the same one. A cell's flash belongs to the display it was
-// earned on: the grid hidden or changed meanwhile, it is not painted.
-void TelaExecucao::apos_prazos(std::function<void()> f) {
-    QMetaObject::invokeMethod(this, std::move(f), Qt::QueuedConnection);
-}
-
-void TelaExecucao::ponto(long long pontos, std::optional<int> idx_flash, std::optional<int> idx_mais1, bool) {
-    app_->definir_pontos(pontos);
-    lbl_pontos->setText(base::i18n::tq("execucao.pontos") + QStringLiteral(": ") + QString::number(pontos));
-    apos_prazos([this, idx_flash, idx_mais1, grade = _trocas_grade]() {
-        cor_texto(lbl_pontos, Qt::white);
-        if (idx_flash && grade == _trocas_grade) _piscar(*idx_flash);
-        depois(150, [this]() {
-            if (!motor_->encerrado()) cor_texto(lbl_pontos, QColor(0xB5, 0x89, 0x4A));
-        });
-        _animar_pontos(0);
-        if (idx_mais1) _mostrar_mais1(*idx_mais1);
-    });
-}
-
-void TelaExecucao::piscar_figura(int idx) {
-    apos_prazos([this, idx, grade = _trocas_grade]() {
-        if (grade == _trocas_grade) _piscar(idx);
-    });
-}
-
-void TelaExecucao::_piscar(int idx) {
-    if (idx < 0 || idx > 8) return;
-    _pintar_celula(idx, true);
-    depois(300, [this, idx]() { _restaurar_btn(idx); });
-}
-
-void TelaExecucao::_restaurar_btn(int idx) {
-    if (motor_->encerrado()) return;
-    const auto& pos = motor_->posicoes();
-    if (motor_->grade_visivel() && !pos.empty() && pos[static_cast<std::size_t>(idx)]) _pintar_celula(idx, false);
-}
-
-void TelaExecucao::_animar_pontos(int passo) {
-    if (motor_->encerrado()) return;
-    const int f = tam_.font_pontos;
-    const int tamanhos[7] = {f, f + 6, f + 14, f + 20, f + 14, f + 6, f};
-    if (passo >= 7) {
-        lbl_pontos->setFont(fonte(f, true));
-        return;
-    }
-    lbl_pontos->setFont(fonte(tamanhos[passo], true));
-    depois(40, [this, passo]() { _animar_pontos(passo + 1); });
-}
-
-void TelaExecucao::_mostrar_mais1(int idx) {
-    std::size_t item = _mais1_pool.size();
-    for (std::size_t i = 0; i < _mais1_pool.size(); ++i)
-        if (!_mais1_pool[i].ativo && _mais1_pool[i].lbl) {
-            item = i;
-            break;
-        }
-    if (item == _mais1_pool.size()) {
-        if (_mais1_pool.size() >= _MAIS1_MAX_SIMULTANEOS) return;
-        auto* l = new QLabel(QStringLiteral("+1"), app_->janela());
-        l->setFont(fonte(30, true));
-        l->setAttribute(Qt::WA_TransparentForMouseEvents);
-        l->setStyleSheet(QStringLiteral("background:transparent;"));  // once: the colour then goes through the palette
-        cor_texto(l, QColor(0x66, 0xFF, 0x66));
-        l->adjustSize();
-        l->hide();
-        _mais1_pool.push_back({l, false});
-    }
-    QWidget* janela = app_->janela();
-    QPushButton* b = _btns[static_cast<std::size_t>(idx)];
-    const QPoint p = b->mapTo(janela, QPoint(0, 0));
-    // Qt places in logical pixels and mapTo already measures in them: no scaling factor to undo.
-    std::uniform_real_distribution<double> dx(0.0, b->width()), dy(0.0, b->height());
-    const double x = p.x() + dx(_rng_mais1);
-    const double y = p.y() + dy(_rng_mais1);
-    auto& it = _mais1_pool[item];
-    it.ativo = true;
-    cor_texto(it.lbl, QColor(0x66, 0xFF, 0x66));
-    it.lbl->show();
-    it.lbl->raise();
-    _animar_mais1(item, x, y, 0);
-}
-
-void TelaExecucao::_animar_mais1(std::size_t item, double x, double y, int passo) {
-    auto& it = _mais1_pool[item];
-    if (!it.lbl) {
-        it.ativo = false;
-        return;
-    }
-    if (passo >= 10) {
-        it.lbl->hide();
-        it.ativo = false;
-        return;
-    }
-    static const char* tons[10] = {cor::mais1, cor::mais1,   cor::mais1,   cor::mais1,   cor::mais1,
-                                   cor::mais1, cor::mais1_1, cor::mais1_2, cor::mais1_3, cor::mais1_4};
-    cor_texto(it.lbl, QColor(QString::fromLatin1(tons[passo])));
-    const QSize s = it.lbl->sizeHint();
-    it.lbl->move(static_cast<int>(x - s.width() / 2.0), static_cast<int>(y - 5.0 * passo - s.height() / 2.0));
-    depois(25, [this, item, x, y, passo]() { _animar_mais1(item, x, y, passo + 1); });
-}
-
 // ---------------------------------------------------------------- clicks off the grid
 
-bool TelaExecucao::eventFilter(QObject* obj, QEvent* ev) {
+bool TelaExecucao::eventFilter(QObject* obj, QEvent* ev)
+{
     // Every input event's stamp tells how late events arrive; a press or a
     // release goes by the instant its own stamp gives.
     std::optional<std::int64_t> instante;
@@ -676,8 +529,7 @@ bool TelaExecucao::eventFilter(QObject* obj, QEvent* ev) {
         if (carimbo != 0) instante = _instantes_entrada.instante_ns(carimbo, tempo_->agora_ns());
         break;
     }
-    default:
-        break;
+    default: break;
     }
     if (ev->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(ev)->button() == Qt::LeftButton &&
         std::find(_btns.begin(), _btns.end(), obj) != _btns.end())
@@ -721,83 +573,15 @@ bool TelaExecucao::eventFilter(QObject* obj, QEvent* ev) {
     return QFrame::eventFilter(obj, ev);
 }
 
-// ---------------------------------------------------------------- volume
-
-void TelaExecucao::_construir_volume() {
-    const int sh = tam_.sh;
-    const int fs = std::max(11, sh / 70), lado = std::max(26, sh / 34);
-    _vol_frame = new QFrame(this);
-    _vol_frame->setStyleSheet(QStringLiteral("background:transparent;"));
-    auto* h = new QHBoxLayout(_vol_frame);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(0);
-    auto* cap = new QLabel(base::i18n::tq("execucao.volume"), _vol_frame);
-    cap->setFont(fonte(fs));
-    cap->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(cor::texto_dica)));
-    h->addWidget(cap);
-    h->addSpacing(8);
-    const QString estilo = comum::estilo::estilo_botao(cor::fundo_elevado, cor::fundo_elevado_hover, std::max(4, lado / 5), cor::texto_secundario, cor::texto_desligado);
-    _btn_vol_menos = new QPushButton(QStringLiteral("\u2212"), _vol_frame);
-    _btn_vol_mais = new QPushButton(QStringLiteral("+"), _vol_frame);
-    _btn_vol_menos->setObjectName(QStringLiteral("btn_vol_menos"));
-    _btn_vol_mais->setObjectName(QStringLiteral("btn_vol_mais"));
-    for (auto* b : {_btn_vol_menos, _btn_vol_mais}) {
-        b->setFixedSize(lado, lado);
-        b->setFont(fonte(fs + 2, true));
-        b->setStyleSheet(estilo);
-        b->setFocusPolicy(Qt::NoFocus);
-    }
-    connect(_btn_vol_menos, &QPushButton::clicked, this, [this]() { _baixar_volume(); });
-    connect(_btn_vol_mais, &QPushButton::clicked, this, [this]() { _subir_volume(); });
-    h->addWidget(_btn_vol_menos);
-    auto* barras = new QFrame(_vol_frame);
-    auto* hb = new QHBoxLayout(barras);
-    hb->setContentsMargins(6, 0, 6, 0);
-    hb->setSpacing(2);
-    const int larg = std::max(5, sh / 170);
-    for (int k = 0; k < 5; ++k) {
-        auto* barra = new QFrame(barras);
-        barra->setFixedSize(larg, static_cast<int>(lado * (0.4 + 0.15 * k)));
-        hb->addWidget(barra, 0, Qt::AlignBottom);
-        _vol_barras.push_back(barra);
-    }
-    h->addWidget(barras, 0, Qt::AlignBottom);
-    h->addWidget(_btn_vol_mais);
-    _atualizar_volume_ui();
-}
-
-void TelaExecucao::_atualizar_volume_ui() {
-    if (!_vol_frame) return;
-    const int acesas = 5 - motor_->passo_volume();
-    for (int k = 0; k < 5; ++k)
-        _vol_barras[static_cast<std::size_t>(k)]->setStyleSheet(
-            QStringLiteral("background:%1;border-radius:1px;").arg(css(k < acesas ? cor::fundo_claro : cor::fundo_destaque)));
-    _btn_vol_menos->setEnabled(motor_->passo_volume() < 4);
-    _btn_vol_mais->setEnabled(motor_->passo_volume() > 0);
-}
-
-void TelaExecucao::_baixar_volume() {
-    motor_->baixar_volume();
-    _atualizar_volume_ui();
-}
-
-void TelaExecucao::_subir_volume() {
-    motor_->subir_volume();
-    _atualizar_volume_ui();
-}
-
-bool TelaExecucao::_dentro_do_volume(QWidget* w) const {
-    if (!_vol_frame || !w) return false;
-    for (QWidget* p = w; p; p = p->parentWidget())
-        if (p == _vol_frame) return true;
-    return false;
-}
-
 // ---------------------------------------------------------------- ending (completed by the session's ending)
 
-std::string TelaExecucao::texto(const std::string& chave, const Json& campos) { return base::i18n::t(chave, campos_de(campos)); }
+std::string TelaExecucao::texto(const std::string& chave, const Json& campos)
+{
+    return base::i18n::t(chave, campos_de(campos));
+}
 
-SessaoEncerrada TelaExecucao::sessao_encerrada() {
+SessaoEncerrada TelaExecucao::sessao_encerrada()
+{
     SessaoEncerrada s;
     s.tela = this;
     s.motor = motor_.get();
@@ -817,19 +601,23 @@ SessaoEncerrada TelaExecucao::sessao_encerrada() {
     return s;
 }
 
-void TelaExecucao::_esc_encerrar() {
+void TelaExecucao::_esc_encerrar()
+{
     if (fim_) fim_->escape(sessao_encerrada());
 }
 
-void TelaExecucao::solicitar_encerramento(bool fechar_app) {
+void TelaExecucao::solicitar_encerramento(bool fechar_app)
+{
     if (fim_) fim_->pedido_de_fechar(sessao_encerrada(), fechar_app);
 }
 
-void TelaExecucao::encerrar_por_sinal() {
+void TelaExecucao::encerrar_por_sinal()
+{
     if (fim_) fim_->sinal(sessao_encerrada());
 }
 
-void TelaExecucao::encerrar_experimento() {
+void TelaExecucao::encerrar_experimento()
+{
     // The engine has marked the session ended. The ending writes the file and
     // leaves the screen, which destroys it: run it once the engine's own call
     // has returned.

@@ -10,8 +10,10 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include <QColor>
 #include <QDateTime>
 #include <QFrame>
 #include <QPixmap>
@@ -46,7 +48,8 @@ public:
     // The same set-up over any main window, clock, services and ending (tests,
     // scripted runs). Without an ending the session's end only stops it.
     explicit TelaExecucao(comum::AppTelas& app, std::unique_ptr<sessao::Tempo> tempo = nullptr,
-                          std::unique_ptr<sessao::ServicosSessao> servicos = nullptr, std::shared_ptr<FimSessao> fim = nullptr);
+                          std::unique_ptr<sessao::ServicosSessao> servicos = nullptr,
+                          std::shared_ptr<FimSessao> fim = nullptr);
     ~TelaExecucao() override;
 
     // Tests: the clock of sessions opened through the main window's navigation
@@ -76,7 +79,8 @@ public:
     QLabel* lbl_status = nullptr;
 
     // Vista
-    void exibir_celulas(const std::vector<std::optional<std::string>>& pos, const std::set<std::string>& com_imagem) override;
+    void exibir_celulas(const std::vector<std::optional<std::string>>& pos,
+                        const std::set<std::string>& com_imagem) override;
     void ocultar_celulas() override;
     void ponto(long long pontos, std::optional<int> idx_flash, std::optional<int> idx_mais1, bool automatico) override;
     void piscar_figura(int idx) override;
@@ -166,6 +170,20 @@ private:
     void _construir_volume();
     void _construir_painel_esquerdo();
     void _construir_painel_direito();
+    // The live monitor's steps, over its sizes and its column.
+    struct MontagemMonitor;
+    void _monitor_coluna(MontagemMonitor& m);
+    void _monitor_larguras(MontagemMonitor& m);
+    void _monitor_separador(const MontagemMonitor& m, QVBoxLayout* lay, QWidget* pai);
+    void _monitor_linha(const MontagemMonitor& m, QVBoxLayout* lay, QWidget* pai, const char* chave_rotulo,
+                        const std::string& chave, std::string_view cor_valor,
+                        std::string_view cor_rotulo = comum::estilo::cor::texto_titulo_painel);
+    void _monitor_fase(MontagemMonitor& m);
+    void _monitor_alvo(MontagemMonitor& m);
+    void _monitor_progresso(MontagemMonitor& m);
+    void _monitor_cliques(MontagemMonitor& m);
+    void _monitor_grade(MontagemMonitor& m, const QString& titulo, int lado, bool cliques,
+                        std::vector<QLabel*>& destino);
     void _scroll_para_fase(int idx);
     void _atualizar_grade_mini();
     void _mon_set(const std::string& chave, const std::string& texto);
@@ -191,14 +209,14 @@ private:
     std::unique_ptr<sessao::ServicosSessao> servicos_;
     std::unique_ptr<sessao::MotorSessao> motor_;
     sessao::Tamanhos tam_;
-    int _fig_h_grade = 0;  // the cells' picture height as laid out in the window
+    int _fig_h_grade = 0;         // the cells' picture height as laid out in the window
     sessao::PreCarga _pre_carga;  // the session's pictures, decoded ahead
     int _lotes_pendentes = 0;     // pre-loader batches not yet answered
     bool _inicio_devido = false;  // the 300 ms before the start are over
     bool _comecou = false;
     std::map<std::string, QPixmap> _pixmaps;  // the current phase's pictures (`_figuras`)
-    std::map<int, QString> _cor_celula;  // the sheet each cell has, so that only a change is set
-    long long _trocas_grade = 0;         // the grid's shows and hides so far
+    std::map<int, QString> _cor_celula;       // the sheet each cell has, so that only a change is set
+    long long _trocas_grade = 0;              // the grid's shows and hides so far
     std::mt19937_64 _rng_mais1;
     QVBoxLayout* _layout = nullptr;
     QFrame* _barra_pontos = nullptr;
@@ -219,13 +237,16 @@ private:
     QFrame* _sep_alvo_mon = nullptr;
     QFrame* _frame_lag_mon = nullptr;
     QFrame* _frame_reforcos_mon = nullptr;
-    bool _mini_pendente = false;                  // the monitor's small grid, refreshed after the engine's step
-    std::optional<QString> _progresso_pendente;   // the schedule's progress text, likewise
+    bool _mini_pendente = false;                 // the monitor's small grid, refreshed after the engine's step
+    std::optional<QString> _progresso_pendente;  // the schedule's progress text, likewise
     std::string _texto_entre, _tipo_entre;
     int _proxima_entre = 0;
 };
 
 // Text cut at its end with "…" so that it fits `largura` pixels in `fonte`.
 QString _truncar_fim(const QString& texto, const QFont& fonte, int largura);
+// A label's text colour through its palette: cheaper than a style sheet in
+// the effects' 25-40 ms steps, and set only when it changes.
+void cor_texto(QLabel* l, const QColor& c);
 
 }  // namespace veltramond::telas::execucao

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <set>
 
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -29,9 +30,9 @@ namespace veltramond::telas::execucao {
 
 using comum::estilo::css;
 using comum::estilo::fonte;
-using sessao::texto_de;
-using sessao::campo;
 using sessao::aparar;
+using sessao::campo;
+using sessao::texto_de;
 using Json = nlohmann::ordered_json;
 
 namespace {
@@ -40,31 +41,36 @@ using comum::estilo::qs;
 // A style sheet is parsed and the widget re-polished on every set: the
 // monitor refreshes twice a second and on every grid change, mostly with the
 // same colours, so only a change is set.
-void mudar_estilo(QWidget* w, const QString& css) {
+void mudar_estilo(QWidget* w, const QString& css)
+{
     if (w->styleSheet() != css) w->setStyleSheet(css);
 }
 
-void mudar_texto(QLabel* l, const QString& t) {
+void mudar_texto(QLabel* l, const QString& t)
+{
     if (l->text() != t) l->setText(t);
 }
 
 // A label whose colour changes on the session's deadlines takes it from its
 // palette: a sheet would be parsed and the label re-polished on every change.
-void mudar_cor_texto(QLabel* l, const QColor& c) {
+void mudar_cor_texto(QLabel* l, const QColor& c)
+{
     QPalette p = l->palette();
     if (p.color(QPalette::WindowText) == c) return;
     p.setColor(QPalette::WindowText, c);
     l->setPalette(p);
 }
 
-QFrame* linha(QWidget* pai, std::string_view cor) {
+QFrame* linha(QWidget* pai, std::string_view cor)
+{
     auto* f = new QFrame(pai);
     f->setFixedHeight(1);
     f->setStyleSheet(QStringLiteral("background:%1;").arg(css(cor)));
     return f;
 }
 
-QScrollArea* rolagem(QWidget* pai, int largura_barra) {
+QScrollArea* rolagem(QWidget* pai, int largura_barra)
+{
     auto* s = new QScrollArea(pai);
     s->setWidgetResizable(true);
     s->setFrameShape(QFrame::NoFrame);
@@ -83,25 +89,39 @@ QScrollArea* rolagem(QWidget* pai, int largura_barra) {
     return s;
 }
 
-std::string tipo_traduzido(const std::string& prefixo, const std::string& valor) {
+// A monitor row's label, with a colon after the labels that read as a heading of their value.
+QString texto_rotulo(const std::string& k)
+{
+    static const std::set<std::string> com_dois_pontos = {"execucao.esquema",      "execucao.criterio",
+                                                          "execucao.tipo",         "execucao.reforcos",
+                                                          "execucao.cliques_alvo", "execucao.cliques_outros",
+                                                          "execucao.cliques_vazia"};
+    return base::i18n::tq(k) + (com_dois_pontos.count(k) ? QStringLiteral(":") : QString());
+}
+
+std::string tipo_traduzido(const std::string& prefixo, const std::string& valor)
+{
     if (valor.empty()) return "\u2014";
     return base::i18n::t(prefixo + base::utils::_normalizar_chave(valor));
 }
 }  // namespace
 
-QString _truncar_fim(const QString& texto, const QFont& f, int largura) {
+QString _truncar_fim(const QString& texto, const QFont& f, int largura)
+{
     const QFontMetrics fm(f);
     if (fm.horizontalAdvance(texto) <= largura) return texto;
     auto cps = texto.toUcs4();
     while (!cps.isEmpty() &&
-           fm.horizontalAdvance(QString::fromUcs4(reinterpret_cast<const char32_t*>(cps.constData()), cps.size()) + QStringLiteral("\u2026")) > largura)
+           fm.horizontalAdvance(QString::fromUcs4(reinterpret_cast<const char32_t*>(cps.constData()), cps.size()) +
+                                QStringLiteral("\u2026")) > largura)
         cps.removeLast();
     return QString::fromUcs4(reinterpret_cast<const char32_t*>(cps.constData()), cps.size()) + QStringLiteral("\u2026");
 }
 
 // ---------------------------------------------------------------- phase list
 
-void TelaExecucao::_construir_painel_esquerdo() {
+void TelaExecucao::_construir_painel_esquerdo()
+{
     const int sh = tam_.sh;
     const int f_tit = std::max(10, sh / 78), f_item = std::max(9, sh / 90);
     _painel_esq = new QFrame(this);
@@ -110,13 +130,16 @@ void TelaExecucao::_construir_painel_esquerdo() {
     auto* v = new QVBoxLayout(_painel_esq);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
-    auto* cab = comum::estilo::rotulo(_painel_esq, base::i18n::tq("execucao.fases_painel"), f_tit, cor::texto_mudo, true);
+    auto* cab =
+        comum::estilo::rotulo(_painel_esq, base::i18n::tq("execucao.fases_painel"), f_tit, cor::texto_mudo, true);
     v->addSpacing(std::max(10, sh / 65));
     v->addWidget(cab, 0, Qt::AlignHCenter);
     v->addSpacing(2);
     const auto n = motor_->fases().size();
-    auto* cont = comum::estilo::rotulo(_painel_esq, QString::number(n) + QStringLiteral(" fase") + (n == 1 ? QString() : QStringLiteral("s")),
-                        f_item, cor::texto_desativado, false);
+    auto* cont =
+        comum::estilo::rotulo(_painel_esq,
+                              QString::number(n) + QStringLiteral(" fase") + (n == 1 ? QString() : QStringLiteral("s")),
+                              f_item, cor::texto_desativado, false);
     v->addWidget(cont, 0, Qt::AlignHCenter);
     v->addSpacing(4);
     auto* sep = linha(_painel_esq, cor::borda_discreta);
@@ -130,35 +153,44 @@ void TelaExecucao::_construir_painel_esquerdo() {
         const Json& fase = motor_->fases()[i];
         auto* card = new QFrame(_scroll_esq->widget());
         card->setObjectName(QStringLiteral("card"));
-        card->setStyleSheet(QStringLiteral("QFrame#card{background:%1;border-radius:6px;}").arg(css(cor::fundo_cartao_interno)));
+        card->setStyleSheet(
+            QStringLiteral("QFrame#card{background:%1;border-radius:6px;}").arg(css(cor::fundo_cartao_interno)));
         auto* cv = new QVBoxLayout(card);
         cv->setContentsMargins(6, 6, 6, 6);
         cv->setSpacing(1);
         auto* linha_num = new QHBoxLayout();
         auto* ind = comum::estilo::rotulo(card, QStringLiteral("  "), f_tit, cor::monitor_fase, false);
         ind->setFixedWidth(16);
-        auto* num = comum::estilo::rotulo(card, base::i18n::tq("execucao.painel_fase_numero", {{"n", i + 1}}), f_tit, cor::texto_descricao, true);
+        auto* num = comum::estilo::rotulo(card, base::i18n::tq("execucao.painel_fase_numero", {{"n", i + 1}}), f_tit,
+                                          cor::texto_descricao, true);
         linha_num->addWidget(ind);
         linha_num->addWidget(num, 1);
         cv->addLayout(linha_num);
         const std::string esq = fase.contains("esquema") ? texto_de(fase["esquema"]) : "CRF";
-        const std::string resumo = sessao::_resumo_params(esq, campo(fase, "params").is_object() ? fase["params"] : Json::object());
+        const std::string resumo =
+            sessao::_resumo_params(esq, campo(fase, "params").is_object() ? fase["params"] : Json::object());
         const std::string txt_esq = resumo.empty() ? esq : aparar(esq + "  " + resumo);
         const std::string crit = sessao::texto_criterio(fase, sessao::QuadroCriterio::lista_fases);
         const auto nfig = campo(fase, "estimulos").is_array() ? fase["estimulos"].size() : 0;
         std::vector<std::string> linhas = {
             base::i18n::t("execucao.painel_esquema", {{"esquema", txt_esq}}),
             base::i18n::t("execucao.painel_grade_visivel",
-                    {{"n_seg", fase.contains("n_segundos") ? texto_de(fase["n_segundos"]) : "?"},
-                     {"x_seg", fase.contains("x_segundos") ? texto_de(fase["x_segundos"]) : "0"}}),
+                          {{"n_seg", fase.contains("n_segundos") ? texto_de(fase["n_segundos"]) : "?"},
+                           {"x_seg", fase.contains("x_segundos") ? texto_de(fase["x_segundos"]) : "0"}}),
             base::i18n::t("execucao.painel_criterio", {{"criterio", crit}}),
-            base::i18n::t(nfig == 1 ? "execucao.painel_figuras_singular" : "execucao.painel_figuras_plural", {{"n", nfig}}),
+            base::i18n::t(nfig == 1 ? "execucao.painel_figuras_singular" : "execucao.painel_figuras_plural",
+                          {{"n", nfig}}),
         };
         if (esq != "EXT" && esq != "LAG")
-            linhas.push_back(base::i18n::t("execucao.painel_figura_alvo",
-                                     {{"tipo", tipo_traduzido("editor.figura_alvo_", fase.contains("figura_alvo") ? texto_de(fase["figura_alvo"]) : "Sorteada")}}));
-        linhas.push_back(base::i18n::t("execucao.painel_fim_fase",
-                                 {{"tipo", tipo_traduzido("editor.tipo_entre_fases_", fase.contains("tipo_entre_fases") ? texto_de(fase["tipo_entre_fases"]) : "Sem texto")}}));
+            linhas.push_back(base::i18n::t(
+                "execucao.painel_figura_alvo",
+                {{"tipo", tipo_traduzido("editor.figura_alvo_",
+                                         fase.contains("figura_alvo") ? texto_de(fase["figura_alvo"]) : "Sorteada")}}));
+        linhas.push_back(
+            base::i18n::t("execucao.painel_fim_fase",
+                          {{"tipo", tipo_traduzido("editor.tipo_entre_fases_", fase.contains("tipo_entre_fases")
+                                                                                   ? texto_de(fase["tipo_entre_fases"])
+                                                                                   : "Sem texto")}}));
         std::string det;
         for (std::size_t k = 0; k < linhas.size(); ++k) det += (k ? "\n" : "") + linhas[k];
         auto* lbl_det = comum::estilo::rotulo(card, qs(det), f_item, cor::texto_apagado, false);
@@ -169,7 +201,8 @@ void TelaExecucao::_construir_painel_esquerdo() {
     lista->addStretch(1);
 }
 
-void TelaExecucao::painel_esquerdo(int n) {
+void TelaExecucao::painel_esquerdo(int n)
+{
     for (std::size_t i = 0; i < _cards_fase.size(); ++i) {
         const auto& c = _cards_fase[i];
         const int k = static_cast<int>(i);
@@ -178,9 +211,11 @@ void TelaExecucao::painel_esquerdo(int n) {
             fundo = cor::fase_feita, marca = "\u2713 ", cor_marca = cor::ok_vivo, cor_num = cor::ok_suave,
             cor_det = cor::texto_detalhe;
         } else if (k == n) {
-            fundo = cor::fase_atual, marca = "\u25B6 ", cor_marca = cor::monitor_fase, cor_num = cor::texto_sobre_cor, cor_det = cor::texto_descricao;
+            fundo = cor::fase_atual, marca = "\u25B6 ", cor_marca = cor::monitor_fase, cor_num = cor::texto_sobre_cor,
+            cor_det = cor::texto_descricao;
         } else {
-            fundo = cor::fundo_cartao_interno, marca = "  ", cor_marca = cor::texto_desativado, cor_num = cor::texto_suave, cor_det = cor::texto_dica;
+            fundo = cor::fundo_cartao_interno, marca = "  ", cor_marca = cor::texto_desativado,
+            cor_num = cor::texto_suave, cor_det = cor::texto_dica;
         }
         c.card->setStyleSheet(QStringLiteral("QFrame#card{background:%1;border-radius:6px;}").arg(css(fundo)));
         c.lbl_ind->setText(QString::fromUtf8(marca));
@@ -191,7 +226,8 @@ void TelaExecucao::painel_esquerdo(int n) {
     _scroll_para_fase(n);
 }
 
-void TelaExecucao::_scroll_para_fase(int idx) {
+void TelaExecucao::_scroll_para_fase(int idx)
+{
     if (!_scroll_esq || _cards_fase.empty() || idx < 0 || static_cast<std::size_t>(idx) >= _cards_fase.size()) return;
     depois(80, [this, idx]() {
         QFrame* card = _cards_fase[static_cast<std::size_t>(idx)].card;
@@ -206,185 +242,266 @@ void TelaExecucao::_scroll_para_fase(int idx) {
 
 // ---------------------------------------------------------------- live monitor
 
-void TelaExecucao::_construir_painel_direito() {
-    const int sh = tam_.sh, pw = tam_.painel_w;
-    const int f_hdr = std::max(11, sh / 70), f_tit = std::max(10, sh / 78), f_val = std::max(10, sh / 82),
-              f_big = std::max(12, sh / 65), cell_sz = std::max(20, sh / 38), clq_sz = std::max(18, cell_sz - 4),
-              tam_mini = std::max(46, sh / 15);
+// The monitor's sizes, from the screen's height and the panel's width, and
+// the scrolled column its parts go down while it is built.
+struct TelaExecucao::MontagemMonitor {
+    int sh, pw;
+    int f_hdr, f_tit, f_val, f_big;       // heading, titles, rows, large values
+    int cell_sz, clq_sz;                  // the cells of the small grids
+    int tam_mini;                         // the target's small picture
+    int larg_rotulo = 0, larg_valor = 0;  // a row's label and value columns, measured
+    QWidget* cont = nullptr;
+    QVBoxLayout* col = nullptr;
+
+    explicit MontagemMonitor(const sessao::Tamanhos& t)
+        : sh(t.sh), pw(t.painel_w), f_hdr(std::max(11, sh / 70)), f_tit(std::max(10, sh / 78)),
+          f_val(std::max(10, sh / 82)), f_big(std::max(12, sh / 65)), cell_sz(std::max(20, sh / 38)),
+          clq_sz(std::max(18, cell_sz - 4)), tam_mini(std::max(46, sh / 15))
+    {}
+};
+
+void TelaExecucao::_construir_painel_direito()
+{
+    MontagemMonitor m(tam_);
+    _monitor_coluna(m);
+    _monitor_larguras(m);
+    _monitor_fase(m);
+    _monitor_alvo(m);
+    _monitor_progresso(m);
+    _monitor_cliques(m);
+    _monitor_grade(m, base::i18n::tq("execucao.grade_mini"), m.cell_sz, false, _mon_grade_cells);
+    _monitor_grade(m, base::i18n::tq("execucao.cliques_por_figura"), m.clq_sz, true, _mon_grade_cliques);
+    m.col->addStretch(1);
+}
+
+// The panel on the right and its scrolled column.
+void TelaExecucao::_monitor_coluna(MontagemMonitor& m)
+{
     _painel_dir = new QFrame(this);
     _painel_dir->setObjectName(QStringLiteral("painelDir"));
     _painel_dir->setStyleSheet(QStringLiteral("QFrame#painelDir{background:%1;}").arg(css(cor::fundo_recuado)));
     auto* outer = new QVBoxLayout(_painel_dir);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* sc = rolagem(_painel_dir, std::max(5, sh / 80));
+    auto* sc = rolagem(_painel_dir, std::max(5, m.sh / 80));
     outer->addWidget(sc);
-    auto* col = new QVBoxLayout(sc->widget());
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    QWidget* cont = sc->widget();
+    m.col = new QVBoxLayout(sc->widget());
+    m.col->setContentsMargins(0, 0, 0, 0);
+    m.col->setSpacing(0);
+    m.cont = sc->widget();
+}
 
-    const char* chaves_rotulo[] = {"execucao.fase_label", "execucao.esquema", "execucao.grade_visivel_label",
-                                   "execucao.intervalo_label", "execucao.criterio", "execucao.arquivo_label",
-                                   "execucao.tipo", "execucao.lag_apresentado", "execucao.reforcos",
-                                   "execucao.tempo_fase_label", "execucao.cliques_alvo", "execucao.cliques_outros",
+// The label column as wide as its longest label (within the panel), the
+// value column the rest; the target's name is cut to the value column.
+void TelaExecucao::_monitor_larguras(MontagemMonitor& m)
+{
+    const char* chaves_rotulo[] = {"execucao.fase_label",
+                                   "execucao.esquema",
+                                   "execucao.grade_visivel_label",
+                                   "execucao.intervalo_label",
+                                   "execucao.criterio",
+                                   "execucao.arquivo_label",
+                                   "execucao.tipo",
+                                   "execucao.lag_apresentado",
+                                   "execucao.reforcos",
+                                   "execucao.tempo_fase_label",
+                                   "execucao.cliques_alvo",
+                                   "execucao.cliques_outros",
                                    "execucao.cliques_vazia"};
-    const std::set<std::string> com_dois_pontos = {"execucao.esquema", "execucao.criterio", "execucao.tipo",
-                                                   "execucao.reforcos", "execucao.cliques_alvo",
-                                                   "execucao.cliques_outros", "execucao.cliques_vazia"};
-    auto txt_rotulo = [&](const std::string& k) { return base::i18n::tq(k) + (com_dois_pontos.count(k) ? QStringLiteral(":") : QString()); };
     int medido = 0;
-    const QFontMetrics fm(fonte(f_val));
-    for (const char* k : chaves_rotulo) medido = std::max(medido, fm.horizontalAdvance(txt_rotulo(k)));
-    const int larg_rotulo = std::min(static_cast<int>(pw * 0.55), std::max(72, medido + 4));
-    const int larg_valor = std::max(60, pw - larg_rotulo - 24);
-    _larg_valor_painel = larg_valor;
-    _tam_mini = {tam_mini, tam_mini};
+    const QFontMetrics fm(fonte(m.f_val));
+    for (const char* k : chaves_rotulo) medido = std::max(medido, fm.horizontalAdvance(texto_rotulo(k)));
+    m.larg_rotulo = std::min(static_cast<int>(m.pw * 0.55), std::max(72, medido + 4));
+    m.larg_valor = std::max(60, m.pw - m.larg_rotulo - 24);
+    _larg_valor_painel = m.larg_valor;
+    _tam_mini = {m.tam_mini, m.tam_mini};
     static QFont fonte_alvo;
-    fonte_alvo = fonte(f_val, true);
+    fonte_alvo = fonte(m.f_val, true);
     _fonte_valor_alvo = &fonte_alvo;
+}
 
-    auto sep = [&](QVBoxLayout* lay, QWidget* pai) {
-        const int m = std::max(2, sh / 280);
-        lay->addSpacing(m);
-        auto* l = linha(pai, cor::borda_discreta);
-        auto* h = new QHBoxLayout();
-        h->setContentsMargins(8, 0, 8, 0);
-        h->addWidget(l);
-        lay->addLayout(h);
-        lay->addSpacing(m);
-    };
-    auto row = [&](QVBoxLayout* lay, QWidget* pai, const char* chave_rotulo, const std::string& chave, std::string_view cor,
-                   std::string_view cor_rotulo = cor::texto_titulo_painel) {
-        auto* fr = new QWidget(pai);
-        auto* h = new QHBoxLayout(fr);
-        h->setContentsMargins(8, 0, 8, 0);
-        h->setSpacing(4);
-        auto* l = comum::estilo::rotulo(fr, txt_rotulo(chave_rotulo), f_val, cor_rotulo, false);
-        l->setFixedWidth(larg_rotulo);
-        l->setWordWrap(true);
-        auto* v = comum::estilo::rotulo(fr, QStringLiteral("\u2014"), f_val, cor, true);
-        v->setWordWrap(true);
-        v->setMaximumWidth(larg_valor);
-        h->addWidget(l, 0, Qt::AlignTop);
-        h->addWidget(v, 1, Qt::AlignTop);
-        lay->addWidget(fr);
-        _mon[chave] = v;
-        return fr;
-    };
-    col->addSpacing(std::max(6, sh / 90));
-    col->addWidget(comum::estilo::rotulo(cont, base::i18n::tq("execucao.monitor"), f_hdr, cor::sinal_vermelho, true), 0, Qt::AlignHCenter);
+void TelaExecucao::_monitor_separador(const MontagemMonitor& m, QVBoxLayout* lay, QWidget* pai)
+{
+    const int e = std::max(2, m.sh / 280);
+    lay->addSpacing(e);
+    auto* l = linha(pai, cor::borda_discreta);
+    auto* h = new QHBoxLayout();
+    h->setContentsMargins(8, 0, 8, 0);
+    h->addWidget(l);
+    lay->addLayout(h);
+    lay->addSpacing(e);
+}
+
+// A row: its label, and the value that `_mon_set` writes under `chave`.
+void TelaExecucao::_monitor_linha(const MontagemMonitor& m, QVBoxLayout* lay, QWidget* pai, const char* chave_rotulo,
+                                  const std::string& chave, std::string_view cor_valor, std::string_view cor_rotulo)
+{
+    auto* fr = new QWidget(pai);
+    auto* h = new QHBoxLayout(fr);
+    h->setContentsMargins(8, 0, 8, 0);
+    h->setSpacing(4);
+    auto* l = comum::estilo::rotulo(fr, texto_rotulo(chave_rotulo), m.f_val, cor_rotulo, false);
+    l->setFixedWidth(m.larg_rotulo);
+    l->setWordWrap(true);
+    auto* v = comum::estilo::rotulo(fr, QStringLiteral("\u2014"), m.f_val, cor_valor, true);
+    v->setWordWrap(true);
+    v->setMaximumWidth(m.larg_valor);
+    h->addWidget(l, 0, Qt::AlignTop);
+    h->addWidget(v, 1, Qt::AlignTop);
+    lay->addWidget(fr);
+    _mon[chave] = v;
+}
+
+// The heading and the phase's rows.
+void TelaExecucao::_monitor_fase(MontagemMonitor& m)
+{
+    QVBoxLayout* col = m.col;
+    QWidget* cont = m.cont;
+    col->addSpacing(std::max(6, m.sh / 90));
+    col->addWidget(comum::estilo::rotulo(cont, base::i18n::tq("execucao.monitor"), m.f_hdr, cor::sinal_vermelho, true),
+                   0, Qt::AlignHCenter);
     col->addSpacing(2);
-    sep(col, cont);
-    row(col, cont, "execucao.fase_label", "fase", cor::monitor_fase);
-    row(col, cont, "execucao.esquema", "esquema", cor::texto_sobre_cor);
-    row(col, cont, "execucao.grade_visivel_label", "n_visivel", cor::texto_claro);
-    row(col, cont, "execucao.intervalo_label", "x_intervalo", cor::texto_claro);
-    row(col, cont, "execucao.criterio", "criterio", cor::texto_claro);
-    sep(col, cont);
+    _monitor_separador(m, col, cont);
+    _monitor_linha(m, col, cont, "execucao.fase_label", "fase", cor::monitor_fase);
+    _monitor_linha(m, col, cont, "execucao.esquema", "esquema", cor::texto_sobre_cor);
+    _monitor_linha(m, col, cont, "execucao.grade_visivel_label", "n_visivel", cor::texto_claro);
+    _monitor_linha(m, col, cont, "execucao.intervalo_label", "x_intervalo", cor::texto_claro);
+    _monitor_linha(m, col, cont, "execucao.criterio", "criterio", cor::texto_claro);
+    _monitor_separador(m, col, cont);
+}
 
+// The target's small picture, file and kind (hidden in extinction and lag phases).
+void TelaExecucao::_monitor_alvo(MontagemMonitor& m)
+{
+    QVBoxLayout* col = m.col;
+    QWidget* cont = m.cont;
     _frame_alvo_mon = new QFrame(cont);
     auto* va = new QVBoxLayout(_frame_alvo_mon);
     va->setContentsMargins(0, 0, 0, 0);
     va->setSpacing(1);
     _lbl_mini = new QLabel(_frame_alvo_mon);
-    _lbl_mini->setFixedSize(tam_mini, tam_mini);
-    va->addSpacing(std::max(2, sh / 180));
+    _lbl_mini->setFixedSize(m.tam_mini, m.tam_mini);
+    va->addSpacing(std::max(2, m.sh / 180));
     va->addWidget(_lbl_mini, 0, Qt::AlignHCenter);
-    va->addWidget(comum::estilo::rotulo(_frame_alvo_mon, base::i18n::tq("editor.figura_alvo"), f_val, cor::monitor_alvo, false), 0, Qt::AlignHCenter);
-    row(va, _frame_alvo_mon, "execucao.arquivo_label", "alvo_nome", cor::texto_brando, cor::texto_mudo);
-    row(va, _frame_alvo_mon, "execucao.tipo", "alvo_tipo", cor::texto_brando, cor::texto_mudo);
+    va->addWidget(comum::estilo::rotulo(_frame_alvo_mon, base::i18n::tq("editor.figura_alvo"), m.f_val,
+                                        cor::monitor_alvo, false),
+                  0, Qt::AlignHCenter);
+    _monitor_linha(m, va, _frame_alvo_mon, "execucao.arquivo_label", "alvo_nome", cor::texto_brando, cor::texto_mudo);
+    _monitor_linha(m, va, _frame_alvo_mon, "execucao.tipo", "alvo_tipo", cor::texto_brando, cor::texto_mudo);
     col->addWidget(_frame_alvo_mon);
     _sep_alvo_mon = new QFrame(cont);
     auto* hs = new QHBoxLayout(_sep_alvo_mon);
     hs->setContentsMargins(8, 4, 8, 4);
     hs->addWidget(linha(_sep_alvo_mon, cor::borda));
     col->addWidget(_sep_alvo_mon);
+}
 
-    auto* tit_prog = comum::estilo::rotulo(cont, base::i18n::tq("execucao.progresso_esquema"), f_tit, cor::texto_titulo_painel, false);
+// The schedule's progress and status, the lag and reinforcer counts, the phase's time.
+void TelaExecucao::_monitor_progresso(MontagemMonitor& m)
+{
+    QVBoxLayout* col = m.col;
+    QWidget* cont = m.cont;
+    auto* tit_prog = comum::estilo::rotulo(cont, base::i18n::tq("execucao.progresso_esquema"), m.f_tit,
+                                           cor::texto_titulo_painel, false);
     col->addSpacing(2);
     col->addWidget(tit_prog);
     tit_prog->setContentsMargins(8, 0, 0, 0);
-    lbl_progresso = comum::estilo::rotulo(cont, QStringLiteral("\u2014"), f_big, cor::texto_sobre_cor, true);
+    lbl_progresso = comum::estilo::rotulo(cont, QStringLiteral("\u2014"), m.f_big, cor::texto_sobre_cor, true);
     lbl_progresso->setAlignment(Qt::AlignHCenter);
     lbl_progresso->setWordWrap(true);
     col->addSpacing(1);
     col->addWidget(lbl_progresso);
-    lbl_status = comum::estilo::rotulo(cont, QString(), f_val, cor::dica_cinza, false);
+    lbl_status = comum::estilo::rotulo(cont, QString(), m.f_val, cor::dica_cinza, false);
     lbl_status->setAlignment(Qt::AlignHCenter);
     lbl_status->setWordWrap(true);
     col->addWidget(lbl_status);
     col->addSpacing(3);
-    sep(col, cont);
-    sep(col, cont);
+    _monitor_separador(m, col, cont);
+    _monitor_separador(m, col, cont);
     _frame_lag_mon = new QFrame(cont);
     auto* vl = new QVBoxLayout(_frame_lag_mon);
     vl->setContentsMargins(0, 1, 0, 1);
-    row(vl, _frame_lag_mon, "execucao.lag_apresentado", "lag_apresentado", cor::info, cor::texto_mudo);
+    _monitor_linha(m, vl, _frame_lag_mon, "execucao.lag_apresentado", "lag_apresentado", cor::info, cor::texto_mudo);
     col->addWidget(_frame_lag_mon);
     _frame_reforcos_mon = new QFrame(cont);
     auto* vr = new QVBoxLayout(_frame_reforcos_mon);
     vr->setContentsMargins(0, 1, 0, 1);
-    row(vr, _frame_reforcos_mon, "execucao.reforcos", "reforcos", cor::reforco, cor::texto_mudo);
+    _monitor_linha(m, vr, _frame_reforcos_mon, "execucao.reforcos", "reforcos", cor::reforco, cor::texto_mudo);
     col->addWidget(_frame_reforcos_mon);
-    row(col, cont, "execucao.tempo_fase_label", "tempo_fase", cor::texto_claro);
-    sep(col, cont);
-    row(col, cont, "execucao.cliques_alvo", "cl_alvo", cor::texto_claro);
-    row(col, cont, "execucao.cliques_outros", "cl_outros", cor::texto_claro);
-    row(col, cont, "execucao.cliques_vazia", "cl_vazia", cor::texto_claro);
-    sep(col, cont);
-    auto* estado = comum::estilo::rotulo(cont, base::i18n::tq("execucao.grade_visivel"), f_big, cor::sinal_verde, true);
-    estado->setStyleSheet(QStringLiteral("background:transparent;"));  // the colour goes through the palette
-    mudar_cor_texto(estado, QColor(css(cor::sinal_verde)));
-    estado->setAlignment(Qt::AlignHCenter);
-    estado->setWordWrap(true);
-    col->addSpacing(std::max(2, sh / 220));
-    col->addWidget(estado);
-    col->addSpacing(std::max(2, sh / 220));
-    _mon["estado_grade"] = estado;
-    sep(col, cont);
-    auto grade = [&](const QString& titulo, int lado, bool cliques, std::vector<QLabel*>& destino) {
-        auto* t = comum::estilo::rotulo(cont, titulo, f_tit, cor::texto_titulo_painel, false);
-        t->setContentsMargins(8, 0, 0, 0);
-        col->addSpacing(cliques ? std::max(4, sh / 150) : 2);
-        col->addWidget(t);
-        col->addSpacing(4);
-        auto* g = new QWidget(cont);
-        auto* gl = new QGridLayout(g);
-        gl->setContentsMargins(0, 0, 0, 0);
-        gl->setSpacing(2);
-        for (int i = 0; i < 9; ++i) {
-            auto* c = new QLabel(cliques ? QStringLiteral("\u2014") : QString::number(i + 1), g);
-            c->setFixedSize(lado, lado);
-            c->setAlignment(Qt::AlignCenter);
-            c->setFont(fonte(std::max(8, lado / 3), true));
-            c->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:4px;")
-                                 .arg(css(cliques ? cor::fundo_cartao_interno : cor::fundo_elevado), css(cliques ? cor::texto_inativo : cor::texto_apagado)));
-            gl->addWidget(c, i / 3, i % 3);
-            destino.push_back(c);
-        }
-        col->addWidget(g, 0, Qt::AlignHCenter);
-        col->addSpacing(std::max(4, sh / 150));
-    };
-    grade(base::i18n::tq("execucao.grade_mini"), cell_sz, false, _mon_grade_cells);
-    grade(base::i18n::tq("execucao.cliques_por_figura"), clq_sz, true, _mon_grade_cliques);
-    col->addStretch(1);
+    _monitor_linha(m, col, cont, "execucao.tempo_fase_label", "tempo_fase", cor::texto_claro);
+    _monitor_separador(m, col, cont);
 }
 
-void TelaExecucao::_mon_set(const std::string& chave, const std::string& texto) {
+// The clicks on the target, on the others and off the figures, and whether the grid shows.
+void TelaExecucao::_monitor_cliques(MontagemMonitor& m)
+{
+    QVBoxLayout* col = m.col;
+    QWidget* cont = m.cont;
+    _monitor_linha(m, col, cont, "execucao.cliques_alvo", "cl_alvo", cor::texto_claro);
+    _monitor_linha(m, col, cont, "execucao.cliques_outros", "cl_outros", cor::texto_claro);
+    _monitor_linha(m, col, cont, "execucao.cliques_vazia", "cl_vazia", cor::texto_claro);
+    _monitor_separador(m, col, cont);
+    auto* estado =
+        comum::estilo::rotulo(cont, base::i18n::tq("execucao.grade_visivel"), m.f_big, cor::sinal_verde, true);
+    estado->setStyleSheet(QStringLiteral("background:transparent;"));  // the colour goes through the palette
+    mudar_cor_texto(estado, QColor(cor::sinal_verde));
+    estado->setAlignment(Qt::AlignHCenter);
+    estado->setWordWrap(true);
+    col->addSpacing(std::max(2, m.sh / 220));
+    col->addWidget(estado);
+    col->addSpacing(std::max(2, m.sh / 220));
+    _mon["estado_grade"] = estado;
+    _monitor_separador(m, col, cont);
+}
+
+// A small 3x3 grid under its title: the figures on show, or the clicks each has had.
+void TelaExecucao::_monitor_grade(MontagemMonitor& m, const QString& titulo, int lado, bool cliques,
+                                  std::vector<QLabel*>& destino)
+{
+    QVBoxLayout* col = m.col;
+    QWidget* cont = m.cont;
+    auto* t = comum::estilo::rotulo(cont, titulo, m.f_tit, cor::texto_titulo_painel, false);
+    t->setContentsMargins(8, 0, 0, 0);
+    col->addSpacing(cliques ? std::max(4, m.sh / 150) : 2);
+    col->addWidget(t);
+    col->addSpacing(4);
+    auto* g = new QWidget(cont);
+    auto* gl = new QGridLayout(g);
+    gl->setContentsMargins(0, 0, 0, 0);
+    gl->setSpacing(2);
+    for (int i = 0; i < 9; ++i) {
+        auto* c = new QLabel(cliques ? QStringLiteral("\u2014") : QString::number(i + 1), g);
+        c->setFixedSize(lado, lado);
+        c->setAlignment(Qt::AlignCenter);
+        c->setFont(fonte(std::max(8, lado / 3), true));
+        c->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:4px;")
+                             .arg(css(cliques ? cor::fundo_cartao_interno : cor::fundo_elevado),
+                                  css(cliques ? cor::texto_inativo : cor::texto_apagado)));
+        gl->addWidget(c, i / 3, i % 3);
+        destino.push_back(c);
+    }
+    col->addWidget(g, 0, Qt::AlignHCenter);
+    col->addSpacing(std::max(4, m.sh / 150));
+}
+
+void TelaExecucao::_mon_set(const std::string& chave, const std::string& texto)
+{
     auto it = _mon_cache.find(chave);
     if (it != _mon_cache.end() && it->second == texto) return;
     _mon_cache[chave] = texto;
     if (auto m = _mon.find(chave); m != _mon.end()) m->second->setText(qs(texto));
 }
 
-void TelaExecucao::atualizar_monitor() {
+void TelaExecucao::atualizar_monitor()
+{
     auto& m = *motor_;
     if (_mon.empty() || m.fases().empty()) return;
     try {
         const Json& fase = m.fase_atual();
-        _mon_set("fase", base::i18n::t("execucao.monitor_fase_valor", {{"n", m.fase_idx() + 1}, {"total", m.fases().size()}}));
+        _mon_set("fase",
+                 base::i18n::t("execucao.monitor_fase_valor", {{"n", m.fase_idx() + 1}, {"total", m.fases().size()}}));
         const std::string esq = fase.contains("esquema") ? texto_de(fase["esquema"]) : "\u2014";
-        const std::string resumo = sessao::_resumo_params(esq, campo(fase, "params").is_object() ? fase["params"] : Json::object());
+        const std::string resumo =
+            sessao::_resumo_params(esq, campo(fase, "params").is_object() ? fase["params"] : Json::object());
         _mon_set("esquema", resumo.empty() ? esq : esq + "  " + resumo);
         _mon_set("n_visivel", (fase.contains("n_segundos") ? texto_de(fase["n_segundos"]) : "?") + "s");
         _mon_set("x_intervalo", (fase.contains("x_segundos") ? texto_de(fase["x_segundos"]) : "0") + "s");
@@ -394,9 +511,12 @@ void TelaExecucao::atualizar_monitor() {
         _sep_alvo_mon->setVisible(!ext && !lag);
         if (!ext && !lag) {
             const std::string nome = m.alvo().value_or("");
-            _mon_set("alvo_nome", nome.empty() ? "\u2014" : _truncar_fim(qs(nome), *_fonte_valor_alvo, _larg_valor_painel).toStdString());
+            _mon_set("alvo_nome", nome.empty()
+                                      ? "\u2014"
+                                      : _truncar_fim(qs(nome), *_fonte_valor_alvo, _larg_valor_painel).toStdString());
             const std::string fa = texto_de(campo(fase, "figura_alvo"));
-            _mon_set("alvo_tipo", fa.empty() ? "\u2014" : base::i18n::t("editor.figura_alvo_" + base::utils::_normalizar_chave(fa)));
+            _mon_set("alvo_tipo",
+                     fa.empty() ? "\u2014" : base::i18n::t("editor.figura_alvo_" + base::utils::_normalizar_chave(fa)));
         }
         _frame_reforcos_mon->setVisible(!ext);
         if (!ext) _mon_set("reforcos", std::to_string(m.reforcos_fase()) + (cr.empty() ? "" : " / " + cr));
@@ -429,7 +549,8 @@ void TelaExecucao::atualizar_monitor() {
     }
 }
 
-void TelaExecucao::_atualizar_grade_mini() {
+void TelaExecucao::_atualizar_grade_mini()
+{
     const auto& m = *motor_;
     auto fig = [&](int i) -> std::optional<std::string> {
         if (static_cast<std::size_t>(i) < m.posicoes().size()) return m.posicoes()[static_cast<std::size_t>(i)];
@@ -447,28 +568,31 @@ void TelaExecucao::_atualizar_grade_mini() {
         else
             fundo = cor::fundo_lista, cor = cor::texto_inativo;
         mudar_estilo(_mon_grade_cells[static_cast<std::size_t>(i)],
-               QStringLiteral("background:%1;color:%2;border-radius:4px;").arg(css(fundo), css(cor)));
+                     QStringLiteral("background:%1;color:%2;border-radius:4px;").arg(css(fundo), css(cor)));
     }
     for (int i = 0; i < static_cast<int>(_mon_grade_cliques.size()); ++i) {
         auto* c = _mon_grade_cliques[static_cast<std::size_t>(i)];
         const auto f = fig(i);
         if (!f) {
             mudar_texto(c, QStringLiteral("\u2014"));
-            mudar_estilo(c, QStringLiteral("background:%1;color:%2;border-radius:4px;").arg(css(cor::fundo_cartao_interno), css(cor::texto_inativo)));
+            mudar_estilo(c, QStringLiteral("background:%1;color:%2;border-radius:4px;")
+                                .arg(css(cor::fundo_cartao_interno), css(cor::texto_inativo)));
             continue;
         }
         mudar_texto(c, QString::number(m.cliques_de(*f)));
         const bool alvo = m.alvo() && *f == *m.alvo();
         mudar_estilo(c, QStringLiteral("background:%1;color:%2;border-radius:4px;")
-                            .arg(css(alvo ? cor::alvo : cor::fundo_item), css(alvo ? cor::monitor_alvo : cor::texto_secundario)));
+                            .arg(css(alvo ? cor::alvo : cor::fundo_item),
+                                 css(alvo ? cor::monitor_alvo : cor::texto_secundario)));
     }
 }
 
-void TelaExecucao::estado_grade(bool visivel) {
+void TelaExecucao::estado_grade(bool visivel)
+{
     auto it = _mon.find("estado_grade");
     if (it == _mon.end()) return;
     mudar_texto(it->second, base::i18n::tq(visivel ? "execucao.grade_visivel" : "execucao.grade_oculta"));
-    mudar_cor_texto(it->second, QColor(css(visivel ? cor::sinal_verde : cor::sinal_vermelho)));
+    mudar_cor_texto(it->second, QColor(visivel ? cor::sinal_verde : cor::sinal_vermelho));
     // The small copy of the grid changes nine style sheets: after the engine's
     // step, not inside it, so that a deadline due at the same instant is not held back.
     if (_mini_pendente) return;
@@ -479,7 +603,8 @@ void TelaExecucao::estado_grade(bool visivel) {
     });
 }
 
-void TelaExecucao::progresso(const std::string& texto_progresso) {
+void TelaExecucao::progresso(const std::string& texto_progresso)
+{
     if (!lbl_progresso) return;
     // Set after the engine's step (the schedules' 100 ms checks ask for it every time).
     const bool pendente = _progresso_pendente.has_value();
@@ -491,13 +616,15 @@ void TelaExecucao::progresso(const std::string& texto_progresso) {
     });
 }
 
-void TelaExecucao::status_drl(const std::string& texto_status, const std::string& cor) {
+void TelaExecucao::status_drl(const std::string& texto_status, const std::string& cor)
+{
     if (!lbl_status) return;
     mudar_texto(lbl_status, qs(texto_status));
     mudar_estilo(lbl_status, QStringLiteral("color:%1;background:transparent;").arg(css(cor)));
 }
 
-void TelaExecucao::mini_alvo(const std::string& caminho) {
+void TelaExecucao::mini_alvo(const std::string& caminho)
+{
     if (!_lbl_mini) return;
     auto img = _pre_carga.tomar(caminho, _tam_mini.first, _tam_mini.second);
     if (!img) return;
@@ -508,7 +635,8 @@ void TelaExecucao::mini_alvo(const std::string& caminho) {
 
 // ---------------------------------------------------------------- text between phases
 
-void TelaExecucao::mostrar_entre_fases(const std::string& texto, const std::string& tipo, int proxima) {
+void TelaExecucao::mostrar_entre_fases(const std::string& texto, const std::string& tipo, int proxima)
+{
     _texto_entre = texto;
     _tipo_entre = tipo;
     _proxima_entre = proxima;
@@ -521,19 +649,24 @@ void TelaExecucao::mostrar_entre_fases(const std::string& texto, const std::stri
     auto* v = new QVBoxLayout(_overlay);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
-    auto* titulo = comum::estilo::rotulo(_overlay, base::i18n::tq("execucao.fase_concluida_titulo", {{"n", motor_->fase_idx() + 1}}),
-                          std::max(16, sh / 42), cor::texto_suave, true);
+    auto* titulo =
+        comum::estilo::rotulo(_overlay,
+                              base::i18n::tq("execucao.fase_concluida_titulo", {{"n", motor_->fase_idx() + 1}}),
+                              std::max(16, sh / 42), cor::texto_suave, true);
     v->addSpacing(std::max(30, sh / 22));
     v->addWidget(titulo, 0, Qt::AlignHCenter);
     v->addSpacing(4);
-    v->addWidget(comum::estilo::rotulo(_overlay, base::i18n::tq("execucao.entre_fases_leia"), std::max(12, sh / 68), cor::texto_dica, false), 0, Qt::AlignHCenter);
+    v->addWidget(comum::estilo::rotulo(_overlay, base::i18n::tq("execucao.entre_fases_leia"), std::max(12, sh / 68),
+                                       cor::texto_dica, false),
+                 0, Qt::AlignHCenter);
     v->addSpacing(std::max(14, sh / 55));
     auto* caixa = new QTextEdit(_overlay);
     caixa->setPlainText(qs(texto));
     caixa->setReadOnly(true);
     caixa->setFont(fonte(std::max(14, sh / 55)));
     caixa->setFrameShape(QFrame::NoFrame);
-    caixa->setStyleSheet(QStringLiteral("QTextEdit{background:%1;color:%2;border-radius:6px;padding:8px;}").arg(css(cor::fundo_painel), css(cor::texto)));
+    caixa->setStyleSheet(QStringLiteral("QTextEdit{background:%1;color:%2;border-radius:6px;padding:8px;}")
+                             .arg(css(cor::fundo_painel), css(cor::texto)));
     auto* hl = new QHBoxLayout();
     hl->setContentsMargins(margem, 0, margem, 0);
     hl->addWidget(caixa);
@@ -543,11 +676,14 @@ void TelaExecucao::mostrar_entre_fases(const std::string& texto, const std::stri
     if (com_resposta) {
         auto* lr = new QHBoxLayout();
         lr->setContentsMargins(margem, 0, margem, 0);
-        lr->addWidget(comum::estilo::rotulo(_overlay, base::i18n::tq("execucao.entre_fases_resposta"), std::max(13, sh / 65), cor::texto_secundario, false));
+        lr->addWidget(comum::estilo::rotulo(_overlay, base::i18n::tq("execucao.entre_fases_resposta"),
+                                            std::max(13, sh / 65), cor::texto_secundario, false));
         lr->addStretch(1);
-        _lbl_contador = comum::estilo::rotulo(_overlay, QStringLiteral("0/650"), std::max(12, sh / 70), cor::texto_apagado, false);
+        _lbl_contador =
+            comum::estilo::rotulo(_overlay, QStringLiteral("0/650"), std::max(12, sh / 70), cor::texto_apagado, false);
         _lbl_contador->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        _lbl_contador->setMinimumWidth(QFontMetrics(_lbl_contador->font()).horizontalAdvance(QStringLiteral("650/650")) + 4);
+        _lbl_contador->setMinimumWidth(
+            QFontMetrics(_lbl_contador->font()).horizontalAdvance(QStringLiteral("650/650")) + 4);
         lr->addWidget(_lbl_contador);
         v->addLayout(lr);
         v->addSpacing(4);
@@ -555,7 +691,9 @@ void TelaExecucao::mostrar_entre_fases(const std::string& texto, const std::stri
         _caixa_resposta->setObjectName(QStringLiteral("caixa_resposta"));
         _caixa_resposta->setFixedHeight(std::max(60, sh / 12));
         _caixa_resposta->setFont(fonte(std::max(13, sh / 65)));
-        _caixa_resposta->setStyleSheet(QStringLiteral("QPlainTextEdit{background:%1;color:%2;border:none;border-radius:6px;}").arg(css(cor::fundo_cartao_interno), css(cor::texto_forte)));
+        _caixa_resposta->setStyleSheet(
+            QStringLiteral("QPlainTextEdit{background:%1;color:%2;border:none;border-radius:6px;}")
+                .arg(css(cor::fundo_cartao_interno), css(cor::texto_forte)));
         auto* hc = new QHBoxLayout();
         hc->setContentsMargins(margem, 0, margem, 0);
         hc->addWidget(_caixa_resposta);
@@ -580,7 +718,8 @@ void TelaExecucao::mostrar_entre_fases(const std::string& texto, const std::stri
     _overlay->raise();
 }
 
-void TelaExecucao::_atualizar_estado_resposta() {
+void TelaExecucao::_atualizar_estado_resposta()
+{
     if (!_caixa_resposta) return;
     const int bh = std::max(44, tam_.sh / 20);
     QString txt = _caixa_resposta->toPlainText();
@@ -588,21 +727,25 @@ void TelaExecucao::_atualizar_estado_resposta() {
     if (cps.size() > 650) {
         cps.resize(650);
         const QSignalBlocker b(_caixa_resposta);
-        _caixa_resposta->setPlainText(QString::fromUcs4(reinterpret_cast<const char32_t*>(cps.constData()), cps.size()));
+        _caixa_resposta->setPlainText(
+            QString::fromUcs4(reinterpret_cast<const char32_t*>(cps.constData()), cps.size()));
         _caixa_resposta->moveCursor(QTextCursor::End);
         txt = _caixa_resposta->toPlainText();
     }
     _lbl_contador->setText(QString::number(cps.size()) + QStringLiteral("/650"));
     const bool ok = !txt.trimmed().isEmpty();
     _btn_continuar->setEnabled(ok);
-    _btn_continuar->setStyleSheet(
-        ok ? comum::estilo::estilo_botao(cor::seguir, cor::seguir_escuro, bh / 4, cor::texto_sobre_cor, cor::texto_suave)
-           : comum::estilo::estilo_botao(cor::botao, cor::hover_neutro, bh / 4, cor::texto_sobre_cor, cor::texto_suave));
+    _btn_continuar->setStyleSheet(ok ? comum::estilo::estilo_botao(cor::seguir, cor::seguir_escuro, bh / 4,
+                                                                   cor::texto_sobre_cor, cor::texto_suave)
+                                     : comum::estilo::estilo_botao(cor::botao, cor::hover_neutro, bh / 4,
+                                                                   cor::texto_sobre_cor, cor::texto_suave));
 }
 
-void TelaExecucao::_continuar_entre_fases() {
+void TelaExecucao::_continuar_entre_fases()
+{
     if (!_overlay) return;
-    const std::string resposta = _caixa_resposta ? _caixa_resposta->toPlainText().trimmed().toStdString() : std::string();
+    const std::string resposta = _caixa_resposta ? _caixa_resposta->toPlainText().trimmed().toStdString()
+                                                 : std::string();
     QFrame* ov = _overlay;
     _overlay = nullptr;
     _caixa_resposta = nullptr;

@@ -23,7 +23,8 @@ using comum::estilo::css;
 using comum::estilo::fonte;
 using Json = nlohmann::ordered_json;
 
-std::string TelaInstrucoes::texto_exibido(const std::string& instrucoes) {
+std::string TelaInstrucoes::texto_exibido(const std::string& instrucoes)
+{
     const std::string s = sessao::aparar(instrucoes);
     std::size_t pos = 0;
     for (int linha = 0; linha < 25; ++linha) {
@@ -34,7 +35,8 @@ std::string TelaInstrucoes::texto_exibido(const std::string& instrucoes) {
     return s.substr(0, pos);
 }
 
-TelaInstrucoes::TelaInstrucoes(comum::AppTelas* app, const nlohmann::ordered_json&) : QFrame(app->janela()), app_(app) {
+TelaInstrucoes::TelaInstrucoes(comum::AppTelas* app, const nlohmann::ordered_json&) : QFrame(app->janela()), app_(app)
+{
     setObjectName(QStringLiteral("TelaInstrucoes"));
     setStyleSheet(QStringLiteral("#TelaInstrucoes{background:%1;}").arg(css(cor::fundo_janela)));
     Json exp = app_->experimento().value_or(Json::object());
@@ -128,12 +130,14 @@ TelaInstrucoes::TelaInstrucoes(comum::AppTelas* app, const nlohmann::ordered_jso
     });
 }
 
-void TelaInstrucoes::_continuar() {
+void TelaInstrucoes::_continuar()
+{
     if (!app_->pre_teste()) app_->definir_pre_teste_origem("selecao");
     app_->navegar("execucao", Json::object());
 }
 
-void TelaInstrucoes::_voltar() {
+void TelaInstrucoes::_voltar()
+{
     if (!app_->pre_teste()) {
         app_->navegar("selecao", Json::object());
         return;

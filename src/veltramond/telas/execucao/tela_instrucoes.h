@@ -18,7 +18,8 @@ class TelaInstrucoes : public QFrame {
     Q_OBJECT
 
 public:
-    explicit TelaInstrucoes(comum::AppTelas* app, const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
+    explicit TelaInstrucoes(comum::AppTelas* app,
+                            const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object());
 
     // The text shown: the stripped instructions cut to their first 25 lines.
     static std::string texto_exibido(const std::string& instrucoes);

@@ -34,8 +34,8 @@ std::filesystem::path caminho_livre(const std::filesystem::path& pasta, const st
                                     std::set<std::filesystem::path>& usados);
 
 struct ResultadoExportarTodos {
-    int gravados = 0;   // archives written (each under its own name)
-    int falhas = 0;     // records whose export failed
+    int gravados = 0;  // archives written (each under its own name)
+    int falhas = 0;    // records whose export failed
 };
 
 // Writes one archive per record into `pasta` through `exportar`, never over

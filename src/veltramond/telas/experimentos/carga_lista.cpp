@@ -35,8 +35,10 @@ void CargaDaLista::comecar(bool pronta)
     if (!abertura && estado_ != Estado::Mostrada) return;
     pedido_ = false;
     ++geracao_;
-    if (abertura) estado_ = pronta ? Estado::MontandoAbertura : Estado::LendoAbertura;
-    else estado_ = pronta ? Estado::MontandoRedesenho : Estado::LendoRedesenho;
+    if (abertura)
+        estado_ = pronta ? Estado::MontandoAbertura : Estado::LendoAbertura;
+    else
+        estado_ = pronta ? Estado::MontandoRedesenho : Estado::LendoRedesenho;
 }
 
 void CargaDaLista::sem_lista()

@@ -20,11 +20,11 @@ public:
     };
     // What the screen does after a transition.
     enum class Passo {
-        Nada,          // a late step of a dropped drawing, or a request kept for later
-        DesenharJa,    // the list drawn whole from the store, in this turn
-        Recomecar,     // a drawing started again from the store as it is now
-        Montar,        // cards made from the listing in hand
-        Concluir,      // the cards made are shown
+        Nada,        // a late step of a dropped drawing, or a request kept for later
+        DesenharJa,  // the list drawn whole from the store, in this turn
+        Recomecar,   // a drawing started again from the store as it is now
+        Montar,      // cards made from the listing in hand
+        Concluir,    // the cards made are shown
     };
     // The count of what is new since the last visit, made once after the
     // opening's first list of experiments (not the trash's).
@@ -39,7 +39,8 @@ public:
     // Until the opening has drawn its first list.
     bool carregando() const
     {
-        return estado_ == Estado::AberturaPorComecar || estado_ == Estado::LendoAbertura || estado_ == Estado::MontandoAbertura;
+        return estado_ == Estado::AberturaPorComecar || estado_ == Estado::LendoAbertura ||
+               estado_ == Estado::MontandoAbertura;
     }
     bool redesenhando() const { return estado_ == Estado::LendoRedesenho || estado_ == Estado::MontandoRedesenho; }
 

@@ -29,11 +29,10 @@ QColor cor_de(const std::string& s) { return base::cores::qcor(s); }
 
 }  // namespace
 
-
 // ---- card list -------------------------------------------------------------
 
 _ListaExperimentos::_ListaExperimentos(QWidget* master, int sh, int font_item, int font_botao, int btn_h)
-    : CanvasListaBase(master, font_item, true, QString::fromLatin1(cor::fundo_lista)), _sh(sh), _font_item(font_item), _btn_h(btn_h)
+    : CanvasListaBase(master, font_item, true, css(cor::fundo_lista)), _sh(sh), _font_item(font_item), _btn_h(btn_h)
 {
     _f_tit = _fonte(font_item, true);
     _f_item = _fonte(font_item);
@@ -41,7 +40,8 @@ _ListaExperimentos::_ListaExperimentos(QWidget* master, int sh, int font_item, i
     _f_btn = _fonte(font_botao);
     _f_badge = _fonte(std::max(10, sh / 82), true);
     _f_fase = _fonte(std::max(10, font_item - 4));
-    _f_fase.setFamilies({QStringLiteral("Courier New"), QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
+    _f_fase.setFamilies(
+        {QStringLiteral("Courier New"), QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
     _f_fase.setStyleHint(QFont::Monospace);
     // Fifteen cards in view are some four hundred texts, painted again on every scroll step.
     _guardar_texto_entre_pinturas(true);
@@ -81,8 +81,10 @@ std::vector<ex::SpecCard> _ListaExperimentos::repopular(std::vector<ex::SpecCard
                                                         std::optional<Medidas> medidas)
 {
     Medidas novas;
-    if (medidas && medidas->alturas.size() == specs.size()) novas = std::move(*medidas);
-    else for (const auto& s : specs) medir(novas, s);
+    if (medidas && medidas->alturas.size() == specs.size())
+        novas = std::move(*medidas);
+    else
+        for (const auto& s : specs) medir(novas, s);
     Medidas velhas = std::exchange(_medidas, std::move(novas));
     ModeloLista::Anteriores anteriores = _modelo.repor(std::move(specs), std::exchange(_medidas.indice, {}));
     // The index of thousands goes with the cards it was made for, elsewhere.
@@ -100,7 +102,8 @@ std::vector<ex::SpecCard> _ListaExperimentos::repopular(std::vector<ex::SpecCard
 int _ListaExperimentos::_altura_botoes(const ex::SpecCard& spec) const
 {
     int n = 1;
-    for (const auto& b : spec.botoes) n = std::max(n, static_cast<int>(std::count(b.texto.begin(), b.texto.end(), '\n')) + 1);
+    for (const auto& b : spec.botoes)
+        n = std::max(n, static_cast<int>(std::count(b.texto.begin(), b.texto.end(), '\n')) + 1);
     if (n == 1) return _btn_h;
     return std::max(_btn_h, QFontMetrics(_f_btn).lineSpacing() * n + 12);
 }
@@ -147,7 +150,8 @@ void _ListaExperimentos::medir(Medidas& m, const ex::SpecCard& s) const
     for (size_t i = 0; i < s.botoes.size(); ++i) {
         if (m.larg_col.size() <= i) m.larg_col.push_back(0);
         m.larg_col[i] = std::max(m.larg_col[i], _natural_em(m.larg_texto, s.botoes[i].texto));
-        for (const auto& outro : s.botoes[i].outros_textos) m.larg_col[i] = std::max(m.larg_col[i], _natural_em(m.larg_texto, outro));
+        for (const auto& outro : s.botoes[i].outros_textos)
+            m.larg_col[i] = std::max(m.larg_col[i], _natural_em(m.larg_texto, outro));
     }
     const int lh_tit = QFontMetrics(_f_tit).lineSpacing();
     const int lh_sub = QFontMetrics(_f_sub).lineSpacing();
@@ -167,7 +171,8 @@ int _ListaExperimentos::_desenhar_conteudo(int w)
     _w = w;
     _desenhou_visivel = _desenhou_visivel || isVisible();
     if (_modelo.tamanho() == 0) {
-        if (!_texto_vazio.empty()) _texto(w / 2, 60, q(_texto_vazio), _f_item, cor_de(cor::texto_apagado), Qt::AlignCenter);
+        if (!_texto_vazio.empty())
+            _texto(w / 2, 60, q(_texto_vazio), _f_item, cor_de(cor::texto_apagado), Qt::AlignCenter);
         return 120;
     }
     // Measured when the cards came: only the fit to this width is decided here.
@@ -209,7 +214,8 @@ void _ListaExperimentos::_desenhar_janela(bool so_a_vista)
         ++it;
         if (f.base < ini_manter || f.topo > fim_manter) _apagar_card(i);
     }
-    auto primeiro = std::lower_bound(_faixas.begin(), _faixas.end(), ini, [](const Faixa& f, int v) { return f.base < v; });
+    auto primeiro =
+        std::lower_bound(_faixas.begin(), _faixas.end(), ini, [](const Faixa& f, int v) { return f.base < v; });
     for (auto it = primeiro; it != _faixas.end() && it->topo <= fim; ++it) {
         const auto i = static_cast<std::size_t>(it - _faixas.begin());
         if (!_desenhados.count(i)) _desenhar_card(i);
@@ -254,18 +260,21 @@ void _ListaExperimentos::_desenhar_card(std::size_t i)
     int cy = y + 10;
     int tx = cx;
     if (spec.numero) {
-        guardar(_texto(cx, cy, QString::number(spec.numero) + QStringLiteral("."), _f_item, cor_de(cor::texto_apagado)));
+        guardar(
+            _texto(cx, cy, QString::number(spec.numero) + QStringLiteral("."), _f_item, cor_de(cor::texto_apagado)));
         tx = cx + std::max(28, _font_item * 2) + 4;
     }
     const int w_datas = spec.datas.empty() ? 0 : QFontMetrics(_f_sub).horizontalAdvance(q(spec.datas));
-    guardar(_texto(tx, cy, _truncar(q(spec.titulo), _f_tit, (x1 - 12) - tx - w_datas - 16), _f_tit, cor_de(cor::texto_forte)));
+    guardar(_texto(tx, cy, _truncar(q(spec.titulo), _f_tit, (x1 - 12) - tx - w_datas - 16), _f_tit,
+                   cor_de(cor::texto_forte)));
     if (!spec.datas.empty())
-        guardar(_texto(x1 - 12, cy + 2, q(spec.datas), _f_sub, cor_de(cor::texto_apagado), Qt::AlignRight | Qt::AlignTop));
+        guardar(
+            _texto(x1 - 12, cy + 2, q(spec.datas), _f_sub, cor_de(cor::texto_apagado), Qt::AlignRight | Qt::AlignTop));
     cy += lh_tit + 2;
     guardar(_texto(cx, cy, q(spec.resumo), _f_sub, cor_de(cor::texto_apagado)));
     cy += lh_sub + 2;
     if (spec.aviso && !spec.aviso->empty()) {
-        guardar(_texto(cx, cy, q(*spec.aviso), _f_sub, QColor(0xE6, 0x51, 0x00)));
+        guardar(_texto(cx, cy, q(*spec.aviso), _f_sub, cor::aviso_cartao));
         cy += lh_sub + 2;
     }
     cy += 6;
@@ -281,7 +290,7 @@ void _ListaExperimentos::_desenhar_card(std::size_t i)
         reg->hover = cor_de(agora.hover);
         const std::string& texto = agora.texto;
         const auto [rect, txt] = _botao_ret(bx, cy, bx + bw, cy + row_h, q(texto), reg->fg, reg->hover, nullptr, _f_btn,
-                                            b.cor_texto.empty() ? QColor(0xDC, 0xE4, 0xEE) : cor_de(b.cor_texto));
+                                            b.cor_texto.empty() ? QColor(cor::texto_lista) : cor_de(b.cor_texto));
         guardar(rect);
         guardar(txt);
         reg->rect = rect;
@@ -341,7 +350,8 @@ bool _ListaExperimentos::atualizar_botao(const std::string& exp_id, const std::s
 QGraphicsItem* _ListaExperimentos::_card_sob(const QPoint& pos_vista) const
 {
     const double y = _vista()->mapToScene(pos_vista).y();
-    const auto it = std::lower_bound(_faixas.begin(), _faixas.end(), y, [](const Faixa& f, double v) { return f.base < v; });
+    const auto it =
+        std::lower_bound(_faixas.begin(), _faixas.end(), y, [](const Faixa& f, double v) { return f.base < v; });
     if (it != _faixas.end() && it->topo <= y && y <= it->base) return it->card;
     return nullptr;
 }

@@ -23,9 +23,9 @@ std::optional<std::size_t> ModeloLista::posicao(const std::string& exp_id) const
     return it->second;
 }
 
-bool ModeloLista::mudar_botao(const std::string& exp_id, const std::string& chave, const std::optional<std::string>& texto,
-                              const std::optional<std::string>& fg, const std::optional<std::string>& hover,
-                              std::function<void()> cb)
+bool ModeloLista::mudar_botao(const std::string& exp_id, const std::string& chave,
+                              const std::optional<std::string>& texto, const std::optional<std::string>& fg,
+                              const std::optional<std::string>& hover, std::function<void()> cb)
 {
     const auto pos = posicao(exp_id);
     if (!pos) return false;
@@ -47,8 +47,8 @@ ModeloLista::Botao ModeloLista::botao(std::size_t i, std::size_t k) const
     if (!b.chave.empty())
         if (const auto it = trocas_.find({spec.exp_id, b.chave}); it != trocas_.end()) troca = &it->second;
     if (!troca) return {b.texto, b.fg, b.hover, b.cb};
-    return {troca->texto ? *troca->texto : b.texto, troca->fg ? *troca->fg : b.fg, troca->hover ? *troca->hover : b.hover,
-            troca->cb ? troca->cb : b.cb};
+    return {troca->texto ? *troca->texto : b.texto, troca->fg ? *troca->fg : b.fg,
+            troca->hover ? *troca->hover : b.hover, troca->cb ? troca->cb : b.cb};
 }
 
 }  // namespace veltramond::telas::experimentos

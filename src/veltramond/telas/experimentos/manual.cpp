@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <memory>
+#include <tuple>
 
 #include <QDesktopServices>
 #include <QDialog>
@@ -54,19 +55,10 @@ std::pair<QWidget*, QVBoxLayout*> novo_passo(QDialog* d, const char* nome)
     return std::make_pair(w, l);
 }
 
-void montar_cabecalho_escolha(QWidget* escolha, QVBoxLayout* le, const std::string& pasta, int F, int fp, int cw)
-{
-    auto* h1 = comum::estilo::rotulo(escolha, tq("experimentos.escolha_manual"), F + 1, cor::texto, true);
-    h1->setAlignment(Qt::AlignCenter);
-    le->addWidget(h1);
-    le->addSpacing(4);
-    auto* lpasta = comum::estilo::rotulo(escolha, tq("experimentos.sera_salvo_em", {{"pasta", pasta}}), fp, cor::texto_mudo, false);
-    lpasta->setWordWrap(true);
-    lpasta->setAlignment(Qt::AlignCenter);
-    lpasta->setFixedWidth(cw);
-    le->addWidget(lpasta);
-    le->addSpacing(14);
-}
+// The dialog's sizes.
+struct MedidasManual {
+    int F, fp, cw, B, K;
+};
 
 struct PaginaProgresso {
     QLabel* status;
@@ -75,8 +67,47 @@ struct PaginaProgresso {
     QPushButton* voltar_erro;
 };
 
-PaginaProgresso montar_progresso(QWidget* progresso, QVBoxLayout* lp, int F, int fp, int cw, int K)
+// The dialog's parts, shared by the steps that build and wire it: the three
+// steps (choice, progress, done) with their columns, what shows a step, and
+// where the manual goes.
+struct PassosManual {
+    QDialog* d = nullptr;
+    QPointer<QDialog> pd;
+    QWidget* escolha = nullptr;
+    QWidget* progresso = nullptr;
+    QWidget* pronto = nullptr;
+    QVBoxLayout* le = nullptr;
+    QVBoxLayout* lp = nullptr;
+    QVBoxLayout* lo = nullptr;
+    PaginaProgresso pag{};
+    QLabel* caminho = nullptr;  // the done step's line that says where the manual went
+    MostrarPasso mostrar;
+    std::shared_ptr<fs::path> destino_atual;
+    std::string pasta;
+    MedidasManual m{};
+};
+
+void montar_cabecalho_escolha(const PassosManual& p)
 {
+    QWidget* escolha = p.escolha;
+    QVBoxLayout* le = p.le;
+    const int F = p.m.F, fp = p.m.fp, cw = p.m.cw;
+    auto* h1 = comum::estilo::rotulo(escolha, tq("experimentos.escolha_manual"), F + 1, cor::texto, true);
+    h1->setAlignment(Qt::AlignCenter);
+    le->addWidget(h1);
+    le->addSpacing(4);
+    auto* lpasta = comum::estilo::rotulo(escolha, tq("experimentos.sera_salvo_em", {{"pasta", p.pasta}}), fp,
+                                         cor::texto_mudo, false);
+    lpasta->setWordWrap(true);
+    lpasta->setAlignment(Qt::AlignCenter);
+    lpasta->setFixedWidth(cw);
+    le->addWidget(lpasta);
+    le->addSpacing(14);
+}
+
+PaginaProgresso montar_progresso(QWidget* progresso, QVBoxLayout* lp, const MedidasManual& m)
+{
+    const int F = m.F, fp = m.fp, cw = m.cw, K = m.K;
     auto* status = comum::estilo::rotulo(progresso, QString(), F, cor::texto_brando, false);
     status->setObjectName(QStringLiteral("status"));
     status->setWordWrap(true);
@@ -97,8 +128,8 @@ PaginaProgresso montar_progresso(QWidget* progresso, QVBoxLayout* lp, int F, int
     pct->setWordWrap(true);
     lp->addWidget(pct);
     // Shown only after a failed download: the way back to the list.
-    auto* voltar_erro = comum::estilo::botao_liso(progresso, tq("comum.voltar"), cw / 2, K, QString::fromLatin1(cor::botao),
-                                       QString::fromLatin1(cor::botao_hover), F);
+    auto* voltar_erro =
+        comum::estilo::botao_liso(progresso, tq("comum.voltar"), cw / 2, K, css(cor::botao), css(cor::botao_hover), F);
     voltar_erro->setObjectName(QStringLiteral("voltar_erro"));
     lp->addSpacing(14);
     lp->addWidget(voltar_erro, 0, Qt::AlignHCenter);
@@ -107,8 +138,9 @@ PaginaProgresso montar_progresso(QWidget* progresso, QVBoxLayout* lp, int F, int
 }
 
 // The done step's heading; returns the label that says where the manual went.
-QLabel* montar_cabecalho_pronto(QWidget* pronto, QVBoxLayout* lo, int F, int fp, int cw)
+QLabel* montar_cabecalho_pronto(QWidget* pronto, QVBoxLayout* lo, const MedidasManual& m)
 {
+    const int F = m.F, fp = m.fp, cw = m.cw;
     auto* h3 = comum::estilo::rotulo(pronto, tq("experimentos.download_concluido"), F + 1, cor::ok_vivo, true);
     h3->setAlignment(Qt::AlignCenter);
     lo->addWidget(h3);
@@ -136,25 +168,38 @@ MostrarPasso mostrador_de_passos(QPointer<QDialog> pd, QStackedLayout* pilha, in
     };
 }
 
-void ligar_volta_do_erro(QDialog* d, QPointer<QDialog> pd, QWidget* escolha, QLabel* status, QPushButton* voltar_erro,
-                         MostrarPasso mostrar)
+void ligar_volta_do_erro(const PassosManual& p)
 {
-    QObject::connect(voltar_erro, &QPushButton::clicked, d, [pd, escolha, status, voltar_erro, mostrar] {
+    QPointer<QDialog> pd = p.pd;
+    QWidget* escolha = p.escolha;
+    QLabel* status = p.pag.status;
+    QPushButton* voltar_erro = p.pag.voltar_erro;
+    const MostrarPasso mostrar = p.mostrar;
+    QObject::connect(voltar_erro, &QPushButton::clicked, p.d, [pd, escolha, status, voltar_erro, mostrar] {
         if (!pd) return;
         voltar_erro->hide();
-        status->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(hex(cor::texto_brando)));
+        status->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(cor::texto_brando)));
         mostrar(escolha);
     });
 }
 
 // The download of the manual chosen, on a worker: its progress, then the done
 // step or the error.
-BaixarManual baixador_de_manual(QPointer<QDialog> pd, QLabel* status, QProgressBar* barra, QLabel* pct, QLabel* caminho,
-                                QWidget* pronto, QWidget* progresso, MostrarPasso mostrar,
-                                std::shared_ptr<fs::path> destino_atual, std::string pasta, QPushButton* voltar_erro)
+BaixarManual baixador_de_manual(const PassosManual& p)
 {
-    return [pd, status, barra, pct, caminho, pronto, progresso, mostrar, destino_atual, pasta, voltar_erro](
-                       const std::string& label, const std::string& arquivo) {
+    QPointer<QDialog> pd = p.pd;
+    QLabel* status = p.pag.status;
+    QProgressBar* barra = p.pag.barra;
+    QLabel* pct = p.pag.pct;
+    QLabel* caminho = p.caminho;
+    QWidget* pronto = p.pronto;
+    QWidget* progresso = p.progresso;
+    MostrarPasso mostrar = p.mostrar;
+    std::shared_ptr<fs::path> destino_atual = p.destino_atual;
+    std::string pasta = p.pasta;
+    QPushButton* voltar_erro = p.pag.voltar_erro;
+    return [pd, status, barra, pct, caminho, pronto, progresso, mostrar, destino_atual, pasta,
+            voltar_erro](const std::string& label, const std::string& arquivo) {
         const QByteArray b = QByteArray::fromStdString(pasta);
         const fs::path destino = fs::path(std::u8string(b.begin(), b.end())) / arquivo;
         *destino_atual = destino;
@@ -170,7 +215,8 @@ BaixarManual baixador_de_manual(QPointer<QDialog> pd, QLabel* status, QProgressB
         comum::em_trabalhador("manual", [=] {
             auto hook = [=](long long blocos, long long tam, long long total) {
                 if (total <= 0) return;
-                const double p = std::min(1.0, static_cast<double>(blocos) * static_cast<double>(tam) / static_cast<double>(total));
+                const double p =
+                    std::min(1.0, static_cast<double>(blocos) * static_cast<double>(tam) / static_cast<double>(total));
                 comum::entregar(pd, [=] {
                     if (!pd || !pb || !lpct) return;
                     pb->setValue(static_cast<int>(p * 1000));
@@ -204,9 +250,12 @@ BaixarManual baixador_de_manual(QPointer<QDialog> pd, QLabel* status, QProgressB
 }
 
 // One button per manual, then Cancel.
-void montar_botoes_escolha(QDialog* d, QWidget* escolha, QVBoxLayout* le, const BaixarManual& iniciar, int F, int cw,
-                           int B, int K)
+void montar_botoes_escolha(const PassosManual& p, const BaixarManual& iniciar)
 {
+    QDialog* d = p.d;
+    QWidget* escolha = p.escolha;
+    QVBoxLayout* le = p.le;
+    const int F = p.m.F, cw = p.m.cw, B = p.m.B, K = p.m.K;
     const std::vector<std::pair<std::string, std::string>> manuais{
         {t("perfil.aluno"), "Manual_Aluno_Veltramond.pdf"},
         {t("perfil.professor"), "Manual_Professor_Veltramond.pdf"},
@@ -215,8 +264,10 @@ void montar_botoes_escolha(QDialog* d, QWidget* escolha, QVBoxLayout* le, const 
         {t("experimentos.manual_completo"), "Manual_Completo_Veltramond.pdf"},
     };
     for (const auto& [label, arquivo] : manuais) {
-        auto* b = comum::estilo::botao_liso(escolha, QStringLiteral("\U0001F4C4  ") + tq("experimentos.manual_do", {{"label", label}}), cw, B,
-                                 QLatin1String(cor::marca), QLatin1String(cor::marca_escura), F);
+        auto* b =
+            comum::estilo::botao_liso(escolha,
+                                      QStringLiteral("\U0001F4C4  ") + tq("experimentos.manual_do", {{"label", label}}),
+                                      cw, B, css(cor::marca), css(cor::marca_escura), F);
         b->setObjectName(q(arquivo));
         le->addSpacing(3);
         le->addWidget(b, 0, Qt::AlignHCenter);
@@ -224,20 +275,26 @@ void montar_botoes_escolha(QDialog* d, QWidget* escolha, QVBoxLayout* le, const 
         QObject::connect(b, &QPushButton::clicked, d, [iniciar, label, arquivo] { iniciar(label, arquivo); });
     }
     le->addSpacing(10);
-    auto* cancelar = comum::estilo::botao_liso(escolha, tq("comum.cancelar"), cw / 2, K, QString::fromLatin1(cor::botao), QString::fromLatin1(cor::botao_hover), F);
+    auto* cancelar =
+        comum::estilo::botao_liso(escolha, tq("comum.cancelar"), cw / 2, K, css(cor::botao), css(cor::botao_hover), F);
     cancelar->setObjectName(QStringLiteral("cancelar"));
     le->addWidget(cancelar, 0, Qt::AlignHCenter);
     QObject::connect(cancelar, &QPushButton::clicked, d, &QDialog::close);
 }
 
-void montar_botoes_pronto(QDialog* d, QPointer<QDialog> pd, QWidget* pronto, QVBoxLayout* lo, comum::AppTelas* janela,
-                          std::shared_ptr<fs::path> destino_atual, int F, int cw, int B)
+void montar_botoes_pronto(const PassosManual& p, comum::AppTelas* janela)
 {
-    auto* voltar = comum::estilo::botao_liso(pronto, tq("experimentos.voltar_veltramond"), cw, B, QString::fromLatin1(cor::botao),
-                                  QString::fromLatin1(cor::botao_hover), F);
+    QDialog* d = p.d;
+    QPointer<QDialog> pd = p.pd;
+    QWidget* pronto = p.pronto;
+    QVBoxLayout* lo = p.lo;
+    std::shared_ptr<fs::path> destino_atual = p.destino_atual;
+    const int F = p.m.F, cw = p.m.cw, B = p.m.B;
+    auto* voltar = comum::estilo::botao_liso(pronto, tq("experimentos.voltar_veltramond"), cw, B, css(cor::botao),
+                                             css(cor::botao_hover), F);
     voltar->setObjectName(QStringLiteral("voltar"));
-    auto* abrir = comum::estilo::botao_liso(pronto, tq("experimentos.fechar_abrir_manual"), cw, B, QLatin1String(cor::marca),
-                                 QLatin1String(cor::marca_escura), F, true);
+    auto* abrir = comum::estilo::botao_liso(pronto, tq("experimentos.fechar_abrir_manual"), cw, B, css(cor::marca),
+                                            css(cor::marca_escura), F, true);
     abrir->setObjectName(QStringLiteral("fechar_abrir"));
     lo->addSpacing(3);
     lo->addWidget(voltar, 0, Qt::AlignHCenter);
@@ -270,35 +327,39 @@ void TelaExperimentos::_abrir_manual()
     const std::string pasta = dados::pasta_csv::resolver();
     const int SW = app->sw() > 0 ? app->sw() : 1366, SH = _sh;
     const int W = std::max(460, SW / 4), cw = W - 60;
-    const int F = std::max(13, SH / 65), fp = std::max(11, SH / 75), B = std::max(38, SH / 24), K = std::max(32, SH / 28);
+    const int F = std::max(13, SH / 65), fp = std::max(11, SH / 75), B = std::max(38, SH / 24),
+              K = std::max(32, SH / 28);
 
     // Its height follows the step shown (mostrar below).
-    QDialog* d =
-        comum::utils::novo_dialogo(app, QStringLiteral("dlg_manual"), tq("experimentos.baixar_manual_titulo"), W, 0, SW, SH);
+    QDialog* d = comum::utils::novo_dialogo(app, QStringLiteral("dlg_manual"), tq("experimentos.baixar_manual_titulo"),
+                                            W, 0, SW, SH);
     auto* pilha = new QStackedLayout(d);
     pilha->setContentsMargins(30, 20, 30, 20);
-    auto [escolha, le] = novo_passo(d, "escolha");
-    auto [progresso, lp] = novo_passo(d, "progresso");
-    auto [pronto, lo] = novo_passo(d, "ok");
+    PassosManual p;
+    p.d = d;
+    p.m = {.F = F, .fp = fp, .cw = cw, .B = B, .K = K};
+    p.pasta = pasta;
+    std::tie(p.escolha, p.le) = novo_passo(d, "escolha");
+    std::tie(p.progresso, p.lp) = novo_passo(d, "progresso");
+    std::tie(p.pronto, p.lo) = novo_passo(d, "ok");
 
-    montar_cabecalho_escolha(escolha, le, pasta, F, fp, cw);
-    const auto [status, barra, pct, voltar_erro] = montar_progresso(progresso, lp, F, fp, cw, K);
-    QLabel* caminho = montar_cabecalho_pronto(pronto, lo, F, fp, cw);
+    montar_cabecalho_escolha(p);
+    p.pag = montar_progresso(p.progresso, p.lp, p.m);
+    p.caminho = montar_cabecalho_pronto(p.pronto, p.lo, p.m);
 
-    QPointer<QDialog> pd = d;
-    auto destino_atual = std::make_shared<fs::path>();
-    const MostrarPasso mostrar = mostrador_de_passos(pd, pilha, W, SW, SH);
-    ligar_volta_do_erro(d, pd, escolha, status, voltar_erro, mostrar);
-    const BaixarManual iniciar =
-        baixador_de_manual(pd, status, barra, pct, caminho, pronto, progresso, mostrar, destino_atual, pasta, voltar_erro);
-    montar_botoes_escolha(d, escolha, le, iniciar, F, cw, B, K);
-    montar_botoes_pronto(d, pd, pronto, lo, app, destino_atual, F, cw, B);
+    p.pd = d;
+    p.destino_atual = std::make_shared<fs::path>();
+    p.mostrar = mostrador_de_passos(p.pd, pilha, W, SW, SH);
+    ligar_volta_do_erro(p);
+    const BaixarManual iniciar = baixador_de_manual(p);
+    montar_botoes_escolha(p, iniciar);
+    montar_botoes_pronto(p, app);
 
-    pilha->addWidget(escolha);
-    pilha->addWidget(progresso);
-    pilha->addWidget(pronto);
+    pilha->addWidget(p.escolha);
+    pilha->addWidget(p.progresso);
+    pilha->addWidget(p.pronto);
     _dlg_manual = d;
-    mostrar(escolha);
+    p.mostrar(p.escolha);
     // Modal only takes effect when set before the dialog is shown.
     d->setWindowModality(Qt::ApplicationModal);
     d->show();

@@ -47,7 +47,8 @@ long long numero_de(const nlohmann::ordered_json& obj, const char* chave)
     const auto& v = obj[chave];
     namespace je = base::json_entrada;
     // A count: a fraction loses it, past 64 bits it stays at the end of the range.
-    if (v.is_number()) return je::inteiro(v, {.fora = je::ForaDaFaixa::saturar, .fracao = je::Fracao::truncar}).value_or(0);
+    if (v.is_number())
+        return je::inteiro(v, {.fora = je::ForaDaFaixa::saturar, .fracao = je::Fracao::truncar}).value_or(0);
     if (v.is_string()) {
         try {
             return std::stoll(v.get<std::string>());
@@ -103,17 +104,41 @@ void PublicacaoTela::publicar(const json& exp)
 
 // ---- scope dialog ------------------------------------------------------------------------
 
+// The scope dialog: what its steps share (the record to publish, the sizes,
+// the backdrop and the extra panel under the three buttons).
+struct PublicacaoTela::Escopo {
+    json exp;
+    std::string grupo, campus_id, campus_nome;
+    int fs = 0, fp = 0, bh = 0, card_w = 0;
+    QPointer<QFrame> fundo;
+    QPointer<PublicacaoTela> eu;
+    QFrame* f_extra = nullptr;
+    QVBoxLayout* lx = nullptr;
+    QWidget* fim_extra = nullptr;
+    // Which panel is shown: a check's answer applies only to the panel that asked.
+    int painel = 0;
+    bool verificando = false;
+};
+
 void PublicacaoTela::_dialogo_escopo(const json& exp, const std::string& grupo, const std::string& campus_id,
                                      const std::string& campus_nome)
 {
     const int sh = tela_->altura_tela();
     const int fs = std::max(13, sh / 62);
-    const int fp = std::max(11, sh / 75);
     const int bh = std::max(36, sh / 26);
     const int card_w = std::max(460, tela_->app->sw() / 4);
+    auto d = std::make_shared<Escopo>(Escopo{.exp = exp,
+                                             .grupo = grupo,
+                                             .campus_id = campus_id,
+                                             .campus_nome = campus_nome,
+                                             .fs = fs,
+                                             .fp = std::max(11, sh / 75),
+                                             .bh = bh,
+                                             .card_w = card_w});
     QVBoxLayout* lay = nova_sobreposicao(card_w, false);
     QWidget* card = lay->parentWidget();
-    QPointer<QFrame> fundo = sobreposicao_;
+    d->fundo = sobreposicao_;
+    d->eu = this;
     QPointer<PublicacaoTela> eu(this);
 
     auto* titulo = rotulo(card, tq("experimentos.escopo_pergunta"), fs, cor::texto_forte, true, card_w - 48);
@@ -126,11 +151,12 @@ void PublicacaoTela::_dialogo_escopo(const json& exp, const std::string& grupo, 
     auto* btn_campus = botao(card, txt_campus, fs, bh, cor::marca, cor::marca_escura, false, card_w - 48);
     btn_campus->setObjectName(QStringLiteral("escopo_campus"));
     btn_campus->setStyleSheet(btn_campus->styleSheet() + QStringLiteral("QPushButton{text-align:left;}"));
-    auto* btn_inst = botao(card, QStringLiteral("\U0001F3E2 ") + tq("experimentos.escopo_inst"), fs, bh, cor::vinho, cor::vinho_escuro_pub,
-                           false, card_w - 48);
+    auto* btn_inst = botao(card, QStringLiteral("\U0001F3E2 ") + tq("experimentos.escopo_inst"), fs, bh, cor::vinho,
+                           cor::vinho_escuro_pub, false, card_w - 48);
     btn_inst->setObjectName(QStringLiteral("escopo_inst"));
     btn_inst->setStyleSheet(btn_inst->styleSheet() + QStringLiteral("QPushButton{text-align:left;}"));
-    auto* btn_cancelar = botao(card, tq("comum.cancelar"), fs, bh - 6, cor::botao, cor::botao_hover_suave, false, card_w - 48);
+    auto* btn_cancelar =
+        botao(card, tq("comum.cancelar"), fs, bh - 6, cor::botao, cor::botao_hover_suave, false, card_w - 48);
     btn_cancelar->setObjectName(QStringLiteral("escopo_cancelar"));
     lay->addWidget(btn_campus, 0, Qt::AlignHCenter);
     lay->addSpacing(8);
@@ -142,7 +168,8 @@ void PublicacaoTela::_dialogo_escopo(const json& exp, const std::string& grupo, 
     auto* f_extra = new QFrame(card);
     f_extra->setObjectName(QStringLiteral("f_extra"));
     f_extra->setFixedWidth(card_w - 48);
-    f_extra->setStyleSheet(QStringLiteral("#f_extra{background:%1;border-radius:8px;}").arg(pi::css(cor::fundo_cartao)));
+    f_extra->setStyleSheet(
+        QStringLiteral("#f_extra{background:%1;border-radius:8px;}").arg(pi::css(cor::fundo_cartao)));
     auto* lx = new QVBoxLayout(f_extra);
     lx->setContentsMargins(12, 10, 12, 10);
     lx->setSpacing(4);
@@ -152,135 +179,164 @@ void PublicacaoTela::_dialogo_escopo(const json& exp, const std::string& grupo, 
     fim_extra->setFixedHeight(8);
     fim_extra->hide();
     lay->addWidget(fim_extra);
-
-    // Which panel is shown: a check's answer applies only to the panel that asked.
-    auto painel = std::make_shared<int>(0);
-    auto verificando = std::make_shared<bool>(false);
-
-    auto executar = [eu, fundo, exp, grupo, campus_id](const std::optional<std::string>& scope, bool pendente,
-                                                        const std::string& nome) {
-        if (!eu || !viva(fundo)) return;
-        eu->fechar_sobreposicao();
-        eu->_publicar_exec(exp, grupo, scope, campus_id, pendente, nome);
-    };
-    auto limpar_extra = [f_extra, lx, fim_extra, painel] {
-        ++*painel;
-        while (QLayoutItem* it = lx->takeAt(0)) {
-            if (QWidget* w = it->widget()) w->deleteLater();
-            delete it;
-        }
-        f_extra->show();
-        fim_extra->show();
-    };
+    d->f_extra = f_extra;
+    d->lx = lx;
+    d->fim_extra = fim_extra;
 
     QObject::connect(btn_cancelar, &QPushButton::clicked, this, [eu] {
         if (eu) eu->fechar_sobreposicao();
     });
-    QObject::connect(btn_campus, &QPushButton::clicked, this, [executar] { executar(std::string("campus"), false, ""); });
-
-    auto mostrar_pendente = [=](const std::string& nome) {
-        limpar_extra();
-        QString txt = tq("experimentos.escopo_pendente_aviso");
-        if (!nome.empty()) txt += QStringLiteral("\n\n") + tq("experimentos.escopo_responsavel") + QStringLiteral(": ") + q(nome);
-        auto* l = rotulo(f_extra, txt, fp, cor::texto_brando, false, card_w - 96);
-        l->setObjectName(QStringLiteral("escopo_aviso"));
-        lx->addWidget(l);
-        auto* b = botao(f_extra, tq("experimentos.escopo_solicitar"), fs, bh - 6, cor::vinho, cor::vinho_escuro_pub, true);
-        b->setObjectName(QStringLiteral("escopo_solicitar"));
-        lx->addSpacing(6);
-        lx->addWidget(b);
-        QObject::connect(b, &QPushButton::clicked, b, [executar, campus_nome] { executar(std::string("campus"), true, campus_nome); });
-    };
-    auto mostrar_erro_consulta = [=] {
-        limpar_extra();
-        auto* l = rotulo(f_extra, tq("experimentos.escopo_responsavel_indisponivel"), fp, cor::erro_palido, false, card_w - 96);
-        l->setObjectName(QStringLiteral("escopo_aviso"));
-        lx->addWidget(l);
-    };
-    auto mostrar_senha = [=] {
-        limpar_extra();
-        const int meu_painel = *painel;
-        lx->addWidget(rotulo(f_extra, tq("experimentos.escopo_senha"), fp, cor::texto_secundario, false, card_w - 96));
-        auto* e_senha = new QLineEdit(f_extra);
-        e_senha->setObjectName(QStringLiteral("e_senha"));
-        e_senha->setEchoMode(QLineEdit::Password);
-        QFont fe = e_senha->font();
-        fe.setPixelSize(fs);
-        e_senha->setFont(fe);
-        e_senha->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:6px;padding:4px;"
-                                              "lineedit-password-character:9679;}")
-                                   .arg(pi::css(cor::fundo_elevado), pi::css(cor::texto_forte), pi::css(cor::borda)));
-        lx->addWidget(e_senha);
-        auto* lbl_err = rotulo(f_extra, QString(), fp, cor::erro_palido);
-        lbl_err->setObjectName(QStringLiteral("lbl_err"));
-        lx->addWidget(lbl_err);
-        auto* b = botao(f_extra, tq("comum.confirmar"), fs, bh - 6, cor::vinho, cor::vinho_escuro_pub, true);
-        b->setObjectName(QStringLiteral("escopo_confirmar"));
-        lx->addWidget(b);
-        QPointer<QLineEdit> pe(e_senha);
-        QPointer<QLabel> pl(lbl_err);
-        auto confirmar = [=] {
-            if (!pe || !pl) return;
-            const std::string senha = pe->text().toStdString();
-            if (senha.empty() || *verificando) return;
-            *verificando = true;
-            pl->setText(tq("experimentos.escopo_verificando"));
-            pl->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(pi::css(cor::texto_suave)));
-            const std::string perfil = [&] {
-                const std::string p = eu->perfil();
-                return p.empty() ? std::string("professor") : p;
-            }();
-            auto verificar = servicos().verificar_senha;
-            comum::em_trabalhador("publicacao", [=] {
-                bool ok = false;
-                try {
-                    ok = verificar(perfil, senha);
-                } catch (...) {
-                }
-                comum::entregar(eu, [=] {
-                    *verificando = false;
-                    if (!eu || !viva(fundo)) return;
-                    if (ok) {
-                        executar(std::string("all"), false, "");
-                        return;
-                    }
-                    if (*painel != meu_painel || !pe || !pl) return;
-                    pl->setText(tq("experimentos.escopo_senha_erro"));
-                    pl->setStyleSheet(folha("color:@erro_palido;background:transparent;"));
-                    pe->clear();
-                    pe->setFocus();
-                });
-            });
-        };
-        QObject::connect(e_senha, &QLineEdit::returnPressed, e_senha, confirmar);
-        QObject::connect(b, &QPushButton::clicked, b, confirmar);
-        e_senha->setFocus();
-    };
-
+    QObject::connect(btn_campus, &QPushButton::clicked, this,
+                     [d] { _escopo_executar(*d, std::string("campus"), false, ""); });
     QPointer<QPushButton> p_inst(btn_inst);
-    QObject::connect(btn_inst, &QPushButton::clicked, this, [=] {
-        if (!eu) return;
-        if (eu->tela_->eh_responsavel()) {
-            executar(std::string("all"), false, "");
-            return;
+    QObject::connect(btn_inst, &QPushButton::clicked, this,
+                     [d, btn_inst, p_inst] { _escopo_instituicao(d, btn_inst, p_inst); });
+}
+
+void PublicacaoTela::_escopo_executar(const Escopo& d, const std::optional<std::string>& scope, bool pendente,
+                                      const std::string& nome)
+{
+    if (!d.eu || !viva(d.fundo)) return;
+    d.eu->fechar_sobreposicao();
+    d.eu->_publicar_exec(d.exp, d.grupo, scope, d.campus_id, pendente, nome);
+}
+
+void PublicacaoTela::_escopo_limpar(Escopo& d)
+{
+    ++d.painel;
+    while (QLayoutItem* it = d.lx->takeAt(0)) {
+        if (QWidget* w = it->widget()) w->deleteLater();
+        delete it;
+    }
+    d.f_extra->show();
+    d.fim_extra->show();
+}
+
+void PublicacaoTela::_escopo_instituicao(std::shared_ptr<Escopo> d, QPushButton* btn_inst, QPointer<QPushButton> p_inst)
+{
+    QPointer<PublicacaoTela> eu = d->eu;
+    if (!eu) return;
+    if (eu->tela_->eh_responsavel()) {
+        _escopo_executar(*d, std::string("all"), false, "");
+        return;
+    }
+    btn_inst->setEnabled(false);
+    auto consultar = servicos().consultar_responsavel;
+    comum::em_trabalhador("publicacao", [=] {
+        publicacao::ConsultaResponsavel r;
+        try {
+            r = consultar();
+        } catch (...) {
         }
-        btn_inst->setEnabled(false);
-        auto consultar = servicos().consultar_responsavel;
-        comum::em_trabalhador("publicacao", [=] {
-            publicacao::ConsultaResponsavel r;
-            try {
-                r = consultar();
-            } catch (...) {
+        comum::entregar(eu, [=] {
+            if (!eu || !viva(d->fundo)) return;
+            if (p_inst) p_inst->setEnabled(true);
+            // Only a confirmed absence lets a password open the whole
+            // institution; a lookup that failed says so and offers nothing.
+            if (r.estado == publicacao::Responsavel::existe)
+                _escopo_pendente(d, r.nome);
+            else if (r.estado == publicacao::Responsavel::ausente)
+                _escopo_senha(d);
+            else
+                _escopo_erro_consulta(d);
+        });
+    });
+}
+
+void PublicacaoTela::_escopo_pendente(std::shared_ptr<Escopo> d, const std::string& nome)
+{
+    _escopo_limpar(*d);
+    QString txt = tq("experimentos.escopo_pendente_aviso");
+    if (!nome.empty())
+        txt += QStringLiteral("\n\n") + tq("experimentos.escopo_responsavel") + QStringLiteral(": ") + q(nome);
+    auto* l = rotulo(d->f_extra, txt, d->fp, cor::texto_brando, false, d->card_w - 96);
+    l->setObjectName(QStringLiteral("escopo_aviso"));
+    d->lx->addWidget(l);
+    auto* b = botao(d->f_extra, tq("experimentos.escopo_solicitar"), d->fs, d->bh - 6, cor::vinho,
+                    cor::vinho_escuro_pub, true);
+    b->setObjectName(QStringLiteral("escopo_solicitar"));
+    d->lx->addSpacing(6);
+    d->lx->addWidget(b);
+    QObject::connect(b, &QPushButton::clicked, b,
+                     [d] { _escopo_executar(*d, std::string("campus"), true, d->campus_nome); });
+}
+
+void PublicacaoTela::_escopo_erro_consulta(std::shared_ptr<Escopo> d)
+{
+    _escopo_limpar(*d);
+    auto* l = rotulo(d->f_extra, tq("experimentos.escopo_responsavel_indisponivel"), d->fp, cor::erro_palido, false,
+                     d->card_w - 96);
+    l->setObjectName(QStringLiteral("escopo_aviso"));
+    d->lx->addWidget(l);
+}
+
+void PublicacaoTela::_escopo_senha(std::shared_ptr<Escopo> d)
+{
+    _escopo_limpar(*d);
+    QFrame* f_extra = d->f_extra;
+    QVBoxLayout* lx = d->lx;
+    const int fp = d->fp, fs = d->fs;
+    const int meu_painel = d->painel;
+    lx->addWidget(rotulo(f_extra, tq("experimentos.escopo_senha"), fp, cor::texto_secundario, false, d->card_w - 96));
+    auto* e_senha = new QLineEdit(f_extra);
+    e_senha->setObjectName(QStringLiteral("e_senha"));
+    e_senha->setEchoMode(QLineEdit::Password);
+    QFont fe = e_senha->font();
+    fe.setPixelSize(fs);
+    e_senha->setFont(fe);
+    e_senha->setStyleSheet(
+        QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:6px;padding:4px;"
+                       "lineedit-password-character:9679;}")
+            .arg(pi::css(cor::fundo_elevado), pi::css(cor::texto_forte), pi::css(cor::borda)));
+    lx->addWidget(e_senha);
+    auto* lbl_err = rotulo(f_extra, QString(), fp, cor::erro_palido);
+    lbl_err->setObjectName(QStringLiteral("lbl_err"));
+    lx->addWidget(lbl_err);
+    auto* b = botao(f_extra, tq("comum.confirmar"), fs, d->bh - 6, cor::vinho, cor::vinho_escuro_pub, true);
+    b->setObjectName(QStringLiteral("escopo_confirmar"));
+    lx->addWidget(b);
+    QPointer<QLineEdit> pe(e_senha);
+    QPointer<QLabel> pl(lbl_err);
+    auto confirmar = [d, pe, pl, meu_painel] { _escopo_confirmar_senha(d, pe, pl, meu_painel); };
+    QObject::connect(e_senha, &QLineEdit::returnPressed, e_senha, confirmar);
+    QObject::connect(b, &QPushButton::clicked, b, confirmar);
+    e_senha->setFocus();
+}
+
+void PublicacaoTela::_escopo_confirmar_senha(std::shared_ptr<Escopo> d, QPointer<QLineEdit> pe, QPointer<QLabel> pl,
+                                             int meu_painel)
+{
+    QPointer<PublicacaoTela> eu = d->eu;
+    QPointer<QFrame> fundo = d->fundo;
+    if (!pe || !pl) return;
+    const std::string senha = pe->text().toStdString();
+    if (senha.empty() || d->verificando) return;
+    d->verificando = true;
+    pl->setText(tq("experimentos.escopo_verificando"));
+    pl->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(pi::css(cor::texto_suave)));
+    const std::string perfil = [&] {
+        const std::string p = eu->perfil();
+        return p.empty() ? std::string("professor") : p;
+    }();
+    auto verificar = servicos().verificar_senha;
+    comum::em_trabalhador("publicacao", [=] {
+        bool ok = false;
+        try {
+            ok = verificar(perfil, senha);
+        } catch (...) {
+        }
+        comum::entregar(eu, [=] {
+            d->verificando = false;
+            if (!eu || !viva(fundo)) return;
+            if (ok) {
+                _escopo_executar(*d, std::string("all"), false, "");
+                return;
             }
-            comum::entregar(eu, [=] {
-                if (!eu || !viva(fundo)) return;
-                if (p_inst) p_inst->setEnabled(true);
-                // Only a confirmed absence lets a password open the whole
-                // institution; a lookup that failed says so and offers nothing.
-                if (r.estado == publicacao::Responsavel::existe) mostrar_pendente(r.nome);
-                else if (r.estado == publicacao::Responsavel::ausente) mostrar_senha();
-                else mostrar_erro_consulta();
-            });
+            if (d->painel != meu_painel || !pe || !pl) return;
+            pl->setText(tq("experimentos.escopo_senha_erro"));
+            pl->setStyleSheet(folha("color:@erro_palido;background:transparent;"));
+            pe->clear();
+            pe->setFocus();
         });
     });
 }
@@ -355,8 +411,10 @@ void PublicacaoTela::_publicar_exec(const json& exp, const std::string& grupo, c
             bool dialogo = false;
             if (pendente) {
                 dialogo = true;
-                if (gov_ok) comum::utils::dialogo_info(eu->tela_->app, tq("experimentos.escopo_pendente_ok"));
-                else comum::utils::dialogo_erro(eu->tela_->app, tq("experimentos.escopo_pendente_erro"));
+                if (gov_ok)
+                    comum::utils::dialogo_info(eu->tela_->app, tq("experimentos.escopo_pendente_ok"));
+                else
+                    comum::utils::dialogo_erro(eu->tela_->app, tq("experimentos.escopo_pendente_erro"));
             } else if (!gov_ok) {
                 dialogo = true;
                 comum::utils::dialogo_erro(eu->tela_->app, tq("experimentos.acao_erro_rede"));
@@ -366,12 +424,13 @@ void PublicacaoTela::_publicar_exec(const json& exp, const std::string& grupo, c
             return;
         }
         if (!plbl) return;
-        if (auto* parar = lay->parentWidget()->findChild<QPushButton*>(QStringLiteral("btn_parar_espera"))) parar->hide();
+        if (auto* parar = lay->parentWidget()->findChild<QPushButton*>(QStringLiteral("btn_parar_espera")))
+            parar->hide();
         plbl->setText(tq("comum.erro_prefixo", {{"msg", msg}}));
         plbl->setStyleSheet(folha("color:@erro_palido;background:transparent;"));
         pi::ajustar_altura(plbl);
-        auto* b = botao(lay->parentWidget(), tq("comum.fechar"), std::max(12, eu->tela_->altura_tela() / 68), 30, cor::botao, cor::botao_hover,
-                        false, 90, 7);
+        auto* b = botao(lay->parentWidget(), tq("comum.fechar"), std::max(12, eu->tela_->altura_tela() / 68), 30,
+                        cor::botao, cor::botao_hover, false, 90, 7);
         b->setObjectName(QStringLiteral("btn_fechar_pub"));
         lay->addWidget(b, 0, Qt::AlignHCenter);
         lay->addSpacing(12);
@@ -436,12 +495,14 @@ void PublicacaoTela::_popup_publicacao(const json& exp)
     linhas->setObjectName(QStringLiteral("pub_detalhes"));
     lay->addWidget(linhas, 0, Qt::AlignHCenter);
     lay->addSpacing(16);
-    auto* rep = botao(card, tq("experimentos.republicar_lab").replace(QLatin1Char('\n'), QLatin1Char(' ')), std::max(12, sh / 68),
-                      std::max(34, sh / 26), cor::publicar_lab, cor::publicar_lab_escuro, false, btn_w, 8);
+    auto* rep = botao(card, tq("experimentos.republicar_lab").replace(QLatin1Char('\n'), QLatin1Char(' ')),
+                      std::max(12, sh / 68), std::max(34, sh / 26), cor::publicar_lab, cor::publicar_lab_escuro, false,
+                      btn_w, 8);
     rep->setObjectName(QStringLiteral("btn_republicar"));
     lay->addWidget(rep, 0, Qt::AlignHCenter);
     lay->addSpacing(8);
-    auto* fechar = botao(card, tq("comum.fechar"), std::max(11, sh / 72), std::max(30, sh / 30), cor::botao, cor::botao_hover, false, btn_w, 8);
+    auto* fechar = botao(card, tq("comum.fechar"), std::max(11, sh / 72), std::max(30, sh / 30), cor::botao,
+                         cor::botao_hover, false, btn_w, 8);
     fechar->setObjectName(QStringLiteral("btn_fechar_popup"));
     lay->addWidget(fechar, 0, Qt::AlignHCenter);
     lay->addSpacing(22);
@@ -483,19 +544,23 @@ void PublicacaoTela::_popup_estado_publicado(const json& exp)
     lay->addWidget(titulo, 0, Qt::AlignHCenter);
     lay->addSpacing(6);
     QString alcance = tq("experimentos.visib_alcance_inst");
-    if (!campus_id.empty() && !campus_nome.empty()) alcance = tq("experimentos.visib_alcance_campus", {{"campus", campus_nome}});
+    if (!campus_id.empty() && !campus_nome.empty())
+        alcance = tq("experimentos.visib_alcance_campus", {{"campus", campus_nome}});
     auto* l_alc = rotulo(card, alcance, std::max(11, sh / 78), cor::texto_mudo, false, btn_w);
     l_alc->setObjectName(QStringLiteral("visib_alcance"));
     l_alc->setAlignment(Qt::AlignCenter);
     lay->addWidget(l_alc, 0, Qt::AlignHCenter);
     lay->addSpacing(16);
-    const QString txt_principal = tq(eh_visivel ? "experimentos.ocultar_dos" : "experimentos.tornar_visivel", {{"aluno_nm", aluno_nm}});
-    auto* principal = botao(card, txt_principal, std::max(12, sh / 68), std::max(34, sh / 26), eh_visivel ? cor::salvar_enviar : cor::sucesso,
+    const QString txt_principal =
+        tq(eh_visivel ? "experimentos.ocultar_dos" : "experimentos.tornar_visivel", {{"aluno_nm", aluno_nm}});
+    auto* principal = botao(card, txt_principal, std::max(12, sh / 68), std::max(34, sh / 26),
+                            eh_visivel ? cor::salvar_enviar : cor::sucesso,
                             eh_visivel ? cor::salvar_enviar_escuro : cor::sucesso_escuro, false, btn_w, 8);
     principal->setObjectName(QStringLiteral("btn_visibilidade"));
     lay->addWidget(principal, 0, Qt::AlignHCenter);
     lay->addSpacing(8);
-    auto* cancelar = botao(card, tq("comum.cancelar"), std::max(11, sh / 72), std::max(30, sh / 30), cor::botao, cor::botao_hover, false, btn_w, 8);
+    auto* cancelar = botao(card, tq("comum.cancelar"), std::max(11, sh / 72), std::max(30, sh / 30), cor::botao,
+                           cor::botao_hover, false, btn_w, 8);
     cancelar->setObjectName(QStringLiteral("btn_cancelar_popup"));
     lay->addWidget(cancelar, 0, Qt::AlignHCenter);
     lay->addSpacing(22);
@@ -513,8 +578,10 @@ void PublicacaoTela::_popup_estado_publicado(const json& exp)
         const std::string c = campus_id;
         comum::em_trabalhador("publicacao", [svc, fraco, id, g, c, visivel] {
             try {
-                if (!c.empty()) svc.definir_visibilidade_campus(id, g, c, visivel);
-                else svc.atualizar_status_index(id, g, visivel ? "ativo_visivel" : "ativo_oculto");
+                if (!c.empty())
+                    svc.definir_visibilidade_campus(id, g, c, visivel);
+                else
+                    svc.atualizar_status_index(id, g, visivel ? "ativo_visivel" : "ativo_oculto");
             } catch (...) {
             }
             comum::entregar(fraco, [fraco] { fraco->iniciar_sync_e_badges(); });
@@ -524,7 +591,8 @@ void PublicacaoTela::_popup_estado_publicado(const json& exp)
         if (it2 != eu->_status_pub.end()) {
             if (!c.empty()) {
                 json lista = json::array();
-                for (const auto& x : publicacao::mudar_oculto_campi(publicacao::ler_oculto_campi(it2->second), c, visivel))
+                for (const auto& x :
+                     publicacao::mudar_oculto_campi(publicacao::ler_oculto_campi(it2->second), c, visivel))
                     lista.push_back(x);
                 it2->second["oculto_campi"] = lista;
             } else {

@@ -17,8 +17,8 @@ class QWidget;
 
 namespace veltramond::telas::experimentos::publicacao::interno {
 
-using experimentos::interno::q;
 using comum::estilo::css;
+using experimentos::interno::q;
 // A flat button; `raio` < 0 takes a quarter of the height.
 QPushButton* botao(QWidget* pai, const QString& texto, int fonte, int altura, const char* fg, const char* hover,
                    bool negrito = false, int largura = -1, int raio = -1);

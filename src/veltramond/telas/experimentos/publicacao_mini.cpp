@@ -34,10 +34,7 @@ bool pode_usar_mini(const PublicacaoTela* p)
     return p->tela()->ambiente == "pesquisa" && p->tela()->app->perfil() == "pesquisador";
 }
 
-json campus_de(const json& v)
-{
-    return v.contains("campus_id") ? v["campus_id"] : json();
-}
+json campus_de(const json& v) { return v.contains("campus_id") ? v["campus_id"] : json(); }
 
 bool vazio(const json& v) { return v.is_null() || (v.is_string() && v.get<std::string>().empty()); }
 
@@ -102,11 +99,11 @@ void PublicacaoTela::_confirmar_mini(const json& exp)
     };
     const std::string id = texto_de(exp, "id");
     if (no_mini)
-        tela_->lista()->atualizar_botao(id, "mini", t("experimentos.confirmar_remocao_mini"), std::string(cor::publicar_lab),
-                                       std::string(cor::publicar_lab_escuro), segundo);
+        tela_->lista()->atualizar_botao(id, "mini", t("experimentos.confirmar_remocao_mini"),
+                                        std::string(cor::publicar_lab), std::string(cor::publicar_lab_escuro), segundo);
     else
-        tela_->lista()->atualizar_botao(id, "mini", t("experimentos.confirmar_upload_mini"), std::string(cor::mini_enviar),
-                                       std::string(cor::mini_enviar_escuro), segundo);
+        tela_->lista()->atualizar_botao(id, "mini", t("experimentos.confirmar_upload_mini"),
+                                        std::string(cor::mini_enviar), std::string(cor::mini_enviar_escuro), segundo);
     _mini_confirm_exp = exp;
     _mini_confirm_job = comum::utils::after(tela_, 4000, [eu, exp] {
         if (eu) eu->_reset_btn_mini(exp);
@@ -130,11 +127,11 @@ void PublicacaoTela::_reset_btn_mini(const json& exp)
     };
     const std::string id = texto_de(exp, "id");
     if (no_mini)
-        tela_->lista()->atualizar_botao(id, "mini", t("experimentos.enviado_mini"), std::string(cor::sucesso), std::string(cor::sucesso_escuro),
-                                       primeiro);
+        tela_->lista()->atualizar_botao(id, "mini", t("experimentos.enviado_mini"), std::string(cor::sucesso),
+                                        std::string(cor::sucesso_escuro), primeiro);
     else
-        tela_->lista()->atualizar_botao(id, "mini", t("experimentos.enviar_mini"), std::string(cor::botao_claro), std::string(cor::botao_claro_hover),
-                                       primeiro);
+        tela_->lista()->atualizar_botao(id, "mini", t("experimentos.enviar_mini"), std::string(cor::botao_claro),
+                                        std::string(cor::botao_claro_hover), primeiro);
     _mini_confirm_job = 0;
 }
 
@@ -150,7 +147,8 @@ void PublicacaoTela::_toggle_mini(const json& exp_card)
     const json exp = registro_atual(exp_card);
     const std::string mini_id = ex::_mini_exp_id(exp);
     const bool remover = _mini_disponiveis.count(mini_id) > 0;
-    tela_->lista()->atualizar_botao(texto_de(exp, "id"), "mini", t("experimentos.mini_aguarde"), std::nullopt, std::nullopt, [] {});
+    tela_->lista()->atualizar_botao(texto_de(exp, "id"), "mini", t("experimentos.mini_aguarde"), std::nullopt,
+                                    std::nullopt, [] {});
     const json campus = campus_de(vinculo());
     QPointer<PublicacaoTela> eu(this);
     comum::AppTelas* app = tela_->app;
@@ -168,7 +166,9 @@ void PublicacaoTela::_toggle_mini(const json& exp_card)
         });
         if (estudos->empty()) return erro(t("experimentos.mini_nao_configurado"));
         std::vector<std::string> linhas;
-        auto nome = [](const json& e) { return e.contains("nome_pesquisa") ? texto_de(e, "nome_pesquisa") : std::string("?"); };
+        auto nome = [](const json& e) {
+            return e.contains("nome_pesquisa") ? texto_de(e, "nome_pesquisa") : std::string("?");
+        };
         auto juntar_linhas = [&linhas] {
             std::string txt;
             for (const auto& l : linhas) txt += (txt.empty() ? "" : "\n") + l;
@@ -187,11 +187,15 @@ void PublicacaoTela::_toggle_mini(const json& exp_card)
                     else if (x.tipo() == veltramond::mini::TipoErro::http)
                         linhas.push_back(t("experimentos.mini_erro_http", {{"nome", nome(e)}, {"codigo", x.status()}}));
                     else
-                        linhas.push_back(t("experimentos.mini_erro_detalhe",
-                                           {{"nome", nome(e)}, {"detalhe", veltramond::mini::_msg_erro_amigavel(x, t("mini.contexto_remocao"))}}));
+                        linhas.push_back(
+                            t("experimentos.mini_erro_detalhe",
+                              {{"nome", nome(e)},
+                               {"detalhe", veltramond::mini::_msg_erro_amigavel(x, t("mini.contexto_remocao"))}}));
                 } catch (const std::exception& x) {
-                    linhas.push_back(t("experimentos.mini_erro_detalhe",
-                                       {{"nome", nome(e)}, {"detalhe", veltramond::mini::_msg_erro_amigavel(x, t("mini.contexto_remocao"))}}));
+                    linhas.push_back(
+                        t("experimentos.mini_erro_detalhe",
+                          {{"nome", nome(e)},
+                           {"detalhe", veltramond::mini::_msg_erro_amigavel(x, t("mini.contexto_remocao"))}}));
                 }
             }
             if (!linhas.empty()) {
@@ -226,7 +230,8 @@ void PublicacaoTela::_toggle_mini(const json& exp_card)
                 novos.insert(r.contains("id") ? texto_de(r, "id") : mini_id);
             } catch (const std::exception& x) {
                 linhas.push_back(t("experimentos.mini_erro_detalhe",
-                                   {{"nome", nome(e)}, {"detalhe", veltramond::mini::_msg_erro_amigavel(x, t("mini.contexto_envio"))}}));
+                                   {{"nome", nome(e)},
+                                    {"detalhe", veltramond::mini::_msg_erro_amigavel(x, t("mini.contexto_envio"))}}));
             }
         }
         comum::entregar(eu, [app, eu, novos, txt = juntar_linhas()] {

@@ -34,7 +34,8 @@ using veltramond::mini::conferir;
 std::string url_painel(const json& estudo, const std::string& resto)
 {
     const std::string base = veltramond::mini::MINI_URL();
-    if (base.empty()) throw ErroMini(TipoErro::outro, veltramond::base::i18n::t("mini.nao_configurado"), 0, "MINI_URL vazio");
+    if (base.empty())
+        throw ErroMini(TipoErro::outro, veltramond::base::i18n::t("mini.nao_configurado"), 0, "MINI_URL vazio");
     return base + "/" + veltramond::mini::caminho_painel(campo(estudo, "slug"), resto);
 }
 
@@ -51,7 +52,8 @@ std::optional<std::vector<json>> _buscar_mini_pesquisas(const json& campus_id)
         if (!resposta.is_array()) return std::nullopt;
         const std::string alvo = texto(campus_id);
         for (const auto& bloco : resposta) {
-            if (!bloco.is_object() || texto(bloco.contains("campus_id") ? bloco["campus_id"] : json()) != alvo) continue;
+            if (!bloco.is_object() || texto(bloco.contains("campus_id") ? bloco["campus_id"] : json()) != alvo)
+                continue;
             const json lista = bloco.contains("pesquisas") ? bloco["pesquisas"] : json::array();
             if (!lista.is_array()) return std::nullopt;
             for (const auto& p : lista) {
@@ -93,9 +95,11 @@ json enviar_experimento_mini(const json& estudo, const std::string& corpo)
     const auto r = conferir(http::post(url_painel(estudo, "upload"), h, corpo, 30));
     const json v = base::json_entrada::ler<json>(r.corpo);
     if (v.is_discarded())
-        throw ErroMini(TipoErro::json, http::mensagem_falha(http::Falha::resposta_invalida), 0, "resposta JSON invalida");
+        throw ErroMini(TipoErro::json, http::mensagem_falha(http::Falha::resposta_invalida), 0,
+                       "resposta JSON invalida");
     if (!v.is_object())
-        throw ErroMini(TipoErro::outro, http::mensagem_falha(http::Falha::resposta_invalida), 0, "resposta inesperada do upload");
+        throw ErroMini(TipoErro::outro, http::mensagem_falha(http::Falha::resposta_invalida), 0,
+                       "resposta inesperada do upload");
     return v;
 }
 
@@ -111,9 +115,6 @@ std::string corpo_upload_mini(const std::string& mini_id, const std::string& arq
     return c;
 }
 
-bool mini_id_aceito(const std::string& mini_id)
-{
-    return mini_id.find_first_of("\"\r\n") == std::string::npos;
-}
+bool mini_id_aceito(const std::string& mini_id) { return mini_id.find_first_of("\"\r\n") == std::string::npos; }
 
 }  // namespace veltramond::telas::experimentos::publicacao

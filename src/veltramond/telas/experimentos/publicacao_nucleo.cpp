@@ -76,7 +76,8 @@ namespace {
 Servicos reais()
 {
     Servicos s;
-    s.publicar = [](const json& exp, const std::string& amb, const std::string& grupo, const std::optional<std::string>& scope,
+    s.publicar = [](const json& exp, const std::string& amb, const std::string& grupo,
+                    const std::optional<std::string>& scope,
                     const std::optional<std::string>& campus) { return pub::publicar(exp, amb, grupo, scope, campus); };
     s.solicitar_autorizacao = pub::solicitar_autorizacao;
     s.aprovar_escopo_all = pub::aprovar_escopo_all;
@@ -157,7 +158,8 @@ std::string corpo_notificacao(const json& plano_id, const std::string& nome_exp,
     return corpo.dump(-1, ' ', true, json::error_handler_t::replace);
 }
 
-void _notificar_responsavel_email(const std::string& nome_exp, const std::string& campus_nome, const std::string& ambiente)
+void _notificar_responsavel_email(const std::string& nome_exp, const std::string& campus_nome,
+                                  const std::string& ambiente)
 {
     try {
         const std::string url = rede::supabase_config::SUPABASE_URL();
@@ -204,7 +206,7 @@ std::vector<std::string> linhas_detalhes(const json& status)
         return linhas;
     }
     linhas.push_back(t(falt.size() == 1 ? "experimentos.pub_faltando_singular" : "experimentos.pub_faltando_plural",
-                        {{"n", static_cast<long long>(falt.size())}}));
+                       {{"n", static_cast<long long>(falt.size())}}));
     for (size_t i = 0; i < falt.size() && i < 8; ++i) linhas.push_back("   \u2022 " + falt[i]);
     if (falt.size() > 8) linhas.push_back(t("experimentos.pub_mais", {{"n", static_cast<long long>(falt.size() - 8)}}));
     return linhas;
@@ -221,9 +223,12 @@ std::vector<std::string> ler_oculto_campi(const json& status)
     }
     if (!v.is_array()) return lista;
     for (const auto& e : v) {
-        if (e.is_string()) lista.push_back(e.get<std::string>());
-        else if (e.is_number_integer()) lista.push_back(std::to_string(e.get<long long>()));
-        else if (!e.is_null()) lista.push_back(e.dump());
+        if (e.is_string())
+            lista.push_back(e.get<std::string>());
+        else if (e.is_number_integer())
+            lista.push_back(std::to_string(e.get<long long>()));
+        else if (!e.is_null())
+            lista.push_back(e.dump());
     }
     return lista;
 }

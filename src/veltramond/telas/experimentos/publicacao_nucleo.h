@@ -51,21 +51,25 @@ struct Servicos {
                                                const std::optional<std::string>& scope,
                                                const std::optional<std::string>& campus_id)>
         publicar;
-    std::function<bool(const std::string& uuid, const std::string& grupo, const std::string& por)> solicitar_autorizacao;
+    std::function<bool(const std::string& uuid, const std::string& grupo, const std::string& por)>
+        solicitar_autorizacao;
     std::function<bool(const std::string& uuid, const std::string& grupo)> aprovar_escopo_all;
     std::function<bool(const std::string& uuid, const std::string& grupo)> recusar_autorizacao;
     std::function<json(const std::string& grupo)> listar_pendentes;
     std::function<std::optional<json>(const std::string& grupo)> status_zk_instituicao;
     std::function<json(const std::string& grupo, const std::string& ambiente)> status_publicados;
-    std::function<json(const std::string& grupo, const std::string& ambiente, const std::string& id)> status_de_experimento;
-    std::function<bool(const std::string& uuid, const std::string& grupo, const std::string& status)> atualizar_status_index;
+    std::function<json(const std::string& grupo, const std::string& ambiente, const std::string& id)>
+        status_de_experimento;
+    std::function<bool(const std::string& uuid, const std::string& grupo, const std::string& status)>
+        atualizar_status_index;
     std::function<bool(const std::string& uuid, const std::string& grupo, bool travado)> atualizar_travado_index;
     std::function<bool(const std::string& uuid, const std::string& grupo, const std::string& campus, bool visivel)>
         definir_visibilidade_campus;
     std::function<bool()> k1_disponivel;
     std::function<ConsultaResponsavel()> consultar_responsavel;
     std::function<bool(const std::string& perfil, const std::string& senha)> verificar_senha;
-    std::function<void(const std::string& nome_exp, const std::string& campus_nome, const std::string& ambiente)> notificar;
+    std::function<void(const std::string& nome_exp, const std::string& campus_nome, const std::string& ambiente)>
+        notificar;
     std::function<void(const std::string& grupo, const std::string& ambiente, const std::string& campus_id)>
         sincronizar_em_background;
     std::function<std::optional<std::pair<int, int>>()> obter_resultado;
@@ -90,7 +94,8 @@ bool _aguardar_envios_ao_indice_para_testes(std::chrono::milliseconds limite = s
 std::string corpo_notificacao(const json& plano_id, const std::string& nome_exp, const std::string& campus_nome,
                               const std::string& ambiente);
 // POST to the edge function notificar-autorizacao; silent on every failure.
-void _notificar_responsavel_email(const std::string& nome_exp, const std::string& campus_nome, const std::string& ambiente);
+void _notificar_responsavel_email(const std::string& nome_exp, const std::string& campus_nome,
+                                  const std::string& ambiente);
 
 // ---- texts -------------------------------------------------------------------------
 

@@ -123,7 +123,8 @@ void PublicacaoTela::_carregar_pendencias_inline(QLabel* /*lbl_load: cleared wit
             }
             eu->_card_zk_institucional_inline(zk);
             if (linhas.empty()) {
-                auto* vazio = rotulo(tela->scroll->conteudo(), tq("experimentos.pendencias_vazio"), tela->fonte_item(), cor::texto_apagado);
+                auto* vazio = rotulo(tela->scroll->conteudo(), tq("experimentos.pendencias_vazio"), tela->fonte_item(),
+                                     cor::texto_apagado);
                 vazio->setObjectName(QStringLiteral("pendencias_vazio"));
                 vazio->setAlignment(Qt::AlignCenter);
                 vazio->setContentsMargins(0, 30, 0, 30);
@@ -148,12 +149,14 @@ void PublicacaoTela::_card_zk_institucional_inline(const std::optional<json>& st
     auto* card = new QFrame(conteudo);
     card->setObjectName(QStringLiteral("card_zk"));
     card->setStyleSheet(QStringLiteral("#card_zk{background:%1;border:1px solid %2;border-radius:8px;}")
-                            .arg(pi::css(problema ? cor::pendencia_fundo : cor::fundo_elevado), pi::css(problema ? cor::ouro : cor::borda_suave)));
+                            .arg(pi::css(problema ? cor::pendencia_fundo : cor::fundo_elevado),
+                                 pi::css(problema ? cor::ouro : cor::borda_suave)));
     auto* lc = new QVBoxLayout(card);
     lc->setContentsMargins(12, 10, 12, 10);
     lc->setSpacing(2);
-    lc->addWidget(rotulo(card, (problema ? QStringLiteral("\u26A0 ") : QStringLiteral("\U0001F512 ")) + tq("zk.responsavel_titulo"),
-                         tela_->fonte_item(), problema ? cor::pendencia_titulo : cor::texto_claro, true));
+    lc->addWidget(rotulo(
+        card, (problema ? QStringLiteral("\u26A0 ") : QStringLiteral("\U0001F512 ")) + tq("zk.responsavel_titulo"),
+        tela_->fonte_item(), problema ? cor::pendencia_titulo : cor::texto_claro, true));
     std::string texto;
     for (const auto& l : linhas) texto += (texto.empty() ? "" : "\n") + l;
     auto* resumo = rotulo(card, q(texto), std::max(10, H / 80), problema ? cor::creme : cor::texto_secundario);
@@ -181,7 +184,8 @@ void PublicacaoTela::_card_pendencia_inline(const json& p, const std::string& g)
     if (!p.is_object() || !p.contains("nome")) nome = uuid;
     const std::string amb = texto_de(p, "ambiente");
     const std::string por = texto_de(p, "solicitado_por");
-    const std::string data = ex::_data_local_curta(p.is_object() && p.contains("solicitado_em") ? p["solicitado_em"] : json(""));
+    const std::string data =
+        ex::_data_local_curta(p.is_object() && p.contains("solicitado_em") ? p["solicitado_em"] : json(""));
     std::string sub = t(amb == "aula" ? "experimentos.ambiente_aula" : "experimentos.ambiente_pesquisa");
     if (!por.empty()) sub += " \u00B7 " + por;
     if (!data.empty()) sub += " \u00B7 " + data;
@@ -201,11 +205,11 @@ void PublicacaoTela::_card_pendencia_inline(const json& p, const std::string& g)
     esq->addWidget(rotulo(card, q(sub), std::max(10, H / 80), cor::texto_mudo));
     lc->addLayout(esq, 1);
     const int bh = std::max(32, H / 28);
-    auto* autorizar = botao(card, tq("experimentos.autorizar_btn"), tela_->fonte_botao(), bh, cor::autorizar, cor::autorizar_escuro, true,
-                            std::max(104, H / 10));
+    auto* autorizar = botao(card, tq("experimentos.autorizar_btn"), tela_->fonte_botao(), bh, cor::autorizar,
+                            cor::autorizar_escuro, true, std::max(104, H / 10));
     autorizar->setObjectName(QStringLiteral("btn_autorizar"));
-    auto* recusar = botao(card, tq("experimentos.recusar_btn"), tela_->fonte_botao(), bh, cor::botao_claro, cor::botao_claro_hover, false,
-                          std::max(96, H / 11));
+    auto* recusar = botao(card, tq("experimentos.recusar_btn"), tela_->fonte_botao(), bh, cor::botao_claro,
+                          cor::botao_claro_hover, false, std::max(96, H / 11));
     recusar->setObjectName(QStringLiteral("btn_recusar"));
     lc->addSpacing(4);
     lc->addWidget(autorizar);

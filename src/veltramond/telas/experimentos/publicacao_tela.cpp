@@ -52,12 +52,14 @@ QPushButton* botao(QWidget* pai, const QString& texto, int fonte, int altura, co
     b->setFont(f);
     b->setFixedHeight(altura);
     if (largura > 0) b->setFixedWidth(largura);
-    b->setStyleSheet(comum::estilo::folha("QPushButton{background:%1;color:@texto_sobre_cor;border:none;border-radius:%3px;padding:0 10px;}"
-                                    "QPushButton:hover{background:%2;}"
-                                    "QPushButton:disabled{background:%4;color:%5;}")
-                         .arg(css(fg), css(hover))
-                         .arg(raio < 0 ? altura / 4 : raio)
-                         .arg(css(cor::fundo_destaque), css(cor::texto_mudo)));
+    b->setStyleSheet(
+        comum::estilo::folha(
+            "QPushButton{background:%1;color:@texto_sobre_cor;border:none;border-radius:%3px;padding:0 10px;}"
+            "QPushButton:hover{background:%2;}"
+            "QPushButton:disabled{background:%4;color:%5;}")
+            .arg(css(fg), css(hover))
+            .arg(raio < 0 ? altura / 4 : raio)
+            .arg(css(cor::fundo_destaque), css(cor::texto_mudo)));
     return b;
 }
 
@@ -227,18 +229,20 @@ void PublicacaoTela::iniciar_sync_e_badges()
     comum::em_trabalhador("publicacao", [eu, buscar, g, amb, seq] {
         try {
             json mapa = buscar(g, amb);
-            TelaExperimentos::log_diagnostico("_buscar: status_publicados ok (" + std::to_string(mapa.size()) + " itens)");
+            TelaExperimentos::log_diagnostico("_buscar: status_publicados ok (" + std::to_string(mapa.size()) +
+                                              " itens)");
             comum::entregar(eu, [eu, mapa = std::move(mapa), seq] {
                 if (eu) eu->_aplicar_badges(mapa, seq);
             });
         } catch (const std::exception& e) {
-            TelaExperimentos::log_diagnostico(std::string("_buscar: status_publicados FALHOU (") + typeid(e).name() + ": " + e.what() +
-                                   "); libera os botoes em modo degradado");
+            TelaExperimentos::log_diagnostico(std::string("_buscar: status_publicados FALHOU (") + typeid(e).name() +
+                                              ": " + e.what() + "); libera os botoes em modo degradado");
             comum::entregar(eu, [eu, seq] {
                 if (eu) eu->_liberar_botoes_sem_status(seq);
             });
         } catch (...) {
-            TelaExperimentos::log_diagnostico("_buscar: status_publicados FALHOU (?: ?); libera os botoes em modo degradado");
+            TelaExperimentos::log_diagnostico(
+                "_buscar: status_publicados FALHOU (?: ?); libera os botoes em modo degradado");
             comum::entregar(eu, [eu, seq] {
                 if (eu) eu->_liberar_botoes_sem_status(seq);
             });
@@ -298,10 +302,12 @@ QString PublicacaoTela::_texto_banner_sync(int novos, int atualizados) const
 {
     std::vector<std::string> partes;
     if (novos != 0)
-        partes.push_back(t(novos > 1 ? "experimentos.sync_novo_plural" : "experimentos.sync_novo_singular", {{"n", novos}}));
+        partes.push_back(
+            t(novos > 1 ? "experimentos.sync_novo_plural" : "experimentos.sync_novo_singular", {{"n", novos}}));
     if (atualizados != 0)
-        partes.push_back(t(atualizados > 1 ? "experimentos.sync_atualizado_plural" : "experimentos.sync_atualizado_singular",
-                           {{"n", atualizados}}));
+        partes.push_back(
+            t(atualizados > 1 ? "experimentos.sync_atualizado_plural" : "experimentos.sync_atualizado_singular",
+              {{"n", atualizados}}));
     std::string lista;
     for (size_t i = 0; i < partes.size(); ++i) lista += (i ? ", " : "") + partes[i];
     return tq("experimentos.sync_banner_recebido", {{"lista", lista}});
@@ -415,8 +421,10 @@ void PublicacaoTela::_atualizar_status_um(const std::string& exp_id)
 
 void PublicacaoTela::_aplicar_status_um(const std::string& exp_id, const json& status)
 {
-    if (status.is_null() || (status.is_object() && status.empty())) _status_pub.erase(exp_id);
-    else _status_pub[exp_id] = status;
+    if (status.is_null() || (status.is_object() && status.empty()))
+        _status_pub.erase(exp_id);
+    else
+        _status_pub[exp_id] = status;
     tela_->atualizar_card(exp_id);
 }
 
@@ -433,9 +441,10 @@ void PublicacaoTela::sync_status_servidor(const std::string& exp_id, const std::
 void PublicacaoTela::atualizar_botao_disp(const std::string& id, bool visivel, bool publicado)
 {
     const char* fg = visivel ? cor::sucesso : (publicado ? cor::salvar_enviar : cor::botao_claro);
-    const char* hover = visivel ? cor::sucesso_escuro : (publicado ? cor::salvar_enviar_escuro : cor::botao_claro_hover);
+    const char* hover = visivel ? cor::sucesso_escuro
+                                : (publicado ? cor::salvar_enviar_escuro : cor::botao_claro_hover);
     if (!tela_->lista()->atualizar_botao(id, "disp", ex::_texto_visibilidade(visivel, tela_->ambiente), std::string(fg),
-                                        std::string(hover)))
+                                         std::string(hover)))
         tela_->renderizar_lista();
 }
 
@@ -474,7 +483,8 @@ void PublicacaoTela::toggle_travado(json exp)
         publicacao::enviar_ao_indice([enviar, id, g, novo] { enviar(id, g, novo); });
     }
     const auto est = ex::_estilo_btn_travado(novo);
-    if (!tela_->lista()->atualizar_botao(id, "travar", est.text, est.fg_color, est.hover_color)) tela_->renderizar_lista();
+    if (!tela_->lista()->atualizar_botao(id, "travar", est.text, est.fg_color, est.hover_color))
+        tela_->renderizar_lista();
 }
 
 // ---- backdrop ------------------------------------------------------------------------------
@@ -501,7 +511,9 @@ QVBoxLayout* PublicacaoTela::nova_sobreposicao(int card_w, bool fecha_ao_clicar)
     fundo->show();
     fundo->raise();
     sobreposicao_ = fundo;
-    comum::sobrepostos::abrir(fundo, [eu] { if (eu) eu->fechar_sobreposicao(); });
+    comum::sobrepostos::abrir(fundo, [eu] {
+        if (eu) eu->fechar_sobreposicao();
+    });
     return lay;
 }
 

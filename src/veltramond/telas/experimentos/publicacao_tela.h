@@ -114,6 +114,19 @@ private:
     bool _tem_k1_para_publicar();
     void _dialogo_escopo(const json& exp, const std::string& grupo, const std::string& campus_id,
                          const std::string& campus_nome);
+    // The scope dialog's steps: the choice made, the extra panel emptied, and
+    // what the panel shows after the institution choice (the request to the
+    // Responsible Professor, the password, or the failed lookup).
+    struct Escopo;
+    static void _escopo_executar(const Escopo& d, const std::optional<std::string>& scope, bool pendente,
+                                 const std::string& nome);
+    static void _escopo_limpar(Escopo& d);
+    static void _escopo_instituicao(std::shared_ptr<Escopo> d, QPushButton* btn_inst, QPointer<QPushButton> p_inst);
+    static void _escopo_pendente(std::shared_ptr<Escopo> d, const std::string& nome);
+    static void _escopo_erro_consulta(std::shared_ptr<Escopo> d);
+    static void _escopo_senha(std::shared_ptr<Escopo> d);
+    static void _escopo_confirmar_senha(std::shared_ptr<Escopo> d, QPointer<QLineEdit> pe, QPointer<QLabel> pl,
+                                        int meu_painel);
     void _aplicar_status_um(const std::string& exp_id, const json& status);
     void _carregar_pendencias_inline(QLabel* lbl_load);
     void _card_zk_institucional_inline(const std::optional<json>& status);

@@ -71,8 +71,9 @@ Formulario montar_form(QWidget* pai, const QString& cabecalho, bool com_atual, i
         QFont fe = e->font();
         fe.setPixelSize(font_label);
         e->setFont(fe);
-        e->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:6px;padding:0 8px;}")
-                             .arg(hex(cor::fundo_elevado), hex(cor::texto_forte), hex(cor::borda_campo)));
+        e->setStyleSheet(
+            QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:6px;padding:0 8px;}")
+                .arg(css(cor::fundo_elevado), css(cor::texto_forte), css(cor::borda_campo)));
         lay->addWidget(e, 0, Qt::AlignHCenter);
         lay->addSpacing(std::max(10, sh / 70));
         return e;
@@ -90,11 +91,11 @@ Formulario montar_form(QWidget* pai, const QString& cabecalho, bool com_atual, i
     lay->addStretch(1);
     auto* linha = new QHBoxLayout();
     linha->addStretch(1);
-    f.cancelar = comum::estilo::botao_liso(f.top, tq("comum.cancelar"), btn_w, btn_h, QString::fromLatin1(cor::botao), QString::fromLatin1(cor::botao_hover),
-                                font_botao);
+    f.cancelar = comum::estilo::botao_liso(f.top, tq("comum.cancelar"), btn_w, btn_h, css(cor::botao),
+                                           css(cor::botao_hover), font_botao);
     f.cancelar->setObjectName(QStringLiteral("cancelar"));
-    f.salvar = comum::estilo::botao_liso(f.top, tq("comum.salvar"), btn_w, btn_h, QLatin1String(cor::seguir), QLatin1String(cor::seguir_escuro),
-                              font_botao, true);
+    f.salvar = comum::estilo::botao_liso(f.top, tq("comum.salvar"), btn_w, btn_h, css(cor::seguir),
+                                         css(cor::seguir_escuro), font_botao, true);
     f.salvar->setObjectName(QStringLiteral("salvar"));
     linha->addWidget(f.cancelar);
     linha->addSpacing(12);
@@ -118,8 +119,9 @@ void mostrar_msg(QLabel* l, const QString& texto, const char* cor)
 // Wires Save: `trabalho` runs on a worker thread with the typed values and
 // returns the outcome; while it runs (and after a success, until the form
 // closes) Save stays disabled, so one press sends one request.
-void ligar_salvar(const Formulario& f,
-                  std::function<dlg::ResultadoSenha(const std::string&, const std::string&, const std::string&)> trabalho)
+void ligar_salvar(
+    const Formulario& f,
+    std::function<dlg::ResultadoSenha(const std::string&, const std::string&, const std::string&)> trabalho)
 {
     QPointer<QDialog> top = f.top;
     QPointer<QLineEdit> atual = f.atual, nova = f.nova, confirmar = f.confirmar;
@@ -148,7 +150,8 @@ void ligar_salvar(const Formulario& f,
                 if (r.limpar_confirmar && confirmar) confirmar->clear();
                 if (!r.ok) {
                     QString texto = tq(r.chave);
-                    if (!r.vigente.empty()) texto += QLatin1Char(' ') + tq(r.vigente, dados::gerenciador::campos_senhas());
+                    if (!r.vigente.empty())
+                        texto += QLatin1Char(' ') + tq(r.vigente, dados::gerenciador::campos_senhas());
                     mostrar_msg(msg, texto, cor::erro);
                     if (salvar) salvar->setEnabled(true);
                     return;
@@ -166,8 +169,10 @@ void ligar_salvar(const Formulario& f,
 void TelaExperimentos::_alterar_senha()
 {
     const std::string perfil = app->perfil("professor");
-    if (perfil == "professor" || perfil == "tecnico") _escolher_perfil_senha();
-    else _form_senha("pesquisador", true);
+    if (perfil == "professor" || perfil == "tecnico")
+        _escolher_perfil_senha();
+    else
+        _form_senha("pesquisador", true);
 }
 
 void TelaExperimentos::_escolher_perfil_senha()
@@ -190,8 +195,10 @@ void TelaExperimentos::_escolher_perfil_senha()
     lay->addSpacing(std::max(16, sh / 55));
     QPointer<TelaExperimentos> eu(this);
     QPointer<QDialog> pd = d;
-    auto add = [&](const QString& texto, const char* fg, const char* hover, const char* nome, std::function<void()> acao) {
-        auto* b = comum::estilo::botao_liso(d, texto, btn_w, btn_h, QString::fromUtf8(fg), QString::fromUtf8(hover), font_botao);
+    auto add = [&](const QString& texto, const char* fg, const char* hover, const char* nome,
+                   std::function<void()> acao) {
+        auto* b = comum::estilo::botao_liso(d, texto, btn_w, btn_h, QString::fromUtf8(fg), QString::fromUtf8(hover),
+                                            font_botao);
         b->setObjectName(QString::fromUtf8(nome));
         lay->addWidget(b, 0, Qt::AlignHCenter);
         lay->addSpacing(8);
@@ -247,8 +254,10 @@ void TelaExperimentos::_form_senha_responsavel()
     if (const auto v_ = app->vinculo(); v_ && v_->is_object()) {
         const json& v = *v_;
         if (v.contains("plano_id")) {
-            if (v["plano_id"].is_string()) plano_id = v["plano_id"].get<std::string>();
-            else if (v["plano_id"].is_number_integer()) plano_id = std::to_string(v["plano_id"].get<long long>());
+            if (v["plano_id"].is_string())
+                plano_id = v["plano_id"].get<std::string>();
+            else if (v["plano_id"].is_number_integer())
+                plano_id = std::to_string(v["plano_id"].get<long long>());
         }
     }
     Formulario f = montar_form(this, tq("senha.titulo") + QStringLiteral(" \u2014 ") + tq("senha.perfil_responsavel"),

@@ -108,9 +108,10 @@ std::pair<bool, std::string> _chamar_alterar_senha_responsavel(const std::string
         corpo["plano_id"] = plano_id;
         corpo["senha_atual"] = senha_atual;
         corpo["senha_nova"] = senha_nova;
-        const auto r = http::post(url + "/functions/v1/alterar-senha-responsavel",
-                                  {{"Content-Type", "application/json"}, {"apikey", chave}, {"Authorization", "Bearer " + chave}},
-                                  corpo.dump(), 15);
+        const auto r =
+            http::post(url + "/functions/v1/alterar-senha-responsavel",
+                       {{"Content-Type", "application/json"}, {"apikey", chave}, {"Authorization", "Bearer " + chave}},
+                       corpo.dump(), 15);
         if (!r.ok()) return {false, "rede"};
         const auto resp = base::json_entrada::ler<nlohmann::json>(r.corpo);
         if (!resp.is_object()) return {false, "rede"};

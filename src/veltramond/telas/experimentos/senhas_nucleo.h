@@ -49,7 +49,8 @@ std::pair<bool, std::string> _chamar_alterar_senha_responsavel(const std::string
                                                                const std::string& senha_atual,
                                                                const std::string& senha_nova);
 
-using FnChamarResp = std::function<std::pair<bool, std::string>(const std::string&, const std::string&, const std::string&)>;
+using FnChamarResp =
+    std::function<std::pair<bool, std::string>(const std::string&, const std::string&, const std::string&)>;
 // Local checks, the request, and after an acceptance the cache refresh
 // (`sincronizar`, failures ignored).
 ResultadoSenha trocar_senha_responsavel(const std::string& plano_id, const std::string& atual, const std::string& nova,

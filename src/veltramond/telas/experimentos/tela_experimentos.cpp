@@ -89,7 +89,7 @@ std::function<void(TelaExperimentos*)> TelaExperimentos::importar_imagens_fn;
 TelaExperimentos::TelaExperimentos(comum::AppTelas* app_, const json& /*kwargs*/) : QFrame(app_), app(app_)
 {
     setObjectName(QStringLiteral("TelaExperimentos"));
-    setStyleSheet(QStringLiteral("#TelaExperimentos{background:%1;}").arg(hex(cor::fundo_janela)));
+    setStyleSheet(QStringLiteral("#TelaExperimentos{background:%1;}").arg(css(cor::fundo_janela)));
     ambiente = app->ambiente("aula");
     // The publication side first: the Responsible Professor's banner below
     // already asks it for the pending count.
@@ -180,7 +180,6 @@ void TelaExperimentos::_ligar_escape()
     });
 }
 
-
 TelaExperimentos::~TelaExperimentos()
 {
     if (g_tela_sync.data() == this) sync::sincronizador::remover_callback();
@@ -196,10 +195,7 @@ TelaExperimentos::~TelaExperimentos()
         });
 }
 
-void TelaExperimentos::log_diagnostico(const std::string& msg) noexcept
-{
-    interno::registrar("DIAG", msg);
-}
+void TelaExperimentos::log_diagnostico(const std::string& msg) noexcept { interno::registrar("DIAG", msg); }
 
 void TelaExperimentos::_voltar()
 {
@@ -274,9 +270,8 @@ ex::AcoesCard TelaExperimentos::_acoes_card()
     return acoes;
 }
 
-std::function<ger::Lista(const std::string&, bool)> TelaExperimentos::ler_lista_fn = [](const std::string& amb, bool lixeira) {
-    return lixeira ? ger::listar_lixeira(amb) : ger::listar(amb);
-};
+std::function<ger::Lista(const std::string&, bool)> TelaExperimentos::ler_lista_fn =
+    [](const std::string& amb, bool lixeira) { return lixeira ? ger::listar_lixeira(amb) : ger::listar(amb); };
 
 void TelaExperimentos::_proximo_turno(std::function<void()> f)
 {
@@ -305,7 +300,9 @@ void TelaExperimentos::paintEvent(QPaintEvent* e)
     // The window is still painting the rest of the screen: a call posted
     // now runs once the whole paint is over. A timer due now would run in
     // the same pass as the paint, with nothing else let through between.
-    if (_apos_pintura) QMetaObject::invokeMethod(this, [this] { _soltar_apos_a_pintura(); }, Qt::QueuedConnection);
+    if (_apos_pintura)
+        QMetaObject::invokeMethod(
+            this, [this] { _soltar_apos_a_pintura(); }, Qt::QueuedConnection);
 }
 
 void TelaExperimentos::_soltar_apos_a_pintura()
@@ -349,12 +346,15 @@ void TelaExperimentos::_comecar_desenho()
     }
     QPointer<TelaExperimentos> eu(this);
     comum::em_fundo(
-        this, "experimentos_lista", [ler = ler_lista_fn, amb = ambiente, lixeira] { return ler_lista_cedendo(ler, amb, lixeira); },
+        this, "experimentos_lista",
+        [ler = ler_lista_fn, amb = ambiente, lixeira] { return ler_lista_cedendo(ler, amb, lixeira); },
         [eu, g = _carga.geracao(), lixeira](ger::Lista lista) {
             // Asked for meanwhile (a sync, another view): drawn from the store as it is now.
             const auto passo = eu->_carga.lida(g, eu->_modo_lixeira != lixeira || eu->_modo_pendencias);
-            if (passo == CargaDaLista::Passo::Montar) eu->_montar_em_turnos(lista);
-            else eu->_seguir(passo);
+            if (passo == CargaDaLista::Passo::Montar)
+                eu->_montar_em_turnos(lista);
+            else
+                eu->_seguir(passo);
         },
         [eu, g = _carga.geracao()] { eu->_seguir(eu->_carga.falhou(g)); });
 }
@@ -400,8 +400,10 @@ void TelaExperimentos::_passo_montagem()
     const std::unique_ptr<Montagem> m = std::move(_montagem);
     const bool abertura = _carga.carregando();
     const auto passo = _carga.montagem_completa(_modo_pendencias || m->lixeira != _modo_lixeira);
-    if (passo == CargaDaLista::Passo::Concluir) _concluir(std::move(*m), abertura);
-    else _seguir(passo);
+    if (passo == CargaDaLista::Passo::Concluir)
+        _concluir(std::move(*m), abertura);
+    else
+        _seguir(passo);
 }
 
 void TelaExperimentos::renderizar_lista() { _seguir(_carga.pedir_direto()); }
@@ -430,8 +432,10 @@ void TelaExperimentos::redesenhar_em_turnos() { _seguir(_carga.pedir_em_turnos()
 void TelaExperimentos::_seguir(CargaDaLista::Passo passo)
 {
     using P = CargaDaLista::Passo;
-    if (passo == P::DesenharJa) _desenhar_ja();
-    else if (passo == P::Recomecar) _comecar_desenho();
+    if (passo == P::DesenharJa)
+        _desenhar_ja();
+    else if (passo == P::Recomecar)
+        _comecar_desenho();
 }
 
 TelaExperimentos::Montagem TelaExperimentos::_preparar(const ger::Lista& listagem)
@@ -500,9 +504,8 @@ void TelaExperimentos::_concluir(Montagem&& m, bool abertura)
     std::set<std::string> ids_velhos = std::exchange(_ids_render, std::move(m.ids));
     if (_carga.novidades() == CargaDaLista::Novidades::PorContar) _ids_para_conhecidos = std::move(m.ids_na_ordem);
     std::shared_ptr<const ger::Lista> anterior = std::exchange(_lista_mostrada, m.lista);
-    std::vector<ex::SpecCard> velhos =
-        _lista->repopular(std::move(m.specs), t(m.lixeira ? "experimentos.lixeira_vazia" : "experimentos.vazio"),
-                          std::move(m.medidas));
+    std::vector<ex::SpecCard> velhos = _lista->repopular(
+        std::move(m.specs), t(m.lixeira ? "experimentos.lixeira_vazia" : "experimentos.vazio"), std::move(m.medidas));
     // The cards replaced and the listing they point into (which, when the
     // store no longer keeps it after a sync wrote it, is last held here) are
     // freed on a worker: a thousand of each took tens of milliseconds of this
@@ -517,8 +520,10 @@ void TelaExperimentos::_concluir(Montagem&& m, bool abertura)
     _render_feito = true;
     if (m.lixeira) return;
     // The opening's own bookkeeping waits for the next turn.
-    if (abertura) _proximo_turno([this] { _fim_da_abertura(); });
-    else _fim_da_abertura();
+    if (abertura)
+        _proximo_turno([this] { _fim_da_abertura(); });
+    else
+        _fim_da_abertura();
 }
 
 void TelaExperimentos::_fim_da_abertura()
@@ -627,30 +632,31 @@ void TelaExperimentos::_confirmar_limpar_lixeira()
     const int sh = _sh;
     const int sw = app->sw() > 0 ? app->sw() : 1366;
     const int w = std::max(340, sw / 5), h = std::max(170, sh / 7);
-    QDialog* dlg =
-        comum::utils::novo_dialogo(this, QStringLiteral("dlg_limpar_lixeira"), tq("experimentos.limpar_lixeira"), w, h, sw, sh);
+    QDialog* dlg = comum::utils::novo_dialogo(this, QStringLiteral("dlg_limpar_lixeira"),
+                                              tq("experimentos.limpar_lixeira"), w, h, sw, sh);
     const int fs = std::max(12, sh / 68);
     // The question is longer than the fixed window is wide in some languages:
     // it wraps instead of losing its ends.
     const comum::pergunta::Botoes b = comum::pergunta::montar(
-        dlg, {.margens = std::nullopt,
-              .espaco = -1,
-              .titulo = {.traduzido = tq(n > 1 ? "experimentos.excluir_lixeira_confirm_plural"
-                                               : "experimentos.excluir_lixeira_confirm_singular",
-                                         {{"n", std::to_string(n)}}),
-                         .fonte = fs,
-                         .quebra = true,
-                         .estica = 1,
-                         .lados = 20,
-                         .nome = QStringLiteral("mensagem")},
-              .folga_baixo = 16,
-              .fonte_botao = fs,
-              .altura_botao = std::max(32, sh / 26),
-              .raio_botao = 8,
-              .entre_botoes = 8,
-              .sim_primeiro = true,
-              .nao = {"comum.cancelar", std::max(90, w / 4), cor::botao, cor::botao_hover, "cancelar"},
-              .sim = {"experimentos.excluir_tudo", std::max(120, w / 3), cor::perigo, cor::perigo_escuro, "excluir_tudo"}});
+        dlg,
+        {.margens = std::nullopt,
+         .espaco = -1,
+         .titulo = {.traduzido = tq(n > 1 ? "experimentos.excluir_lixeira_confirm_plural"
+                                          : "experimentos.excluir_lixeira_confirm_singular",
+                                    {{"n", std::to_string(n)}}),
+                    .fonte = fs,
+                    .quebra = true,
+                    .estica = 1,
+                    .lados = 20,
+                    .nome = QStringLiteral("mensagem")},
+         .folga_baixo = 16,
+         .fonte_botao = fs,
+         .altura_botao = std::max(32, sh / 26),
+         .raio_botao = 8,
+         .entre_botoes = 8,
+         .sim_primeiro = true,
+         .nao = {"comum.cancelar", std::max(90, w / 4), cor::botao, cor::botao_hover, "cancelar"},
+         .sim = {"experimentos.excluir_tudo", std::max(120, w / 3), cor::perigo, cor::perigo_escuro, "excluir_tudo"}});
     QPushButton* tudo = b.sim;
     QPushButton* cancelar = b.nao;
     QPointer<TelaExperimentos> eu(this);
@@ -678,8 +684,10 @@ void TelaExperimentos::_limpar_lixeira()
         sync_status_servidor(id, "deletado");
     }
     renderizar_lista();
-    if (mantidos > 0) comum::utils::dialogo_info(app, tq(mantidos == 1 ? "experimentos.travados_mantidos_singular" : "experimentos.travados_mantidos",
-                                                    {{"n", std::to_string(mantidos)}}));
+    if (mantidos > 0)
+        comum::utils::dialogo_info(app, tq(mantidos == 1 ? "experimentos.travados_mantidos_singular"
+                                                         : "experimentos.travados_mantidos",
+                                           {{"n", std::to_string(mantidos)}}));
 }
 
 std::set<std::string> TelaExperimentos::_carregar_ids_conhecidos(const std::string& ambiente) noexcept
@@ -752,7 +760,6 @@ void TelaExperimentos::exibir_banner_sync(int n_novos, int n_atualizados)
 {
     if (_pub) _pub->exibir_banner_sync(n_novos, n_atualizados);
 }
-
 
 }  // namespace veltramond::telas::experimentos
 

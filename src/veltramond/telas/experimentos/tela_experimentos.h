@@ -68,24 +68,24 @@ public:
     // caller making cards across turns measures each as it is made, so that
     // the list takes them all at once without going over them again.
     struct Medidas {
-        std::vector<int> larg_col;                   // widest natural button per column
-        std::vector<int> alturas;                    // per card, in order
-        ModeloLista::Indice indice;                  // exp_id -> first position
-        std::map<std::string, int> larg_texto;       // natural button width per text
+        std::vector<int> larg_col;              // widest natural button per column
+        std::vector<int> alturas;               // per card, in order
+        ModeloLista::Indice indice;             // exp_id -> first position
+        std::map<std::string, int> larg_texto;  // natural button width per text
     };
     void medir(Medidas& m, const experimentos::SpecCard& spec) const;
 
     // Hands back the cards it replaces, for the caller to free where it suits.
     // `medidas`, when given, holds every card of `specs` measured in order.
-    std::vector<experimentos::SpecCard> repopular(std::vector<experimentos::SpecCard> specs, const std::string& texto_vazio = "",
+    std::vector<experimentos::SpecCard> repopular(std::vector<experimentos::SpecCard> specs,
+                                                  const std::string& texto_vazio = "",
                                                   std::optional<Medidas> medidas = std::nullopt);
     // Changes a button in place; the change also holds when its card is drawn
     // again (scrolled back into view, a new width). False when no card has it.
     bool atualizar_botao(const std::string& exp_id, const std::string& chave,
                          const std::optional<std::string>& texto = std::nullopt,
                          const std::optional<std::string>& fg = std::nullopt,
-                         const std::optional<std::string>& hover = std::nullopt,
-                         std::function<void()> cb = nullptr);
+                         const std::optional<std::string>& hover = std::nullopt, std::function<void()> cb = nullptr);
 
     void _ao_mover(const QPoint& pos_vista) override;
 
@@ -119,8 +119,8 @@ private:
     QGraphicsItem* _card_sob(const QPoint& pos_vista) const;
     // What one drawn card put on the scene.
     struct Desenho {
-        std::vector<QGraphicsItem*> itens;       // top-level items, each deleted with the card
-        std::vector<QGraphicsItem*> clicaveis;   // keys in the base's actions
+        std::vector<QGraphicsItem*> itens;      // top-level items, each deleted with the card
+        std::vector<QGraphicsItem*> clicaveis;  // keys in the base's actions
         std::vector<std::shared_ptr<RegistroBotao>> registros;
     };
     void _registrar(const std::shared_ptr<RegistroBotao>& reg);
@@ -268,8 +268,8 @@ private:
     // ---- the screen's state ----
     bool _modo_lixeira = false;
     bool _modo_pendencias = false;
-    QPointer<QFrame> _overlay_opcoes;                 // the open options menu
-    QPointer<FiltroCliqueFora> _bind_fora_opcoes;     // its outside-click watcher
+    QPointer<QFrame> _overlay_opcoes;              // the open options menu
+    QPointer<FiltroCliqueFora> _bind_fora_opcoes;  // its outside-click watcher
     int _sh = 0, _font_item = 0, _font_botao = 0, _btn_h = 0;
     comum::utils::IdAfter _piscar_job = 0;
     bool _piscar_estado = false;
@@ -360,7 +360,7 @@ private:
                 *_btn_novo = nullptr, *_btn_opcoes = nullptr, *_btn_mini = nullptr, *_btn_senha = nullptr;
     QFrame *_banner_pacotes = nullptr, *_banner_sync = nullptr;
     QLabel *_lbl_pacotes = nullptr, *_lbl_sync = nullptr;
-    QLabel* _lbl_resp = nullptr;                      // Responsible Professor's banner text
+    QLabel* _lbl_resp = nullptr;  // Responsible Professor's banner text
     bool _eh_responsavel = false;
     // Package ids whose installation runs (one at a time per package).
     std::set<std::string> _instalando;
@@ -446,8 +446,8 @@ private:
     std::shared_ptr<const dados::gerenciador::Lista> _lista_mostrada;
 
     void sync_status_servidor(const std::string& exp_id, const std::string& status);
-    QPushButton* _botao_barra(const QString& texto, int largura, const QString& fg, const QString& hover, bool negrito = false,
-                              int delta_fonte = 0);
+    QPushButton* _botao_barra(const QString& texto, int largura, const QString& fg, const QString& hover,
+                              bool negrito = false, int delta_fonte = 0);
     bool _pode_alterar_id(const std::string& exp_id, bool na_lixeira);
 };
 

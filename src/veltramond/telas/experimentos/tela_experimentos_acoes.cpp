@@ -120,7 +120,7 @@ void TelaExperimentos::_duplicar(const json& exp)
     auto* pop = new QFrame(root);
     pop->setObjectName(QStringLiteral("pop_dup"));
     pop->setStyleSheet(QStringLiteral("#pop_dup{background:%1;border:1px solid %2;border-radius:10px;}")
-                           .arg(hex(cor::fundo_cartao), hex(cor::borda_campo)));
+                           .arg(css(cor::fundo_cartao), css(cor::borda_campo)));
     _pop_dup = pop;
     auto* lay = new QVBoxLayout(pop);
     lay->setContentsMargins(0, 0, 0, 0);
@@ -133,14 +133,18 @@ void TelaExperimentos::_duplicar(const json& exp)
         if (!eu) return;
         eu->_fechar_popover_duplicar();
         ger::duplicar(exp, destino);
-        if (destino == eu->ambiente) eu->renderizar_lista();
-        else eu->_mostrar_toast(tq("experimentos.copiado_para_ambiente", {{"label", label}}));
+        if (destino == eu->ambiente)
+            eu->renderizar_lista();
+        else
+            eu->_mostrar_toast(tq("experimentos.copiado_para_ambiente", {{"label", label}}));
     };
     auto* b1 = comum::estilo::botao_liso(pop, tq("experimentos.este_ambiente", {{"label", este_label}}), -1, btn_h,
-                              QLatin1String(cor::duplicar), QLatin1String(cor::duplicar_escuro), fs_, false, QString::fromLatin1(cor::texto_sobre_cor), 6);
+                                         css(cor::duplicar), css(cor::duplicar_escuro), fs_, false,
+                                         css(cor::texto_sobre_cor), 6);
     b1->setObjectName(QStringLiteral("dup_este"));
     auto* b2 = comum::estilo::botao_liso(pop, tq("experimentos.outro_ambiente", {{"label", outro_label}}), -1, btn_h,
-                              QLatin1String(cor::duplicar_escuro), QLatin1String(cor::duplicar_funda), fs_, false, QString::fromLatin1(cor::texto_sobre_cor), 6);
+                                         css(cor::duplicar_escuro), css(cor::duplicar_funda), fs_, false,
+                                         css(cor::texto_sobre_cor), 6);
     b2->setObjectName(QStringLiteral("dup_outro"));
     auto* l1 = new QHBoxLayout();
     l1->setContentsMargins(12, 0, 12, 4);
@@ -163,7 +167,9 @@ void TelaExperimentos::_duplicar(const json& exp)
     pop->move(x, y);
     pop->show();
     pop->raise();
-    comum::sobrepostos::abrir(pop, [eu] { if (eu) eu->_fechar_popover_duplicar(); });
+    comum::sobrepostos::abrir(pop, [eu] {
+        if (eu) eu->_fechar_popover_duplicar();
+    });
 
     QPointer<QFrame> este_pop = pop;
     comum::utils::after(this, 50, [eu, este_pop] {
@@ -178,7 +184,10 @@ void TelaExperimentos::_duplicar(const json& exp)
             if (e.x() >= r.x() && e.x() <= r.x() + r.width() && e.y() >= r.y() && e.y() <= r.y() + r.height()) return;
             // Closed after the press is delivered: the control under it still acts.
             QMetaObject::invokeMethod(
-                eu.data(), [eu, este_pop] { if (eu && eu->_pop_dup == este_pop) eu->_fechar_popover_duplicar(); },
+                eu.data(),
+                [eu, este_pop] {
+                    if (eu && eu->_pop_dup == este_pop) eu->_fechar_popover_duplicar();
+                },
                 Qt::QueuedConnection);
         });
     });
@@ -248,11 +257,14 @@ void TelaExperimentos::_exportar_todos()
     if (pasta.isEmpty()) return;
     const std::vector<json> itens(lista.begin(), lista.end());
     // Never over a file already there, nor over one this run wrote.
-    const auto r = ex::exportar_todos(itens, caminho_de(pasta),
-                                      [](const json& e, const fs::path& p) { ger::exportar(e, p); });
+    const auto r =
+        ex::exportar_todos(itens, caminho_de(pasta), [](const json& e, const fs::path& p) { ger::exportar(e, p); });
     QString msg = tq(r.gravados == 1 ? "experimentos.exportar_todos_ok_singular" : "experimentos.exportar_todos_ok",
-                      {{"n", std::to_string(r.gravados)}, {"pasta", pasta.toStdString()}});
-    if (r.falhas > 0) msg += QStringLiteral("\n") + tq(r.falhas == 1 ? "experimentos.exportar_todos_falhas_singular" : "experimentos.exportar_todos_falhas", {{"n", std::to_string(r.falhas)}});
+                     {{"n", std::to_string(r.gravados)}, {"pasta", pasta.toStdString()}});
+    if (r.falhas > 0)
+        msg += QStringLiteral("\n") +
+               tq(r.falhas == 1 ? "experimentos.exportar_todos_falhas_singular" : "experimentos.exportar_todos_falhas",
+                  {{"n", std::to_string(r.falhas)}});
     _dlg_aviso(msg);
 }
 
@@ -290,8 +302,8 @@ void TelaExperimentos::_dlg_aviso(const QString& mensagem)
     msg->setWordWrap(true);
     msg->setAlignment(Qt::AlignCenter);
     lay->addWidget(msg, 1);
-    auto* ok = comum::estilo::botao_liso(dlg, QStringLiteral("OK"), std::max(90, H / 10), B, QLatin1String(cor::seguir),
-                              QLatin1String(cor::seguir_escuro), F, true);
+    auto* ok = comum::estilo::botao_liso(dlg, QStringLiteral("OK"), std::max(90, H / 10), B, css(cor::seguir),
+                                         css(cor::seguir_escuro), F, true);
     ok->setObjectName(QStringLiteral("ok"));
     lay->addWidget(ok, 0, Qt::AlignHCenter);
     connect(ok, &QPushButton::clicked, dlg, &QDialog::close);
@@ -326,8 +338,8 @@ std::vector<TelaExperimentos::ItemOpcao> TelaExperimentos::_itens_opcoes()
                          QStringLiteral("opcao_historico")});
         itens.push_back({QStringLiteral("Analisador Veltramond"), chamar(&TelaExperimentos::_abrir_analisador),
                          QStringLiteral("opcao_analisador")});
-        itens.push_back({tq("experimentos.manual_btn"), chamar(&TelaExperimentos::_abrir_manual),
-                         QStringLiteral("opcao_manual")});
+        itens.push_back(
+            {tq("experimentos.manual_btn"), chamar(&TelaExperimentos::_abrir_manual), QStringLiteral("opcao_manual")});
     }
     return itens;
 }
@@ -350,7 +362,7 @@ void TelaExperimentos::_abrir_opcoes()
     auto* menu = new QFrame(this);
     menu->setObjectName(QStringLiteral("menu_opcoes"));
     menu->setStyleSheet(QStringLiteral("#menu_opcoes{background:%1;border:1px solid %2;border-radius:8px;}")
-                            .arg(hex(cor::fundo_elevado), hex(cor::borda_campo)));
+                            .arg(css(cor::fundo_elevado), css(cor::borda_campo)));
     menu->setFixedSize(largura, altura);
     menu->move(std::max(0, px), std::max(0, py));
     auto* lay = new QVBoxLayout(menu);
@@ -358,7 +370,8 @@ void TelaExperimentos::_abrir_opcoes()
     lay->setSpacing(pad);
     QPointer<TelaExperimentos> eu(this);
     for (const auto& [rotulo, acao, nome] : itens) {
-        auto* b = comum::estilo::botao_liso(menu, rotulo, -1, item_h, QStringLiteral("transparent"), QString::fromLatin1(cor::hover_neutro), fonte);
+        auto* b = comum::estilo::botao_liso(menu, rotulo, -1, item_h, QStringLiteral("transparent"),
+                                            css(cor::hover_neutro), fonte);
         b->setObjectName(nome);
         b->setStyleSheet(b->styleSheet() + QStringLiteral("QPushButton{text-align:left;}"));
         const auto fn = acao;
@@ -373,7 +386,9 @@ void TelaExperimentos::_abrir_opcoes()
     menu->show();
     menu->raise();
     _overlay_opcoes = menu;
-    comum::sobrepostos::abrir(menu, [eu] { if (eu) eu->_fechar_opcoes(); });
+    comum::sobrepostos::abrir(menu, [eu] {
+        if (eu) eu->_fechar_opcoes();
+    });
     QPointer<QFrame> este = menu;
     app->after(1, [eu, este] {
         if (!eu || !este || eu->_overlay_opcoes != este) return;
@@ -383,7 +398,11 @@ void TelaExperimentos::_abrir_opcoes()
             // Options button toggles the menu itself.
             if (!eu || !este || sob(este, global) || sob(eu->_btn_opcoes, global)) return;
             QMetaObject::invokeMethod(
-                eu.data(), [eu] { if (eu) eu->_fechar_opcoes(); }, Qt::QueuedConnection);
+                eu.data(),
+                [eu] {
+                    if (eu) eu->_fechar_opcoes();
+                },
+                Qt::QueuedConnection);
         });
     });
 }
@@ -419,8 +438,10 @@ void TelaExperimentos::_pre_teste(const json& exp)
 
 void TelaExperimentos::_abrir_analisador()
 {
-    if (abrir_analisador_fn) abrir_analisador_fn(app);
-    else comum::utils::dialogo_info(app, tq("experimentos.recurso_indisponivel"));
+    if (abrir_analisador_fn)
+        abrir_analisador_fn(app);
+    else
+        comum::utils::dialogo_info(app, tq("experimentos.recurso_indisponivel"));
 }
 
 QPushButton* TelaExperimentos::_botao_barra(const QString& texto, int largura, const QString& fg, const QString& hover,
@@ -435,10 +456,11 @@ QPushButton* TelaExperimentos::_botao_barra(const QString& texto, int largura, c
     // The given width is a minimum: a longer translation widens the button
     // instead of being clipped.
     b->setFixedSize(std::max(largura, QFontMetrics(f).horizontalAdvance(texto) + 16), _btn_h);
-    b->setStyleSheet(comum::estilo::folha("QPushButton{background:%1;color:@texto_sobre_cor;border:none;border-radius:%3px;}"
-                                    "QPushButton:hover{background:%2;}")
-                         .arg(hex(fg.toStdString()), hex(hover.toStdString()))
-                         .arg(_btn_h / 4));
+    b->setStyleSheet(
+        comum::estilo::folha("QPushButton{background:%1;color:@texto_sobre_cor;border:none;border-radius:%3px;}"
+                             "QPushButton:hover{background:%2;}")
+            .arg(hex(fg.toStdString()), hex(hover.toStdString()))
+            .arg(_btn_h / 4));
     return b;
 }
 

@@ -40,7 +40,7 @@ void TelaExperimentos::_montar_cabecalho(QVBoxLayout* raiz)
     ft.setPixelSize(std::max(18, sh / 40));
     ft.setBold(true);
     lbl_titulo->setFont(ft);
-    lbl_titulo->setStyleSheet(QStringLiteral("color:%1;").arg(hex(cor::texto)));
+    lbl_titulo->setStyleSheet(QStringLiteral("color:%1;").arg(css(cor::texto)));
     cab->addWidget(lbl_titulo);
     cab->addStretch(1);
     raiz->addLayout(cab);
@@ -104,7 +104,7 @@ void TelaExperimentos::_montar_banner_responsavel(QVBoxLayout* raiz)
     fp.setBold(true);
     _btn_pendencias->setFont(fp);
     _btn_pendencias->setStyleSheet(folha("QPushButton{background:@vinho;color:@creme;border:none;border-radius:%1px;}"
-                                                  "QPushButton:hover{background:@vinho_escuro_pub;}")
+                                         "QPushButton:hover{background:@vinho_escuro_pub;}")
                                        .arg(hp / 4));
     lb->addWidget(_btn_pendencias);
     lb->addSpacing(14);
@@ -116,8 +116,8 @@ void TelaExperimentos::_montar_banner_responsavel(QVBoxLayout* raiz)
     carregar_pendencias_contagem();
 }
 
-QFrame* TelaExperimentos::_banner_oculto(const QString& fundo, const QString& cor_txt, const QString& hover_x, QLabel*& lbl,
-                                         bool com_pacotes)
+QFrame* TelaExperimentos::_banner_oculto(const QString& fundo, const QString& cor_txt, const QString& hover_x,
+                                         QLabel*& lbl, bool com_pacotes)
 {
     const int sh = _sh;
     auto* b = new QFrame(this);
@@ -135,8 +135,8 @@ QFrame* TelaExperimentos::_banner_oculto(const QString& fundo, const QString& co
     l->addSpacing(8);
     if (com_pacotes) {
         auto* ver = comum::estilo::botao_liso(b, QStringLiteral("\U0001F4E6 ") + tq("pacotes.ver_pacotes"), 120, 30,
-                                   QLatin1String(cor::pacote), QLatin1String(cor::pacote_escuro), std::max(12, sh / 65), false,
-                                   cor_txt, 7);
+                                              css(cor::pacote), css(cor::pacote_escuro), std::max(12, sh / 65), false,
+                                              cor_txt, 7);
         ver->setObjectName(QStringLiteral("ver_pacotes"));
         // 120 at least; wider where the translated text needs it.
         ver->setMinimumWidth(120);
@@ -149,7 +149,8 @@ QFrame* TelaExperimentos::_banner_oculto(const QString& fundo, const QString& co
     fechar->setObjectName(QStringLiteral("fechar_banner"));
     fechar->setFixedSize(28, 28);
     fechar->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:none;font-size:14px;}"
-                                         "QPushButton:hover{background:%2;}").arg(cor_txt, hover_x));
+                                         "QPushButton:hover{background:%2;}")
+                              .arg(cor_txt, hover_x));
     connect(fechar, &QPushButton::clicked, b, &QWidget::hide);
     l->addWidget(fechar);
     b->hide();
@@ -159,10 +160,9 @@ QFrame* TelaExperimentos::_banner_oculto(const QString& fundo, const QString& co
 void TelaExperimentos::_montar_banners_ocultos(QVBoxLayout* raiz)
 {
     // Shown above the list by the package and sync sides.
-    _banner_pacotes = _banner_oculto(QLatin1String(cor::info_fundo), QLatin1String(cor::info_palido), QLatin1String(cor::pacote),
-                                     _lbl_pacotes, true);
-    _banner_sync = _banner_oculto(QLatin1String(cor::sync_fundo), QLatin1String(cor::ok_palido), QLatin1String(cor::sucesso_escuro), _lbl_sync,
-                                  false);
+    _banner_pacotes = _banner_oculto(css(cor::info_fundo), css(cor::info_palido), css(cor::pacote), _lbl_pacotes, true);
+    _banner_sync =
+        _banner_oculto(css(cor::sync_fundo), css(cor::ok_palido), css(cor::sucesso_escuro), _lbl_sync, false);
     // Named for the tests, which find them so.
     _banner_pacotes->setObjectName(QStringLiteral("banner_pacotes"));
     _banner_sync->setObjectName(QStringLiteral("banner_sync"));
@@ -179,7 +179,7 @@ void TelaExperimentos::_montar_area_da_lista(QVBoxLayout* raiz)
     area_wrap->setContentsMargins(40, 12, 40, 0);
     _area = new QFrame(this);
     _area->setObjectName(QStringLiteral("area_lista"));
-    _area->setStyleSheet(QStringLiteral("#area_lista{background:%1;border-radius:10px;}").arg(hex(cor::fundo_lista)));
+    _area->setStyleSheet(QStringLiteral("#area_lista{background:%1;border-radius:10px;}").arg(css(cor::fundo_lista)));
     auto* la = new QVBoxLayout(_area);
     la->setContentsMargins(3, 3, 3, 3);
     _lista = new _ListaExperimentos(_area, sh, _font_item, _font_botao, _btn_h);
@@ -200,20 +200,22 @@ void TelaExperimentos::_montar_barra(QVBoxLayout* raiz)
     auto* lbtn = new QHBoxLayout(_frame_btns);
     lbtn->setContentsMargins(20, 12, 20, 20);
     lbtn->setSpacing(0);
-    const QString g30 = QString::fromLatin1(cor::botao), g20 = QString::fromLatin1(cor::botao_hover);
+    const QString g30 = css(cor::botao), g20 = css(cor::botao_hover);
     _btn_voltar = _botao_barra(tq("comum.voltar"), std::max(90, sh / 10), g30, g20);
     btn_lixeira = _botao_barra(tq("experimentos.lixeira_btn"), std::max(90, sh / 10), g30, g20);
-    _btn_limpar_lixeira = _botao_barra(QStringLiteral("\U0001F5D1 ") + tq("experimentos.limpar_lixeira"), std::max(110, sh / 9),
-                                       QLatin1String(cor::perigo), QLatin1String(cor::perigo_escuro));
-    _btn_sync = _botao_barra(QStringLiteral("\U0001F504 ") + tq("experimentos.sincronizar"), std::max(110, sh / 9), g30, g20);
+    _btn_limpar_lixeira = _botao_barra(QStringLiteral("\U0001F5D1 ") + tq("experimentos.limpar_lixeira"),
+                                       std::max(110, sh / 9), css(cor::perigo), css(cor::perigo_escuro));
+    _btn_sync =
+        _botao_barra(QStringLiteral("\U0001F504 ") + tq("experimentos.sincronizar"), std::max(110, sh / 9), g30, g20);
     _btn_senha = _botao_barra(tq("experimentos.alterar_senha"), std::max(125, sh / 8), g30, g20);
     if (perfil == "pesquisador") {
-        _btn_mini = _botao_barra(QStringLiteral("Veltramond Mini"), std::max(160, sh / 7), QLatin1String(cor::marca),
-                                 QLatin1String(cor::marca_escura), true, 2);
+        _btn_mini = _botao_barra(QStringLiteral("Veltramond Mini"), std::max(160, sh / 7), css(cor::marca),
+                                 css(cor::marca_escura), true, 2);
     } else {
         _btn_cfg = _botao_barra(tq("experimentos.configuracoes"), std::max(125, sh / 8), g30, g20);
     }
-    _btn_novo = _botao_barra(tq("experimentos.novo"), std::max(175, sh / 5), QLatin1String(cor::seguir), QLatin1String(cor::seguir_escuro), true);
+    _btn_novo =
+        _botao_barra(tq("experimentos.novo"), std::max(175, sh / 5), css(cor::seguir), css(cor::seguir_escuro), true);
     _btn_opcoes = _botao_barra(tq("experimentos.opcoes_btn"), std::max(110, sh / 9), g30, g20);
     const std::pair<QPushButton*, const char*> nomes[] = {
         {_btn_voltar, "btn_voltar"}, {btn_lixeira, "btn_lixeira"}, {_btn_limpar_lixeira, "btn_limpar_lixeira"},

@@ -76,7 +76,8 @@ bool verdade(const json& v, bool padrao)
 long long inteiro(const json& v, long long padrao)
 {
     namespace je = base::json_entrada;
-    if (v.is_number()) return je::inteiro(v, {.fora = je::ForaDaFaixa::saturar, .fracao = je::Fracao::truncar}).value_or(padrao);
+    if (v.is_number())
+        return je::inteiro(v, {.fora = je::ForaDaFaixa::saturar, .fracao = je::Fracao::truncar}).value_or(padrao);
     if (v.is_string()) {
         try {
             return std::stoll(v.get<std::string>());
@@ -140,7 +141,8 @@ std::string _fmt_seg(const json& seg)
     } else if (seg.is_string()) {
         const std::string a = aparar(seg.get<std::string>());
         size_t i = (!a.empty() && (a[0] == '-' || a[0] == '+')) ? 1 : 0;
-        if (i >= a.size() || !std::all_of(a.begin() + static_cast<long>(i), a.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        if (i >= a.size() ||
+            !std::all_of(a.begin() + static_cast<long>(i), a.end(), [](char c) { return c >= '0' && c <= '9'; }))
             return "0s";
         try {
             s = std::stoll(a);
@@ -201,7 +203,8 @@ std::string _resumir_fase(int idx, const json& d, bool coluna_rc)
         const auto* dados = reinterpret_cast<const char32_t*>(cps.constData());
         alvo = QString::fromUcs4(dados, 21).toStdString() + "\u2026";
     }
-    const std::string entre = _traduzir_chave_dropdown("editor.tipo_entre_fases_", texto_de(campo(d, "tipo_entre_fases", "Sem texto")));
+    const std::string entre =
+        _traduzir_chave_dropdown("editor.tipo_entre_fases_", texto_de(campo(d, "tipo_entre_fases", "Sem texto")));
 
     char num[16];
     std::snprintf(num, sizeof num, "F%02d", idx);
@@ -221,8 +224,9 @@ std::string _resumir_fase(int idx, const json& d, bool coluna_rc)
 std::string _linha_registro(const json& exp)
 {
     const auto [freq, por_minuto] = dados::registro::config_registro(exp);
-    return t("editor.registro_resumo", {{"freq", t("editor.registro_freq_" + freq)},
-                                        {"gran", t(por_minuto ? "editor.registro_gran_sm" : "editor.registro_gran_s")}});
+    return t("editor.registro_resumo",
+             {{"freq", t("editor.registro_freq_" + freq)},
+              {"gran", t(por_minuto ? "editor.registro_gran_sm" : "editor.registro_gran_s")}});
 }
 
 std::vector<std::string> _linhas_resumo(const json& exp)
@@ -409,41 +413,57 @@ SpecCard _spec_card(const json& exp, int numero, const ContextoCard& ctx, const 
 
 namespace {
 
-// A card over `exp`, the record shown; `com_exp(f)` makes the callback of a
-// button that hands the card's record to `f`, and `entregue()` gives that
-// record (for the phase summaries of an expanded card).
-template <class ComExp, class Entregue>
-SpecCard montar_spec_card(const json& exp, ComExp com_exp, Entregue entregue, int numero, const ContextoCard& ctx,
-                          const AcoesCard& acoes)
-{
-    SpecCard spec;
-    spec.exp_id = texto_de(campo(exp, "id", ""));
-    spec.numero = numero;
-    const std::string id = spec.exp_id;
+// What the steps of one card share: the record, what the card depends on,
+// the record's publication state, and the buttons' callback maker.
+template <class ComExp>
+struct MontagemCard {
+    const json& exp;
+    const ContextoCard& ctx;
+    const AcoesCard& acoes;
+    const ComExp& com_exp;
+    std::string id;
+    const json* st = nullptr;  // the publication status; null when none was fetched
+    bool publicado = false;
+    bool modificado = false;  // changed after its publication
+    bool travado = false;
+    bool bloqueado = false;  // locked, and not by this user
+    bool prof_ou_pesq = false;
+    bool carregando = false;  // the statuses are still on their way
+};
 
+std::string titulo_do_card(const json& exp)
+{
     const std::string nome = texto_de(campo(exp, "nome", ""));
     const std::string exibido = aparar(texto_de(campo(exp, "nome_exibido", "")));
-    if (exibido.empty()) spec.titulo = nome;
-    else if (exibido == nome) spec.titulo = exibido;
-    else spec.titulo = exibido + "  \u2014  " + nome;
+    if (exibido.empty()) return nome;
+    if (exibido == nome) return exibido;
+    return exibido + "  \u2014  " + nome;
+}
 
-    const json* st = nullptr;
+template <class M>
+void estado_de_publicacao(M& m)
+{
+    const auto& ctx = m.ctx;
     if (ctx.status_pub != nullptr) {
-        const auto it = ctx.status_pub->find(id);
-        if (it != ctx.status_pub->end()) st = &it->second;
+        const auto it = ctx.status_pub->find(m.id);
+        if (it != ctx.status_pub->end()) m.st = &it->second;
     }
-    const bool publicado = st != nullptr && !st->empty();
+    m.publicado = m.st != nullptr && !m.st->empty();
 
-    bool modificado = false;
-    const json mod_em = campo(exp, "modificado_em", "");
-    const json pub_em = publicado ? campo(*st, "publicado_em", "") : json("");
-    if (publicado && !texto_de(mod_em).empty() && !texto_de(pub_em).empty()) {
+    const json mod_em = campo(m.exp, "modificado_em", "");
+    const json pub_em = m.publicado ? campo(*m.st, "publicado_em", "") : json("");
+    if (m.publicado && !texto_de(mod_em).empty() && !texto_de(pub_em).empty()) {
         const auto a = _parse_utc(mod_em), b = _parse_utc(pub_em);
-        modificado = a && b && *a > *b;
+        m.modificado = a && b && *a > *b;
     }
+}
 
-    const std::string d_mod = _fmt_data_curta(mod_em);
-    const std::string d_pub = publicado ? _fmt_data_publicacao(*st) : "";
+template <class M>
+void datas_e_resumo(SpecCard& spec, const M& m)
+{
+    const json& exp = m.exp;
+    const std::string d_mod = _fmt_data_curta(campo(exp, "modificado_em", ""));
+    const std::string d_pub = m.publicado ? _fmt_data_publicacao(*m.st) : "";
     if (!d_mod.empty()) spec.datas = "Mod: " + d_mod;
     if (!d_pub.empty()) spec.datas += (spec.datas.empty() ? "Pub: " : "  \u00B7  Pub: ") + d_pub;
 
@@ -452,15 +472,22 @@ SpecCard montar_spec_card(const json& exp, ComExp com_exp, Entregue entregue, in
     const size_t n_fases = it_fases != exp.end() && it_fases->is_array() ? it_fases->size() : 0;
     const std::string criado = _fmt_criado_em(campo(exp, "criado_em", ""));
     const std::string tempo = texto_quantia(verdade(campo(exp, "tempo_total_indefinido", true), true),
-                                            inteiro(campo(exp, "tempo_total_min", 0), 0), "experimentos.tempo_min_ou_mais",
-                                            "experimentos.duracao_variavel", "experimentos.tempo_min");
+                                            inteiro(campo(exp, "tempo_total_min", 0), 0),
+                                            "experimentos.tempo_min_ou_mais", "experimentos.duracao_variavel",
+                                            "experimentos.tempo_min");
     const std::string ref = texto_quantia(verdade(campo(exp, "reforcos_indefinido", true), true),
-                                          inteiro(campo(exp, "reforcos_total", 0), 0), "experimentos.reforcos_min_ou_mais",
-                                          "experimentos.reforcos_variaveis", "experimentos.reforcos_n", true);
+                                          inteiro(campo(exp, "reforcos_total", 0), 0),
+                                          "experimentos.reforcos_min_ou_mais", "experimentos.reforcos_variaveis",
+                                          "experimentos.reforcos_n", true);
     spec.resumo = t(n_fases == 1 ? "experimentos.resumo_singular" : "experimentos.resumo_plural",
                     {{"criado_em", criado}, {"n_fases", std::to_string(n_fases)}, {"tempo", tempo}, {"ref", ref}});
+}
 
-    if (publicado && texto_de(campo(*st, "status", "verde")) == "amarelo" && !modificado) {
+template <class M>
+std::optional<std::string> aviso_do_card(const M& m)
+{
+    const json* st = m.st;
+    if (m.publicado && texto_de(campo(*st, "status", "verde")) == "amarelo" && !m.modificado) {
         const json falt = campo(*st, "faltando", json::array());
         std::vector<std::string> rotulos;
         if (falt.is_array())
@@ -473,102 +500,192 @@ SpecCard montar_spec_card(const json& exp, ComExp com_exp, Entregue entregue, in
                 lista += t(resto == 1 ? "experimentos.mais_outra_singular" : "experimentos.mais_outra_plural",
                            {{"n", std::to_string(resto)}});
             }
-            spec.aviso = t(rotulos.size() == 1 ? "experimentos.aviso_faltando_receber_singular"
-                                               : "experimentos.aviso_faltando_receber",
-                           {{"n", std::to_string(rotulos.size())}, {"lista", lista}});
-        } else {
-            spec.aviso = t("experimentos.aviso_aguardando_download");
+            return t(rotulos.size() == 1 ? "experimentos.aviso_faltando_receber_singular"
+                                         : "experimentos.aviso_faltando_receber",
+                     {{"n", std::to_string(rotulos.size())}, {"lista", lista}});
         }
-    } else if (modificado) {
-        spec.aviso = t("experimentos.aviso_modificado_apos_pub");
+        return t("experimentos.aviso_aguardando_download");
+    }
+    if (m.modificado) return t("experimentos.aviso_modificado_apos_pub");
+    return std::nullopt;
+}
+
+// Edit (or the lock), the lock toggle, Test.
+template <class M>
+void botoes_de_edicao(SpecCard& spec, const M& m)
+{
+    const auto& ctx = m.ctx;
+    const auto& acoes = m.acoes;
+    const auto& com_exp = m.com_exp;
+    if (m.bloqueado)
+        spec.botoes.push_back({"", "\U0001F512 " + t("experimentos.travado_btn"), cor::botao, cor::hover_neutro,
+                               cor::texto_suave, com_exp(acoes.editar)});
+    else
+        spec.botoes.push_back(
+            {"", t("experimentos.editar"), cor::seguir, cor::seguir_escuro, "", com_exp(acoes.editar)});
+    if (ctx.eh_responsavel) {
+        const EstiloBotao e = _estilo_btn_travado(m.travado);
+        spec.botoes.push_back({"travar", e.text, e.fg_color, e.hover_color, "", com_exp(acoes.toggle_travado)});
+    }
+    spec.botoes.push_back({"", t("experimentos.testar"), cor::testar, cor::testar_escuro, cor::texto_sobre_claro,
+                           com_exp(acoes.pre_teste)});
+}
+
+// The lab publication's button, as the publication stands.
+template <class M>
+void botao_de_publicacao(SpecCard& spec, const M& m)
+{
+    const auto& acoes = m.acoes;
+    const auto& com_exp = m.com_exp;
+    auto nada = [] {};
+    if (m.carregando) {
+        spec.botoes.push_back(
+            {"pub", t("experimentos.verificando_lab"), cor::botao, cor::hover_neutro, cor::texto_mudo, nada});
+    } else if (!m.publicado) {
+        spec.botoes.push_back(
+            {"pub", t("experimentos.publicar_lab"), cor::neutro, cor::neutro_escuro, "", com_exp(acoes.publicar)});
+    } else if (m.modificado) {
+        spec.botoes.push_back({"pub", t("experimentos.atualizar_lab"), cor::publicar_lab, cor::publicar_lab_escuro, "",
+                               com_exp(acoes.publicar)});
+    } else if (texto_de(campo(*m.st, "status", "verde")) == "amarelo") {
+        const json falt = campo(*m.st, "faltando", json::array());
+        const size_t n = falt.is_array() ? falt.size() : 0;
+        spec.botoes.push_back({"pub",
+                               t(n == 1 ? "experimentos.aguardando_maquina" : "experimentos.aguardando_maquinas",
+                                 {{"n", std::to_string(n)}}),
+                               cor::publicar, cor::publicar_escuro, "", com_exp(acoes.popup_publicacao)});
+    } else {
+        spec.botoes.push_back(
+            {"pub", t("experimentos.publicado_lab"), cor::lote, cor::lote_escuro, "", com_exp(acoes.popup_publicacao)});
+    }
+}
+
+// Whether participants (or students) see it here.
+template <class M>
+void botao_de_visibilidade(SpecCard& spec, const M& m)
+{
+    const auto& ctx = m.ctx;
+    const auto& acoes = m.acoes;
+    const auto& com_exp = m.com_exp;
+    auto nada = [] {};
+    if (m.carregando) {
+        spec.botoes.push_back(
+            {"disp", t("experimentos.escopo_verificando"), cor::botao, cor::hover_neutro, cor::texto_mudo, nada});
+    } else {
+        const bool publicado = m.publicado;
+        const bool visivel = publicado ? _visivel_neste_campus(m.st, ctx.vinculo)
+                                       : verdade(campo(m.exp, "disponivel", true), true);
+        const auto& acao = publicado ? acoes.popup_estado_publicado : acoes.toggle_disponivel;
+        if (visivel)
+            spec.botoes.push_back({"disp", _texto_visibilidade(true, ctx.ambiente), cor::sucesso, cor::sucesso_escuro,
+                                   "", com_exp(acao)});
+        else if (publicado)
+            spec.botoes.push_back({"disp", _texto_visibilidade(false, ctx.ambiente), cor::salvar_enviar,
+                                   cor::salvar_enviar_escuro, "", com_exp(acao)});
+        else
+            spec.botoes.push_back({"disp", _texto_visibilidade(false, ctx.ambiente), cor::botao_claro,
+                                   cor::botao_claro_hover, "", com_exp(acao)});
+    }
+}
+
+// Duplicate, Export, Send to Mini (a researcher's, in research), Summary, Delete.
+template <class M>
+void botoes_do_fim(SpecCard& spec, const M& m, bool expandido)
+{
+    const auto& ctx = m.ctx;
+    const auto& acoes = m.acoes;
+    const auto& com_exp = m.com_exp;
+    const std::string& id = m.id;
+    spec.botoes.push_back(
+        {"", t("experimentos.duplicar"), cor::duplicar, cor::duplicar_escuro, "", com_exp(acoes.duplicar)});
+    spec.botoes.push_back(
+        {"", t("experimentos.exportar_outro"), cor::exportar, cor::exportar_escuro, "", com_exp(acoes.exportar)});
+
+    if (ctx.perfil == "pesquisador" && ctx.ambiente == "pesquisa") {
+        const bool no_mini = ctx.mini_disponiveis != nullptr && ctx.mini_disponiveis->count(_mini_exp_id(m.exp)) > 0;
+        spec.botoes.push_back(
+            {"mini",
+             t(no_mini ? "experimentos.enviado_mini" : "experimentos.enviar_mini"),
+             no_mini ? cor::sucesso : cor::botao_claro,
+             no_mini ? cor::sucesso_escuro : cor::botao_claro_hover,
+             "",
+             com_exp(acoes.confirmar_mini),
+             {t("experimentos.enviado_mini"), t("experimentos.enviar_mini"), t("experimentos.confirmar_upload_mini"),
+              t("experimentos.confirmar_remocao_mini"), t("experimentos.mini_aguarde")}});
     }
 
-    auto nada = [] {};
+    spec.botoes.push_back({"", (expandido ? "\u25B2 " : "\u25BC ") + t("experimentos.resumo"),
+                           expandido ? cor::expandido : cor::botao,
+                           expandido ? cor::expandido_escuro : cor::botao_hover, "", [f = acoes.toggle_resumo, id] {
+                               if (f) f(id);
+                           }});
+    if (!m.bloqueado)
+        spec.botoes.push_back(
+            {"", t("experimentos.excluir"), cor::perigo, cor::perigo_escuro, "", [f = acoes.excluir, id] {
+                 if (f) f(id);
+             }});
+}
+
+// What a member who is not the Responsible Professor sees of the authorization.
+template <class M>
+void selo_de_autorizacao(SpecCard& spec, const M& m)
+{
+    if (m.prof_ou_pesq && !m.ctx.eh_responsavel && m.publicado) {
+        const std::string aut = texto_de(campo(*m.st, "autorizacao", ""));
+        if (aut == "pendente")
+            spec.badge = std::make_pair("\u23F3 " + t("experimentos.badge_pendente"), std::string(cor::ouro));
+        else if (aut == "recusada")
+            spec.badge = std::make_pair("\u2717 " + t("experimentos.badge_recusada"), std::string(cor::vinho));
+        else if (aut == "expirada")
+            spec.badge = std::make_pair("\u231B " + t("experimentos.badge_expirada"), std::string(cor::texto_dica));
+    }
+}
+
+// A card over `exp`, the record shown; `com_exp(f)` makes the callback of a
+// button that hands the card's record to `f`, and `entregue()` gives that
+// record (for the phase summaries of an expanded card).
+template <class ComExp, class Entregue>
+SpecCard montar_spec_card(const json& exp, ComExp com_exp, Entregue entregue, int numero, const ContextoCard& ctx,
+                          const AcoesCard& acoes)
+{
+    SpecCard spec;
+    spec.exp_id = texto_de(campo(exp, "id", ""));
+    spec.numero = numero;
+    MontagemCard<ComExp> m{.exp = exp, .ctx = ctx, .acoes = acoes, .com_exp = com_exp, .id = spec.exp_id};
+    const std::string& id = m.id;
+
+    spec.titulo = titulo_do_card(exp);
+    estado_de_publicacao(m);
+    datas_e_resumo(spec, m);
+    spec.aviso = aviso_do_card(m);
+
     if (ctx.modo_lixeira) {
-        spec.botoes.push_back({"", t("experimentos.restaurar"), cor::sucesso, cor::sucesso_escuro, "",
-                               [f = acoes.restaurar, id] { if (f) f(id); }});
+        spec.botoes.push_back(
+            {"", t("experimentos.restaurar"), cor::sucesso, cor::sucesso_escuro, "", [f = acoes.restaurar, id] {
+                 if (f) f(id);
+             }});
         spec.botoes.push_back({"", t("experimentos.excluir_perm"), cor::perigo, cor::perigo_escuro, "",
-                               [f = acoes.excluir_permanente, id] { if (f) f(id); }});
+                               [f = acoes.excluir_permanente, id] {
+                                   if (f) f(id);
+                               }});
         return spec;
     }
 
-    const bool travado = verdade(campo(exp, "travado", false), false);
-    const bool bloqueado = travado && !ctx.eh_responsavel;
-    const bool prof_ou_pesq = ctx.perfil == "professor" || ctx.perfil == "pesquisador";
-    const bool carregando = prof_ou_pesq && !ctx.status_pub_carregado;
+    m.travado = verdade(campo(exp, "travado", false), false);
+    m.bloqueado = m.travado && !ctx.eh_responsavel;
+    m.prof_ou_pesq = ctx.perfil == "professor" || ctx.perfil == "pesquisador";
+    m.carregando = m.prof_ou_pesq && !ctx.status_pub_carregado;
 
-    if (bloqueado)
-        spec.botoes.push_back({"", "\U0001F512 " + t("experimentos.travado_btn"), cor::botao, cor::hover_neutro, cor::texto_suave, com_exp(acoes.editar)});
-    else
-        spec.botoes.push_back({"", t("experimentos.editar"), cor::seguir, cor::seguir_escuro, "", com_exp(acoes.editar)});
-    if (ctx.eh_responsavel) {
-        const EstiloBotao e = _estilo_btn_travado(travado);
-        spec.botoes.push_back({"travar", e.text, e.fg_color, e.hover_color, "", com_exp(acoes.toggle_travado)});
-    }
-    spec.botoes.push_back({"", t("experimentos.testar"), cor::testar, cor::testar_escuro, cor::texto_sobre_claro, com_exp(acoes.pre_teste)});
-
-    if (prof_ou_pesq) {
-        if (carregando) {
-            spec.botoes.push_back({"pub", t("experimentos.verificando_lab"), cor::botao, cor::hover_neutro, cor::texto_mudo, nada});
-        } else if (!publicado) {
-            spec.botoes.push_back({"pub", t("experimentos.publicar_lab"), cor::neutro, cor::neutro_escuro, "", com_exp(acoes.publicar)});
-        } else if (modificado) {
-            spec.botoes.push_back({"pub", t("experimentos.atualizar_lab"), cor::publicar_lab, cor::publicar_lab_escuro, "", com_exp(acoes.publicar)});
-        } else if (texto_de(campo(*st, "status", "verde")) == "amarelo") {
-            const json falt = campo(*st, "faltando", json::array());
-            const size_t n = falt.is_array() ? falt.size() : 0;
-            spec.botoes.push_back({"pub",
-                                   t(n == 1 ? "experimentos.aguardando_maquina" : "experimentos.aguardando_maquinas",
-                                     {{"n", std::to_string(n)}}),
-                                   cor::publicar, cor::publicar_escuro, "", com_exp(acoes.popup_publicacao)});
-        } else {
-            spec.botoes.push_back({"pub", t("experimentos.publicado_lab"), cor::lote, cor::lote_escuro, "", com_exp(acoes.popup_publicacao)});
-        }
-    }
-
-    if (carregando) {
-        spec.botoes.push_back({"disp", t("experimentos.escopo_verificando"), cor::botao, cor::hover_neutro, cor::texto_mudo, nada});
-    } else {
-        const bool visivel = publicado ? _visivel_neste_campus(st, ctx.vinculo)
-                                       : verdade(campo(exp, "disponivel", true), true);
-        const auto& acao = publicado ? acoes.popup_estado_publicado : acoes.toggle_disponivel;
-        if (visivel)
-            spec.botoes.push_back({"disp", _texto_visibilidade(true, ctx.ambiente), cor::sucesso, cor::sucesso_escuro, "", com_exp(acao)});
-        else if (publicado)
-            spec.botoes.push_back({"disp", _texto_visibilidade(false, ctx.ambiente), cor::salvar_enviar, cor::salvar_enviar_escuro, "", com_exp(acao)});
-        else
-            spec.botoes.push_back({"disp", _texto_visibilidade(false, ctx.ambiente), cor::botao_claro, cor::botao_claro_hover, "", com_exp(acao)});
-    }
-
-    spec.botoes.push_back({"", t("experimentos.duplicar"), cor::duplicar, cor::duplicar_escuro, "", com_exp(acoes.duplicar)});
-    spec.botoes.push_back({"", t("experimentos.exportar_outro"), cor::exportar, cor::exportar_escuro, "", com_exp(acoes.exportar)});
-
-    if (ctx.perfil == "pesquisador" && ctx.ambiente == "pesquisa") {
-        const bool no_mini = ctx.mini_disponiveis != nullptr && ctx.mini_disponiveis->count(_mini_exp_id(exp)) > 0;
-        spec.botoes.push_back({"mini", t(no_mini ? "experimentos.enviado_mini" : "experimentos.enviar_mini"),
-                               no_mini ? cor::sucesso : cor::botao_claro, no_mini ? cor::sucesso_escuro : cor::botao_claro_hover, "", com_exp(acoes.confirmar_mini),
-                               {t("experimentos.enviado_mini"), t("experimentos.enviar_mini"),
-                                t("experimentos.confirmar_upload_mini"), t("experimentos.confirmar_remocao_mini"),
-                                t("experimentos.mini_aguarde")}});
-    }
-
+    botoes_de_edicao(spec, m);
+    if (m.prof_ou_pesq) botao_de_publicacao(spec, m);
+    botao_de_visibilidade(spec, m);
     bool expandido = false;
     if (ctx.resumo_expandido != nullptr) {
         const auto it = ctx.resumo_expandido->find(id);
         expandido = it != ctx.resumo_expandido->end() && it->second;
     }
-    spec.botoes.push_back({"", (expandido ? "\u25B2 " : "\u25BC ") + t("experimentos.resumo"),
-                           expandido ? cor::expandido : cor::botao, expandido ? cor::expandido_escuro : cor::botao_hover, "",
-                           [f = acoes.toggle_resumo, id] { if (f) f(id); }});
-    if (!bloqueado)
-        spec.botoes.push_back({"", t("experimentos.excluir"), cor::perigo, cor::perigo_escuro, "", [f = acoes.excluir, id] { if (f) f(id); }});
-
-    if (prof_ou_pesq && !ctx.eh_responsavel && publicado) {
-        const std::string aut = texto_de(campo(*st, "autorizacao", ""));
-        if (aut == "pendente") spec.badge = std::make_pair("\u23F3 " + t("experimentos.badge_pendente"), std::string(cor::ouro));
-        else if (aut == "recusada") spec.badge = std::make_pair("\u2717 " + t("experimentos.badge_recusada"), std::string(cor::vinho));
-        else if (aut == "expirada") spec.badge = std::make_pair("\u231B " + t("experimentos.badge_expirada"), std::string(cor::texto_dica));
-    }
+    botoes_do_fim(spec, m, expandido);
+    selo_de_autorizacao(spec, m);
 
     // The phases' summaries show what the handed-out form resolves (schedule
     // aliases, picture names): made from it.
@@ -584,20 +701,25 @@ SpecCard _spec_card(std::shared_ptr<const json> registro, int numero, const Cont
     // Every button of the card shares the one record: a copy per button
     // made each card cost several times its record.
     const auto com_exp = [&registro](const std::function<void(const json&)>& f) -> std::function<void()> {
-        return [f, registro] { if (f && registro) f(*registro); };
+        return [f, registro] {
+            if (f && registro) f(*registro);
+        };
     };
-    return montar_spec_card(*registro, com_exp, [&registro]() -> const json& { return *registro; }, numero, ctx, acoes);
+    return montar_spec_card(
+        *registro, com_exp, [&registro]() -> const json& { return *registro; }, numero, ctx, acoes);
 }
 
-SpecCard _spec_card(std::shared_ptr<const dados::gerenciador::Lista> lista, std::size_t i, int numero, const ContextoCard& ctx,
-                    const AcoesCard& acoes)
+SpecCard _spec_card(std::shared_ptr<const dados::gerenciador::Lista> lista, std::size_t i, int numero,
+                    const ContextoCard& ctx, const AcoesCard& acoes)
 {
     if (!lista || i >= lista->size()) return _spec_card(std::shared_ptr<const json>(), numero, ctx, acoes);
     const auto com_exp = [&lista, i](const std::function<void(const json&)>& f) -> std::function<void()> {
-        return [f, lista, i] { if (f) f((*lista)[i]); };
+        return [f, lista, i] {
+            if (f) f((*lista)[i]);
+        };
     };
-    return montar_spec_card(lista->como_guardado(i), com_exp, [&lista, i]() -> const json& { return (*lista)[i]; }, numero, ctx,
-                            acoes);
+    return montar_spec_card(
+        lista->como_guardado(i), com_exp, [&lista, i]() -> const json& { return (*lista)[i]; }, numero, ctx, acoes);
 }
 
 }  // namespace veltramond::telas::experimentos

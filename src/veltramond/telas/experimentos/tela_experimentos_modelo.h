@@ -54,7 +54,7 @@ std::string _data_local_curta(const json& iso);
 // ---- cards -----------------------------------------------------------------
 
 struct BotaoCard {
-    std::string chave;      // "" = never changed in place
+    std::string chave;  // "" = never changed in place
     std::string texto;
     std::string fg;
     std::string hover;
@@ -116,8 +116,8 @@ SpecCard _spec_card(std::shared_ptr<const json> exp, int numero, const ContextoC
 // from the record as the store holds it (the phase summaries of an expanded
 // card from the handed-out record), and its buttons hand out the record in
 // handed-out form, converted when one is pressed.
-SpecCard _spec_card(std::shared_ptr<const dados::gerenciador::Lista> lista, std::size_t i, int numero, const ContextoCard& ctx,
-                    const AcoesCard& acoes);
+SpecCard _spec_card(std::shared_ptr<const dados::gerenciador::Lista> lista, std::size_t i, int numero,
+                    const ContextoCard& ctx, const AcoesCard& acoes);
 
 // Normal-mode order: lower-case display name as stored (else `nome`), stable.
 std::vector<json> ordenar_para_lista(std::vector<json> itens);

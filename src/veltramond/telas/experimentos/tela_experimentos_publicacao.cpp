@@ -75,8 +75,10 @@ void TelaExperimentos::_acao_publicacao(const json& exp) { _pub->publicar(exp); 
 
 void TelaExperimentos::_importar_imagens()
 {
-    if (importar_imagens_fn) importar_imagens_fn(this);
-    else comum::utils::dialogo_info(app, tq("experimentos.recurso_indisponivel"));
+    if (importar_imagens_fn)
+        importar_imagens_fn(this);
+    else
+        comum::utils::dialogo_info(app, tq("experimentos.recurso_indisponivel"));
 }
 
 }  // namespace veltramond::telas::experimentos

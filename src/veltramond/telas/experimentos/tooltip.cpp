@@ -64,7 +64,8 @@ private:
         f.setPointSize(10);
         tip->setFont(f);
         tip->setAlignment(Qt::AlignLeft);
-        tip->setStyleSheet(folha("QLabel{background:@dica_fundo;color:@dica_texto;border:1px solid @dica_texto;padding:6px 8px;}"));
+        tip->setStyleSheet(
+            folha("QLabel{background:@dica_fundo;color:@dica_texto;border:1px solid @dica_texto;padding:6px 8px;}"));
         tip->adjustSize();
         tip->move(p.x() + 14, p.y() + 18);
         tip->show();

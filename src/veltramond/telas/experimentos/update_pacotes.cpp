@@ -62,7 +62,7 @@ void TelaExperimentos::_marcar_btn_update()
 {
     if (_btn_cfg == nullptr) return;
     _btn_cfg->setText(tq("experimentos.configuracoes_update"));
-    _btn_cfg->setProperty("hover_cor", QLatin1String(cor::sucesso_escuro));
+    _btn_cfg->setProperty("hover_cor", css(cor::sucesso_escuro));
     estilo_cfg(_btn_cfg, cor::sucesso, cor::sucesso_escuro, cor::texto_sobre_cor, _btn_h / 4);
     _iniciar_piscar();
 }
@@ -71,9 +71,11 @@ void TelaExperimentos::_iniciar_piscar()
 {
     if (_btn_cfg == nullptr) return;
     _piscar_estado = !_piscar_estado;
-    if (_piscar_estado) estilo_cfg(_btn_cfg, cor::ok_vivo, cor::sucesso_escuro, cor::config_piscando_escuro, _btn_h / 4);
-    else estilo_cfg(_btn_cfg, cor::sucesso, cor::sucesso_escuro, cor::texto_sobre_cor, _btn_h / 4);
-    _btn_cfg->setProperty("fundo", QString::fromUtf8(_piscar_estado ? cor::ok_vivo : cor::sucesso));
+    if (_piscar_estado)
+        estilo_cfg(_btn_cfg, cor::ok_vivo, cor::sucesso_escuro, cor::config_piscando_escuro, _btn_h / 4);
+    else
+        estilo_cfg(_btn_cfg, cor::sucesso, cor::sucesso_escuro, cor::texto_sobre_cor, _btn_h / 4);
+    _btn_cfg->setProperty("fundo", css(_piscar_estado ? cor::ok_vivo : cor::sucesso));
     QPointer<TelaExperimentos> eu(this);
     _piscar_job = comum::utils::after(this, 600, [eu] {
         if (eu) eu->_iniciar_piscar();
@@ -115,7 +117,8 @@ void TelaExperimentos::_mostrar_banner_pacotes(const std::vector<json>& pacotes)
 {
     _pacotes_disponiveis = pacotes;
     const size_t n = pacotes.size();
-    _lbl_pacotes->setText(tq(n == 1 ? "pacotes.disponiveis_singular" : "pacotes.disponiveis", {{"n", std::to_string(n)}}));
+    _lbl_pacotes->setText(
+        tq(n == 1 ? "pacotes.disponiveis_singular" : "pacotes.disponiveis", {{"n", std::to_string(n)}}));
     _banner_pacotes->show();
 }
 
@@ -156,8 +159,8 @@ void TelaExperimentos::_abrir_dialog_pacotes()
     wrap->setContentsMargins(16, 0, 16, 8);
     wrap->addWidget(area);
     lay->addLayout(wrap, 1);
-    auto* fechar = comum::estilo::botao_liso(dlg, tq("comum.fechar"), 100, 34, QString::fromLatin1(cor::botao), QString::fromLatin1(cor::botao_hover), 13,
-                                  false, QString::fromLatin1(cor::texto_sobre_cor), 8);
+    auto* fechar = comum::estilo::botao_liso(dlg, tq("comum.fechar"), 100, 34, css(cor::botao), css(cor::botao_hover),
+                                             13, false, css(cor::texto_sobre_cor), 8);
     fechar->setObjectName(QStringLiteral("fechar"));
     lay->addSpacing(4);
     lay->addWidget(fechar, 0, Qt::AlignHCenter);
@@ -172,7 +175,7 @@ QFrame* TelaExperimentos::_card_pacote(QWidget* parent, const json& pac, QDialog
 {
     auto* card = new QFrame(parent);
     card->setObjectName(QStringLiteral("card_pacote"));
-    card->setStyleSheet(QStringLiteral("#card_pacote{background:%1;border-radius:8px;}").arg(hex(cor::fundo_cartao)));
+    card->setStyleSheet(QStringLiteral("#card_pacote{background:%1;border-radius:8px;}").arg(css(cor::fundo_cartao)));
     auto* lay = new QVBoxLayout(card);
     lay->setContentsMargins(14, 12, 14, 12);
     lay->setSpacing(4);
@@ -183,15 +186,20 @@ QFrame* TelaExperimentos::_card_pacote(QWidget* parent, const json& pac, QDialog
     if (!pac.is_object() || !pac.contains("tipo") || pac["tipo"].is_null()) tipo = "misto";
     QString tag;
     const char* cor_tag = cor::info_palido;
-    if (tipo == "figuras") tag = tq("pacotes.tipo_figuras"), cor_tag = cor::testar;
-    else if (tipo == "experimentos") tag = tq("pacotes.tipo_experimentos"), cor_tag = cor::pacote_experimentos;
-    else if (tipo == "misto") tag = tq("pacotes.tipo_misto"), cor_tag = cor::ok_vivo;
-    else tag = q(tipo);
+    if (tipo == "figuras")
+        tag = tq("pacotes.tipo_figuras"), cor_tag = cor::testar;
+    else if (tipo == "experimentos")
+        tag = tq("pacotes.tipo_experimentos"), cor_tag = cor::pacote_experimentos;
+    else if (tipo == "misto")
+        tag = tq("pacotes.tipo_misto"), cor_tag = cor::ok_vivo;
+    else
+        tag = q(tipo);
     auto* lbl_tag = comum::estilo::rotulo(card, QStringLiteral(" [") + tag + QStringLiteral("]"), 11, cor_tag, false);
     lbl_tag->setObjectName(QStringLiteral("tag"));
     topo->addWidget(lbl_tag);
     topo->addStretch(1);
-    topo->addWidget(comum::estilo::rotulo(card, QStringLiteral("v") + q(texto(pac, "versao")), 11, cor::texto_apagado, false));
+    topo->addWidget(
+        comum::estilo::rotulo(card, QStringLiteral("v") + q(texto(pac, "versao")), 11, cor::texto_apagado, false));
     lay->addLayout(topo);
     const std::string descricao = texto(pac, "descricao");
     if (!descricao.empty()) {
@@ -201,8 +209,8 @@ QFrame* TelaExperimentos::_card_pacote(QWidget* parent, const json& pac, QDialog
         lay->addWidget(d);
         lay->addSpacing(4);
     }
-    auto* instalar = comum::estilo::botao_liso(card, tq("pacotes.instalar"), 100, 30, QLatin1String(cor::pacote), QLatin1String(cor::pacote_escuro),
-                                    12, false, QLatin1String(cor::info_palido), 7);
+    auto* instalar = comum::estilo::botao_liso(card, tq("pacotes.instalar"), 100, 30, css(cor::pacote),
+                                               css(cor::pacote_escuro), 12, false, css(cor::info_palido), 7);
     instalar->setObjectName(QStringLiteral("instalar"));
     lay->addWidget(instalar, 0, Qt::AlignRight);
     auto* status = comum::estilo::rotulo(card, QString(), 11, cor::info_palido, false);
@@ -224,9 +232,7 @@ QFrame* TelaExperimentos::_card_pacote(QWidget* parent, const json& pac, QDialog
         if (btn) btn->setEnabled(false);
         lbl->setText(tq("pacotes.baixando"));
         lbl->show();
-        auto progresso = [lbl](const std::string& msg) {
-            comum::entregar(lbl, [lbl, msg] { lbl->setText(q(msg)); });
-        };
+        auto progresso = [lbl](const std::string& msg) { comum::entregar(lbl, [lbl, msg] { lbl->setText(q(msg)); }); };
         // The card's button and label live in the screen's dialog: nothing
         // of it is left to update once the screen is gone.
         auto done = [eu, lbl, dlg, btn, id](bool ok, const std::string& msg) {
@@ -235,7 +241,8 @@ QFrame* TelaExperimentos::_card_pacote(QWidget* parent, const json& pac, QDialog
                 if (btn) btn->setEnabled(true);
                 if (!lbl) return;
                 lbl->setText(q(msg));
-                lbl->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(QString::fromUtf8(ok ? cor::ok_vivo : cor::erro_palido)));
+                lbl->setStyleSheet(
+                    QStringLiteral("color:%1;background:transparent;").arg(css(ok ? cor::ok_vivo : cor::erro_palido)));
                 if (!ok) return;
                 auto& lista = eu->_pacotes_disponiveis;
                 lista.erase(std::remove_if(lista.begin(), lista.end(),

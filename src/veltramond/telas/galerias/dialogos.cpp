@@ -20,7 +20,8 @@ using comum::estilo::css;
 using comum::estilo::css_botao;
 using comum::estilo::css_rotulo;
 QPushButton* botao(QWidget* pai, const QString& texto, const char* fundo, const char* hover, const char* cor_texto,
-                   int largura, int altura, int raio, int fonte, bool negrito) {
+                   int largura, int altura, int raio, int fonte, bool negrito)
+{
     auto* b = new QPushButton(texto, pai);
     b->setStyleSheet(css_botao(fundo, hover, cor_texto, raio, fonte, negrito));
     // The width is a floor: a longer translation widens the button instead of being cut.
@@ -30,7 +31,8 @@ QPushButton* botao(QWidget* pai, const QString& texto, const char* fundo, const 
     return b;
 }
 
-std::optional<std::string> pedir_nome(QWidget* pai, const QString& titulo, const QString& prompt) {
+std::optional<std::string> pedir_nome(QWidget* pai, const QString& titulo, const QString& prompt)
+{
     QDialog dlg(pai ? pai->window() : nullptr);
     dlg.setObjectName(QStringLiteral("dlg_nome"));
     dlg.setWindowTitle(titulo);
@@ -47,8 +49,10 @@ std::optional<std::string> pedir_nome(QWidget* pai, const QString& titulo, const
     entrada->setStyleSheet(QStringLiteral("font-size:13px; padding:3px;"));
     lay->addWidget(entrada);
     auto* linha = new QHBoxLayout;
-    auto* cancelar = botao(&dlg, base::i18n::tq("comum.cancelar"), cor::botao, cor::botao_hover, cor::texto_sobre_cor, 100, 28, 6, 13);
-    auto* ok = botao(&dlg, base::i18n::tq("comum.ok"), cor::controle, cor::controle_escuro, cor::texto_sobre_cor, 100, 28, 6, 13);
+    auto* cancelar = botao(&dlg, base::i18n::tq("comum.cancelar"), cor::botao, cor::botao_hover, cor::texto_sobre_cor,
+                           100, 28, 6, 13);
+    auto* ok = botao(&dlg, base::i18n::tq("comum.ok"), cor::controle, cor::controle_escuro, cor::texto_sobre_cor, 100,
+                     28, 6, 13);
     cancelar->setObjectName(QStringLiteral("btn_cancelar"));
     ok->setObjectName(QStringLiteral("btn_ok"));
     linha->addWidget(cancelar);
@@ -68,7 +72,8 @@ std::optional<std::string> pedir_nome(QWidget* pai, const QString& titulo, const
     return entrada->text().toStdString();
 }
 
-std::optional<std::string> escolher_destino(QWidget* pai, const std::vector<std::pair<QString, std::string>>& destinos) {
+std::optional<std::string> escolher_destino(QWidget* pai, const std::vector<std::pair<QString, std::string>>& destinos)
+{
     QDialog dlg(pai ? pai->window() : nullptr);
     dlg.setObjectName(QStringLiteral("dlg_destino"));
     dlg.setWindowTitle(base::i18n::tq("editor.mover_titulo"));
@@ -95,7 +100,8 @@ std::optional<std::string> escolher_destino(QWidget* pai, const std::vector<std:
     }
     if (col) col->addStretch();
     lay->addWidget(scroll, 1);
-    auto* cancelar = botao(&dlg, base::i18n::tq("comum.cancelar"), cor::botao, cor::botao_hover, cor::texto_sobre_cor, 0, 28, 6, 13);
+    auto* cancelar =
+        botao(&dlg, base::i18n::tq("comum.cancelar"), cor::botao, cor::botao_hover, cor::texto_sobre_cor, 0, 28, 6, 13);
     cancelar->setObjectName(QStringLiteral("btn_cancelar"));
     QObject::connect(cancelar, &QPushButton::clicked, &dlg, &QDialog::reject);
     lay->addWidget(cancelar);

@@ -25,15 +25,16 @@ namespace cor = veltramond::telas::comum::estilo::cor;
 
 namespace veltramond::telas::galerias {
 
+using base::i18n::tq;
 using comum::estilo::css_botao;
 using comum::estilo::css_rotulo;
-using base::i18n::tq;
 using comum::estilo::hex;
 
 namespace {
 int R(double x) { return static_cast<int>(std::nearbyint(x)); }  // ties to even
 fs::path caminho(const std::string& s) { return fs::path(std::u8string(s.begin(), s.end())); }
-bool eh_arquivo(const std::string& s) {
+bool eh_arquivo(const std::string& s)
+{
     std::error_code ec;
     return fs::is_regular_file(caminho(s), ec);
 }
@@ -42,10 +43,11 @@ bool eh_arquivo(const std::string& s) {
 GaleriaEstimulos::GaleriaEstimulos(QWidget* parent, std::vector<std::string> estimulos_salvos, int font_label,
                                    int font_ajuda, int /*btn_h*/, int sh, int sw, bool mostrar_faixa, AoMudar on_change,
                                    std::optional<MapaUso> uso_figuras)
-    : QFrame(parent), _on_change(std::move(on_change)), _mostrar_faixa(mostrar_faixa) {
+    : QFrame(parent), _on_change(std::move(on_change)), _mostrar_faixa(mostrar_faixa)
+{
     setObjectName(QStringLiteral("GaleriaEstimulos"));
-    setStyleSheet(QStringLiteral("#GaleriaEstimulos { background:%1; border-radius:8px; }")
-                      .arg(hex(cor::fundo_cartao_interno)));
+    setStyleSheet(
+        QStringLiteral("#GaleriaEstimulos { background:%1; border-radius:8px; }").arg(css(cor::fundo_cartao_interno)));
     _uso_figuras = uso_figuras ? std::move(uso_figuras) : ler_uso();
     _font_label = font_label;
     _font_ajuda = font_ajuda;
@@ -72,14 +74,15 @@ GaleriaEstimulos::GaleriaEstimulos(QWidget* parent, std::vector<std::string> est
 
 GaleriaEstimulos::~GaleriaEstimulos() = default;
 
-void GaleriaEstimulos::_construir() {
+void GaleriaEstimulos::_construir()
+{
     auto* raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(0, 0, 0, 0);
     raiz->setSpacing(0);
     const int fa = _font_ajuda;
 
     auto* barra = new QFrame(this);
-    barra->setStyleSheet(QStringLiteral("QFrame { background:%1; }").arg(hex(cor::fundo_item)));
+    barra->setStyleSheet(QStringLiteral("QFrame { background:%1; }").arg(css(cor::fundo_item)));
     auto* lb = new QHBoxLayout(barra);
     lb->setContentsMargins(10, 6, 8, 6);
     auto* titulo = new QLabel(tq("editor.fig_disponiveis"), barra);
@@ -93,25 +96,28 @@ void GaleriaEstimulos::_construir() {
     }
     lb->addStretch();
     const int h = _btn_barra_h, raio = h / 4;
-    auto* b_atual = botao(barra, tq("editor.atualizar"), cor::botao, cor::botao_claro_hover, cor::texto_sobre_cor, std::max(80, _sh / 12), h, raio, fa);
-    _btn_lixeira_barra =
-        botao(barra, tq("editor.lixeira_fig"), cor::botao, cor::perigo, cor::texto_sobre_cor, std::max(70, _sh / 14), h, raio, fa);
-    auto* b_sub = botao(barra, tq("editor.nova_subpasta"), cor::botao_claro, cor::hover_neutro, cor::texto_sobre_cor, std::max(90, _sh / 10), h, raio, fa);
-    auto* b_imp = botao(barra, tq("editor.importar_fig"), cor::acao, cor::acao_escura, cor::texto_sobre_cor, std::max(110, _sh / 8),
-                        h, raio, fa);
+    auto* b_atual = botao(barra, tq("editor.atualizar"), cor::botao, cor::botao_claro_hover, cor::texto_sobre_cor,
+                          std::max(80, _sh / 12), h, raio, fa);
+    _btn_lixeira_barra = botao(barra, tq("editor.lixeira_fig"), cor::botao, cor::perigo, cor::texto_sobre_cor,
+                               std::max(70, _sh / 14), h, raio, fa);
+    auto* b_sub = botao(barra, tq("editor.nova_subpasta"), cor::botao_claro, cor::hover_neutro, cor::texto_sobre_cor,
+                        std::max(90, _sh / 10), h, raio, fa);
+    auto* b_imp = botao(barra, tq("editor.importar_fig"), cor::acao, cor::acao_escura, cor::texto_sobre_cor,
+                        std::max(110, _sh / 8), h, raio, fa);
     b_atual->setObjectName(QStringLiteral("btn_atualizar"));
     b_sub->setObjectName(QStringLiteral("btn_nova_subpasta"));
     b_imp->setObjectName(QStringLiteral("btn_importar"));
     _btn_lixeira_barra->setObjectName(QStringLiteral("btn_lixeira"));
     for (auto* b : {b_atual, _btn_lixeira_barra, b_sub, b_imp}) lb->addWidget(b);
     connect(b_atual, &QPushButton::clicked, this, [this] { _atualizar_forcado(); });
-    connect(_btn_lixeira_barra, &QPushButton::clicked, this, [this] { _selecionar_subpasta(std::string(LIXEIRA_FIGURAS)); });
+    connect(_btn_lixeira_barra, &QPushButton::clicked, this,
+            [this] { _selecionar_subpasta(std::string(LIXEIRA_FIGURAS)); });
     connect(b_sub, &QPushButton::clicked, this, [this] { _nova_subpasta(); });
     connect(b_imp, &QPushButton::clicked, this, [this] { _importar(); });
     raiz->addWidget(barra);
 
     auto* legenda = new QFrame(this);
-    legenda->setStyleSheet(QStringLiteral("QFrame { background:%1; }").arg(hex(cor::fundo_pagina)));
+    legenda->setStyleSheet(QStringLiteral("QFrame { background:%1; }").arg(css(cor::fundo_pagina)));
     auto* ll = new QHBoxLayout(legenda);
     ll->setContentsMargins(10, 3, 8, 3);
     auto* lt = new QLabel(tq("editor.legenda") + QStringLiteral(":"), legenda);
@@ -155,7 +161,7 @@ void GaleriaEstimulos::_construir() {
     raiz->addWidget(_corpo, 1);
 
     _faixa = new QFrame(this);
-    _faixa->setStyleSheet(QStringLiteral("QFrame { background:%1; }").arg(hex(cor::fundo_item)));
+    _faixa->setStyleSheet(QStringLiteral("QFrame { background:%1; }").arg(css(cor::fundo_item)));
     auto* lf = new QHBoxLayout(_faixa);
     lf->setContentsMargins(10, 4, 4, 4);
     auto* tf = new QLabel(tq("editor.estimulos_sel"), _faixa);
@@ -179,7 +185,8 @@ void GaleriaEstimulos::_construir() {
 
 void GaleriaEstimulos::_recalcular_colunas() { _job_recalc_cols->start(); }
 
-void GaleriaEstimulos::_recalcular_colunas_impl() {
+void GaleriaEstimulos::_recalcular_colunas_impl()
+{
     const qreal s = window() && window()->windowHandle() ? window()->windowHandle()->devicePixelRatio() : 1.0;
     const int W = static_cast<int>(_area_grid->viewport()->width() * s);
     if (W < 50) {
@@ -196,50 +203,63 @@ void GaleriaEstimulos::_recalcular_colunas_impl() {
     }
 }
 
-bool GaleriaEstimulos::eventFilter(QObject* obj, QEvent* ev) {
+bool GaleriaEstimulos::eventFilter(QObject* obj, QEvent* ev)
+{
     if (_area_grid && obj == _area_grid->viewport() && ev->type() == QEvent::Resize) _recalcular_colunas();
     return QFrame::eventFilter(obj, ev);
 }
 
-std::vector<std::string> GaleriaEstimulos::_listar_subpastas() const {
+std::vector<std::string> GaleriaEstimulos::_listar_subpastas() const
+{
     return listar_subpastas(PASTA_FIGURAS(), LIXEIRA_FIGURAS);
 }
 
-fs::path GaleriaEstimulos::_pasta_atual() const {
+fs::path GaleriaEstimulos::_pasta_atual() const
+{
     return _subpasta_atual.empty() ? PASTA_FIGURAS() : PASTA_FIGURAS() / caminho(_subpasta_atual);
 }
 
 std::vector<std::string> GaleriaEstimulos::_arquivos_pasta() const { return arquivos_imagem(_pasta_atual()); }
 
-fs::path GaleriaEstimulos::_caminho_completo(const std::string& arquivo) const { return _pasta_atual() / caminho(arquivo); }
+fs::path GaleriaEstimulos::_caminho_completo(const std::string& arquivo) const
+{
+    return _pasta_atual() / caminho(arquivo);
+}
 
-void GaleriaEstimulos::_atualizar_sidebar() {
+void GaleriaEstimulos::_atualizar_sidebar()
+{
     std::vector<CorpoGaleria::Entrada> subpastas;
     for (const auto& nome : _listar_subpastas()) subpastas.push_back({QString::fromStdString(nome), nome});
-    _corpo->mostrar_pastas({subpastas, {{tq("editor.raiz"), std::string()}}, {{tq("editor.lixeira_fig"), std::string(LIXEIRA_FIGURAS), true}}},
+    _corpo->mostrar_pastas({subpastas,
+                            {{tq("editor.raiz"), std::string()}},
+                            {{tq("editor.lixeira_fig"), std::string(LIXEIRA_FIGURAS), true}}},
                            _subpasta_atual);
     const int fa = _font_ajuda;
     const bool na_lixeira = _subpasta_atual == LIXEIRA_FIGURAS;
     if (_lixeira_marcada == na_lixeira) return;
     _lixeira_marcada = na_lixeira;
     const int h = _btn_barra_h;
-    _btn_lixeira_barra->setStyleSheet(na_lixeira ? css_botao(cor::perigo, cor::perigo_escuro, cor::texto_sobre_cor, h / 4, fa)
-                                                 : css_botao(cor::botao, cor::perigo, cor::texto_sobre_cor, h / 4, fa));
+    _btn_lixeira_barra->setStyleSheet(na_lixeira
+                                          ? css_botao(cor::perigo, cor::perigo_escuro, cor::texto_sobre_cor, h / 4, fa)
+                                          : css_botao(cor::botao, cor::perigo, cor::texto_sobre_cor, h / 4, fa));
 }
 
-void GaleriaEstimulos::_selecionar_subpasta(const std::string& nome) {
+void GaleriaEstimulos::_selecionar_subpasta(const std::string& nome)
+{
     _subpasta_atual = nome;
     _atualizar_galeria();
 }
 
-void GaleriaEstimulos::_atualizar_forcado() {
+void GaleriaEstimulos::_atualizar_forcado()
+{
     _img_refs_small.clear();
     _CACHE_THUMBS().limpar();
     _esquecer_thumbs();  // files may have changed under the same names
     _atualizar_galeria();
 }
 
-std::optional<int> GaleriaEstimulos::_numero_estimulo(const std::string& c) const {
+std::optional<int> GaleriaEstimulos::_numero_estimulo(const std::string& c) const
+{
     const auto it = std::find(_estimulos.begin(), _estimulos.end(), c);
     if (it == _estimulos.end()) return std::nullopt;
     return static_cast<int>(it - _estimulos.begin()) + 1;
@@ -247,14 +267,16 @@ std::optional<int> GaleriaEstimulos::_numero_estimulo(const std::string& c) cons
 
 std::vector<std::string> GaleriaEstimulos::get_estimulos() const { return _estimulos; }
 
-void GaleriaEstimulos::set_estimulos(const std::vector<std::string>& estimulos) {
+void GaleriaEstimulos::set_estimulos(const std::vector<std::string>& estimulos)
+{
     _estimulos.clear();
     for (const auto& p : estimulos)
         if (eh_arquivo(p)) _estimulos.push_back(p);
     _atualizar_galeria();
 }
 
-void GaleriaEstimulos::_toggle(const std::string& c) {
+void GaleriaEstimulos::_toggle(const std::string& c)
+{
     // Only the chosen pictures' numbers can change: restyle those, not the grid.
     std::vector<std::string> afetados = _estimulos;
     const auto it = std::find(_estimulos.begin(), _estimulos.end(), c);
@@ -272,7 +294,8 @@ void GaleriaEstimulos::_toggle(const std::string& c) {
     if (_on_change) _on_change(std::vector<std::string>(_estimulos));
 }
 
-void GaleriaEstimulos::_atualizar_faixa() {
+void GaleriaEstimulos::_atualizar_faixa()
+{
     while (auto* item = _layout_sel->takeAt(0)) {
         if (auto* w = item->widget()) w->deleteLater();
         delete item;
@@ -288,12 +311,13 @@ void GaleriaEstimulos::_atualizar_faixa() {
         const std::string c = _estimulos[i];
         auto* item = new QFrame(_frame_selecionados);
         item->setObjectName(QStringLiteral("item_sel"));
-        item->setStyleSheet(QStringLiteral("#item_sel { background:%1; border-radius:6px; }").arg(hex(cor::botao_discreto)));
+        item->setStyleSheet(
+            QStringLiteral("#item_sel { background:%1; border-radius:6px; }").arg(css(cor::botao_discreto)));
         auto* l = new QVBoxLayout(item);
         l->setContentsMargins(4, 4, 4, 4);
         l->setSpacing(2);
-        auto* x = botao(item, QStringLiteral("\u2715"), cor::botao_claro, cor::vinho, cor::texto_suave, TAM_THUMB.width() + 8, 16, 4,
-                        std::max(8, fa - 2));
+        auto* x = botao(item, QStringLiteral("\u2715"), cor::botao_claro, cor::vinho, cor::texto_suave,
+                        TAM_THUMB.width() + 8, 16, 4, std::max(8, fa - 2));
         x->setObjectName(QStringLiteral("btn_tirar"));
         connect(x, &QPushButton::clicked, this, [this, c] { _toggle(c); });
         l->addWidget(x, 0, Qt::AlignHCenter);
@@ -308,17 +332,19 @@ void GaleriaEstimulos::_atualizar_faixa() {
     }
 }
 
-void GaleriaEstimulos::_dialogo(const std::function<void()>& fn) {
+void GaleriaEstimulos::_dialogo(const std::function<void()>& fn)
+{
     QWidget* grab = QWidget::mouseGrabber();
     if (grab) grab->releaseMouse();
     fn();
 }
 
-bool GaleriaEstimulos::_somente_leitura_pasta() {
+bool GaleriaEstimulos::_somente_leitura_pasta()
+{
     if (_erro_pasta.empty()) return false;
     const auto u = PASTA_FIGURAS().u8string();
     comum::utils::dialogo_erro(this, tq("editor.pasta_sem_escrita",
-                                 {{"pasta", std::string(u.begin(), u.end())}, {"erro", _erro_pasta}}));
+                                        {{"pasta", std::string(u.begin(), u.end())}, {"erro", _erro_pasta}}));
     return true;
 }
 
@@ -327,23 +353,24 @@ bool GaleriaEstimulos::_somente_leitura_pasta() {
 TelaGaleriaEstimulos::TelaGaleriaEstimulos(QWidget* master, const std::vector<std::string>& estimulos_atuais, int sh,
                                            int sw, int font_label, int font_ajuda, int btn_h,
                                            std::function<void(std::vector<std::string>)> on_confirmar)
-    : QDialog(master), _on_confirmar(std::move(on_confirmar)) {
+    : QDialog(master), _on_confirmar(std::move(on_confirmar))
+{
     setAttribute(Qt::WA_DeleteOnClose);
     const int w = std::min(sw - 60, std::max(720, sw * 3 / 4));
     const int h = std::min(sh - 60, std::max(520, sh * 3 / 4));
     setGeometry((sw - w) / 2, (sh - h) / 2, w, h);
     setWindowTitle(tq("editor.selecionar_estimulos_titulo"));
     setWindowModality(Qt::ApplicationModal);
-    setStyleSheet(QStringLiteral("QDialog { background:%1; }").arg(hex(cor::fundo_painel)));
+    setStyleSheet(QStringLiteral("QDialog { background:%1; }").arg(css(cor::fundo_painel)));
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(8, 8, 8, 8);
     _galeria = new GaleriaEstimulos(this, estimulos_atuais, font_label, font_ajuda, btn_h, sh, sw);
     lay->addWidget(_galeria, 1);
     auto* rodape = new QHBoxLayout;
-    auto* cancelar = botao(this, tq("comum.cancelar"), cor::botao, cor::botao_hover, cor::texto_sobre_cor, std::max(120, sh / 8), btn_h,
-                           btn_h / 4, font_label);
-    auto* confirmar = botao(this, tq("comum.confirmar"), cor::marca, cor::marca_clara, cor::texto_sobre_cor, std::max(140, sh / 7),
-                            btn_h, btn_h / 4, font_label);
+    auto* cancelar = botao(this, tq("comum.cancelar"), cor::botao, cor::botao_hover, cor::texto_sobre_cor,
+                           std::max(120, sh / 8), btn_h, btn_h / 4, font_label);
+    auto* confirmar = botao(this, tq("comum.confirmar"), cor::marca, cor::marca_clara, cor::texto_sobre_cor,
+                            std::max(140, sh / 7), btn_h, btn_h / 4, font_label);
     rodape->addWidget(cancelar);
     rodape->addStretch();
     rodape->addWidget(confirmar);
@@ -354,7 +381,8 @@ TelaGaleriaEstimulos::TelaGaleriaEstimulos(QWidget* master, const std::vector<st
     connect(confirmar, &QPushButton::clicked, this, [this] { _confirmar(); });
 }
 
-void TelaGaleriaEstimulos::_confirmar() {
+void TelaGaleriaEstimulos::_confirmar()
+{
     auto escolha = _galeria->get_estimulos();
     auto cb = _on_confirmar;
     close();

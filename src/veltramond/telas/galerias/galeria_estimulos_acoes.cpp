@@ -22,7 +22,8 @@ namespace {
 std::string nome_de(const std::string& c) { return u8(p8(c).filename()); }
 }  // namespace
 
-bool GaleriaEstimulos::_uso_atual_permite(const std::string& caminho) {
+bool GaleriaEstimulos::_uso_atual_permite(const std::string& caminho)
+{
     auto mapa = ler_uso();
     if (!mapa) {
         comum::utils::dialogo_erro(this, tq("galerias.uso_ilegivel"));
@@ -36,7 +37,8 @@ bool GaleriaEstimulos::_uso_atual_permite(const std::string& caminho) {
     return true;
 }
 
-bool GaleriaEstimulos::_criar_subpasta(const std::string& digitado) {
+bool GaleriaEstimulos::_criar_subpasta(const std::string& digitado)
+{
     const auto nome = nome_simples(digitado);
     if (!nome) return false;
     std::error_code ec;
@@ -51,19 +53,22 @@ bool GaleriaEstimulos::_criar_subpasta(const std::string& digitado) {
     return true;
 }
 
-void GaleriaEstimulos::_nova_subpasta() {
+void GaleriaEstimulos::_nova_subpasta()
+{
     if (_somente_leitura_pasta()) return;
     std::optional<std::string> r;
     _dialogo([&] { r = pedir_nome(this, tq("editor.nova_subpasta"), tq("editor.nova_subpasta_msg")); });
     if (r) _criar_subpasta(*r);
 }
 
-void GaleriaEstimulos::_mover_figura(const std::string& caminho) {
+void GaleriaEstimulos::_mover_figura(const std::string& caminho)
+{
     if (_somente_leitura_pasta()) return;
     if (!_uso_atual_permite(caminho)) return;
     const std::string nome = nome_de(caminho);
     if (const auto* uso = _info_uso(caminho); uso && !uso->nomes.empty()) {
-        if (!comum::utils::dialogo_sim_nao(this, tq("editor.mover_fig_em_uso", {{"nome", nome}, {"exps", lista_marcada(uso->nomes)}})))
+        if (!comum::utils::dialogo_sim_nao(this, tq("editor.mover_fig_em_uso",
+                                                    {{"nome", nome}, {"exps", lista_marcada(uso->nomes)}})))
             return;
     }
     std::vector<std::pair<QString, std::string>> destinos;
@@ -79,7 +84,8 @@ void GaleriaEstimulos::_mover_figura(const std::string& caminho) {
     if (escolha) _fazer_mover(caminho, *escolha);
 }
 
-bool GaleriaEstimulos::_fazer_mover(const std::string& caminho, const std::string& destino_sub) {
+bool GaleriaEstimulos::_fazer_mover(const std::string& caminho, const std::string& destino_sub)
+{
     // The lock may have been set while the dialog was open.
     if (!_uso_atual_permite(caminho)) return false;
     const fs::path pasta = destino_sub.empty() ? PASTA_FIGURAS() : PASTA_FIGURAS() / p8(destino_sub);
@@ -103,7 +109,8 @@ bool GaleriaEstimulos::_fazer_mover(const std::string& caminho, const std::strin
     return true;
 }
 
-void GaleriaEstimulos::_excluir_figura(const std::string& caminho) {
+void GaleriaEstimulos::_excluir_figura(const std::string& caminho)
+{
     if (_somente_leitura_pasta()) return;
     if (!_uso_atual_permite(caminho)) return;
     const std::string nome = nome_de(caminho);
@@ -132,7 +139,8 @@ void GaleriaEstimulos::_excluir_figura(const std::string& caminho) {
     _atualizar_galeria();
 }
 
-void GaleriaEstimulos::_restaurar_figura(const std::string& caminho) {
+void GaleriaEstimulos::_restaurar_figura(const std::string& caminho)
+{
     std::string erro;
     const auto novo = mover_para_pasta(p8(caminho), PASTA_FIGURAS(), RegraNome::carimbada, &erro);
     if (!novo) {
@@ -144,26 +152,32 @@ void GaleriaEstimulos::_restaurar_figura(const std::string& caminho) {
     _atualizar_galeria();
 }
 
-void GaleriaEstimulos::_excluir_permanente(const std::string& caminho) {
+void GaleriaEstimulos::_excluir_permanente(const std::string& caminho)
+{
     const std::string nome = nome_de(caminho);
     if (!comum::utils::dialogo_sim_nao(this, tq("editor.excluir_perm_msg", {{"nome", nome}}))) return;
     std::error_code ec;
     if (!fs::remove(p8(caminho), ec) && !ec) ec = std::make_error_code(std::errc::no_such_file_or_directory);
     if (ec)
         comum::utils::dialogo_erro(
-            this, tq("galerias.falha_excluir", {{"nome", nome}, {"erro", base::texto_do_erro(ec, log_gal(), "figura nao apagada: " + nome)}}));
+            this, tq("galerias.falha_excluir",
+                     {{"nome", nome}, {"erro", base::texto_do_erro(ec, log_gal(), "figura nao apagada: " + nome)}}));
     _img_refs_small.erase(caminho);
     _atualizar_galeria();
 }
 
-void GaleriaEstimulos::_importar() {
+void GaleriaEstimulos::_importar()
+{
     if (_somente_leitura_pasta()) return;
     const auto escolha = escolher_origem_importacao(this, _sh);
-    if (escolha == OrigemImportacao::arquivos) _importar_arquivos();
-    else if (escolha == OrigemImportacao::pasta) _importar_pasta();
+    if (escolha == OrigemImportacao::arquivos)
+        _importar_arquivos();
+    else if (escolha == OrigemImportacao::pasta)
+        _importar_pasta();
 }
 
-void GaleriaEstimulos::_importar_arquivos() {
+void GaleriaEstimulos::_importar_arquivos()
+{
     QStringList lista;
     _dialogo([&] { lista = escolher_arquivos_imagens(this); });
     std::vector<std::string> arquivos;
@@ -171,7 +185,8 @@ void GaleriaEstimulos::_importar_arquivos() {
     if (!arquivos.empty()) _converter_e_importar(arquivos);
 }
 
-void GaleriaEstimulos::_importar_pasta() {
+void GaleriaEstimulos::_importar_pasta()
+{
     QString pasta;
     _dialogo([&] { pasta = escolher_pasta_imagens(this); });
     if (pasta.isEmpty()) return;
@@ -180,7 +195,8 @@ void GaleriaEstimulos::_importar_pasta() {
     if (!arquivos.empty()) _converter_e_importar(arquivos);
 }
 
-void GaleriaEstimulos::_converter_e_importar(const std::vector<std::string>& arquivos) {
+void GaleriaEstimulos::_converter_e_importar(const std::vector<std::string>& arquivos)
+{
     // Never into the trash: imported pictures shown among trashed ones would
     // look deleted. While the trash is shown they go to the pool's root.
     if (_subpasta_atual == LIXEIRA_FIGURAS) _subpasta_atual.clear();

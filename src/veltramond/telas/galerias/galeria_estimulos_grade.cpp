@@ -36,13 +36,15 @@ const char* PROP_CAMINHO = "_caminho_thumb";
 const char* PROP_COM_THUMB = "_com_thumb";  // shows its decoded thumbnail
 const char* PROP_MTIME = "_mtime_thumb";    // of the file that thumbnail came from
 
-QString cortar_nome(const std::string& nome, int n) {
+QString cortar_nome(const std::string& nome, int n)
+{
     const QString q = QString::fromStdString(nome);
     const auto cps = q.toUcs4();
     if (cps.size() <= n) return q;
     return QString::fromUcs4(reinterpret_cast<const char32_t*>(cps.constData()), n) + QStringLiteral("\u2026");
 }
-void repolir(QWidget* w) {
+void repolir(QWidget* w)
+{
     w->style()->unpolish(w);
     w->style()->polish(w);
 }
@@ -50,10 +52,12 @@ void repolir(QWidget* w) {
 
 // One sheet for every cell: a style sheet per widget would be parsed again
 // for each of a thousand cells and stall the interface thread.
-QString GaleriaEstimulos::_css_grade() const {
+QString GaleriaEstimulos::_css_grade() const
+{
     const int h = std::max(18, _sh / 54), fp = std::max(8, _font_ajuda - 2), fb = std::max(9, _font_ajuda - 1);
     return folha(
-               "QToolButton#thumb { background:%1; color:@texto_sobre_cor; border:none; border-radius:8px; font-size:%5px; "
+               "QToolButton#thumb { background:%1; color:@texto_sobre_cor; border:none; border-radius:8px; "
+               "font-size:%5px; "
                "font-weight:bold; }"
                "QToolButton#thumb:hover { background:%2; }"
                "QToolButton#thumb[sel=\"true\"] { background:@acao; }"
@@ -64,7 +68,8 @@ QString GaleriaEstimulos::_css_grade() const {
                "QLabel#vazio { color:%7; font-size:%5px; padding:20px; background:transparent; }"
                "QPushButton#mov, QPushButton#del, QPushButton#perm { background:%8; color:%4; border:none; "
                "border-radius:%9px; font-size:%6px; }"
-               "QPushButton#restaurar { background:%10; color:@texto_sobre_cor; border:none; border-radius:%9px; font-size:%6px; }"
+               "QPushButton#restaurar { background:%10; color:@texto_sobre_cor; border:none; border-radius:%9px; "
+               "font-size:%6px; }"
                "QPushButton#mov:hover, QPushButton#restaurar:hover { background:@acao; }"
                "QPushButton#del:hover, QPushButton#perm:hover { background:@perigo; }"
                "QPushButton#mov[protegida=\"true\"] { background:%3; color:@ouro; }"
@@ -72,21 +77,22 @@ QString GaleriaEstimulos::_css_grade() const {
                "QLabel#badge_trava, QLabel#badge_uso { color:@texto_sobre_cor; border-radius:6px; font-size:%11px; "
                "font-weight:bold; }"
                "QLabel#badge_trava { background:@ouro; } QLabel#badge_uso { background:@ouro_em_uso; }")
-        .arg(hex(cor::fundo_destaque), hex(cor::botao_discreto_hover), hex(cor::fundo_item), hex(cor::texto_apagado))
+        .arg(css(cor::fundo_destaque), css(cor::botao_discreto_hover), css(cor::fundo_item), css(cor::texto_apagado))
         .arg(_font_ajuda)
         .arg(fp)
-        .arg(hex(cor::texto_dica), hex(cor::fundo_elevado))
+        .arg(css(cor::texto_dica), css(cor::fundo_elevado))
         .arg(h / 4)
-        .arg(hex(cor::botao))
+        .arg(css(cor::botao))
         .arg(fb);
 }
 
-QImage GaleriaEstimulos::_fit_square(const QImage& img, QSize tamanho) {
+QImage GaleriaEstimulos::_fit_square(const QImage& img, QSize tamanho)
+{
     QImage rgb = img.convertToFormat(QImage::Format_RGB888);
     if (rgb.width() > tamanho.width() || rgb.height() > tamanho.height())
         rgb = rgb.scaled(tamanho, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     QImage fundo(tamanho, QImage::Format_RGB888);
-    fundo.fill(QColor(38, 38, 38));
+    fundo.fill(cor::fundo_miniatura);
     QPainter p(&fundo);
     p.drawImage((tamanho.width() - rgb.width()) / 2, (tamanho.height() - rgb.height()) / 2, rgb);
     p.end();
@@ -95,11 +101,13 @@ QImage GaleriaEstimulos::_fit_square(const QImage& img, QSize tamanho) {
 
 namespace {
 std::mutex g_leitor_mutex;
-LeitorMiniatura& leitor_miniatura() {
+LeitorMiniatura& leitor_miniatura()
+{
     static LeitorMiniatura f;
     return f;
 }
-QImage ler_miniatura(const fs::path& arquivo, QSize tamanho) {
+QImage ler_miniatura(const fs::path& arquivo, QSize tamanho)
+{
     LeitorMiniatura f;
     {
         std::lock_guard trava(g_leitor_mutex);
@@ -109,12 +117,14 @@ QImage ler_miniatura(const fs::path& arquivo, QSize tamanho) {
 }
 }  // namespace
 
-void definir_leitor_miniatura(LeitorMiniatura leitor) {
+void definir_leitor_miniatura(LeitorMiniatura leitor)
+{
     std::lock_guard trava(g_leitor_mutex);
     leitor_miniatura() = std::move(leitor);
 }
 
-QPixmap GaleriaEstimulos::_thumb(const std::string& c, QToolButton* btn_ref) {
+QPixmap GaleriaEstimulos::_thumb(const std::string& c, QToolButton* btn_ref)
+{
     const auto chave = CacheThumbs::chave_de(fs::path(std::u8string(c.begin(), c.end())), TAM_THUMB);
     if (!chave) return {};
     if (auto img = _CACHE_THUMBS().buscar(*chave)) return img->isNull() ? QPixmap() : QPixmap::fromImage(*img);
@@ -150,7 +160,8 @@ QPixmap GaleriaEstimulos::_thumb(const std::string& c, QToolButton* btn_ref) {
 // Shows the arrivals in the order they came, for as long as one slice
 // allows; the rest go on after the events that queued meanwhile (a repaint
 // among them, so the first ones are seen at once).
-void GaleriaEstimulos::_receber_chegadas() {
+void GaleriaEstimulos::_receber_chegadas()
+{
     {
         std::lock_guard trava(_fila_chegadas->mutex);
         for (auto& c : _fila_chegadas->itens) _chegadas.push_back(std::move(c));
@@ -171,7 +182,8 @@ void GaleriaEstimulos::_receber_chegadas() {
     });
 }
 
-void GaleriaEstimulos::_aplicar_chegada(Chegada& ch) {
+void GaleriaEstimulos::_aplicar_chegada(Chegada& ch)
+{
     _thumbs_pedidos.erase(ch.chave);
     if (ch.tela.isNull()) return;
     // The button asked may show another picture by now (a late thumbnail is
@@ -190,7 +202,8 @@ void GaleriaEstimulos::_aplicar_chegada(Chegada& ch) {
 
 // The strip's thumbnail: from the cache when it is there, else decoded on
 // a worker and set on `destino` when it comes back (the placeholder until then).
-QPixmap GaleriaEstimulos::_thumb_small(const std::string& c, QLabel* destino) {
+QPixmap GaleriaEstimulos::_thumb_small(const std::string& c, QLabel* destino)
+{
     if (auto it = _img_refs_small.find(c); it != _img_refs_small.end()) return it->second;
     const QSize tam(_tam_faixa, _tam_faixa);
     const auto chave = CacheThumbs::chave_de(fs::path(std::u8string(c.begin(), c.end())), tam);
@@ -203,24 +216,27 @@ QPixmap GaleriaEstimulos::_thumb_small(const std::string& c, QLabel* destino) {
     if (pedida) return _get_placeholder(tam);
     QPointer<GaleriaEstimulos> eu(this);
     // Ahead of the grid's queue: the choice just made is what the user looks at.
-    _THUMB_EXECUTOR().start([eu, c, k = *chave, tam] {
-        _preparar_thread_miniaturas();
-        const QImage lida = ler_miniatura(fs::path(std::u8string(c.begin(), c.end())), tam);
-        QImage pronta = lida.isNull() ? QImage() : GaleriaEstimulos::_fit_square(lida, tam);
-        if (!pronta.isNull()) _CACHE_THUMBS().guardar(k, pronta);
-        comum::entregar(eu, [eu, c, pronta = std::move(pronta)] {
-            const QPixmap px = pronta.isNull() ? QPixmap() : QPixmap::fromImage(pronta);
-            eu->_img_refs_small[c] = px;
-            const auto it = eu->_faixa_pendente.find(c);
-            if (it == eu->_faixa_pendente.end()) return;
-            if (it->second) it->second->setPixmap(px);
-            eu->_faixa_pendente.erase(it);
-        });
-    }, 1);
+    _THUMB_EXECUTOR().start(
+        [eu, c, k = *chave, tam] {
+            _preparar_thread_miniaturas();
+            const QImage lida = ler_miniatura(fs::path(std::u8string(c.begin(), c.end())), tam);
+            QImage pronta = lida.isNull() ? QImage() : GaleriaEstimulos::_fit_square(lida, tam);
+            if (!pronta.isNull()) _CACHE_THUMBS().guardar(k, pronta);
+            comum::entregar(eu, [eu, c, pronta = std::move(pronta)] {
+                const QPixmap px = pronta.isNull() ? QPixmap() : QPixmap::fromImage(pronta);
+                eu->_img_refs_small[c] = px;
+                const auto it = eu->_faixa_pendente.find(c);
+                if (it == eu->_faixa_pendente.end()) return;
+                if (it->second) it->second->setPixmap(px);
+                eu->_faixa_pendente.erase(it);
+            });
+        },
+        1);
     return _get_placeholder(tam);
 }
 
-void GaleriaEstimulos::_estilizar_botao(QToolButton* b, const std::optional<int>& num) {
+void GaleriaEstimulos::_estilizar_botao(QToolButton* b, const std::optional<int>& num)
+{
     b->setText(num ? QString::number(*num) : QString());
     if (b->property("sel").toBool() != num.has_value() || !b->property("sel").isValid()) {
         b->setProperty("sel", num.has_value());
@@ -231,18 +247,21 @@ void GaleriaEstimulos::_estilizar_botao(QToolButton* b, const std::optional<int>
 // The picture grid's cells stay (hidden with their container) for the next
 // folder to reuse; only what the trash view or the empty notice put in the
 // layout goes.
-void GaleriaEstimulos::_marcar_thumb(QToolButton* b, std::optional<std::int64_t> mtime) {
+void GaleriaEstimulos::_marcar_thumb(QToolButton* b, std::optional<std::int64_t> mtime)
+{
     const bool antes = b->property(PROP_COM_THUMB).toBool();
     if (antes != mtime.has_value()) _thumbs_na_tela += mtime ? 1 : -1;
     b->setProperty(PROP_COM_THUMB, mtime.has_value());
     if (mtime) b->setProperty(PROP_MTIME, static_cast<qlonglong>(*mtime));
 }
 
-void GaleriaEstimulos::_esquecer_thumbs() {
+void GaleriaEstimulos::_esquecer_thumbs()
+{
     for (auto& [i, c] : _cell_cache) _marcar_thumb(c.btn, std::nullopt);
 }
 
-void GaleriaEstimulos::_limpar_area() {
+void GaleriaEstimulos::_limpar_area()
+{
     _layout_grade->removeWidget(_grade_figuras);
     _grade_figuras->hide();
     while (auto* item = _layout_grade->takeAt(0)) {
@@ -252,14 +271,16 @@ void GaleriaEstimulos::_limpar_area() {
     _lbl_vazio = nullptr;
 }
 
-QPoint GaleriaEstimulos::_posicao_celula(int indice) const {
+QPoint GaleriaEstimulos::_posicao_celula(int indice) const
+{
     return {(indice % COLS_GRID) * _tam_celula.width(), (indice / COLS_GRID) * _tam_celula.height()};
 }
 
 // Every cell has the same size, so the grid is placed by arithmetic: a
 // column change moves cells without a layout pass over all of them, and the
 // container takes its final size at once, leaving room for cells not yet made.
-void GaleriaEstimulos::_mostrar_grade_figuras(int n) {
+void GaleriaEstimulos::_mostrar_grade_figuras(int n)
+{
     if (_tam_celula.isEmpty()) {
         Celula c = _nova_celula(0);
         c.lbl->setText(QStringLiteral("Mg"));
@@ -291,7 +312,8 @@ void GaleriaEstimulos::_mostrar_grade_figuras(int n) {
     QCoreApplication::sendEvent(_area_grid, &pedido);
 }
 
-void GaleriaEstimulos::_atualizar_galeria() {
+void GaleriaEstimulos::_atualizar_galeria()
+{
     ++_galeria_token;
     _atualizar_sidebar();
     auto arquivos = std::make_shared<const std::vector<std::string>>(_arquivos_pasta());
@@ -324,7 +346,8 @@ void GaleriaEstimulos::_atualizar_galeria() {
     _processar_lote(arquivos, 0, _galeria_token);
 }
 
-GaleriaEstimulos::Celula GaleriaEstimulos::_nova_celula(int /*indice*/) {
+GaleriaEstimulos::Celula GaleriaEstimulos::_nova_celula(int /*indice*/)
+{
     Celula c;
     c.cell = new QFrame(_grade_figuras);
     auto* l = new QVBoxLayout(c.cell);
@@ -358,7 +381,8 @@ GaleriaEstimulos::Celula GaleriaEstimulos::_nova_celula(int /*indice*/) {
     l->addStretch();  // a hidden Delete leaves the rest in place
     c.btn->setIcon(QIcon(_get_placeholder(TAM_THUMB)));
     // One connection per button; the path it acts on is read when clicked.
-    connect(c.btn, &QToolButton::clicked, this, [this, b = c.btn] { _toggle(b->property(PROP_CAMINHO).toString().toStdString()); });
+    connect(c.btn, &QToolButton::clicked, this,
+            [this, b = c.btn] { _toggle(b->property(PROP_CAMINHO).toString().toStdString()); });
     if (!_tam_celula.isEmpty()) c.cell->resize(_tam_celula);
     return c;
 }
@@ -366,7 +390,8 @@ GaleriaEstimulos::Celula GaleriaEstimulos::_nova_celula(int /*indice*/) {
 // One slice of the grid pass: cells from `inicio` on, in order (the first
 // ones are the ones on screen), for as long as the slice's time allows; then
 // the cells a shorter folder no longer needs, a few per slice.
-void GaleriaEstimulos::_processar_lote(std::shared_ptr<const std::vector<std::string>> arquivos, int inicio, int token) {
+void GaleriaEstimulos::_processar_lote(std::shared_ptr<const std::vector<std::string>> arquivos, int inicio, int token)
+{
     if (token != _galeria_token) return;
     QElapsedTimer relogio;
     relogio.start();
@@ -431,17 +456,20 @@ void GaleriaEstimulos::_processar_lote(std::shared_ptr<const std::vector<std::st
     });
 }
 
-const dados::gerenciador::UsoFigura* GaleriaEstimulos::_info_uso(const std::string& c) const {
+const dados::gerenciador::UsoFigura* GaleriaEstimulos::_info_uso(const std::string& c) const
+{
     if (!_uso_figuras) return nullptr;
     return info_uso(*_uso_figuras, fs::path(std::u8string(c.begin(), c.end())));
 }
 
-bool GaleriaEstimulos::_eh_protegida(const std::string& c) const {
+bool GaleriaEstimulos::_eh_protegida(const std::string& c) const
+{
     const auto* u = _info_uso(c);
     return u && u->travado;
 }
 
-void GaleriaEstimulos::_aplicar_estado_protecao(Celula& c) {
+void GaleriaEstimulos::_aplicar_estado_protecao(Celula& c)
+{
     const auto* uso = _info_uso(c.caminho);
     const bool protegida = uso && uso->travado;
     if (c.badge) {
@@ -479,16 +507,18 @@ void GaleriaEstimulos::_aplicar_estado_protecao(Celula& c) {
     }
 }
 
-void GaleriaEstimulos::_dialogo_protegida(const std::string& c) {
+void GaleriaEstimulos::_dialogo_protegida(const std::string& c)
+{
     const auto* uso = _info_uso(c);
     std::vector<std::string> nomes;
     if (uso) nomes = !uso->nomes_travados.empty() ? uso->nomes_travados : uso->nomes;
     const auto u = fs::path(std::u8string(c.begin(), c.end())).filename().u8string();
     comum::utils::dialogo_info(this, tq("editor.fig_protegida_msg",
-                                 {{"nome", std::string(u.begin(), u.end())}, {"exps", lista_marcada(nomes)}}));
+                                        {{"nome", std::string(u.begin(), u.end())}, {"exps", lista_marcada(nomes)}}));
 }
 
-void GaleriaEstimulos::_renderizar_lixeira(const std::vector<std::string>& arquivos) {
+void GaleriaEstimulos::_renderizar_lixeira(const std::vector<std::string>& arquivos)
+{
     if (arquivos.empty()) {
         auto* l = new QLabel(tq("editor.lixeira_vazia"), _grade);
         l->setObjectName(QStringLiteral("vazio"));

@@ -31,7 +31,8 @@ namespace {
 // The gallery's looks sit in three sheets (the gallery, its folder column and
 // its file list), set before their widgets exist and matched by object name:
 // a sheet per widget is parsed and polished again for every one of them.
-QPushButton* botao_nomeado(QWidget* pai, const QString& texto, const char* nome, int largura, int altura) {
+QPushButton* botao_nomeado(QWidget* pai, const QString& texto, const char* nome, int largura, int altura)
+{
     auto* b = new QPushButton(texto, pai);
     b->setObjectName(QLatin1String(nome));
     // The width is a floor: a longer translation widens the button instead of being cut.
@@ -40,7 +41,8 @@ QPushButton* botao_nomeado(QWidget* pai, const QString& texto, const char* nome,
     b->setCursor(Qt::PointingHandCursor);
     return b;
 }
-QLabel* rotulo_nomeado(QWidget* pai, const QString& texto, const char* nome) {
+QLabel* rotulo_nomeado(QWidget* pai, const QString& texto, const char* nome)
+{
     auto* l = new QLabel(texto, pai);
     l->setObjectName(QLatin1String(nome));
     return l;
@@ -51,7 +53,8 @@ void acrescentar_estilo(QWidget* w, const QString& qss) { w->setStyleSheet(w->st
 
 GaleriaInstrucoes::GaleriaInstrucoes(QWidget* parent, const std::string& texto_salvo, const std::string& pasta,
                                      int font_label, int font_ajuda, int btn_h, int sh)
-    : QFrame(parent) {
+    : QFrame(parent)
+{
     setObjectName(QStringLiteral("GaleriaInstrucoes"));
     _pasta_raiz = pasta.empty() ? PASTA_INSTRUCOES() : p8(pasta);
     _font_label = font_label;
@@ -62,18 +65,19 @@ GaleriaInstrucoes::GaleriaInstrucoes(QWidget* parent, const std::string& texto_s
     _btn_barra_h = std::max(24, sh / 40);
     _sidebar_w = std::max(90, sh / 10);
     const int fa = _font_ajuda, h = _btn_barra_h, r = h / 4, he = std::max(24, _sh / 40);
-    setStyleSheet(QStringLiteral("#GaleriaInstrucoes { background:%1; border-radius:8px; }").arg(hex(cor::fundo_cartao_interno)) +
-                  QStringLiteral("QFrame#gi_barra { background:%1; }").arg(hex(cor::fundo_item)) +
-                  css_rotulo_de("gi_titulo", cor::texto_mudo, fa) +
-                  css_botao_de("gi_subpasta", cor::botao, cor::botao_claro_hover, cor::texto_sobre_cor, r, fa) +
-                  css_botao_de("gi_lixeira", cor::botao, cor::perigo, cor::texto_sobre_cor, r, fa) +
-                  css_botao_de("gi_nova", cor::botao_claro, cor::hover_neutro, cor::texto_sobre_cor, r, fa) +
-                  css_botao_de("gi_importar", cor::acao, cor::acao_escura, cor::texto_sobre_cor, r, fa) +
-                  QStringLiteral("QFrame#gi_sep { background:%1; }").arg(hex(cor::botao)) +
-                  QStringLiteral("#caixa_previa { background:%1; border-radius:6px; }").arg(hex(cor::fundo_elevado)) +
-                  css_rotulo_de("gi_titulo_previa", cor::texto_mudo, fa, true) +
-                  css_botao_de("btn_editar_texto", cor::acao, cor::acao_escura, cor::texto_sobre_cor, he / 4, fa) +
-                  css_rotulo_de("gi_previa", cor::texto_brando, _font_label, false, "padding:0 2px;"));
+    setStyleSheet(
+        QStringLiteral("#GaleriaInstrucoes { background:%1; border-radius:8px; }").arg(css(cor::fundo_cartao_interno)) +
+        QStringLiteral("QFrame#gi_barra { background:%1; }").arg(css(cor::fundo_item)) +
+        css_rotulo_de("gi_titulo", cor::texto_mudo, fa) +
+        css_botao_de("gi_subpasta", cor::botao, cor::botao_claro_hover, cor::texto_sobre_cor, r, fa) +
+        css_botao_de("gi_lixeira", cor::botao, cor::perigo, cor::texto_sobre_cor, r, fa) +
+        css_botao_de("gi_nova", cor::botao_claro, cor::hover_neutro, cor::texto_sobre_cor, r, fa) +
+        css_botao_de("gi_importar", cor::acao, cor::acao_escura, cor::texto_sobre_cor, r, fa) +
+        QStringLiteral("QFrame#gi_sep { background:%1; }").arg(css(cor::botao)) +
+        QStringLiteral("#caixa_previa { background:%1; border-radius:6px; }").arg(css(cor::fundo_elevado)) +
+        css_rotulo_de("gi_titulo_previa", cor::texto_mudo, fa, true) +
+        css_botao_de("btn_editar_texto", cor::acao, cor::acao_escura, cor::texto_sobre_cor, he / 4, fa) +
+        css_rotulo_de("gi_previa", cor::texto_brando, _font_label, false, "padding:0 2px;"));
     _erro_pasta = _preparar_pastas(_pasta_raiz, LIXEIRA);
     _construir();
     _atualizar_lista();
@@ -85,7 +89,8 @@ GaleriaInstrucoes::GaleriaInstrucoes(QWidget* parent, const std::string& texto_s
 
 std::string GaleriaInstrucoes::get_texto() const { return aparar(_texto_atual); }
 
-void GaleriaInstrucoes::_construir() {
+void GaleriaInstrucoes::_construir()
+{
     auto* raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(0, 0, 0, 0);
     raiz->setSpacing(0);
@@ -114,15 +119,16 @@ void GaleriaInstrucoes::_construir() {
     // The file list's entries are rebuilt on every change: their rules sit on
     // the scroll contents, nearer than the viewport's own background.
     const int br = std::max(28, _sh / 35) / 4;
-    acrescentar_estilo(_corpo->area()->conteudo(),
-                       QStringLiteral("#linha_arquivo { background:%1; border-radius:6px; }").arg(hex(cor::fundo_elevado)) +
-                           css_rotulo_de("gi_nome", cor::texto, fa, true) +
-                           css_rotulo_de("gi_linha_previa", cor::texto_apagado, std::max(9, fa - 2)) +
-                           css_rotulo_de("gi_vazia", cor::texto_dica, fa, false, "padding:20px;") +
-                           css_botao_de("gi_restaurar", cor::botao, cor::acao, cor::texto_sobre_cor, br, fa) +
-                           css_botao_de("gi_excluir_perm", cor::vinho, cor::perigo, cor::texto_sobre_cor, br, fa) +
-                           css_botao_de("gi_usar", cor::sucesso, cor::sucesso_escuro, cor::texto_sobre_cor, br, fa) +
-                           css_botao_de("gi_excluir", cor::vinho, cor::perigo, cor::texto_sobre_cor, br, fa));
+    acrescentar_estilo(
+        _corpo->area()->conteudo(),
+        QStringLiteral("#linha_arquivo { background:%1; border-radius:6px; }").arg(css(cor::fundo_elevado)) +
+            css_rotulo_de("gi_nome", cor::texto, fa, true) +
+            css_rotulo_de("gi_linha_previa", cor::texto_apagado, std::max(9, fa - 2)) +
+            css_rotulo_de("gi_vazia", cor::texto_dica, fa, false, "padding:20px;") +
+            css_botao_de("gi_restaurar", cor::botao, cor::acao, cor::texto_sobre_cor, br, fa) +
+            css_botao_de("gi_excluir_perm", cor::vinho, cor::perigo, cor::texto_sobre_cor, br, fa) +
+            css_botao_de("gi_usar", cor::sucesso, cor::sucesso_escuro, cor::texto_sobre_cor, br, fa) +
+            css_botao_de("gi_excluir", cor::vinho, cor::perigo, cor::texto_sobre_cor, br, fa));
 
     auto* sep = new QFrame(this);
     sep->setObjectName(QStringLiteral("gi_sep"));
@@ -138,7 +144,8 @@ void GaleriaInstrucoes::_construir() {
     cab->addWidget(tp);
     cab->addStretch();
     const int he = std::max(24, _sh / 40);
-    auto* b_ed = botao_nomeado(caixa, tq("editor.editar_texto_instrucao"), "btn_editar_texto", std::max(100, _sh / 10), he);
+    auto* b_ed =
+        botao_nomeado(caixa, tq("editor.editar_texto_instrucao"), "btn_editar_texto", std::max(100, _sh / 10), he);
     connect(b_ed, &QPushButton::clicked, this, [this] { _abrir_editor_texto(); });
     cab->addWidget(b_ed);
     lcx->addLayout(cab);
@@ -153,20 +160,23 @@ void GaleriaInstrucoes::_construir() {
     raiz->setContentsMargins(0, 0, 0, 0);
 }
 
-fs::path GaleriaInstrucoes::_pasta_atual() const {
+fs::path GaleriaInstrucoes::_pasta_atual() const
+{
     return _subpasta_atual.empty() ? _pasta_raiz : _pasta_raiz / p8(_subpasta_atual);
 }
 std::vector<std::string> GaleriaInstrucoes::_listar_subpastas() const { return listar_subpastas(_pasta_raiz, LIXEIRA); }
 std::vector<std::string> GaleriaInstrucoes::_arquivos_pasta() const { return arquivos_texto(_pasta_atual()); }
 fs::path GaleriaInstrucoes::_caminho_completo(const std::string& arquivo) const { return _pasta_atual() / p8(arquivo); }
 
-void GaleriaInstrucoes::_atualizar_sidebar() {
+void GaleriaInstrucoes::_atualizar_sidebar()
+{
     std::vector<CorpoGaleria::Entrada> pastas{{tq("galerias.raiz_textos"), std::string()}};
     for (const auto& s : _listar_subpastas()) pastas.push_back({QString::fromStdString(s), s});
     _corpo->mostrar_pastas({pastas, {{tq("editor.lixeira_fig"), LIXEIRA, true}}}, _subpasta_atual);
 }
 
-void GaleriaInstrucoes::_atualizar_lista() {
+void GaleriaInstrucoes::_atualizar_lista()
+{
     _atualizar_sidebar();
     auto* cont = _corpo->area()->conteudo();
     esvaziar_layout(cont);
@@ -222,25 +232,30 @@ void GaleriaInstrucoes::_atualizar_lista() {
     lay->addStretch();
 }
 
-void GaleriaInstrucoes::_selecionar_subpasta(const std::string& nome) {
+void GaleriaInstrucoes::_selecionar_subpasta(const std::string& nome)
+{
     _subpasta_atual = nome;
     _atualizar_lista();
 }
 
-bool GaleriaInstrucoes::_somente_leitura_pasta() {
+bool GaleriaInstrucoes::_somente_leitura_pasta()
+{
     if (_erro_pasta.empty()) return false;
-    comum::utils::dialogo_erro(this, tq("editor.pasta_sem_escrita", {{"pasta", u8(_pasta_raiz)}, {"erro", _erro_pasta}}));
+    comum::utils::dialogo_erro(this,
+                               tq("editor.pasta_sem_escrita", {{"pasta", u8(_pasta_raiz)}, {"erro", _erro_pasta}}));
     return true;
 }
 
-bool GaleriaInstrucoes::_criar_subpasta(const std::string& digitado) {
+bool GaleriaInstrucoes::_criar_subpasta(const std::string& digitado)
+{
     const auto nome = nome_simples(digitado);
     if (!nome) return false;
     std::error_code ec;
     fs::create_directories(_pasta_raiz / p8(*nome), ec);
     if (ec) {
         comum::utils::dialogo_erro(
-            this, tq("galerias.falha_pasta", {{"nome", *nome}, {"erro", base::texto_do_erro(ec, log_gal(), "subpasta nao criada: " + *nome)}}));
+            this, tq("galerias.falha_pasta",
+                     {{"nome", *nome}, {"erro", base::texto_do_erro(ec, log_gal(), "subpasta nao criada: " + *nome)}}));
         return false;
     }
     _subpasta_atual = *nome;
@@ -248,27 +263,32 @@ bool GaleriaInstrucoes::_criar_subpasta(const std::string& digitado) {
     return true;
 }
 
-void GaleriaInstrucoes::_nova_subpasta() {
+void GaleriaInstrucoes::_nova_subpasta()
+{
     if (_somente_leitura_pasta()) return;
     const auto r = pedir_nome(this, tq("editor.nova_subpasta"), tq("editor.nova_subpasta_msg"));
     if (r) _criar_subpasta(*r);
 }
 
-void GaleriaInstrucoes::_atualizar_previa() {
+void GaleriaInstrucoes::_atualizar_previa()
+{
     const std::string t = aparar(_texto_atual);
     _lbl_previa->setText(t.empty() ? tq("editor.sem_instrucao") : QString::fromStdString(t));
 }
 
-std::string GaleriaInstrucoes::_preview(const fs::path& caminho) const {
+std::string GaleriaInstrucoes::_preview(const fs::path& caminho) const
+{
     const auto l = ler_arquivo(caminho);
     return l.ok ? linha_previa(l.texto) : std::string();
 }
 
-bool GaleriaInstrucoes::_usar(const fs::path& caminho) {
+bool GaleriaInstrucoes::_usar(const fs::path& caminho)
+{
     const auto l = ler_arquivo(caminho);
     if (!l.ok) {
         comum::utils::dialogo_erro(this, tq("galerias.texto_ilegivel",
-                                     {{"nome", u8(caminho.filename())}, {"motivo", base::i18n::t("galerias.leitura_" + l.erro)}}));
+                                            {{"nome", u8(caminho.filename())},
+                                             {"motivo", base::i18n::t("galerias.leitura_" + l.erro)}}));
         return false;
     }
     _texto_atual = cortar_linhas(l.texto, _LIMITE_LINHAS);
@@ -276,7 +296,9 @@ bool GaleriaInstrucoes::_usar(const fs::path& caminho) {
     return true;
 }
 
-std::vector<std::pair<std::string, std::string>> GaleriaInstrucoes::_copiar_para_atual(const std::vector<fs::path>& arquivos) {
+std::vector<std::pair<std::string, std::string>> GaleriaInstrucoes::_copiar_para_atual(
+    const std::vector<fs::path>& arquivos)
+{
     std::vector<std::pair<std::string, std::string>> falhas;
     const fs::path destino = _pasta_atual();
     std::error_code ec;
@@ -303,29 +325,35 @@ std::vector<std::pair<std::string, std::string>> GaleriaInstrucoes::_copiar_para
     return falhas;
 }
 
-void GaleriaInstrucoes::_importar() {
+void GaleriaInstrucoes::_importar()
+{
     if (_somente_leitura_pasta()) return;
     const QString filtros = tq("galerias.filtro_texto") + QStringLiteral(" (*.txt *.md *.rtf *.docx);;") +
                             tq("galerias.filtro_todos") + QStringLiteral(" (*)");
-    const QStringList lista = comum::seletor_arquivos::abrir_arquivos(this, tq("editor.importar_instrucao_titulo"), filtros);
+    const QStringList lista =
+        comum::seletor_arquivos::abrir_arquivos(this, tq("editor.importar_instrucao_titulo"), filtros);
     if (lista.isEmpty()) return;
     std::vector<fs::path> arquivos;
     for (const auto& q : lista) arquivos.push_back(p8(q.toStdString()));
     const auto falhas = _copiar_para_atual(arquivos);
     _atualizar_lista();
     if (!falhas.empty()) {
-        QString msg = tq(falhas.size() == 1 ? "galerias.importacao_textos_falhas_singular" : "galerias.importacao_textos_falhas",
-                          {{"n", static_cast<int>(falhas.size())}});
+        QString msg =
+            tq(falhas.size() == 1 ? "galerias.importacao_textos_falhas_singular" : "galerias.importacao_textos_falhas",
+               {{"n", static_cast<int>(falhas.size())}});
         for (const auto& [nome, motivo] : falhas)
-            msg += QStringLiteral("\n\u2022 ") + QString::fromStdString(nome) + QStringLiteral(" \u2014 ") + QString::fromStdString(motivo);
+            msg += QStringLiteral("\n\u2022 ") + QString::fromStdString(nome) + QStringLiteral(" \u2014 ") +
+                   QString::fromStdString(motivo);
         comum::utils::dialogo_erro(this, msg);
     }
 }
 
-bool GaleriaInstrucoes::_excluir(const fs::path& caminho, bool perguntar) {
+bool GaleriaInstrucoes::_excluir(const fs::path& caminho, bool perguntar)
+{
     const std::string nome = u8(caminho.filename());
-    if (perguntar && !comum::utils::dialogo_sim_nao(this, tq("editor.excluir_instrucao_titulo") + QStringLiteral("\n\n") +
-                                                       tq("editor.excluir_fig_msg", {{"nome", nome}})))
+    if (perguntar &&
+        !comum::utils::dialogo_sim_nao(this, tq("editor.excluir_instrucao_titulo") + QStringLiteral("\n\n") +
+                                                 tq("editor.excluir_fig_msg", {{"nome", nome}})))
         return false;
     const fs::path lixeira = _pasta_raiz / LIXEIRA;
     std::error_code ec;
@@ -339,26 +367,30 @@ bool GaleriaInstrucoes::_excluir(const fs::path& caminho, bool perguntar) {
     return true;
 }
 
-bool GaleriaInstrucoes::_restaurar(const fs::path& caminho) {
+bool GaleriaInstrucoes::_restaurar(const fs::path& caminho)
+{
     std::string erro;
     if (!mover_para_pasta(caminho, _pasta_raiz, RegraNome::carimbada, &erro)) {
-        comum::utils::dialogo_erro(this, tq("galerias.falha_mover", {{"nome", u8(caminho.filename())}, {"erro", erro}}));
+        comum::utils::dialogo_erro(this,
+                                   tq("galerias.falha_mover", {{"nome", u8(caminho.filename())}, {"erro", erro}}));
         return false;
     }
     _atualizar_lista();
     return true;
 }
 
-bool GaleriaInstrucoes::_excluir_permanente(const fs::path& caminho, bool perguntar) {
+bool GaleriaInstrucoes::_excluir_permanente(const fs::path& caminho, bool perguntar)
+{
     const std::string nome = u8(caminho.filename());
     if (perguntar && !comum::utils::dialogo_sim_nao(this, tq("editor.excluir_perm_fig") + QStringLiteral("\n\n") +
-                                                       tq("galerias.apagar_texto_msg", {{"nome", nome}})))
+                                                              tq("galerias.apagar_texto_msg", {{"nome", nome}})))
         return false;
     std::error_code ec;
     if (!fs::remove(caminho, ec) && !ec) ec = std::make_error_code(std::errc::no_such_file_or_directory);
     if (ec)
         comum::utils::dialogo_erro(
-            this, tq("galerias.falha_excluir", {{"nome", nome}, {"erro", base::texto_do_erro(ec, log_gal(), "texto nao apagado: " + nome)}}));
+            this, tq("galerias.falha_excluir",
+                     {{"nome", nome}, {"erro", base::texto_do_erro(ec, log_gal(), "texto nao apagado: " + nome)}}));
     _atualizar_lista();
     return !ec;
 }

@@ -29,8 +29,8 @@ namespace cor = veltramond::telas::comum::estilo::cor;
 
 namespace veltramond::telas::galerias {
 
-using comum::estilo::css_rotulo;
 using base::i18n::tq;
+using comum::estilo::css_rotulo;
 using comum::estilo::hex;
 
 namespace {
@@ -39,7 +39,8 @@ namespace {
 // or menu, dropped) is cut to its first lines 10 ms later.
 class LimiteLinhas : public QObject {
 public:
-    LimiteLinhas(QPlainTextEdit* caixa, int limite) : QObject(caixa), _caixa(caixa), _limite(limite) {
+    LimiteLinhas(QPlainTextEdit* caixa, int limite) : QObject(caixa), _caixa(caixa), _limite(limite)
+    {
         caixa->installEventFilter(this);
         QObject::connect(caixa, &QPlainTextEdit::textChanged, this, [this] {
             if (_caixa->blockCount() <= _limite) return;
@@ -52,10 +53,12 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject* obj, QEvent* ev) override {
+    bool eventFilter(QObject* obj, QEvent* ev) override
+    {
         if (obj == _caixa && ev->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(ev);
-            if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && _caixa->blockCount() >= _limite) return true;
+            if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && _caixa->blockCount() >= _limite)
+                return true;
         }
         return QObject::eventFilter(obj, ev);
     }
@@ -65,19 +68,22 @@ private:
     int _limite;
 };
 
-QDialog* janela_base(QWidget* pai, const QString& titulo) {
+QDialog* janela_base(QWidget* pai, const QString& titulo)
+{
     auto* dlg = new QDialog(pai);
     dlg->setAttribute(Qt::WA_DeleteOnClose);
     dlg->setWindowTitle(titulo);
     dlg->setWindowModality(Qt::ApplicationModal);
-    dlg->setStyleSheet(QStringLiteral("QDialog { background:%1; } QPlainTextEdit { background:%2; color:%3; border:none; }")
-                           .arg(hex(cor::fundo_cartao), hex(cor::fundo_elevado), hex(cor::texto_forte)));
+    dlg->setStyleSheet(
+        QStringLiteral("QDialog { background:%1; } QPlainTextEdit { background:%2; color:%3; border:none; }")
+            .arg(css(cor::fundo_cartao), css(cor::fundo_elevado), css(cor::texto_forte)));
     return dlg;
 }
 
 }  // namespace
 
-void GaleriaInstrucoes::_abrir_editor_texto() {
+void GaleriaInstrucoes::_abrir_editor_texto()
+{
     QWidget* janela = window();
     auto* dlg = janela_base(janela, tq("editor.editar_texto_instrucao"));
     dlg->setObjectName(QStringLiteral("editor_texto_uso"));
@@ -101,9 +107,10 @@ void GaleriaInstrucoes::_abrir_editor_texto() {
     new LimiteLinhas(caixa, _LIMITE_LINHAS);
     lay->addWidget(caixa, 1);
     auto* linha = new QHBoxLayout;
-    auto* cancelar = botao(dlg, tq("comum.cancelar"), cor::botao_claro, cor::botao_claro_hover, cor::texto_sobre_cor, 140, 32, 8, _font_ajuda + 1);
-    auto* confirmar =
-        botao(dlg, tq("comum.confirmar"), cor::seguir, cor::seguir_escuro, cor::texto_sobre_cor, 140, 32, 8, _font_ajuda + 1);
+    auto* cancelar = botao(dlg, tq("comum.cancelar"), cor::botao_claro, cor::botao_claro_hover, cor::texto_sobre_cor,
+                           140, 32, 8, _font_ajuda + 1);
+    auto* confirmar = botao(dlg, tq("comum.confirmar"), cor::seguir, cor::seguir_escuro, cor::texto_sobre_cor, 140, 32,
+                            8, _font_ajuda + 1);
     confirmar->setObjectName(QStringLiteral("btn_confirmar"));
     linha->addWidget(cancelar);
     linha->addStretch();
@@ -119,7 +126,8 @@ void GaleriaInstrucoes::_abrir_editor_texto() {
     QTimer::singleShot(50, dlg, [dlg] { dlg->activateWindow(); });
 }
 
-std::optional<fs::path> GaleriaInstrucoes::_criar_instrucao(const std::string& digitado) {
+std::optional<fs::path> GaleriaInstrucoes::_criar_instrucao(const std::string& digitado)
+{
     auto nome = nome_simples(digitado);
     if (!nome) return std::nullopt;
     if (nome->size() < 4 || nome->compare(nome->size() - 4, 4, ".txt") != 0) *nome += ".txt";
@@ -132,15 +140,17 @@ std::optional<fs::path> GaleriaInstrucoes::_criar_instrucao(const std::string& d
         if (!f) {
             const std::error_code falha(errno, std::generic_category());
             comum::utils::dialogo_erro(
-                this, tq("galerias.falha_salvar",
-                         {{"nome", *nome}, {"erro", base::texto_do_erro(falha, log_gal(), "texto nao criado: " + u8(c))}}));
+                this,
+                tq("galerias.falha_salvar",
+                   {{"nome", *nome}, {"erro", base::texto_do_erro(falha, log_gal(), "texto nao criado: " + u8(c))}}));
             return std::nullopt;
         }
     }
     return c;
 }
 
-void GaleriaInstrucoes::_nova_instrucao() {
+void GaleriaInstrucoes::_nova_instrucao()
+{
     if (_somente_leitura_pasta()) return;
     const auto r = pedir_nome(this, tq("editor.nova_instrucao"), tq("editor.nova_instrucao_msg"));
     if (!r) return;
@@ -153,26 +163,30 @@ void GaleriaInstrucoes::_nova_instrucao() {
     _atualizar_lista();
 }
 
-bool GaleriaInstrucoes::_salvar_edicao(const fs::path& caminho, const QString& texto) {
+bool GaleriaInstrucoes::_salvar_edicao(const fs::path& caminho, const QString& texto)
+{
     std::string t = texto.toStdString();
     while (!t.empty() && t.back() == '\n') t.pop_back();
     try {
         base::io_atomico::escrever_atomico(caminho, t);
     } catch (const std::exception& e) {
         const std::string texto = base::texto_do_erro(e, log_gal(), "texto nao salvo: " + u8(caminho));
-        comum::utils::dialogo_erro(this, tq("galerias.falha_salvar", {{"nome", u8(caminho.filename())}, {"erro", texto}}));
+        comum::utils::dialogo_erro(this,
+                                   tq("galerias.falha_salvar", {{"nome", u8(caminho.filename())}, {"erro", texto}}));
         return false;
     }
     _atualizar_lista();
     return true;
 }
 
-void GaleriaInstrucoes::_editar(const fs::path& caminho) {
+void GaleriaInstrucoes::_editar(const fs::path& caminho)
+{
     const auto lido = ler_arquivo(caminho);
     if (!lido.ok) {
         // Saving over a file that was never read would destroy its content.
-        comum::utils::dialogo_erro(this, tq("galerias.texto_ilegivel", {{"nome", u8(caminho.filename())},
-                                                                  {"motivo", base::i18n::t("galerias.leitura_" + lido.erro)}}));
+        comum::utils::dialogo_erro(this, tq("galerias.texto_ilegivel",
+                                            {{"nome", u8(caminho.filename())},
+                                             {"motivo", base::i18n::t("galerias.leitura_" + lido.erro)}}));
         return;
     }
     auto* dlg = janela_base(this, tq("galerias.editar_prefixo") + QString::fromStdString(u8(caminho.filename())));
@@ -195,9 +209,10 @@ void GaleriaInstrucoes::_editar(const fs::path& caminho) {
     lay->addWidget(caixa, 1);
     auto* linha = new QHBoxLayout;
     const int bw = std::max(100, _sh / 8);
-    auto* cancelar = botao(dlg, tq("comum.cancelar"), cor::botao, cor::botao_hover, cor::texto_sobre_cor, bw, _btn_h, _btn_h / 4, _font_ajuda + 1);
-    auto* salvar = botao(dlg, tq("comum.salvar"), cor::seguir, cor::seguir_escuro, cor::texto_sobre_cor, bw, _btn_h, _btn_h / 4,
-                         _font_ajuda + 1);
+    auto* cancelar = botao(dlg, tq("comum.cancelar"), cor::botao, cor::botao_hover, cor::texto_sobre_cor, bw, _btn_h,
+                           _btn_h / 4, _font_ajuda + 1);
+    auto* salvar = botao(dlg, tq("comum.salvar"), cor::seguir, cor::seguir_escuro, cor::texto_sobre_cor, bw, _btn_h,
+                         _btn_h / 4, _font_ajuda + 1);
     salvar->setObjectName(QStringLiteral("btn_salvar"));
     linha->addStretch();
     linha->addWidget(cancelar);

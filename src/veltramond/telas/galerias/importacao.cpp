@@ -20,7 +20,8 @@ using veltramond::telas::comum::estilo::folha;
 
 namespace veltramond::telas::galerias {
 
-std::vector<std::filesystem::path> imagens_da_pasta(const std::filesystem::path& pasta) {
+std::vector<std::filesystem::path> imagens_da_pasta(const std::filesystem::path& pasta)
+{
     std::vector<std::string> nomes;
     std::error_code ec;
     for (std::filesystem::directory_iterator it(pasta, ec), fim; !ec && it != fim; it.increment(ec))
@@ -33,7 +34,8 @@ std::vector<std::filesystem::path> imagens_da_pasta(const std::filesystem::path&
 
 ResumoImportacao importar_lote(const std::vector<std::filesystem::path>& origens, const std::filesystem::path& destino,
                                int tw, int th, const std::function<void(int)>& progresso,
-                               const std::atomic<bool>& cancelar) {
+                               const std::atomic<bool>& cancelar)
+{
     ResumoImportacao r;
     r.total = static_cast<int>(origens.size());
     std::error_code ec;
@@ -62,7 +64,8 @@ ResumoImportacao importar_lote(const std::vector<std::filesystem::path>& origens
 }
 
 void importar_com_progresso(QWidget* pai, std::vector<std::filesystem::path> origens, std::filesystem::path destino,
-                            int tw, int th, std::function<void(const ResumoImportacao&)> fim) {
+                            int tw, int th, std::function<void(const ResumoImportacao&)> fim)
+{
     auto* dlg = new QProgressDialog(base::i18n::tq("galerias.importando"), base::i18n::tq("comum.cancelar"), 0,
                                     static_cast<int>(origens.size()), pai);
     dlg->setWindowTitle(base::i18n::tq("editor.importar_fig_titulo"));
@@ -104,14 +107,16 @@ void importar_com_progresso(QWidget* pai, std::vector<std::filesystem::path> ori
         [p_dlg] { p_dlg->deleteLater(); });
 }
 
-QString texto_resumo(const ResumoImportacao& r) {
+QString texto_resumo(const ResumoImportacao& r)
+{
     using base::i18n::tq;
     if (!r.erro_destino.empty()) return tq("galerias.importacao_sem_destino", {{"erro", r.erro_destino}});
     QString msg = tq("galerias.importacao_resumo", {{"n", r.importadas}, {"total", r.total}});
     if (r.cancelada) msg += QStringLiteral("\n") + tq("galerias.importacao_cancelada");
     if (!r.falhas.empty()) {
-        msg += QStringLiteral("\n\n") + tq(r.falhas.size() == 1 ? "galerias.importacao_falhas_singular" : "galerias.importacao_falhas",
-                                                 {{"n", static_cast<int>(r.falhas.size())}});
+        msg += QStringLiteral("\n\n") +
+               tq(r.falhas.size() == 1 ? "galerias.importacao_falhas_singular" : "galerias.importacao_falhas",
+                  {{"n", static_cast<int>(r.falhas.size())}});
         const std::size_t mostrar = std::min<std::size_t>(r.falhas.size(), 12);
         for (std::size_t i = 0; i < mostrar; ++i) {
             const auto& f = r.falhas[i];
@@ -119,7 +124,8 @@ QString texto_resumo(const ResumoImportacao& r) {
                    tq("galerias.motivo_" + f.motivo);
         }
         if (r.falhas.size() > mostrar)
-            msg += QStringLiteral("\n") + tq("galerias.importacao_mais", {{"n", static_cast<int>(r.falhas.size() - mostrar)}});
+            msg += QStringLiteral("\n") +
+                   tq("galerias.importacao_mais", {{"n", static_cast<int>(r.falhas.size() - mostrar)}});
     }
     return msg;
 }

@@ -22,11 +22,12 @@ namespace cor = veltramond::telas::comum::estilo::cor;
 
 namespace veltramond::telas::galerias {
 
-using comum::estilo::css_rotulo;
 using base::i18n::tq;
+using comum::estilo::css_rotulo;
 using comum::estilo::hex;
 
-OrigemImportacao escolher_origem_importacao(QWidget* pai, int sh) {
+OrigemImportacao escolher_origem_importacao(QWidget* pai, int sh)
+{
     QScreen* tela = pai && pai->screen() ? pai->screen() : nullptr;
     const QSize s = tela ? tela->size() : QSize(1920, 1080);
     const int sw = s.width();
@@ -37,7 +38,7 @@ OrigemImportacao escolher_origem_importacao(QWidget* pai, int sh) {
     dlg.setWindowTitle(tq("editor.importar_fig_titulo"));
     dlg.setFixedSize(w, h);
     dlg.move((sw - w) / 2, (s.height() - h) / 2);
-    dlg.setStyleSheet(QStringLiteral("QDialog { background:%1; }").arg(hex(cor::fundo_cartao)));
+    dlg.setStyleSheet(QStringLiteral("QDialog { background:%1; }").arg(css(cor::fundo_cartao)));
     auto* lay = new QVBoxLayout(&dlg);
     lay->setContentsMargins(32, 20, 32, 20);
     lay->setSpacing(0);
@@ -58,7 +59,8 @@ OrigemImportacao escolher_origem_importacao(QWidget* pai, int sh) {
                         cor::acao_escura, cor::texto_sobre_cor, bw, bh, bh / 4, std::max(13, sh / 65));
     auto* b_pasta = botao(&dlg, QStringLiteral("\U0001F4C1  ") + tq("comum.selecionar_pasta_btn"), cor::acao,
                           cor::acao_escura, cor::texto_sobre_cor, bw, bh, bh / 4, std::max(13, sh / 65));
-    auto* b_canc = botao(&dlg, tq("comum.cancelar"), cor::botao, cor::botao_hover, cor::texto_sobre_cor, bw, bh, bh / 4, std::max(12, sh / 72));
+    auto* b_canc = botao(&dlg, tq("comum.cancelar"), cor::botao, cor::botao_hover, cor::texto_sobre_cor, bw, bh, bh / 4,
+                         std::max(12, sh / 72));
     b_arq->setObjectName(QStringLiteral("btn_arquivos"));
     b_pasta->setObjectName(QStringLiteral("btn_pasta"));
     b_canc->setObjectName(QStringLiteral("btn_cancelar"));
@@ -66,8 +68,14 @@ OrigemImportacao escolher_origem_importacao(QWidget* pai, int sh) {
         lay->addWidget(b, 0, Qt::AlignHCenter);
         lay->addSpacing(8);
     }
-    QObject::connect(b_arq, &QPushButton::clicked, &dlg, [&] { r = OrigemImportacao::arquivos; dlg.accept(); });
-    QObject::connect(b_pasta, &QPushButton::clicked, &dlg, [&] { r = OrigemImportacao::pasta; dlg.accept(); });
+    QObject::connect(b_arq, &QPushButton::clicked, &dlg, [&] {
+        r = OrigemImportacao::arquivos;
+        dlg.accept();
+    });
+    QObject::connect(b_pasta, &QPushButton::clicked, &dlg, [&] {
+        r = OrigemImportacao::pasta;
+        dlg.accept();
+    });
     QObject::connect(b_canc, &QPushButton::clicked, &dlg, &QDialog::reject);
     QTimer::singleShot(250, &dlg, [&dlg] {
         dlg.raise();
@@ -77,17 +85,21 @@ OrigemImportacao escolher_origem_importacao(QWidget* pai, int sh) {
     return r;
 }
 
-QStringList escolher_arquivos_imagens(QWidget* pai) {
-    const QString filtros = tq("galerias.filtro_imagens") + QStringLiteral(" (*.png *.jpg *.jpeg *.bmp *.gif *.webp);;") +
-                            tq("galerias.filtro_todos") + QStringLiteral(" (*)");
+QStringList escolher_arquivos_imagens(QWidget* pai)
+{
+    const QString filtros = tq("galerias.filtro_imagens") +
+                            QStringLiteral(" (*.png *.jpg *.jpeg *.bmp *.gif *.webp);;") + tq("galerias.filtro_todos") +
+                            QStringLiteral(" (*)");
     return comum::seletor_arquivos::abrir_arquivos(pai, tq("editor.importar_fig_titulo"), filtros);
 }
 
-QString escolher_pasta_imagens(QWidget* pai) {
+QString escolher_pasta_imagens(QWidget* pai)
+{
     return comum::seletor_arquivos::pasta(pai, tq("comum.selecionar_pasta_imagens"));
 }
 
-void mostrar_resumo_importacao(QWidget* pai, const ResumoImportacao& r) {
+void mostrar_resumo_importacao(QWidget* pai, const ResumoImportacao& r)
+{
     const QString msg = texto_resumo(r);
     if (r.importadas == 0 && (!r.falhas.empty() || !r.erro_destino.empty()))
         comum::utils::dialogo_erro(pai, msg);
@@ -95,7 +107,8 @@ void mostrar_resumo_importacao(QWidget* pai, const ResumoImportacao& r) {
         comum::utils::dialogo_info(pai, msg + QStringLiteral("\n\n") + tq("experimentos.disponiveis_galeria"));
 }
 
-void _importar_imagens(QWidget* tela, int sh) {
+void _importar_imagens(QWidget* tela, int sh)
+{
     const auto origem = escolher_origem_importacao(tela, sh);
     std::vector<std::filesystem::path> arquivos;
     if (origem == OrigemImportacao::arquivos) {

@@ -16,30 +16,44 @@ namespace veltramond::telas::galerias {
 
 namespace {
 
-std::string minusculas(std::string s) {
+std::string minusculas(std::string s)
+{
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
 }
 
-std::string nome_u8(const fs::path& p) {
+std::string nome_u8(const fs::path& p)
+{
     const auto u = p.filename().u8string();
     return std::string(u.begin(), u.end());
 }
 
-fs::path junto(const fs::path& pasta, const std::string& nome) {
+fs::path junto(const fs::path& pasta, const std::string& nome)
+{
     return pasta / fs::path(std::u8string(nome.begin(), nome.end()));
 }
 
 // Decodes one UTF-8 code point at `i`; -1 on a malformed sequence.
-long proximo_cp(std::string_view s, std::size_t& i) {
+long proximo_cp(std::string_view s, std::size_t& i)
+{
     const auto c0 = static_cast<unsigned char>(s[i]);
     int n = 0;
     long cp = 0;
-    if (c0 < 0x80) { ++i; return c0; }
-    if ((c0 & 0xE0) == 0xC0) { n = 1; cp = c0 & 0x1F; }
-    else if ((c0 & 0xF0) == 0xE0) { n = 2; cp = c0 & 0x0F; }
-    else if ((c0 & 0xF8) == 0xF0) { n = 3; cp = c0 & 0x07; }
-    else return -1;
+    if (c0 < 0x80) {
+        ++i;
+        return c0;
+    }
+    if ((c0 & 0xE0) == 0xC0) {
+        n = 1;
+        cp = c0 & 0x1F;
+    } else if ((c0 & 0xF0) == 0xE0) {
+        n = 2;
+        cp = c0 & 0x0F;
+    } else if ((c0 & 0xF8) == 0xF0) {
+        n = 3;
+        cp = c0 & 0x07;
+    } else
+        return -1;
     for (int k = 1; k <= n; ++k) {
         if (i + static_cast<std::size_t>(k) >= s.size()) return -1;
         const auto c = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
@@ -53,25 +67,29 @@ long proximo_cp(std::string_view s, std::size_t& i) {
     return cp;
 }
 
-bool utf8_valido(std::string_view s) {
+bool utf8_valido(std::string_view s)
+{
     std::size_t i = 0;
     while (i < s.size())
         if (proximo_cp(s, i) < 0) return false;
     return true;
 }
 
-bool eh_espaco(long cp) {
+bool eh_espaco(long cp)
+{
     return (cp >= 0x09 && cp <= 0x0D) || (cp >= 0x1C && cp <= 0x20) || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
            (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F || cp == 0x205F ||
            cp == 0x3000;
 }
 
-bool eh_quebra(long cp) {
+bool eh_quebra(long cp)
+{
     return cp == '\n' || cp == '\r' || cp == 0x0B || cp == 0x0C || (cp >= 0x1C && cp <= 0x1E) || cp == 0x85 ||
            cp == 0x2028 || cp == 0x2029;
 }
 
-void anexar_cp(std::string& out, long cp) {
+void anexar_cp(std::string& out, long cp)
+{
     if (cp < 0x80) {
         out += static_cast<char>(cp);
     } else if (cp < 0x800) {
@@ -90,7 +108,8 @@ void anexar_cp(std::string& out, long cp) {
 }
 
 template <typename Filtro>
-std::vector<std::string> arquivos_de(const fs::path& pasta, Filtro filtro) {
+std::vector<std::string> arquivos_de(const fs::path& pasta, Filtro filtro)
+{
     std::vector<std::string> nomes;
     std::error_code ec;
     for (fs::directory_iterator it(pasta, ec), fim; !ec && it != fim; it.increment(ec)) {
@@ -106,14 +125,16 @@ std::vector<std::string> arquivos_de(const fs::path& pasta, Filtro filtro) {
 
 base::LogDeModulo& log_gal() { return base::log_de_modulo("GALERIA"); }
 
-void _log_gal(std::string_view msg) noexcept {
+void _log_gal(std::string_view msg) noexcept
+{
     try {
         log_gal().escrever(std::string(msg));
     } catch (...) {
     }
 }
 
-std::string _preparar_pastas(const fs::path& raiz, std::string_view lixeira) {
+std::string _preparar_pastas(const fs::path& raiz, std::string_view lixeira)
+{
     for (const fs::path& p : {raiz, raiz / fs::path(std::u8string(lixeira.begin(), lixeira.end()))}) {
         std::error_code ec;
         fs::create_directories(p, ec);
@@ -126,7 +147,8 @@ std::string _preparar_pastas(const fs::path& raiz, std::string_view lixeira) {
     return {};
 }
 
-std::vector<std::string> listar_subpastas(const fs::path& raiz, std::string_view lixeira) {
+std::vector<std::string> listar_subpastas(const fs::path& raiz, std::string_view lixeira)
+{
     std::vector<std::string> nomes;
     std::error_code ec;
     for (fs::directory_iterator it(raiz, ec), fim; !ec && it != fim; it.increment(ec)) {
@@ -139,22 +161,26 @@ std::vector<std::string> listar_subpastas(const fs::path& raiz, std::string_view
     return nomes;
 }
 
-std::vector<std::string> arquivos_imagem(const fs::path& pasta) {
+std::vector<std::string> arquivos_imagem(const fs::path& pasta)
+{
     return arquivos_de(pasta, [](const fs::path& p) { return eh_imagem(p); });
 }
 
-std::vector<std::string> arquivos_texto(const fs::path& pasta) {
+std::vector<std::string> arquivos_texto(const fs::path& pasta)
+{
     return arquivos_de(pasta, [](const fs::path& p) { return eh_texto(p); });
 }
 
-std::optional<std::string> nome_simples(std::string_view digitado) {
+std::optional<std::string> nome_simples(std::string_view digitado)
+{
     std::string nome = aparar(digitado);
     if (nome.empty() || nome == "." || nome == ".." || nome.find_first_of("/\\:") != std::string::npos)
         return std::nullopt;
     return nome;
 }
 
-std::string nome_carimbado(const fs::path& pasta, const std::string& nome, std::int64_t segundos) {
+std::string nome_carimbado(const fs::path& pasta, const std::string& nome, std::int64_t segundos)
+{
     if (!nome_ocupado(pasta, nome)) return nome;
     const auto [base, ext] = base_ext(nome);
     std::string candidato = base + "_" + std::to_string(segundos) + ext;
@@ -163,18 +189,20 @@ std::string nome_carimbado(const fs::path& pasta, const std::string& nome, std::
     return candidato;
 }
 
-std::int64_t agora_segundos() {
+std::int64_t agora_segundos()
+{
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
-std::optional<fs::path> mover_para_pasta(const fs::path& de, const fs::path& pasta, RegraNome regra,
-                                         std::string* erro) {
+std::optional<fs::path> mover_para_pasta(const fs::path& de, const fs::path& pasta, RegraNome regra, std::string* erro)
+{
     const std::string nome = nome_u8(de);
     for (int tentativa = 0; tentativa < 1000; ++tentativa) {
         std::string alvo = nome;
         if (nome_ocupado(pasta, nome))
-            alvo = regra == RegraNome::numerada ? nome_numerado(pasta, nome) : nome_carimbado(pasta, nome, agora_segundos());
+            alvo = regra == RegraNome::numerada ? nome_numerado(pasta, nome)
+                                                : nome_carimbado(pasta, nome, agora_segundos());
         bool ocupado = false;
         const fs::path destino = junto(pasta, alvo);
         if (mover_sem_substituir(de, destino, erro, &ocupado)) return destino;
@@ -183,13 +211,17 @@ std::optional<fs::path> mover_para_pasta(const fs::path& de, const fs::path& pas
     return std::nullopt;
 }
 
-std::string aparar(std::string_view texto) {
+std::string aparar(std::string_view texto)
+{
     std::vector<std::pair<std::size_t, long>> cps;
     std::size_t i = 0;
     while (i < texto.size()) {
         const std::size_t inicio = i;
         long cp = proximo_cp(texto, i);
-        if (cp < 0) { cp = 0xFFFD; i = inicio + 1; }
+        if (cp < 0) {
+            cp = 0xFFFD;
+            i = inicio + 1;
+        }
         cps.emplace_back(inicio, cp);
     }
     std::size_t a = 0, b = cps.size();
@@ -201,7 +233,8 @@ std::string aparar(std::string_view texto) {
     return std::string(texto.substr(ini, fim - ini));
 }
 
-std::string cortar_linhas(const std::string& texto, int limite) {
+std::string cortar_linhas(const std::string& texto, int limite)
+{
     std::size_t pos = 0;
     for (int n = 0; n < limite; ++n) {
         pos = texto.find('\n', pos);
@@ -212,7 +245,8 @@ std::string cortar_linhas(const std::string& texto, int limite) {
     return texto;
 }
 
-std::string linha_previa(const std::string& texto) {
+std::string linha_previa(const std::string& texto)
+{
     std::string linha;
     std::size_t i = 0;
     auto tratar = [](const std::string& l) -> std::optional<std::string> {
@@ -230,7 +264,10 @@ std::string linha_previa(const std::string& texto) {
     while (i < texto.size()) {
         const std::size_t inicio = i;
         long cp = proximo_cp(texto, i);
-        if (cp < 0) { i = inicio + 1; cp = 0xFFFD; }
+        if (cp < 0) {
+            i = inicio + 1;
+            cp = 0xFFFD;
+        }
         if (eh_quebra(cp)) {
             if (cp == '\r' && i < texto.size() && texto[i] == '\n') ++i;
             if (auto r = tratar(linha)) return *r;
@@ -243,7 +280,8 @@ std::string linha_previa(const std::string& texto) {
     return {};
 }
 
-Leitura ler_arquivo(const fs::path& caminho) {
+Leitura ler_arquivo(const fs::path& caminho)
+{
     Leitura r;
     std::error_code ec;
     const auto tamanho = fs::file_size(caminho, ec);
@@ -304,18 +342,21 @@ Leitura ler_arquivo(const fs::path& caminho) {
 
 namespace {
 std::mutex g_fonte_mutex;
-std::function<MapaUso()>& fonte_uso() {
+std::function<MapaUso()>& fonte_uso()
+{
     static std::function<MapaUso()> f;
     return f;
 }
 }  // namespace
 
-void definir_fonte_uso(std::function<MapaUso()> fonte) {
+void definir_fonte_uso(std::function<MapaUso()> fonte)
+{
     std::lock_guard trava(g_fonte_mutex);
     fonte_uso() = std::move(fonte);
 }
 
-std::optional<MapaUso> ler_uso() {
+std::optional<MapaUso> ler_uso()
+{
     std::function<MapaUso()> f;
     {
         std::lock_guard trava(g_fonte_mutex);
@@ -333,12 +374,14 @@ std::optional<MapaUso> ler_uso() {
 
 std::string chave_uso(const fs::path& caminho) { return dados::gerenciador::chave_uso_figura(caminho); }
 
-const dados::gerenciador::UsoFigura* info_uso(const MapaUso& mapa, const fs::path& caminho) {
+const dados::gerenciador::UsoFigura* info_uso(const MapaUso& mapa, const fs::path& caminho)
+{
     const auto it = mapa.find(chave_uso(caminho));
     return it == mapa.end() ? nullptr : &it->second;
 }
 
-std::string lista_marcada(const std::vector<std::string>& nomes) {
+std::string lista_marcada(const std::vector<std::string>& nomes)
+{
     std::string r;
     for (const auto& n : nomes) r += "\n\xE2\x80\xA2 " + n;
     return r;

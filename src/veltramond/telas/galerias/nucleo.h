@@ -80,8 +80,8 @@ struct Leitura {
 inline constexpr std::uintmax_t LIMITE_TEXTO_BYTES = 8u << 20;
 Leitura ler_arquivo(const fs::path& caminho);
 // DOCX and RTF read as text (importacao/textos_docs.h).
-using importacao::LIMITE_DOCX_XML_BYTES;
 using importacao::ler_docx;
+using importacao::LIMITE_DOCX_XML_BYTES;
 using importacao::rtf_para_texto;
 
 // ---- Pictures of locked experiments ----

@@ -92,7 +92,8 @@ std::string TelaHistorico::_chave_lista_vazia() const
     } catch (...) {
         ativo = false;
     }
-    if (!_instituicao().empty()) return ativo ? "historico.nenhuma_sessao" : "historico.vazio_envio_desligado_instituicao";
+    if (!_instituicao().empty())
+        return ativo ? "historico.nenhuma_sessao" : "historico.vazio_envio_desligado_instituicao";
     return ativo ? "historico.vazio_sem_instituicao" : "historico.vazio_envio_desligado";
 }
 
@@ -105,11 +106,8 @@ std::function<void(std::function<void()>)> TelaHistorico::executar_fn = [](std::
 _TabelaSessoes::_TabelaSessoes(QWidget* master, int sh, std::vector<int> col_px,
                                std::function<void(const Registro&)> ao_selecionar,
                                std::function<void(const Registro&)> ao_baixar)
-    : CanvasListaBase(master, std::max(11, sh / 90) + 1, true, QString::fromLatin1(cor::fundo_janela)),
-      _sh(sh),
-      _col_px(std::move(col_px)),
-      _ao_selecionar(std::move(ao_selecionar)),
-      _ao_baixar(std::move(ao_baixar))
+    : CanvasListaBase(master, std::max(11, sh / 90) + 1, true, css(cor::fundo_janela)), _sh(sh),
+      _col_px(std::move(col_px)), _ao_selecionar(std::move(ao_selecionar)), _ao_baixar(std::move(ao_baixar))
 {
     _f_cab = _fonte(std::max(10, sh / 95), true);
     _f_row = _fonte(std::max(11, sh / 90));
@@ -136,7 +134,7 @@ void _TabelaSessoes::repopular(std::vector<LinhaTabela> linhas)
 }
 
 namespace {
-QColor cor_faixa(int i) { return base::cores::qcor(i % 2 == 0 ? cor::fundo_recuado : cor::fundo_faixa_alternada); }
+QColor cor_faixa(int i) { return QColor(i % 2 == 0 ? cor::fundo_recuado : cor::fundo_faixa_alternada); }
 }  // namespace
 
 void _TabelaSessoes::destacar(int idx)
@@ -147,7 +145,7 @@ void _TabelaSessoes::destacar(int idx)
         if (!i) continue;
         const auto it = _rect_por_idx.find(*i);
         if (it == _rect_por_idx.end()) continue;
-        it->second->setBrush(*i == idx ? base::cores::qcor(cor::fundo_destaque) : cor_faixa(*i));
+        it->second->setBrush(*i == idx ? QColor(cor::fundo_destaque) : cor_faixa(*i));
     }
 }
 
@@ -176,26 +174,27 @@ int _TabelaSessoes::_desenhar_conteudo(int w)
     if (!_linhas) return 10;
     std::vector<int> xs{10};
     for (std::size_t j = 1; j < _col_px.size(); ++j) xs.push_back(xs.back() + _col_px[j - 1]);
-    _cv()->addRect(QRectF(0, 0, w, hh()), Qt::NoPen, base::cores::qcor(cor::fundo_cartao_interno));
+    _cv()->addRect(QRectF(0, 0, w, hh()), Qt::NoPen, QColor(cor::fundo_cartao_interno));
     const auto cols = h::_colunas();
     for (std::size_t j = 0; j < cols.size() && j < xs.size(); ++j)
-        _texto(xs[j], hh() / 2, qs(cols[j].first), _f_cab, base::cores::qcor(cor::texto_mudo), Qt::AlignLeft | Qt::AlignVCenter);
+        _texto(xs[j], hh() / 2, qs(cols[j].first), _f_cab, QColor(cor::texto_mudo), Qt::AlignLeft | Qt::AlignVCenter);
     int y = hh();
     if (_linhas->empty()) {
         const QString texto = _vazio.isEmpty() ? tq("historico.nenhuma_sessao") : _vazio;
-        _texto(w / 2, hh() + 50, texto, _f_row, base::cores::qcor(cor::texto_dica), Qt::AlignCenter);
+        _texto(w / 2, hh() + 50, texto, _f_row, QColor(cor::texto_dica), Qt::AlignCenter);
         const int linhas = static_cast<int>(texto.count(QLatin1Char('\n'))) + 1;
         return hh() + std::max(100, 60 + linhas * QFontMetrics(_f_row).lineSpacing());
     }
     for (std::size_t i = 0; i < _linhas->size(); ++i) {
         const auto& [valores, registro] = (*_linhas)[i];
         const int idx = static_cast<int>(i);
-        const QColor fundo = _sel_idx && *_sel_idx == idx ? base::cores::qcor(cor::fundo_destaque) : cor_faixa(idx);
+        const QColor fundo = _sel_idx && *_sel_idx == idx ? QColor(cor::fundo_destaque) : cor_faixa(idx);
         auto* faixa = _cv()->addRect(QRectF(0, y, w, lh()), Qt::NoPen, fundo);
         _rect_por_idx[idx] = faixa;
         std::vector<QGraphicsItem*> zona{faixa};
         const auto it_c = registro.is_object() ? registro.find("concluido") : registro.end();
-        const bool concluido = registro.is_object() && it_c != registro.end() && it_c->is_boolean() && it_c->get<bool>();
+        const bool concluido = registro.is_object() && it_c != registro.end() && it_c->is_boolean() &&
+                               it_c->get<bool>();
         const char* cor_txt = concluido ? cor::texto_claro : cor::texto_pendente;
         const int cy = y + lh() / 2;
         for (std::size_t j = 0; j < valores.size() && j < xs.size(); ++j) {
@@ -206,11 +205,12 @@ int _TabelaSessoes::_desenhar_conteudo(int w)
                                   Qt::AlignLeft | Qt::AlignVCenter));
         }
         const Registro copia = registro;
-        _glifos[idx] = _botao(w - icon_w() / 2 - 6, cy, QStringLiteral("\u2B07"), base::cores::qcor(cor::fundo_claro),
-                              [this, copia] {
-                                  if (_ao_baixar) _ao_baixar(copia);
-                              },
-                              base::cores::qcor(cor::texto_forte), _f_row);
+        _glifos[idx] = _botao(
+            w - icon_w() / 2 - 6, cy, QStringLiteral("\u2B07"), QColor(cor::fundo_claro),
+            [this, copia] {
+                if (_ao_baixar) _ao_baixar(copia);
+            },
+            QColor(cor::texto_forte), _f_row);
         for (auto* item : zona) _zonas[item] = [this, idx, copia] { _clicar_linha(idx, copia); };
         y += lh();
     }
@@ -219,8 +219,7 @@ int _TabelaSessoes::_desenhar_conteudo(int w)
 
 // ---- screen --------------------------------------------------------------
 
-TelaHistorico::TelaHistorico(comum::AppTelas* app_, const nlohmann::ordered_json&)
-    : QFrame(app_), app(app_)
+TelaHistorico::TelaHistorico(comum::AppTelas* app_, const nlohmann::ordered_json&) : QFrame(app_), app(app_)
 {
     setObjectName(QStringLiteral("TelaHistorico"));
     setStyleSheet(QStringLiteral("#TelaHistorico{background:%1;}").arg(css(cor::fundo_janela)));
@@ -310,7 +309,8 @@ void TelaHistorico::_criar_layout()
     };
     if (_perfil == "professor") {
         _opt_ambiente = new comum::utils::DropdownI18n(barra, {"Todos", "Aula", "Pesquisa"}, "historico.filtro_amb_",
-                                                _var_ambiente, [this](const std::string&) { _aplicar_filtros(); });
+                                                       _var_ambiente,
+                                                       [this](const std::string&) { _aplicar_filtros(); });
         adicionar("historico.filtro_ambiente_label", _opt_ambiente, std::max(100, sh / 11), "opt_ambiente");
     }
     _opt_maquina = new MenuValores(barra);
@@ -319,7 +319,7 @@ void TelaHistorico::_criar_layout()
     std::vector<std::string> periodos;
     for (const auto& p : h::_PERIODOS) periodos.push_back(p.first);
     _opt_periodo = new comum::utils::DropdownI18n(barra, periodos, "historico.periodo_", _var_periodo,
-                                           [this](const std::string&) { _carregar(); });
+                                                  [this](const std::string&) { _carregar(); });
     adicionar("historico.filtro_periodo_label", _opt_periodo, std::max(90, sh / 13), "opt_periodo");
     _opt_exp = new MenuValores(barra);
     _preencher_opcoes(_opt_exp, _var_exp, {});
@@ -337,9 +337,10 @@ void TelaHistorico::_criar_layout()
         b->setFont(f_opt);
         b->setFixedSize(largura, alt);
         b->setCursor(Qt::PointingHandCursor);
-        b->setStyleSheet(comum::estilo::folha("QPushButton{background:%1;color:@texto_sobre_cor;border:none;border-radius:6px;}"
-                                        "QPushButton:hover{background:%2;}")
-                             .arg(css(cor), css(hover)));
+        b->setStyleSheet(
+            comum::estilo::folha("QPushButton{background:%1;color:@texto_sobre_cor;border:none;border-radius:6px;}"
+                                 "QPushButton:hover{background:%2;}")
+                .arg(css(cor), css(hover)));
         auto* caixa = new QWidget(barra);
         auto* lb = new QHBoxLayout(caixa);
         lb->setContentsMargins(margem, 0, 0, 0);
@@ -370,7 +371,8 @@ void TelaHistorico::_criar_layout()
     _layout->addWidget(_lbl_aviso);
 }
 
-void TelaHistorico::_preencher_opcoes(QComboBox* combo, comum::utils::VarTexto* var, const std::vector<std::string>& valores)
+void TelaHistorico::_preencher_opcoes(QComboBox* combo, comum::utils::VarTexto* var,
+                                      const std::vector<std::string>& valores)
 {
     const std::string todos = combo == _opt_maquina ? t("historico.filtro_todas") : t("historico.filtro_todos");
     combo->blockSignals(true);
@@ -479,8 +481,8 @@ void TelaHistorico::_exibir_dados(const std::vector<h::Linha>& rows)
 
 void TelaHistorico::_aplicar_filtros()
 {
-    h::Filtros f{_var_ambiente->get(),          _var_maquina->get(),          _var_exp->get(), _var_sujeito->get(),
-                 t("historico.filtro_todas"), t("historico.filtro_todos")};
+    h::Filtros f{_var_ambiente->get(), _var_maquina->get(),         _var_exp->get(),
+                 _var_sujeito->get(),  t("historico.filtro_todas"), t("historico.filtro_todos")};
     _dados_filtrados = h::aplicar_filtros(_dados, f);
     _renderizar_linhas();
 }
@@ -500,8 +502,8 @@ void TelaHistorico::_renderizar_linhas()
         _lbl_rodape->setText(
             tq(n == 1 ? "historico.sessoes_encontradas_singular" : "historico.sessoes_encontradas_plural", {{"n", n}}));
     } else {
-        const std::string sufixo =
-            _dados.empty() ? std::string() : t("historico.de_total_no_periodo", {{"total", _dados.size()}});
+        const std::string sufixo = _dados.empty() ? std::string()
+                                                  : t("historico.de_total_no_periodo", {{"total", _dados.size()}});
         _lbl_rodape->setText(tq("historico.zero_sessoes", {{"sufixo", sufixo}}));
     }
 }
@@ -523,8 +525,8 @@ void TelaHistorico::_mostrar_detalhe(const h::Linha& row)
     const auto exp = val("experimento_nome", "\u2014");
     const auto suj = val("sujeito", "");
     const std::string suj_txt = suj.is_string() && !suj.get<std::string>().empty() ? suj.get<std::string>() : "\u2014";
-    const std::string l1 = (exp.is_string() ? exp.get<std::string>() : exp.dump()) + "  \u2014  " + suj_txt + "  \u2014  " +
-                           h::_fmt_data(val("iniciado_em", ""));
+    const std::string l1 = (exp.is_string() ? exp.get<std::string>() : exp.dump()) + "  \u2014  " + suj_txt +
+                           "  \u2014  " + h::_fmt_data(val("iniciado_em", ""));
     const auto amb = val("ambiente", nullptr);
     const std::string amb_txt = amb == "aula" ? t("experimentos.ambiente_aula") : t("experimentos.ambiente_pesquisa");
     const std::string l2 = t("historico.detalhe_linha2", {{"maquina", h::label_maquina(row)},
@@ -564,9 +566,10 @@ void TelaHistorico::_mostrar_detalhe(const h::Linha& row)
     btn->setFont(f_corpo);
     btn->setFixedSize(std::max(120, sh / 12), std::max(30, sh / 30));
     btn->setCursor(Qt::PointingHandCursor);
-    btn->setStyleSheet(comum::estilo::folha("QPushButton{background:%1;color:@texto_sobre_cor;border:none;border-radius:6px;}"
-                                      "QPushButton:hover{background:%2;}")
-                           .arg(css(cor::lote), css(cor::lote_escuro)));
+    btn->setStyleSheet(
+        comum::estilo::folha("QPushButton{background:%1;color:@texto_sobre_cor;border:none;border-radius:6px;}"
+                             "QPushButton:hover{background:%2;}")
+            .arg(css(cor::lote), css(cor::lote_escuro)));
     const h::Linha copia = row;
     connect(btn, &QPushButton::clicked, this, [this, copia] { _baixar_individual(copia); });
     lp->addWidget(btn, 0, Qt::AlignVCenter);
@@ -585,7 +588,8 @@ void TelaHistorico::_exportar_csv()
     const std::string titulo = t("historico.salvar_dados_em");
     std::string caminho = _dialogo([this, titulo] { return salvar_arquivo_fn(app, titulo); });
     if (caminho.empty()) return;
-    const auto r = h::exportar_csv(std::filesystem::path(std::u8string(caminho.begin(), caminho.end())), _dados_filtrados);
+    const auto r =
+        h::exportar_csv(std::filesystem::path(std::u8string(caminho.begin(), caminho.end())), _dados_filtrados);
     if (r.first)
         comum::utils::dialogo_ok(app, QStringLiteral("Exportado:\n") + qs(caminho));
     else

@@ -127,7 +127,8 @@ private:
     void _exportar_csv();
 
     // Executors: workers on their own threads; they report through the main window.
-    void _executar_dl_local(std::string inst, std::string sujeito, std::vector<nlohmann::json> itens, std::string pasta);
+    void _executar_dl_local(std::string inst, std::string sujeito, std::vector<nlohmann::json> itens,
+                            std::string pasta);
     void _executar_dl_email(std::string inst, std::string sujeito, std::string nome_exp,
                             std::vector<nlohmann::json> itens, std::string dest, std::optional<std::string> pasta_local,
                             std::function<void(bool, std::string)> callback);

@@ -39,7 +39,6 @@ QFont fonte_px(int px)
     return f;
 }
 
-
 }  // namespace
 
 // ---- dialog ----------------------------------------------------------------
@@ -50,8 +49,8 @@ _DialogoDownload::_DialogoDownload(TelaHistorico* tela_, Tipo tipo_, const std::
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    comum::utils::preparar_janela(this, QStringLiteral("dialogo_download_historico"), qtexto(titulo), w_dlg, h_dlg, tela->_sw,
-                           tela->_sh);
+    comum::utils::preparar_janela(this, QStringLiteral("dialogo_download_historico"), qtexto(titulo), w_dlg, h_dlg,
+                                  tela->_sw, tela->_sh);
     setWindowModality(Qt::ApplicationModal);
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(12, 0, 12, 0);
@@ -121,9 +120,10 @@ QWidget* _DialogoDownload::_botao(const char* chave, const char* cor, const char
     b->setFixedWidth(btn_w);
     b->setMinimumHeight(32);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(comum::estilo::folha("QPushButton{background:%1;color:@texto_sobre_cor;border:none;border-radius:6px;}"
-                                    "QPushButton:hover{background:%2;}")
-                         .arg(hex(cor), hex(hover)));
+    b->setStyleSheet(
+        comum::estilo::folha("QPushButton{background:%1;color:@texto_sobre_cor;border:none;border-radius:6px;}"
+                             "QPushButton:hover{background:%2;}")
+            .arg(hex(cor), hex(hover)));
     connect(b, &QPushButton::clicked, this, std::move(acao));
     _lay_btns->addSpacing(acima);
     _lay_btns->addWidget(b);
@@ -137,7 +137,8 @@ void _DialogoDownload::_mostrar(const std::vector<nlohmann::json>& achados)
     if (itens.empty()) {
         _msg->setText(tq("historico.csv_nao_encontrado"));
         comum::estilo::cor_rotulo(_msg, cor::texto_mudo);
-        _botao("comum.fechar", cor::botao, cor::botao_hover_claro, [this] { _fechar(); }, 4, 4);
+        _botao(
+            "comum.fechar", cor::botao, cor::botao_hover_claro, [this] { _fechar(); }, 4, 4);
     } else {
         _msg->setText(qtexto(h::texto_encontrados(itens.size())));
         comum::estilo::cor_rotulo(_msg, cor::texto_brando);
@@ -192,14 +193,16 @@ void _DialogoDownload::_mostrar_email_form(bool apenas)
     _entry->setFont(fonte_px(std::max(12, sh / 82)));
     _entry->setFixedSize(btn_w, std::max(32, sh / 32));
     _entry->setPlaceholderText(QStringLiteral("nome@exemplo.com"));
-    _entry->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:6px;padding:0 6px;}")
-                              .arg(hex(cor::fundo_elevado), hex(cor::texto_forte), hex(cor::borda_campo)));
+    _entry->setStyleSheet(
+        QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:6px;padding:0 6px;}")
+            .arg(css(cor::fundo_elevado), css(cor::texto_forte), css(cor::borda_campo)));
     _lay_btns->addSpacing(4);
     _lay_btns->addWidget(_entry);
     _lay_btns->addSpacing(4);
     _botao(
         "comum.confirmar", cor::acao, cor::acao_escura, [this] { _confirmar(); }, 2, 4);
-    _botao("comum.cancelar", cor::botao, cor::botao_hover_claro, [this] { _fechar(); }, 2, 2);
+    _botao(
+        "comum.cancelar", cor::botao, cor::botao_hover_claro, [this] { _fechar(); }, 2, 2);
 }
 
 void _DialogoDownload::_confirmar()
@@ -250,11 +253,13 @@ void _DialogoDownload::_fim(bool ok, const std::string& erro)
             _status->setText(qtexto(erro.empty() ? t("historico.enviado_sucesso") : erro));
             comum::estilo::cor_rotulo(_status, base::cores::cor("OK"));
         } else {
-            _status->setText(QStringLiteral("\u2717 ") + qtexto(erro.empty() ? t("historico.falha_enviar_conexao") : erro));
+            _status->setText(QStringLiteral("\u2717 ") +
+                             qtexto(erro.empty() ? t("historico.falha_enviar_conexao") : erro));
             comum::estilo::cor_rotulo(_status, base::cores::cor("ERRO"));
         }
     }
-    _botao("comum.fechar", cor::botao, cor::botao_hover_claro, [this] { _fechar(); }, 8, 2);
+    _botao(
+        "comum.fechar", cor::botao, cor::botao_hover_claro, [this] { _fechar(); }, 8, 2);
     fechavel = true;
 }
 
@@ -311,11 +316,11 @@ void TelaHistorico::_baixar_lote()
     d->inst = inst;
     d->lote = lote;
     const std::size_t ns = lote.sessoes, nj = lote.sujeitos.size();
-    d->_msg->setText(tq("historico.filtro_resumo",
-                        {{"sessoes", t(ns == 1 ? "historico.sessao_filtrada_singular" : "historico.sessao_filtrada_plural",
-                                       {{"n", ns}})},
-                         {"sujeitos", t(nj == 1 ? "historico.sujeito_n_singular" : "historico.sujeito_n_plural",
-                                        {{"n", nj}})}}));
+    d->_msg->setText(
+        tq("historico.filtro_resumo",
+           {{"sessoes",
+             t(ns == 1 ? "historico.sessao_filtrada_singular" : "historico.sessao_filtrada_plural", {{"n", ns}})},
+            {"sujeitos", t(nj == 1 ? "historico.sujeito_n_singular" : "historico.sujeito_n_plural", {{"n", nj}})}}));
     d->_mostrar_escolhas();
     _dialogo_aberto = d;
     d->show();
@@ -331,17 +336,22 @@ void relatar(const QPointer<comum::AppTelas>& app, bool ok, const std::string& m
              const std::function<void(bool, std::string)>& cb)
 {
     comum::entregar(app, [app, ok, msg, cb] {
-        if (cb) cb(ok, msg);
-        else if (ok) comum::utils::dialogo_ok(app, qtexto(msg));
-        else comum::utils::dialogo_erro(app, qtexto(msg));
+        if (cb)
+            cb(ok, msg);
+        else if (ok)
+            comum::utils::dialogo_ok(app, qtexto(msg));
+        else
+            comum::utils::dialogo_erro(app, qtexto(msg));
     });
 }
 
 void relatar_salvos(const QPointer<comum::AppTelas>& app, std::size_t n, const std::string& pasta)
 {
     comum::entregar(app, [app, n, pasta] {
-        if (n > 0) comum::utils::dialogo_ok(app, qtexto(h::texto_salvos(n, pasta)));
-        else comum::utils::dialogo_info(app, tq("historico.nenhum_arquivo_baixado"));
+        if (n > 0)
+            comum::utils::dialogo_ok(app, qtexto(h::texto_salvos(n, pasta)));
+        else
+            comum::utils::dialogo_info(app, tq("historico.nenhum_arquivo_baixado"));
     });
 }
 
@@ -372,9 +382,7 @@ void TelaHistorico::_executar_dl_email(std::string inst, std::string sujeito, st
 void TelaHistorico::_executar_lote_local(std::string inst, h::ResumoLote lote, std::string pasta)
 {
     QPointer<comum::AppTelas> a(app);
-    executar_fn([a, inst, lote, pasta] {
-        relatar_salvos(a, h::executar_lote_local(inst, lote, pasta).size(), pasta);
-    });
+    executar_fn([a, inst, lote, pasta] { relatar_salvos(a, h::executar_lote_local(inst, lote, pasta).size(), pasta); });
 }
 
 void TelaHistorico::_executar_lote_email(std::string inst, h::ResumoLote lote, std::string dest,

@@ -168,14 +168,13 @@ std::string _fmt_dur(const nlohmann::json& valor)
 std::string _aviso_copia_local(std::size_t n)
 {
     if (n == 0) return {};
-    return t(n == 1 ? "historico.aviso_copia_local_singular" : "historico.aviso_copia_local_plural",
-             {{"n", n}});
+    return t(n == 1 ? "historico.aviso_copia_local_singular" : "historico.aviso_copia_local_plural", {{"n", n}});
 }
 
 std::vector<std::pair<std::string, int>> _colunas()
 {
-    return {{t("historico.col_data"), 2},    {t("historico.col_maquina"), 2}, {t("historico.col_experimento"), 4},
-            {t("historico.col_sujeito"), 2}, {t("historico.col_res"), 1},     {t("historico.col_ref"), 1},
+    return {{t("historico.col_data"), 2},     {t("historico.col_maquina"), 2}, {t("historico.col_experimento"), 4},
+            {t("historico.col_sujeito"), 2},  {t("historico.col_res"), 1},     {t("historico.col_ref"), 1},
             {t("historico.col_concluido"), 2}};
 }
 
@@ -295,8 +294,8 @@ std::set<std::string> datas_sessao(const nlohmann::json& iniciado_em)
     for (int d : {-1, 0, 1}) {
         const year_month_day ymd{dia + days{d}};
         char buf[16];
-        std::snprintf(buf, sizeof buf, "%04d%02u%02u", static_cast<int>(ymd.year()),
-                      static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
+        std::snprintf(buf, sizeof buf, "%04d%02u%02u", static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
+                      static_cast<unsigned>(ymd.day()));
         r.insert(buf);
     }
     return r;
@@ -315,7 +314,8 @@ std::set<std::string> slugs_experimento_padrao(const std::string& nome, const st
         try {
             for (const auto& exp : dados::gerenciador::listar(amb)) {
                 const auto it = exp.find("nome");
-                if (it != exp.end() && it->is_string() && it->get<std::string>() == nome) r.insert(slug_experimento(exp));
+                if (it != exp.end() && it->is_string() && it->get<std::string>() == nome)
+                    r.insert(slug_experimento(exp));
             }
         } catch (...) {
             // An unreadable store leaves the name's own slug.
@@ -368,7 +368,8 @@ std::string pasta_do_sujeito(const std::string& sujeito)
     return r;
 }
 
-std::optional<fs::path> destino_arquivo(const fs::path& pasta, const std::string& sujeito, const std::string& nome_remoto)
+std::optional<fs::path> destino_arquivo(const fs::path& pasta, const std::string& sujeito,
+                                        const std::string& nome_remoto)
 {
     const std::string local = dados::historico::nome_local_do_csv(sujeito, nome_remoto);
     const fs::path p = caminho(local);
@@ -585,10 +586,11 @@ Desfecho executar_lote_email(const std::string& inst, const ResumoLote& lote, co
 
 // ---- export --------------------------------------------------------------
 
-const std::vector<std::string> COLUNAS_EXPORTACAO = {
-    "iniciado_em",     "finalizado_em",  "duracao_segundos", "ambiente",    "experimento_nome",
-    "sujeito",         "numero_maquina", "total_respostas",  "total_erros", "total_reforcos",
-    "fase_final",      "total_fases",    "concluido"};
+const std::vector<std::string> COLUNAS_EXPORTACAO = {"iniciado_em",    "finalizado_em",    "duracao_segundos",
+                                                     "ambiente",       "experimento_nome", "sujeito",
+                                                     "numero_maquina", "total_respostas",  "total_erros",
+                                                     "total_reforcos", "fase_final",       "total_fases",
+                                                     "concluido"};
 
 namespace {
 
@@ -610,8 +612,7 @@ std::string campo_csv(const std::string& bruto)
 std::string texto_exportacao(const std::vector<Linha>& linhas)
 {
     std::string out = "\xEF\xBB\xBF";
-    for (std::size_t i = 0; i < COLUNAS_EXPORTACAO.size(); ++i)
-        out += (i ? "," : "") + COLUNAS_EXPORTACAO[i];
+    for (std::size_t i = 0; i < COLUNAS_EXPORTACAO.size(); ++i) out += (i ? "," : "") + COLUNAS_EXPORTACAO[i];
     out += "\r\n";
     for (const auto& row : linhas) {
         for (std::size_t i = 0; i < COLUNAS_EXPORTACAO.size(); ++i) {

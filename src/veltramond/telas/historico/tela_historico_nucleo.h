@@ -56,10 +56,10 @@ std::vector<std::string> celulas(const Linha& row);
 
 // The filter values as the screen holds them (catch-all texts included).
 struct Filtros {
-    std::string ambiente;    // "Todos", "Aula", "Pesquisa"
-    std::string maquina;     // a machine label or the catch-all text
-    std::string experimento; // an experiment name or the catch-all text
-    std::string sujeito;     // as typed
+    std::string ambiente;     // "Todos", "Aula", "Pesquisa"
+    std::string maquina;      // a machine label or the catch-all text
+    std::string experimento;  // an experiment name or the catch-all text
+    std::string sujeito;      // as typed
     std::string todas_maquinas;
     std::string todos_experimentos;
 };
@@ -131,14 +131,13 @@ Desfecho executar_dl_email(const std::string& inst, const std::string& sujeito, 
                            const std::optional<std::string>& pasta_local, const std::string& perfil);
 
 // Every stored file of every subject, subjects in the given order.
-std::vector<std::pair<std::string, nlohmann::json>> _listar_csvs_sujeitos(const std::string& inst,
-                                                                          const std::vector<std::string>& sujeitos,
-                                                                          const ListarCsvs& listar = listar_csvs_padrao);
+std::vector<std::pair<std::string, nlohmann::json>> _listar_csvs_sujeitos(
+    const std::string& inst, const std::vector<std::string>& sujeitos, const ListarCsvs& listar = listar_csvs_padrao);
 // The batch's files: each subject's stored files of the experiments of its
 // rows in the batch, subjects in the batch's order.
-std::vector<std::pair<std::string, nlohmann::json>> arquivos_do_lote(const std::string& inst, const ResumoLote& lote,
-                                                                     const ListarCsvs& listar = listar_csvs_padrao,
-                                                                     const SlugsExperimento& slugs = slugs_experimento_padrao);
+std::vector<std::pair<std::string, nlohmann::json>> arquivos_do_lote(
+    const std::string& inst, const ResumoLote& lote, const ListarCsvs& listar = listar_csvs_padrao,
+    const SlugsExperimento& slugs = slugs_experimento_padrao);
 std::vector<std::string> executar_lote_local(const std::string& inst, const ResumoLote& lote, const std::string& pasta);
 Desfecho executar_lote_email(const std::string& inst, const ResumoLote& lote, const std::string& dest,
                              const std::optional<std::string>& pasta_local, const std::string& perfil);

@@ -40,26 +40,30 @@ using estilo::css;
 using estilo::qs;
 std::string us(const QString& s) { return s.toUtf8().toStdString(); }
 
-std::string texto_de(const Json& s, const char* k, const std::string& padrao) {
+std::string texto_de(const Json& s, const char* k, const std::string& padrao)
+{
     if (!s.is_object()) return padrao;
     auto it = s.find(k);
     if (it == s.end() || it->is_null() || !it->is_string()) return padrao;
     return it->get<std::string>();
 }
 
-std::string cor_glow_de(const std::string& perfil) {
+std::string cor_glow_de(const std::string& perfil)
+{
     if (perfil == "aluno") return cor::perfil_aluno;
     if (perfil == "participante") return cor::perfil_participante;
     return cor::destaque;
 }
-std::string cor_hover_de(const std::string& perfil) {
+std::string cor_hover_de(const std::string& perfil)
+{
     if (perfil == "aluno") return cor::marca;
     if (perfil == "participante") return cor::perfil_participante_escuro;
     return cor::destaque_escuro;
 }
 
 QPushButton* botao(QWidget* pai, const QString& texto, int tam, bool negrito, const std::string& fundo,
-                   const std::string& hover, const std::string& cor_texto, int raio) {
+                   const std::string& hover, const std::string& cor_texto, int raio)
+{
     auto* b = new QPushButton(texto, pai);
     QFont f = b->font();
     f.setPixelSize(tam);
@@ -82,10 +86,14 @@ struct MedidasIdentificacao {
         card_pad, row_h, coluna, recuo;
 };
 
-MedidasIdentificacao medidas_identificacao(int sh) {
-    const int font_titulo = std::max(18, sh / 42), font_label = std::max(14, sh / 60), font_info = std::max(12, sh / 72);
-    const int font_ajuda = std::max(11, sh / 80), font_botao = std::max(14, sh / 55), font_icone = std::max(36, sh / 18);
-    const int btn_height = std::max(44, sh / 20), btn_width = std::max(180, sh / 6), entry_width = std::max(320, sh / 3);
+MedidasIdentificacao medidas_identificacao(int sh)
+{
+    const int font_titulo = std::max(18, sh / 42), font_label = std::max(14, sh / 60),
+              font_info = std::max(12, sh / 72);
+    const int font_ajuda = std::max(11, sh / 80), font_botao = std::max(14, sh / 55),
+              font_icone = std::max(36, sh / 18);
+    const int btn_height = std::max(44, sh / 20), btn_width = std::max(180, sh / 6),
+              entry_width = std::max(320, sh / 3);
     const int card_pad = std::max(28, sh / 28), row_h = std::max(30, sh / 30);
     // One column for the whole card, as wide as its widest row (the entry's
     // frame or the two buttons). Everything anchored left starts at the
@@ -94,10 +102,20 @@ MedidasIdentificacao medidas_identificacao(int sh) {
     const int largura_entry = entry_width + 2 * 8 + 2 * 1;  // the entry, its side gaps, the frame's border
     const int coluna = std::max(largura_entry, 2 * btn_width + 16);
     const int recuo = (coluna - largura_entry) / 2;
-    return {.sh = sh, .font_titulo = font_titulo, .font_label = font_label, .font_info = font_info,
-            .font_ajuda = font_ajuda, .font_botao = font_botao, .font_icone = font_icone, .btn_height = btn_height,
-            .btn_width = btn_width, .entry_width = entry_width, .card_pad = card_pad, .row_h = row_h,
-            .coluna = coluna, .recuo = recuo};
+    return {.sh = sh,
+            .font_titulo = font_titulo,
+            .font_label = font_label,
+            .font_info = font_info,
+            .font_ajuda = font_ajuda,
+            .font_botao = font_botao,
+            .font_icone = font_icone,
+            .btn_height = btn_height,
+            .btn_width = btn_width,
+            .entry_width = entry_width,
+            .card_pad = card_pad,
+            .row_h = row_h,
+            .coluna = coluna,
+            .recuo = recuo};
 }
 
 }  // namespace
@@ -110,10 +128,12 @@ struct TelaIdentificacao::Resultado {
 };
 
 TelaIdentificacao::TelaIdentificacao(comum::AppTelas* app_principal, const Json&)
-    : TelaIdentificacao(app_principal, ServicosIdentificacao{}) {}
+    : TelaIdentificacao(app_principal, ServicosIdentificacao{})
+{}
 
 TelaIdentificacao::TelaIdentificacao(comum::AppTelas* a, ServicosIdentificacao servicos)
-    : QFrame(a->janela()), app(a), servicos_(std::move(servicos)) {
+    : QFrame(a->janela()), app(a), servicos_(std::move(servicos))
+{
     _completar_servicos();
 
     setObjectName(QStringLiteral("TelaIdentificacao"));
@@ -150,17 +170,18 @@ TelaIdentificacao::TelaIdentificacao(comum::AppTelas* a, ServicosIdentificacao s
     });
 }
 
-void TelaIdentificacao::_completar_servicos() {
+void TelaIdentificacao::_completar_servicos()
+{
     if (!servicos_.ativo_local) servicos_.ativo_local = [] { return dados::sync_sessao::ativo_local(); };
     if (!servicos_.listar)
-        servicos_.listar = [](const std::string& inst, const std::string& amb, const std::string& suj, int dias, int lim) {
-            return dados::historico::listar(inst, {}, amb, suj, dias, lim);
-        };
+        servicos_.listar = [](const std::string& inst, const std::string& amb, const std::string& suj, int dias,
+                              int lim) { return dados::historico::listar(inst, {}, amb, suj, dias, lim); };
     if (!servicos_.lancar)
         servicos_.lancar = [](std::function<void()> f) { comum::em_trabalhador("identificacao", std::move(f)); };
 }
 
-void TelaIdentificacao::_montar_cartao(int card_pad, int coluna, const std::string& cor_glow) {
+void TelaIdentificacao::_montar_cartao(int card_pad, int coluna, const std::string& cor_glow)
+{
     auto* grade = new QGridLayout(this);
     grade->setContentsMargins(0, 0, 0, 0);
     _card = new QFrame(this);
@@ -179,8 +200,9 @@ void TelaIdentificacao::_montar_cartao(int card_pad, int coluna, const std::stri
     lay->setSpacing(0);
 }
 
-void TelaIdentificacao::_montar_cabecalho(const std::string& perfil, const std::string& cor_glow, int sh, int font_icone,
-                                          int font_titulo) {
+void TelaIdentificacao::_montar_cabecalho(const std::string& perfil, const std::string& cor_glow, int sh,
+                                          int font_icone, int font_titulo)
+{
     auto* lay = lay_container_;
     const QString subtitulo = base::i18n::tq(perfil == "aluno" ? "identificacao.aluno" : "identificacao.participante");
     auto* icone = comum::estilo::rotulo(container, QStringLiteral("\U0001F464"), font_icone, cor::texto, false);
@@ -191,7 +213,8 @@ void TelaIdentificacao::_montar_cabecalho(const std::string& perfil, const std::
     badge->setObjectName(QStringLiteral("badge"));
     auto* lb = new QHBoxLayout(badge);
     lb->setContentsMargins(8, 4, 8, 4);
-    lb->addWidget(comum::estilo::rotulo(badge, QStringLiteral("  ") + subtitulo + QStringLiteral("  "), std::max(12, sh / 68), cor::texto_sobre_claro, true));
+    lb->addWidget(comum::estilo::rotulo(badge, QStringLiteral("  ") + subtitulo + QStringLiteral("  "),
+                                        std::max(12, sh / 68), cor::texto_sobre_claro, true));
     // A radius above half the height draws square corners: the badge is a pill.
     badge->setStyleSheet(QStringLiteral("QFrame#badge{background:%1;border-radius:%2px;}")
                              .arg(css(cor_glow))
@@ -199,12 +222,14 @@ void TelaIdentificacao::_montar_cabecalho(const std::string& perfil, const std::
     lay->addWidget(badge, 0, Qt::AlignHCenter);
     lay->addSpacing(std::max(10, sh / 70));
 
-    auto* titulo = comum::estilo::rotulo(container, base::i18n::tq("identificacao.titulo"), font_titulo, cor::texto, true);
+    auto* titulo =
+        comum::estilo::rotulo(container, base::i18n::tq("identificacao.titulo"), font_titulo, cor::texto, true);
     lay->addWidget(titulo, 0, Qt::AlignHCenter);
     lay->addSpacing(std::max(6, sh / 90));
 }
 
-void TelaIdentificacao::_montar_info_e_dica(int sh, int entry_width, int font_info, int font_ajuda) {
+void TelaIdentificacao::_montar_info_e_dica(int sh, int entry_width, int font_info, int font_ajuda)
+{
     auto* lay = lay_container_;
     // Centred between stretches rather than with an alignment flag: the
     // layout then asks the label's height for its own width, not for the
@@ -228,7 +253,8 @@ void TelaIdentificacao::_montar_info_e_dica(int sh, int entry_width, int font_in
     lbl_dica = centrado(base::i18n::tq("identificacao.dica"), font_ajuda, cor::dica, std::max(16, sh / 55));
 }
 
-void TelaIdentificacao::_montar_rotulo_nome(int recuo, int entry_width, int font_label, int font_ajuda) {
+void TelaIdentificacao::_montar_rotulo_nome(int recuo, int entry_width, int font_label, int font_ajuda)
+{
     auto* lay = lay_container_;
     const base::i18n::Campo limite{"limite", nomes::LIMITE_NOME};
     auto* bloco_label = new QWidget(container);
@@ -239,7 +265,8 @@ void TelaIdentificacao::_montar_rotulo_nome(int recuo, int entry_width, int font
     auto* lr = new QHBoxLayout(row_label);
     lr->setContentsMargins(0, 0, 0, 0);
     lr->setSpacing(8);
-    lr->addWidget(comum::estilo::rotulo(row_label, base::i18n::tq("identificacao.label_nome"), font_label, cor::texto_secundario, true));
+    lr->addWidget(comum::estilo::rotulo(row_label, base::i18n::tq("identificacao.label_nome"), font_label,
+                                        cor::texto_secundario, true));
     btn_ajuda = new QPushButton(QStringLiteral(" ? "), row_label);
     btn_ajuda->setObjectName(QStringLiteral("btn_ajuda"));
     {
@@ -264,7 +291,8 @@ void TelaIdentificacao::_montar_rotulo_nome(int recuo, int entry_width, int font
     lay->addWidget(bloco_label);
 }
 
-void TelaIdentificacao::_montar_entrada(int entry_width, int btn_height, int font_label) {
+void TelaIdentificacao::_montar_entrada(int entry_width, int btn_height, int font_label)
+{
     auto* lay = lay_container_;
     raio_entry_ = btn_height / 4;
     _entry_frame = new QFrame(container);
@@ -280,19 +308,22 @@ void TelaIdentificacao::_montar_entrada(int entry_width, int btn_height, int fon
         f.setPixelSize(font_label);
         entry_nome->setFont(f);
     }
-    entry_nome->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:0;color:%1;}").arg(css(cor::texto_forte)));
+    entry_nome->setStyleSheet(
+        QStringLiteral("QLineEdit{background:transparent;border:0;color:%1;}").arg(css(cor::texto_forte)));
     le->addWidget(entry_nome);
     _pintar_borda(cor::borda_campo);
     lay->addSpacing(6);
     lay->addWidget(_entry_frame, 0, Qt::AlignHCenter);
 }
 
-void TelaIdentificacao::_montar_regras(int recuo, int font_ajuda) {
+void TelaIdentificacao::_montar_regras(int recuo, int font_ajuda)
+{
     auto* lay = lay_container_;
     const base::i18n::Campo limite{"limite", nomes::LIMITE_NOME};
     // The rules line's gaps (4 above, 0 below) travel with it as margins, so
     // putting it back restores exactly its place.
-    _lbl_regras = comum::estilo::rotulo(container, base::i18n::tq("identificacao.regras_nome", {limite}), font_ajuda, cor::texto_apagado, false);
+    _lbl_regras = comum::estilo::rotulo(container, base::i18n::tq("identificacao.regras_nome", {limite}), font_ajuda,
+                                        cor::texto_apagado, false);
     _lbl_regras->setWordWrap(true);
     _lbl_regras->setContentsMargins(recuo, 4, recuo, 0);
     lay->addWidget(_lbl_regras);
@@ -303,7 +334,8 @@ void TelaIdentificacao::_montar_regras(int recuo, int font_ajuda) {
 // and Back its place from the first visit on, however many names the
 // list has gathered when the person comes back.
 QWidget* TelaIdentificacao::_montar_recentes(int sh, int recuo, int coluna, int entry_width, int row_h, int font_ajuda,
-                                             const std::string& cor_glow) {
+                                             const std::string& cor_glow)
+{
     auto* lay = lay_container_;
     const std::vector<std::string> recentes = nomes::_listar_nomes_locais(_ambiente);
     auto* bloco_recentes = new QWidget(container);
@@ -312,7 +344,8 @@ QWidget* TelaIdentificacao::_montar_recentes(int sh, int recuo, int coluna, int 
     lay_recentes->setContentsMargins(0, 0, 0, 0);
     lay_recentes->setSpacing(0);
     {
-        auto* cabecalho = comum::estilo::rotulo(bloco_recentes, base::i18n::tq("identificacao.nomes_usados"), font_ajuda, cor::texto_apagado, false);
+        auto* cabecalho = comum::estilo::rotulo(bloco_recentes, base::i18n::tq("identificacao.nomes_usados"),
+                                                font_ajuda, cor::texto_apagado, false);
         cabecalho->setWordWrap(true);
         cabecalho->setContentsMargins(recuo, std::max(10, sh / 80), recuo, 4);
         const int altura_max = 3 * (row_h + 4) + 6;
@@ -328,11 +361,12 @@ QWidget* TelaIdentificacao::_montar_recentes(int sh, int recuo, int coluna, int 
 }
 
 void TelaIdentificacao::_montar_lista_nomes(QWidget* bloco_recentes, QVBoxLayout* lay_recentes,
-                                            const std::vector<std::string>& recentes, int sh, int entry_width, int row_h,
-                                            int font_ajuda, const std::string& cor_glow) {
+                                            const std::vector<std::string>& recentes, int sh, int entry_width,
+                                            int row_h, int font_ajuda, const std::string& cor_glow)
+{
     const int vis = std::min<int>(static_cast<int>(recentes.size()), 3);
     const int altura = vis * (row_h + 4) + 6;
-    auto* rolagem = new comum::utils::CTkScrollRapido(bloco_recentes, QString::fromLatin1(cor::fundo_elevado));
+    auto* rolagem = new comum::utils::CTkScrollRapido(bloco_recentes, css(cor::fundo_elevado));
     rolagem->setObjectName(QStringLiteral("lista_nomes"));
     rolagem->setFixedSize(entry_width, altura);
     rolagem->setStyleSheet(QStringLiteral("QScrollArea#lista_nomes{background:%1;border-radius:8px;border:none;}"
@@ -357,24 +391,28 @@ void TelaIdentificacao::_montar_lista_nomes(QWidget* bloco_recentes, QVBoxLayout
     lay_recentes->addWidget(rolagem, 0, Qt::AlignHCenter);
 }
 
-void TelaIdentificacao::_montar_erro(int font_label, int recuo) {
+void TelaIdentificacao::_montar_erro(int font_label, int recuo)
+{
     lbl_erro = comum::estilo::rotulo(container, QString(), font_label, cor::erro, false);
     lbl_erro->setWordWrap(true);
     lbl_erro->setContentsMargins(recuo, 8, recuo, 0);
     lbl_erro->hide();
 }
 
-void TelaIdentificacao::_montar_botoes(int sh, int btn_width, int btn_height, int font_botao, const std::string& cor_glow,
-                                       const std::string& cor_hover) {
+void TelaIdentificacao::_montar_botoes(int sh, int btn_width, int btn_height, int font_botao,
+                                       const std::string& cor_glow, const std::string& cor_hover)
+{
     auto* lay = lay_container_;
     _frame_btns = new QWidget(container);
     auto* lbt = new QHBoxLayout(_frame_btns);
     lbt->setContentsMargins(0, std::max(20, sh / 44), 0, 0);
     lbt->setSpacing(16);
-    btn_voltar = botao(_frame_btns, base::i18n::tq("comum.voltar"), font_botao, false, cor::botao, cor::botao_hover, cor::texto_forte, btn_height / 4);
+    btn_voltar = botao(_frame_btns, base::i18n::tq("comum.voltar"), font_botao, false, cor::botao, cor::botao_hover,
+                       cor::texto_forte, btn_height / 4);
     btn_voltar->setObjectName(QStringLiteral("btn_voltar"));
     btn_voltar->setFixedSize(btn_width, btn_height);
-    _btn_continuar = botao(_frame_btns, base::i18n::tq("comum.continuar"), font_botao, true, cor_glow, cor_hover, cor::texto_sobre_claro, btn_height / 4);
+    _btn_continuar = botao(_frame_btns, base::i18n::tq("comum.continuar"), font_botao, true, cor_glow, cor_hover,
+                           cor::texto_sobre_claro, btn_height / 4);
     _btn_continuar->setObjectName(QStringLiteral("btn_continuar"));
     _btn_continuar->setFixedSize(btn_width, btn_height);
     lbt->addWidget(btn_voltar);
@@ -382,7 +420,8 @@ void TelaIdentificacao::_montar_botoes(int sh, int btn_width, int btn_height, in
     lay->addWidget(_frame_btns, 0, Qt::AlignHCenter);
 }
 
-void TelaIdentificacao::_ligar_sinais() {
+void TelaIdentificacao::_ligar_sinais()
+{
     connect(entry_nome, &QLineEdit::returnPressed, this, [this]() { _continuar(); });
     entry_nome->installEventFilter(this);
     connect(btn_ajuda, &QPushButton::clicked, this, [this]() { toggle_ajuda(); });
@@ -391,11 +430,13 @@ void TelaIdentificacao::_ligar_sinais() {
     for (auto* b : {btn_voltar, _btn_continuar}) comum::toque_unico::proteger(b);
 }
 
-TelaIdentificacao::~TelaIdentificacao() {
+TelaIdentificacao::~TelaIdentificacao()
+{
     if (dialogo) delete dialogo.data();
 }
 
-bool TelaIdentificacao::eventFilter(QObject* obj, QEvent* ev) {
+bool TelaIdentificacao::eventFilter(QObject* obj, QEvent* ev)
+{
     if (obj == entry_nome && ev->type() == QEvent::KeyRelease) _revalidar();
     return QFrame::eventFilter(obj, ev);
 }
@@ -403,14 +444,17 @@ bool TelaIdentificacao::eventFilter(QObject* obj, QEvent* ev) {
 bool TelaIdentificacao::erro_visivel() const { return lay_container_->indexOf(lbl_erro) >= 0; }
 bool TelaIdentificacao::regras_visiveis() const { return lay_container_->indexOf(_lbl_regras) >= 0; }
 
-void TelaIdentificacao::_pintar_borda(const std::string& cor) {
+void TelaIdentificacao::_pintar_borda(const std::string& cor)
+{
     cor_borda_ = cor;
-    _entry_frame->setStyleSheet(QStringLiteral("QFrame#entry_frame{background:%1;border:1px solid %2;border-radius:%3px;}")
-                                    .arg(css(cor::fundo_destaque), css(cor))
-                                    .arg(raio_entry_));
+    _entry_frame->setStyleSheet(
+        QStringLiteral("QFrame#entry_frame{background:%1;border:1px solid %2;border-radius:%3px;}")
+            .arg(css(cor::fundo_destaque), css(cor))
+            .arg(raio_entry_));
 }
 
-void TelaIdentificacao::toggle_ajuda() {
+void TelaIdentificacao::toggle_ajuda()
+{
     if (lay_bloco_->indexOf(lbl_ajuda) >= 0) {
         lay_bloco_->removeWidget(lbl_ajuda);
         lbl_ajuda->hide();
@@ -420,7 +464,8 @@ void TelaIdentificacao::toggle_ajuda() {
     }
 }
 
-void TelaIdentificacao::_continuar() {
+void TelaIdentificacao::_continuar()
+{
     const std::string nome = tira_brancos(entry_nome->text());
     const std::string erro = nomes::validar_nome(nome);
     if (!erro.empty()) {
@@ -440,13 +485,15 @@ void TelaIdentificacao::_continuar() {
 
 void TelaIdentificacao::_voltar() { app->navegar("perfil", Json::object()); }
 
-void TelaIdentificacao::_usar_nome(const std::string& nome) {
+void TelaIdentificacao::_usar_nome(const std::string& nome)
+{
     entry_nome->setText(qs(nome));
     entry_nome->setFocus(Qt::OtherFocusReason);
     _revalidar();
 }
 
-void TelaIdentificacao::_revalidar() {
+void TelaIdentificacao::_revalidar()
+{
     if (!erro_visivel()) return;
     if (entry_nome->text() == texto_verificado_) return;
     texto_verificado_ = entry_nome->text();
@@ -462,21 +509,24 @@ void TelaIdentificacao::_revalidar() {
         _limpar_erro();
 }
 
-void TelaIdentificacao::_limpar_erro() {
+void TelaIdentificacao::_limpar_erro()
+{
     if (!erro_visivel()) return;
     lay_container_->removeWidget(lbl_erro);
     lbl_erro->hide();
     _mostrar_regras();
 }
 
-void TelaIdentificacao::_mostrar_regras() {
+void TelaIdentificacao::_mostrar_regras()
+{
     if (regras_visiveis()) return;
     const int pos = _apos_regras ? lay_container_->indexOf(_apos_regras) : -1;
     lay_container_->insertWidget(pos, _lbl_regras);
     _lbl_regras->show();
 }
 
-void TelaIdentificacao::_mostrar_erro(const QString& texto) {
+void TelaIdentificacao::_mostrar_erro(const QString& texto)
+{
     texto_verificado_ = entry_nome->text();
     lay_container_->removeWidget(_lbl_regras);
     _lbl_regras->hide();
@@ -490,13 +540,15 @@ void TelaIdentificacao::_mostrar_erro(const QString& texto) {
     });
 }
 
-std::string TelaIdentificacao::_trunc(const std::string& n) {
+std::string TelaIdentificacao::_trunc(const std::string& n)
+{
     const std::u32string u = QString::fromUtf8(n.data(), static_cast<qsizetype>(n.size())).toStdU32String();
     if (u.size() <= 22) return n;
     return us(QString::fromStdU32String(u.substr(0, 19) + U"\u2026"));
 }
 
-void TelaIdentificacao::_fechar_dialogo() {
+void TelaIdentificacao::_fechar_dialogo()
+{
     _btn_continuar->setEnabled(true);
     if (dialogo) {
         auto* d = qobject_cast<estilo::Dialogo*>(dialogo.data());
@@ -506,7 +558,8 @@ void TelaIdentificacao::_fechar_dialogo() {
     }
 }
 
-void TelaIdentificacao::_confirmar_nome(const std::string& nome_novo, const std::string& nome_anterior) {
+void TelaIdentificacao::_confirmar_nome(const std::string& nome_novo, const std::string& nome_anterior)
+{
     const auto [sw, sh] = app->area_util();
     const int font_sz = std::max(13, sh / 65);
 
@@ -515,38 +568,37 @@ void TelaIdentificacao::_confirmar_nome(const std::string& nome_novo, const std:
     dlg->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     // The name used before goes first, in the screen's colours; each button as wide as its text.
     const comum::pergunta::Botoes b = comum::pergunta::montar(
-        dlg,
-        {.nome = QStringLiteral("dlg_nome_parecido"),
-         .largura = std::max(460, sw / 3),
-         .altura = std::max(220, sh / 4),
-         .sw = sw,
-         .sh = sh,
-         .margens = QMargins(24, 24, 24, 24),
-         .titulo = {.traduzido = base::i18n::tq("identificacao.nome_parecido_msg",
-                                                {{"nome_anterior", nome_anterior}, {"nome_novo", nome_novo}}),
-                    .fonte = font_sz,
-                    .quebra = true,
-                    .estica = 1},
-         .folga = 8,
-         .fonte_botao = font_sz,
-         .altura_botao = std::max(36, sh / 24),
-         .raio_botao = 6,
-         .entre_botoes = 10,
-         .lados_botao = 10,
-         .cor_desativado = cor::texto_apagado,
-         .sim_primeiro = true,
-         .mao = true,
-         .nao = {.cor = cor::botao,
-                 .hover = cor::botao_hover,
-                 .nome = "btn_usar_novo",
-                 .traduzido = base::i18n::tq("identificacao.continuar_com_btn", {{"nome", _trunc(nome_novo)}}),
-                 .cor_texto = cor::texto_forte},
-         .sim = {.cor = _cor_glow.c_str(),
-                 .hover = _cor_hover.c_str(),
-                 .nome = "btn_usar_anterior",
-                 .traduzido = base::i18n::tq("identificacao.usar_nome_btn", {{"nome", _trunc(nome_anterior)}}),
-                 .negrito = true,
-                 .cor_texto = cor::texto_sobre_claro}});
+        dlg, {.nome = QStringLiteral("dlg_nome_parecido"),
+              .largura = std::max(460, sw / 3),
+              .altura = std::max(220, sh / 4),
+              .sw = sw,
+              .sh = sh,
+              .margens = QMargins(24, 24, 24, 24),
+              .titulo = {.traduzido = base::i18n::tq("identificacao.nome_parecido_msg",
+                                                     {{"nome_anterior", nome_anterior}, {"nome_novo", nome_novo}}),
+                         .fonte = font_sz,
+                         .quebra = true,
+                         .estica = 1},
+              .folga = 8,
+              .fonte_botao = font_sz,
+              .altura_botao = std::max(36, sh / 24),
+              .raio_botao = 6,
+              .entre_botoes = 10,
+              .lados_botao = 10,
+              .cor_desativado = cor::texto_apagado,
+              .sim_primeiro = true,
+              .mao = true,
+              .nao = {.cor = cor::botao,
+                      .hover = cor::botao_hover,
+                      .nome = "btn_usar_novo",
+                      .traduzido = base::i18n::tq("identificacao.continuar_com_btn", {{"nome", _trunc(nome_novo)}}),
+                      .cor_texto = cor::texto_forte},
+              .sim = {.cor = _cor_glow.c_str(),
+                      .hover = _cor_hover.c_str(),
+                      .nome = "btn_usar_anterior",
+                      .traduzido = base::i18n::tq("identificacao.usar_nome_btn", {{"nome", _trunc(nome_anterior)}}),
+                      .negrito = true,
+                      .cor_texto = cor::texto_sobre_claro}});
     dlg->setWindowModality(Qt::ApplicationModal);
     btn_usar_anterior = b.sim;
     btn_usar_novo = b.nao;
@@ -575,7 +627,8 @@ void TelaIdentificacao::_confirmar_nome(const std::string& nome_novo, const std:
     dlg->show();
 }
 
-void TelaIdentificacao::_prosseguir(const std::string& nome) {
+void TelaIdentificacao::_prosseguir(const std::string& nome)
+{
     nomes::_registrar_nome_local(nome, _ambiente);
     app->definir_nome_ficticio(nome);
     _btn_continuar->setEnabled(false);
@@ -604,7 +657,8 @@ void TelaIdentificacao::_prosseguir(const std::string& nome) {
     _aguardar(r, RODADAS_ESPERA);
 }
 
-void TelaIdentificacao::_aguardar(std::shared_ptr<Resultado> r, int restante) {
+void TelaIdentificacao::_aguardar(std::shared_ptr<Resultado> r, int restante)
+{
     bool pronto = false;
     nlohmann::json valor;
     {

@@ -94,15 +94,17 @@ private:
     // The screen's parts, top to bottom; built in this order, which is also
     // the order Tab goes through them.
     void _montar_cartao(int card_pad, int coluna, const std::string& cor_glow);
-    void _montar_cabecalho(const std::string& perfil, const std::string& cor_glow, int sh, int font_icone, int font_titulo);
+    void _montar_cabecalho(const std::string& perfil, const std::string& cor_glow, int sh, int font_icone,
+                           int font_titulo);
     void _montar_info_e_dica(int sh, int entry_width, int font_info, int font_ajuda);
     void _montar_rotulo_nome(int recuo, int entry_width, int font_label, int font_ajuda);
     void _montar_entrada(int entry_width, int btn_height, int font_label);
     void _montar_regras(int recuo, int font_ajuda);
     QWidget* _montar_recentes(int sh, int recuo, int coluna, int entry_width, int row_h, int font_ajuda,
                               const std::string& cor_glow);
-    void _montar_lista_nomes(QWidget* bloco_recentes, QVBoxLayout* lay_recentes, const std::vector<std::string>& recentes,
-                             int sh, int entry_width, int row_h, int font_ajuda, const std::string& cor_glow);
+    void _montar_lista_nomes(QWidget* bloco_recentes, QVBoxLayout* lay_recentes,
+                             const std::vector<std::string>& recentes, int sh, int entry_width, int row_h,
+                             int font_ajuda, const std::string& cor_glow);
     void _montar_erro(int font_label, int recuo);
     void _montar_botoes(int sh, int btn_width, int btn_height, int font_botao, const std::string& cor_glow,
                         const std::string& cor_hover);

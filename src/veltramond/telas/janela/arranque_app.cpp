@@ -114,8 +114,8 @@ void VeltramondApp::_arranque_fim(const std::string& detalhe)
     const int total = static_cast<int>(arranque::ARRANQUE_TAREFAS.size());
     const std::string nome =
         n >= 1 && n <= total ? arranque::nome_curto(arranque::ARRANQUE_TAREFAS[static_cast<size_t>(n - 1)]) : "?";
-    base::_log_arquivo("INFO", arranque::linha_tarefa(n, total, nome, arranque::ms_entre(_t_passo.load(), arranque::agora()),
-                                                detalhe));
+    base::_log_arquivo("INFO", arranque::linha_tarefa(n, total, nome,
+                                                      arranque::ms_entre(_t_passo.load(), arranque::agora()), detalhe));
 }
 
 void VeltramondApp::_aguardar_arranque()
@@ -141,10 +141,7 @@ void VeltramondApp::_arranque_passo(int n)
     }
 }
 
-splash::TelaSplash* VeltramondApp::_splash_viva() const
-{
-    return _splash_tela.data();
-}
+splash::TelaSplash* VeltramondApp::_splash_viva() const { return _splash_tela.data(); }
 
 void VeltramondApp::_pintar_arranque()
 {
@@ -214,9 +211,8 @@ std::string VeltramondApp::_abrir_tela_inicial()
         analytics::crash::iniciar_thread("presenca", [grupo, campus_nome, campus_id, k1_ok] {
             servicos::registrar_ativa(grupo, campus_nome, campus_id, k1_ok);
         });
-        analytics::crash::iniciar_thread("k1-silencioso", [grupo, fingerprint] {
-            servicos::setup_k1_silencioso(grupo, fingerprint);
-        });
+        analytics::crash::iniciar_thread("k1-silencioso",
+                                         [grupo, fingerprint] { servicos::setup_k1_silencioso(grupo, fingerprint); });
     }
     // Start-up questions wait their turn behind any other notice.
     after(1500, [this] { _avisar_na_vez(&VeltramondApp::_verificar_pasta_csv, "dlg_pasta_csv"); });
@@ -227,8 +223,7 @@ std::string VeltramondApp::_abrir_tela_inicial()
     servicos::iniciar_filas(this, 60000);
 
     for (auto* f : {&servicos::sincronizar_sessao_async, &analytics::institucional::sincronizar_async,
-                    &servicos::sincronizar_email_async,
-                    &servicos::sincronizar_update_auto_async}) {
+                    &servicos::sincronizar_email_async, &servicos::sincronizar_update_auto_async}) {
         try {
             f();
         } catch (...) {
@@ -292,8 +287,8 @@ void VeltramondApp::_completar_splash()
     if (s == nullptr) return;
     const double t = arranque::agora();
     s->completar_depois_de_visivel();
-    base::_log_arquivo("INFO", "[ARRANQUE] icones da splash: " + std::to_string(arranque::ms_entre(t, arranque::agora())) +
-                             " ms");
+    base::_log_arquivo("INFO", "[ARRANQUE] icones da splash: " +
+                                   std::to_string(arranque::ms_entre(t, arranque::agora())) + " ms");
 }
 
 void VeltramondApp::_splash_na_frente()
@@ -364,8 +359,8 @@ void VeltramondApp::fechar_splash()
     _splash_tela = nullptr;
     if (!_arranque_fechou) {
         _arranque_fechou = true;
-        base::_log_arquivo("INFO",
-                     "[ARRANQUE] splash fechada: " + std::to_string(_ms_desde_inicio()) + " ms desde o inicio do processo");
+        base::_log_arquivo("INFO", "[ARRANQUE] splash fechada: " + std::to_string(_ms_desde_inicio()) +
+                                       " ms desde o inicio do processo");
     }
     after(80, [this] { _recuperar_foco(); });
     if (_tela_atual != "perfil") return;

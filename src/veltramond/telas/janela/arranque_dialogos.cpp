@@ -44,8 +44,9 @@ namespace estilo = telas::comum::estilo;
 void VeltramondApp::_importar_exemplos_se_necessario()
 {
     arranque::importar_exemplos(_ler_config(), base::PASTA_APP() / "exemplos", arranque::pasta_figuras_padrao(),
-                                arranque::loja_padrao(),
-                                [] { base::config_store::atualizar({{"exemplos_importados", true}}); });
+                                arranque::loja_padrao(), [] {
+                                    base::config_store::atualizar({{"exemplos_importados", true}});
+                                });
 }
 
 void VeltramondApp::_precarregar_cripto()
@@ -63,10 +64,7 @@ std::string VeltramondApp::_pasta_csv_padrao()
 
 namespace {
 
-bool pasta_gravavel(const std::string& caminho)
-{
-    return !base::io_atomico::sondar_pasta(base::caminho_utf8(caminho));
-}
+bool pasta_gravavel(const std::string& caminho) { return !base::io_atomico::sondar_pasta(base::caminho_utf8(caminho)); }
 
 }  // namespace
 
@@ -134,8 +132,8 @@ void VeltramondApp::_verificar_pasta_csv()
         // The chooser is a box of this box, and this box one of the window:
         // each stays above the one it belongs to, with nothing changed here
         // (a change of the widget's flags would make its window anew).
-        const QString escolhida = comum::seletor_arquivos::pasta(
-            ref, tq("primeira_execucao.pasta_csv_dialog_titulo"), QString::fromStdString(*proposto));
+        const QString escolhida = comum::seletor_arquivos::pasta(ref, tq("primeira_execucao.pasta_csv_dialog_titulo"),
+                                                                 QString::fromStdString(*proposto));
         if (!ref) return;
         ref->raise();
         ref->activateWindow();
@@ -180,10 +178,11 @@ void VeltramondApp::_verificar_resolucao()
     v->setSpacing(0);
     v->addWidget(estilo::rotulo(dlg, tq("resolucao.titulo"), m.titulo, cor::aviso_marca, true));
     v->addSpacing(10);
-    v->addWidget(estilo::rotulo(dlg,
-                                tq("resolucao.detalhe", {{"largura", larg}, {"altura", alt}, {"min_largura", _RES_MIN_W},
-                                                         {"min_altura", _RES_MIN_H}}),
-                                m.texto, cor::texto_suave));
+    v->addWidget(estilo::rotulo(
+        dlg,
+        tq("resolucao.detalhe",
+           {{"largura", larg}, {"altura", alt}, {"min_largura", _RES_MIN_W}, {"min_altura", _RES_MIN_H}}),
+        m.texto, cor::texto_suave));
     v->addSpacing(16);
     auto* marcar = new QCheckBox(tq("resolucao.nao_mostrar_novamente"), dlg);
     marcar->setObjectName(QStringLiteral("chk_nao_mostrar"));
@@ -203,8 +202,8 @@ void VeltramondApp::_verificar_resolucao()
     b.fonte_px = m.botao_font;
     b.negrito = true;
     b.raio = m.raio;
-    b.cor = cor::marca;
-    b.hover = cor::marca_clara;
+    b.cor = std::string(cor::marca);
+    b.hover = std::string(cor::marca_clara);
     QPushButton* continuar = estilo::botao(dlg, tq("comum.continuar"), b);
     continuar->setObjectName(QStringLiteral("btn_continuar"));
     v->addWidget(continuar, 0, Qt::AlignHCenter);
@@ -278,8 +277,8 @@ estilo::Botao botao_do_aviso(const arranque::MedidasResolucao& m, int largura)
     b.fonte_px = m.botao_font;
     b.negrito = true;
     b.raio = m.raio;
-    b.cor = cor::marca;
-    b.hover = cor::marca_clara;
+    b.cor = std::string(cor::marca);
+    b.hover = std::string(cor::marca_clara);
     return b;
 }
 
@@ -337,8 +336,8 @@ void VeltramondApp::_mostrar_recuperacao(bool com_nomes)
                                        "lbl_recuperacao");
     // Two side by side within the margins.
     estilo::Botao b = botao_do_aviso(m, std::min(m.botao_w, (a.largura - 56 - 12) / 2));
-    b.cor = cor::botao;
-    b.hover = cor::botao_hover;
+    b.cor = std::string(cor::botao);
+    b.hover = std::string(cor::botao_hover);
     auto* linha = new QHBoxLayout();
     linha->setSpacing(12);
     linha->addStretch(1);
@@ -350,8 +349,8 @@ void VeltramondApp::_mostrar_recuperacao(bool com_nomes)
         abrir = estilo::botao(a.dlg, tq("recuperacao.abrir_pasta"), b);
         abrir->setObjectName(QStringLiteral("btn_abrir_pasta"));
     }
-    b.cor = cor::marca;
-    b.hover = cor::marca_clara;
+    b.cor = std::string(cor::marca);
+    b.hover = std::string(cor::marca_clara);
     QPushButton* continuar = estilo::botao(a.dlg, tq("recuperacao.continuar"), b);
     continuar->setObjectName(QStringLiteral("btn_continuar"));
     if (abrir) linha->addWidget(abrir);
@@ -359,9 +358,8 @@ void VeltramondApp::_mostrar_recuperacao(bool com_nomes)
     linha->addStretch(1);
     a.v->addLayout(linha);
     if (abrir)
-        connect(abrir, &QPushButton::clicked, a.dlg, [pasta] {
-            comum::utils::abrir_para_o_usuario(QUrl::fromLocalFile(QString::fromStdString(pasta)));
-        });
+        connect(abrir, &QPushButton::clicked, a.dlg,
+                [pasta] { comum::utils::abrir_para_o_usuario(QUrl::fromLocalFile(QString::fromStdString(pasta))); });
     mostrar_aviso(a, detalhe, continuar, _sw, _sh);
 }
 
@@ -379,7 +377,8 @@ void VeltramondApp::_verificar_avisos_adiados()
     partes.removeDuplicates();
     QLabel* detalhe = detalhe_do_aviso(a, m, comum::utils::com_quebras_nas_pastas(partes.join(QStringLiteral("\n\n"))),
                                        "lbl_aviso_adiado");
-    QPushButton* continuar = estilo::botao(a.dlg, tq("comum.continuar"), botao_do_aviso(m, std::min(m.botao_w, a.largura - 56)));
+    QPushButton* continuar =
+        estilo::botao(a.dlg, tq("comum.continuar"), botao_do_aviso(m, std::min(m.botao_w, a.largura - 56)));
     continuar->setObjectName(QStringLiteral("btn_continuar"));
     a.v->addWidget(continuar, 0, Qt::AlignHCenter);
     mostrar_aviso(a, detalhe, continuar, _sw, _sh);

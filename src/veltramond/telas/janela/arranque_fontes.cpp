@@ -20,7 +20,8 @@ int _carregar_fontes(const std::filesystem::path& pasta)
     int n = 0;
     for (const auto& ent : std::filesystem::directory_iterator(pasta, ec)) {
         std::string ext = ent.path().extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        std::transform(ext.begin(), ext.end(), ext.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         if (ext != ".ttf" && ext != ".otf") continue;
         if (QFontDatabase::addApplicationFont(QString::fromStdString(ent.path().string())) >= 0) ++n;
     }

@@ -68,10 +68,7 @@ Contagem _contagem()
     return g_cont;
 }
 
-void preparar_migracao()
-{
-    dados::migracao::preparar();
-}
+void preparar_migracao() { dados::migracao::preparar(); }
 
 std::vector<std::filesystem::path> pastas_com_temporarios()
 {
@@ -118,17 +115,13 @@ int limpar_temporarios()
     return n;
 }
 
-void aplicar_silencioso()
-{
-    instituicao::provisionamento::aplicar_silencioso();
-}
+void aplicar_silencioso() { instituicao::provisionamento::aplicar_silencioso(); }
 
 void carregar_componentes()
 {
     // Initialise the encryption library on this thread before any worker
     // uses it (a first load inside a worker once deadlocked the program).
-    OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CRYPTO_STRINGS | OPENSSL_INIT_ADD_ALL_CIPHERS |
-                            OPENSSL_INIT_ADD_ALL_DIGESTS,
+    OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CRYPTO_STRINGS | OPENSSL_INIT_ADD_ALL_CIPHERS | OPENSSL_INIT_ADD_ALL_DIGESTS,
                         nullptr);
     // The installer's steps are reported as usage events.
     atualizacao::instalador::definir_relator_evento(&analytics::log_update::_evento);
@@ -143,8 +136,7 @@ bool k1_disponivel()
     }
 }
 
-void registrar_ativa(const std::string& grupo, const std::string& campus_nome, const std::string& campus_id,
-                     bool k1_ok)
+void registrar_ativa(const std::string& grupo, const std::string& campus_nome, const std::string& campus_id, bool k1_ok)
 {
     if (g_teste) {
         contar([&](Contagem& c) {
@@ -229,25 +221,13 @@ void sincronizar_em_background(const std::string& grupo, const std::string& ambi
     sync::sincronizador::sincronizar_em_background(grupo, ambiente, campus_id);
 }
 
-void precarregar_cripto()
-{
-    carregar_componentes();
-}
+void precarregar_cripto() { carregar_componentes(); }
 
-bool pasta_csv_precisa_perguntar()
-{
-    return dados::pasta_csv::precisa_perguntar();
-}
+bool pasta_csv_precisa_perguntar() { return dados::pasta_csv::precisa_perguntar(); }
 
-std::string pasta_csv_documentos()
-{
-    return dados::pasta_csv::documentos();
-}
+std::string pasta_csv_documentos() { return dados::pasta_csv::documentos(); }
 
-bool pasta_csv_definir(const std::string& caminho)
-{
-    return dados::pasta_csv::definir(caminho);
-}
+bool pasta_csv_definir(const std::string& caminho) { return dados::pasta_csv::definir(caminho); }
 
 void verificar_update_async(RetornoUpdate cb)
 {

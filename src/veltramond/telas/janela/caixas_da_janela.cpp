@@ -28,31 +28,27 @@ constexpr const char* MARGENS_AO_CENTRAR = "vt_margens_ao_centrar";
 bool passageira(const QWidget* w)
 {
     switch (w->windowType()) {
-        case Qt::Popup:
-        case Qt::ToolTip:
-        case Qt::SplashScreen:
-        case Qt::Desktop:
-            return true;
-        default:
-            return false;
+    case Qt::Popup:
+    case Qt::ToolTip:
+    case Qt::SplashScreen:
+    case Qt::Desktop: return true;
+    default: return false;
     }
 }
 
 bool modificador(int tecla)
 {
     switch (tecla) {
-        case Qt::Key_Alt:
-        case Qt::Key_AltGr:
-        case Qt::Key_Meta:
-        case Qt::Key_Super_L:
-        case Qt::Key_Super_R:
-        case Qt::Key_Hyper_L:
-        case Qt::Key_Hyper_R:
-        case Qt::Key_Control:
-        case Qt::Key_Shift:
-            return true;
-        default:
-            return false;
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_Control:
+    case Qt::Key_Shift: return true;
+    default: return false;
     }
 }
 
@@ -60,8 +56,8 @@ bool modificador(int tecla)
 // buttons' keys: they are not questions of this program.
 bool do_toolkit(const QWidget* caixa)
 {
-    for (const char* classe : {"QFileDialog", "QMessageBox", "QColorDialog", "QFontDialog", "QInputDialog",
-                               "QProgressDialog", "QWizard"})
+    for (const char* classe :
+         {"QFileDialog", "QMessageBox", "QColorDialog", "QFontDialog", "QInputDialog", "QProgressDialog", "QWizard"})
         if (caixa->inherits(classe)) return true;
     return false;
 }
@@ -113,7 +109,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.setPen(QPen(base::cores::qcor(comum::estilo::cor::borda), 1));
+        p.setPen(QPen(QColor(comum::estilo::cor::borda), 1));
         p.setBrush(Qt::NoBrush);
         p.drawRect(rect().adjusted(0, 0, -1, -1));
     }
@@ -136,10 +132,7 @@ bool CaixasDaJanela::sem_barra_propria_quando_tem_botoes()
 
 std::optional<bool> CaixasDaJanela::_barra_desenhada_pelo_toolkit_para_testes;
 
-CaixasDaJanela::CaixasDaJanela(QWidget* janela) : QObject(janela), janela_(janela)
-{
-    qApp->installEventFilter(this);
-}
+CaixasDaJanela::CaixasDaJanela(QWidget* janela) : QObject(janela), janela_(janela) { qApp->installEventFilter(this); }
 
 bool CaixasDaJanela::atalho_sem_texto(const QKeyEvent& k)
 {
@@ -266,48 +259,47 @@ void CaixasDaJanela::caixa_mudou_de_tamanho(QWidget* w, const QResizeEvent& r)
 bool CaixasDaJanela::eventFilter(QObject* o, QEvent* e)
 {
     const QEvent::Type tipo = e->type();
-    if (tipo != QEvent::Show && tipo != QEvent::KeyPress && tipo != QEvent::KeyRelease && tipo != QEvent::WindowActivate &&
-        tipo != QEvent::Resize && tipo != QEvent::Move)
+    if (tipo != QEvent::Show && tipo != QEvent::KeyPress && tipo != QEvent::KeyRelease &&
+        tipo != QEvent::WindowActivate && tipo != QEvent::Resize && tipo != QEvent::Move)
         return false;
     if (!o->isWidgetType() || !janela_) return false;
     auto* w = static_cast<QWidget*>(o);
     switch (tipo) {
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease: {
-            const auto& k = *static_cast<QKeyEvent*>(e);
-            // Space (or Select) presses the button that has the keyboard:
-            // the answer to a question would then be a key's, not the person's click.
-            if ((k.key() == Qt::Key_Space || k.key() == Qt::Key_Select) && botao_de_caixa(o, janela_.data())) return true;
-            // Eaten before the field, the list or the window's own handler sees it.
-            return tipo == QEvent::KeyPress && atalho_sem_texto(k);
-        }
-        case QEvent::Show:
-            if (w->isWindow() && w != janela_.data() && !passageira(w)) caixa_mostrada(w);
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        const auto& k = *static_cast<QKeyEvent*>(e);
+        // Space (or Select) presses the button that has the keyboard:
+        // the answer to a question would then be a key's, not the person's click.
+        if ((k.key() == Qt::Key_Space || k.key() == Qt::Key_Select) && botao_de_caixa(o, janela_.data())) return true;
+        // Eaten before the field, the list or the window's own handler sees it.
+        return tipo == QEvent::KeyPress && atalho_sem_texto(k);
+    }
+    case QEvent::Show:
+        if (w->isWindow() && w != janela_.data() && !passageira(w)) caixa_mostrada(w);
+        return false;
+    case QEvent::Resize:
+        if (w->isWindow() && w != janela_.data() && !passageira(w))
+            caixa_mudou_de_tamanho(w, *static_cast<QResizeEvent*>(e));
+        return false;
+    case QEvent::Move:
+        if (w->isWindow() && w != janela_.data() && !passageira(w) && e->spontaneous()) caixa_movida(w);
+        return false;
+    case QEvent::WindowActivate: {
+        if (!w->isWindow() || passageira(w)) return false;
+        QWidget* caixa = QApplication::activeModalWidget();
+        if (caixa == nullptr || caixa == w || !caixa->isVisible() || w->windowHandle() == nullptr ||
+            !bloqueada_por(w->windowHandle(), caixa))
             return false;
-        case QEvent::Resize:
-            if (w->isWindow() && w != janela_.data() && !passageira(w))
-                caixa_mudou_de_tamanho(w, *static_cast<QResizeEvent*>(e));
-            return false;
-        case QEvent::Move:
-            if (w->isWindow() && w != janela_.data() && !passageira(w) && e->spontaneous()) caixa_movida(w);
-            return false;
-        case QEvent::WindowActivate: {
-            if (!w->isWindow() || passageira(w)) return false;
-            QWidget* caixa = QApplication::activeModalWidget();
-            if (caixa == nullptr || caixa == w || !caixa->isVisible() || w->windowHandle() == nullptr ||
-                !bloqueada_por(w->windowHandle(), caixa))
-                return false;
-            // Once the activation has run its course.
-            QPointer<QWidget> p(caixa);
-            QTimer::singleShot(0, this, [p] {
-                if (!p || !p->isVisible()) return;
-                p->raise();
-                p->activateWindow();
-            });
-            return false;
-        }
-        default:
-            return false;
+        // Once the activation has run its course.
+        QPointer<QWidget> p(caixa);
+        QTimer::singleShot(0, this, [p] {
+            if (!p || !p->isVisible()) return;
+            p->raise();
+            p->activateWindow();
+        });
+        return false;
+    }
+    default: return false;
     }
 }
 

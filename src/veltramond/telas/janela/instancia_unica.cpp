@@ -28,15 +28,9 @@ void _anotar(const FuncaoLog& log, std::string_view nivel, const std::string& ms
     }
 }
 
-std::string _pid_texto(const std::optional<long long>& pid)
-{
-    return pid ? std::to_string(*pid) : std::string("None");
-}
+std::string _pid_texto(const std::optional<long long>& pid) { return pid ? std::to_string(*pid) : std::string("None"); }
 
-std::string _segundos_texto(double s)
-{
-    return base::numero_texto::fixo(s, 1);
-}
+std::string _segundos_texto(double s) { return base::numero_texto::fixo(s, 1); }
 
 }  // namespace
 
@@ -174,8 +168,7 @@ bool _garantir(const FuncaoLog& log, const Ambiente& amb)
         _anotar(log, "INFO", "segunda instancia barrada; janela do pid " + _pid_texto(pid) + " trazida a frente");
         return false;
     }
-    _anotar(log, "INFO",
-            "segunda instancia barrada; janela do pid " + _pid_texto(pid) + " nao localizada — avisando");
+    _anotar(log, "INFO", "segunda instancia barrada; janela do pid " + _pid_texto(pid) + " nao localizada — avisando");
     amb.avisar();
     return false;
 }
@@ -188,7 +181,8 @@ bool garantir(FuncaoLog log)
         return _garantir(log, amb);
     } catch (const std::exception& e) {
         _anotar(log, "AVISO",
-                std::string("trava falhou (") + analytics::crash::nome_tipo(e) + ": " + e.what() + ") — abrindo assim mesmo");
+                std::string("trava falhou (") + analytics::crash::nome_tipo(e) + ": " + e.what() +
+                    ") — abrindo assim mesmo");
         return true;
     } catch (...) {
         _anotar(log, "AVISO", "trava falhou (desconhecido: ) — abrindo assim mesmo");

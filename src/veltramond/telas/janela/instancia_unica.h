@@ -29,10 +29,10 @@ bool garantir(FuncaoLog log = nullptr);
 
 // What the decision needs from the world; the defaults are the real ones.
 struct Ambiente {
-    std::filesystem::path pasta;                   // the log folder
-    std::function<std::string()> nome_maquina;    // host name
-    std::function<double()> agora;                 // monotonic seconds
-    std::function<void(double)> dormir;            // sleep seconds
+    std::filesystem::path pasta;                                 // the log folder
+    std::function<std::string()> nome_maquina;                   // host name
+    std::function<double()> agora;                               // monotonic seconds
+    std::function<void(double)> dormir;                          // sleep seconds
     std::function<bool(const std::filesystem::path&)> reservar;  // take the lock
     std::function<bool(long long)> dono_vivo;
     std::function<bool(long long)> trazer_para_frente;

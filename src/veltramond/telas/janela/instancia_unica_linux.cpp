@@ -55,10 +55,7 @@ bool _dono_vivo(long long pid)
 
 long long _janela_principal(long long) { return 0; }
 
-bool _trazer_para_frente(long long pid)
-{
-    return _janela_principal(pid) != 0;
-}
+bool _trazer_para_frente(long long pid) { return _janela_principal(pid) != 0; }
 
 std::string _nome_maquina_sistema()
 {

@@ -16,7 +16,8 @@ int g_pipe[2] = {-1, -1};
 constexpr int SINAIS[] = {SIGTERM, SIGHUP, SIGINT};
 
 // Async-signal-safe: one write of the signal's number, errno kept.
-void ao_sinal_do_sistema(int sinal) {
+void ao_sinal_do_sistema(int sinal)
+{
     const int salvo = errno;
     const unsigned char b = static_cast<unsigned char>(sinal);
     [[maybe_unused]] const ssize_t n = ::write(g_pipe[1], &b, 1);
@@ -25,7 +26,8 @@ void ao_sinal_do_sistema(int sinal) {
 
 }  // namespace
 
-bool instalar() {
+bool instalar()
+{
     if (g_pipe[0] < 0 && ::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         g_pipe[0] = g_pipe[1] = -1;
         return false;
@@ -39,7 +41,8 @@ bool instalar() {
     return ok;
 }
 
-void ao_receber(QObject* dono, std::function<void(int)> ao_sinal) {
+void ao_receber(QObject* dono, std::function<void(int)> ao_sinal)
+{
     if (g_pipe[0] < 0 && !instalar()) return;
     auto* n = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, dono);
     QObject::connect(n, &QSocketNotifier::activated, n, [fn = std::move(ao_sinal)]() {
@@ -48,16 +51,18 @@ void ao_receber(QObject* dono, std::function<void(int)> ao_sinal) {
     });
 }
 
-void _restaurar_para_testes() {
+void _restaurar_para_testes()
+{
     for (const int s : SINAIS) ::signal(s, SIG_DFL);
 }
 
-const char* nome(int sinal) {
+const char* nome(int sinal)
+{
     switch (sinal) {
-        case SIGTERM: return "SIGTERM";
-        case SIGHUP: return "SIGHUP";
-        case SIGINT: return "SIGINT";
-        default: return "sinal";
+    case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP";
+    case SIGINT: return "SIGINT";
+    default: return "sinal";
     }
 }
 

@@ -34,9 +34,9 @@ public:
 
 class Sonda final : public QObject {
 public:
-    Sonda(std::FILE* arquivo, QWidget* janela) : QObject(QCoreApplication::instance()), arquivo_(arquivo), janela_(janela)
-    {
-    }
+    Sonda(std::FILE* arquivo, QWidget* janela)
+        : QObject(QCoreApplication::instance()), arquivo_(arquivo), janela_(janela)
+    {}
     ~Sonda() override { std::fclose(arquivo_); }
 
 protected:
@@ -54,14 +54,9 @@ protected:
             // leave its release to no window of the program.
             if (!static_cast<QKeyEvent*>(ev)->isAutoRepeat()) tipo = "tecla";
             break;
-        case QEvent::MouseButtonRelease:
-            tipo = "botao";
-            break;
-        case QEvent::MouseMove:
-            tipo = "movimento";
-            break;
-        default:
-            break;
+        case QEvent::MouseButtonRelease: tipo = "botao"; break;
+        case QEvent::MouseMove: tipo = "movimento"; break;
+        default: break;
         }
         // Low priority: behind the drawing the handling asks for.
         if (tipo) QCoreApplication::postEvent(this, new Rodada(tipo, RODADAS), Qt::LowEventPriority);

@@ -65,25 +65,22 @@ const double g_T0 = arranque::agora();
 const std::set<std::string>& registro()
 {
     static const std::set<std::string> nomes = {
-        "perfil", "login", "experimentos", "editor", "identificacao", "selecao",
-        "instrucoes", "execucao", "encerramento", "tecnico", "historico", "mini",
+        "perfil",     "login",    "experimentos", "editor",  "identificacao", "selecao",
+        "instrucoes", "execucao", "encerramento", "tecnico", "historico",     "mini",
     };
     return nomes;
 }
 
 }  // namespace
 
-long long VeltramondApp::_ms_desde_inicio()
-{
-    return arranque::ms_entre(g_T0, arranque::agora());
-}
+long long VeltramondApp::_ms_desde_inicio() { return arranque::ms_entre(g_T0, arranque::agora()); }
 
 VeltramondApp::VeltramondApp() : telas::comum::AppTelas(nullptr)
 {
     setObjectName(QStringLiteral("VeltramondApp"));
     // Dark and black; invisible until the splash stands above it.
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::black);
+    pal.setColor(QPalette::Window, cor::fundo_arranque);
     setPalette(pal);
     setAutoFillBackground(true);
     setWindowOpacity(0.0);
@@ -136,10 +133,10 @@ VeltramondApp::VeltramondApp() : telas::comum::AppTelas(nullptr)
     _mostrar_splash();
     const double t = arranque::agora();
     const bool visto = _esperar_splash_na_tela();
-    base::_log_arquivo(visto ? "INFO" : "AVISO",
-                 "[ARRANQUE] splash visivel: " + std::to_string(_ms_desde_inicio()) +
-                     " ms desde o inicio do processo (" + std::to_string(arranque::ms_entre(t, arranque::agora())) +
-                     " ms esperando a janela" + (visto ? "" : ", SEM CONFIRMAR") + ")");
+    base::_log_arquivo(visto ? "INFO" : "AVISO", "[ARRANQUE] splash visivel: " + std::to_string(_ms_desde_inicio()) +
+                                                     " ms desde o inicio do processo (" +
+                                                     std::to_string(arranque::ms_entre(t, arranque::agora())) +
+                                                     " ms esperando a janela" + (visto ? "" : ", SEM CONFIRMAR") + ")");
     base::_log_arquivo("INFO", "[IDIOMA] idioma atual: " + idioma);
     // Closed while the splash was awaited: nothing more is to come.
     if (_destruindo) return;
@@ -215,20 +212,14 @@ void VeltramondApp::_entrar_no_modo()
     }
 }
 
-nlohmann::ordered_json VeltramondApp::_ler_config() const
-{
-    return base::config_store::ler();
-}
+nlohmann::ordered_json VeltramondApp::_ler_config() const { return base::config_store::ler(); }
 
 void VeltramondApp::_salvar_config_modo(const std::string& modo)
 {
     base::config_store::atualizar({{"modo_janela", modo}});
 }
 
-void VeltramondApp::_salvar_config(const nlohmann::ordered_json& cfg)
-{
-    base::config_store::atualizar(cfg);
-}
+void VeltramondApp::_salvar_config(const nlohmann::ordered_json& cfg) { base::config_store::atualizar(cfg); }
 
 void VeltramondApp::_ativar_modo_maximizado()
 {
@@ -266,7 +257,8 @@ void VeltramondApp::ceder_frente(bool ceder)
         // minimized by itself (Wayland) it leaves full screen instead: a
         // compositor may keep a full-screen window above every new one.
         if (++_cedendo == 1 && isVisible()) {
-            if (_modo_atual != "tela_cheia") lower();
+            if (_modo_atual != "tela_cheia")
+                lower();
             else if (comum::utils::sai_da_frente_minimizando(comum::utils::plataforma()))
                 comum::minimizar::minimizar(this);
             else
@@ -306,10 +298,7 @@ void VeltramondApp::_definir_icone()
 
 // ---- timers and hand-back ----------------------------------------------
 
-void VeltramondApp::after(int ms, std::function<void()> funcao)
-{
-    comum::utils::after(this, ms, std::move(funcao));
-}
+void VeltramondApp::after(int ms, std::function<void()> funcao) { comum::utils::after(this, ms, std::move(funcao)); }
 
 void VeltramondApp::postar(std::function<void()> funcao)
 {
@@ -455,10 +444,7 @@ void VeltramondApp::_caber_na_area_de_trabalho()
     windowHandle()->setGeometry(_encaixe_pedido);
 }
 
-void VeltramondApp::bind_escape(std::function<void()> funcao)
-{
-    _escape = std::move(funcao);
-}
+void VeltramondApp::bind_escape(std::function<void()> funcao) { _escape = std::move(funcao); }
 
 // ---- navigation --------------------------------------------------------
 
@@ -471,8 +457,8 @@ QWidget* VeltramondApp::_construir_tela(const std::string& nome, const nlohmann:
     if (nome == "perfil") return new perfil::TelaPerfil(this, kwargs);
     if (nome == "instrucoes") return new execucao::TelaInstrucoes(this, kwargs);
     if (nome == "execucao")
-        return new execucao::TelaExecucao(this, kwargs,
-                                          std::make_shared<encerramento::FimDeSessao>(*this, encerramento::costuras_da_navegacao()));
+        return new execucao::TelaExecucao(
+            this, kwargs, std::make_shared<encerramento::FimDeSessao>(*this, encerramento::costuras_da_navegacao()));
     if (nome == "encerramento") return new encerramento::TelaEncerramento(this, kwargs);
     if (nome == "identificacao") return new identificacao::TelaIdentificacao(this, kwargs);
     if (nome == "selecao") return new selecao::TelaSelecao(this, kwargs);
@@ -541,8 +527,8 @@ void VeltramondApp::navegar(const std::string& nome_tela, const nlohmann::ordere
     _layout->addWidget(novo);
     novo->show();
     // A staff login: the names of the sessions waiting in the recovery folder.
-    if (nome_antigo == "login" && (nome_tela == "experimentos" || nome_tela == "tecnico") && !_recuperacao_nomes_vistos &&
-        !dados::csv_recuperacao::pendentes().empty())
+    if (nome_antigo == "login" && (nome_tela == "experimentos" || nome_tela == "tecnico") &&
+        !_recuperacao_nomes_vistos && !dados::csv_recuperacao::pendentes().empty())
         after(600, [this] { _avisar_na_vez(&VeltramondApp::_verificar_recuperacao_nomes, "dlg_recuperacao"); });
     if (adiado && antigo) {
         novo->repaint();
@@ -582,23 +568,23 @@ void VeltramondApp::_dlg_confirmar_fechar()
     using base::i18n::tq;
     const auto m = arranque::medidas_fechar(_sw, _sh);
     auto* dlg = new telas::comum::estilo::Dialogo(this);
-    const comum::pergunta::Botoes b =
-        comum::pergunta::montar(dlg, {.nome = QStringLiteral("dlg_confirmar_fechar"),
-                                      .largura = m.w,
-                                      .altura = m.h,
-                                      .sw = _sw,
-                                      .sh = _sh,
-                                      .margens = QMargins(24, 0, 24, 18),
-                                      .espaco = -1,
-                                      .titulo = {.chave = "comum.confirmar_fechar", .fonte = m.msg_font, .quebra = true, .estica = 1},
-                                      .fonte_botao = m.btn_font,
-                                      .altura_botao = m.btn_h,
-                                      .raio_botao = 8,
-                                      .entre_botoes = 10,
-                                      .sim_primeiro = true,
-                                      .mao = true,
-                                      .nao = {"comum.nao", m.btn_w, cor::botao, cor::botao_hover},
-                                      .sim = {"comum.sim", m.btn_w, cor::acao, cor::acao_escura}});
+    const comum::pergunta::Botoes b = comum::pergunta::montar(
+        dlg, {.nome = QStringLiteral("dlg_confirmar_fechar"),
+              .largura = m.w,
+              .altura = m.h,
+              .sw = _sw,
+              .sh = _sh,
+              .margens = QMargins(24, 0, 24, 18),
+              .espaco = -1,
+              .titulo = {.chave = "comum.confirmar_fechar", .fonte = m.msg_font, .quebra = true, .estica = 1},
+              .fonte_botao = m.btn_font,
+              .altura_botao = m.btn_h,
+              .raio_botao = 8,
+              .entre_botoes = 10,
+              .sim_primeiro = true,
+              .mao = true,
+              .nao = {"comum.nao", m.btn_w, cor::botao, cor::botao_hover},
+              .sim = {"comum.sim", m.btn_w, cor::acao, cor::acao_escura}});
     QPushButton* sim = b.sim;
     QPushButton* nao = b.nao;
     QPointer<telas::comum::estilo::Dialogo> ref(dlg);
@@ -643,9 +629,9 @@ void VeltramondApp::destroy()
 
 void VeltramondApp::encerrar_por_sinal(int sinal)
 {
-    base::_log_arquivo("AVISO", std::string("[SINAL] ") + sinais_termino::nome(sinal) + " recebido na tela " + _tela_atual);
-    if (_tela_atual == "execucao" && _frame_atual &&
-        QMetaObject::invokeMethod(_frame_atual, "encerrar_por_sinal"))
+    base::_log_arquivo("AVISO",
+                       std::string("[SINAL] ") + sinais_termino::nome(sinal) + " recebido na tela " + _tela_atual);
+    if (_tela_atual == "execucao" && _frame_atual && QMetaObject::invokeMethod(_frame_atual, "encerrar_por_sinal"))
         return;
     // A session that no folder took is still asked about: it goes first.
     if (encerramento::sessao_retida()) return;

@@ -74,8 +74,8 @@ public:
     void navegar(const std::string& nome_tela,
                  const nlohmann::ordered_json& kwargs = nlohmann::ordered_json::object()) override;
 
-    std::string _tela_atual = "splash";   // "splash" until the first screen is built
-    QPointer<QWidget> _frame_atual;       // the screen in view
+    std::string _tela_atual = "splash";  // "splash" until the first screen is built
+    QPointer<QWidget> _frame_atual;      // the screen in view
     std::string tela_atual() const override;
     QWidget* frame_atual() const override;
 
@@ -142,8 +142,7 @@ public:
 
     // Handler of errors raised inside interface callbacks (the application
     // object routes them here); never throws.
-    void report_callback_exception(const std::string& tipo, const std::string& mensagem,
-                                   const std::string& rastro);
+    void report_callback_exception(const std::string& tipo, const std::string& mensagem, const std::string& rastro);
 
     // First-run pieces, public so that their tests can drive them on their own.
     void _verificar_pasta_csv();

@@ -23,10 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path caminho_utf8(const std::string& texto)
-{
-    return fs::path(std::u8string(texto.begin(), texto.end()));
-}
+fs::path caminho_utf8(const std::string& texto) { return fs::path(std::u8string(texto.begin(), texto.end())); }
 
 std::string texto_caminho(const fs::path& p)
 {
@@ -168,13 +165,11 @@ void _lancar(const std::string& caminho, const std::string& pasta_csv, const std
         comum::em_trabalhador("analisador", esperar);
         return;
     }
-    comum::em_fundo(
-        app, "analisador", esperar,
-        [app] {
-            // Back in the window's mode, with the keyboard, once the last one
-            // has ended; while another still runs the window stays behind it.
-            app->ceder_frente(false);
-        });
+    comum::em_fundo(app, "analisador", esperar, [app] {
+        // Back in the window's mode, with the keyboard, once the last one
+        // has ended; while another still runs the window stays behind it.
+        app->ceder_frente(false);
+    });
 }
 
 bool _analisador_em_execucao() { return g_em_execucao.load() > 0; }

@@ -66,9 +66,9 @@ void _lancar(const std::string& caminho, const std::string& pasta_csv, const std
 
 // Where the analysis program may be, fixed once per process.
 struct Locais {
-    std::filesystem::path dev;            // the copy built by this source tree (development builds only)
-    std::filesystem::path pasta_programa; // the main program's own folder
-    std::filesystem::path instalado;      // the per-user installation
+    std::filesystem::path dev;             // the copy built by this source tree (development builds only)
+    std::filesystem::path pasta_programa;  // the main program's own folder
+    std::filesystem::path instalado;       // the per-user installation
 };
 const Locais& _locais();
 // Candidates in the order they are tried.

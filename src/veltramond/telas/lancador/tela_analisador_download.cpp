@@ -93,8 +93,8 @@ estilo::Botao estilo_baixar()
     b.altura = 40;
     b.fonte_px = 13;
     b.negrito = true;
-    b.cor = cor::marca;
-    b.hover = cor::marca_noite;
+    b.cor = std::string(cor::marca);
+    b.hover = std::string(cor::marca_noite);
     b.raio = 6;
     return b;
 }
@@ -133,12 +133,14 @@ std::pair<std::string, std::string> buscar_urls(const std::string& url_cfg, cons
     const auto json = http::decodificar_json(r);
     // No row filter: the first row of the reply is the one.
     if (!json || !json->is_array() || json->empty() || !json->front().is_object()) return {};
-    return {campo_texto(json->front(), "analisador_url_download"), campo_texto(json->front(), "analisador_url_fallback")};
+    return {campo_texto(json->front(), "analisador_url_download"),
+            campo_texto(json->front(), "analisador_url_fallback")};
 }
 
 fs::path _pasta_do_download(const std::string& pasta_csv)
 {
-    return pasta_csv.empty() ? caminho_de_texto(QDir::homePath().toStdString()) / "Downloads" : caminho_de_texto(pasta_csv);
+    return pasta_csv.empty() ? caminho_de_texto(QDir::homePath().toStdString()) / "Downloads"
+                             : caminho_de_texto(pasta_csv);
 }
 
 int limpar_temporarios_do_instalador()
@@ -205,8 +207,7 @@ std::optional<std::string> baixar_instalador(const std::string& url, const fs::p
     const auto tipo = r.cabecalhos.find("content-type");
     if ((tipo != r.cabecalhos.end() && minusculo(tipo->second).rfind("text/html", 0) == 0) || parece_html(inicio))
         return falha(t("analisador.erro_pagina_html"));
-    if (escritos < TAMANHO_MINIMO_INSTALADOR)
-        return falha(t("analisador.erro_arquivo_pequeno", {{"bytes", escritos}}));
+    if (escritos < TAMANHO_MINIMO_INSTALADOR) return falha(t("analisador.erro_arquivo_pequeno", {{"bytes", escritos}}));
     try {
         arquivo->concluir();
     } catch (const std::exception&) {
@@ -218,10 +219,8 @@ std::optional<std::string> baixar_instalador(const std::string& url, const fs::p
 // ---- the dialog --------------------------------------------------------------
 
 _DialogoDownload::_DialogoDownload(comum::AppTelas* app, const std::string& pasta_csv)
-    : QWidget(app, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      _app(app),
-      _pasta_csv(pasta_csv),
-      _estado(std::make_shared<Compartilhado>())
+    : QWidget(app, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), _app(app),
+      _pasta_csv(pasta_csv), _estado(std::make_shared<Compartilhado>())
 {
     _estado->pasta_csv = pasta_csv;
     _estado->dialogo = this;
@@ -308,8 +307,8 @@ void _DialogoDownload::_montar_ui()
     estilo::Botao bc;
     bc.largura = 100;
     bc.altura = 30;
-    bc.cor = cor::botao;
-    bc.hover = cor::botao_hover_suave;
+    bc.cor = std::string(cor::botao);
+    bc.hover = std::string(cor::botao_hover_suave);
     bc.raio = 6;
     auto* cancelar = estilo::botao(fundo, QStringLiteral("Cancelar"), bc);
     cancelar->setObjectName(QStringLiteral("cancelar"));
@@ -393,7 +392,8 @@ void _DialogoDownload::_worker(std::shared_ptr<Compartilhado> estado)
             });
         }
     } catch (const std::exception& e) {
-        _upd(estado, t("comum.erro_prefixo", {{"msg", base::texto_do_erro(e, base::log_de_modulo("LANCADOR"), "download do analisador")}}));
+        _upd(estado, t("comum.erro_prefixo",
+                       {{"msg", base::texto_do_erro(e, base::log_de_modulo("LANCADOR"), "download do analisador")}}));
         _reativar_botao(estado);
     } catch (...) {
         _upd(estado, t("comum.erro_prefixo", {{"msg", http::mensagem_falha(http::Falha::resposta_invalida)}}));
@@ -406,7 +406,7 @@ void _DialogoDownload::_concluir(const std::string& destino)
 {
     QPointer<_DialogoDownload> eu(this);
     comum::utils::dialogo_info(this, tq("analisador.download_concluido_titulo") + QStringLiteral("\n\n") +
-                                  tq("analisador.instalador_salvo_em", {{"destino", destino}}));
+                                         tq("analisador.instalador_salvo_em", {{"destino", destino}}));
     if (eu) _fechar();
 }
 

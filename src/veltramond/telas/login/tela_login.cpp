@@ -33,9 +33,8 @@ namespace veltramond::telas::login {
 namespace {
 
 using Json = nlohmann::ordered_json;
-using estilo::css;
 using base::i18n::tq;
-
+using estilo::css;
 
 std::string texto_de(const Json& obj, const char* chave, const std::string& padrao = {})
 {
@@ -157,11 +156,9 @@ void _reiniciar_aviso_k1_para_testes() { g_avisou_sem_k1 = false; }
 
 // ---- construction ------------------------------------------------------------
 
-TelaLogin::TelaLogin(comum::AppTelas* app_principal, const Json&)
-    : TelaLogin(app_principal, ServicosLogin{}) {}
+TelaLogin::TelaLogin(comum::AppTelas* app_principal, const Json&) : TelaLogin(app_principal, ServicosLogin{}) {}
 
-TelaLogin::TelaLogin(comum::AppTelas* a, ServicosLogin s)
-    : QFrame(a->janela()), app(a), servicos_(std::move(s))
+TelaLogin::TelaLogin(comum::AppTelas* a, ServicosLogin s) : QFrame(a->janela()), app(a), servicos_(std::move(s))
 {
     _completar_servicos();
 
@@ -213,8 +210,7 @@ void TelaLogin::_completar_servicos()
         };
     if (!servicos_.info_responsavel) servicos_.info_responsavel = [] { return rp::info_responsavel(false); };
     if (!servicos_.sincronizar_responsavel) servicos_.sincronizar_responsavel = [] { rp::sincronizar(); };
-    if (!servicos_.senha_padrao_staff)
-        servicos_.senha_padrao_staff = [] { return g::_SENHAS_PADRAO()["professor"]; };
+    if (!servicos_.senha_padrao_staff) servicos_.senha_padrao_staff = [] { return g::_SENHAS_PADRAO()["professor"]; };
     if (!servicos_.senha_padrao_responsavel)
         servicos_.senha_padrao_responsavel = [] { return rede::supabase_config::SENHA_PADRAO_RESPONSAVEL(); };
     if (!servicos_.lancar)
@@ -239,8 +235,8 @@ void TelaLogin::_montar_cartao(const CoresPerfil& cores)
 void TelaLogin::_montar_cabecalho(const CoresPerfil& cores, int sh)
 {
     const std::string titulo = perfil == "professor" ? "login.titulo_professor"
-                               : perfil == "tecnico"  ? "login.titulo_tecnico"
-                                                      : "login.titulo_pesquisador";
+                               : perfil == "tecnico" ? "login.titulo_tecnico"
+                                                     : "login.titulo_pesquisador";
     const std::string badge = perfil == "professor" ? "perfil.professor"
                               : perfil == "tecnico" ? "perfil.tecnico"
                                                     : "perfil.pesquisador";
@@ -282,7 +278,8 @@ void TelaLogin::_montar_cabecalho_senha()
     auto* linha = new QHBoxLayout();
     linha->setSpacing(8);
     linha->addWidget(estilo::rotulo(cab, tq("login.senha"), m.font_label, cor::texto_suave));
-    _btn_ajuda = estilo::botao_texto(cab, QStringLiteral(" ? "), m.fonte_pequena, cor::info, true, false, cor::fundo_destaque, 4);
+    _btn_ajuda = estilo::botao_texto(cab, QStringLiteral(" ? "), m.fonte_pequena, cor::info, true, false,
+                                     cor::fundo_destaque, 4);
     _btn_ajuda->setObjectName(QStringLiteral("btn_ajuda"));
     linha->addWidget(_btn_ajuda);
     linha->addStretch(1);
@@ -316,7 +313,8 @@ void TelaLogin::_montar_campo_senha(int sh)
     entry_senha->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:none;color:%1;}"
                                               "QLineEdit:disabled{color:%2;}")
                                    .arg(css(cor::texto_forte), css(cor::texto_apagado)));
-    _btn_olho = estilo::botao_texto(_entry_frame, QStringLiteral("\U0001F441"), std::max(16, sh / 55), cor::texto_secundario, false, false);
+    _btn_olho = estilo::botao_texto(_entry_frame, QStringLiteral("\U0001F441"), std::max(16, sh / 55),
+                                    cor::texto_secundario, false, false);
     _btn_olho->setObjectName(QStringLiteral("btn_olho"));
     _btn_olho->setFixedSize(m.btn_height, m.btn_height);
     le->addWidget(entry_senha);
@@ -574,7 +572,7 @@ void TelaLogin::_resultado(bool ok, bool eh_resp, dados::gerenciador::Conferenci
     } else if (dados::gerenciador::confere_com_padrao(senha, padrao_staff)) {
         // In clear, the setting is readable by every user of the machine.
         chave = padrao_staff.rfind("pbkdf2:sha256:", 0) == 0 ? "login.senha_padrao_aviso"
-                                                              : "login.senha_padrao_em_claro_aviso";
+                                                             : "login.senha_padrao_em_claro_aviso";
     }
     QWidget* janela = a->janela();
     a->navegar(destino);
@@ -609,8 +607,8 @@ QWidget* TelaLogin::avisar_senha_padrao(comum::AppTelas* a, const std::string& c
     b.altura = md.btn_h;
     b.fonte_px = md.fonte;
     b.negrito = true;
-    b.cor = cor::seguir;
-    b.hover = cor::seguir_escuro;
+    b.cor = std::string(cor::seguir);
+    b.hover = std::string(cor::seguir_escuro);
     b.raio = md.btn_h / 4;
     auto* ok = estilo::botao(dlg, QStringLiteral("OK"), b);
     ok->setObjectName(QStringLiteral("btn_ok"));

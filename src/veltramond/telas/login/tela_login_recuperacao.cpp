@@ -31,8 +31,8 @@ namespace veltramond::telas::login {
 namespace {
 
 using Json = nlohmann::ordered_json;
-using estilo::css;
 using base::i18n::tq;
+using estilo::css;
 
 constexpr int TIMEOUT_RECUP_S = 15;
 
@@ -57,8 +57,9 @@ std::optional<rede::http::Resposta> post_bruto(const std::string& caminho, const
     const std::string url = sc::SUPABASE_URL();
     if (url.empty()) return std::nullopt;
     const std::string chave = sc::SUPABASE_KEY();
-    const rede::http::Cabecalhos cab{
-        {"Content-Type", "application/json"}, {"apikey", chave}, {"Authorization", "Bearer " + chave}};
+    const rede::http::Cabecalhos cab{{"Content-Type", "application/json"},
+                                     {"apikey", chave},
+                                     {"Authorization", "Bearer " + chave}};
     return rede::http::post(url + caminho, cab, corpo.dump(), TIMEOUT_RECUP_S);
 }
 
@@ -189,8 +190,7 @@ void TelaLogin::_abrir_recuperacao()
     const int base = _recup_font;
     const int pequena = std::max(11, base - 2);
     auto* box = _box_recup;
-    por(box_layout_, rotulo_box(box, tq("login.recup_titulo"), base, cor::texto, true, 0), 16, 14, 4,
-        Qt::AlignHCenter);
+    por(box_layout_, rotulo_box(box, tq("login.recup_titulo"), base, cor::texto, true, 0), 16, 14, 4, Qt::AlignHCenter);
     por(box_layout_, rotulo_box(box, tq("login.recup_enviar_para"), pequena, cor::texto_suave, false, 0), 16, 0, 8,
         Qt::AlignHCenter);
 
@@ -240,8 +240,8 @@ void TelaLogin::_mostrar_opcoes_recup(const std::optional<Json>& info)
         rb->setFont(estilo::fonte(pequena));
         // A palette rather than a style sheet keeps the toolkit's indicator visible.
         QPalette pal = rb->palette();
-        pal.setColor(QPalette::WindowText, base::cores::qcor(cor::texto));
-        pal.setColor(QPalette::Base, base::cores::qcor(cor::botao));
+        pal.setColor(QPalette::WindowText, QColor(cor::texto));
+        pal.setColor(QPalette::Base, QColor(cor::botao));
         rb->setPalette(pal);
         _grupo_alvo->addButton(rb);
         const std::string valor = alvo;
@@ -252,8 +252,8 @@ void TelaLogin::_mostrar_opcoes_recup(const std::optional<Json>& info)
         por(box_layout_, rb, 20, 4, 4, Qt::AlignLeft);
     }
     if (_recup_alvo.empty()) {
-        por(box_layout_, rotulo_box(box, tq("login.recup_sem_email"), pequena, base::cores::cor("ATENCAO"), false, 300), 16,
-            4, 12, Qt::AlignHCenter);
+        por(box_layout_, rotulo_box(box, tq("login.recup_sem_email"), pequena, base::cores::cor("ATENCAO"), false, 300),
+            16, 4, 12, Qt::AlignHCenter);
         return;
     }
     _lbl_recup_status = rotulo_box(box, QString(), pequena, cor::texto_secundario, false, 320);
@@ -263,8 +263,8 @@ void TelaLogin::_mostrar_opcoes_recup(const std::optional<Json>& info)
     b.altura = _recup_btn_h;
     b.fonte_px = base;
     b.negrito = true;
-    b.cor = cor::seguir;
-    b.hover = cor::seguir_escuro;
+    b.cor = std::string(cor::seguir);
+    b.hover = std::string(cor::seguir_escuro);
     b.raio = _recup_btn_h / 4;
     _btn_recup_enviar = estilo::botao(box, tq("login.recup_enviar_codigo"), b);
     _btn_recup_enviar->setObjectName(QStringLiteral("btn_recup_enviar"));
@@ -307,8 +307,9 @@ ResultadoEnvio chamar_edge(const std::string& alvo, const Json& vinculo)
             for (const auto& e : (*v)["emails_mascarados"])
                 if (e.is_string()) emails.push_back(e.get<std::string>());
         }
-        const bool ok = v->is_object() && v->contains("ok") && base::json_entrada::sim((*v)["ok"], "otp-recuperar-senha") &&
-                        v->contains("enviado") && base::json_entrada::sim((*v)["enviado"], "otp-recuperar-senha");
+        const bool ok = v->is_object() && v->contains("ok") &&
+                        base::json_entrada::sim((*v)["ok"], "otp-recuperar-senha") && v->contains("enviado") &&
+                        base::json_entrada::sim((*v)["enviado"], "otp-recuperar-senha");
         if (ok) return {true, emails, "", ""};
         std::string erro = "falha_envio";
         if (v->contains("erro") && verdadeiro((*v)["erro"]))
@@ -355,8 +356,9 @@ QLineEdit* TelaLogin::_entry_recup(int fonte, int largura, const QString& placeh
     e->setFixedSize(std::clamp(dica, largura, std::max(largura, 320)), std::max(32, fonte * 2 + 8));
     e->setPlaceholderText(placeholder);
     if (senha) e->setEchoMode(QLineEdit::Password);
-    e->setStyleSheet(QStringLiteral("QLineEdit{background:%1;border:1px solid %2;border-radius:6px;color:%3;padding:0 6px;}")
-                         .arg(css(cor::fundo_destaque), css(cor::borda_campo), css(cor::texto_forte)));
+    e->setStyleSheet(
+        QStringLiteral("QLineEdit{background:%1;border:1px solid %2;border-radius:6px;color:%3;padding:0 6px;}")
+            .arg(css(cor::fundo_destaque), css(cor::borda_campo), css(cor::texto_forte)));
     return e;
 }
 
@@ -389,8 +391,8 @@ void TelaLogin::_mostrar_fase_codigo(const std::string& alvo)
     b.altura = _recup_btn_h;
     b.fonte_px = base;
     b.negrito = true;
-    b.cor = cor::sucesso;
-    b.hover = cor::sucesso_escuro;
+    b.cor = std::string(cor::sucesso);
+    b.hover = std::string(cor::sucesso_escuro);
     b.raio = _recup_btn_h / 4;
     _btn_recup_salvar = estilo::botao(box, tq("login.recup_salvar"), b);
     _btn_recup_salvar->setObjectName(QStringLiteral("btn_recup_salvar"));
@@ -404,8 +406,8 @@ void TelaLogin::_salvar_nova_senha(const std::string& alvo)
     const std::string codigo = _entry_codigo->text().trimmed().toStdString();
     const std::string nova1 = _entry_nova1->text().toStdString();
     const std::string nova2 = _entry_nova2->text().toStdString();
-    const bool codigo_ok =
-        codigo.size() == 6 && std::all_of(codigo.begin(), codigo.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const bool codigo_ok = codigo.size() == 6 &&
+                           std::all_of(codigo.begin(), codigo.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (!codigo_ok) {
         _status_recup(tq("login.recup_codigo_invalido"), base::cores::cor("ERRO"));
         return;
@@ -451,7 +453,7 @@ ResultadoRedefinir redefinir(const std::string& alvo, const std::string& codigo,
         const auto v = rede::http::decodificar_json(*r);
         if (!v || !v->is_object()) return ResultadoRedefinir::rede;
         return v->contains("ok") && base::json_entrada::sim((*v)["ok"], procedimento) ? ResultadoRedefinir::ok
-                                                                                    : ResultadoRedefinir::recusado;
+                                                                                      : ResultadoRedefinir::recusado;
     } catch (...) {
         return ResultadoRedefinir::rede;
     }
@@ -470,7 +472,8 @@ void TelaLogin::_pos_redefinir(ResultadoRedefinir r, const std::string& nova_sen
     const bool visivel = recup_visivel() && _entry_codigo;
     if (r != ResultadoRedefinir::ok) {
         if (visivel) {
-            _status_recup(tq(r == ResultadoRedefinir::rede ? "login.recup_erro_rede_salvar" : "login.recup_codigo_invalido"),
+            _status_recup(tq(r == ResultadoRedefinir::rede ? "login.recup_erro_rede_salvar"
+                                                           : "login.recup_codigo_invalido"),
                           base::cores::cor("ERRO"));
             if (_btn_recup_salvar) _btn_recup_salvar->setEnabled(true);
         }

@@ -70,11 +70,12 @@ void limpar(QLayout* lay)
 QString estilo_abas(std::string_view fundo, std::string_view barra, std::string_view sel, std::string_view sel_hover,
                     std::string_view outra, std::string_view outra_hover, int fs, int raio, int mx, int my)
 {
-    return comum::estilo::folha("QTabWidget::pane{background:%1;border:none;}QTabBar{background:%2;}"
-                          "QTabBar::tab{background:%5;color:@texto_sobre_cor;padding:6px 14px;margin:%9px %8px;"
-                          "border-radius:%7px;font-size:%10px;font-weight:bold;}"
-                          "QTabBar::tab:selected{background:%3;}QTabBar::tab:selected:hover{background:%4;}"
-                          "QTabBar::tab:!selected:hover{background:%6;}")
+    return comum::estilo::folha(
+               "QTabWidget::pane{background:%1;border:none;}QTabBar{background:%2;}"
+               "QTabBar::tab{background:%5;color:@texto_sobre_cor;padding:6px 14px;margin:%9px %8px;"
+               "border-radius:%7px;font-size:%10px;font-weight:bold;}"
+               "QTabBar::tab:selected{background:%3;}QTabBar::tab:selected:hover{background:%4;}"
+               "QTabBar::tab:!selected:hover{background:%6;}")
         .arg(css(fundo), css(barra), css(sel), css(sel_hover), css(outra), css(outra_hover))
         .arg(raio)
         .arg(mx)
@@ -113,7 +114,8 @@ TelaMini::TelaMini(comum::AppTelas* app_, const nlohmann::ordered_json&) : QFram
     setStyleSheet(QStringLiteral("QFrame#TelaMini{background:%1;}").arg(css(cor::fundo_janela)));
     setAutoFillBackground(true);
     const Json vinculo = app->vinculo().value_or(Json());
-    _campus_id = vinculo.is_object() && vinculo.contains("campus_id") && veltramond::mini::campus_definido(vinculo["campus_id"])
+    _campus_id = vinculo.is_object() && vinculo.contains("campus_id") &&
+                         veltramond::mini::campus_definido(vinculo["campus_id"])
                      ? vinculo["campus_id"]
                      : Json();
     _sh = app->sh() > 0 ? app->sh() : 1080;
@@ -124,7 +126,29 @@ TelaMini::TelaMini(comum::AppTelas* app_, const nlohmann::ordered_json&) : QFram
     raiz->setContentsMargins(0, 0, 0, 0);
     raiz->setSpacing(0);
 
-    // Header.
+    _montar_cabecalho(raiz, m);
+    _montar_abas(raiz, m);
+    _montar_ajuda(m);
+    auto* linst = new QVBoxLayout(_tab_inst);
+    linst->setContentsMargins(0, 0, 0, 0);
+    _scroll_inst = new comum::utils::CTkScrollRapido(_tab_inst);
+    linst->addWidget(_scroll_inst);
+
+    _montar_rodape(raiz, m);
+
+    connect(_inner_tabs, &QTabWidget::currentChanged, this, [this](int) { _on_inner_tab(); });
+    app->bind_escape([this] { _voltar(); });
+
+    if (veltramond::mini::MINI_URL().empty()) {
+        _mostrar_nao_configurado(m);
+        return;
+    }
+    _carregar();
+    _pingar_status();
+}
+
+void TelaMini::_montar_cabecalho(QVBoxLayout* raiz, const veltramond::mini::Medidas& m)
+{
     auto* cab = new QWidget(this);
     auto* lcab = new QHBoxLayout(cab);
     lcab->setContentsMargins(40, m.margem_topo, 40, 6);
@@ -155,11 +179,13 @@ TelaMini::TelaMini(comum::AppTelas* app_, const nlohmann::ordered_json&) : QFram
     lcab->addWidget(btn_status);
     lcab->addStretch(1);
     raiz->addWidget(cab);
+}
 
-    // Tab view.
+void TelaMini::_montar_abas(QVBoxLayout* raiz, const veltramond::mini::Medidas& m)
+{
     _inner_tabs = new QTabWidget(this);
-    _inner_tabs->setStyleSheet(
-        estilo_abas(cor::fundo_barra, cor::fundo_elevado, cor::marca, cor::marca_clara, cor::fundo_elevado, cor::botao_claro_hover, m.fs, m.bh / 4, 3, 2));
+    _inner_tabs->setStyleSheet(estilo_abas(cor::fundo_barra, cor::fundo_elevado, cor::marca, cor::marca_clara,
+                                           cor::fundo_elevado, cor::botao_claro_hover, m.fs, m.bh / 4, 3, 2));
     _tab_local = new QWidget;
     _tab_inst = new QWidget;
     _inner_tabs->addTab(_tab_local, tq("mini.aba_meu_campus"));
@@ -180,8 +206,10 @@ TelaMini::TelaMini(comum::AppTelas* app_, const nlohmann::ordered_json&) : QFram
     _frame_edicao = new QFrame(_tab_local);
     _frame_edicao->hide();
     _lay_local->addWidget(_frame_edicao, 1);
+}
 
-    // Help box and the place of the cards.
+void TelaMini::_montar_ajuda(const veltramond::mini::Medidas& m)
+{
     auto* lp = qobject_cast<QVBoxLayout*>(_scroll_p->conteudo()->layout());
     auto* ajuda = quadro(_scroll_p->conteudo(), cor::fundo_lista, 8);
     auto* lajuda = new QVBoxLayout(ajuda);
@@ -214,7 +242,8 @@ TelaMini::TelaMini(comum::AppTelas* app_, const nlohmann::ordered_json&) : QFram
     lajuda->addWidget(_fi_det);
     _btn_info = botao(ajuda, tq("mini.como_utilizar_mostrar"), m.fss, false, "transparent", cor::botao_hover_suave, 160,
                       m.btn_ajuda_h, 4, cor::texto_dica);
-    _btn_info->setStyleSheet(_btn_info->styleSheet() + QStringLiteral("QPushButton{text-align:left;padding-left:14px;}"));
+    _btn_info->setStyleSheet(_btn_info->styleSheet() +
+                             QStringLiteral("QPushButton{text-align:left;padding-left:14px;}"));
     lajuda->addWidget(_btn_info, 0, Qt::AlignLeft);
     _btn_info->setObjectName(QStringLiteral("btn_info"));
     connect(_btn_info, &QPushButton::clicked, this, [this] { _toggle_info(); });
@@ -230,13 +259,10 @@ TelaMini::TelaMini(comum::AppTelas* app_, const nlohmann::ordered_json&) : QFram
     _lay_cards->setSpacing(0);
     lp->addWidget(_scroll_p_cards);
     lp->addStretch(1);
+}
 
-    auto* linst = new QVBoxLayout(_tab_inst);
-    linst->setContentsMargins(0, 0, 0, 0);
-    _scroll_inst = new comum::utils::CTkScrollRapido(_tab_inst);
-    linst->addWidget(_scroll_inst);
-
-    // Footer.
+void TelaMini::_montar_rodape(QVBoxLayout* raiz, const veltramond::mini::Medidas& m)
+{
     auto* rod = new QWidget(this);
     auto* lrod = new QHBoxLayout(rod);
     lrod->setContentsMargins(20, 4, 20, 16);
@@ -252,38 +278,30 @@ TelaMini::TelaMini(comum::AppTelas* app_, const nlohmann::ordered_json&) : QFram
     comum::toque_unico::proteger(_btn_nova_pesq, comum::toque_unico::Tipo::alterna);
     lrod->addWidget(_btn_nova_pesq);
     raiz->addWidget(rod);
-
-    connect(_inner_tabs, &QTabWidget::currentChanged, this, [this](int) { _on_inner_tab(); });
-    app->bind_escape([this] { _voltar(); });
-
-    if (veltramond::mini::MINI_URL().empty()) {
-        // Without an address nothing can be reached: say so instead of failing every call.
-        _lbl_nao_configurado =
-            rotulo(_scroll_p_cards, tq("mini.tela_nao_configurada"), m.fs, false, cor::mini_erro, true);
-        _lbl_nao_configurado->setContentsMargins(8, 40, 8, 40);
-        _lay_cards->addWidget(_lbl_nao_configurado);
-        _btn_nova_pesq->setEnabled(false);
-        _atualizar_dot(false);
-        _lbl_status->setText(tq("mini.status_nao_configurado"));
-        // The institution tab would list every campus's studies: say why it
-        // has none and what would fill it.
-        auto* inst = rotulo(_scroll_inst->conteudo(), tq("mini.aba_instituicao_nao_configurada"), m.fs, false, cor::texto_mudo, true);
-        inst->setObjectName(QStringLiteral("inst_nao_configurada"));
-        inst->setStyleSheet(inst->styleSheet() + QStringLiteral("padding:14px;"));
-        if (auto* lay = qobject_cast<QVBoxLayout*>(_scroll_inst->conteudo()->layout())) {
-            lay->addWidget(inst);
-            lay->addStretch(1);  // at the top, as the own-campus tab's text
-        }
-        return;
-    }
-    _carregar();
-    _pingar_status();
 }
 
-TelaMini::~TelaMini()
+void TelaMini::_mostrar_nao_configurado(const veltramond::mini::Medidas& m)
 {
-    destroy();
+    // Without an address nothing can be reached: say so instead of failing every call.
+    _lbl_nao_configurado = rotulo(_scroll_p_cards, tq("mini.tela_nao_configurada"), m.fs, false, cor::mini_erro, true);
+    _lbl_nao_configurado->setContentsMargins(8, 40, 8, 40);
+    _lay_cards->addWidget(_lbl_nao_configurado);
+    _btn_nova_pesq->setEnabled(false);
+    _atualizar_dot(false);
+    _lbl_status->setText(tq("mini.status_nao_configurado"));
+    // The institution tab would list every campus's studies: say why it
+    // has none and what would fill it.
+    auto* inst = rotulo(_scroll_inst->conteudo(), tq("mini.aba_instituicao_nao_configurada"), m.fs, false,
+                        cor::texto_mudo, true);
+    inst->setObjectName(QStringLiteral("inst_nao_configurada"));
+    inst->setStyleSheet(inst->styleSheet() + QStringLiteral("padding:14px;"));
+    if (auto* lay = qobject_cast<QVBoxLayout*>(_scroll_inst->conteudo()->layout())) {
+        lay->addWidget(inst);
+        lay->addStretch(1);  // at the top, as the own-campus tab's text
+    }
 }
+
+TelaMini::~TelaMini() { destroy(); }
 
 void TelaMini::destroy()
 {
@@ -438,13 +456,15 @@ void TelaMini::_exibir(const Json& dados, const std::map<std::string, std::strin
         auto* faixa = quadro(_scroll_p_cards, cor::fundo_cartao, 8);
         auto* lf = new QHBoxLayout(faixa);
         lf->setContentsMargins(14, 8, 14, 8);
-        auto* l = rotulo(faixa,
-                         tq("mini.sessoes_utilizadas",
-                            {{"total_sess", c.total},
-                             {"limite_sess", c.limite},
-                             {"disponiveis", t(veltramond::mini::chave_contagem("mini.n_disponiveis", c.disponivel), {{"n", c.disponivel}})},
-                             {"pesquisas", t(veltramond::mini::chave_contagem("mini.n_pesquisas", c.n), {{"n", c.n}})}}),
-                         std::max(11, sh / 78), false, c.cor);
+        auto* l =
+            rotulo(faixa,
+                   tq("mini.sessoes_utilizadas",
+                      {{"total_sess", c.total},
+                       {"limite_sess", c.limite},
+                       {"disponiveis",
+                        t(veltramond::mini::chave_contagem("mini.n_disponiveis", c.disponivel), {{"n", c.disponivel}})},
+                       {"pesquisas", t(veltramond::mini::chave_contagem("mini.n_pesquisas", c.n), {{"n", c.n}})}}),
+                   std::max(11, sh / 78), false, c.cor);
         l->setObjectName(QStringLiteral("cota"));
         lf->addWidget(l);
         lf->addStretch(1);
@@ -452,8 +472,8 @@ void TelaMini::_exibir(const Json& dados, const std::map<std::string, std::strin
         _lay_cards->addSpacing(8);
         for (const auto& p : (*proprio)["pesquisas"]) _card_pesquisa(_scroll_p_cards, p, sh, fs);
     } else if (proprio != nullptr || _dados.empty()) {
-        auto* l = rotulo(_scroll_p_cards, tq(proprio != nullptr ? "mini.campus_sem_pesquisa" : "mini.nenhum_campus"), fs,
-                         false, cor::texto_apagado, true);
+        auto* l = rotulo(_scroll_p_cards, tq(proprio != nullptr ? "mini.campus_sem_pesquisa" : "mini.nenhum_campus"),
+                         fs, false, cor::texto_apagado, true);
         l->setAlignment(Qt::AlignCenter);
         l->setContentsMargins(0, 40, 0, 40);
         _lay_cards->addWidget(l);
@@ -463,7 +483,9 @@ void TelaMini::_exibir(const Json& dados, const std::map<std::string, std::strin
         limpar(_scroll_inst->conteudo()->layout());
         for (const auto& b : _dados)
             _campus_row(_scroll_inst->conteudo(), b,
-                        veltramond::mini::como_texto(b.value("campus_id", Json())) == veltramond::mini::como_texto(_campus_id), sh, fs);
+                        veltramond::mini::como_texto(b.value("campus_id", Json())) ==
+                            veltramond::mini::como_texto(_campus_id),
+                        sh, fs);
         qobject_cast<QVBoxLayout*>(_scroll_inst->conteudo()->layout())->addStretch(1);
     }
 }
@@ -488,17 +510,21 @@ void TelaMini::_campus_row(QWidget* parent, const Json& campus, bool proprio, in
     cab->setCursor(Qt::PointingHandCursor);
     auto* lc = new QHBoxLayout(cab);
     lc->setContentsMargins(0, 0, 0, 0);
-    auto* seta = rotulo(cab, proprio ? QStringLiteral("\u25BC") : QStringLiteral("\u25B6"), fs, false, cor::texto_suave);
+    auto* seta =
+        rotulo(cab, proprio ? QStringLiteral("\u25BC") : QStringLiteral("\u25B6"), fs, false, cor::texto_suave);
     lc->addWidget(seta);
     lc->addSpacing(8);
     const std::string nome = veltramond::mini::campo_texto(campus, "campus_nome");
-    QLabel* rot_nome = rotulo(cab, nome.empty() ? tq("comum.campus") : qs(nome), fs, true, proprio ? cor::texto : cor::texto_apagado);
+    QLabel* rot_nome =
+        rotulo(cab, nome.empty() ? tq("comum.campus") : qs(nome), fs, true, proprio ? cor::texto : cor::texto_apagado);
     lc->addWidget(rot_nome);
     std::vector<QLabel*> rotulos{seta, rot_nome};
     if (!proprio) {
         const Json ps = campus.value("pesquisas", Json::array());
         const int n = ps.is_array() ? static_cast<int>(ps.size()) : 0;
-        auto* cont = rotulo(cab, n > 0 ? tq(veltramond::mini::chave_contagem("mini.n_pesquisas", n), {{"n", n}}) : tq("mini.sem_pesquisas"),
+        auto* cont = rotulo(cab,
+                            n > 0 ? tq(veltramond::mini::chave_contagem("mini.n_pesquisas", n), {{"n", n}})
+                                  : tq("mini.sem_pesquisas"),
                             std::max(11, sh / 78), false, cor::texto_dica);
         lc->addSpacing(10);
         lc->addWidget(cont);

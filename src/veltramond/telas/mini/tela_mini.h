@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -36,12 +37,15 @@ namespace veltramond::telas::comum {
 class AppTelas;
 }
 
+namespace veltramond::mini {
+struct Medidas;
+}
+
 namespace veltramond::telas::comum::utils {
 class CTkScrollRapido;
 }  // namespace veltramond::telas::comum::utils
 
 namespace veltramond::telas::mini {
-
 
 class TelaMini : public QFrame {
     Q_OBJECT
@@ -73,6 +77,15 @@ private:
     bool _tab_inst_existe = true;
 
     // ---- frame ----
+    // The constructor's steps, in the order the screen is built: the header
+    // with the service health, the tab view with the own-campus tab's parts,
+    // the help box over the place of the cards, the footer; without an
+    // address, what says so.
+    void _montar_cabecalho(QVBoxLayout* raiz, const veltramond::mini::Medidas& m);
+    void _montar_abas(QVBoxLayout* raiz, const veltramond::mini::Medidas& m);
+    void _montar_ajuda(const veltramond::mini::Medidas& m);
+    void _montar_rodape(QVBoxLayout* raiz, const veltramond::mini::Medidas& m);
+    void _mostrar_nao_configurado(const veltramond::mini::Medidas& m);
     void _toggle_info();
     void _voltar();
 
@@ -92,6 +105,12 @@ private:
 
     // ---- study card, gate, deletion ----
     void _card_pesquisa(QWidget* parent, const Json& p, int sh, int fs);
+    // The card's steps: its title row (name, lock, state, authors), its
+    // links with their copy buttons, its action buttons.
+    struct CartaoPesquisa;
+    void _cartao_titulo(const CartaoPesquisa& c);
+    void _cartao_links(const CartaoPesquisa& c);
+    void _cartao_botoes(const CartaoPesquisa& c);
     void _toggle_ativa(const Json& p);
     void _com_senha(QFrame* card, const Json& p, std::function<void()> callback);
     void _excluir_pesquisa(const Json& p);
@@ -123,6 +142,17 @@ private:
                            const char* coluna, const char* chave_desc, const char* chave_btn);
     void _build_ed_experimentos(QWidget* parent, const std::string& slug, const std::string& chave, int sh, int fs,
                                 int bh);
+    // The task-sequence tab's steps: the list, reloaded after each change, and
+    // the new-sequence form (its files, its buttons, the creation).
+    struct EdExperimentos;
+    struct FormSequencia;
+    void _ed_exp_recarregar(std::shared_ptr<EdExperimentos> ed);
+    static void _ed_exp_fechar_form(const EdExperimentos& ed);
+    void _ed_exp_abrir_form(std::shared_ptr<EdExperimentos> ed);
+    void _ed_exp_carregar_arquivos(std::shared_ptr<EdExperimentos> ed, std::shared_ptr<FormSequencia> form);
+    void _ed_exp_botoes_form(std::shared_ptr<EdExperimentos> ed, std::shared_ptr<FormSequencia> form, QVBoxLayout* lf);
+    void _ed_exp_criar(std::shared_ptr<EdExperimentos> ed, std::shared_ptr<FormSequencia> form, QPointer<QLabel> g_err,
+                       QPointer<QPushButton> g_criar);
     void _seq_row(QWidget* parent, const Json& s, const std::string& slug, const std::string& chave, int sh, int fs,
                   int bh, const std::map<std::string, std::string>& exp_nomes, std::function<void()> _reload);
     void _build_ed_participantes(QWidget* parent, const std::string& slug, const std::string& chave, int sh, int fs);

@@ -93,8 +93,8 @@ void TelaMini::_abrir_edicao(const Json& p)
     auto* cab = new QWidget(_frame_edicao);
     auto* lc = new QHBoxLayout(cab);
     lc->setContentsMargins(0, 0, 0, 6);
-    auto* voltar = botao(cab, tq("mini.voltar_pesquisas"), fs, false, cor::botao, cor::botao_hover_suave, std::max(110, sh / 10), bh,
-                         bh / 4);
+    auto* voltar = botao(cab, tq("mini.voltar_pesquisas"), fs, false, cor::botao, cor::botao_hover_suave,
+                         std::max(110, sh / 10), bh, bh / 4);
     voltar->setObjectName(QStringLiteral("voltar_pesquisas"));
     connect(voltar, &QPushButton::clicked, this, [this] { _fechar_edicao(); });
     lc->addWidget(voltar);
@@ -185,18 +185,16 @@ void TelaMini::_build_ed_identificacao(QWidget* parent, const Json& p, const std
     auto atualizar_link_part = [e_link_part, link_de] { e_link_part->setText(qs(link_de())); };
     atualizar_link_part();
     connect(e_slug, &QLineEdit::textChanged, this, atualizar_link_part);
-    connect(copiar_part, &QPushButton::clicked, this, [link_de] {
-        QGuiApplication::clipboard()->setText(qs(link_de()));
-    });
+    connect(copiar_part, &QPushButton::clicked, this,
+            [link_de] { QGuiApplication::clipboard()->setText(qs(link_de())); });
     lbl("mini.endereco_painel_label");
     QLineEdit* e_link = nullptr;
     QPushButton* copiar_painel = linha_link(e_link, cor::texto_apagado);
     copiar_painel->setObjectName(QStringLiteral("copiar_link_painel"));
     const std::string url_painel = veltramond::mini::url_painel(pid);
     e_link->setText(qs(url_painel));
-    connect(copiar_painel, &QPushButton::clicked, this, [url_painel] {
-        QGuiApplication::clipboard()->setText(qs(url_painel));
-    });
+    connect(copiar_painel, &QPushButton::clicked, this,
+            [url_painel] { QGuiApplication::clipboard()->setText(qs(url_painel)); });
 
     lbl("mini.descricao_pesquisa_label");
     QTextEdit* txt_desc = caixa_texto(scroll, std::max(12, sh / 70), 120);
@@ -222,15 +220,17 @@ void TelaMini::_build_ed_identificacao(QWidget* parent, const Json& p, const std
     auto slug_atual = std::make_shared<std::string>(slug);
     connect(salvar, &QPushButton::clicked, this, [=, this] {
         const std::string novo = veltramond::mini::aparar(e_slug->text().toStdString());
-        _salvar_identificacao(veltramond::mini::aparar(e_nome->text().toStdString()), novo, txt_desc->toPlainText().toStdString(),
-                              *slug_atual, chave, lbl_err, [slug_atual, novo] { *slug_atual = novo; });
+        _salvar_identificacao(veltramond::mini::aparar(e_nome->text().toStdString()), novo,
+                              txt_desc->toPlainText().toStdString(), *slug_atual, chave, lbl_err,
+                              [slug_atual, novo] { *slug_atual = novo; });
     });
     txt_desc->setReadOnly(true);
     QPointer<QTextEdit> g_txt(txt_desc);
     _em_fundo(
         [pid]() -> std::optional<std::string> {
             try {
-                const Json r = veltramond::mini::_sup_get("mini_pesquisas", {{"select", "descricao"}, {"id", "eq." + pid}});
+                const Json r =
+                    veltramond::mini::_sup_get("mini_pesquisas", {{"select", "descricao"}, {"id", "eq." + pid}});
                 if (!r.is_array()) return std::nullopt;
                 return r.empty() ? std::string() : veltramond::mini::campo_texto(r[0], "descricao");
             } catch (...) {
@@ -265,8 +265,9 @@ void TelaMini::_salvar_identificacao(const std::string& nome, const std::string&
         Espera{.botoes = {salvar}, .aviso = g_err, .texto = tq("comum.salvando"), .cor = cor::texto_mudo},
         [nome, slug_novo, descricao, slug_atual, chave] {
             return _tentar([&] {
-                veltramond::mini::_mini_patch_form(veltramond::mini::caminho_painel(slug_atual, "identificacao"), chave,
-                                       {{"nome_pesquisa", nome}, {"novo_slug", slug_novo}, {"descricao", descricao}});
+                veltramond::mini::_mini_patch_form(
+                    veltramond::mini::caminho_painel(slug_atual, "identificacao"), chave,
+                    {{"nome_pesquisa", nome}, {"novo_slug", slug_novo}, {"descricao", descricao}});
             });
         },
         [this, g_err, ao_salvar](std::optional<std::string> erro) {
@@ -324,7 +325,9 @@ void TelaMini::_aba_texto(TelaMini* tela, QWidget* parent, const std::string& pi
         tela->_ocupado(
             TelaMini::Espera{.botoes = {g_btn}, .aviso = g_msg, .texto = tq("comum.salvando"), .cor = cor::texto_mudo},
             [pid, col, valor] {
-                return TelaMini::_tentar([&] { veltramond::mini::_sup_patch("mini_pesquisas", Json{{col, valor}}, {{"id", "eq." + pid}}); });
+                return TelaMini::_tentar([&] {
+                    veltramond::mini::_sup_patch("mini_pesquisas", Json{{col, valor}}, {{"id", "eq." + pid}});
+                });
             },
             [tela, g_msg, geracao, minha, col](std::optional<std::string> erro) {
                 if (!g_msg) return;

@@ -57,18 +57,19 @@ private:
     std::function<void()> acao_;
 };
 
-std::string aparado(QLineEdit* e)
-{
-    return veltramond::mini::aparar(e->text().toStdString());
-}
+std::string aparado(QLineEdit* e) { return veltramond::mini::aparar(e->text().toStdString()); }
 
 }  // namespace
 
 void TelaMini::_toggle_form_nova()
 {
     switch (veltramond::mini::pode_abrir_form(_dados, _campus_id)) {
-    case veltramond::mini::AberturaForm::sem_campus: comum::utils::dialogo_info(app, tq("mini.campus_nao_identificado")); return;
-    case veltramond::mini::AberturaForm::limite: comum::utils::dialogo_info(app, tq("mini.limite_10_pesquisas")); return;
+    case veltramond::mini::AberturaForm::sem_campus:
+        comum::utils::dialogo_info(app, tq("mini.campus_nao_identificado"));
+        return;
+    case veltramond::mini::AberturaForm::limite:
+        comum::utils::dialogo_info(app, tq("mini.limite_10_pesquisas"));
+        return;
     case veltramond::mini::AberturaForm::ok: break;
     }
     if (!_form_nova->isHidden())
@@ -165,9 +166,8 @@ void TelaMini::_abrir_form_nova()
         e_slug->setText(QString::fromStdString(veltramond::mini::auto_slug(e_nome->text().toStdString())));
     }));
     connect(cancelar, &QPushButton::clicked, this, [this] { _fechar_form_nova(); });
-    connect(criar, &QPushButton::clicked, this, [=, this] {
-        _submeter_nova(e_nome, e_slug, e_autores, e_senha_nova, e_senha_conf);
-    });
+    connect(criar, &QPushButton::clicked, this,
+            [=, this] { _submeter_nova(e_nome, e_slug, e_autores, e_senha_nova, e_senha_conf); });
 
     // The form always stands above the study list.
     auto* lt = qobject_cast<QVBoxLayout*>(_tab_local->layout());
@@ -212,26 +212,29 @@ void TelaMini::_submeter_nova(QLineEdit* e_nome, QLineEdit* e_slug, QLineEdit* e
     // create a second study. A form opened again meanwhile builds its button
     // disabled too (_criando).
     _criando = true;
-    _ocupado(Espera{.botoes = {_form_nova->findChild<QPushButton*>(QStringLiteral("criar"))}, .aviso = _lbl_form_err,
-                    .texto = tq("mini.criando")},
-             [nova] { return veltramond::mini::criar_pesquisa(nova); },
-             [this, nova](veltramond::mini::ResultadoCriacao r) {
-                 _criando = false;
-                 if (auto* b = _form_nova->findChild<QPushButton*>(QStringLiteral("criar"))) b->setEnabled(true);
-                 if (r.estado == veltramond::mini::ResultadoCriacao::Estado::falhou) {
-                     if (_lbl_form_err) _lbl_form_err->setText(qs(r.mensagem));
-                     return;
-                 }
-                 _fechar_form_nova();
-                 _carregar();
-                 if (r.estado == veltramond::mini::ResultadoCriacao::Estado::incompleta)
-                     _tratar_incompleta(nova, r);
-                 else if (r.aviso_sem_zk)
-                     comum::utils::dialogo_info(app, tq("mini.pesquisa_criada_sem_k1"));
-             });
+    _ocupado(
+        Espera{.botoes = {_form_nova->findChild<QPushButton*>(QStringLiteral("criar"))},
+               .aviso = _lbl_form_err,
+               .texto = tq("mini.criando")},
+        [nova] { return veltramond::mini::criar_pesquisa(nova); },
+        [this, nova](veltramond::mini::ResultadoCriacao r) {
+            _criando = false;
+            if (auto* b = _form_nova->findChild<QPushButton*>(QStringLiteral("criar"))) b->setEnabled(true);
+            if (r.estado == veltramond::mini::ResultadoCriacao::Estado::falhou) {
+                if (_lbl_form_err) _lbl_form_err->setText(qs(r.mensagem));
+                return;
+            }
+            _fechar_form_nova();
+            _carregar();
+            if (r.estado == veltramond::mini::ResultadoCriacao::Estado::incompleta)
+                _tratar_incompleta(nova, r);
+            else if (r.aviso_sem_zk)
+                comum::utils::dialogo_info(app, tq("mini.pesquisa_criada_sem_k1"));
+        });
 }
 
-void TelaMini::_tratar_incompleta(const veltramond::mini::NovaPesquisa& nova, const veltramond::mini::ResultadoCriacao& r)
+void TelaMini::_tratar_incompleta(const veltramond::mini::NovaPesquisa& nova,
+                                  const veltramond::mini::ResultadoCriacao& r)
 {
     // Without the study's id there is nothing to finish or remove from here.
     if (r.pesquisa_id.empty()) {
@@ -240,12 +243,11 @@ void TelaMini::_tratar_incompleta(const veltramond::mini::NovaPesquisa& nova, co
     }
     const std::string escolha = comum::utils::_dialogo_base(
         app, qs(r.mensagem) + QStringLiteral("\n\n") + tq("mini.incompleta_pergunta"), QStringLiteral("\u26A0"),
-        QLatin1String(cor::mini_aviso),
+        css(cor::mini_aviso),
         std::vector<comum::utils::BotaoDialogo>{
-            {tq("mini.concluir_criacao_btn"), "concluir", QLatin1String(cor::marca), QLatin1String(cor::marca_escura)},
-            {tq("mini.excluir_incompleta_btn"), "excluir", QLatin1String(cor::mini_excluir),
-             QLatin1String(cor::mini_excluir_escuro)},
-            {tq("mini.depois_btn"), "depois", QString::fromLatin1(cor::botao), QString::fromLatin1(cor::botao_hover)}});
+            {tq("mini.concluir_criacao_btn"), "concluir", css(cor::marca), css(cor::marca_escura)},
+            {tq("mini.excluir_incompleta_btn"), "excluir", css(cor::mini_excluir), css(cor::mini_excluir_escuro)},
+            {tq("mini.depois_btn"), "depois", css(cor::botao), css(cor::botao_hover)}});
     if (escolha == "concluir") {
         _em_fundo([nova, r] { return veltramond::mini::concluir_criacao(nova, r); },
                   [this, nova](veltramond::mini::ResultadoCriacao r2) {
@@ -258,14 +260,15 @@ void TelaMini::_tratar_incompleta(const veltramond::mini::NovaPesquisa& nova, co
                           comum::utils::dialogo_info(app, tq("mini.criada_concluida"));
                   });
     } else if (escolha == "excluir") {
-        _em_fundo([r, slug = nova.slug] { return veltramond::mini::excluir_pesquisa(r.pesquisa_id, slug, r.chave_painel); },
-                  [this](std::optional<std::string> erro) {
-                      _carregar();
-                      if (erro)
-                          comum::utils::dialogo_erro(app, qs(*erro));
-                      else
-                          comum::utils::dialogo_info(app, tq("mini.incompleta_excluida"));
-                  });
+        _em_fundo(
+            [r, slug = nova.slug] { return veltramond::mini::excluir_pesquisa(r.pesquisa_id, slug, r.chave_painel); },
+            [this](std::optional<std::string> erro) {
+                _carregar();
+                if (erro)
+                    comum::utils::dialogo_erro(app, qs(*erro));
+                else
+                    comum::utils::dialogo_info(app, tq("mini.incompleta_excluida"));
+            });
     }
 }
 

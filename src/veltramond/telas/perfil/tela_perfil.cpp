@@ -98,7 +98,6 @@ std::string proxima_tela(const std::string& perfil)
 
 TelaPerfil::TelaPerfil(comum::AppTelas* app_, const nlohmann::ordered_json&) : QFrame(app_), app(app_)
 {
-    using base::i18n::tq;
     const int sw = app->sw();
     const int sh = app->sh();
     _m = medidas_perfil(sw, sh);
@@ -109,8 +108,23 @@ TelaPerfil::TelaPerfil(comum::AppTelas* app_, const nlohmann::ordered_json&) : Q
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
+    _por_cabecalho(v);
+    _por_paineis(v);
+    _por_rodape(v);
 
-    // Header: brand grid and wordmark, centred in a navy band of fixed height.
+    // Hover of the panels: pointer polling, no enter/leave bindings.
+    comum::utils::agendar_repetido(
+        this, 80, [this] { _poll_paineis(); }, 200);
+
+    _por_canto(sh);
+    _pedir_aviso_update();
+
+    app->bind_escape([a = app] { a->confirmar_fechar(); });
+}
+
+// Header: brand grid and wordmark, centred in a navy band of fixed height.
+void TelaPerfil::_por_cabecalho(QVBoxLayout* v)
+{
     QFrame* header = estilo::quadro(this, cor::marca);
     header->setFixedHeight(_m.header_h);
     auto* hh = new QHBoxLayout(header);
@@ -122,8 +136,12 @@ TelaPerfil::TelaPerfil(comum::AppTelas* app_, const nlohmann::ordered_json&) : Q
     hh->addWidget(estilo::palavra_marca(header, _m.font_marca, cor::creme), 0, Qt::AlignVCenter);
     hh->addStretch(1);
     v->addWidget(header);
+}
 
-    // Panel row.
+// The class and research panels, each with its two profiles, and the line between them.
+void TelaPerfil::_por_paineis(QVBoxLayout* v)
+{
+    using base::i18n::tq;
     v->addSpacing(_m.margem_painel);
     auto* linha = new QHBoxLayout();
     linha->setSpacing(0);
@@ -174,16 +192,20 @@ TelaPerfil::TelaPerfil(comum::AppTelas* app_, const nlohmann::ordered_json&) : Q
     linha->addStretch(1);
     v->addLayout(linha);
     v->addStretch(1);
+}
 
-    // Footer with the quit button on its left.
+// Footer with the quit button on its left.
+void TelaPerfil::_por_rodape(QVBoxLayout* v)
+{
+    using base::i18n::tq;
     auto* rodape = new QHBoxLayout();
     rodape->setContentsMargins(_m.rodape_padx, _m.rodape_pady, _m.rodape_padx, _m.rodape_pady);
     estilo::Botao bs;
     bs.largura = _m.sair_w;
     bs.altura = _m.sair_h;
     bs.fonte_px = _m.sair_font;
-    bs.cor = cor::fundo_destaque;
-    bs.hover = cor::perigo;
+    bs.cor = std::string(cor::fundo_destaque);
+    bs.hover = std::string(cor::perigo);
     bs.raio = _m.sair_h / 4;
     _btn_sair = estilo::botao(this, tq("perfil.encerrar"), bs);
     _btn_sair->setObjectName(QStringLiteral("btn_sair"));
@@ -191,19 +213,21 @@ TelaPerfil::TelaPerfil(comum::AppTelas* app_, const nlohmann::ordered_json&) : Q
     rodape->addWidget(_btn_sair);
     rodape->addStretch(1);
     v->addLayout(rodape);
+}
 
-    // Hover of the panels: pointer polling, no enter/leave bindings.
-    comum::utils::agendar_repetido(this, 80, [this] { _poll_paineis(); }, 200);
-
-    // Bottom-right cluster around the language selector.
+// Bottom-right cluster around the language selector: the technician's access,
+// the update notice, colour vision and About.
+void TelaPerfil::_por_canto(int sh)
+{
+    using base::i18n::tq;
     _seletor = comum::i18n::criar_seletor(this, app, _m.font_tec);
     auto* caixa = _seletor ? qobject_cast<QBoxLayout*>(_seletor->layout()) : nullptr;
     estilo::Botao bt;
     bt.largura = std::max(150, sh / 6);
     bt.altura = _m.h_tec;
     bt.fonte_px = _m.font_tec;
-    bt.cor = cor::vinho;
-    bt.hover = cor::vinho_escuro;
+    bt.cor = std::string(cor::vinho);
+    bt.hover = std::string(cor::vinho_escuro);
     bt.raio = _m.h_tec / 4;
     _btn_tec = estilo::botao(_seletor ? static_cast<QWidget*>(_seletor) : this, tq("perfil.tecnico"), bt);
     _btn_tec->setObjectName(QStringLiteral("btn_tecnico"));
@@ -213,8 +237,8 @@ TelaPerfil::TelaPerfil(comum::AppTelas* app_, const nlohmann::ordered_json&) : Q
     _lbl_upd->setObjectName(QStringLiteral("lbl_upd"));
     estilo::Botao bsob = bt;
     bsob.largura = std::max(80, sh / 10);
-    bsob.cor = cor::botao;
-    bsob.hover = cor::botao_hover_suave;
+    bsob.cor = std::string(cor::botao);
+    bsob.hover = std::string(cor::botao_hover_suave);
     _btn_sobre = estilo::botao(_seletor ? static_cast<QWidget*>(_seletor) : this, tq("perfil.sobre"), bsob);
     _btn_sobre->setObjectName(QStringLiteral("btn_sobre"));
     connect(_btn_sobre, &QPushButton::clicked, this, [this] { _abrir_sobre(); });
@@ -222,7 +246,7 @@ TelaPerfil::TelaPerfil(comum::AppTelas* app_, const nlohmann::ordered_json&) : Q
     bd.largura = std::max(90, sh / 11);
     if (base::cores::perfil_atual() != base::cores::PADRAO) {
         bd.cor = base::cores::cor("OK");
-        bd.hover = cor::destaque_escuro;
+        bd.hover = std::string(cor::destaque_escuro);
     }
     _btn_dalt = estilo::botao(_seletor ? static_cast<QWidget*>(_seletor) : this, tq("perfil.daltonismo_botao"), bd);
     _btn_dalt->setObjectName(QStringLiteral("btn_daltonismo"));
@@ -238,8 +262,11 @@ TelaPerfil::TelaPerfil(comum::AppTelas* app_, const nlohmann::ordered_json&) : Q
         caixa->addWidget(_btn_sobre);
     }
     _posicionar_seletor();
+}
 
-    // Update notice: a known newer version at once, else ask the check.
+// Update notice: a known newer version at once, else ask the check.
+void TelaPerfil::_pedir_aviso_update()
+{
     const auto info = app->info_update();
     if (!info.is_null()) {
         _mostrar_aviso_update(arranque::texto_de(info, "versao_atual"));
@@ -251,8 +278,6 @@ TelaPerfil::TelaPerfil(comum::AppTelas* app_, const nlohmann::ordered_json&) : Q
             comum::entregar(eu, [eu, versao] { eu->_mostrar_aviso_update(versao); });
         });
     }
-
-    app->bind_escape([a = app] { a->confirmar_fechar(); });
 }
 
 TelaPerfil::~TelaPerfil() = default;
@@ -299,8 +324,9 @@ void TelaPerfil::_poll_paineis()
                                 p.y() <= o.y() + g->second.second;
             if (_active_map[f] != dentro) {
                 _active_map[f] = dentro;
-                estilo::borda_quadro(f, f == std::get<0>(_paineis_hover[0]).data() ? AMBIENTES[0].cor_cab
-                                                                                 : AMBIENTES[1].cor_cab,
+                estilo::borda_quadro(f,
+                                     f == std::get<0>(_paineis_hover[0]).data() ? AMBIENTES[0].cor_cab
+                                                                                : AMBIENTES[1].cor_cab,
                                      20, 2, dentro ? cor_glow : cor_rep);
             }
         } catch (...) {

@@ -15,6 +15,7 @@
 
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 
 namespace veltramond::telas::comum {
 class AppTelas;
@@ -36,14 +37,13 @@ std::string ambiente_do_perfil(const std::string& perfil);
 std::string proxima_tela(const std::string& perfil);
 
 struct MedidasConsent {
-    int texto, titulo, botao_font, botao_h, botao_w, raio, w, h, caixa_w, caixa_h, titulo_top, titulo_bottom,
-        linha_pad;
+    int texto, titulo, botao_font, botao_h, botao_w, raio, w, h, caixa_w, caixa_h, titulo_top, titulo_bottom, linha_pad;
 };
 MedidasConsent medidas_consent(int sw, int sh);
 
 struct MedidasDaltonismo {
-    int font_titulo, font_label, font_desc, lado, titulo_top, titulo_bottom, sub_bottom, painel_margem,
-        painel_bottom, opcao_margem, opcao_pad, coluna_margem, glifo, fechar_w, fechar_h, fechar_raio, fechar_pad;
+    int font_titulo, font_label, font_desc, lado, titulo_top, titulo_bottom, sub_bottom, painel_margem, painel_bottom,
+        opcao_margem, opcao_pad, coluna_margem, glifo, fechar_w, fechar_h, fechar_raio, fechar_pad;
 };
 MedidasDaltonismo medidas_daltonismo(int sw, int sh);
 
@@ -95,6 +95,13 @@ private:
 
     void _posicionar_seletor();
     MedidasPerfil _m{};
+
+    // The screen's steps, over its sizes (`_m`) and its column.
+    void _por_cabecalho(QVBoxLayout* v);
+    void _por_paineis(QVBoxLayout* v);
+    void _por_rodape(QVBoxLayout* v);
+    void _por_canto(int sh);
+    void _pedir_aviso_update();
 };
 
 }  // namespace veltramond::telas::perfil

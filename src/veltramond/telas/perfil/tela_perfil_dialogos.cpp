@@ -102,8 +102,8 @@ QWidget* TelaPerfil::mostrar_consent_analytics()
 
     auto* dlg = new estilo::Dialogo(app);
     _dlg_consent = dlg;
-    comum::utils::preparar_janela(dlg, QStringLiteral("dlg_consent"), tq("analytics.titulo_consent"), m.w, m.h, app->sw(),
-                           app->sh());
+    comum::utils::preparar_janela(dlg, QStringLiteral("dlg_consent"), tq("analytics.titulo_consent"), m.w, m.h,
+                                  app->sw(), app->sh());
 
     QPointer<estilo::Dialogo> ref(dlg);
     auto fechar = [ref] {
@@ -201,7 +201,7 @@ private:
     void pintar(bool sobre)
     {
         setStyleSheet(QStringLiteral("color:%1;background:transparent;")
-                          .arg(sobre ? QLatin1String(cor::link_sob_ponteiro) : QLatin1String(cor::link)));
+                          .arg(sobre ? css(cor::link_sob_ponteiro) : css(cor::link)));
     }
     QString url_;
 };
@@ -248,8 +248,9 @@ void TelaPerfil::_abrir_sobre()
     v->addWidget(banda);
 
     v->addSpacing(18);
-    v->addWidget(estilo::rotulo(corpo, tq("perfil.versao_label", {{"versao", base::versao::VERSION}}), 14, cor::texto_mudo), 0,
-                 Qt::AlignHCenter);
+    v->addWidget(estilo::rotulo(corpo, tq("perfil.versao_label", {{"versao", base::versao::VERSION}}), 14,
+                                cor::texto_mudo),
+                 0, Qt::AlignHCenter);
     v->addSpacing(12);
     QLabel* desc = estilo::rotulo(corpo, tq("perfil.software_descricao"), 15, cor::texto_claro);
     desc->setAlignment(Qt::AlignHCenter);
@@ -284,8 +285,8 @@ void TelaPerfil::_abrir_sobre()
     b.largura = 130;
     b.altura = 36;
     b.fonte_px = 13;
-    b.cor = cor::fundo_destaque;
-    b.hover = cor::botao_discreto_hover;
+    b.cor = std::string(cor::fundo_destaque);
+    b.hover = std::string(cor::botao_discreto_hover);
     QPushButton* fechar_btn = estilo::botao(corpo, tq("comum.fechar"), b);
     fechar_btn->setObjectName(QStringLiteral("btn_fechar"));
     QObject::connect(fechar_btn, &QPushButton::clicked, dlg, fechar);
@@ -349,11 +350,12 @@ void TelaPerfil::_abrir_seletor_daltonismo()
         auto* r = new QRadioButton(tq(chave), painel);
         r->setObjectName(QStringLiteral("opcao_%1").arg(QString::fromUtf8(codigo)));
         r->setFont(estilo::fonte(m.font_label));
-        r->setStyleSheet(QStringLiteral("QRadioButton{color:%1;background:transparent;spacing:10px;}"
-                                        "QRadioButton::indicator{width:14px;height:14px;border-radius:9px;"
-                                        "border:2px solid %2;background:transparent;}"
-                                        "QRadioButton::indicator:checked{background:%3;border-color:%3;}")
-                             .arg(estilo::css(cor::texto_forte), estilo::css(cor::borda_clara), estilo::css(cor::aula_brilho)));
+        r->setStyleSheet(
+            QStringLiteral("QRadioButton{color:%1;background:transparent;spacing:10px;}"
+                           "QRadioButton::indicator{width:14px;height:14px;border-radius:9px;"
+                           "border:2px solid %2;background:transparent;}"
+                           "QRadioButton::indicator:checked{background:%3;border-color:%3;}")
+                .arg(estilo::css(cor::texto_forte), estilo::css(cor::borda_clara), estilo::css(cor::aula_brilho)));
         r->setChecked(inicial == codigo);
         grupo->addButton(r);
         const std::string c = codigo;
@@ -390,11 +392,13 @@ void TelaPerfil::_abrir_seletor_daltonismo()
         q->setFixedSize(m.lado, m.lado);
         auto* lq = new QVBoxLayout(q);
         lq->setContentsMargins(0, 0, 0, 0);
-        lq->addWidget(estilo::rotulo(q, QString::fromUtf8(glifos[i]), m.glifo, cor::texto_sobre_claro, true), 0, Qt::AlignCenter);
+        lq->addWidget(estilo::rotulo(q, QString::fromUtf8(glifos[i]), m.glifo, cor::texto_sobre_claro, true), 0,
+                      Qt::AlignCenter);
         quadros->emplace_back(q, papeis[i].first);
         col->addWidget(q, 0, Qt::AlignHCenter);
         col->addSpacing(4);
-        col->addWidget(estilo::rotulo(_overlay, tq(papeis[i].second), m.font_desc, cor::texto_suave), 0, Qt::AlignHCenter);
+        col->addWidget(estilo::rotulo(_overlay, tq(papeis[i].second), m.font_desc, cor::texto_suave), 0,
+                       Qt::AlignHCenter);
         amostra->addSpacing(m.coluna_margem);
         amostra->addLayout(col);
         amostra->addSpacing(m.coluna_margem);
@@ -408,8 +412,8 @@ void TelaPerfil::_abrir_seletor_daltonismo()
     b.largura = m.fechar_w;
     b.altura = m.fechar_h;
     b.fonte_px = 13;
-    b.cor = cor::fundo_destaque;
-    b.hover = cor::botao_discreto_hover;
+    b.cor = std::string(cor::fundo_destaque);
+    b.hover = std::string(cor::botao_discreto_hover);
     b.raio = m.fechar_raio;
     QPushButton* fechar = estilo::botao(_overlay, tq("comum.fechar"), b);
     fechar->setObjectName(QStringLiteral("btn_fechar_overlay"));

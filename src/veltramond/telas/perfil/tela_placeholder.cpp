@@ -35,8 +35,8 @@ TelaPlaceholder::TelaPlaceholder(comum::AppTelas* app_, const std::string& nome,
     b.altura = std::max(40, sh / 24);
     b.fonte_px = std::max(13, sh / 65);
     b.raio = b.altura / 4;
-    b.cor = cor::marca;
-    b.hover = cor::marca_funda;
+    b.cor = std::string(cor::marca);
+    b.hover = std::string(cor::marca_funda);
     // The profile screen is the way back; if that is the screen that failed,
     // quitting is the only way left.
     const bool sem_volta = nome == "perfil";
@@ -44,14 +44,18 @@ TelaPlaceholder::TelaPlaceholder(comum::AppTelas* app_, const std::string& nome,
     voltar->setObjectName(QStringLiteral("btn_voltar"));
     comum::AppTelas* a = app;
     connect(voltar, &QPushButton::clicked, this, [a, sem_volta] {
-        if (sem_volta) a->confirmar_fechar();
-        else a->navegar("perfil");
+        if (sem_volta)
+            a->confirmar_fechar();
+        else
+            a->navegar("perfil");
     });
     v->addWidget(voltar, 0, Qt::AlignHCenter);
     v->addStretch(1);
     app->bind_escape([a, sem_volta] {
-        if (sem_volta) a->confirmar_fechar();
-        else a->navegar("perfil");
+        if (sem_volta)
+            a->confirmar_fechar();
+        else
+            a->navegar("perfil");
     });
 }
 

@@ -57,7 +57,8 @@ CardSeguranca::CardSeguranca(QWidget* tela_, comum::AppTelas* app_, QFrame* fram
     const nlohmann::ordered_json vinculo = app->vinculo().value_or(nlohmann::ordered_json());
     _grupo_cripto = grupo_do_vinculo(vinculo);
 
-    _lbl_cripto_status = estilo::rotulo(frame_seg, tq("cripto.verificando"), _m.font_small, cor::texto_secundario, true);
+    _lbl_cripto_status =
+        estilo::rotulo(frame_seg, tq("cripto.verificando"), _m.font_small, cor::texto_secundario, true);
     _lbl_cripto_status->setObjectName(QStringLiteral("lbl_cripto_status"));
     _lbl_cripto_status->setWordWrap(true);
     _lbl_cripto_status->setMaximumWidth(_m.wrap);
@@ -95,8 +96,8 @@ CardSeguranca::CardSeguranca(QWidget* tela_, comum::AppTelas* app_, QFrame* fram
     b.largura = _btn_w_cripto;
     b.altura = _m.btn_h;
     b.fonte_px = _m.font_botao;
-    b.cor = cor::neutro;
-    b.hover = cor::neutro_escuro;
+    b.cor = std::string(cor::neutro);
+    b.hover = std::string(cor::neutro_escuro);
     b.raio = _m.btn_h / 4;
     _btn_cripto_gerar = estilo::botao(frame_btns, _txt_cripto_gerar, b);
     _btn_cripto_gerar->setObjectName(QStringLiteral("btn_cripto_gerar"));
@@ -145,7 +146,8 @@ void CardSeguranca::_status_aguarde()
     // move the page under the user (a page scrolled to its end moves up).
     _lbl_cripto_status->setMinimumHeight(_lbl_cripto_status->height());
     _lbl_cripto_status->setText(tq("cripto.aguarde"));
-    _lbl_cripto_status->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(estilo::css(cor::texto_secundario)));
+    _lbl_cripto_status->setStyleSheet(
+        QStringLiteral("color:%1;background:transparent;").arg(estilo::css(cor::texto_secundario)));
 }
 
 // ---- status ------------------------------------------------------------------
@@ -254,8 +256,9 @@ void CardSeguranca::_zk_atualizar_status_institucional()
                 std::string texto;
                 for (const auto& l : linhas) texto += (texto.empty() ? "" : "\n") + l;
                 eu->_lbl_zk_institucional->setText(QString::fromStdString(texto));
-                eu->_lbl_zk_institucional->setStyleSheet(QStringLiteral("color:%1;background:transparent;")
-                                                             .arg(estilo::css(problema ? cor::aviso : cor::texto_suave)));
+                eu->_lbl_zk_institucional->setStyleSheet(
+                    QStringLiteral("color:%1;background:transparent;")
+                        .arg(estilo::css(problema ? cor::aviso : cor::texto_suave)));
             } catch (...) {
             }
         });
@@ -373,7 +376,8 @@ void CardSeguranca::_cripto_janela_prosseguir(int horas)
     });
 }
 
-CardSeguranca* montar_card_seguranca(QWidget* tela, comum::AppTelas* app, QFrame* frame_seg, comum::utils::IdAfter* job_cripto)
+CardSeguranca* montar_card_seguranca(QWidget* tela, comum::AppTelas* app, QFrame* frame_seg,
+                                     comum::utils::IdAfter* job_cripto)
 {
     return new CardSeguranca(tela, app, frame_seg, job_cripto);
 }

@@ -66,7 +66,8 @@ PinturaK1 pintura_k1(const std::string& estado)
         return {"cripto.status_precisa_criar", "ATENCAO", "cripto.btn_gerar_criar", true, false, true};
     // The backend could not say whether the group has a key: nothing may be
     // created until it does, so generating stays off.
-    if (estado == "sem_resposta") return {"cripto.status_sem_resposta", "ATENCAO", "cripto.btn_gerar", false, false, true};
+    if (estado == "sem_resposta")
+        return {"cripto.status_sem_resposta", "ATENCAO", "cripto.btn_gerar", false, false, true};
     return {"cripto.status_indisponivel", "ERRO", "cripto.btn_gerar", false, false, true};
 }
 
@@ -104,7 +105,7 @@ std::string _hora_local_janela(const std::optional<std::string>& iso)
         if (!std::regex_search(trocado, com_fuso)) dt.setTimeZone(QTimeZone::utc());
         const QDateTime local = dt.toLocalTime();
         return base::i18n::t("cripto.dia_e_hora", {{"dia", local.toString(QStringLiteral("dd/MM")).toStdString()},
-                                                  {"hora", local.toString(QStringLiteral("HH:mm")).toStdString()}});
+                                                   {"hora", local.toString(QStringLiteral("HH:mm")).toStdString()}});
     }
     // First 16 code points, as the text was given.
     const QString q = QString::fromStdString(s);

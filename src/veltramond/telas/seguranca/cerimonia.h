@@ -31,7 +31,7 @@ struct PinturaK1 {
     std::string botao_gerar;  // text key of the generate button
     bool gerar_ativo = true;
     bool janela_ativa = false;
-    bool vigiar = true;       // arm the key watcher after painting
+    bool vigiar = true;  // arm the key watcher after painting
 };
 PinturaK1 pintura_k1(const std::string& estado);
 

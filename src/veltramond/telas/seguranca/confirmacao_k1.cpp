@@ -186,8 +186,8 @@ void _fase_2(const std::shared_ptr<Fluxo>& f)
     b.altura = d.btn_h - 8;
     b.fonte_px = d.font_botao - 1;
     b.cor = "transparent";
-    b.hover = cor::botao_hover;
-    b.cor_texto = cor::destaque;
+    b.hover = std::string(cor::botao_hover);
+    b.cor_texto = std::string(cor::destaque);
     auto* ver_de_novo = estilo::botao(top->content, tq("cripto.ver_codigo_de_novo"), b);
     ver_de_novo->setObjectName(QStringLiteral("btn_ver_de_novo"));
     ver_de_novo->hide();
@@ -211,8 +211,8 @@ void _tela_aguardando(const std::shared_ptr<Fluxo>& f)
 {
     JanelaChave* top = f->top;
     top->limpar();
-    top->texto(tq("cripto.aguarde"), top->m.font_label + 1, cor::texto_secundario, false, top->quebra(), std::max(50, f->sh / 15),
-               20);
+    top->texto(tq("cripto.aguarde"), top->m.font_label + 1, cor::texto_secundario, false, top->quebra(),
+               std::max(50, f->sh / 15), 20);
     top->lay->addStretch(1);
 }
 
@@ -300,7 +300,8 @@ void CardSeguranca::_abrir_fluxo_confirmacao_k1(const cr::RotacaoK1& rot)
     auto f = std::make_shared<Fluxo>(rot);
     f->sh = _sh;
     f->card = this;
-    auto* top = new JanelaChave(tela, app, tq("cripto.codigo_titulo"), medidas_dialogo_codigo(_sw, _sh, 480, 340), _sw, _sh);
+    auto* top =
+        new JanelaChave(tela, app, tq("cripto.codigo_titulo"), medidas_dialogo_codigo(_sw, _sh, 480, 340), _sw, _sh);
     f->top = top;
     _dlg_confirmacao = top;
     _fase_1(f);

@@ -44,9 +44,8 @@ void pintar(QLabel* lbl, const QString& texto, const std::string& cor)
 void CardSeguranca::_cripto_prompt_responsavel(std::function<void()> ao_autorizar, const std::string& chave_label,
                                                bool aceita_tecnico)
 {
-    _cripto_ao_autorizar = ao_autorizar ? std::move(ao_autorizar) : std::function<void()>([this] {
-        _cripto_gerar_prosseguir();
-    });
+    _cripto_ao_autorizar = ao_autorizar ? std::move(ao_autorizar)
+                                        : std::function<void()>([this] { _cripto_gerar_prosseguir(); });
     _cripto_label_resp = chave_label;
     _cripto_aceita_tecnico = aceita_tecnico;
     _cripto_atualizar_status();

@@ -27,8 +27,8 @@ namespace veltramond::telas::seguranca {
 
 MedidasDialogo medidas_dialogo(int sw, int sh, int w_min, int h_min)
 {
-    return {std::max(14, sh / 60), std::max(13, sh / 65), std::max(300, sh / 4), std::max(40, sh / 24),
-            std::max(130, sh / 8),  std::max(w_min, sw / 3), std::max(h_min, sh / 3), std::max(18, sh / 45)};
+    return {std::max(14, sh / 60), std::max(13, sh / 65),   std::max(300, sh / 4),   std::max(40, sh / 24),
+            std::max(130, sh / 8), std::max(w_min, sw / 3), std::max(h_min, sh / 3), std::max(18, sh / 45)};
 }
 
 QString codigo_mais_largo(const QFont& fonte)
@@ -70,13 +70,12 @@ int fonte_do_codigo(const MedidasDialogo& d, const QString& codigo)
 
 JanelaChave::JanelaChave(QWidget* tela, comum::AppTelas* app, const QString& titulo, const MedidasDialogo& medidas,
                          int sw, int sh, int alto)
-    : QWidget(tela, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                        Qt::WindowCloseButtonHint),
-      m(medidas),
+    : QWidget(tela, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m(medidas),
       app_(app)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
-    comum::utils::preparar_janela(this, QStringLiteral("janela_chave"), titulo, m.dlg_w, alto > 0 ? alto : m.dlg_h, sw, sh);
+    comum::utils::preparar_janela(this, QStringLiteral("janela_chave"), titulo, m.dlg_w, alto > 0 ? alto : m.dlg_h, sw,
+                                  sh);
     // The rest of the program receives no input while a key dialog is open.
     setWindowModality(Qt::ApplicationModal);
 
@@ -196,13 +195,14 @@ QCheckBox* JanelaChave::caixa(QWidget* pai, const QString& t, int px)
     auto* cb = new QCheckBox(t, pai);
     cb->setFont(estilo::fonte(px));
     const int lado = std::max(16, px);
-    cb->setStyleSheet(QStringLiteral("QCheckBox{color:%1;background:transparent;spacing:10px;}"
-                                     "QCheckBox::indicator{width:%2px;height:%2px;border:2px solid %3;"
-                                     "border-radius:4px;background:%4;}"
-                                     "QCheckBox::indicator:checked{background:%5;border-color:%5;}")
-                          .arg(estilo::css(cor::texto))
-                          .arg(lado)
-                          .arg(estilo::css(cor::borda_clara), estilo::css(cor::fundo_elevado), estilo::css(cor::seguir)));
+    cb->setStyleSheet(
+        QStringLiteral("QCheckBox{color:%1;background:transparent;spacing:10px;}"
+                       "QCheckBox::indicator{width:%2px;height:%2px;border:2px solid %3;"
+                       "border-radius:4px;background:%4;}"
+                       "QCheckBox::indicator:checked{background:%5;border-color:%5;}")
+            .arg(estilo::css(cor::texto))
+            .arg(lado)
+            .arg(estilo::css(cor::borda_clara), estilo::css(cor::fundo_elevado), estilo::css(cor::seguir)));
     return cb;
 }
 

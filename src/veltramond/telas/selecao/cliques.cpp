@@ -8,7 +8,8 @@ namespace veltramond::telas::selecao {
 
 namespace {
 
-bool pressao_esquerda(QEvent* ev) {
+bool pressao_esquerda(QEvent* ev)
+{
     return ev->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(ev)->button() == Qt::LeftButton;
 }
 
@@ -16,7 +17,8 @@ bool pressao_esquerda(QEvent* ev) {
 class FiltroClique : public QObject {
 public:
     FiltroClique(QObject* dono, std::function<void()> cb) : QObject(dono), cb_(std::move(cb)) {}
-    bool eventFilter(QObject*, QEvent* ev) override {
+    bool eventFilter(QObject*, QEvent* ev) override
+    {
         if (pressao_esquerda(ev)) {
             cb_();
             return true;
@@ -34,7 +36,8 @@ class CliqueArmavel : public QObject {
 public:
     explicit CliqueArmavel(QObject* dono) : QObject(dono) { setObjectName(QString::fromUtf8(NOME_CLIQUE_ARMAVEL)); }
     std::function<void()> acao;
-    bool eventFilter(QObject*, QEvent* ev) override {
+    bool eventFilter(QObject*, QEvent* ev) override
+    {
         if (pressao_esquerda(ev)) {
             if (acao) {
                 const auto a = acao;  // the action disarms this filter
@@ -46,7 +49,8 @@ public:
     }
 };
 
-CliqueArmavel* clique_de(QWidget* w) {
+CliqueArmavel* clique_de(QWidget* w)
+{
     return dynamic_cast<CliqueArmavel*>(
         w->findChild<QObject*>(QString::fromUtf8(NOME_CLIQUE_ARMAVEL), Qt::FindDirectChildrenOnly));
 }
@@ -55,7 +59,8 @@ CliqueArmavel* clique_de(QWidget* w) {
 
 void ao_clicar(QWidget* w, std::function<void()> cb) { w->installEventFilter(new FiltroClique(w, std::move(cb))); }
 
-void armar_clique(QWidget* w, std::function<void()> acao) {
+void armar_clique(QWidget* w, std::function<void()> acao)
+{
     auto* c = clique_de(w);
     if (!c) {
         c = new CliqueArmavel(w);
@@ -64,7 +69,8 @@ void armar_clique(QWidget* w, std::function<void()> acao) {
     c->acao = std::move(acao);
 }
 
-void desarmar_clique(QWidget* w) {
+void desarmar_clique(QWidget* w)
+{
     if (auto* c = clique_de(w)) c->acao = nullptr;
 }
 

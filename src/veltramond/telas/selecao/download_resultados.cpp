@@ -43,18 +43,20 @@ using JsonDl = nlohmann::ordered_json;
 class DialogoDestino : public QDialog {
 public:
     explicit DialogoDestino(QWidget* pai)
-        : QDialog(pai, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowCloseButtonHint) {}
+        : QDialog(pai, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    {}
     std::function<void()> ao_fechar;
     // Also from inside closeEvent, where a nested close() would be ignored.
-    void destruir() {
+    void destruir()
+    {
         ao_fechar = nullptr;
         hide();
         deleteLater();
     }
 
 protected:
-    void closeEvent(QCloseEvent* ev) override {
+    void closeEvent(QCloseEvent* ev) override
+    {
         if (ao_fechar) {
             ev->ignore();
             const auto f = ao_fechar;
@@ -63,7 +65,8 @@ protected:
         }
         QDialog::closeEvent(ev);
     }
-    void reject() override {
+    void reject() override
+    {
         if (ao_fechar) {
             const auto f = ao_fechar;
             f();
@@ -83,14 +86,16 @@ struct Baixa {
     ListarCsvs listar;
 };
 
-void estado_label(const QPointer<QLabel>& lbl, const char* chave, const std::string& cor) {
+void estado_label(const QPointer<QLabel>& lbl, const char* chave, const std::string& cor)
+{
     if (!lbl) return;
     lbl->setText(base::i18n::tq(chave));
     lbl->setStyleSheet(estilo_lbl_dl(comum::estilo::hex(cor)));
     lbl->setCursor(Qt::ArrowCursor);
 }
 
-void executar_local(const Baixa& b) {
+void executar_local(const Baixa& b)
+{
     estado_label(b.lbl, "selecao.baixando_csv", cor::texto_mudo);
     comum::em_trabalhador("baixar_csv", [b] {
         try {
@@ -98,7 +103,8 @@ void executar_local(const Baixa& b) {
             const auto escritos =
                 listar_e_baixar(b.listar, &dados::historico::download_csv, b.inst, b.sujeito, b.slug, pasta);
             if (escritos.empty()) {
-                comum::entregar(b.lbl, [lbl = b.lbl] { estado_label(lbl, "selecao.baixar_erro", base::cores::cor("ERRO")); });
+                comum::entregar(b.lbl,
+                                [lbl = b.lbl] { estado_label(lbl, "selecao.baixar_erro", base::cores::cor("ERRO")); });
                 return;
             }
             // To the window: where the files went is shown even when the
@@ -108,13 +114,15 @@ void executar_local(const Baixa& b) {
                 comum::utils::dialogo_info(app, base::i18n::tq("comum.dica_excel", {{"pasta", pasta}}));
             });
         } catch (...) {
-            comum::entregar(b.lbl, [lbl = b.lbl] { estado_label(lbl, "selecao.baixar_erro", base::cores::cor("ERRO")); });
+            comum::entregar(b.lbl,
+                            [lbl = b.lbl] { estado_label(lbl, "selecao.baixar_erro", base::cores::cor("ERRO")); });
             throw;
         }
     });
 }
 
-void executar_email(const Baixa& b, const std::string& dest) {
+void executar_email(const Baixa& b, const std::string& dest)
+{
     estado_label(b.lbl, "selecao.enviando_email", cor::texto_mudo);
     const std::string perfil = b.app ? b.app->perfil("aluno") : std::string("aluno");
     comum::em_trabalhador("email_csv", [b, dest, perfil] {
@@ -124,19 +132,22 @@ void executar_email(const Baixa& b, const std::string& dest) {
             const std::string nome_exp = dados::csv_sessao::nome_do_experimento(b.exp, "experimento");
             fim = dados::email_csv::enviar_guardados(b.listar, b.inst, b.sujeito, b.slug, nome_exp, dest, perfil);
         } catch (...) {
-            comum::entregar(b.lbl, [lbl = b.lbl] { estado_label(lbl, "selecao.email_erro", base::cores::cor("ERRO")); });
+            comum::entregar(b.lbl,
+                            [lbl = b.lbl] { estado_label(lbl, "selecao.email_erro", base::cores::cor("ERRO")); });
             throw;
         }
         const bool ok = fim == EnvioGuardados::enviado;
         const char* chave = ok                                    ? "selecao.email_enviado"
                             : fim == EnvioGuardados::nada_baixado ? "selecao.baixar_erro"
                                                                   : "selecao.email_erro";
-        comum::entregar(b.lbl, [lbl = b.lbl, chave, ok] { estado_label(lbl, chave, base::cores::cor(ok ? "OK" : "ERRO")); });
+        comum::entregar(b.lbl,
+                        [lbl = b.lbl, chave, ok] { estado_label(lbl, chave, base::cores::cor(ok ? "OK" : "ERRO")); });
     });
 }
 
-QPushButton* botao_dlg(QWidget* pai, const QString& texto, const MedidasDownload& m, bool negrito,
-                       const char* cor, const char* hover) {
+QPushButton* botao_dlg(QWidget* pai, const QString& texto, const MedidasDownload& m, bool negrito, const char* cor,
+                       const char* hover)
+{
     auto* b = new QPushButton(texto, pai);
     QFont f = b->font();
     f.setPixelSize(m.font_b);
@@ -146,24 +157,30 @@ QPushButton* botao_dlg(QWidget* pai, const QString& texto, const MedidasDownload
     b->setAutoDefault(false);
     b->setDefault(false);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(comum::estilo::folha("QPushButton{background:%1;color:@texto_sobre_cor;border:none;border-radius:6px;}"
-                                    "QPushButton:hover{background:%2;}")
-                         .arg(css(cor), css(hover)));
+    b->setStyleSheet(
+        comum::estilo::folha("QPushButton{background:%1;color:@texto_sobre_cor;border:none;border-radius:6px;}"
+                             "QPushButton:hover{background:%2;}")
+            .arg(css(cor), css(hover)));
     return b;
 }
 
 }  // namespace
 
-QString estilo_lbl_dl(const QString& cor_texto) {
+QString estilo_lbl_dl(const QString& cor_texto)
+{
     return QStringLiteral("color:%1;background:%2;border-radius:6px;padding:4px 10px;").arg(cor_texto, css(cor::botao));
 }
 
-MedidasDownload medidas_download(int sw, int sh) {
+MedidasDownload medidas_download(int sw, int sh)
+{
     const int w_dlg = std::max(300, sw / 5);
-    return {std::max(13, sh / 65), std::max(11, sh / 80), std::max(36, sh / 24), w_dlg, std::max(160, sh / 7), w_dlg - 40};
+    return {std::max(13, sh / 65), std::max(11, sh / 80),
+            std::max(36, sh / 24), w_dlg,
+            std::max(160, sh / 7), w_dlg - 40};
 }
 
-bool email_permitido(const std::string& perfil, const std::string& caminho_config) {
+bool email_permitido(const std::string& perfil, const std::string& caminho_config)
+{
     if (perfil == "participante") return false;
     if (perfil != "aluno") return true;
     try {
@@ -185,7 +202,8 @@ bool email_permitido(const std::string& perfil, const std::string& caminho_confi
     }
 }
 
-bool email_aceito(const std::string& e) {
+bool email_aceito(const std::string& e)
+{
     const auto arroba = e.rfind('@');
     if (arroba == std::string::npos || e.find('.', arroba + 1) == std::string::npos) return false;
     // The address ends up in the message's To header.
@@ -193,7 +211,8 @@ bool email_aceito(const std::string& e) {
 }
 
 QDialog* baixar_resultados(comum::AppTelas* app, QLabel* lbl, const ItemDownload& item, const ListarCsvs& listar,
-                           std::function<void()> ao_fechar_sem_acao) {
+                           std::function<void()> ao_fechar_sem_acao)
+{
     const auto [sw, sh] = comum::utils::dims_uteis(app);
     const MedidasDownload m = medidas_download(sw, sh);
     const Baixa b{app, lbl, item.exp, item.inst, item.sujeito, item.slug, listar};
@@ -216,7 +235,8 @@ QDialog* baixar_resultados(comum::AppTelas* app, QLabel* lbl, const ItemDownload
     fora->setContentsMargins(0, 0, 0, 0);
     auto* frame = new QFrame(dlg);
     frame->setObjectName(QStringLiteral("frame_destino"));
-    frame->setStyleSheet(QStringLiteral("QFrame#frame_destino{background:%1;border-radius:0px;}").arg(css(cor::fundo_cartao)));
+    frame->setStyleSheet(
+        QStringLiteral("QFrame#frame_destino{background:%1;border-radius:0px;}").arg(css(cor::fundo_cartao)));
     fora->addWidget(frame);
     auto* v = new QVBoxLayout(frame);
     v->setContentsMargins(0, 0, 0, 0);
@@ -264,7 +284,8 @@ QDialog* baixar_resultados(comum::AppTelas* app, QLabel* lbl, const ItemDownload
         }
         const std::string lembrado = dados::email_csv::ler_email_salvo(b.sujeito);
         v->addSpacing(14);
-        auto* lbl_destino = rotulo(frame, base::i18n::tq("selecao.email_destino"), m.font_b, cor::texto_secundario, false);
+        auto* lbl_destino =
+            rotulo(frame, base::i18n::tq("selecao.email_destino"), m.font_b, cor::texto_secundario, false);
         v->addWidget(lbl_destino, 0, Qt::AlignHCenter);
         v->addSpacing(6);
         auto* entry = new QLineEdit(frame);

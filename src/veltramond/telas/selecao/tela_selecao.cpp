@@ -40,7 +40,8 @@ namespace {
 using comum::estilo::css;
 using comum::estilo::qs;
 
-std::string texto_de(const JsonSel& s, const char* k, const std::string& padrao) {
+std::string texto_de(const JsonSel& s, const char* k, const std::string& padrao)
+{
     if (!s.is_object()) return padrao;
     auto it = s.find(k);
     if (it == s.end() || !it->is_string()) return padrao;
@@ -49,7 +50,8 @@ std::string texto_de(const JsonSel& s, const char* k, const std::string& padrao)
 
 using comum::estilo::rotulo;
 
-std::optional<QDateTime> local_de(const std::string& iso) {
+std::optional<QDateTime> local_de(const std::string& iso)
+{
     std::string s = iso;
     if (!s.empty() && (s.back() == 'Z' || s.back() == 'z')) s = s.substr(0, s.size() - 1) + "+00:00";
     const auto inst = base::tempo_iso::ler(s);
@@ -64,28 +66,32 @@ const char* const NOME_CARD = "itemSelecao";
 
 // ---- module functions ----
 
-std::string _formatar_data(const std::string& iso) {
+std::string _formatar_data(const std::string& iso)
+{
     if (auto dt = local_de(iso))
         return dt->toString(QStringLiteral("dd/MM/yyyy")).toStdString() + " \xc3\xa0s " +
                dt->toString(QStringLiteral("HH'h'mm")).toStdString();
     return iso.size() > 10 ? iso.substr(0, 10) : iso;
 }
 
-std::string _formatar_data_curta(const std::string& iso) {
+std::string _formatar_data_curta(const std::string& iso)
+{
     if (auto dt = local_de(iso)) return dt->toString(QStringLiteral("dd/MM")).toStdString();
     return "\xe2\x80\x94";
 }
 
 std::string _exp_slug(const JsonSel& exp) { return dados::csv_sessao::slug_experimento(exp); }
 
-std::string nome_mostrado(const JsonSel& exp, const std::string& sem_nome) {
+std::string nome_mostrado(const JsonSel& exp, const std::string& sem_nome)
+{
     const std::string ex = texto_de(exp, "nome_exibido", "");
     if (!ex.empty()) return ex;
     if (exp.is_object() && exp.contains("nome")) return texto_de(exp, "nome", "");
     return sem_nome;
 }
 
-std::string texto_duracao(const JsonSel& exp) {
+std::string texto_duracao(const JsonSel& exp)
+{
     long long n = 0;
     bool indefinido = true;
     if (exp.is_object()) {
@@ -102,14 +108,16 @@ std::string texto_duracao(const JsonSel& exp) {
     return "\xe2\x80\x94";
 }
 
-std::map<std::string, std::vector<JsonSel>> agrupar_historico(const JsonSel& historico) {
+std::map<std::string, std::vector<JsonSel>> agrupar_historico(const JsonSel& historico)
+{
     std::map<std::string, std::vector<JsonSel>> r;
     if (!historico.is_array()) return r;
     for (const auto& reg : historico) r[texto_de(reg, "experimento_nome", "")].push_back(reg);
     return r;
 }
 
-std::vector<JsonSel> ordenar(const JsonSel& lista, const std::map<std::string, std::vector<JsonSel>>& hist_por_exp) {
+std::vector<JsonSel> ordenar(const JsonSel& lista, const std::map<std::string, std::vector<JsonSel>>& hist_por_exp)
+{
     struct Item {
         std::pair<int, std::string> chave;
         JsonSel exp;
@@ -117,7 +125,8 @@ std::vector<JsonSel> ordenar(const JsonSel& lista, const std::map<std::string, s
     std::vector<Item> itens;
     if (lista.is_array()) {
         for (const auto& exp : lista) {
-            if (exp.is_object() && exp.contains("disponivel") && exp["disponivel"].is_boolean() && !exp["disponivel"].get<bool>())
+            if (exp.is_object() && exp.contains("disponivel") && exp["disponivel"].is_boolean() &&
+                !exp["disponivel"].get<bool>())
                 continue;
             auto it = hist_por_exp.find(texto_de(exp, "nome", ""));
             std::pair<int, std::string> chave;
@@ -135,14 +144,18 @@ std::vector<JsonSel> ordenar(const JsonSel& lista, const std::map<std::string, s
     return r;
 }
 
-LinhaHistorico linha_historico(const JsonSel* h) {
-    if (h && h->is_string() && h->get<std::string>() == "desativado") return {base::i18n::t("selecao.historico_desativado"), cor::texto_desativado};
+LinhaHistorico linha_historico(const JsonSel* h)
+{
+    if (h && h->is_string() && h->get<std::string>() == "desativado")
+        return {base::i18n::t("selecao.historico_desativado"), cor::texto_desativado};
     if (!h || !h->is_array()) return {base::i18n::t("selecao.historico_offline"), cor::texto_desativado};
     if (h->empty()) return {base::i18n::t("selecao.primeira_sessao"), cor::ouro};
-    return {base::i18n::t("selecao.ultima_sessao", {{"data", _formatar_data(texto_de((*h)[0], "iniciado_em", ""))}}), cor::texto_mudo};
+    return {base::i18n::t("selecao.ultima_sessao", {{"data", _formatar_data(texto_de((*h)[0], "iniciado_em", ""))}}),
+            cor::texto_mudo};
 }
 
-bool analisador_liberado_em(const std::string& caminho) {
+bool analisador_liberado_em(const std::string& caminho)
+{
     try {
         std::ifstream f(caminho, std::ios::binary);
         if (!f) return false;
@@ -156,10 +169,11 @@ bool analisador_liberado_em(const std::string& caminho) {
     }
 }
 
-Medidas medidas(int sw, int sh) {
+Medidas medidas(int sw, int sh)
+{
     return {std::max(20, sh / 38), std::max(12, sh / 72), std::max(14, sh / 60), std::max(11, sh / 80),
             std::max(14, sh / 55), std::max(44, sh / 20), std::max(180, sh / 6), std::max(10, sh / 45),
-            std::max(40, sw / 6), std::max(20, sw / 40), std::max(12, sh / 60)};
+            std::max(40, sw / 6),  std::max(20, sw / 40), std::max(12, sh / 60)};
 }
 
 // ---- the screen ----
@@ -170,7 +184,8 @@ std::function<std::vector<nlohmann::json>(const std::string&, const std::string&
     };
 std::function<void(comum::AppTelas*)> TelaSelecao::abrir_analisador_fn;
 
-TelaSelecao::TelaSelecao(comum::AppTelas* app_, const nlohmann::ordered_json& /*kwargs*/) : QFrame(app_), app(app_) {
+TelaSelecao::TelaSelecao(comum::AppTelas* app_, const nlohmann::ordered_json& /*kwargs*/) : QFrame(app_), app(app_)
+{
     setObjectName(QStringLiteral("TelaSelecao"));
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(QStringLiteral("QFrame#TelaSelecao{background:%1;}").arg(css(cor::fundo_janela)));
@@ -182,7 +197,12 @@ TelaSelecao::TelaSelecao(comum::AppTelas* app_, const nlohmann::ordered_json& /*
 
     posicao_ponteiro = [] { return QCursor::pos(); };
     QPointer<TelaSelecao> eu(this);
-    comum::utils::agendar_repetido(this, 80, [eu] { if (eu) eu->_poll_hover(); }, 200);
+    comum::utils::agendar_repetido(
+        this, 80,
+        [eu] {
+            if (eu) eu->_poll_hover();
+        },
+        200);
     installEventFilter(this);
 
     const std::optional<JsonSel> hist = app->historico_sujeito();
@@ -224,17 +244,18 @@ TelaSelecao::TelaSelecao(comum::AppTelas* app_, const nlohmann::ordered_json& /*
         lbl_vazio->setAlignment(Qt::AlignCenter);
         ll->addWidget(lbl_vazio, 1, Qt::AlignCenter);
     } else {
-        auto* rolagem = new comum::utils::CTkScrollRapido(lista_frame, QString::fromLatin1(cor::fundo_painel));
-        rolagem->setStyleSheet(rolagem->styleSheet() +
-                               QStringLiteral("QScrollArea{border-radius:10px;}"
-                                              "QScrollBar:vertical{width:%1px;background:transparent;}"
-                                              "QScrollBar::handle:vertical{background:%2;border-radius:%3px;min-height:20px;}"
-                                              "QScrollBar::handle:vertical:hover{background:%4;}"
-                                              "QScrollBar::add-line,QScrollBar::sub-line{height:0px;}")
-                                   .arg(m.scroll_w)
-                                   .arg(css(cor::botao_claro))
-                                   .arg(m.scroll_w / 2)
-                                   .arg(css(cor::fundo_claro_hover)));
+        auto* rolagem = new comum::utils::CTkScrollRapido(lista_frame, css(cor::fundo_painel));
+        rolagem->setStyleSheet(
+            rolagem->styleSheet() +
+            QStringLiteral("QScrollArea{border-radius:10px;}"
+                           "QScrollBar:vertical{width:%1px;background:transparent;}"
+                           "QScrollBar::handle:vertical{background:%2;border-radius:%3px;min-height:20px;}"
+                           "QScrollBar::handle:vertical:hover{background:%4;}"
+                           "QScrollBar::add-line,QScrollBar::sub-line{height:0px;}")
+                .arg(m.scroll_w)
+                .arg(css(cor::botao_claro))
+                .arg(m.scroll_w / 2)
+                .arg(css(cor::fundo_claro_hover)));
         rolagem->installEventFilter(this);
         rolagem->viewport()->installEventFilter(this);
         ll->addWidget(rolagem, 1);
@@ -250,7 +271,8 @@ TelaSelecao::TelaSelecao(comum::AppTelas* app_, const nlohmann::ordered_json& /*
 
     auto* rodape = new QFrame(this);
     rodape->setObjectName(QStringLiteral("rodape"));
-    rodape->setStyleSheet(QStringLiteral("QFrame#rodape{background:%1;border-radius:0px;}").arg(css(cor::fundo_recuado)));
+    rodape->setStyleSheet(
+        QStringLiteral("QFrame#rodape{background:%1;border-radius:0px;}").arg(css(cor::fundo_recuado)));
     auto* hr = new QHBoxLayout(rodape);
     hr->setContentsMargins(0, m.pad_botao_y, 0, m.pad_botao_y);
     hr->setSpacing(0);
@@ -275,7 +297,8 @@ TelaSelecao::TelaSelecao(comum::AppTelas* app_, const nlohmann::ordered_json& /*
     hr->addWidget(btn_voltar);
     hr->addSpacing(m.pad_botao_x);
     if (_analisador_liberado()) {
-        btn_analisador = botao(base::i18n::tq("selecao.analisador_btn"), false, cor::marca, cor::marca_noite, cor::texto_sobre_cor);
+        btn_analisador =
+            botao(base::i18n::tq("selecao.analisador_btn"), false, cor::marca, cor::marca_noite, cor::texto_sobre_cor);
         btn_analisador->setObjectName(QStringLiteral("btn_analisador"));
         connect(btn_analisador, &QPushButton::clicked, this, [this] { _abrir_analisador(); });
         hr->addSpacing(m.pad_botao_x);
@@ -283,7 +306,8 @@ TelaSelecao::TelaSelecao(comum::AppTelas* app_, const nlohmann::ordered_json& /*
         hr->addSpacing(m.pad_botao_x);
     }
     hr->addStretch(1);
-    btn_iniciar = botao(base::i18n::tq("selecao.iniciar"), true, cor::botao_claro, cor::botao_discreto_hover, cor::texto_mudo);
+    btn_iniciar =
+        botao(base::i18n::tq("selecao.iniciar"), true, cor::botao_claro, cor::botao_discreto_hover, cor::texto_mudo);
     btn_iniciar->setObjectName(QStringLiteral("btn_iniciar"));
     btn_iniciar->setEnabled(false);
     connect(btn_iniciar, &QPushButton::clicked, this, [this] { _iniciar(); });
@@ -293,26 +317,31 @@ TelaSelecao::TelaSelecao(comum::AppTelas* app_, const nlohmann::ordered_json& /*
     hr->addSpacing(m.pad_botao_x);
     lay->addWidget(rodape);
 
-    app->bind_escape([eu] { if (eu) eu->_voltar(); });
+    app->bind_escape([eu] {
+        if (eu) eu->_voltar();
+    });
 }
 
 TelaSelecao::~TelaSelecao() = default;
 
-bool TelaSelecao::eventFilter(QObject* obj, QEvent* ev) {
+bool TelaSelecao::eventFilter(QObject* obj, QEvent* ev)
+{
     if (ev->type() == QEvent::Wheel) _on_scroll();
     return QFrame::eventFilter(obj, ev);
 }
 
 void TelaSelecao::_on_scroll() { _last_x.reset(); }
 
-void TelaSelecao::pintar_card(QFrame* card, const char* fundo, const char* borda) {
+void TelaSelecao::pintar_card(QFrame* card, const char* fundo, const char* borda)
+{
     card->setProperty("fundo", QString::fromUtf8(fundo));
     card->setProperty("borda", QString::fromUtf8(borda));
     card->setStyleSheet(QStringLiteral("QFrame#%1{background:%2;border:1px solid %3;border-radius:8px;}")
                             .arg(QString::fromUtf8(NOME_CARD), css(fundo), css(borda)));
 }
 
-void TelaSelecao::_poll_hover() {
+void TelaSelecao::_poll_hover()
+{
     const QPoint p = posicao_ponteiro();
     const int mx = p.x(), my = p.y();
     const bool moveu = !_last_x || !_last_y || *_last_x != mx || *_last_y != my;
@@ -340,21 +369,42 @@ void TelaSelecao::_poll_hover() {
                 g = _card_geo.emplace(card, std::make_pair(card->width(), card->height())).first;
             }
             const QPoint c = card->mapToGlobal(QPoint(0, 0));
-            const bool dentro = c.x() <= mx && mx <= c.x() + g->second.first && c.y() <= my && my <= c.y() + g->second.second;
+            const bool dentro = c.x() <= mx && mx <= c.x() + g->second.first && c.y() <= my &&
+                                my <= c.y() + g->second.second;
             if (dentro) achou = true;
             if (dentro != era) {
                 _hover_active[card] = dentro;
                 if (selecionado)
                     pintar_card(card, cor::selecionado, dentro ? cor::selecionado_borda : cor::seguir);
-                else pintar_card(card, cor::fundo_elevado, dentro ? hc.hover : hc.repouso);
+                else
+                    pintar_card(card, cor::fundo_elevado, dentro ? hc.hover : hc.repouso);
             }
         } catch (...) {
         }
     }
 }
 
+// One session run as a chip: done or not, and the day it started.
+static QLabel* chip_de_ocorrencia(QWidget* pai, const JsonSel& sess, int font_ajuda)
+{
+    const bool ok = sess.is_object() && sess.contains("concluido") && sess["concluido"].is_boolean() &&
+                    sess["concluido"].get<bool>();
+    const std::string texto = std::string(" ") + (ok ? "\xe2\x9c\x93" : "\xe2\x97\x8b") + " " +
+                              _formatar_data_curta(texto_de(sess, "iniciado_em", "")) + " ";
+    auto* l = new QLabel(qs(texto), pai);
+    l->setObjectName(QStringLiteral("chip"));
+    l->setTextFormat(Qt::PlainText);
+    QFont f = l->font();
+    f.setPixelSize(font_ajuda);
+    l->setFont(f);
+    l->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:4px;")
+                         .arg(qs(base::cores::cor(ok ? "OK" : "INATIVO")), css(cor::botao_discreto)));
+    return l;
+}
+
 void TelaSelecao::_criar_item(QWidget* parent, const JsonSel& exp, const std::vector<JsonSel>& sessoes_exp,
-                              const std::string& inst, int font_label, int font_ajuda, int font_sub) {
+                              const std::string& inst, int font_label, int font_ajuda, int font_sub)
+{
     auto* card = new QFrame(parent);
     card->setObjectName(QString::fromUtf8(NOME_CARD));
     card->setAttribute(Qt::WA_StyledBackground, true);
@@ -367,7 +417,10 @@ void TelaSelecao::_criar_item(QWidget* parent, const JsonSel& exp, const std::ve
         auto* el = new QVBoxLayout(envelope);
         el->setContentsMargins(8, 5, 8, 5);
         el->addWidget(card);
-        if (bl) bl->addWidget(envelope); else pl->addWidget(envelope);
+        if (bl)
+            bl->addWidget(envelope);
+        else
+            pl->addWidget(envelope);
     }
     _hover_cards.push_back({card, cor::fundo_item, cor::borda_sob_ponteiro});
     _hover_active[card] = false;
@@ -381,7 +434,8 @@ void TelaSelecao::_criar_item(QWidget* parent, const JsonSel& exp, const std::ve
     auto* ht = new QHBoxLayout(row_topo);
     ht->setContentsMargins(14, 10, 14, 2);
     ht->setSpacing(0);
-    auto* lbl_nome = rotulo(row_topo, qs(selecao::nome_mostrado(exp, base::i18n::t("selecao.sem_nome"))), font_label, cor::texto, true);
+    auto* lbl_nome = rotulo(row_topo, qs(selecao::nome_mostrado(exp, base::i18n::t("selecao.sem_nome"))), font_label,
+                            cor::texto, true);
     lbl_nome->setObjectName(QStringLiteral("lbl_nome"));
     ht->addWidget(lbl_nome, 1, Qt::AlignLeft);
     auto* lbl_dl = new QLabel(base::i18n::tq("selecao.baixar_csv"), row_topo);
@@ -393,7 +447,7 @@ void TelaSelecao::_criar_item(QWidget* parent, const JsonSel& exp, const std::ve
         f.setBold(true);
         lbl_dl->setFont(f);
     }
-    lbl_dl->setStyleSheet(estilo_lbl_dl(QLatin1String(cor::destaque)));
+    lbl_dl->setStyleSheet(estilo_lbl_dl(css(cor::destaque)));
     lbl_dl->setCursor(Qt::PointingHandCursor);
     lbl_dl->hide();
     ht->addSpacing(8);
@@ -404,8 +458,10 @@ void TelaSelecao::_criar_item(QWidget* parent, const JsonSel& exp, const std::ve
     const std::string slug = _exp_slug(exp);
     QPointer<TelaSelecao> eu(this);
     _armar_download(lbl_dl, exp, inst, nome_part, slug);
-    if (!sessoes_exp.empty()) lbl_dl->show();
-    else _checar_csv_disponivel(lbl_dl, inst, nome_part, slug);
+    if (!sessoes_exp.empty())
+        lbl_dl->show();
+    else
+        _checar_csv_disponivel(lbl_dl, inst, nome_part, slug);
 
     auto* lbl_dur = rotulo(card, qs(selecao::texto_duracao(exp)), font_ajuda, cor::texto_mudo, false);
     lbl_dur->setObjectName(QStringLiteral("lbl_duracao"));
@@ -417,86 +473,81 @@ void TelaSelecao::_criar_item(QWidget* parent, const JsonSel& exp, const std::ve
     hd->addStretch(1);
     lc->addWidget(wd);
 
-    auto chip = [font_ajuda](QWidget* pai, const JsonSel& sess) {
-        const bool ok = sess.is_object() && sess.contains("concluido") && sess["concluido"].is_boolean() &&
-                        sess["concluido"].get<bool>();
-        const std::string texto = std::string(" ") + (ok ? "\xe2\x9c\x93" : "\xe2\x97\x8b") + " " +
-                                  _formatar_data_curta(texto_de(sess, "iniciado_em", "")) + " ";
-        auto* l = new QLabel(qs(texto), pai);
-        l->setObjectName(QStringLiteral("chip"));
-        l->setTextFormat(Qt::PlainText);
-        QFont f = l->font();
-        f.setPixelSize(font_ajuda);
-        l->setFont(f);
-        l->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:4px;")
-                             .arg(qs(base::cores::cor(ok ? "OK" : "INATIVO")), css(cor::botao_discreto)));
-        return l;
-    };
+    CartaoItem item{card, lc, font_ajuda, {lbl_dl}};
+    if (!sessoes_exp.empty()) _item_ocorrencias(item, sessoes_exp);
 
-    std::vector<QWidget*> excluir{lbl_dl};
-    if (!sessoes_exp.empty()) {
-        auto* frame_ind = new QWidget(card);
-        frame_ind->setObjectName(QStringLiteral("frame_ind"));
-        auto* hi = new QHBoxLayout(frame_ind);
-        hi->setContentsMargins(14, 0, 14, 8);
-        hi->setSpacing(0);
-        hi->addWidget(rotulo(frame_ind, base::i18n::tq("selecao.realizado_em"), font_ajuda, cor::texto_mudo, false));
-        hi->addSpacing(6);
-        for (std::size_t i = 0; i < sessoes_exp.size() && i < 3; ++i) {
-            hi->addWidget(chip(frame_ind, sessoes_exp[i]));
-            hi->addSpacing(4);
-        }
-        if (sessoes_exp.size() > 3) {
-            const int n = static_cast<int>(sessoes_exp.size() - 3);
-            auto* frame_extra = new QWidget(card);
-            frame_extra->setObjectName(QStringLiteral("frame_extra"));
-            auto* he = new QHBoxLayout(frame_extra);
-            he->setContentsMargins(14, 0, 14, 8);
-            he->setSpacing(0);
-            frame_extra->hide();
-            auto* lbl_mais = rotulo(frame_ind, base::i18n::tq("selecao.ver_mais_ocorrencias", {{"n", n}}), font_ajuda,
-                                    cor::dica, false);
-            lbl_mais->setObjectName(QStringLiteral("_lbl_mais"));
-            lbl_mais->setCursor(Qt::PointingHandCursor);
-            hi->addSpacing(4);
-            hi->addWidget(lbl_mais);
-            excluir.push_back(lbl_mais);
-            auto preenchido = std::make_shared<bool>(false);
-            const std::vector<JsonSel> extras(sessoes_exp.begin() + 3, sessoes_exp.end());
-            QPointer<QWidget> pe(frame_extra);
-            ao_clicar(lbl_mais, [pe, lbl_mais, preenchido, extras, n, he, chip] {
-                if (!pe) return;
-                if (pe->isVisibleTo(pe->parentWidget())) {
-                    pe->hide();
-                    lbl_mais->setText(base::i18n::tq("selecao.ver_mais_ocorrencias", {{"n", n}}));
-                    return;
-                }
-                if (!*preenchido) {
-                    *preenchido = true;
-                    for (const auto& sess : extras) {
-                        he->addWidget(chip(pe, sess));
-                        he->addSpacing(4);
-                    }
-                    he->addStretch(1);
-                }
-                pe->show();
-                lbl_mais->setText(base::i18n::tq("selecao.ocultar_ocorrencias"));
-            });
-            hi->addStretch(1);
-            lc->addWidget(frame_ind);
-            lc->addWidget(frame_extra);
-        } else {
-            hi->addStretch(1);
-            lc->addWidget(frame_ind);
-        }
-    }
-
-    _bind_rec(card, [eu, exp, card] { if (eu) eu->_selecionar(exp, card); }, excluir);
+    _bind_rec(
+        card,
+        [eu, exp, card] {
+            if (eu) eu->_selecionar(exp, card);
+        },
+        item.excluir);
     _botoes_itens.emplace_back(exp, card);
 }
 
+// The card's row of the sessions already run: the first three as chips, the
+// rest behind "see more", built when first opened.
+void TelaSelecao::_item_ocorrencias(CartaoItem& c, const std::vector<JsonSel>& sessoes_exp)
+{
+    auto* frame_ind = new QWidget(c.card);
+    frame_ind->setObjectName(QStringLiteral("frame_ind"));
+    auto* hi = new QHBoxLayout(frame_ind);
+    hi->setContentsMargins(14, 0, 14, 8);
+    hi->setSpacing(0);
+    hi->addWidget(rotulo(frame_ind, base::i18n::tq("selecao.realizado_em"), c.font_ajuda, cor::texto_mudo, false));
+    hi->addSpacing(6);
+    for (std::size_t i = 0; i < sessoes_exp.size() && i < 3; ++i) {
+        hi->addWidget(chip_de_ocorrencia(frame_ind, sessoes_exp[i], c.font_ajuda));
+        hi->addSpacing(4);
+    }
+    if (sessoes_exp.size() > 3) {
+        const int n = static_cast<int>(sessoes_exp.size() - 3);
+        auto* frame_extra = new QWidget(c.card);
+        frame_extra->setObjectName(QStringLiteral("frame_extra"));
+        auto* he = new QHBoxLayout(frame_extra);
+        he->setContentsMargins(14, 0, 14, 8);
+        he->setSpacing(0);
+        frame_extra->hide();
+        auto* lbl_mais = rotulo(frame_ind, base::i18n::tq("selecao.ver_mais_ocorrencias", {{"n", n}}), c.font_ajuda,
+                                cor::dica, false);
+        lbl_mais->setObjectName(QStringLiteral("_lbl_mais"));
+        lbl_mais->setCursor(Qt::PointingHandCursor);
+        hi->addSpacing(4);
+        hi->addWidget(lbl_mais);
+        c.excluir.push_back(lbl_mais);
+        auto preenchido = std::make_shared<bool>(false);
+        const std::vector<JsonSel> extras(sessoes_exp.begin() + 3, sessoes_exp.end());
+        QPointer<QWidget> pe(frame_extra);
+        ao_clicar(lbl_mais, [pe, lbl_mais, preenchido, extras, n, he, px = c.font_ajuda] {
+            if (!pe) return;
+            if (pe->isVisibleTo(pe->parentWidget())) {
+                pe->hide();
+                lbl_mais->setText(base::i18n::tq("selecao.ver_mais_ocorrencias", {{"n", n}}));
+                return;
+            }
+            if (!*preenchido) {
+                *preenchido = true;
+                for (const auto& sess : extras) {
+                    he->addWidget(chip_de_ocorrencia(pe, sess, px));
+                    he->addSpacing(4);
+                }
+                he->addStretch(1);
+            }
+            pe->show();
+            lbl_mais->setText(base::i18n::tq("selecao.ocultar_ocorrencias"));
+        });
+        hi->addStretch(1);
+        c.lc->addWidget(frame_ind);
+        c.lc->addWidget(frame_extra);
+    } else {
+        hi->addStretch(1);
+        c.lc->addWidget(frame_ind);
+    }
+}
+
 void TelaSelecao::_checar_csv_disponivel(QLabel* lbl, const std::string& inst, const std::string& sujeito,
-                                         const std::string& slug) {
+                                         const std::string& slug)
+{
     if (_hist_desativado) return;
     QPointer<QLabel> alvo(lbl);
     auto listar = listar_csvs_fn;
@@ -521,8 +572,9 @@ void TelaSelecao::_checar_csv_disponivel(QLabel* lbl, const std::string& inst, c
 
 // ---- download of earlier results ----
 
-void TelaSelecao::_armar_download(QLabel* lbl, const JsonSel& exp, const std::string& inst, const std::string& nome_part,
-                                  const std::string& slug) {
+void TelaSelecao::_armar_download(QLabel* lbl, const JsonSel& exp, const std::string& inst,
+                                  const std::string& nome_part, const std::string& slug)
+{
     if (!lbl) return;
     QPointer<TelaSelecao> eu(this);
     armar_clique(lbl, [eu, exp, lbl, inst, nome_part, slug] {
@@ -531,7 +583,8 @@ void TelaSelecao::_armar_download(QLabel* lbl, const JsonSel& exp, const std::st
 }
 
 void TelaSelecao::_baixar_csv(const JsonSel& exp, QLabel* lbl, const std::string& inst, const std::string& sujeito,
-                              const std::string& slug) {
+                              const std::string& slug)
+{
     if (!lbl) return;
     desarmar_clique(lbl);
     QPointer<TelaSelecao> eu(this);
@@ -543,14 +596,16 @@ void TelaSelecao::_baixar_csv(const JsonSel& exp, QLabel* lbl, const std::string
         dialogo_download = dlg;
 }
 
-void TelaSelecao::_bind_rec(QWidget* widget, std::function<void()> callback, const std::vector<QWidget*>& exclude) {
+void TelaSelecao::_bind_rec(QWidget* widget, std::function<void()> callback, const std::vector<QWidget*>& exclude)
+{
     if (!widget || std::find(exclude.begin(), exclude.end(), widget) != exclude.end()) return;
     ao_clicar(widget, callback);
     for (QObject* o : widget->children())
         if (auto* w = qobject_cast<QWidget*>(o)) _bind_rec(w, callback, exclude);
 }
 
-void TelaSelecao::_selecionar(const JsonSel& exp, QFrame* card) {
+void TelaSelecao::_selecionar(const JsonSel& exp, QFrame* card)
+{
     _experimento_selecionado = exp;
     _card_selecionado = card;
     for (auto& [e, c] : _botoes_itens) {
@@ -561,13 +616,15 @@ void TelaSelecao::_selecionar(const JsonSel& exp, QFrame* card) {
     pintar_card(card, cor::selecionado, cor::seguir);
     const int raio = btn_iniciar->height() / 4;
     btn_iniciar->setEnabled(true);
-    btn_iniciar->setStyleSheet(comum::estilo::folha("QPushButton{background:%1;color:@texto_sobre_cor;border:none;border-radius:%3px;}"
-                                              "QPushButton:hover{background:%2;}")
-                                   .arg(QLatin1String(cor::sucesso), QLatin1String(cor::sucesso_escuro))
-                                   .arg(raio));
+    btn_iniciar->setStyleSheet(
+        comum::estilo::folha("QPushButton{background:%1;color:@texto_sobre_cor;border:none;border-radius:%3px;}"
+                             "QPushButton:hover{background:%2;}")
+            .arg(css(cor::sucesso), css(cor::sucesso_escuro))
+            .arg(raio));
 }
 
-void TelaSelecao::_iniciar() {
+void TelaSelecao::_iniciar()
+{
     if (!_experimento_selecionado) return;
     app->escolher_experimento(*_experimento_selecionado, false, "selecao");
     app->navegar("instrucoes");
@@ -579,9 +636,13 @@ const std::vector<TelaSelecao::Item>& TelaSelecao::itens() const { return _botoe
 
 const std::optional<JsonSel>& TelaSelecao::escolhido() const { return _experimento_selecionado; }
 
-bool TelaSelecao::_analisador_liberado() { return selecao::analisador_liberado_em(base::config_store::caminho_config().string()); }
+bool TelaSelecao::_analisador_liberado()
+{
+    return selecao::analisador_liberado_em(base::config_store::caminho_config().string());
+}
 
-void TelaSelecao::_abrir_analisador() {
+void TelaSelecao::_abrir_analisador()
+{
     if (abrir_analisador_fn) abrir_analisador_fn(app);
 }
 

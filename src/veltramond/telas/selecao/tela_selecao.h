@@ -19,6 +19,7 @@
 class QDialog;
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace veltramond::telas::comum {
@@ -99,9 +100,19 @@ protected:
 private:
     friend struct TelaSelecaoTeste;
 
-    void _criar_item(QWidget* parent, const JsonSel& exp, const std::vector<JsonSel>& sessoes_exp, const std::string& inst,
-                     int font_label, int font_ajuda, int font_sub);
-    void _checar_csv_disponivel(QLabel* lbl, const std::string& inst, const std::string& sujeito, const std::string& slug);
+    void _criar_item(QWidget* parent, const JsonSel& exp, const std::vector<JsonSel>& sessoes_exp,
+                     const std::string& inst, int font_label, int font_ajuda, int font_sub);
+    // What an experiment's card is being built from: the card, its column,
+    // the help text's size, and the parts a click on the card leaves to themselves.
+    struct CartaoItem {
+        QFrame* card;
+        QVBoxLayout* lc;
+        int font_ajuda;
+        std::vector<QWidget*> excluir;
+    };
+    void _item_ocorrencias(CartaoItem& c, const std::vector<JsonSel>& sessoes_exp);
+    void _checar_csv_disponivel(QLabel* lbl, const std::string& inst, const std::string& sujeito,
+                                const std::string& slug);
     void _baixar_csv(const JsonSel& exp, QLabel* lbl_dl, const std::string& inst, const std::string& nome_part,
                      const std::string& slug);
     // Binds a left click on the download label to _baixar_csv with these arguments.

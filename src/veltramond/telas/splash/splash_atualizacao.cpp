@@ -83,7 +83,9 @@ bool TelaSplash::_auto_update_permitido(const std::string& versao)
         }
         const char* dev = std::getenv("VELTRAMOND_UPDATE_AUTO_DEV");
         if (base::EM_DESENVOLVIMENTO() && !(dev && std::string(dev) == "1")) {
-            inst::log("auto-update ligado, mas rodando do fonte \u2014 ignorado (VELTRAMOND_UPDATE_AUTO_DEV=1 forca o teste)");
+            inst::log(
+                "auto-update ligado, mas rodando do fonte \u2014 ignorado (VELTRAMOND_UPDATE_AUTO_DEV=1 forca o "
+                "teste)");
             return false;
         }
         // Windows: the installer always wants administrator rights. Linux:
@@ -91,10 +93,12 @@ bool TelaSplash::_auto_update_permitido(const std::string& versao)
         // this user can write.
         if (!inst::pode_instalar_sem_admin()) {
 #ifdef _WIN32
-            inst::log("auto-update: instalacao silenciosa sem admin indisponivel no Windows \u2014 caindo no aviso manual");
+            inst::log(
+                "auto-update: instalacao silenciosa sem admin indisponivel no Windows \u2014 caindo no aviso manual");
 #else
-            inst::log("auto-update: troca da imagem indisponivel (o programa nao roda de um AppImage em pasta gravavel) "
-                      "\u2014 caindo no aviso manual");
+            inst::log(
+                "auto-update: troca da imagem indisponivel (o programa nao roda de um AppImage em pasta gravavel) "
+                "\u2014 caindo no aviso manual");
 #endif
             return false;
         }
@@ -152,9 +156,9 @@ void TelaSplash::_iniciar_auto_update(const nlohmann::ordered_json& info)
     b.altura = 32;
     b.fonte_px = 12;
     b.raio = 10;
-    b.cor = cor::fundo_claro;
-    b.hover = cor::fundo_claro_hover;
-    b.cor_texto = cor::creme;
+    b.cor = std::string(cor::fundo_claro);
+    b.hover = std::string(cor::fundo_claro_hover);
+    b.cor_texto = std::string(cor::creme);
     _btn_auto_cancelar = estilo::botao(_frame_auto, tq("splash.update_agora_nao"), b);
     _btn_auto_cancelar->setObjectName(QStringLiteral("btn_auto_cancelar"));
     connect(_btn_auto_cancelar, &QPushButton::clicked, this, [this] { _cancelar_auto_update(); });
@@ -190,7 +194,8 @@ void TelaSplash::_pintar_progresso(const std::string& t, std::optional<double> f
 {
     if (!_auto_em_andamento) return;
     if (_lbl_auto) _lbl_auto->setText(QString::fromStdString(t));
-    if (fracao && _barra_auto) _barra_auto->setValue(static_cast<int>(std::lround(std::clamp(*fracao, 0.0, 1.0) * 1000)));
+    if (fracao && _barra_auto)
+        _barra_auto->setValue(static_cast<int>(std::lround(std::clamp(*fracao, 0.0, 1.0) * 1000)));
 }
 
 void TelaSplash::_watchdog_auto_update()

@@ -127,7 +127,8 @@ TelaSplash::TelaSplash(QWidget* pai, comum::AppTelas* app_, bool mostrar_erro_fu
     auto* vc = new QVBoxLayout(conteudo);
     vc->setContentsMargins(48, 20, 48, 0);
     vc->setSpacing(0);
-    QLabel* versao = rotulo_creme(conteudo, tq("splash.rodape_legal", {{"versao", base::versao::VERSION}}), _m.s11, cor::texto_apagado);
+    QLabel* versao = rotulo_creme(conteudo, tq("splash.rodape_legal", {{"versao", base::versao::VERSION}}), _m.s11,
+                                  cor::texto_apagado);
     vc->addWidget(versao, 0, Qt::AlignHCenter);
     vc->addSpacing(2);
     vc->addWidget(rotulo_creme(conteudo, tq("splash.copyright"), _m.s11, cor::texto_apagado), 0, Qt::AlignHCenter);
@@ -203,10 +204,10 @@ TelaSplash::TelaSplash(QWidget* pai, comum::AppTelas* app_, bool mostrar_erro_fu
     b.altura = _m.btn_h;
     b.fonte_px = _m.s14;
     b.negrito = true;
-    b.cor = cor::marca;
-    b.hover = cor::marca_funda;
-    b.cor_texto = cor::creme;
-    b.cor_texto_desativado = cor::ardosia_clara;
+    b.cor = std::string(cor::marca);
+    b.hover = std::string(cor::marca_funda);
+    b.cor_texto = std::string(cor::creme);
+    b.cor_texto_desativado = std::string(cor::ardosia_clara);
     b.raio = _m.btn_raio;
     _btn_entrar = estilo::botao(_frame_acao, tq("splash.entrar"), b);
     _btn_entrar->setObjectName(QStringLiteral("btn_entrar"));
@@ -316,16 +317,16 @@ QFrame* TelaSplash::_criar_frame_erro()
     b1.altura = 40;
     b1.fonte_px = 13;
     b1.raio = 10;
-    b1.cor = cor::sucesso;
-    b1.hover = cor::sucesso_escuro;
-    b1.cor_texto = cor::creme;
+    b1.cor = std::string(cor::sucesso);
+    b1.hover = std::string(cor::sucesso_escuro);
+    b1.cor_texto = std::string(cor::creme);
     QPushButton* janela = estilo::botao(f, tq("splash.continuar_janela"), b1);
     janela->setObjectName(QStringLiteral("btn_continuar_janela"));
     connect(janela, &QPushButton::clicked, this, [this] { _usar_modo_janela(); });
     estilo::Botao b2 = b1;
     b2.largura = 160;
-    b2.cor = cor::fundo_claro;
-    b2.hover = cor::fundo_claro_hover;
+    b2.cor = std::string(cor::fundo_claro);
+    b2.hover = std::string(cor::fundo_claro_hover);
     QPushButton* tentar = estilo::botao(f, tq("splash.tentar_novamente"), b2);
     tentar->setObjectName(QStringLiteral("btn_tentar_novamente"));
     connect(tentar, &QPushButton::clicked, this, [this] { _tentar_novamente(); });
